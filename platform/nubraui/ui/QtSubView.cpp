@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTabletEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -533,8 +534,21 @@ void QtScrollView::tabletEvent(QTabletEvent* event)
         default: break;
         }
         if (action && event->button() != Qt::RightButton && !(event->buttons() & Qt::RightButton)) {
-            Pointer(action, button, action == MouseEvent::kMove ? 0 : 1, event->buttons(), event->position(),
-                    event->modifiers(), platform);
+            int clicks = action == MouseEvent::kMove ? 0 : 1;
+            if (action == MouseEvent::kPress) {
+                // A second press soon and near the first is a double click,
+                // as for the mouse.
+                const QPointF moved = event->position() - m_penPressAt;
+                const QStyleHints* hints = QGuiApplication::styleHints();
+                const bool near = std::abs(moved.x()) + std::abs(moved.y()) <= hints->mouseDoubleClickDistance();
+                const bool soon = event->timestamp() - m_penPressTime <=
+                                  static_cast<uint64_t>(hints->mouseDoubleClickInterval());
+                clicks = m_penPressed && near && soon ? 2 : 1;
+                m_penPressed = clicks == 1;
+                m_penPressTime = event->timestamp();
+                m_penPressAt = event->position();
+            }
+            Pointer(action, button, clicks, event->buttons(), event->position(), event->modifiers(), platform);
             event->accept();
             return;
         }

@@ -88,6 +88,10 @@ private:
     void SyncScrollBars();
 
     UI_SubView* m_content;
+    // The pen's last press, for its double clicks.
+    uint64_t m_penPressTime = 0;
+    QPointF m_penPressAt;
+    bool m_penPressed = false;
     QtPeerTimers m_timers;
     bool m_syncing = false;
 };
