@@ -103,7 +103,11 @@ void PENCIL::Tap(CSketchView* view, SPOINT point, signed char option, signed cha
     }
     const bool rectangle = mode == 17 || mode == 21;
     const bool oval = mode == 18 || mode == 20;
-    if (mode == 3 || !option || !(rectangle || oval)) {
+    if (mode == 3) {
+        DoPencilBucket(view, point);
+        return;
+    }
+    if (!option || !(rectangle || oval)) {
         RecordingToolShell<KestoTOOL>::Tap(view, point, option, shift, command);
         return;
     }
@@ -522,23 +526,6 @@ void PENCIL::Draw(CDraw* draw)
 {
     if (gesture)
         gesture->Draw(draw);
-}
-
-void BRUSH::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    if (activate)
-        mode = toolIndex == 13 ? 6 : 0;
-    if (CToolManager* manager = CToolManager::Get()) {
-        manager->brushPressure = false;
-        manager->brushTilt = false;
-    }
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
-}
-
-void Eraser::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    // The eraser keeps its own mode (6 the faucet) across activations.
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
 }
 
 void CLassoTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)

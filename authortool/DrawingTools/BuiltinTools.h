@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTools/BrushTool.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/Tool.h"
@@ -114,8 +115,8 @@ public:
     bool DragInProgressSuppressesPI(CSketchView*) override { return true; }
     // A click: the no-destination warning where nothing can be drawn; with
     // Alt in the rectangle and oval modes, the size dialog and a shape of
-    // that size at the point as one step. The ink bottle answers nothing
-    // yet.
+    // that size at the point as one step. The ink bottle restyles strokes
+    // (DoPencilBucket).
     void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
     void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
                    signed char command) override
@@ -234,34 +235,18 @@ private:
     bool consoleRegistered = false;
     struct ColourFollower;
     std::unique_ptr<ColourFollower> colourFollower;
+
+public:
+    // The ink bottle's click (PaintBucketGesture.cpp): the stroke under the
+    // point, every selected stroke, or the outline of a clicked fill area
+    // takes the tool's stroke, as one step; false when nothing changed.
+    bool DoPencilBucket(CSketchView* view, SPOINT point);
 };
 
 // Makes p1 the centre of the drawn rectangle: p1 and p2 become opposite
 // corners of the rectangle r (which may have been squared), p1 is mirrored
 // through its old position and r is spanned by the two.
 void RecalcWithPt1AtCenter(SPOINT& p1, SPOINT& p2, SRECT& r);
-
-// Brush and paint bucket (mode 6).
-class BRUSH : public RecordingToolShell<KestoTOOL>
-{
-public:
-    BRUSH() { dragStartsOnPress = true; }
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    virtual bool GetErase() const { return false; }
-    int GetMode() const { return mode; }
-    int mode = 0;
-};
-
-// Eraser (and the tablet eraser end, made with 1); mode 6 the faucet.
-class Eraser : public BRUSH
-{
-public:
-    explicit Eraser(int tip) : isTip(tip != 0) {}
-    bool GetErase() const override { return true; }
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    void OnToolDblClk() override { Record("tool double click"); }
-    bool isTip;
-};
 
 // Lasso and magic wand (property 33120 true while it acts as the wand).
 class CLassoTool : public RecordingToolShell<KestoTOOL>

@@ -60,6 +60,10 @@ protected:
     TOOL* m_tool;
 };
 
+// Drops the view's document's redo steps: a drag's own undone step is no
+// step the user can redo.
+void DropRedoSteps(CSketchView* view);
+
 // A drag that starts on an object of a tweened frame edits a new keyframe:
 // the frame is split there, the tweened content broken apart into it, and
 // the new key object selected as the target's object. False (selecting

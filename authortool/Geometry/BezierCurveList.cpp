@@ -4,6 +4,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -59,13 +60,29 @@ int BezierConvertStep(const SPOINT p[4], CURVE* out, int depth, SCOORD tolerance
     SPOINT c;
     if (!BezierLineIntersection(p[0], t0, p[3], t3, l0 > l3, &c))
         c = l0 > l3 ? p[1] : p[2];
+    // Nearly parallel end tangents (an almost straight piece with a turn)
+    // meet far away: a control point outside the cubic's control polygon,
+    // grown by a quarter of its size, would make a spike. Such a piece is
+    // divided, or at the last depth takes the control that matches the
+    // cubic's midpoint.
+    SRECT hull;
+    RectSetPoint(&p[0], &hull);
+    for (int i = 1; i < 4; ++i)
+        RectUnionPoint(&p[i], &hull);
+    const int64_t grow = std::max<int64_t>(int64_t{hull.xmax} - hull.xmin, int64_t{hull.ymax} - hull.ymin) / 4;
+    const bool wild = c.x < hull.xmin - grow || c.x > hull.xmax + grow || c.y < hull.ymin - grow ||
+                      c.y > hull.ymax + grow;
+    if (wild && depth > bezierMaxDepth) {
+        c.x = static_cast<SCOORD>((3 * (int64_t{p[1].x} + p[2].x) - p[0].x - p[3].x) / 4);
+        c.y = static_cast<SCOORD>((3 * (int64_t{p[1].y} + p[2].y) - p[0].y - p[3].y) / 4);
+    }
     CURVE candidate;
     CurveSet(&p[0], &c, &p[3], &candidate);
     SPOINT first[4];
     SPOINT second[4];
     CubicDivide(p, 0x8000, first, second);
     const SPOINT& mid = second[0];
-    if (depth > bezierMaxDepth || CurveNearestPoint(&candidate, &mid, tolerance, nullptr) >= 0) {
+    if (depth > bezierMaxDepth || (!wild && CurveNearestPoint(&candidate, &mid, tolerance, nullptr) >= 0)) {
         *out = candidate;
         return 1;
     }

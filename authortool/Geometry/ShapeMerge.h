@@ -162,6 +162,9 @@ int ShapeCalcCompare(const SHAPE_CALC_FILL* a, const SHAPE_CALC_FILL* b);
 // Gives `index` (with the edge's own selection bit) to the chain of edges
 // through vertices of degree two that carry the same line word.
 int ShapeSetLineStyle(SHAPE* shape, SHAPE_EDGE* edge, uint16_t index);
+// Gives `style` (with the selection bit of a selected area) to every edge
+// around the fill area and around each of its holes.
+int ShapeContourSetLineStyle(SHAPE_CONTOUR* contour, SHAPE_LINE* style);
 // Mode bit 0: apply the style (set) or copy one (clear); bit 1: every edge
 // instead of the selected strokes.
 int ShapeLineStyle(SHAPE* shape, int mode, SHAPE_LINE* style);

@@ -1,6 +1,8 @@
 // Reading and restyling the strokes and fills of a shape.
 #include "Geometry/ShapeMerge.h"
 
+#include "Geometry/ShapeLoops.h"
+
 #include <cstring>
 #include <vector>
 
@@ -51,6 +53,29 @@ int ShapeSetLineStyle(SHAPE* shape, SHAPE_EDGE* edge, uint16_t index)
         ShapeEdgeChange(shape, e);
         e->line = newWord;
     }
+    return 0;
+}
+
+int ShapeContourSetLineStyle(SHAPE_CONTOUR* contour, SHAPE_LINE* style)
+{
+    if (!contour || !contour->shape || !style)
+        return 0;
+    SHAPE* shape = contour->shape;
+    uint16_t index = ShapeFindLine(shape, style);
+    if (contour->fill & styleSelectBit)
+        index = static_cast<uint16_t>(index | styleSelectBit);
+    const int32_t stamp = ++shapeTime;
+    auto walk = [&](SHAPE_CONTOUR* c) {
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
+            h->visit = stamp;
+            SHAPE_EDGE* e = HalfEdge(h);
+            ShapeEdgeChange(shape, e);
+            e->line = index;
+        }
+    };
+    walk(contour);
+    for (SHAPE_CONTOUR* hole = contour->children; hole; hole = hole->next)
+        walk(hole);
     return 0;
 }
 

@@ -49,6 +49,9 @@ TEST(CubicToQuadratic, StraightAndCurvedCubics)
         {"gentle arch", {{0, 0}, {100, 40}, {200, 40}, {300, 0}}, false},
         {"strong arch", {{0, 0}, {0, 2000}, {2000, 2000}, {2000, 0}}, false},
         {"s-bend", {{0, 0}, {3000, 3000}, {-2000, 3000}, {1000, 0}}, false},
+        // End tangents that are almost parallel meet far beyond the curve.
+        {"almost straight with a turn", {{0, 0}, {1000, 100}, {2000, 190}, {3000, 300}}, false},
+        {"a brush outline's long side", {{1620, 1960}, {3120, 2147}, {4170, 2357}, {5445, 2570}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,6 +63,21 @@ TEST(CubicToQuadratic, StraightAndCurvedCubics)
         EXPECT_EQ(pieces[n - 1].anchor2, c.cubic[3]);
         for (int k = 1; k < n; ++k)
             EXPECT_EQ(pieces[k].anchor1, pieces[k - 1].anchor2);
+        // No piece reaches far beyond the cubic's control polygon.
+        SRECT hull;
+        RectSetPoint(&c.cubic[0], &hull);
+        for (const SPOINT& q : c.cubic)
+            RectUnionPoint(&q, &hull);
+        const SCOORD slack = std::max(hull.xmax - hull.xmin, hull.ymax - hull.ymin) / 4 + 1;
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k);
+            if (pieces[k].isLine)
+                continue;
+            EXPECT_GE(pieces[k].control.x, hull.xmin - slack);
+            EXPECT_LE(pieces[k].control.x, hull.xmax + slack);
+            EXPECT_GE(pieces[k].control.y, hull.ymin - slack);
+            EXPECT_LE(pieces[k].control.y, hull.ymax + slack);
+        }
         if (c.straight) {
             EXPECT_EQ(n, 1);
             EXPECT_TRUE(pieces[0].isLine);

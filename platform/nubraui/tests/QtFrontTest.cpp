@@ -1,4 +1,5 @@
 #include "nubraui/QtFront.h"
+#include "nubraui/ui/QtSubView.h"
 
 #include "orrin/Commands.h"
 #include "orrin/IdleTasks.h"
@@ -7,6 +8,7 @@
 #include "orrin/Timers.h"
 
 #include <QAction>
+#include <QTabletEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -303,6 +305,65 @@ TEST_F(QtFrontTest, DispatchNextEventRunsWhatCameAndSaysWhenNothingDid)
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(front.DispatchNextEvent(20));
     EXPECT_EQ(ran, 1);
+}
+
+// The events a scroll view's content receives.
+class PenRecordingContent : public nubraui::ui::UI_SubView {
+public:
+    struct Seen {
+        int action;
+        int clicks;
+        int platformType;
+        float pressure;
+    };
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
+    {
+        seen.push_back({event.GetAction(), event.GetClickCount(), event.GetPlatformEvent().type,
+                        event.GetPlatformEvent().pressure});
+        return true;
+    }
+    std::vector<Seen> seen;
+};
+
+TEST(QtScrollViewPen, ThePensPressMovesAndReleaseArriveWithTheirPressureAndDoubleClicks)
+{
+    using nubraui::ui::MouseEvent;
+    PenRecordingContent content;
+    nubraui::ui::QtScrollView scroll(&content);
+    scroll.resize(200, 200);
+    QWidget* viewport = scroll.viewport();
+    uint64_t time = 1000;
+    auto pen = [&](QEvent::Type type, QPointF at, double pressure) {
+        const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent e(type, QPointingDevice::primaryPointingDevice(), at, viewport->mapToGlobal(at), pressure, 0, 0,
+                       0, 0, 0, Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        e.setTimestamp(time += 50);
+        QApplication::sendEvent(viewport, &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(pen(QEvent::TabletPress, {20, 20}, 0.5));
+    EXPECT_TRUE(pen(QEvent::TabletMove, {30, 20}, 0.25));
+    EXPECT_TRUE(pen(QEvent::TabletRelease, {30, 20}, 0));
+    EXPECT_TRUE(pen(QEvent::TabletPress, {21, 21}, 0.5));
+    EXPECT_TRUE(pen(QEvent::TabletRelease, {21, 21}, 0));
+    time += 5000;
+    EXPECT_TRUE(pen(QEvent::TabletPress, {31, 20}, 0.5));
+    std::vector<std::pair<int, int>> pointer;   // action, clicks
+    std::vector<float> pressures;
+    for (const PenRecordingContent::Seen& e : content.seen) {
+        if (e.action == MouseEvent::kTablet)
+            continue;
+        EXPECT_EQ(e.platformType, 23);
+        pointer.push_back({e.action, e.clicks});
+        pressures.push_back(e.pressure);
+    }
+    const std::vector<std::pair<int, int>> expected = {{MouseEvent::kPress, 1},   {MouseEvent::kMove, 0},
+                                                       {MouseEvent::kRelease, 1}, {MouseEvent::kPress, 2},
+                                                       {MouseEvent::kRelease, 1}, {MouseEvent::kPress, 1}};
+    EXPECT_EQ(pointer, expected);
+    ASSERT_GE(pressures.size(), 2u);
+    EXPECT_FLOAT_EQ(pressures[0], 0.5f);
+    EXPECT_FLOAT_EQ(pressures[1], 0.25f);
 }
 
 } // namespace

@@ -36,6 +36,21 @@ bool ResourceManager::SetCursor(uint32_t id)
     return true;
 }
 
+void ResourceManager::SetPixelCursor(uint32_t id, int16_t width, int16_t height, const std::vector<uint32_t>& pixels,
+                                     int16_t hotX, int16_t hotY)
+{
+    CursorEntry entry;
+    entry.hotX = hotX;
+    entry.hotY = hotY;
+    if (width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        entry.width = width;
+        entry.height = height;
+        entry.pixels = pixels;
+    }
+    m_cursors[id] = std::move(entry);
+    SetCursor(id);
+}
+
 void ResourceManager::SetStandardCursor(int standard)
 {
     m_shown = Shown{true, static_cast<uint32_t>(standard)};

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace nubraui::ui {
 
@@ -217,6 +218,10 @@ public:
         std::u16string image;
         int16_t hotX = 0;
         int16_t hotY = 0;
+        // An image of its own (0xAARRGGBB, row by row) instead of a named one.
+        int16_t width = 0;
+        int16_t height = 0;
+        std::vector<uint32_t> pixels;
     };
     // What the manager shows: a registered cursor or a standard one.
     struct Shown {
@@ -233,6 +238,9 @@ public:
     // Shows a registered cursor; an unknown id changes nothing (false).
     bool SetCursor(uint32_t id);
     void SetStandardCursor(int standard);
+    // Registers (or replaces) a cursor drawn from pixels and shows it.
+    void SetPixelCursor(uint32_t id, int16_t width, int16_t height, const std::vector<uint32_t>& pixels,
+                        int16_t hotX, int16_t hotY);
     Shown GetShown() const { return m_shown; }
     // Counts every cursor change, for callers that watch for flicker.
     int GetShowCount() const { return m_showCount; }

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTabletEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -183,6 +185,13 @@ QCursor CursorForShown(const ResourceManager& manager)
     const ResourceManager::CursorEntry* entry = manager.FindCursor(shown.id);
     if (!entry)
         return QCursor(Qt::ArrowCursor);
+    if (!entry->pixels.empty()) {
+        QImage image(entry->width, entry->height, QImage::Format_ARGB32);
+        for (int y = 0; y < entry->height; ++y)
+            for (int x = 0; x < entry->width; ++x)
+                image.setPixel(x, y, entry->pixels[static_cast<size_t>(y) * entry->width + x]);
+        return QCursor(QPixmap::fromImage(image), entry->hotX, entry->hotY);
+    }
     static std::map<std::tuple<uint32_t, int, int>, QPixmap> images;
     const auto key = std::make_tuple(shown.id, int{entry->hotX}, int{entry->hotY});
     auto it = images.find(key);
@@ -317,6 +326,11 @@ bool QtScrollView::viewportEvent(QEvent* event)
         if (s_hovered == this)
             s_hovered = nullptr;
         break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        tabletEvent(static_cast<QTabletEvent*>(event));
+        return event->isAccepted();
     case QEvent::ToolTip:
         if (m_content) {
             auto* help = static_cast<QHelpEvent*>(event);
@@ -406,8 +420,6 @@ void QtScrollView::dropEvent(QDropEvent* event)
 
 void QtScrollView::Mouse(QMouseEvent* event, int action, int clickCount)
 {
-    if (!m_content)
-        return;
     int button = 0;
     switch (event->button()) {
     case Qt::LeftButton: button = 1; break;
@@ -415,21 +427,29 @@ void QtScrollView::Mouse(QMouseEvent* event, int action, int clickCount)
     case Qt::MiddleButton: button = 3; break;
     default: break;
     }
+    Pointer(action, button, clickCount, event->buttons(), event->position(), event->modifiers(), PlatformEvent{});
+    event->accept();
+}
+
+void QtScrollView::Pointer(int action, int button, int clickCount, Qt::MouseButtons buttons, const QPointF& position,
+                           Qt::KeyboardModifiers modifiers, const PlatformEvent& platform)
+{
+    if (!m_content)
+        return;
     int held = 0;
-    if (event->buttons() & Qt::LeftButton)
+    if (buttons & Qt::LeftButton)
         held |= 1;
-    if (event->buttons() & Qt::RightButton)
+    if (buttons & Qt::RightButton)
         held |= 2;
-    if (event->buttons() & Qt::MiddleButton)
+    if (buttons & Qt::MiddleButton)
         held |= 4;
     ScriptedKeyState::Get().SetMouseButtons(held);
-    ScriptedKeyState::Get().SetModifiers(ModifiersFromQt(event->modifiers()));
-    const MouseEvent me(action, button, clickCount, ContentPoint(event->position()), ModifiersFromQt(event->modifiers()));
+    ScriptedKeyState::Get().SetModifiers(ModifiersFromQt(modifiers));
+    const MouseEvent me(action, button, clickCount, ContentPoint(position), ModifiersFromQt(modifiers), platform);
     UI_SubView::UI_OfferToMouseFilters(m_content, me);
     m_content->UI_DispatchMouseEvent(me);
     if (action == MouseEvent::kMove || action == MouseEvent::kRelease)
-        UpdateCursor(event->position(), event->modifiers());
-    event->accept();
+        UpdateCursor(position, modifiers);
 }
 
 void QtScrollView::mousePressEvent(QMouseEvent* event)
@@ -503,8 +523,36 @@ void QtScrollView::tabletEvent(QTabletEvent* event)
         UI_SubView::UI_OfferToMouseFilters(m_content, me);
         if (!UI_NodeManager::Get(true)->GetInputCapture())
             m_content->UI_DoMouseEvent(m_content, me);
+        // The pen's press, moves and release reach the content as mouse
+        // events that carry the pen's pressure and tilt; Qt then makes no
+        // mouse events of its own for them.
+        int action = 0, button = 0;
+        switch (event->type()) {
+        case QEvent::TabletPress: action = MouseEvent::kPress; button = 1; break;
+        case QEvent::TabletMove: action = MouseEvent::kMove; break;
+        case QEvent::TabletRelease: action = MouseEvent::kRelease; button = 1; break;
+        default: break;
+        }
+        if (action && event->button() != Qt::RightButton && !(event->buttons() & Qt::RightButton)) {
+            int clicks = action == MouseEvent::kMove ? 0 : 1;
+            if (action == MouseEvent::kPress) {
+                // A second press soon and near the first is a double click,
+                // as for the mouse.
+                const QPointF moved = event->position() - m_penPressAt;
+                const QStyleHints* hints = QGuiApplication::styleHints();
+                const bool near = std::abs(moved.x()) + std::abs(moved.y()) <= hints->mouseDoubleClickDistance();
+                const bool soon = event->timestamp() - m_penPressTime <=
+                                  static_cast<uint64_t>(hints->mouseDoubleClickInterval());
+                clicks = m_penPressed && near && soon ? 2 : 1;
+                m_penPressed = clicks == 1;
+                m_penPressTime = event->timestamp();
+                m_penPressAt = event->position();
+            }
+            Pointer(action, button, clicks, event->buttons(), event->position(), event->modifiers(), platform);
+            event->accept();
+            return;
+        }
     }
-    // Qt follows with the mouse events of the pen.
     event->ignore();
 }
 

@@ -81,10 +81,17 @@ private:
     PointF PeerGlobalMousePosition() const override;
 
     void Mouse(QMouseEvent* event, int action, int clickCount);
+    // One pointer event of the mouse or the pen for the content.
+    void Pointer(int action, int button, int clickCount, Qt::MouseButtons buttons, const QPointF& position,
+                 Qt::KeyboardModifiers modifiers, const PlatformEvent& platform);
     void UpdateCursor(const QPointF& viewportPoint, Qt::KeyboardModifiers modifiers);
     void SyncScrollBars();
 
     UI_SubView* m_content;
+    // The pen's last press, for its double clicks.
+    uint64_t m_penPressTime = 0;
+    QPointF m_penPressAt;
+    bool m_penPressed = false;
     QtPeerTimers m_timers;
     bool m_syncing = false;
 };

@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTabletEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -1658,5 +1659,77 @@ TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     PENCIL::presetDialog = nullptr;
     colours.BlackWhiteStrokeFill();
+    tools->ActivateTool(33508);
+}
+
+// The brush in the real window on a copy of the example: a mouse drag over
+// an empty part of the stage paints a band in the fill colour; the same drag
+// made with the pen at a quarter of the pressure (with pressure on) sweeps a
+// narrower band.
+TEST_F(StageTabTest, TheBrushPaintsABandAndAPenAtLowPressureSweepsANarrowerOne)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("brush-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33503);   // the Tools panel's brush button ("Tool.Brush")
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Brush()));
+    BRUSH* brush = tools->Brush();
+    brush->SetToolProperty(BRUSH::kPropPaintMode, 0);
+    brush->SetToolProperty(BRUSH::kPropSize, 9);   // 24 pixels
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    auto pen = [&](QEvent::Type type, QPoint at, double pressure) {
+        const QPointF p(at);
+        const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent e(type, QPointingDevice::primaryPointingDevice(), p, viewport->mapToGlobal(p), pressure, 0, 0,
+                       0, 0, 0, Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        QApplication::sendEvent(viewport, &e);
+    };
+    // The height of the red band at a device column.
+    auto bandHeight = [&](const QImage& image, QPoint at) {
+        int top = at.y(), bottom = at.y();
+        while (top > 0 && image.pixel(at.x(), top - 1) == 0xFFFF0000u)
+            --top;
+        while (bottom + 1 < image.height() && image.pixel(at.x(), bottom + 1) == 0xFFFF0000u)
+            ++bottom;
+        return image.pixel(at) == 0xFFFF0000u ? bottom - top + 1 : 0;
+    };
+    const QPoint from = Device(view, 1500, 4700), to = Device(view, 5500, 4700);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i)
+        mouse(QEvent::MouseMove, from + (to - from) * i / 8, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage painted = Grab(panel, "brush_band");
+    const QPoint middle = Device(view, 3500, 4700);
+    EXPECT_EQ(painted.pixel(middle), 0xFFFF0000u);
+    const int full = bandHeight(painted, middle);
+    EXPECT_GT(full, 10);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 157);
+
+    brush->SetToolProperty(BRUSH::kPropPressure, 1);
+    const QPoint low = Device(view, 1500, 7300), lowEnd = Device(view, 5500, 7300);
+    pen(QEvent::TabletPress, low, 0.25);
+    for (int i = 1; i <= 8; ++i)
+        pen(QEvent::TabletMove, low + (lowEnd - low) * i / 8, 0.25);
+    pen(QEvent::TabletRelease, lowEnd, 0.25);
+    Settle();
+    brush->SetToolProperty(BRUSH::kPropPressure, 0);
+    const QImage pressed = Grab(panel, "brush_pen_band");
+    const int narrow = bandHeight(pressed, Device(view, 3500, 7300));
+    EXPECT_GT(narrow, 0);
+    EXPECT_LT(narrow * 2, full) << narrow << " against " << full;
     tools->ActivateTool(33508);
 }
