@@ -1,0 +1,517 @@
+// The Library panel's commands in the real main window, offscreen: deleting
+// with and without the many-items question, the enabling rules, New Folder
+// and Select Unused Items, the context menus of each kind of selection, the
+// selection steps, the preview pane and its playback, the buttons and the
+// undo of a shown document's library steps.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/panel/LibraryItemPreview.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "Library/panel/LibraryPanelController.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/LibraryPanelTreeController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarvel::LibraryPanelController;
+using Commands = tarvel::LibraryPanelController;
+using nubraui::ui::MouseEvent;
+
+std::string CommandsItemName(const CLibraryItem* item)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    return name.ToUtf8();
+}
+
+CLibraryItem* CommandsItemNamed(CSketchDoc* doc, const char* name)
+{
+    for (CLibraryItem* item : doc->GetLibraryController()->GetItems())
+        if (CommandsItemName(item) == name)
+            return item;
+    return nullptr;
+}
+
+int CommandsStepCount(const CSketchDoc* doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+// Answers every context menu with a command (0: dismissed) and keeps the
+// texts it showed ("-" for a separator) and their states.
+class CommandsMenuAnswerer : public nubraui::ui::ContextMenuPresenter {
+public:
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
+    {
+        shown.clear();
+        enabled.clear();
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const auto& item = menu.GetItem(i);
+            const bool separator = item.kind == orrin::uisupport::MenuItem::Kind::kSeparator;
+            shown.push_back(separator ? std::string("-") : CString(item.text.c_str()).ToUtf8());
+            enabled.push_back(!separator && item.enabled);
+        }
+        ++count;
+        return choose;
+    }
+    std::vector<std::string> shown;
+    std::vector<bool> enabled;
+    std::int32_t choose = 0;
+    int count = 0;
+};
+
+class LibraryPanelCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = std::make_unique<kestotest::MainWindowHarness>("kesto_LibraryPanel_commands_tests",
+                                                          [] { tarvel::RegisterLibraryPanel(); });
+        h->Show(QSize(1400, 900));
+        tween = Open("Tween");
+        ASSERT_TRUE(tween);
+        auto& manager = pellowhost::PanelManager::Instance();
+        if (!manager.GetPanel(tarvel::LibraryPanel::kID))
+            if (QAction* item = h->FindMenuItem(QStringLiteral("Window"),
+                                                [](QAction* a) { return a->text() == QStringLiteral("Library"); }))
+                item->trigger();
+        h->Settle();
+        panel = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID).get());
+        ASSERT_TRUE(panel);
+        panel->ShowDocument(tween);
+        tree = panel->GetTree();
+        commands = panel->GetCommands();
+        nubraui::ui::SetContextMenuPresenter(&menus);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+    void TearDown() override
+    {
+        nubraui::ui::SetContextMenuPresenter(nullptr);
+        LibraryPanelController::m_dialogIsOpen = false;
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        h->Close();
+    }
+    CSketchDoc* Open(const char* example)
+    {
+        h->Open(fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks"));
+        kestopro::App& app = h->app;
+        return app.GetActiveSketchView() ? app.GetActiveSketchView()->GetDocument() : nullptr;
+    }
+    void Select(const std::vector<CLibraryItem*>& items)
+    {
+        tree->DeselectAllRows(false);
+        TVectorOfLibraryItems list;
+        for (CLibraryItem* item : items)
+            list.push_back(item);
+        tree->RevealItems(list);
+        tree->SelectItems(list, false, true);
+    }
+    CLibraryFolder* Folder(CSketchDoc* doc, const char* name, CLibraryItem* parent = nullptr)
+    {
+        CLibraryFolder* folder = doc->MakeLibraryFolder(CString::FromUtf8(name));
+        if (parent)
+            folder->SetParentID(parent->GetID());
+        return folder;
+    }
+    // Right-clicks the panel: on the first selected row, or below the rows.
+    void RightClick(float y)
+    {
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 2, 1, {40, y}, 0));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 2, 1, {40, y}, 0));
+    }
+    float RowY(CLibraryItem* item)
+    {
+        const auto cell = tree->GetTreeRow(item)->GetCellRect(0);
+        return panel->GetTreeTop() + cell.y + cell.height * 0.5f - panel->GetScroll();
+    }
+
+    std::unique_ptr<kestotest::MainWindowHarness> h;
+    CSketchDoc* tween = nullptr;
+    tarvel::LibraryPanel* panel = nullptr;
+    tarvel::LibraryItemTree* tree = nullptr;
+    LibraryPanelController* commands = nullptr;
+    CommandsMenuAnswerer menus;
+};
+
+TEST_F(LibraryPanelCommands, DeleteAsksAboveThirtyItemsAndThenEmptiesTheHistory)
+{
+    struct Case {
+        const char* name;
+        int topFolders;    // folders at the top level, all selected
+        int inner;         // folders inside one selected folder
+        unsigned press;    // the answer to the question (0: closed)
+        bool asks;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"thirty", 30, 0, 0, false, true},
+        {"thirty-one, yes", 31, 0, nubraui::dialogs::UI_MessageBox::kButtonYes, true, true},
+        {"a folder of forty counts 41", 0, 40, nubraui::dialogs::UI_MessageBox::kButtonYes, true, true},
+        {"no", 31, 0, nubraui::dialogs::UI_MessageBox::kButtonNo, true, false},
+        {"closed", 31, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CLibraryItem*> selected;
+        for (int i = 0; i < c.topFolders; ++i)
+            selected.push_back(Folder(tween, ("Top " + std::to_string(i)).c_str()));
+        if (c.inner) {
+            CLibraryFolder* outer = Folder(tween, "Outer");
+            for (int i = 0; i < c.inner; ++i)
+                Folder(tween, ("Inner " + std::to_string(i)).c_str(), outer);
+            selected.push_back(outer);
+        }
+        panel->Sync();
+        Select(selected);
+        const size_t before = tween->GetLibraryController()->GetItems().size();
+        // A marker step: kept unless the history is emptied.
+        tarvel::LibraryPanelModel::SetLibraryItemExpand(tween, selected.front(), true);
+        const int steps = CommandsStepCount(tween);
+        alerttest::BoxDriver boxes(alerttest::Press(c.press));
+        commands->HandleMenuCommands(Commands::kDelete);
+        ASSERT_EQ(boxes.seen.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            const int count = c.topFolders + (c.inner ? c.inner + 1 : 0);
+            EXPECT_NE(CString(boxes.seen[0].text.c_str()).ToUtf8().find("delete " + std::to_string(count) + " items"),
+                      std::string::npos)
+                << CString(boxes.seen[0].text.c_str()).ToUtf8();
+        }
+        const size_t removed = before - tween->GetLibraryController()->GetItems().size();
+        EXPECT_EQ(removed, c.deletes ? static_cast<size_t>(c.topFolders + (c.inner ? c.inner + 1 : 0)) : 0u);
+        if (!c.deletes) {
+            EXPECT_EQ(CommandsStepCount(tween), steps) << "declining keeps the history";
+        } else if (c.asks) {
+            EXPECT_EQ(CommandsStepCount(tween), 0) << "the history is emptied";
+        } else {
+            EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+            EXPECT_EQ(tween->GetCurrentUndo()->m_kind, int(CLibraryController::kEditDeleteLibraryItem));
+            tween->Undo();
+            panel->Sync();
+            EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), before) << "one step brings all back";
+        }
+        // The rest goes for the next case.
+        std::vector<CLibraryItem*> rest;
+        for (CLibraryItem* item : tween->GetLibraryController()->GetItems())
+            if (item->CanBeParent())
+                rest.push_back(item);
+        panel->Sync();
+        Select(rest);
+        if (!rest.empty()) {
+            alerttest::BoxDriver yes(alerttest::Press(nubraui::dialogs::UI_MessageBox::kButtonYes));
+            commands->DeleteSelectedItems();
+        }
+        panel->Sync();
+    }
+}
+
+TEST_F(LibraryPanelCommands, EnablersFollowTheStateTheyAreAskedIn)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    CLibraryFolder* empty = Folder(tween, "Empty");
+    CLibraryFolder* full = Folder(tween, "Full");
+    Folder(tween, "Child", full);
+    panel->Sync();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        unsigned command;
+        bool enabled;
+        const char* label;
+    };
+    const auto select = [&](std::vector<CLibraryItem*> items) { return [=, this] { Select(items); }; };
+    const auto openFull = [&] {
+        Select({full});
+        if (!tree->GetTreeRow(full)->IsOpen())
+            tree->ToggleItemExpand(full);
+    };
+    const auto dialog = [&] {
+        Select({ball});
+        LibraryPanelController::m_dialogIsOpen = true;
+    };
+    const Case cases[] = {
+        {"rename with another panel's dialog open", dialog, Commands::kRename, true, nullptr},
+        {"new folder with another panel's dialog open", dialog, Commands::kNewFolder, false, nullptr},
+        {"delete with another panel's dialog open", dialog, Commands::kDelete, false, nullptr},
+        {"select all with a dialog open", dialog, Commands::kSelectAll, false, nullptr},
+        {"play a one-frame symbol", select({ball}), Commands::kPlay, false, "Play"},
+        {"expand a folder without child rows", select({empty}), Commands::kExpandFolder, false, nullptr},
+        {"expand a closed folder with a child", select({full}), Commands::kExpandFolder, true, nullptr},
+        {"expand an open folder", openFull, Commands::kExpandFolder, false, nullptr},
+        {"collapse an open folder", openFull, Commands::kCollapseFolder, true, nullptr},
+        {"rename two items", select({ball, empty}), Commands::kRename, false, nullptr},
+        {"delete two items", select({ball, empty}), Commands::kDelete, true, nullptr},
+        {"cut nothing", select({}), Commands::kCut, false, nullptr},
+        {"paste without a selection", select({}), Commands::kPaste, true, nullptr},
+        {"select all", select({}), Commands::kSelectAll, true, nullptr},
+        {"edit the symbol", select({ball}), Commands::kEdit, true, nullptr},
+        {"edit a folder", select({empty}), Commands::kEdit, false, nullptr},
+        {"primary editor of a symbol", select({ball}), Commands::kPrimaryEditor, true, "Edit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        CString label;
+        EXPECT_EQ(commands->IsCommandEnabled(c.command, &label), c.enabled);
+        if (c.label) {
+            EXPECT_EQ(label.ToUtf8(), c.label);
+        }
+        // The dispatch gives the same answer through its record.
+        bool enabled = !c.enabled, checked = false;
+        std::u16string text;
+        EXPECT_TRUE(commands->DoCommandEnabled(static_cast<std::int32_t>(c.command), enabled, checked, text));
+        EXPECT_EQ(enabled, c.enabled);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+    // The buttons do nothing while any panel's dialog runs.
+    Select({ball});
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    LibraryPanelController::m_dialogIsOpen = true;
+    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kDeleteButton));
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    panel->PressButton(tarvel::LibraryPanel::kNewFolderButton);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_TRUE(panel->IsButtonEnabled(tarvel::LibraryPanel::kDeleteButton));
+    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "no properties dialog yet";
+}
+
+TEST_F(LibraryPanelCommands, NewFolderGoesBesideTheSelectionAndStartsItsRename)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* f = Folder(tween, "F");
+    ball->SetParentID(f->GetID());
+    CLibraryFolder* g = Folder(tween, "G");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryItem* selected;
+        TLibraryItemID parent;
+    };
+    const Case cases[] = {{"a symbol in F", ball, f->GetID()}, {"top-level folder G", g, kNoParentID}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({c.selected});
+        panel->PressButton(tarvel::LibraryPanel::kNewFolderButton);
+        CLibraryItem* made = tree->GetSingleSelectedItem();
+        ASSERT_TRUE(made);
+        EXPECT_NE(made, c.selected);
+        EXPECT_EQ(CommandsItemName(made), "untitled folder 1");
+        EXPECT_TRUE(made->GetParentID() == c.parent);
+        EXPECT_EQ(tarvel::LibraryPanelController::m_dialogIsOpen, false) << "the flag is cleared on the way out";
+        ASSERT_TRUE(tree->GetEditRow()) << "the rename is under way";
+        EXPECT_EQ(tree->GetLibraryItem(tree->GetEditRow()), made);
+        tree->EndEditCellOfRow();
+    }
+}
+
+TEST_F(LibraryPanelCommands, SelectUnusedItemsFindsSymbolsOnlyNestedInUnplacedOnes)
+{
+    // Tween's every item is in use: a beep, nothing selected.
+    panel->Sync();
+    Select({CommandsItemNamed(tween, "Ball")});
+    const int beeps = panel->GetBeepCount();
+    commands->HandleMenuCommands(Commands::kSelectUnused);
+    EXPECT_EQ(panel->GetBeepCount(), beeps + 1);
+    EXPECT_EQ(tree->GetSelCount(), 0);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), nullptr);
+
+    // An unplaced symbol holding an instance of a second one, the second in
+    // a folder: both are unused; the last is revealed and previewed.
+    auto makeSymbol = [&](const char16_t* name) {
+        auto* page = new CDocumentPage(tween);
+        page->Create(tween, true);
+        page->SetLabel(name);
+        tween->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* outer = makeSymbol(u"Outer");
+    CDocumentPage* inner = makeSymbol(u"Inner");
+    CLibraryFolder* folder = Folder(tween, "Box");
+    inner->SetParentID(folder->GetID());
+    CPicLayer* layer = dynamic_cast<CPicLayer*>(outer->GetContent()->GetFirstChild());
+    ASSERT_TRUE(layer);
+    CPicSymbol* instance = inner->MakeInstance();
+    layer->FindFrame(0)->AddChild(instance);
+    panel->Sync();
+    CLibraryController* library = tween->GetLibraryController();
+    EXPECT_FALSE(library->ItemIsInUse(outer));
+    EXPECT_FALSE(library->ItemIsInUse(inner));
+    EXPECT_TRUE(library->ItemIsInUse(folder)) << "folders always count as used";
+    const int steps = CommandsStepCount(tween);
+    commands->HandleMenuCommands(Commands::kSelectUnused);
+    TVectorOfLibraryItems selected;
+    tree->GetSelectedItems(selected);
+    EXPECT_EQ(selected.size(), 2u);
+    EXPECT_TRUE(selected.Contains(inner));
+    EXPECT_TRUE(selected.Contains(outer));
+    EXPECT_TRUE(tree->GetTreeRow(folder)->IsOpen()) << "the folder is opened to show Inner";
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 199);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), inner) << "the last in the library's order";
+
+    // Exported in the first frame, the outer symbol and what it holds count
+    // as used.
+    outer->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    outer->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    EXPECT_TRUE(library->ItemIsInUse(outer));
+    EXPECT_TRUE(library->ItemIsInUse(inner));
+    // A symbol holding an instance of itself ends the search (unused).
+    outer->GetLinkageProps()->SetLinkageType(CLinkageProps::kNoLinkage);
+    CPicSymbol* self = outer->MakeInstance();
+    layer->FindFrame(0)->AddChild(self);
+    EXPECT_FALSE(library->ItemIsInUse(outer));
+    EXPECT_FALSE(library->ItemIsInUse(inner));
+}
+
+TEST_F(LibraryPanelCommands, ContextMenusFollowTheKindOfSelection)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* one = Folder(tween, "One");
+    CLibraryFolder* two = Folder(tween, "Two");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        std::vector<CLibraryItem*> selection;
+        std::vector<std::string> shown;
+    };
+    tarvel::LibraryPanelModel::ChangeItemsToSymbolType(tween, TVectorOfLibraryItems(ball), 2);
+    const Case cases[] = {
+        {"nothing",
+         {},
+         {"Paste", "-", "New Symbol...", "New Folder", "New Font...", "New Video...", "-",
+          "Runtime Shared Library URL...", "-", "Select Unused Items", "-", "Expand All Folders",
+          "Collapse All Folders"}},
+        {"one movie clip",
+         {ball},
+         {"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Duplicate...", "Move to...", "-", "Edit", "Edit Class",
+          "Play", "-", "Properties...", "Component Definition...", "Convert to Compiled Clip", "Export SWF...",
+          "Export SWC File...", "Export PNG Sequence...", "Generate Sprite Sheet..."}},
+        {"one folder",
+         {one},
+         {"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Move to...", "-", "Expand Folder", "Collapse Folder",
+          "Expand All Folders", "Collapse All Folders"}},
+        {"two folders",
+         {one, two},
+         {"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-", "Properties...", "Generate Sprite Sheet..."}},
+        {"a folder and a symbol",
+         {ball, one},
+         {"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-", "Properties...", "Generate Sprite Sheet..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        const int shownBefore = menus.count;
+        RightClick(c.selection.empty() ? panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4
+                                       : RowY(c.selection.front()));
+        ASSERT_EQ(menus.count, shownBefore + 1);
+        EXPECT_EQ(menus.shown, c.shown);
+        EXPECT_EQ(tree->GetSelCount(), static_cast<int>(c.selection.size()));
+    }
+    // Choosing New Folder from the empty space's menu runs it.
+    Select({});
+    menus.choose = static_cast<std::int32_t>(Commands::kNewFolder);
+    RightClick(panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4);
+    menus.choose = 0;
+    ASSERT_TRUE(tree->GetSingleSelectedItem());
+    EXPECT_EQ(CommandsItemName(tree->GetSingleSelectedItem()), "untitled folder 1");
+    tree->EndEditCellOfRow();
+    // A disabled entry that is chosen does nothing.
+    Select({one});
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    LibraryPanelController::m_dialogIsOpen = true;
+    menus.choose = static_cast<std::int32_t>(Commands::kDelete);
+    RightClick(RowY(one));
+    menus.choose = 0;
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+}
+
+TEST_F(LibraryPanelCommands, SelectionChangesAreStepsShownInThePreview)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    panel->Sync();
+    Select({});
+    tarvel::LibraryPanelTreeController* controller = panel->GetTreeController();
+    controller->SelectionChangedHandler();
+    const int steps = CommandsStepCount(tween);
+    auto click = [&](CLibraryItem* item, uint8_t modifiers) {
+        const float y = RowY(item);
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, {60, y}, modifiers));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, {60, y}, modifiers));
+    };
+    click(ball, 0);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 200);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    click(ball, 0);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1) << "the same row again is no step";
+    click(folder, nubraui::ui::kModShift);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2);
+    EXPECT_EQ(tree->GetSelCount(), 2);
+    const std::string script = tween->GetCurrentUndo()->GetDescriptor().GetJavascript().ToUtf8();
+    EXPECT_NE(script.find(", false)"), std::string::npos) << script;
+    EXPECT_EQ(panel->GetPreview()->GetItem(), nullptr) << "a folder is not previewed";
+    tree->DeselectAllRows(true);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2) << "clearing records nothing";
+}
+
+TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
+{
+    // Bitmap is active; the panel shows Tween.
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    ASSERT_NE(bitmap, tween);
+    panel->ShowDocument(tween);
+    // A library step first: redo asks the step before the undone one.
+    tarvel::LibraryPanelModel::SetLibraryItemExpand(tween, CommandsItemNamed(tween, "Ball"), true);
+    tarvel::LibraryPanelModel::MakeNewFolder(tween, kNoParentID);
+    panel->Sync();
+    const int tweenSteps = CommandsStepCount(tween);
+    const int bitmapSteps = CommandsStepCount(bitmap);
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps - 1) << "the new folder is undone in Tween";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapSteps);
+    panel->GetTreeController()->HandleEditRedo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
+    EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+}
+
+} // namespace
