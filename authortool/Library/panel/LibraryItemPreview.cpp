@@ -163,7 +163,9 @@ void LibraryItemPreview::TimerTick()
 {
     if (!m_playing)
         return;
-    if (!m_playing->IsPlaying()) {
+    // A page plays through the counter (it has no playing state of its
+    // own); anything else stops when it stops playing.
+    if (!m_playing->IsLibraryDocumentPage() && !m_playing->IsPlaying()) {
         StopPreviewPlay();
         return;
     }

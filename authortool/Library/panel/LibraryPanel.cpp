@@ -228,10 +228,17 @@ void LibraryPanel::SetSearchText(const std::u16string& text)
 {
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
+    // The single selected item stays selected (and previewed) while it
+    // matches.
+    CLibraryItem* selected = m_tree->GetSingleSelectedItem();
     m_tree->SetFilter(text.c_str());
     // A search always builds the rows again.
     m_tree->EmptyTree();
     Sync();
+    if (selected && m_tree->GetTreeRow(selected)) {
+        m_commands->SelectAndRevealItem(selected);
+        LayoutTree();
+    }
 }
 
 std::u16string LibraryPanel::GetSearchText() const

@@ -514,4 +514,114 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
     EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
 }
 
+TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
+{
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    panel->Sync();
+    auto grab = [&] {
+        QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+        return view ? view->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+    };
+    // A folder: "not available" and no buttons.
+    Select({folder});
+    commands->PreviewThis(folder);
+    grab();
+    EXPECT_TRUE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    // Tween's ball (one frame): drawn in its orange, no Play.
+    commands->PreviewThis(ball);
+    const int tabOrder = tween->GetTabOrderMode();
+    const bool guides = tween->GetGuidesVisible();
+    const int32_t paper = tween->GetPaperType();
+    const uint32_t background = tween->GetBackgroundColor().all;
+    const QImage shown = grab();
+    shown.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "library-preview.png").string()));
+    EXPECT_FALSE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    const auto pane = panel->GetPreviewRect();
+    int orange = 0;
+    for (int y = static_cast<int>(pane.top); y < static_cast<int>(pane.bottom); ++y)
+        for (int x = static_cast<int>(pane.left); x < static_cast<int>(pane.right); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            orange += qRed(p) > 200 && qGreen(p) > 80 && qGreen(p) < 190 && qBlue(p) < 90;
+        }
+    EXPECT_GT(orange, 50) << "the ball's orange shows in the pane";
+    EXPECT_EQ(tween->GetTabOrderMode(), tabOrder);
+    EXPECT_EQ(tween->GetGuidesVisible(), guides);
+    EXPECT_EQ(tween->GetPaperType(), paper);
+    EXPECT_EQ(tween->GetBackgroundColor().all, background);
+
+    // Three frames at 12 frames a second: ticks show 1 and 2, the third
+    // stops at 0.
+    auto* page = new CDocumentPage(tween);
+    page->Create(tween, true);
+    page->SetLabel(u"Three");
+    tween->AddSymbol(page, nullptr, true);
+    auto* layer = dynamic_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    ASSERT_TRUE(layer);
+    layer->FindFrame(0)->SetDuration(3);
+    ASSERT_TRUE(page->IsPlayable());
+    tween->SetFrameRate(12 << 16);
+    panel->Sync();
+    commands->PreviewThis(page);
+    EXPECT_TRUE(preview->ButtonsShown());
+    EXPECT_TRUE(preview->PlayEnabled());
+    commands->StartPreviewPlay(nullptr);
+    EXPECT_TRUE(preview->IsPreviewPlaying());
+    EXPECT_DOUBLE_EQ(preview->GetTimerInterval(), 1.0 / 12);
+    EXPECT_TRUE(preview->StopEnabled());
+    CString label;
+    commands->PlaySelectedItemEnabled(label);
+    EXPECT_EQ(label.ToUtf8(), "Stop");
+    for (int expected : {1, 2}) {
+        preview->TimerTick();
+        EXPECT_EQ(preview->GetFrame(), expected);
+    }
+    preview->TimerTick();
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(preview->GetFrame(), 0);
+    EXPECT_EQ(preview->GetTimerInterval(), 0);
+    // A damaged rate of 0 starts no timer.
+    tween->SetFrameRate(0);
+    commands->StartPreviewPlay(nullptr);
+    EXPECT_EQ(preview->GetTimerInterval(), 0);
+    commands->StopPreviewPlay();
+    tween->SetFrameRate(12 << 16);
+
+    // A stereo sound's bands in a 100 by 60 pane.
+    tarvel::LibraryItemPreview::RectF bands[2];
+    ASSERT_EQ(tarvel::LibraryItemPreview::SoundBands({0, 0, 100, 60}, true, bands), 2);
+    const auto xywh = [](const tarvel::LibraryItemPreview::RectF& r) {
+        return std::vector<float>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    EXPECT_EQ(xywh(bands[0]), (std::vector<float>{2, 2, 96, 27}));
+    EXPECT_EQ(xywh(bands[1]), (std::vector<float>{2, 31, 96, 27}));
+    ASSERT_EQ(tarvel::LibraryItemPreview::SoundBands({0, 0, 100, 60}, false, bands), 1);
+    EXPECT_EQ(xywh(bands[0]), (std::vector<float>{2, 2, 96, 56}));
+}
+
+TEST_F(LibraryPanelCommands, TypingFiltersAndKeepsTheSelectedItemPreviewed)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    Folder(tween, "Bag");
+    panel->Sync();
+    Select({ball});
+    commands->SelectAndRevealItem(ball);
+    panel->FocusSearch();
+    for (char16_t c : std::u16string(u"ba")) {
+        panel->UI_DoKeyboardEvent(panel, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kChar, c, 0, true));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+        EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    }
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+    panel->UI_DoKeyboardEvent(panel, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kChar, u'l', 0, true));
+    EXPECT_EQ(tree->NumItemsInTree(), 1);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+    panel->SetSearchText({});
+    EXPECT_EQ(tree->NumItemsInTree(), 2) << "an empty search refills the tree";
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+}
+
 } // namespace
