@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanelController.h"
@@ -17,11 +18,13 @@
 #include "XKS/XKSClipboardUtilities.h"
 #include "shell/Messages.h"
 #include "revozodod/Locale.h"
+#include "revozodod/UTF.h"
 #include "pellow/Pellow.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace tarvel {
@@ -262,6 +265,11 @@ std::u16string LibraryPanel::GetSelectorText() const
 {
     if (!m_doc)
         return {};
+    if (m_external) {
+        const std::u16string path = m_doc->GetPathName().GetString();
+        const size_t slash = path.find_last_of(u"/\\");
+        return slash == std::u16string::npos ? path : path.substr(slash + 1);
+    }
     if (kestopro::App* app = kestopro::App::GetApp()) {
         std::vector<kestopro::BaseDocument*> docs;
         app->GetAllOpenDocuments(docs);
@@ -320,6 +328,9 @@ bool LibraryPanel::UI_DoTimerNotify(int id)
 
 void LibraryPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
+    // An external library's panel keeps its own document.
+    if (m_external)
+        return;
     CSketchView* view = message.GetSketchView();
     if (!view)
         return;
@@ -560,7 +571,9 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
         if (event.IsButton(1)) {
             if (p.y >= GetTreeTop() - kHeaderHeight)
                 HeaderClicked(p.x);
-            else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
+            else if (m_external && p.y < kSelectorHeight) {
+                // An external library's panel has no selector.
+            } else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
                 SetPinned(!m_pinned);
             else if (p.y < kSelectorHeight)
                 ChooseDocument();
@@ -754,7 +767,78 @@ void LibraryPanel::DragItems(const TVectorOfLibraryItems& items, const MouseEven
     if (!drag)
         return;
     drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
-    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
+    // A library tree of this program takes the items themselves.
+    s_draggingDoc = m_doc;
+    s_draggingItems = items;
+    try {
+        drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
+    } catch (...) {
+        s_draggingDoc = nullptr;
+        s_draggingItems.clear();
+        throw;
+    }
+    s_draggingDoc = nullptr;
+    s_draggingItems.clear();
+}
+
+CLibraryItem* LibraryPanel::ItemAt(PointF point) const
+{
+    if (point.y < GetTreeTop() || point.y >= UI_GetLocalRectF().height - kButtonsHeight)
+        return nullptr;
+    const float y = point.y - GetTreeTop() + m_scroll;
+    for (auto* row : m_tree->GetOpenedRows()) {
+        const RectF r = row->GetCellRect(0);
+        if (y >= r.y && y < r.y + m_tree->GetRowHeight() + 1)
+            return m_tree->GetLibraryItem(row);
+    }
+    return nullptr;
+}
+
+bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
+{
+    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
+    // Where the items go is known at the drop; an editable library takes
+    // them.
+    if (data.data.count(type))
+        return m_commands->EditableLibrary();
+    return m_controller->AllowDropFiles(data.files, {});
+}
+
+bool LibraryPanel::UI_DoDrop(PointF point, const DropData& data)
+{
+    if (!m_commands->EditableLibrary())
+        return false;
+    CLibraryItem* target = ItemAt(point);
+    // A row that is no folder stands for the folder holding it.
+    if (target && !target->CanBeParent() && m_doc)
+        target = m_doc->GetLibraryController()->FindByID(target->GetParentID());
+    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
+    if (auto found = data.data.find(type); found != data.data.end()) {
+        if (s_draggingDoc == m_doc) {
+            if (!m_controller->AllowDrop(m_doc, target, m_doc, s_draggingItems))
+                return false;
+            m_controller->DropItems(m_doc, target, s_draggingItems);
+            return true;
+        }
+        // Another document's items are pasted into this library.
+        CSketchView* view = LibraryPanelController::StageViewFor(m_doc);
+        if (!view || !view->DoPaste(true, true, found->second))
+            return false;
+        Sync();
+        return true;
+    }
+    std::vector<std::u16string> files, directories;
+    for (const std::u16string& path : data.files) {
+        std::error_code error;
+        (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
+             ? directories
+             : files)
+            .push_back(path);
+    }
+    if (!m_controller->AllowDropFiles(files, directories))
+        return false;
+    m_controller->DropFiles(files, directories, target ? target->GetID() : kNoParentID);
+    return true;
 }
 
 void LibraryPanel::TreeChanged()
@@ -1071,6 +1155,7 @@ std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
 void RegisterLibraryPanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
+    RegisterExternalLibraryPanels();
 }
 
 } // namespace tarvel

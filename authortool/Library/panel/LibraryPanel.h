@@ -104,6 +104,12 @@ public:
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoTimerNotify(int id) override;
     void UI_FocusChanged(bool focused) override;
+    // Library items (from this or another document) and files dropped on
+    // the tree.
+    bool UI_AcceptsDrop(const DropData& data) override;
+    bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
+    // The item of the row at a point of the panel, or null.
+    CLibraryItem* ItemAt(nubraui::ui::PointF point) const;
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
 
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
@@ -193,6 +199,9 @@ private:
     std::unique_ptr<LibraryPanelController> m_commands;
     std::unique_ptr<LibraryItemPreview> m_preview;
     uint8_t m_eventModifiers = 0;
+    // The items a library tree of this program is dragging, while it does.
+    static inline CSketchDoc* s_draggingDoc = nullptr;
+    static inline TVectorOfLibraryItems s_draggingItems;
     bool m_external = false;
     bool m_focused = false;
     int m_beeps = 0;

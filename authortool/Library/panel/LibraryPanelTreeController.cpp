@@ -1,6 +1,8 @@
 #include "Library/panel/LibraryPanelTreeController.h"
 
 #include "AppFramework/SketchDoc.h"
+
+#include <algorithm>
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -10,6 +12,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/standin/MediaImport.h"
 #include "Utility/Localizer.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
@@ -326,6 +329,69 @@ void LibraryPanelTreeController::PopulateLibraryContextMenu(int kind, nubraui::u
     const int index = menu->FindItemByCommand(chosen);
     if (chosen > 0 && index >= 0 && menu->GetItem(index).enabled)
         commands->HandleMenuCommands(static_cast<unsigned>(chosen));
+}
+
+bool LibraryPanelTreeController::AllowDrop(CSketchDoc* source, CLibraryItem* target, CSketchDoc* targetDoc,
+                                           const TVectorOfLibraryItems& items)
+{
+    LibraryPanelController* commands = m_panel.GetCommands();
+    if (!commands || !commands->EditableLibrary() || !targetDoc)
+        return false;
+    // Items of this library go only into another folder of it.
+    if (source == targetDoc)
+        return !items.empty() && (!target || target->CanBeParent()) && !items.Contains(target);
+    return source != nullptr;
+}
+
+void LibraryPanelTreeController::DropItems(CSketchDoc* doc, CLibraryItem* target, const TVectorOfLibraryItems& items)
+{
+    if (!doc)
+        return;
+    const TLibraryItemID folder = target ? target->GetID() : kNoParentID;
+    const bool moved = LibraryPanelModel::MoveItemsToFolder(doc, items, folder);
+    if (moved && target && target->CanBeParent() && !target->IsExpanded()) {
+        if (CLibraryController* library = doc->GetLibraryController())
+            library->Select(TVectorOfLibraryItems(target));
+        m_panel.Sync();
+        GetTree()->DeselectAllRows(false);
+        GetTree()->SelectItems(TVectorOfLibraryItems(target), true, true);
+    }
+    doc->RefreshLibraryWindoid();
+    m_panel.Sync();
+}
+
+bool LibraryPanelTreeController::AllowDropFiles(const std::vector<std::u16string>& files,
+                                                const std::vector<std::u16string>&)
+{
+    LibraryPanelController* commands = m_panel.GetCommands();
+    return !files.empty() && commands && commands->EditableLibrary();
+}
+
+void LibraryPanelTreeController::DropFiles(const std::vector<std::u16string>& files,
+                                           const std::vector<std::u16string>&, const TLibraryItemID& folder)
+{
+    CSketchDoc* doc = m_panel.GetDocument();
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!library || !LibraryPanelController::StageViewFor(doc))
+        return;
+    for (const std::u16string& file : files) {
+        std::vector<CLibraryItem*> before;
+        doc->BuildLibraryItemList(before, 15);
+        CString name;
+        if (!DoFileImportToLibraryForXKS(doc, CString(file.c_str()), name))
+            continue;
+        // The new items go into the folder the files were dropped on.
+        std::vector<CLibraryItem*> after;
+        doc->BuildLibraryItemList(after, 15);
+        for (CLibraryItem* item : after)
+            if (item && !item->CanBeParent() && std::find(before.begin(), before.end(), item) == before.end()) {
+                item->SetParentID(folder);
+                library->Add(item);
+            }
+    }
+    doc->SetModifiedFlag(true);
+    doc->RefreshLibraryWindoid();
+    m_panel.Sync();
 }
 
 void LibraryPanelTreeController::HandleEditCut()

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Library/panel/LibraryItemTree.h"
 
@@ -39,6 +41,18 @@ public:
     void HandleEditPaste() override;
     void HandleEditUndo() override;
     void HandleEditRedo() override;
+
+    // Drops onto the tree: only an editable library takes them.
+    bool AllowDrop(CSketchDoc* source, CLibraryItem* target, CSketchDoc* targetDoc, const TVectorOfLibraryItems& items);
+    // Items of the tree's own document: moved into the target folder (the
+    // top level without one) as one step; a closed folder then becomes the
+    // selection, so that the user sees where they went.
+    void DropItems(CSketchDoc* doc, CLibraryItem* target, const TVectorOfLibraryItems& items);
+    bool AllowDropFiles(const std::vector<std::u16string>& files, const std::vector<std::u16string>& directories);
+    // Imports the files, in their order, into the folder; directories are
+    // not imported.
+    void DropFiles(const std::vector<std::u16string>& files, const std::vector<std::u16string>& directories,
+                   const TLibraryItemID& folder);
 
     // Builds the menu of a kind, shows it at the point and runs the choice.
     void PopulateLibraryContextMenu(int kind, nubraui::ui::PointF point, nubraui::ui::UI_Node& node);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
+#include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
@@ -31,6 +34,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -97,6 +101,43 @@ public:
     int count = 0;
 };
 
+// Keeps the texts of the application's message boxes, answering OK.
+class CommandsAlertRecorder : public kestoprocore::alerts::AlertHandler {
+public:
+    CommandsAlertRecorder() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~CommandsAlertRecorder() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(text);
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    AlertHandler* m_previous = nullptr;
+};
+
+// A drag loop that drops what it carries on a panel at a point.
+class CommandsScriptedDrag : public nubraui::controls::OutgoingDrag {
+public:
+    CommandsScriptedDrag(nubraui::ui::UI_SubView* target, nubraui::ui::PointF at) : m_target(target), m_at(at) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int allowed) override
+    {
+        return m_target->UI_AcceptsDrop(m_data) && m_target->UI_DoDrop(m_at, m_data)
+                   ? allowed
+                   : nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    nubraui::ui::UI_SubView* m_target;
+    nubraui::ui::PointF m_at;
+    nubraui::ui::UI_SubView::DropData m_data;
+};
+
 class LibraryPanelCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -154,6 +195,22 @@ protected:
     {
         panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 2, 1, {40, y}, 0));
         panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 2, 1, {40, y}, 0));
+    }
+    // Drags the selected rows of a panel (pressed on `from`) and drops
+    // them on `target` at a point.
+    void DragRows(tarvel::LibraryPanel* source, CLibraryItem* from, nubraui::ui::UI_SubView* target,
+                  nubraui::ui::PointF at)
+    {
+        auto previous = nubraui::controls::SetDragFactory(
+            [&](const MouseEvent&) { return std::make_unique<CommandsScriptedDrag>(target, at); });
+        tarvel::LibraryItemTree* rows = source->GetTree();
+        const auto cell = rows->GetTreeRow(from)->GetCellRect(0);
+        const nubraui::ui::PointF p{cell.x + 30,
+                                    source->GetTreeTop() + cell.y + cell.height * 0.5f - source->GetScroll()};
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kPress, 1, 1, p, 0));
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kMove, 1, 0, {p.x + 20, p.y + 12}, 0));
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kRelease, 1, 1, {p.x + 20, p.y + 12}, 0));
+        nubraui::controls::SetDragFactory(previous);
     }
     float RowY(CLibraryItem* item)
     {
@@ -622,6 +679,191 @@ TEST_F(LibraryPanelCommands, TypingFiltersAndKeepsTheSelectedItemPreviewed)
     panel->SetSearchText({});
     EXPECT_EQ(tree->NumItemsInTree(), 2) << "an empty search refills the tree";
     EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+}
+
+TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
+{
+    using tarvel::ExternalLibraryPanel;
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    auto& manager = pellowhost::PanelManager::Instance();
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    const std::u16string tweenPath = CString::FromUtf8(tweenFile.string()).GetString();
+    // Tween is open already as a drawing; as a library it is a document of
+    // its own.
+    ASSERT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 278);
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(tweenPath));
+    h->Settle();
+    auto* external = dynamic_cast<ExternalLibraryPanel*>(manager.GetPanel(278).get());
+    ASSERT_TRUE(external);
+    EXPECT_EQ(external->GetName(), u"Library - Tween.xks");
+    CSketchDoc* shown = external->GetDocument();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown, tween);
+    EXPECT_TRUE(shown->IsOpenedAsLibrary());
+    EXPECT_TRUE(CommandsItemNamed(shown, "Ball"));
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
+    // Nothing that changes the library is on; Select All is.
+    tarvel::LibraryPanelController* externalCommands = external->GetCommands();
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b)
+        EXPECT_FALSE(external->IsButtonEnabled(static_cast<tarvel::LibraryPanel::Button>(b))) << b;
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(CommandsItemNamed(shown, "Ball")), false, true);
+    for (unsigned command : {Commands::kNewFolder, Commands::kDelete, Commands::kRename, Commands::kPaste,
+                             Commands::kCut, Commands::kCopy, Commands::kSelectUnused})
+        EXPECT_FALSE(externalCommands->IsCommandEnabled(command)) << command;
+    EXPECT_TRUE(externalCommands->IsCommandEnabled(Commands::kSelectAll));
+    // Activating a drawing leaves the external panel on its file.
+    kestopro::DocumentViewActivationChangedMessage activated(&h->app.GetActiveDocument()->GetView());
+    static_cast<tarvel::LibraryPanel*>(external)->ListenToMessage(activated);
+    EXPECT_EQ(external->GetDocument(), shown);
+
+    // A second one takes 279; with 278 gone, 278 is free again.
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(tweenPath));
+    h->Settle();
+    ASSERT_TRUE(manager.GetPanel(279));
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 280);
+    manager.ClosePanel(external);
+    h->Settle();
+    EXPECT_FALSE(manager.GetPanel(278)) << "an external panel is destroyed when closed";
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 278);
+
+    // The workspace keeps the path and brings the library back by it.
+    auto* second = dynamic_cast<ExternalLibraryPanel*>(manager.GetPanel(279).get());
+    ASSERT_TRUE(second);
+    revozodod::proplist::PropList state;
+    second->DoSaveStateData(state);
+    std::string kept;
+    ASSERT_TRUE(state.GetValue(ExternalLibraryPanel::kExtLibKSAPathPropertyKey, kept));
+    EXPECT_EQ(kept, tweenFile.string());
+    EXPECT_TRUE(ExternalLibraryPanel::IsKSAPathValid(&state));
+    ExternalLibraryPanel restored(300, u"External Library");
+    restored.DoLoadStateData(state);
+    EXPECT_EQ(restored.GetName(), u"Library - Tween.xks");
+    ASSERT_TRUE(restored.GetDocument());
+    EXPECT_TRUE(CommandsItemNamed(restored.GetDocument(), "Ball"));
+
+    // A path that is gone, or names something that is not a document, is
+    // not restored; a panel made for it all the same stays empty.
+    const fs::path scratch = fs::temp_directory_path() / "kesto_external_library_test";
+    fs::create_directories(scratch / "folder.xks");
+    std::ofstream(scratch / "notes.txt") << "x";
+    for (const fs::path& bad : {scratch / "gone.xks", scratch / "folder.xks", scratch / "notes.txt"}) {
+        SCOPED_TRACE(bad.string());
+        revozodod::proplist::PropList saved;
+        saved.SetValue(ExternalLibraryPanel::kExtLibKSAPathPropertyKey, bad.string());
+        EXPECT_FALSE(ExternalLibraryPanel::IsKSAPathValid(&saved));
+        ExternalLibraryPanel empty(301, u"External Library");
+        empty.DoLoadStateData(saved);
+        EXPECT_FALSE(empty.GetDocument());
+        EXPECT_FALSE(empty.IsWaiting()) << "it takes no later library";
+    }
+    EXPECT_FALSE(ExternalLibraryPanel::IsKSAPathValid(nullptr));
+    fs::remove_all(scratch);
+}
+
+TEST_F(LibraryPanelCommands, DropsMoveItemsIntoFoldersAndImportFiles)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* loose = Folder(tween, "Loose");
+    CLibraryFolder* closed = Folder(tween, "Closed");
+    CLibraryFolder* open = Folder(tween, "Open");
+    Folder(tween, "Inside", open);
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryFolder* target;
+        bool selectsTarget;
+    };
+    for (const Case& c : {Case{"a closed folder", closed, true}, Case{"an open folder", open, false}}) {
+        SCOPED_TRACE(c.name);
+        ball->SetParentID(kNoParentID);
+        loose->SetParentID(kNoParentID);
+        panel->Sync();
+        if (c.target == open && !tree->GetTreeRow(open)->IsOpen()) {
+            tree->ToggleItemExpand(open);
+            panel->GetTreeController()->ItemExpandedHandler(open, true);
+        }
+        panel->TreeChanged();
+        Select({ball, loose});
+        const int steps = CommandsStepCount(tween);
+        DragRows(panel, ball, panel, {60, RowY(c.target)});
+        EXPECT_TRUE(ball->GetParentID() == c.target->GetID());
+        EXPECT_TRUE(loose->GetParentID() == c.target->GetID());
+        EXPECT_EQ(CommandsStepCount(tween), steps + 1) << "one step";
+        EXPECT_EQ(tween->GetCurrentUndo()->m_kind, tarvel::LibraryPanelModel::kEditMoveLibraryItem);
+        EXPECT_EQ(tree->GetSingleSelectedItem() == c.target, c.selectsTarget);
+        tween->Undo();
+        EXPECT_TRUE(ball->GetParentID() == kNoParentID) << "undo brings both back";
+        EXPECT_TRUE(loose->GetParentID() == kNoParentID);
+    }
+    // A name the folder holds already: the message, nothing moved.
+    panel->Sync();
+    Folder(tween, "Ball", closed);
+    panel->Sync();
+    Select({ball, loose});
+    CommandsAlertRecorder boxes;
+    DragRows(panel, ball, panel, {60, RowY(closed)});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(CString(boxes.shown[0].c_str()).ToUtf8().find("\"Ball\" is already taken"), std::string::npos);
+    EXPECT_TRUE(ball->GetParentID() == kNoParentID);
+    EXPECT_TRUE(loose->GetParentID() == kNoParentID);
+    // A folder does not go into itself.
+    Select({closed});
+    DragRows(panel, closed, panel, {60, RowY(closed)});
+    EXPECT_TRUE(closed->GetParentID() == kNoParentID);
+
+    // Three image files dropped on a folder are imported into it in order.
+    const fs::path scratch = fs::temp_directory_path() / "kesto_library_drop_test";
+    fs::create_directories(scratch / "folder");
+    const fs::path icon = fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "ActionScriptComponent_Sm.png";
+    std::vector<std::u16string> files;
+    for (const char* name : {"c.png", "a.png", "b.png"}) {
+        fs::copy_file(icon, scratch / name, fs::copy_options::overwrite_existing);
+        files.push_back(CString::FromUtf8((scratch / name).string()).GetString());
+    }
+    files.push_back(CString::FromUtf8((scratch / "folder").string()).GetString());
+    std::vector<CLibraryItem*> before;
+    tween->BuildLibraryItemList(before, 15);
+    nubraui::ui::UI_SubView::DropData data;
+    data.files = files;
+    ASSERT_TRUE(panel->UI_AcceptsDrop(data));
+    ASSERT_TRUE(panel->UI_DoDrop({60, RowY(open)}, data));
+    std::vector<CLibraryItem*> after;
+    tween->BuildLibraryItemList(after, 15);
+    ASSERT_EQ(after.size(), before.size() + 3) << "the directory is not imported";
+    std::vector<std::string> names;
+    for (CLibraryItem* item : tween->GetLibraryController()->GetItems())
+        if (std::find(before.begin(), before.end(), item) == before.end()) {
+            names.push_back(CommandsItemName(item));
+            EXPECT_TRUE(item->GetParentID() == open->GetID());
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"c.png", "a.png", "b.png"}));
+    fs::remove_all(scratch);
+}
+
+TEST_F(LibraryPanelCommands, AnExternalLibrarysItemDragsIntoAnotherLibrary)
+{
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    panel->ShowDocument(bitmap);
+    ASSERT_FALSE(CommandsItemNamed(bitmap, "Ball"));
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(CString::FromUtf8(tweenFile.string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::ExternalLibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID).get());
+    ASSERT_TRUE(external && external->GetDocument());
+    CLibraryItem* ball = CommandsItemNamed(external->GetDocument(), "Ball");
+    ASSERT_TRUE(ball);
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(ball), false, true);
+    const int steps = CommandsStepCount(bitmap);
+    DragRows(external, ball, panel, {60, panel->GetTreeTop() + 60});
+    CLibraryItem* copied = CommandsItemNamed(bitmap, "Ball");
+    ASSERT_TRUE(copied) << "the ball is in Bitmap's library";
+    EXPECT_EQ(CommandsStepCount(bitmap), steps + 1);
+    EXPECT_EQ(CommandsItemNamed(external->GetDocument(), "Ball"), ball) << "the external library keeps it";
+    panel->Sync();
+    EXPECT_TRUE(tree->GetTreeRow(copied));
 }
 
 } // namespace
