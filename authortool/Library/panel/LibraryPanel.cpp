@@ -690,6 +690,16 @@ bool LibraryPanel::SearchKey(const KeyboardEvent& key)
     return !command;
 }
 
+bool LibraryPanel::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& key)
+{
+    if (!m_searchFocused && !m_tree->GetEditRow())
+        return false;
+    // Shortcuts held with Command or Control still reach the menus.
+    if (key.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl))
+        return false;
+    return key.GetKeyCode() != nubraui::ui::kKeyTab;
+}
+
 bool LibraryPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const KeyboardEvent& key)
 {
     if (IsDisabled())

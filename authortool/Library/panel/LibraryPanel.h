@@ -102,6 +102,8 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    // While a name or the search is typed, the typing keys are the panel's.
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoTimerNotify(int id) override;
     void UI_FocusChanged(bool focused) override;
     // Library items (from this or another document) and files dropped on

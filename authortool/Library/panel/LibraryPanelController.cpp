@@ -137,12 +137,18 @@ TLibraryItemID LibraryPanelController::TargetFolder() const
 // ---------------------------------------------------------------------------
 // Preview and tree helpers
 
-void LibraryPanelController::SelectAndRevealItem(CLibraryItem* item)
+void LibraryPanelController::SelectAndRevealItem(CLibraryItem* item, bool quiet)
 {
     LibraryItemTree* tree = Tree();
     if (!tree || !item)
         return;
-    tree->SelectAndRevealItem(item);
+    if (quiet) {
+        tree->DeselectAllRows(false);
+        tree->RevealItems(TVectorOfLibraryItems(item));
+        tree->SelectItems(TVectorOfLibraryItems(item), true, true);
+    } else {
+        tree->SelectAndRevealItem(item);
+    }
     m_panel->TreeChanged();
     PreviewThis(item);
 }
@@ -597,7 +603,7 @@ void LibraryPanelController::AddNewFolder()
         return;
     doc->RefreshLibraryWindoid();
     m_panel->Sync();
-    SelectAndRevealItem(folder);
+    SelectAndRevealItem(folder, true);
     StartNameEdit(folder);
 }
 

@@ -132,8 +132,10 @@ public:
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;
     void GetSelectedItems(TVectorOfLibraryItems& out) const;
-    // Selects and reveals the item's row, then previews it.
-    void SelectAndRevealItem(CLibraryItem* item);
+    // Selects and reveals the item's row, then previews it. Quietly the
+    // selection records no step of its own (a new item's selection belongs
+    // to the step that made it).
+    void SelectAndRevealItem(CLibraryItem* item, bool quiet = false);
     void PreviewThis(CLibraryItem* item);
     void StartPreviewPlay(CLibraryItem* item);
     void StopPreviewPlay();

@@ -866,4 +866,107 @@ TEST_F(LibraryPanelCommands, AnExternalLibrarysItemDragsIntoAnotherLibrary)
     EXPECT_TRUE(tree->GetTreeRow(copied));
 }
 
+TEST_F(LibraryPanelCommands, ANewFolderNamedInPlaceUndoesRedoesAndIsSaved)
+{
+    using nubraui::ui::KeyboardEvent;
+    panel->Sync();
+    Select({});
+    // The button, as a click on it.
+    const auto button = panel->GetButtonRect(tarvel::LibraryPanel::kNewFolderButton);
+    const nubraui::ui::PointF at{button.x + button.width * 0.5f, button.y + button.height * 0.5f};
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    CLibraryItem* folder = CommandsItemNamed(tween, "untitled folder 1");
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(tree->GetEditRow());
+    for (char16_t c : std::u16string(u"Parts"))
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    h->Settle();
+    EXPECT_FALSE(tree->GetEditRow());
+    EXPECT_EQ(CommandsItemName(folder), "Parts");
+    // Command Z twice in the tree: the name, then the folder; Command Y
+    // twice brings both back.
+    auto command = [&](char16_t letter) {
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, letter, 0, false, false,
+                                                       nubraui::ui::kModCommand));
+        h->Settle();
+    };
+    command(u'z');
+    EXPECT_EQ(CommandsItemName(folder), "untitled folder 1");
+    command(u'z');
+    EXPECT_FALSE(CommandsItemNamed(tween, "untitled folder 1"));
+    command(u'y');
+    command(u'y');
+    ASSERT_TRUE(CommandsItemNamed(tween, "Parts"));
+    // Saved and opened again, "Parts" is there.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_parts" / "Parts.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(tween->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    CSketchDoc* reopened = h->app.GetActiveSketchView()->GetDocument();
+    CLibraryItem* parts = CommandsItemNamed(reopened, "Parts");
+    ASSERT_TRUE(parts);
+    EXPECT_TRUE(parts->CanBeParent());
+    fs::remove_all(saved.parent_path());
+}
+
+TEST_F(LibraryPanelCommands, TheEditMenuReachesThePanelWhileItHasTheFocus)
+{
+    Folder(tween, "One");
+    Folder(tween, "Two");
+    panel->Sync();
+    Select({});
+    using orrin::uisupport::CommandHandlerBase;
+    CommandHandlerBase* before = CommandHandlerBase::GetCurrentCommandHandler();
+    panel->UI_FocusChanged(true);
+    ASSERT_TRUE(panel->IsCurrentCommandHandler());
+    const std::int32_t selectAll = h->app.CommandID("Edit.SelectAll");
+    bool enabled = false, checked = false;
+    std::u16string text = u"Select All";
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallEnablementChain(selectAll, enabled, checked, text));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(text, u"Select All") << "the Edit menu keeps its label";
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(selectAll));
+    EXPECT_EQ(tree->GetSelCount(), 3) << "Ball and the two folders";
+    // Copy and Cut of the panel: the selection goes to the clipboard and
+    // out of the library.
+    Select({CommandsItemNamed(tween, "One")});
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(h->app.CommandID("Edit.Cut")));
+    EXPECT_FALSE(CommandsItemNamed(tween, "One"));
+    // Without the focus the stage's handler is current again.
+    panel->UI_FocusChanged(false);
+    EXPECT_FALSE(panel->IsCurrentCommandHandler());
+    EXPECT_EQ(CommandHandlerBase::GetCurrentCommandHandler(), before);
+}
+
+TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
+{
+    // A drawing no stage shows: the panel's library is not editable.
+    auto* loose = new CSketchDoc;
+    std::unique_ptr<CSketchDoc> owned(loose);
+    auto* page = new CDocumentPage(loose);
+    page->Create(loose, true);
+    page->SetLabel(u"Three");
+    loose->AddSymbol(page, nullptr, true);
+    dynamic_cast<CPicLayer*>(page->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    panel->ShowDocument(loose);
+    Select({page});
+    EXPECT_FALSE(commands->EditableLibrary());
+    CString label;
+    EXPECT_TRUE(commands->PlaySelectedItemEnabled(label));
+    EXPECT_EQ(label.ToUtf8(), "Play");
+    commands->HandleMenuCommands(Commands::kPlay);
+    ASSERT_TRUE(commands->IsPreviewPlaying());
+    EXPECT_TRUE(commands->PlaySelectedItemEnabled(label));
+    EXPECT_EQ(label.ToUtf8(), "Stop");
+    commands->HandleMenuCommands(Commands::kPlay);
+    EXPECT_FALSE(commands->IsPreviewPlaying());
+    panel->ShowDocument(tween);
+    loose->OnCloseDocument(true);
+}
+
 } // namespace
