@@ -11,6 +11,7 @@
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "Utility/Localizer.h"
@@ -222,8 +223,7 @@ bool LibraryPanelController::DeleteSelectedItemsEnabled()
 
 bool LibraryPanelController::MoveSelectedItemsToFolderEnabled()
 {
-    // The move-to-folder dialog is not there yet.
-    return false;
+    return CutSelectedItemsEnabled();
 }
 
 bool LibraryPanelController::ExpandAllFoldersEnabled()
@@ -361,6 +361,7 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
         return EditableLibrary() && NoDialog() && item && item->IsDuplicatable() && !AsPage(item);
     }
     case kMoveToFolder: return MoveSelectedItemsToFolderEnabled();
+    case kLibraryProps: return EditableLibrary() && NoDialog();
     case kEdit: return EditSelectedItemEnabled();
     case kPrimaryEditor: return EditSelectedItemWithPrimaryEditorEnabled(text);
     case kEditClass: return EditSelectedItemClassEnabled();
@@ -474,6 +475,8 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kRename: RenameSelectedItem(); break;
     case kDelete: DeleteSelectedItems(); break;
     case kDuplicate: DuplicateSelectedItem(); break;
+    case kMoveToFolder: MoveSelectedItemsToFolder(); break;
+    case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
     case kEdit:
     case kPrimaryEditor: EditSelectedItem(); break;
     case kUpdate: UpdateSelectedItems(); break;
@@ -612,6 +615,20 @@ void LibraryPanelController::RenameSelectedItem()
     DialogFlagScope flag;
     if (CLibraryItem* item = GetSingleSelectedItem())
         StartNameEdit(item);
+}
+
+void LibraryPanelController::MoveSelectedItemsToFolder()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    if (!doc)
+        return;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (CLibraryItem* shown = dialogs::DoMoveToFolderDialog(doc, TargetFolder(), &items)) {
+        m_panel->Sync();
+        SelectAndRevealItem(shown);
+    }
 }
 
 void LibraryPanelController::DuplicateSelectedItem()

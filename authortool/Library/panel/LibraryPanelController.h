@@ -120,6 +120,7 @@ public:
     void AddNewFolder();
     void RenameSelectedItem();
     void DuplicateSelectedItem();
+    void MoveSelectedItemsToFolder();
     void EditSelectedItem();
     void UpdateSelectedItems();
     void PlayOrStop();

@@ -33,6 +33,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
+#include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicFrame.h"
@@ -967,6 +968,55 @@ TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
     EXPECT_FALSE(commands->IsPreviewPlaying());
     panel->ShowDocument(tween);
     loose->OnCloseDocument(true);
+}
+
+TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* old = Folder(tween, "Old");
+    panel->Sync();
+    std::vector<std::string> asked;
+    CString answer;
+    auto previous = tarvel::dialogs::SetLibraryPromptAnswer([&](const CString& prompt, const CString& text) {
+        asked.push_back(text.ToUtf8());
+        return answer;
+    });
+    struct Case {
+        const char* name;
+        const char16_t* answer;
+        const char* folder;  // where Ball ends up ("" the top level)
+        int steps;           // new steps (the folder's selection is one)
+    };
+    const Case cases[] = {
+        {"a new folder", u"Box", "Box", 3},
+        {"an existing folder by its path", u"Old", "Old", 2},
+        {"cancelled", u"", "Old", 0},
+        {"an item that is no folder", u"Old/Ball", "Old", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->Sync();
+        Select({ball});
+        answer = CString(c.answer);
+        const int steps = CommandsStepCount(tween);
+        CommandsAlertRecorder boxes;
+        commands->HandleMenuCommands(Commands::kMoveToFolder);
+        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+        CLibraryItem* parent = tween->GetLibraryController()->FindByID(ball->GetParentID());
+        EXPECT_EQ(parent ? CommandsItemName(parent) : std::string(), c.folder);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        if (c.steps) {
+            EXPECT_EQ(tree->GetSingleSelectedItem(), parent) << "the folder is selected and revealed";
+        }
+    }
+    EXPECT_EQ(asked.front(), "") << "a top-level item proposes the top level";
+    EXPECT_EQ(asked.back(), "Old") << "the folder holding the item is proposed";
+    (void)old;
+    // The shared library address.
+    answer = CString(u"http://example.com/shared.swf");
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
+    tarvel::dialogs::SetLibraryPromptAnswer(previous);
 }
 
 } // namespace
