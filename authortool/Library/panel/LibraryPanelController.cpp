@@ -14,6 +14,7 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "SWFExport/SymbolExport.h"
 #include "Utility/Localizer.h"
 #include "mivrel/CmdUI.h"
 #include "orrin/Commands.h"
@@ -46,6 +47,28 @@ private:
 CDocumentPage* AsPage(CLibraryItem* item)
 {
     return item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
+}
+
+bool IsMovieClip(CLibraryItem* item)
+{
+    CDocumentPage* page = AsPage(item);
+    return page && page->IsSymbol() && page->GetSymbolType() == CDocumentPage::kMovieClip;
+}
+
+bool IsComponent(CDocumentPage* page)
+{
+    return page && page->GetPropertySymbol().IsSmart();
+}
+
+// A graphic, a button, or a movie clip that is not a component.
+bool IsPlainSymbol(CLibraryItem* item)
+{
+    CDocumentPage* page = AsPage(item);
+    if (!page || !page->IsSymbol())
+        return false;
+    const int type = page->GetSymbolType();
+    return type == CDocumentPage::kGraphic || type == CDocumentPage::kButton ||
+           (type == CDocumentPage::kMovieClip && !IsComponent(page));
 }
 
 // The shell's Edit commands by name and the standard ids they stand for.
@@ -381,6 +404,10 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kTypeGraphic:
     case kTypeButton:
     case kTypeMovieClip: return EditableLibrary();
+    // The exports follow the selection only, an external library's too.
+    case kExportSWF:
+    case kExportSWC: return IsMovieClip(GetSingleSelectedItem());
+    case kExportPNGSequence: return IsPlainSymbol(GetSingleSelectedItem());
     case kConvertToCompiledClip: return ConvertSelectedItemToCompiledClipEnabled();
     case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
     // Dialogs and exporters that are not there yet: New Symbol's sibling
@@ -490,6 +517,9 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kCut: CutSelectedItems(); break;
     case kCopy: CopySelectedItems(); break;
     case kPaste: PasteItems(); break;
+    case kExportSWF:
+    case kExportSWC:
+    case kExportPNGSequence: ExportSelectedItem(id); break;
     case kTypeGraphic: ChangeSelectionToSymbolType(0); break;
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
@@ -765,6 +795,25 @@ void LibraryPanelController::SelectAllItems()
     tree->NotifyOfSelectionChanged();
     SetFocusToLibraryItemTree();
     m_panel->TreeChanged();
+}
+
+void LibraryPanelController::ExportSelectedItem(unsigned id)
+{
+    CDocumentPage* page = AsPage(GetSingleSelectedItem());
+    if (!page)
+        return;
+    // Each export asks for its file itself.
+    CSymbolExport exporter(page);
+    if (id == kExportSWF) {
+        exporter.SetupExportPath(CString(u".swf"));
+        if (!exporter.ExportPath().IsEmpty())
+            exporter.ExportSWF(CString(), nullptr, true, 0);
+    } else if (id == kExportSWC) {
+        exporter.ExportSWC(false);
+    } else {
+        exporter.ExportPNGSequence(nullptr, 0, 99999, nullptr, true);
+    }
+    SetFocusToLibraryItemTree();
 }
 
 void LibraryPanelController::ChangeSelectionToSymbolType(int type)

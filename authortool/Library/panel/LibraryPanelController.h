@@ -129,6 +129,9 @@ public:
     void SelectUnusedItems();
     void SelectAllItems();
     void ChangeSelectionToSymbolType(int type);
+    // Export SWF, Export SWC File or Export PNG Sequence of the one selected
+    // symbol.
+    void ExportSelectedItem(unsigned id);
 
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;

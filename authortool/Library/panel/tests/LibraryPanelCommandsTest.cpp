@@ -713,6 +713,9 @@ TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
                              Commands::kCut, Commands::kCopy, Commands::kSelectUnused})
         EXPECT_FALSE(externalCommands->IsCommandEnabled(command)) << command;
     EXPECT_TRUE(externalCommands->IsCommandEnabled(Commands::kSelectAll));
+    // The exports follow the selection only: Ball is a graphic.
+    EXPECT_TRUE(externalCommands->IsCommandEnabled(Commands::kExportPNGSequence));
+    EXPECT_FALSE(externalCommands->IsCommandEnabled(Commands::kExportSWF)) << "not a movie clip";
     // Activating a drawing leaves the external panel on its file.
     kestopro::DocumentViewActivationChangedMessage activated(&h->app.GetActiveDocument()->GetView());
     static_cast<tarvel::LibraryPanel*>(external)->ListenToMessage(activated);
