@@ -215,7 +215,7 @@ void LibraryPanel::Sync()
     CString info;
     LibraryPanelModel::FormatInfoText(m_doc ? m_tree->NumItemsInTree() : 0, m_tree->FilterIsActive(), info);
     m_infoText = info.Str();
-    SetDisabled(m_doc == nullptr);
+    SetDisabled(m_doc == nullptr || m_grayForView);
     LayoutTree();
     UI_Invalidate();
 }
@@ -332,8 +332,18 @@ void LibraryPanel::ListenToMessage(const kestopro::DocumentViewActivationChanged
     if (m_external)
         return;
     CSketchView* view = message.GetSketchView();
-    if (!view)
+    // Another kind of view (a script's) greys the panel; a stage view
+    // brings it back. A drawing announced before its stage exists changes
+    // nothing.
+    if (!view) {
+        if (message.GetView() && !message.GetView()->IsKsDocumentView()) {
+            m_grayForView = true;
+            SetDisabled(true);
+            UI_Invalidate();
+        }
         return;
+    }
+    m_grayForView = false;
     m_view = view;
     if (!m_pinned)
         ShowDocument(view->GetDocument());

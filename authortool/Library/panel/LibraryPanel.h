@@ -206,6 +206,7 @@ private:
     static inline TVectorOfLibraryItems s_draggingItems;
     bool m_external = false;
     bool m_focused = false;
+    bool m_grayForView = false;
     int m_beeps = 0;
     std::unique_ptr<TreePeer> m_peer;
     CSketchDoc* m_doc = nullptr;

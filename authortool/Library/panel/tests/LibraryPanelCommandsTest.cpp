@@ -1022,4 +1022,29 @@ TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt
     tarvel::dialogs::SetLibraryPromptAnswer(previous);
 }
 
+TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
+{
+    kestopro::BaseDocument* base = h->app.GetActiveDocument();
+    ASSERT_TRUE(base);
+    struct CommandsScriptView : kestopro::DocumentView {
+        using DocumentView::DocumentView;
+        bool IsKsDocumentView() const override { return false; }
+    } script(*base);
+    struct CommandsStageView : kestopro::DocumentView {
+        CommandsStageView(kestopro::BaseDocument& document, CSketchView* view) : DocumentView(document), m_view(view) {}
+        CSketchView* GetSketchView() override { return m_view; }
+        CSketchView* m_view;
+    } stage(*base, h->app.GetActiveSketchView());
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&script));
+    EXPECT_TRUE(panel->IsDisabled());
+    panel->Sync();
+    EXPECT_TRUE(panel->IsDisabled()) << "a refresh keeps it grey";
+    // A drawing announced before its stage changes nothing; its stage
+    // brings the panel back.
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&base->GetView()));
+    EXPECT_TRUE(panel->IsDisabled());
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&stage));
+    EXPECT_FALSE(panel->IsDisabled());
+}
+
 } // namespace
