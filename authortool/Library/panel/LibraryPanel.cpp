@@ -113,6 +113,9 @@ LibraryPanel::~LibraryPanel()
     RemoveAttachment(m_commands.get());
     Listener<const InvalidateItemListMessage&>::StopListening();
     Listener<const LibraryItemChangedMessage&>::StopListening();
+    Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
+    Listener<const ::DocumentTitleChangedMessage&>::StopListening();
+    Listener<const LibraryFilterChangedMessage&>::StopListening();
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::StopListening();
     if (m_followsActivations)
@@ -150,6 +153,9 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
             m_doc->SetLibraryFilter(m_tree->GetFilter());
         Listener<const InvalidateItemListMessage&>::StopListening();
         Listener<const LibraryItemChangedMessage&>::StopListening();
+        Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
+        Listener<const ::DocumentTitleChangedMessage&>::StopListening();
+        Listener<const LibraryFilterChangedMessage&>::StopListening();
         m_tree->EmptyTree();
         m_preview->PreviewThis(nullptr);
         m_lastItems.clear();
@@ -160,6 +166,11 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
         if (CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr) {
             Listener<const InvalidateItemListMessage&>::ListenTo(controller->m_itemListBroadcaster);
             Listener<const LibraryItemChangedMessage&>::ListenTo(controller->m_itemChangedBroadcaster);
+            Listener<const SelectAndRevealItemInLibraryMessage&>::ListenTo(controller->m_revealBroadcaster);
+        }
+        if (doc) {
+            Listener<const ::DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
+            Listener<const LibraryFilterChangedMessage&>::ListenTo(doc->GetLibraryFilterBroadcaster());
         }
     }
     if (!doc)
@@ -379,6 +390,33 @@ void LibraryPanel::ListenToMessage(const InvalidateItemListMessage&)
 void LibraryPanel::ListenToMessage(const LibraryItemChangedMessage&)
 {
     ScheduleSync();
+}
+
+void LibraryPanel::ListenToMessage(const SelectAndRevealItemInLibraryMessage& message)
+{
+    if (!message.item)
+        return;
+    // The rows are brought up to date first: the item may be new.
+    Sync();
+    m_searchFocused = false;
+    m_commands->SelectAndRevealItem(message.item);
+    TreeChanged();
+}
+
+void LibraryPanel::ListenToMessage(const ::DocumentTitleChangedMessage&)
+{
+    UI_Invalidate();
+}
+
+void LibraryPanel::ListenToMessage(const LibraryFilterChangedMessage&)
+{
+    if (!m_tree->FilterIsActive())
+        return;
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    m_tree->SetFilter(u"");
+    m_tree->EmptyTree();
+    Sync();
 }
 
 void LibraryPanel::LayoutTree()

@@ -24,6 +24,8 @@
 
 class CSketchDoc;
 class CSketchView;
+struct DocumentTitleChangedMessage;
+struct LibraryFilterChangedMessage;
 struct UnlinkSketchViewMessage;
 namespace kestopro {
 class DocumentViewActivationChangedMessage;
@@ -45,7 +47,10 @@ class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
                          public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
                          public orrin::messaging::Listener<const InvalidateItemListMessage&>,
-                         public orrin::messaging::Listener<const LibraryItemChangedMessage&> {
+                         public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+                         public orrin::messaging::Listener<const SelectAndRevealItemInLibraryMessage&>,
+                         public orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>,
+                         public orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kID = 256;
     static constexpr float kSelectorHeight = 24;
@@ -119,6 +124,12 @@ public:
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     void ListenToMessage(const InvalidateItemListMessage& message) override;
     void ListenToMessage(const LibraryItemChangedMessage& message) override;
+    // The stage's Show in Library: the item is selected, revealed and
+    // previewed.
+    void ListenToMessage(const SelectAndRevealItemInLibraryMessage& message) override;
+    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
+    // The document's search was emptied (a new item is to be seen).
+    void ListenToMessage(const LibraryFilterChangedMessage& message) override;
 
     // Shows the library of a document (null: none): the search the panel
     // leaves is kept by its document, the shown document's own search

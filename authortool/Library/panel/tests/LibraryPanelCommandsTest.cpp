@@ -1047,4 +1047,25 @@ TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
     EXPECT_FALSE(panel->IsDisabled());
 }
 
+TEST_F(LibraryPanelCommands, ShowInLibraryRevealsAndAClearedSearchRefills)
+{
+    CLibraryFolder* box = Folder(tween, "Box");
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ball->SetParentID(box->GetID());
+    panel->Sync();
+    Select({});
+    ASSERT_FALSE(tree->GetTreeRow(box)->IsOpen());
+    // The stage's Show in Library.
+    tween->GetLibraryController()->m_revealBroadcaster.BroadcastMessage(SelectAndRevealItemInLibraryMessage{ball});
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+    EXPECT_TRUE(tree->GetTreeRow(box)->IsOpen());
+    EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    // A search that hides everything, then the document empties it.
+    panel->SetSearchText(u"zz");
+    EXPECT_EQ(tree->NumItemsInTree(), 0);
+    tween->ClearLibraryFilter(false);
+    EXPECT_EQ(panel->GetSearchText(), u"");
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+}
+
 } // namespace
