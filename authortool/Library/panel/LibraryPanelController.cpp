@@ -12,6 +12,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "SWFExport/SymbolExport.h"
@@ -297,8 +298,11 @@ bool LibraryPanelController::EditSelectedItemClassEnabled()
 
 bool LibraryPanelController::EditPropertiesEnabled()
 {
-    // The properties dialogs are not there yet.
-    return false;
+    // Only a symbol's dialog is there yet (not a bitmap's, a sound's, a
+    // font's or the one for several items).
+    CLibraryItem* item = GetSingleSelectedItem();
+    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() && AsPage(item) &&
+           AsPage(item)->IsSymbol();
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -503,6 +507,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kDelete: DeleteSelectedItems(); break;
     case kDuplicate: DuplicateSelectedItem(); break;
     case kMoveToFolder: MoveSelectedItemsToFolder(); break;
+    case kProperties: EditProperties(); break;
     case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
     case kEdit:
     case kPrimaryEditor: EditSelectedItem(); break;
@@ -606,7 +611,15 @@ void LibraryPanelController::PasteItems()
 
 void LibraryPanelController::EditProperties()
 {
-    // The properties dialogs are not there yet; the command is off.
+    if (!EditPropertiesEnabled())
+        return;
+    DialogFlagScope flag;
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item)) == 1)
+        m_panel->Sync();
+    if (LibraryItemPreview* preview = m_panel->GetPreview())
+        preview->ItemChanged();
+    SetFocusToLibraryItemTree();
 }
 
 void LibraryPanelController::AddNewSymbol()

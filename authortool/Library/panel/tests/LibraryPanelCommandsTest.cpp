@@ -34,6 +34,8 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "nubraui/controls/Dialog.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/MasterHandlers.h"
 #include "ObjectStore/PicFrame.h"
@@ -327,6 +329,8 @@ TEST_F(LibraryPanelCommands, EnablersFollowTheStateTheyAreAskedIn)
         {"rename with another panel's dialog open", dialog, Commands::kRename, true, nullptr},
         {"new folder with another panel's dialog open", dialog, Commands::kNewFolder, false, nullptr},
         {"delete with another panel's dialog open", dialog, Commands::kDelete, false, nullptr},
+        {"properties with another panel's dialog open", dialog, Commands::kProperties, false, nullptr},
+        {"properties of a symbol", select({ball}), Commands::kProperties, true, nullptr},
         {"select all with a dialog open", dialog, Commands::kSelectAll, false, nullptr},
         {"play a one-frame symbol", select({ball}), Commands::kPlay, false, "Play"},
         {"expand a folder without child rows", select({empty}), Commands::kExpandFolder, false, nullptr},
@@ -367,7 +371,9 @@ TEST_F(LibraryPanelCommands, EnablersFollowTheStateTheyAreAskedIn)
     EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
     LibraryPanelController::m_dialogIsOpen = false;
     EXPECT_TRUE(panel->IsButtonEnabled(tarvel::LibraryPanel::kDeleteButton));
-    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "no properties dialog yet";
+    EXPECT_TRUE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "a symbol's properties";
+    Select({empty});
+    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "no folder dialog";
 }
 
 TEST_F(LibraryPanelCommands, NewFolderGoesBesideTheSelectionAndStartsItsRename)
@@ -1066,6 +1072,57 @@ TEST_F(LibraryPanelCommands, ShowInLibraryRevealsAndAClearedSearchRefills)
     tween->ClearLibraryFilter(false);
     EXPECT_EQ(panel->GetSearchText(), u"");
     EXPECT_EQ(tree->NumItemsInTree(), 2);
+}
+
+TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
+{
+    auto* ball = dynamic_cast<CDocumentPage*>(CommandsItemNamed(tween, "Ball"));
+    ASSERT_TRUE(ball);
+    Folder(tween, "Taken");
+    panel->Sync();
+    struct Case {
+        const char16_t* name;
+        int type;
+        bool accepted;
+        const char* nameAfter;
+        int typeAfter;
+        int steps;
+    };
+    const Case cases[] = {
+        {u"Ball", 0, true, "Ball", 0, 0},          // unchanged: nothing
+        {u"Ball 2", 2, true, "Ball 2", 2, 2},      // a rename and a behaviour step
+        {u"Taken", 1, false, "Ball 2", 2, 0},      // refused: the dialog stays
+        {u"Ball 2", 1, true, "Ball 2", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        tarvel::model::SymbolPropertiesModel model(tween, ball);
+        model.m_name = CString(c.name);
+        model.m_type = c.type;
+        const int steps = CommandsStepCount(tween);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsItemName(ball), c.nameAfter);
+        EXPECT_EQ(ball->GetSymbolType(), c.typeAfter);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+    }
+    // The popup lists Movie Clip, Button, Graphic.
+    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(0), 2);
+    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(2), 0);
+    // The Properties button runs the dialog (closed here at once) and
+    // clears the dialog flag after.
+    Select({ball});
+    int runs = 0;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        EXPECT_TRUE(LibraryPanelController::m_dialogIsOpen);
+        dialog.EndModal();
+    });
+    panel->PressButton(tarvel::LibraryPanel::kPropertiesButton);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
 }
 
 } // namespace
