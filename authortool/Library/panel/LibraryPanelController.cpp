@@ -12,7 +12,9 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "SWFExport/SymbolExport.h"
@@ -48,6 +50,12 @@ private:
 CDocumentPage* AsPage(CLibraryItem* item)
 {
     return item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
+}
+
+CMediaBits* AsBits(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaBits() ? static_cast<CMediaBits*>(media) : nullptr;
 }
 
 bool IsMovieClip(CLibraryItem* item)
@@ -298,11 +306,11 @@ bool LibraryPanelController::EditSelectedItemClassEnabled()
 
 bool LibraryPanelController::EditPropertiesEnabled()
 {
-    // Only a symbol's dialog is there yet (not a bitmap's, a sound's, a
-    // font's or the one for several items).
+    // Only a symbol's and a bitmap's dialogs are there yet (not a sound's,
+    // a video's, a font's or the one for several items).
     CLibraryItem* item = GetSingleSelectedItem();
-    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() && AsPage(item) &&
-           AsPage(item)->IsSymbol();
+    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() &&
+           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item));
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -615,7 +623,9 @@ void LibraryPanelController::EditProperties()
         return;
     DialogFlagScope flag;
     CLibraryItem* item = GetSingleSelectedItem();
-    if (dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item)) == 1)
+    const int answer = AsBits(item) ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
+                                    : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
+    if (answer == 1)
         m_panel->Sync();
     if (LibraryItemPreview* preview = m_panel->GetPreview())
         preview->ItemChanged();

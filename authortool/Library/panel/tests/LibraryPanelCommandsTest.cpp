@@ -34,7 +34,9 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/MasterHandlers.h"
@@ -1123,6 +1125,73 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
     nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+}
+
+TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
+{
+    CSketchDoc* doc = Open("Bitmap");
+    ASSERT_TRUE(doc);
+    panel->ShowDocument(doc);
+    auto* bits = dynamic_cast<CMediaBits*>(CommandsItemNamed(doc, "Bitmap 1"));
+    ASSERT_TRUE(bits);
+    // The preview shows the bitmap's pixels over the white background.
+    Select({bits});
+    commands->SelectAndRevealItem(bits);
+    QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shown.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "library-preview-bitmap.png").string()));
+    const auto pane = panel->GetPreviewRect();
+    int ink = 0;
+    for (int y = static_cast<int>(pane.top) + 2; y < static_cast<int>(pane.bottom) - 2; ++y)
+        for (int x = static_cast<int>(pane.left) + 2; x < static_cast<int>(pane.right) - 2; ++x)
+            ink += shown.pixel(x, y) != shown.pixel(static_cast<int>(pane.left) + 1, static_cast<int>(pane.top) + 1);
+    EXPECT_GT(ink, 100) << "the bitmap's pixels";
+    EXPECT_FALSE(panel->GetPreview()->IsNotAvailableShown());
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+
+    Folder(doc, "Taken");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        const char16_t* newName;
+        bool smoothing;
+        int compression;
+        const char16_t* quality;
+        bool accepted;
+        int steps;
+    };
+    const bool smooth = bits->allowSmoothing;
+    const Case cases[] = {
+        {"nothing changed", u"Bitmap 1", smooth, bits->compressionKind, u"50", true, 0},
+        {"settings", u"Bitmap 1", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
+        {"a quality out of range", u"Bitmap 1", smooth, CMediaBits::kLossless, u"101", false, 0},
+        {"a taken name", u"Taken", smooth, CMediaBits::kLossless, u"80", false, 0},
+        {"a new name only", u"Photo", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::BitmapPropertiesModel model(doc, bits);
+        model.m_name = CString(c.newName);
+        model.m_smoothing = c.smoothing;
+        model.m_compression = c.compression;
+        model.m_qualityText = CString(c.quality);
+        const int steps = CommandsStepCount(doc);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(doc), steps + c.steps);
+        if (c.accepted) {
+            EXPECT_EQ(bits->allowSmoothing, c.smoothing);
+            EXPECT_EQ(bits->compressionKind, c.compression);
+            EXPECT_EQ(CommandsItemName(bits), CString(c.newName).ToUtf8());
+        }
+    }
+    // Undo takes the settings back.
+    doc->Undo();
+    EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
+    doc->Undo();
+    EXPECT_EQ(bits->allowSmoothing, smooth);
+    EXPECT_EQ(bits->quality, 50);
 }
 
 } // namespace
