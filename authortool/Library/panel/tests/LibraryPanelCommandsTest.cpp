@@ -1194,4 +1194,75 @@ TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
     EXPECT_EQ(bits->quality, 50);
 }
 
+TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
+{
+    // Two symbols: the single-row entries and the separator after Play go.
+    auto* second = new CDocumentPage(tween);
+    second->Create(tween, true);
+    second->SetLabel(u"Second");
+    tween->AddSymbol(second, nullptr, true);
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    panel->Sync();
+    Select({ball, second});
+    RightClick(RowY(ball));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-",
+                                                     "Properties...", "Convert to Compiled Clip",
+                                                     "Export PNG Sequence...", "Generate Sprite Sheet..."}));
+
+    // A bitmap and a sound give the media menu; one sound its own.
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    const fs::path scratch = fs::temp_directory_path() / "kesto_library_menu_test";
+    fs::create_directories(scratch);
+    fs::copy_file(fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "ActionScriptComponent_Sm.png", scratch / "pic.png",
+                  fs::copy_options::overwrite_existing);
+    nubraui::ui::UI_SubView::DropData files;
+    files.files = {CString::FromUtf8((scratch / "pic.png").string()).GetString()};
+    ASSERT_TRUE(panel->UI_DoDrop({60, panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4},
+                                 files));
+    fs::remove_all(scratch);
+    CLibraryItem* pic = CommandsItemNamed(media, "pic.png");
+    CLibraryItem* chime = CommandsItemNamed(media, "Chime");
+    ASSERT_TRUE(pic && chime);
+    panel->Sync();
+    Select({pic, chime});
+    RightClick(RowY(chime));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-",
+                                                     "Update...", "-", "Properties..."}));
+    Select({chime});
+    RightClick(RowY(chime));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Move to...",
+                                                     "-", "Edit Class", "Play", "Update...", "-", "Properties..."}));
+    // An Option-click on a sound plays it and keeps the focus in the tree.
+    Select({});
+    panel->GetTreeController()->SelectionChangedHandler();
+    const float y = RowY(chime);
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, {60, y}, nubraui::ui::kModOption));
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, {60, y}, nubraui::ui::kModOption));
+    EXPECT_EQ(tree->GetSingleSelectedItem(), chime);
+    EXPECT_TRUE(panel->GetPreview()->IsPreviewPlaying());
+    EXPECT_FALSE(panel->IsSearchFocused());
+    commands->StopPreviewPlay();
+
+    // An external library's menu: nothing that changes it is on, the
+    // exports follow the selection.
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(
+        CString::FromUtf8((fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks").string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::ExternalLibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID).get());
+    ASSERT_TRUE(external && external->GetDocument());
+    CLibraryItem* theirs = CommandsItemNamed(external->GetDocument(), "Ball");
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(theirs), false, true);
+    const auto cell = external->GetTree()->GetTreeRow(theirs)->GetCellRect(0);
+    const float ey = external->GetTreeTop() + cell.y + cell.height * 0.5f - external->GetScroll();
+    external->UI_DoMouseEvent(external, MouseEvent(MouseEvent::kPress, 2, 1, {40, ey}, 0));
+    ASSERT_FALSE(menus.shown.empty());
+    for (size_t i = 0; i < menus.shown.size(); ++i) {
+        SCOPED_TRACE(menus.shown[i]);
+        EXPECT_EQ(menus.enabled[i], menus.shown[i] == "Export PNG Sequence...");
+    }
+}
+
 } // namespace
