@@ -853,6 +853,34 @@ std::unique_ptr<KsDocument> App::OpenPreviewDocumentFile(const File& file) const
     return document;
 }
 
+bool App::OpenAndAttachToLibraryPanel(const File& file)
+{
+    std::unique_ptr<KsDocument> document;
+    {
+        // The document is marked as opened as a library while it is read.
+        const bool was = CSketchDoc::s_OpeningAsLibrary;
+        CSketchDoc::s_OpeningAsLibrary = true;
+        try {
+            document = OpenPreviewDocumentFile(file);
+        } catch (...) {
+            CSketchDoc::s_OpeningAsLibrary = was;
+            throw;
+        }
+        CSketchDoc::s_OpeningAsLibrary = was;
+    }
+    if (!document)
+        return false;
+    bool taken = false;
+    messaging::GetSetKsDocForExternalLibraryBroadcaster().BroadcastMessage(
+        messaging::SetKsDocForExternalLibrary{document.get(), &taken});
+    if (taken) {
+        document.release();
+        return true;
+    }
+    document->OnCloseDocument();
+    return false;
+}
+
 BaseDocument* App::AsBaseDocument(orrin::document::DocumentInterface* document) const
 {
     for (const auto& open : GetDocuments()) {

@@ -200,6 +200,11 @@ public:
     // file, no auto-recovery; null when the file cannot be read. The caller
     // closes (OnCloseDocument) and deletes it.
     std::unique_ptr<KsDocument> OpenPreviewDocumentFile(const revozodod::filesupport::File& file) const;
+    // Opens a drawing file invisibly as a library only (nothing in it can be
+    // changed) and hands it to an external Library panel that waits for one
+    // (SetKsDocForExternalLibrary). False when the file cannot be read or no
+    // panel took the document (it is then closed).
+    bool OpenAndAttachToLibraryPanel(const revozodod::filesupport::File& file);
     bool AreAnyDocumentsOpen(bool modifiedOnly) const;
     // Without force a refusal of the document keeps it open (false).
     bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force);

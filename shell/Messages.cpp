@@ -27,4 +27,10 @@ orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreating
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster()
+{
+    static orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

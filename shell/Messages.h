@@ -9,6 +9,7 @@ class CLibraryItem;
 
 namespace kestopro {
 class BaseDocument;
+class KsDocument;
 }
 
 namespace kestopro::messaging {
@@ -41,5 +42,14 @@ struct ToolCreatingObjectMessage {
 };
 
 orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster();
+
+// A document file was opened only as a library: the first external Library
+// panel waiting for one takes the document (and says so in `taken`).
+struct SetKsDocForExternalLibrary {
+    KsDocument* document;
+    bool* taken;
+};
+
+orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster();
 
 } // namespace kestopro::messaging

@@ -3,6 +3,7 @@
 #include "Utility/CStringZ.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
@@ -10,7 +11,10 @@
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "Utility/Localizer.h"
@@ -414,6 +418,61 @@ CLibraryItem* CLibraryController::DuplicateItem(CLibraryItem* item)
 void CLibraryController::ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed)
 {
     m_itemChangedBroadcaster.BroadcastMessage(LibraryItemChangedMessage{item, contentChanged, renamed});
+}
+
+namespace {
+
+bool IsScenePage(const CSketchDoc* doc, const CDocumentPage* page)
+{
+    for (const CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage())
+        if (scene == page)
+            return true;
+    return false;
+}
+
+bool InUse(const CSketchDoc* doc, CLibraryItem* item, std::unordered_set<const CDocumentPage*>& visited)
+{
+    if (!item)
+        return false;
+    if (const CLinkageProps* linkage = item->GetLinkageProps(); linkage && linkage->IsExportedInFirstFrame())
+        return true;
+    if (item->IsLibraryDocumentPage()) {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        if (!page)
+            return false;
+        if (IsScenePage(doc, page))
+            return true;
+        // A page already asked about in this question adds nothing: a
+        // symbol that holds itself ends here.
+        if (!visited.insert(page).second)
+            return false;
+        for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance)
+            if (CDocumentPage* owner = instance->RefPage(); owner && InUse(doc, owner, visited))
+                return true;
+        return false;
+    }
+    if (item->IsLibraryMediaElem()) {
+        auto* media = dynamic_cast<CMediaElem*>(item);
+        return media && (media->GetUsageForLibrary() > 0 || media->IsUsedForFillOrStroke());
+    }
+    return true;
+}
+
+} // namespace
+
+bool CLibraryController::ItemIsInUse(CLibraryItem* item) const
+{
+    if (!m_doc)
+        return false;
+    std::unordered_set<const CDocumentPage*> visited;
+    return InUse(m_doc, item, visited);
+}
+
+void CLibraryController::GetUnusedItems(TVectorOfLibraryItems& out) const
+{
+    for (CLibraryItem* item : m_items)
+        if (!ItemIsInUse(item))
+            out.push_back(item);
 }
 
 CLibraryItem* CLibraryController::FindInLibrary(CPicObj* object) const

@@ -147,6 +147,14 @@ public:
     // nothing when it uses none.
     void SelectAndRevealInLibrary(CPicObj* object);
     static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
+    // Whether the item counts as used: exported in the first frame; a scene;
+    // a symbol with an instance on a page that is itself used (each page is
+    // looked at once per question, so a symbol holding itself ends); media
+    // with instances or serving as a bitmap fill or stroke; folders, fonts
+    // and other items always. Without a document nothing is used.
+    bool ItemIsInUse(CLibraryItem* item) const;
+    // Appends the items that are not in use, in the library's order.
+    void GetUnusedItems(TVectorOfLibraryItems& out) const;
 
     orrin::messaging::Broadcaster<InvalidateItemListMessage const&> m_itemListBroadcaster;
     orrin::messaging::Broadcaster<LibraryItemChangedMessage const&> m_itemChangedBroadcaster;

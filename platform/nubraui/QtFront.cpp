@@ -331,6 +331,7 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
     orrin::uisupport::InstallTimerBackend(&m_impl->timers);
     nubraui::clipboard::SetBackend(&m_impl->clipboard);
     ui::SetContextMenuPresenter(&m_impl->contextMenus);
+    ui::SetBeepFunction([] { QApplication::beep(); });
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
@@ -352,6 +353,7 @@ QtFront::~QtFront()
         nubraui::clipboard::SetBackend(nullptr);
     if (ui::GetContextMenuPresenter() == &m_impl->contextMenus)
         ui::SetContextMenuPresenter(nullptr);
+    ui::SetBeepFunction(nullptr);
 }
 
 void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std::shared_ptr<Menu>>& menuBar)

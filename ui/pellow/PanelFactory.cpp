@@ -240,6 +240,20 @@ std::map<ITabType, PanelFactory::PanelMaker>& RegisteredPanelMakers()
 }
 } // namespace
 
+std::map<ITabType, PanelFactory::PanelStateValidator>& RegisteredValidators()
+{
+    static std::map<ITabType, PanelFactory::PanelStateValidator> validators;
+    return validators;
+}
+
+void PanelFactory::RegisterPanelStateValidator(ITabType id, PanelStateValidator validator)
+{
+    if (validator)
+        RegisteredValidators()[id] = std::move(validator);
+    else
+        RegisteredValidators().erase(id);
+}
+
 void PanelFactory::RegisterPanelClass(ITabType id, PanelMaker maker)
 {
     if (maker)
@@ -280,8 +294,12 @@ bool PanelFactory::IsValidPanelID(ITabType id) const
         return list && EmptyPanel::IsSWFPathValid(*list);
     }
     if (id >= 278 && id <= 378) {
+        // The external Library panels' class judges the file they kept;
+        // without it a panel is built only without saved state.
         const revozodod::proplist::PropList* list = SavedPropList(id);
-        return !list || EmptyPanel::IsKSAPathValid(*list);
+        if (auto validator = RegisteredValidators().find(id); validator != RegisteredValidators().end())
+            return validator->second(list);
+        return !list;
     }
     return (id >= 256 && id <= 383) || (id >= 487 && id <= 492);
 }

@@ -7,6 +7,8 @@
 // 1026 Test Movie, 1027 script or text, 1028 start page).
 #pragma once
 
+#include "revozodod/PropList.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +95,11 @@ public:
     // unless the maker makes nothing.
     using PanelMaker = std::function<PanelRef(ITabType tabType, std::u16string title)>;
     static void RegisterPanelClass(ITabType id, PanelMaker maker);
+    // A registered class also says whether a panel of its id can be built
+    // again from the state saved for it (null: none saved); an empty
+    // validator removes it.
+    using PanelStateValidator = std::function<bool(const revozodod::proplist::PropList* state)>;
+    static void RegisterPanelStateValidator(ITabType id, PanelStateValidator validator);
 };
 
 } // namespace pellowhost

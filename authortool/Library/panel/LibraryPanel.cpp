@@ -2,8 +2,13 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Library/panel/ExternalLibraryPanel.h"
+#include "Library/panel/LibraryItemPreview.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/LibraryPanelTreeController.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -13,11 +18,13 @@
 #include "XKS/XKSClipboardUtilities.h"
 #include "shell/Messages.h"
 #include "revozodod/Locale.h"
+#include "revozodod/UTF.h"
 #include "pellow/Pellow.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PanelFactory.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace tarvel {
@@ -28,31 +35,6 @@ using nubraui::ui::KeyboardEvent;
 using nubraui::ui::MouseEvent;
 using nubraui::ui::PointF;
 using nubraui::ui::RectF;
-
-// A double click opens or closes a folder and edits a symbol; a folder
-// keeps its open state as a step of its document.
-class PanelTreeController : public LibraryItemTreeController {
-public:
-    PanelTreeController(LibraryItemTree* tree, LibraryPanel& panel) : LibraryItemTreeController(tree), m_panel(panel) {}
-    void SetFocusToSearchBox() override { m_panel.FocusSearch(); }
-    void DoubleClickHandler(CLibraryItem* item) override
-    {
-        if (item && item->CanBeParent()) {
-            GetTree()->ToggleItemExpand(item);
-            ItemExpandedHandler(item, GetTree()->GetTreeRow(item) && GetTree()->GetTreeRow(item)->IsOpen());
-        } else if (item) {
-            LibraryPanelModel::EditLibraryItem(item);
-        }
-    }
-    void ItemExpandedHandler(CLibraryItem* item, bool expanded) override
-    {
-        if (item && item->CanBeParent() && (item->IsExpanded() != 0) != expanded)
-            LibraryPanelModel::SetLibraryItemExpand(item->GetDocument(), item, expanded);
-    }
-
-private:
-    LibraryPanel& m_panel;
-};
 
 CSketchView* ActiveStageView()
 {
@@ -104,7 +86,16 @@ private:
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>())
 {
-    m_controller = std::make_unique<PanelTreeController>(m_tree.get(), *this);
+    m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
+    m_commands = std::make_unique<LibraryPanelController>(this);
+    m_preview = std::make_unique<LibraryItemPreview>();
+    m_preview->SetRedraw([this] { UI_Invalidate(); });
+    m_preview->SetTimerControl([this](double seconds) {
+        UI_RemoveTimer(kPreviewTimer);
+        if (seconds > 0)
+            UI_InstallTimer(seconds, kPreviewTimer, true);
+    });
+    AddAttachment(m_commands.get());
     m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
     m_tree->UI_SetPeer(m_peer.get());
@@ -117,8 +108,14 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
 LibraryPanel::~LibraryPanel()
 {
     UI_RemoveTimer(kSyncTimer);
+    UI_RemoveTimer(kPreviewTimer);
+    m_preview->PreviewThis(nullptr);
+    RemoveAttachment(m_commands.get());
     Listener<const InvalidateItemListMessage&>::StopListening();
     Listener<const LibraryItemChangedMessage&>::StopListening();
+    Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
+    Listener<const ::DocumentTitleChangedMessage&>::StopListening();
+    Listener<const LibraryFilterChangedMessage&>::StopListening();
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::StopListening();
     if (m_followsActivations)
@@ -156,7 +153,11 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
             m_doc->SetLibraryFilter(m_tree->GetFilter());
         Listener<const InvalidateItemListMessage&>::StopListening();
         Listener<const LibraryItemChangedMessage&>::StopListening();
+        Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
+        Listener<const ::DocumentTitleChangedMessage&>::StopListening();
+        Listener<const LibraryFilterChangedMessage&>::StopListening();
         m_tree->EmptyTree();
+        m_preview->PreviewThis(nullptr);
         m_lastItems.clear();
         m_lastParents.clear();
         m_doc = doc;
@@ -165,6 +166,11 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
         if (CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr) {
             Listener<const InvalidateItemListMessage&>::ListenTo(controller->m_itemListBroadcaster);
             Listener<const LibraryItemChangedMessage&>::ListenTo(controller->m_itemChangedBroadcaster);
+            Listener<const SelectAndRevealItemInLibraryMessage&>::ListenTo(controller->m_revealBroadcaster);
+        }
+        if (doc) {
+            Listener<const ::DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
+            Listener<const LibraryFilterChangedMessage&>::ListenTo(doc->GetLibraryFilterBroadcaster());
         }
     }
     if (!doc)
@@ -186,6 +192,9 @@ void LibraryPanel::Sync()
         for (CLibraryItem* item : items)
             parents.push_back(item->GetParentID());
     }
+    // A preview of an item that left the library ends.
+    if (m_preview->GetItem() && !items.Contains(m_preview->GetItem()))
+        m_preview->PreviewThis(nullptr);
     TVectorOfLibraryItems selected;
     m_tree->GetSelectedItems(selected);
     // Only items still listed are selected again.
@@ -217,7 +226,7 @@ void LibraryPanel::Sync()
     CString info;
     LibraryPanelModel::FormatInfoText(m_doc ? m_tree->NumItemsInTree() : 0, m_tree->FilterIsActive(), info);
     m_infoText = info.Str();
-    SetDisabled(m_doc == nullptr);
+    SetDisabled(m_doc == nullptr || m_grayForView);
     LayoutTree();
     UI_Invalidate();
 }
@@ -233,10 +242,17 @@ void LibraryPanel::SetSearchText(const std::u16string& text)
 {
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
+    // The single selected item stays selected (and previewed) while it
+    // matches.
+    CLibraryItem* selected = m_tree->GetSingleSelectedItem();
     m_tree->SetFilter(text.c_str());
     // A search always builds the rows again.
     m_tree->EmptyTree();
     Sync();
+    if (selected && m_tree->GetTreeRow(selected)) {
+        m_commands->SelectAndRevealItem(selected);
+        LayoutTree();
+    }
 }
 
 std::u16string LibraryPanel::GetSearchText() const
@@ -260,6 +276,11 @@ std::u16string LibraryPanel::GetSelectorText() const
 {
     if (!m_doc)
         return {};
+    if (m_external) {
+        const std::u16string path = m_doc->GetPathName().GetString();
+        const size_t slash = path.find_last_of(u"/\\");
+        return slash == std::u16string::npos ? path : path.substr(slash + 1);
+    }
     if (kestopro::App* app = kestopro::App::GetApp()) {
         std::vector<kestopro::BaseDocument*> docs;
         app->GetAllOpenDocuments(docs);
@@ -304,6 +325,10 @@ void LibraryPanel::ScheduleSync()
 
 bool LibraryPanel::UI_DoTimerNotify(int id)
 {
+    if (id == kPreviewTimer) {
+        m_preview->TimerTick();
+        return true;
+    }
     if (id != kSyncTimer)
         return pellowhost::PellowPanel::UI_DoTimerNotify(id);
     UI_RemoveTimer(kSyncTimer);
@@ -314,9 +339,22 @@ bool LibraryPanel::UI_DoTimerNotify(int id)
 
 void LibraryPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    CSketchView* view = message.GetSketchView();
-    if (!view)
+    // An external library's panel keeps its own document.
+    if (m_external)
         return;
+    CSketchView* view = message.GetSketchView();
+    // Another kind of view (a script's) greys the panel; a stage view
+    // brings it back. A drawing announced before its stage exists changes
+    // nothing.
+    if (!view) {
+        if (message.GetView() && !message.GetView()->IsKsDocumentView()) {
+            m_grayForView = true;
+            SetDisabled(true);
+            UI_Invalidate();
+        }
+        return;
+    }
+    m_grayForView = false;
     m_view = view;
     if (!m_pinned)
         ShowDocument(view->GetDocument());
@@ -354,11 +392,38 @@ void LibraryPanel::ListenToMessage(const LibraryItemChangedMessage&)
     ScheduleSync();
 }
 
+void LibraryPanel::ListenToMessage(const SelectAndRevealItemInLibraryMessage& message)
+{
+    if (!message.item)
+        return;
+    // The rows are brought up to date first: the item may be new.
+    Sync();
+    m_searchFocused = false;
+    m_commands->SelectAndRevealItem(message.item);
+    TreeChanged();
+}
+
+void LibraryPanel::ListenToMessage(const ::DocumentTitleChangedMessage&)
+{
+    UI_Invalidate();
+}
+
+void LibraryPanel::ListenToMessage(const LibraryFilterChangedMessage&)
+{
+    if (!m_tree->FilterIsActive())
+        return;
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    m_tree->SetFilter(u"");
+    m_tree->EmptyTree();
+    Sync();
+}
+
 void LibraryPanel::LayoutTree()
 {
     const RectF local = UI_GetLocalRectF();
     m_tree->LayoutRows();
-    const float visible = std::max(0.0f, local.height - GetTreeTop());
+    const float visible = std::max(0.0f, local.height - GetTreeTop() - kButtonsHeight);
     const float content = m_tree->GetContentHeight();
     m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
     // The tree is as tall as its rows: the panel shows the part scrolled to.
@@ -374,7 +439,7 @@ void LibraryPanel::UI_SizeChanged()
     // The preview pane and the tree share the panel's height at first; then
     // the pane keeps its height and the tree takes up every change.
     const float shared = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                         kHeaderHeight;
+                         kHeaderHeight - kButtonsHeight;
     if (m_previewHeight < 0 && shared > 0)
         m_previewHeight = std::floor(shared * 0.5f);
     SetPreviewHeight(std::max(0.0f, m_previewHeight));
@@ -383,7 +448,7 @@ void LibraryPanel::UI_SizeChanged()
 void LibraryPanel::SetPreviewHeight(float height)
 {
     const float most = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                       kHeaderHeight;
+                       kHeaderHeight - kButtonsHeight;
     m_previewHeight = std::clamp(height, 0.0f, std::max(0.0f, most));
     LayoutTree();
     UI_Invalidate();
@@ -462,7 +527,7 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     // The icons are chosen for the screen the panel is drawn on.
     m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
     drawbot.SaveState();
-    drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height});
+    drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height - kButtonsHeight});
     drawbot.Translate(0, GetTreeTop() - m_scroll);
     m_tree->UI_Draw(drawbot);
     DrawEditor(drawbot);
@@ -470,6 +535,8 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
+    m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
+    DrawButtons(drawbot);
 }
 
 void LibraryPanel::HeaderClicked(float x)
@@ -503,7 +570,27 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
     const bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
     if (IsDisabled())
         return handled;
+    m_eventModifiers = event.GetModifiers();
     const PointF p = event.GetPosition();
+    // A press on the preview pane or the buttons leaves the search field.
+    const bool below = p.y >= UI_GetLocalRectF().height - kButtonsHeight;
+    if (event.GetAction() == MouseEvent::kPress && (below || (p.y >= GetPreviewRect().top &&
+                                                             p.y < GetPreviewRect().bottom)))
+        m_searchFocused = false;
+    if (PreviewMouse(event)) {
+        UI_Invalidate();
+        return true;
+    }
+    // The buttons under the tree.
+    if (below) {
+        if (event.GetAction() == MouseEvent::kPress && event.IsButton(1))
+            for (int i = 0; i < kButtonCount; ++i) {
+                const RectF r = GetButtonRect(static_cast<Button>(i));
+                if (p.x >= r.x && p.x < r.x + r.width && IsButtonEnabled(static_cast<Button>(i)))
+                    PressButton(static_cast<Button>(i));
+            }
+        return true;
+    }
     if (event.GetAction() == MouseEvent::kWheel) {
         m_scroll -= static_cast<float>(event.GetWheelDelta()) / 120.0f * 3 * (m_tree->GetRowHeight() + 1);
         LayoutTree();
@@ -532,7 +619,9 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
         if (event.IsButton(1)) {
             if (p.y >= GetTreeTop() - kHeaderHeight)
                 HeaderClicked(p.x);
-            else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
+            else if (m_external && p.y < kSelectorHeight) {
+                // An external library's panel has no selector.
+            } else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
                 SetPinned(!m_pinned);
             else if (p.y < kSelectorHeight)
                 ChooseDocument();
@@ -551,6 +640,21 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
             edit->UI_UserCommitted();
     MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(),
                      {p.x, p.y - GetTreeTop() + m_scroll}, event.GetModifiers(), event.GetPlatformEvent());
+    // A context click where no row is: nothing stays selected and the
+    // library's own menu shows.
+    bool onRow = false;
+    for (auto* row : m_tree->GetOpenedRows()) {
+        const RectF r = row->GetCellRect(0);
+        if (moved.GetPosition().y >= r.y && moved.GetPosition().y < r.y + m_tree->GetRowHeight() + 1)
+            onRow = true;
+    }
+    if (event.GetAction() == MouseEvent::kPress && event.IsContextMenuClick() && !onRow) {
+        m_tree->DeselectAllRows(true);
+        UI_Invalidate();
+        m_controller->ContextMenuHandler(moved.GetPosition(), *m_tree);
+        UI_Invalidate();
+        return true;
+    }
     m_tree->UI_DoMouseEvent(m_tree.get(), moved);
     UI_Invalidate();
     return true;
@@ -634,10 +738,21 @@ bool LibraryPanel::SearchKey(const KeyboardEvent& key)
     return !command;
 }
 
+bool LibraryPanel::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& key)
+{
+    if (!m_searchFocused && !m_tree->GetEditRow())
+        return false;
+    // Shortcuts held with Command or Control still reach the menus.
+    if (key.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl))
+        return false;
+    return key.GetKeyCode() != nubraui::ui::kKeyTab;
+}
+
 bool LibraryPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const KeyboardEvent& key)
 {
     if (IsDisabled())
         return false;
+    m_eventModifiers = key.GetModifiers();
     if (SearchKey(key))
         return true;
     if (EditorKey(key))
@@ -687,11 +802,16 @@ bool LibraryPanel::ObliterateWhenClosed()
 
 void LibraryPanel::DragSelectedItems(const MouseEvent& event)
 {
-    if (!m_doc || m_tree->GetEditRow())
+    if (m_tree->GetEditRow())
         return;
     TVectorOfLibraryItems items;
     m_tree->GetSelectedItems(items);
-    if (items.empty())
+    DragItems(items, event);
+}
+
+void LibraryPanel::DragItems(const TVectorOfLibraryItems& items, const MouseEvent& event)
+{
+    if (!m_doc || items.empty())
         return;
     const char* bytes = nullptr;
     uint64_t count = 0;
@@ -705,22 +825,242 @@ void LibraryPanel::DragSelectedItems(const MouseEvent& event)
     if (!drag)
         return;
     drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
-    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
+    // A library tree of this program takes the items themselves.
+    s_draggingDoc = m_doc;
+    s_draggingItems = items;
+    try {
+        drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
+    } catch (...) {
+        s_draggingDoc = nullptr;
+        s_draggingItems.clear();
+        throw;
+    }
+    s_draggingDoc = nullptr;
+    s_draggingItems.clear();
 }
 
-CLibraryItem* LibraryPanel::SingleSelectedFolder() const
+CLibraryItem* LibraryPanel::ItemAt(PointF point) const
 {
-    if (!m_doc)
+    if (point.y < GetTreeTop() || point.y >= UI_GetLocalRectF().height - kButtonsHeight)
         return nullptr;
-    TVectorOfLibraryItems items;
-    m_tree->GetSelectedItems(items);
-    return items.size() == 1 && items.front() && items.front()->CanBeParent() ? items.front() : nullptr;
+    const float y = point.y - GetTreeTop() + m_scroll;
+    for (auto* row : m_tree->GetOpenedRows()) {
+        const RectF r = row->GetCellRect(0);
+        if (y >= r.y && y < r.y + m_tree->GetRowHeight() + 1)
+            return m_tree->GetLibraryItem(row);
+    }
+    return nullptr;
 }
 
-bool LibraryPanel::EditableLibrary() const
+bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
 {
-    kestopro::App* app = kestopro::App::GetApp();
-    return m_doc && !m_doc->IsOpenedAsLibrary() && app && app->GetSketchViewPanelForSketchDoc(m_doc);
+    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
+    // Where the items go is known at the drop; an editable library takes
+    // them.
+    if (data.data.count(type))
+        return m_commands->EditableLibrary();
+    return m_controller->AllowDropFiles(data.files, {});
+}
+
+bool LibraryPanel::UI_DoDrop(PointF point, const DropData& data)
+{
+    if (!m_commands->EditableLibrary())
+        return false;
+    CLibraryItem* target = ItemAt(point);
+    // A row that is no folder stands for the folder holding it.
+    if (target && !target->CanBeParent() && m_doc)
+        target = m_doc->GetLibraryController()->FindByID(target->GetParentID());
+    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
+    if (auto found = data.data.find(type); found != data.data.end()) {
+        if (s_draggingDoc == m_doc) {
+            if (!m_controller->AllowDrop(m_doc, target, m_doc, s_draggingItems))
+                return false;
+            m_controller->DropItems(m_doc, target, s_draggingItems);
+            return true;
+        }
+        // Another document's items are pasted into this library.
+        CSketchView* view = LibraryPanelController::StageViewFor(m_doc);
+        if (!view || !view->DoPaste(true, true, found->second))
+            return false;
+        Sync();
+        return true;
+    }
+    std::vector<std::u16string> files, directories;
+    for (const std::u16string& path : data.files) {
+        std::error_code error;
+        (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
+             ? directories
+             : files)
+            .push_back(path);
+    }
+    if (!m_controller->AllowDropFiles(files, directories))
+        return false;
+    m_controller->DropFiles(files, directories, target ? target->GetID() : kNoParentID);
+    return true;
+}
+
+void LibraryPanel::TreeChanged()
+{
+    LayoutTree();
+    UI_Invalidate();
+}
+
+void LibraryPanel::FocusTree()
+{
+    m_searchFocused = false;
+    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
+        peer->PeerGainKeyboardFocus();
+    UI_Invalidate();
+}
+
+void LibraryPanel::Beep()
+{
+    ++m_beeps;
+    nubraui::ui::UI_Beep();
+}
+
+nubraui::drawbot::RectT<float> LibraryPanel::GetPreviewRect() const
+{
+    return {0, kSelectorHeight, UI_GetLocalRectF().width, kSelectorHeight + std::max(0.0f, m_previewHeight)};
+}
+
+RectF LibraryPanel::GetButtonRect(Button button) const
+{
+    const RectF local = UI_GetLocalRectF();
+    return {4 + static_cast<float>(button) * (kButtonsHeight + 2), local.height - kButtonsHeight + 2,
+            kButtonsHeight - 4, kButtonsHeight - 4};
+}
+
+bool LibraryPanel::IsButtonEnabled(Button button) const
+{
+    if (m_external || LibraryPanelController::m_dialogIsOpen || IsDisabled())
+        return false;
+    switch (button) {
+    case kNewSymbolButton: return m_commands->IsCommandEnabled(LibraryPanelController::kNewSymbol);
+    case kNewFolderButton: return m_commands->IsCommandEnabled(LibraryPanelController::kNewFolder);
+    case kPropertiesButton: return m_commands->IsCommandEnabled(LibraryPanelController::kProperties);
+    case kDeleteButton: return m_commands->IsCommandEnabled(LibraryPanelController::kDelete);
+    default: return false;
+    }
+}
+
+void LibraryPanel::PressButton(Button button)
+{
+    // Nothing while a library dialog or rename of any panel runs.
+    if (LibraryPanelController::m_dialogIsOpen || m_external)
+        return;
+    switch (button) {
+    case kNewSymbolButton: m_commands->AddNewSymbol(); break;
+    case kNewFolderButton: m_commands->AddNewFolder(); break;
+    case kPropertiesButton: m_commands->EditProperties(); break;
+    case kDeleteButton: m_commands->DeleteSelectedItems(); break;
+    default: break;
+    }
+    UI_Invalidate();
+}
+
+void LibraryPanel::DrawButtons(nubraui::drawbot::Drawbot& drawbot)
+{
+    const RectF local = UI_GetLocalRectF();
+    const float top = local.height - kButtonsHeight;
+    drawbot.FillRect({0, top, local.width, local.height}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
+    const nubraui::drawbot::ColorRGBA line{0.55f, 0.55f, 0.55f, 1.0f};
+    drawbot.StrokeLine(0, top + 0.5f, local.width, top + 0.5f, line, 1);
+    for (int i = 0; i < kButtonCount; ++i) {
+        const auto button = static_cast<Button>(i);
+        const RectF r = GetButtonRect(button);
+        const nubraui::drawbot::ColorRGBA ink = IsButtonEnabled(button)
+                                                    ? nubraui::ui::GetColor(nubraui::ui::kListText)
+                                                    : nubraui::drawbot::ColorRGBA{0.65f, 0.65f, 0.65f, 1.0f};
+        const float l = r.x, t = r.y, rr = r.x + r.width, b = r.y + r.height;
+        const float cx = (l + rr) * 0.5f, cy = (t + b) * 0.5f;
+        switch (button) {
+        case kNewSymbolButton:
+            // A page with a folded corner and a plus.
+            drawbot.StrokeRect({l + 4, t + 3, rr - 4, b - 3}, ink, 1);
+            drawbot.StrokeLine(cx - 3, cy, cx + 3, cy, ink, 1.5f);
+            drawbot.StrokeLine(cx, cy - 3, cx, cy + 3, ink, 1.5f);
+            break;
+        case kNewFolderButton:
+            // A folder.
+            drawbot.StrokeRect({l + 3, t + 6, rr - 3, b - 4}, ink, 1);
+            drawbot.StrokeLine(l + 3, t + 6, l + 6, t + 4, ink, 1);
+            drawbot.StrokeLine(l + 6, t + 4, l + 9, t + 4, ink, 1);
+            drawbot.StrokeLine(l + 9, t + 4, l + 10, t + 6, ink, 1);
+            break;
+        case kPropertiesButton:
+            // An "i".
+            drawbot.StrokeEllipse({cx - 7, cy - 7, cx + 7, cy + 7}, ink, 1);
+            drawbot.FillRect({cx - 1, cy - 1, cx + 1, cy + 5}, ink);
+            drawbot.FillRect({cx - 1, cy - 5, cx + 1, cy - 3}, ink);
+            break;
+        default:
+            // A bin.
+            drawbot.StrokeRect({l + 6, t + 6, rr - 6, b - 3}, ink, 1);
+            drawbot.StrokeLine(l + 4, t + 5.5f, rr - 4, t + 5.5f, ink, 1);
+            drawbot.StrokeLine(cx, t + 8, cx, b - 5, ink, 1);
+            break;
+        }
+    }
+}
+
+bool LibraryPanel::PreviewMouse(const MouseEvent& event)
+{
+    const auto pane = GetPreviewRect();
+    const PointF p = event.GetPosition();
+    if (p.y < pane.top || p.y >= pane.bottom || event.GetAction() != MouseEvent::kPress)
+        return false;
+    const PointF local{p.x - pane.left, p.y - pane.top};
+    const auto inside = [&](const nubraui::drawbot::RectT<float>& r) {
+        return local.x >= r.left && local.x < r.right && local.y >= r.top && local.y < r.bottom;
+    };
+    const nubraui::drawbot::RectT<float> size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    if (m_preview->ButtonsShown() && event.IsButton(1)) {
+        if (inside(LibraryItemPreview::PlayButtonRect(size))) {
+            if (m_preview->PlayEnabled())
+                m_preview->StartPreviewPlay(nullptr);
+            return true;
+        }
+        if (inside(LibraryItemPreview::StopButtonRect(size))) {
+            if (m_preview->StopEnabled())
+                m_preview->StopPreviewPlay();
+            return true;
+        }
+    }
+    CLibraryItem* item = m_preview->GetItem();
+    if (!m_preview->interactive || !item || event.IsContextMenuClick())
+        return true;
+    if (event.IsButton(1) && event.GetClickCount() >= 2) {
+        // A double click edits the item like its row.
+        CSketchDoc* doc = item->GetDocument();
+        if (doc && !doc->IsOpenedAsLibrary() && LibraryPanelController::StageViewFor(doc))
+            LibraryPanelModel::EditLibraryItem(item);
+        return true;
+    }
+    if (event.IsButton(1)) {
+        TVectorOfLibraryItems items;
+        items.push_back(item);
+        DragItems(items, event);
+    }
+    return true;
+}
+
+void LibraryPanel::UI_FocusChanged(bool focused)
+{
+    // The panel's commands come first while it has the focus; then the
+    // handler that was current takes them back.
+    using orrin::uisupport::CommandHandlerBase;
+    if (focused) {
+        CommandHandlerBase* current = CommandHandlerBase::GetCurrentCommandHandler();
+        if (current != this) {
+            kestopro::App* app = kestopro::App::GetApp();
+            SetParentHandler(current ? current : app ? &app->GetCommandHandler() : nullptr);
+        }
+    }
+    pellowhost::PellowPanel::UI_FocusChanged(focused);
+    m_focused = focused;
+    if (!focused && IsCurrentCommandHandler())
+        CommandHandlerBase::SetCurrentCommandHandler(GetParentHandler());
 }
 
 void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
@@ -760,62 +1100,24 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
         {kCollapseAllCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_COLLAPSEALLFOLDERS=Collapse All Folders"},
         {0, nullptr},
     };
-    const bool editable = EditableLibrary();
-    const bool hasFolders = m_doc && m_tree->NumItemsInTree() > 0;
-    // Expand or Collapse Folder: one selected folder, closed or open.
-    CLibraryItem* folder = SingleSelectedFolder();
-    const auto* folderRow = folder ? m_tree->GetTreeRow(folder) : nullptr;
     for (const Entry& entry : kEntries) {
         if (!entry.key) {
             menu.AddSeparator();
             continue;
         }
-        bool enabled = false;
-        switch (entry.command) {
-        case kNewFolderCommand: enabled = editable; break;
-        case kExpandAllCommand:
-        case kCollapseAllCommand: enabled = hasFolders; break;
-        case kExpandFolderCommand: enabled = folderRow && !folderRow->IsOpen(); break;
-        case kCollapseFolderCommand: enabled = folderRow && folderRow->IsOpen(); break;
-        default: break;
-        }
+        CString label;
+        const bool enabled = m_commands->IsCommandEnabled(entry.command, &label);
+        std::u16string text = revozodod::config::Localizer::Get().GetLocalizedString(entry.key);
+        if ((entry.command == kPlayCommand || entry.command == kPrimaryEditorCommand) && !label.IsEmpty())
+            text = label.GetString();
         // A disabled entry keeps its text and has no command.
-        menu.Add(revozodod::config::Localizer::Get().GetLocalizedString(entry.key), enabled ? entry.command : 0);
+        menu.Add(text, enabled ? entry.command : 0);
     }
 }
 
 bool LibraryPanel::DoFlyoutMenuCommand(unsigned id)
 {
-    switch (id) {
-    case kNewFolderCommand:
-        if (EditableLibrary()) {
-            LibraryPanelModel::MakeNewFolder(m_doc, kNoParentID);
-            Sync();
-        }
-        break;
-    case kExpandFolderCommand:
-    case kCollapseFolderCommand:
-        if (CLibraryItem* folder = SingleSelectedFolder()) {
-            const auto* row = m_tree->GetTreeRow(folder);
-            const bool expand = id == kExpandFolderCommand;
-            if (row && row->IsOpen() != expand) {
-                m_tree->ToggleItemExpand(folder);
-                m_controller->ItemExpandedHandler(folder, expand);
-                LayoutTree();
-                UI_Invalidate();
-            }
-        }
-        break;
-    case kExpandAllCommand:
-    case kCollapseAllCommand:
-        if (m_doc) {
-            m_tree->ExpandCollapseAllFolders(id == kExpandAllCommand);
-            LayoutTree();
-            UI_Invalidate();
-        }
-        break;
-    default: break;
-    }
+    m_commands->HandleMenuCommands(id);
     return false;
 }
 
@@ -911,6 +1213,7 @@ std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
 void RegisterLibraryPanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
+    RegisterExternalLibraryPanels();
 }
 
 } // namespace tarvel

@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "Library/LibraryController.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "orrin/Commands.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
 class CSketchDoc;
 class CSketchView;
+struct DocumentTitleChangedMessage;
+struct LibraryFilterChangedMessage;
 struct UnlinkSketchViewMessage;
 namespace kestopro {
 class DocumentViewActivationChangedMessage;
@@ -32,15 +36,21 @@ struct UnlinkKsDocumentMessage;
 
 namespace tarvel {
 
+class LibraryItemPreview;
 class LibraryItemTree;
-class LibraryItemTreeController;
+class LibraryPanelController;
+class LibraryPanelTreeController;
 
 class LibraryPanel : public pellowhost::PellowPanel,
+                         public orrin::uisupport::CommandHandler,
                          public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                          public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
                          public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
                          public orrin::messaging::Listener<const InvalidateItemListMessage&>,
-                         public orrin::messaging::Listener<const LibraryItemChangedMessage&> {
+                         public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+                         public orrin::messaging::Listener<const SelectAndRevealItemInLibraryMessage&>,
+                         public orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>,
+                         public orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kID = 256;
     static constexpr float kSelectorHeight = 24;
@@ -48,7 +58,11 @@ public:
     static constexpr float kInfoHeight = 18;
     static constexpr float kSearchHeight = 24;
     static constexpr float kHeaderHeight = 20;
+    static constexpr float kButtonsHeight = 24;
     static constexpr int kSyncTimer = 1;
+    static constexpr int kPreviewTimer = 2;
+    // The buttons under the tree, left to right.
+    enum Button { kNewSymbolButton, kNewFolderButton, kPropertiesButton, kDeleteButton, kButtonCount };
     // Options menu commands.
     static constexpr unsigned kNewSymbolCommand = 33290;
     static constexpr unsigned kNewFolderCommand = 33288;
@@ -93,7 +107,16 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    // While a name or the search is typed, the typing keys are the panel's.
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoTimerNotify(int id) override;
+    void UI_FocusChanged(bool focused) override;
+    // Library items (from this or another document) and files dropped on
+    // the tree.
+    bool UI_AcceptsDrop(const DropData& data) override;
+    bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
+    // The item of the row at a point of the panel, or null.
+    CLibraryItem* ItemAt(nubraui::ui::PointF point) const;
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
 
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
@@ -101,6 +124,12 @@ public:
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     void ListenToMessage(const InvalidateItemListMessage& message) override;
     void ListenToMessage(const LibraryItemChangedMessage& message) override;
+    // The stage's Show in Library: the item is selected, revealed and
+    // previewed.
+    void ListenToMessage(const SelectAndRevealItemInLibraryMessage& message) override;
+    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
+    // The document's search was emptied (a new item is to be seen).
+    void ListenToMessage(const LibraryFilterChangedMessage& message) override;
 
     // Shows the library of a document (null: none): the search the panel
     // leaves is kept by its document, the shown document's own search
@@ -133,6 +162,30 @@ public:
     bool IsSearchFocused() const { return m_searchFocused; }
     LibraryItemTree* GetTree() const { return m_tree.get(); }
     CSketchDoc* GetDocument() const { return m_doc; }
+    LibraryPanelController* GetCommands() const { return m_commands.get(); }
+    LibraryPanelTreeController* GetTreeController() const { return m_controller.get(); }
+    LibraryItemPreview* GetPreview() const { return m_preview.get(); }
+    // An external library's panel shows a document opened only as a
+    // library: nothing in it can be changed.
+    bool IsExternal() const { return m_external; }
+    bool HasKeyboardFocus() const { return m_focused; }
+    // The tree's rows changed in shape or selection: lay out and redraw.
+    void TreeChanged();
+    void FocusTree();
+    void Beep();
+    // The modifier keys of the mouse or key event being handled.
+    uint8_t GetEventModifiers() const { return m_eventModifiers; }
+    // The buttons' places, whether each can be pressed, and a press.
+    nubraui::ui::RectF GetButtonRect(Button button) const;
+    bool IsButtonEnabled(Button button) const;
+    void PressButton(Button button);
+    // The preview pane's rectangle (left, top, right, bottom).
+    nubraui::drawbot::RectT<float> GetPreviewRect() const;
+    // How many times the system beep sounded.
+    int GetBeepCount() const { return m_beeps; }
+
+protected:
+    void SetExternal(bool external) { m_external = external; }
 
 private:
     class TreePeer;
@@ -146,14 +199,26 @@ private:
     void DrawSearch(nubraui::drawbot::Drawbot& drawbot);
     void ChooseDocument();
     bool SearchKey(const nubraui::ui::KeyboardEvent& key);
-    bool EditableLibrary() const;
-    CLibraryItem* SingleSelectedFolder() const;
     // Drags the selected items as instances of them, with everything they
     // use, to wherever they are dropped (the stage places them).
     void DragSelectedItems(const nubraui::ui::MouseEvent& event);
 
+    void DrawButtons(nubraui::drawbot::Drawbot& drawbot);
+    bool PreviewMouse(const nubraui::ui::MouseEvent& event);
+    void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);
+
     std::shared_ptr<LibraryItemTree> m_tree;
-    std::unique_ptr<LibraryItemTreeController> m_controller;
+    std::unique_ptr<LibraryPanelTreeController> m_controller;
+    std::unique_ptr<LibraryPanelController> m_commands;
+    std::unique_ptr<LibraryItemPreview> m_preview;
+    uint8_t m_eventModifiers = 0;
+    // The items a library tree of this program is dragging, while it does.
+    static inline CSketchDoc* s_draggingDoc = nullptr;
+    static inline TVectorOfLibraryItems s_draggingItems;
+    bool m_external = false;
+    bool m_focused = false;
+    bool m_grayForView = false;
+    int m_beeps = 0;
     std::unique_ptr<TreePeer> m_peer;
     CSketchDoc* m_doc = nullptr;
     CSketchView* m_view = nullptr;

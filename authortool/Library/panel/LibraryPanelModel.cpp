@@ -250,4 +250,63 @@ bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)
     return CLibraryController::LibItemFilePathCompare(a, b);
 }
 
+bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibraryItems& items,
+                                          const TLibraryItemID& folder)
+{
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller)
+        return false;
+    const TVectorOfLibraryItems& all = controller->GetItems();
+    // A folder does not go into itself or into one of its own folders.
+    auto inside = [&](CLibraryItem* item) {
+        TLibraryItemID id = folder;
+        for (size_t guard = 0; !(id == kNoParentID) && guard <= all.size(); ++guard) {
+            if (id == item->GetID())
+                return true;
+            CLibraryItem* parent = all.GetItemWithID(id);
+            if (!parent)
+                break;
+            id = parent->GetParentID();
+        }
+        return false;
+    };
+    TVectorOfLibraryItems moving;
+    for (CLibraryItem* item : items)
+        if (item && all.Contains(item) && !(item->GetParentID() == folder) && !inside(item) && !moving.Contains(item))
+            moving.push_back(item);
+    if (moving.empty())
+        return false;
+    // Every name must be free in the folder, among those there and those
+    // coming.
+    TVectorOfLibraryItems there;
+    for (CLibraryItem* item : all)
+        if (item->GetParentID() == folder)
+            there.push_back(item);
+    std::vector<CString> coming;
+    for (CLibraryItem* item : moving) {
+        CString name;
+        item->GetNameForLibrary(name);
+        if (!TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, folder, there, true, item))
+            return false;
+        for (const CString& other : coming)
+            if (other.CompareNoCase(name.GetString()) == 0) {
+                // Shows the name-taken message for the second one.
+                TVectorOfLibraryItems first(item);
+                TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, item->GetParentID(), first, true, nullptr);
+                return false;
+            }
+        coming.push_back(name);
+    }
+    {
+        CLibraryTransaction step(doc, kEditMoveLibraryItem);
+        for (CLibraryItem* item : moving) {
+            item->SaveUndo(0);
+            item->SetParentID(folder);
+        }
+    }
+    doc->SetModifiedFlag(true);
+    controller->InvalidateItemList(false);
+    return true;
+}
+
 } // namespace tarvel

@@ -51,6 +51,13 @@ public:
     // Runs the update media dialog over the updatable items, sorted by
     // source file; with none, says that all are up to date.
     static void UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems& items);
+    // Moves the items into the folder (kNoParentID: the top level) as one
+    // "Move Library Item" step. A name the folder holds already (or that two
+    // of the items share) is reported with the name-taken message and
+    // nothing moves; a folder never goes into itself or its own folders.
+    // False when nothing moved.
+    static bool MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibraryItems& items, const TLibraryItemID& folder);
+    static constexpr int kEditMoveLibraryItem = 241;
 };
 
 } // namespace tarvel

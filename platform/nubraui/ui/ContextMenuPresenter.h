@@ -30,4 +30,9 @@ ContextMenuPresenter* GetContextMenuPresenter();
 // The chosen command id, 0 when dismissed or without a presenter.
 std::int32_t UI_DoContextMenu(const orrin::uisupport::Menu& menu, UI_Node* node, PointF point);
 
+// The system's alert sound, through what the front installs (nothing
+// without a front).
+void SetBeepFunction(void (*beep)());
+void UI_Beep();
+
 } // namespace nubraui::ui

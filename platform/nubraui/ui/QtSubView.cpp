@@ -556,6 +556,19 @@ void QtScrollView::tabletEvent(QTabletEvent* event)
     event->ignore();
 }
 
+bool QtScrollView::event(QEvent* event)
+{
+    // A key the content takes before the shortcuts comes as a key press.
+    if (event->type() == QEvent::ShortcutOverride && m_content) {
+        const KeyboardEvent ke = ToKeyboardEvent(static_cast<QKeyEvent*>(event), KeyboardEvent::kPress);
+        if (m_content->UI_WantsKeyBeforeShortcuts(ke)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void QtScrollView::keyPressEvent(QKeyEvent* event)
 {
     if (!m_content) {

@@ -42,9 +42,4 @@ bool EmptyPanel::IsSWFPathValid(const revozodod::proplist::PropList& list)
     return SavedPathExists(list, kMoviePathKey);
 }
 
-bool EmptyPanel::IsKSAPathValid(const revozodod::proplist::PropList& list)
-{
-    return SavedPathExists(list, kDocumentPathKey);
-}
-
 } // namespace pellowhost

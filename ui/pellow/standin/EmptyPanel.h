@@ -10,10 +10,8 @@ namespace pellowhost {
 
 class EmptyPanel : public PellowPanel {
 public:
-    // The panel key under which the SWF and external Library panels keep the
-    // file they show.
+    // The panel key under which the SWF panels keep the file they show.
     static constexpr const char* kMoviePathKey = "MoviePath";
-    static constexpr const char* kDocumentPathKey = "DocumentPath";
 
     static PanelRef Make(ITabType tabType, std::u16string title);
     // The settings panel, in a host view of the application container.
@@ -29,10 +27,9 @@ public:
     void DoLoadStateData(const revozodod::proplist::PropList& list) override { m_state = list; }
     void DoSaveStateData(revozodod::proplist::PropList& list) override { list = m_state; }
 
-    // Whether the movie (SWF panels) or document (external Library panels)
-    // path saved in a panel's state names a file that exists.
+    // Whether the movie path saved in a SWF panel's state names a file that
+    // exists.
     static bool IsSWFPathValid(const revozodod::proplist::PropList& list);
-    static bool IsKSAPathValid(const revozodod::proplist::PropList& list);
 
 private:
     ITabType m_id;

@@ -96,14 +96,26 @@ TEST_F(FactoryTest, SavedPathsDecideTheValidityOfFilePanels)
     PanelFactory plain;
     EXPECT_TRUE(plain.IsValidPanelID(300)) << "an external library without saved state";
     EXPECT_FALSE(plain.IsValidPanelID(70)) << "a SWF panel without saved state";
-    save(300, EmptyPanel::kDocumentPathKey, missing);
-    save(301, EmptyPanel::kDocumentPathKey, existing.string());
+    // External Library panels' saved state is judged by their class's
+    // validator; without one a saved panel is not built again.
+    const char* const kKept = "Kept";
+    save(300, kKept, missing);
+    save(301, kKept, existing.string());
+    save(302, kKept, existing.string());
     save(70, EmptyPanel::kMoviePathKey, existing.string());
     save(71, EmptyPanel::kMoviePathKey, missing);
+    for (ITabType id : {300, 301})
+        PanelFactory::RegisterPanelStateValidator(id, [kKept](const revozodod::proplist::PropList* list) {
+            std::string path;
+            return list && list->GetValue(kKept, path) && std::filesystem::is_regular_file(path);
+        });
     EXPECT_FALSE(plain.IsValidPanelID(300));
     EXPECT_TRUE(plain.IsValidPanelID(301));
+    EXPECT_FALSE(plain.IsValidPanelID(302)) << "saved, but no class to judge it";
     EXPECT_TRUE(plain.IsValidPanelID(70));
     EXPECT_FALSE(plain.IsValidPanelID(71));
+    for (ITabType id : {300, 301})
+        PanelFactory::RegisterPanelStateValidator(id, {});
     std::filesystem::remove(existing);
 }
 

@@ -2,6 +2,14 @@
 
 #include <utility>
 
+#include "AppFramework/SketchDoc.h"
+#include "Dialogs/GenericPromptIlskDialog.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryTransaction.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "Utility/Localizer.h"
+
 namespace tarvel::dialogs {
 
 namespace {
@@ -18,7 +26,68 @@ UpdateMediaAnswer& UpdateAnswer()
     return answer;
 }
 
+LibraryPromptAnswer& PromptAnswer()
+{
+    static LibraryPromptAnswer answer;
+    return answer;
+}
+
+CString Prompt(const char* key, const CString& text)
+{
+    const CString prompt(LoadLocalizedText(key).c_str());
+    return PromptAnswer() ? PromptAnswer()(prompt, text) : DoGenericPromptIlskDialog(prompt, text);
+}
+
 } // namespace
+
+LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer)
+{
+    return std::exchange(PromptAnswer(), std::move(answer));
+}
+
+CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& proposed, TVectorOfLibraryItems* items)
+{
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller || !items || items->empty())
+        return nullptr;
+    CString path;
+    if (CLibraryItem* folder = controller->FindByID(proposed))
+        folder->GetLibraryPath(path);
+    const CString answer = Prompt("$$$/LibraryPanel/MoveToFolderPrompt=Move to folder (its library path):", path);
+    if (answer.IsEmpty())
+        return nullptr;
+    CLibraryItem* folder = controller->GetItems().GetItemWithPath(answer);
+    if (folder && !folder->CanBeParent()) {
+        // The name is an item's that is no folder: the name-taken message.
+        CString name = answer;
+        TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, folder->GetParentID(), controller->GetItems(), true,
+                                                         nullptr);
+        return nullptr;
+    }
+    if (!folder) {
+        CString name = answer;
+        if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
+            return nullptr;
+        CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
+        folder = doc->MakeLibraryFolder(name);
+        if (!folder)
+            return nullptr;
+        folder->SetParentID(kNoParentID);
+    }
+    return LibraryPanelModel::MoveItemsToFolder(doc, *items, folder->GetID()) ? folder : nullptr;
+}
+
+void DoSharedLibraryURLDialog(CSketchDoc* doc)
+{
+    if (!doc)
+        return;
+    const CString answer =
+        Prompt("$$$/LibraryPanel/SharedLibraryPrompt=Runtime shared library URL:", doc->GetExportURL());
+    if (answer.IsEmpty() || answer == doc->GetExportURL())
+        return;
+    doc->SetSharedLibURL(answer);
+    doc->SetModifiedFlag(true);
+}
 
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName)
 {

@@ -1,7 +1,8 @@
 // Stand-ins for the library's dialogs that the panel's item operations run
 // (the duplicate symbol dialog, the update media dialog): until the dialogs
 // exist each answers as the user's cancel would. Tests put their own
-// answers in place.
+// answers in place. Moving to a folder and the runtime shared library
+// address ask through the generic prompt until their own dialogs exist.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,16 @@ namespace tarvel::dialogs {
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName);
 // 1 when the user updated, 2 cancelled.
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text);
+
+// Asks for a folder (its library path, or the name of a new folder at the
+// top level; empty: cancel) and moves the items there as one step; the
+// folder, or null when nothing moved.
+CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& proposed, TVectorOfLibraryItems* items);
+// Asks for the document's runtime shared library address (empty: cancel).
+void DoSharedLibraryURLDialog(CSketchDoc* doc);
+// What the generic prompt answers (empty: the prompt itself runs).
+using LibraryPromptAnswer = std::function<CString(const CString& prompt, const CString& text)>;
+LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer);
 
 using DuplicateSymbolAnswer = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage*, const CString&)>;
 using UpdateMediaAnswer = std::function<int(CSketchDoc*, const TVectorOfLibraryItems&, const CString&)>;

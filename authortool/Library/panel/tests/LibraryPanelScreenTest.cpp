@@ -266,7 +266,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         ASSERT_EQ(menu.items.size(), 28u);
         EXPECT_EQ(menu.items[1].text, u"New Folder");
         EXPECT_EQ(menu.items[1].command, tarvel::LibraryPanel::kNewFolderCommand);
-        EXPECT_EQ(menu.items[0].command, 0u) << "New Symbol has no command yet";
+        EXPECT_EQ(menu.items[0].command, tarvel::LibraryPanel::kNewSymbolCommand);
         EXPECT_TRUE(menu.items.back().text.empty());
     }
 
@@ -305,12 +305,13 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
             return std::make_unique<ScriptedLibraryDrag>(stage, &drops);
         });
         CUndoTransaction* beforeDrag = target->GetCurrentUndo();
-        CUndoTransaction* tweenBefore = tween->GetCurrentUndo();
         auto* ballRow = tree->GetTreeRow(ballItem);
         ASSERT_TRUE(ballRow);
         const auto rowCell = ballRow->GetCellRect(0);
         const nubraui::ui::PointF at{rowCell.x + 40, panel->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - panel->GetScroll()};
+        // Selecting is a step of Tween's; the drag adds none there.
         tree->SelectAndRevealItem(ballItem);
+        CUndoTransaction* tweenBefore = tween->GetCurrentUndo();
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));

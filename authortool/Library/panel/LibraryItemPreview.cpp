@@ -1,0 +1,354 @@
+#include "Library/panel/LibraryItemPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AppFramework/DocumentPagePreview.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicPage.h"
+#include "Renderer/tarvel/Previews.h"
+#include "Timeline/standin/SoundWave.h"
+#include "Utility/Localizer.h"
+
+namespace tarvel {
+
+namespace {
+
+using nubraui::drawbot::ColorRGBA;
+
+// The page preview renders into the pane's rectangle at the origin.
+class PaneArea : public PreviewHost {
+public:
+    explicit PaneArea(const LibraryItemPreview::RectF& rect) : m_rect(rect) {}
+    nubraui::drawbot::RectT<float> GetLocalRect() const override
+    {
+        return {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
+    }
+    void SetRect(const LibraryItemPreview::RectF& rect) { m_rect = rect; }
+
+private:
+    LibraryItemPreview::RectF m_rect;
+};
+
+// A document's settings that drawing a page changes, put back on every
+// way out.
+class DocumentDrawSettings {
+public:
+    explicit DocumentDrawSettings(CSketchDoc& doc)
+        : m_doc(doc), m_tabOrder(doc.GetTabOrderMode()), m_guides(doc.GetGuidesVisible()),
+          m_paper(doc.GetPaperType()), m_background(doc.GetBackgroundColor())
+    {
+    }
+    ~DocumentDrawSettings()
+    {
+        m_doc.ShowGuides(m_guides);
+        m_doc.SetPaperType(m_paper);
+        m_doc.SetBackgroundColor(m_background);
+        if (m_doc.GetTabOrderMode() != m_tabOrder)
+            m_doc.SetTabOrderMode(m_tabOrder);
+    }
+    DocumentDrawSettings(const DocumentDrawSettings&) = delete;
+    DocumentDrawSettings& operator=(const DocumentDrawSettings&) = delete;
+
+private:
+    CSketchDoc& m_doc;
+    int m_tabOrder;
+    bool m_guides;
+    int32_t m_paper;
+    SRGB m_background;
+};
+
+CSketchDoc* DocumentOf(CLibraryItem* item)
+{
+    return item ? item->GetDocument() : nullptr;
+}
+
+CMediaElem* AsMedia(CLibraryItem* item)
+{
+    return item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+}
+
+bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview::RectF& rect, SBitmap* bitmap,
+                    SRGB background, CSketchDoc* doc)
+{
+    const int quality = doc ? doc->GetDrawMode() : 0;
+    const bool smooth = quality == 2 || quality == 3 || quality == 4;
+    return DrawBitmap(&drawbot, rect, bitmap, background, 0, smooth);
+}
+
+} // namespace
+
+LibraryItemPreview::LibraryItemPreview() = default;
+
+LibraryItemPreview::~LibraryItemPreview()
+{
+    StopPreviewPlay();
+    m_pagePreview.reset();
+}
+
+void LibraryItemPreview::SetTimer(double seconds)
+{
+    m_timerInterval = seconds;
+    if (m_timer)
+        m_timer(seconds);
+}
+
+void LibraryItemPreview::Invalidate()
+{
+    if (m_pagePreview)
+        m_pagePreview->InvalidateBufferRect(nullptr);
+    if (m_redraw)
+        m_redraw();
+}
+
+void LibraryItemPreview::PreviewThis(CLibraryItem* item)
+{
+    StopPreviewPlay();
+    if (item != m_item)
+        m_pagePreview.reset();
+    m_item = item;
+    if (!item)
+        m_notAvailable = false;
+    Invalidate();
+}
+
+bool LibraryItemPreview::ButtonsShown() const
+{
+    return !playbackDisabled && m_item && m_item->IsPlayable();
+}
+
+void LibraryItemPreview::StartPreviewPlay(CLibraryItem* item)
+{
+    StopPreviewPlay();
+    CLibraryItem* playing = item ? item : m_item;
+    if (!playing || !playing->IsPlayable())
+        return;
+    m_frame = 0;
+    m_playing = playing;
+    if (auto* media = AsMedia(playing); media && media->IsMediaSound()) {
+        m_heldSound = static_cast<CMediaSound*>(media);
+        m_heldSound->AddRef();
+    }
+    playing->DoPlay();
+    // A damaged document's rate of 0 starts no timer.
+    if (CSketchDoc* doc = DocumentOf(m_item ? m_item : playing)) {
+        const double fps = doc->GetFrameRate() / 65536.0;
+        if (fps > 0)
+            SetTimer(1.0 / fps);
+    }
+    Invalidate();
+}
+
+void LibraryItemPreview::StopPreviewPlay()
+{
+    if (!m_playing)
+        return;
+    SetTimer(0);
+    CLibraryItem* playing = m_playing;
+    m_playing = nullptr;
+    playing->DoStopPlay();
+    if (m_heldSound) {
+        m_heldSound->Release();
+        m_heldSound = nullptr;
+    }
+    m_frame = 0;
+    Invalidate();
+}
+
+void LibraryItemPreview::TimerTick()
+{
+    if (!m_playing)
+        return;
+    // A page plays through the counter (it has no playing state of its
+    // own); anything else stops when it stops playing.
+    if (!m_playing->IsLibraryDocumentPage() && !m_playing->IsPlaying()) {
+        StopPreviewPlay();
+        return;
+    }
+    if (CDocumentPage* page = m_item && m_item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(m_item)
+                                                                         : nullptr) {
+        ++m_frame;
+        if (CPicPage* timeline = page->GetContent(); timeline && m_frame >= timeline->GetNumFrames(true)) {
+            StopPreviewPlay();
+            return;
+        }
+    }
+    Invalidate();
+}
+
+void LibraryItemPreview::ItemChanged()
+{
+    if (m_pagePreview) {
+        const SRECT client{0, static_cast<int32_t>(m_paneRect.right - m_paneRect.left), 0,
+                           static_cast<int32_t>(m_paneRect.bottom - m_paneRect.top)};
+        m_pagePreview->UpdateExtents(&client);
+    }
+    Invalidate();
+}
+
+void LibraryItemPreview::SizeChanged()
+{
+    m_pagePreview.reset();
+}
+
+LibraryItemPreview::RectF LibraryItemPreview::PlayButtonRect(const RectF& pane)
+{
+    return {pane.right - 46, pane.bottom - 22, pane.right - 26, pane.bottom - 4};
+}
+
+LibraryItemPreview::RectF LibraryItemPreview::StopButtonRect(const RectF& pane)
+{
+    return {pane.right - 24, pane.bottom - 22, pane.right - 4, pane.bottom - 4};
+}
+
+void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& pane, bool disabled)
+{
+    if (pane.right - pane.left != m_paneRect.right - m_paneRect.left ||
+        pane.bottom - pane.top != m_paneRect.bottom - m_paneRect.top)
+        SizeChanged();
+    m_paneRect = pane;
+    drawbot.SaveState();
+    drawbot.ClipToRect(pane);
+    drawbot.Translate(pane.left, pane.top);
+    const RectF local{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    if (m_item) {
+        CSketchDoc* doc = DocumentOf(m_item);
+        SRGB background;
+        background.all = useDocumentBackground && doc ? doc->GetBackgroundColor().all : 0xFFFFFFFFu;
+        drawbot.FillRect(local, {background.rgb.red / 255.0f, background.rgb.green / 255.0f,
+                                 background.rgb.blue / 255.0f, 1.0f});
+        bool drawn = false;
+        if (m_item->IsLibraryDocumentPage()) {
+            drawn = DrawPreview(dynamic_cast<CDocumentPage*>(m_item), drawbot, local);
+        } else if (CMediaElem* media = AsMedia(m_item)) {
+            if (media->IsMediaSound()) {
+                drawn = DrawPreview(static_cast<CMediaSound*>(media), drawbot, local);
+            } else if (media->IsMediaBits()) {
+                auto* bits = static_cast<CMediaBits*>(media);
+                bits->AddRef();
+                drawn = DrawBitmapOver(drawbot, local, &bits->bitmap, background, doc);
+                bits->Release();
+            } else if (media->IsMediaVideoStream()) {
+                auto* video = static_cast<CMediaVideoStream*>(media);
+                drawn = video->Poster() && DrawBitmapOver(drawbot, local, video->Poster(), background, doc);
+            }
+        }
+        m_notAvailable = !drawn;
+    }
+    const ColorRGBA text{0.35f, 0.35f, 0.35f, 1.0f};
+    if (m_notAvailable) {
+        const std::u16string label = LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available");
+        const float width = drawbot.TextWidth(label.c_str(), 11);
+        drawbot.DrawTextInWidth(label.c_str(), std::max(4.0f, (local.right - width) * 0.5f), local.bottom * 0.5f + 4,
+                                11, text, local.right - 8);
+    }
+    if (ButtonsShown()) {
+        // Play: a triangle; Stop: a square; the one that cannot be pressed
+        // is greyed.
+        const ColorRGBA on{0.2f, 0.2f, 0.2f, 1.0f};
+        const ColorRGBA off{0.7f, 0.7f, 0.7f, 1.0f};
+        const RectF play = PlayButtonRect(local);
+        const RectF stop = StopButtonRect(local);
+        for (const RectF& r : {play, stop}) {
+            drawbot.FillRoundRect(r, 3, {0.95f, 0.95f, 0.95f, 1.0f});
+            drawbot.StrokeRoundRect(r, 3, {0.6f, 0.6f, 0.6f, 1.0f}, 1);
+        }
+        const ColorRGBA playColor = PlayEnabled() ? on : off;
+        for (int k = 0; k < 10; ++k)
+            drawbot.StrokeLine(play.left + 6 + k * 0.8f, play.top + 4 + k * 0.5f, play.left + 6 + k * 0.8f,
+                               play.bottom - 4 - k * 0.5f, playColor, 1);
+        drawbot.FillRect({stop.left + 6, stop.top + 5, stop.right - 6, stop.bottom - 5}, StopEnabled() ? on : off);
+    }
+    if (disabled)
+        drawbot.FillRect(local, {1, 1, 1, 0.5f});
+    drawbot.RestoreState();
+}
+
+bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Drawbot& drawbot, const RectF& rect)
+{
+    CSketchDoc* doc = DocumentOf(m_item);
+    if (!m_item || !doc)
+        return false;
+    if (!page)
+        return true;
+    page->AddRef();
+    {
+        DocumentDrawSettings settings(*doc);
+        doc->SetPaperType(showGrid ? 3 : 0);
+        SRGB background;
+        background.all = useDocumentBackground ? doc->GetBackgroundColor().all : 0xFFFFFFFFu;
+        doc->SetBackgroundColor(background);
+        doc->ShowGuides(false);
+        if (doc->GetTabOrderMode() != 1)
+            doc->SetTabOrderMode(1);
+        const double scale = drawbot.GetScaleFactor() > 0 ? drawbot.GetScaleFactor() : 1.0;
+        if (m_pagePreview && m_pagePreview->GetScreenScalefactor() != scale)
+            m_pagePreview.reset();
+        if (m_pagePreview) {
+            m_pagePreview->SetActiveFrame(m_frame);
+            m_pagePreview->SetPage(page, 0, 0, -1);
+            m_pagePreview->InvalidateBufferRect(nullptr);
+        } else {
+            m_host = std::make_shared<PaneArea>(rect);
+            m_pagePreview = std::make_unique<CDocumentPagePreview>(m_host, CStageView::kFitContent, true);
+            m_pagePreview->SetScreenScalefactor(scale);
+            m_pagePreview->SetPage(page, 0, 0, -1);
+            m_pagePreview->SetActiveFrame(m_frame);
+            const SRECT client{static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.right),
+                               static_cast<int32_t>(rect.top), static_cast<int32_t>(rect.bottom)};
+            m_pagePreview->UpdateExtents(&client);
+        }
+        m_pagePreview->SetUseZuzorArod(false);
+        if (m_pagePreview->UpdateBuffer())
+            m_pagePreview->CopyToDrawbot(&drawbot, rect);
+    }
+    page->Release();
+    return true;
+}
+
+int LibraryItemPreview::SoundBands(const RectF& rect, bool stereo, RectF bands[2])
+{
+    const float x = rect.left + 2, top = rect.top + 2;
+    const float width = rect.right - rect.left - 4, height = rect.bottom - rect.top - 4;
+    const float bottom = top + height;
+    if (!stereo) {
+        bands[0] = {x, top, x + width, bottom};
+        return 1;
+    }
+    const float mid = std::floor(top + height / 2);
+    bands[0] = {x, top, x + width, top + (mid - 1 - top)};
+    bands[1] = {x, mid + 1, x + width, mid + 1 + (bottom - mid - 1)};
+    return 2;
+}
+
+bool LibraryItemPreview::DrawPreview(CMediaSound* sound, nubraui::drawbot::Drawbot& drawbot, const RectF& rect)
+{
+    if (!sound)
+        return false;
+    sound->AddRef();
+    drawbot.FillRect(rect, {1, 1, 1, 1});
+    const CAuthorSound* samples = SoundForDrawing(sound->cacheSound, sound->sound);
+    if (samples) {
+        RectF bands[2];
+        const int count = SoundBands(rect, samples->Stereo(), bands);
+        const float innerWidth = rect.right - rect.left - 4;
+        const int perPixel =
+            innerWidth > 0 ? static_cast<int>((static_cast<int64_t>(samples->nSamples) << samples->RateShift()) /
+                                              static_cast<int64_t>(innerWidth))
+                           : 0;
+        const ColorRGBA wave{0xFF / 255.0f, 0x9C / 255.0f, 0x9C / 255.0f, 1.0f};
+        for (int i = 0; i < count; ++i) {
+            const SoundWaveRect band{bands[i].left, bands[i].top, bands[i].right - bands[i].left,
+                                     bands[i].bottom - bands[i].top};
+            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1);
+        }
+    }
+    sound->Release();
+    return true;
+}
+
+} // namespace tarvel

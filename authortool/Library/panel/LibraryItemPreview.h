@@ -1,0 +1,101 @@
+// The preview pane above the library tree: the selected item drawn in the
+// pane (a symbol or scene page as on the stage, a bitmap, a video's poster,
+// a sound's waveform), else a "not available" text; symbols of more than
+// one frame and sounds play in the pane with Play and Stop. The panel owns
+// the pane, gives it its rectangle, its timer and its mouse, and draws it
+// where the pane lies.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Library/LibraryItem.h"
+#include "nubraui/drawbot/Drawbot.h"
+
+class CDocumentPage;
+class CMediaSound;
+class CSketchDoc;
+
+namespace tarvel {
+
+class CDocumentPagePreview;
+class PreviewHost;
+
+class LibraryItemPreview {
+public:
+    using RectF = nubraui::drawbot::RectT<float>;
+    // How the pane asks for its playback timer: an interval in seconds to
+    // install (repeating), or 0 to remove it.
+    using TimerControl = std::function<void(double seconds)>;
+    // The pane asks to be drawn again.
+    using Redraw = std::function<void()>;
+
+    LibraryItemPreview();
+    ~LibraryItemPreview();
+    LibraryItemPreview(const LibraryItemPreview&) = delete;
+    LibraryItemPreview& operator=(const LibraryItemPreview&) = delete;
+
+    void SetTimerControl(TimerControl timer) { m_timer = std::move(timer); }
+    void SetRedraw(Redraw redraw) { m_redraw = std::move(redraw); }
+
+    bool showGrid = false;
+    bool useDocumentBackground = true;
+    bool playbackDisabled = false;
+    bool interactive = true;
+
+    // Shows another item (or none); playback stops first.
+    void PreviewThis(CLibraryItem* item);
+    CLibraryItem* GetItem() const { return m_item; }
+    // Plays the item (null: the one shown) when it can be played: a page
+    // steps through its frames at the document's rate, a sound plays.
+    void StartPreviewPlay(CLibraryItem* item);
+    void StopPreviewPlay();
+    bool IsPreviewPlaying() const { return m_playing != nullptr; }
+    // One playback tick: the next frame, the end of a page's frames or of
+    // the sound stops.
+    void TimerTick();
+    int GetFrame() const { return m_frame; }
+    // The interval of the running playback timer, 0 when none runs.
+    double GetTimerInterval() const { return m_timerInterval; }
+    // The shown item changed its content.
+    void ItemChanged();
+    // The pane's size changed: the page's rendering is built again.
+    void SizeChanged();
+
+    // Play and Stop, and which one can be pressed.
+    bool ButtonsShown() const;
+    bool PlayEnabled() const { return ButtonsShown() && !IsPreviewPlaying(); }
+    bool StopEnabled() const { return ButtonsShown() && IsPreviewPlaying(); }
+    // Whether the last draw found nothing to show.
+    bool IsNotAvailableShown() const { return m_notAvailable; }
+    // The Play and Stop buttons' places in a pane.
+    static RectF PlayButtonRect(const RectF& pane);
+    static RectF StopButtonRect(const RectF& pane);
+
+    // Draws the pane into `pane` (panel coordinates); `disabled` veils it.
+    void Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& pane, bool disabled);
+    // A page at the frame counter; false without an item or document.
+    bool DrawPreview(CDocumentPage* page, nubraui::drawbot::Drawbot& drawbot, const RectF& rect);
+    bool DrawPreview(CMediaSound* sound, nubraui::drawbot::Drawbot& drawbot, const RectF& rect);
+    // The bands a sound's waveform is drawn in: the inner rectangle (2
+    // pixels in), split in two with 2 pixels between for stereo.
+    static int SoundBands(const RectF& rect, bool stereo, RectF bands[2]);
+
+private:
+    void SetTimer(double seconds);
+    void Invalidate();
+
+    CLibraryItem* m_item = nullptr;
+    CLibraryItem* m_playing = nullptr;
+    CMediaSound* m_heldSound = nullptr;
+    int m_frame = 0;
+    double m_timerInterval = 0;
+    bool m_notAvailable = false;
+    RectF m_paneRect{};
+    std::shared_ptr<PreviewHost> m_host;
+    std::unique_ptr<CDocumentPagePreview> m_pagePreview;
+    TimerControl m_timer;
+    Redraw m_redraw;
+};
+
+} // namespace tarvel

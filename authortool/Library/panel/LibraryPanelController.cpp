@@ -1,0 +1,849 @@
+#include "Library/panel/LibraryPanelController.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/Alerts.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/panel/LibraryItemPreview.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/BitmapPropertiesDialog.h"
+#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
+#include "SWFExport/SymbolExport.h"
+#include "Utility/Localizer.h"
+#include "mivrel/CmdUI.h"
+#include "orrin/Commands.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
+
+#include <algorithm>
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kEditExpandAllFolders = 198;
+constexpr int kEditSelectUnused = 199;
+
+// Sets the shared dialog flag for the length of a command, whichever way
+// the command ends.
+class DialogFlagScope {
+public:
+    DialogFlagScope() : m_was(LibraryPanelController::m_dialogIsOpen) { LibraryPanelController::m_dialogIsOpen = true; }
+    ~DialogFlagScope() { LibraryPanelController::m_dialogIsOpen = m_was; }
+    DialogFlagScope(const DialogFlagScope&) = delete;
+    DialogFlagScope& operator=(const DialogFlagScope&) = delete;
+
+private:
+    bool m_was;
+};
+
+CDocumentPage* AsPage(CLibraryItem* item)
+{
+    return item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr;
+}
+
+CMediaBits* AsBits(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaBits() ? static_cast<CMediaBits*>(media) : nullptr;
+}
+
+bool IsMovieClip(CLibraryItem* item)
+{
+    CDocumentPage* page = AsPage(item);
+    return page && page->IsSymbol() && page->GetSymbolType() == CDocumentPage::kMovieClip;
+}
+
+bool IsComponent(CDocumentPage* page)
+{
+    return page && page->GetPropertySymbol().IsSmart();
+}
+
+// A graphic, a button, or a movie clip that is not a component.
+bool IsPlainSymbol(CLibraryItem* item)
+{
+    CDocumentPage* page = AsPage(item);
+    if (!page || !page->IsSymbol())
+        return false;
+    const int type = page->GetSymbolType();
+    return type == CDocumentPage::kGraphic || type == CDocumentPage::kButton ||
+           (type == CDocumentPage::kMovieClip && !IsComponent(page));
+}
+
+// The shell's Edit commands by name and the standard ids they stand for.
+struct EditCommand {
+    const char16_t* name;
+    unsigned standard;
+};
+constexpr EditCommand kEditCommands[] = {
+    {u"Edit.Cut", LibraryPanelController::kCut},
+    {u"Edit.Copy", LibraryPanelController::kCopy},
+    {u"Edit.Paste", LibraryPanelController::kPaste},
+    {u"Edit.SelectAll", LibraryPanelController::kSelectAll},
+};
+
+unsigned StandardIdOf(std::int32_t id)
+{
+    const auto& registry = orrin::uisupport::CommandRegistry::Get();
+    for (const EditCommand& command : kEditCommands)
+        if (registry.CommandIDForName(command.name) == id && id != 0)
+            return command.standard;
+    return static_cast<unsigned>(id);
+}
+
+} // namespace
+
+LibraryPanelController::LibraryPanelController(LibraryPanel* panel) : m_panel(panel) {}
+
+LibraryPanelController::~LibraryPanelController() = default;
+
+CSketchDoc* LibraryPanelController::Document() const
+{
+    return m_panel ? m_panel->GetDocument() : nullptr;
+}
+
+LibraryItemTree* LibraryPanelController::Tree() const
+{
+    return m_panel ? m_panel->GetTree() : nullptr;
+}
+
+CSketchView* LibraryPanelController::StageViewFor(CSketchDoc* doc)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!doc || !app)
+        return nullptr;
+    if (CSketchView* active = app->GetActiveSketchView(); active && active->GetDocument() == doc)
+        return active;
+    kestopro::SketchViewPanelHost* host = app->GetSketchViewPanelHost();
+    if (!host)
+        return nullptr;
+    std::vector<kestopro::BaseDocument*> docs;
+    app->GetAllOpenDocuments(docs);
+    for (kestopro::BaseDocument* base : docs)
+        if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc)
+            if (kestopro::DocumentView* view = host->ViewOf(base))
+                if (CSketchView* sketch = view->GetSketchView())
+                    return sketch;
+    return nullptr;
+}
+
+bool LibraryPanelController::EditableLibrary() const
+{
+    CSketchDoc* doc = Document();
+    return doc && !m_panel->IsExternal() && !doc->IsOpenedAsLibrary() && StageViewFor(doc);
+}
+
+CLibraryItem* LibraryPanelController::GetSingleSelectedItem() const
+{
+    LibraryItemTree* tree = Tree();
+    return tree ? tree->GetSingleSelectedItem() : nullptr;
+}
+
+void LibraryPanelController::GetSelectedItems(TVectorOfLibraryItems& out) const
+{
+    if (LibraryItemTree* tree = Tree())
+        tree->GetSelectedItems(out);
+}
+
+bool LibraryPanelController::LibraryItemsEmpty() const
+{
+    LibraryItemTree* tree = Tree();
+    return !tree || !Document() || tree->NumItemsInTree() == 0;
+}
+
+TLibraryItemID LibraryPanelController::TargetFolder() const
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    return item ? item->GetParentID() : kNoParentID;
+}
+
+// ---------------------------------------------------------------------------
+// Preview and tree helpers
+
+void LibraryPanelController::SelectAndRevealItem(CLibraryItem* item, bool quiet)
+{
+    LibraryItemTree* tree = Tree();
+    if (!tree || !item)
+        return;
+    if (quiet) {
+        tree->DeselectAllRows(false);
+        tree->RevealItems(TVectorOfLibraryItems(item));
+        tree->SelectItems(TVectorOfLibraryItems(item), true, true);
+    } else {
+        tree->SelectAndRevealItem(item);
+    }
+    m_panel->TreeChanged();
+    PreviewThis(item);
+}
+
+void LibraryPanelController::PreviewThis(CLibraryItem* item)
+{
+    if (LibraryItemPreview* preview = m_panel ? m_panel->GetPreview() : nullptr)
+        preview->PreviewThis(item);
+}
+
+void LibraryPanelController::StartPreviewPlay(CLibraryItem* item)
+{
+    if (LibraryItemPreview* preview = m_panel ? m_panel->GetPreview() : nullptr)
+        preview->StartPreviewPlay(item);
+}
+
+void LibraryPanelController::StopPreviewPlay()
+{
+    if (LibraryItemPreview* preview = m_panel ? m_panel->GetPreview() : nullptr)
+        preview->StopPreviewPlay();
+}
+
+bool LibraryPanelController::IsPreviewPlaying() const
+{
+    LibraryItemPreview* preview = m_panel ? m_panel->GetPreview() : nullptr;
+    return preview && preview->IsPreviewPlaying();
+}
+
+void LibraryPanelController::StartNameEdit(CLibraryItem* item)
+{
+    if (LibraryItemTree* tree = Tree(); tree && item) {
+        tree->StartNameEdit(item);
+        m_panel->TreeChanged();
+    }
+}
+
+void LibraryPanelController::SetFocusToLibraryItemTree()
+{
+    if (m_panel)
+        m_panel->FocusTree();
+}
+
+// ---------------------------------------------------------------------------
+// Enablers
+
+bool LibraryPanelController::NewItemEnabled()
+{
+    return EditableLibrary() && NoDialog();
+}
+
+bool LibraryPanelController::CutSelectedItemsEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    return EditableLibrary() && tree && tree->HasSelectedItems() && NoDialog();
+}
+
+bool LibraryPanelController::CopySelectedItemsEnabled()
+{
+    return CutSelectedItemsEnabled();
+}
+
+bool LibraryPanelController::PasteEnabled()
+{
+    return EditableLibrary() && NoDialog();
+}
+
+bool LibraryPanelController::DeleteSelectedItemsEnabled()
+{
+    return CutSelectedItemsEnabled();
+}
+
+bool LibraryPanelController::MoveSelectedItemsToFolderEnabled()
+{
+    return CutSelectedItemsEnabled();
+}
+
+bool LibraryPanelController::ExpandAllFoldersEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    return tree && Document() && tree->AnyFoldersExpandCollapse(false);
+}
+
+bool LibraryPanelController::CollapseAllFoldersEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    return tree && Document() && tree->AnyFoldersExpandCollapse(true);
+}
+
+bool LibraryPanelController::ExpandSelectedFolderEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    CLibraryItem* item = GetSingleSelectedItem();
+    const auto* row = item ? tree->GetTreeRow(item) : nullptr;
+    return row && item->CanBeParent() && !row->IsOpen() && tree->ItemHasChild(item);
+}
+
+bool LibraryPanelController::CollapseSelectedFolderEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    CLibraryItem* item = GetSingleSelectedItem();
+    const auto* row = item ? tree->GetTreeRow(item) : nullptr;
+    return row && item->CanBeParent() && row->IsOpen() && tree->ItemHasChild(item);
+}
+
+bool LibraryPanelController::EditSelectedItemEnabled()
+{
+    if (!EditableLibrary() || !NoDialog())
+        return false;
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item || !item->IsEditable())
+        return false;
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* active = app ? app->GetActiveSketchView() : nullptr;
+    return !(active && AsPage(item) && active->GetPage() == AsPage(item));
+}
+
+bool LibraryPanelController::EditSelectedItemClassEnabled()
+{
+    // The class file dialog is not there yet.
+    return false;
+}
+
+bool LibraryPanelController::EditPropertiesEnabled()
+{
+    // Only a symbol's and a bitmap's dialogs are there yet (not a sound's,
+    // a video's, a font's or the one for several items).
+    CLibraryItem* item = GetSingleSelectedItem();
+    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() &&
+           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item));
+}
+
+bool LibraryPanelController::EditLinkageEnabled()
+{
+    // The linkage dialog is not there yet.
+    return false;
+}
+
+bool LibraryPanelController::UpdateSelectedItemsEnabled()
+{
+    if (!EditableLibrary() || !NoDialog())
+        return false;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    return std::any_of(items.begin(), items.end(), [](CLibraryItem* item) { return item && item->IsUpdatable(); });
+}
+
+bool LibraryPanelController::ConvertSelectedItemToCompiledClipEnabled()
+{
+    // Converting to compiled clips is not there yet.
+    return false;
+}
+
+bool LibraryPanelController::GenerateSpriteSheetEnabled()
+{
+    // The sprite sheet dialog is not there yet.
+    return false;
+}
+
+bool LibraryPanelController::PlaySelectedItemEnabled(CString& label)
+{
+    if (IsPreviewPlaying()) {
+        label = LoadLocalizedText("$$$/IDS_LIBOPTIONS_STOP=Stop").c_str();
+        return true;
+    }
+    label = LoadLocalizedText("$$$/IDS_LIBOPTIONS_PLAY=Play").c_str();
+    CLibraryItem* item = GetSingleSelectedItem();
+    return item && item->IsPlayable();
+}
+
+bool LibraryPanelController::EditSelectedItemWithPrimaryEditorEnabled(CString& label)
+{
+    label = LoadLocalizedText("$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EDIT=Edit").c_str();
+    if (!EditableLibrary() || !NoDialog())
+        return false;
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item)
+        return false;
+    // No outside editor is known yet: media stay "Edit" and off.
+    if (item->IsEditableWithExternalEditor())
+        return false;
+    return EditSelectedItemEnabled();
+}
+
+bool LibraryPanelController::RenameEnabled()
+{
+    return EditableLibrary() && GetSingleSelectedItem();
+}
+
+bool LibraryPanelController::SelectUnusedItemsEnabled()
+{
+    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog();
+}
+
+bool LibraryPanelController::SelectAllEnabled()
+{
+    LibraryItemTree* tree = Tree();
+    return tree && tree->NumItemsInTree() > 0 && NoDialog();
+}
+
+bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
+{
+    CString scratch;
+    CString& text = label ? *label : scratch;
+    switch (id) {
+    case kNewSymbol:
+    case kNewFolder: return NewItemEnabled();
+    case kRename: return RenameEnabled();
+    case kDelete: return DeleteSelectedItemsEnabled();
+    case kDuplicate: {
+        // A symbol's copy goes through the duplicate dialog, not there yet.
+        CLibraryItem* item = GetSingleSelectedItem();
+        return EditableLibrary() && NoDialog() && item && item->IsDuplicatable() && !AsPage(item);
+    }
+    case kMoveToFolder: return MoveSelectedItemsToFolderEnabled();
+    case kLibraryProps: return EditableLibrary() && NoDialog();
+    case kEdit: return EditSelectedItemEnabled();
+    case kPrimaryEditor: return EditSelectedItemWithPrimaryEditorEnabled(text);
+    case kEditClass: return EditSelectedItemClassEnabled();
+    case kProperties: return EditPropertiesEnabled();
+    case kLinkage: return EditLinkageEnabled();
+    case kUpdate: return UpdateSelectedItemsEnabled();
+    case kPlay: return PlaySelectedItemEnabled(text);
+    case kExpandFolder: return ExpandSelectedFolderEnabled();
+    case kCollapseFolder: return CollapseSelectedFolderEnabled();
+    case kExpandAllFolders: return ExpandAllFoldersEnabled();
+    case kCollapseAllFolders: return CollapseAllFoldersEnabled();
+    case kSelectUnused: return SelectUnusedItemsEnabled();
+    case kSelectAll: return SelectAllEnabled();
+    case kCut: return CutSelectedItemsEnabled();
+    case kCopy: return CopySelectedItemsEnabled();
+    case kPaste: return PasteEnabled();
+    case kTypeGraphic:
+    case kTypeButton:
+    case kTypeMovieClip: return EditableLibrary();
+    // The exports follow the selection only, an external library's too.
+    case kExportSWF:
+    case kExportSWC: return IsMovieClip(GetSingleSelectedItem());
+    case kExportPNGSequence: return IsPlainSymbol(GetSingleSelectedItem());
+    case kConvertToCompiledClip: return ConvertSelectedItemToCompiledClipEnabled();
+    case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
+    // Dialogs and exporters that are not there yet: New Symbol's sibling
+    // dialogs (font, video), outside editors, the component definition, the
+    // shared library address, the sound settings and the symbol exports.
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+bool LibraryPanelController::IsMenuCommand(unsigned id)
+{
+    switch (id) {
+    case kLinkage:
+    case kSelectAll:
+    case kTypeGraphic:
+    case kTypeButton:
+    case kTypeMovieClip:
+    case kSoundExport: return false;
+    default: return true;
+    }
+}
+
+bool LibraryPanelController::DoHandleCommand(std::int32_t id)
+{
+    return MFCSHim_UnifiedOrrinCmdDispatch(StandardIdOf(id), nullptr);
+}
+
+bool LibraryPanelController::DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked,
+                                              std::u16string& itemText)
+{
+    const unsigned standard = StandardIdOf(id);
+    // The Edit menu keeps its own labels.
+    std::u16string text = itemText;
+    if (!MFCCommandHandler::DoCommandEnabled(static_cast<std::int32_t>(standard), enabled, checked, text))
+        return false;
+    if (standard == static_cast<unsigned>(id))
+        itemText = text;
+    return true;
+}
+
+namespace {
+
+bool IsLibraryCommand(unsigned id)
+{
+    static constexpr unsigned kIds[] = {
+        LibraryPanelController::kNewSymbol,       LibraryPanelController::kNewFolder,
+        LibraryPanelController::kNewFont,         LibraryPanelController::kNewVideo,
+        LibraryPanelController::kRename,          LibraryPanelController::kDelete,
+        LibraryPanelController::kDuplicate,       LibraryPanelController::kMoveToFolder,
+        LibraryPanelController::kEdit,            LibraryPanelController::kPrimaryEditor,
+        LibraryPanelController::kEditWith,        LibraryPanelController::kEditWithKalloway,
+        LibraryPanelController::kEditClass,       LibraryPanelController::kProperties,
+        LibraryPanelController::kLinkage,         LibraryPanelController::kUserProperties,
+        LibraryPanelController::kUpdate,          LibraryPanelController::kPlay,
+        LibraryPanelController::kExpandFolder,    LibraryPanelController::kCollapseFolder,
+        LibraryPanelController::kExpandAllFolders, LibraryPanelController::kCollapseAllFolders,
+        LibraryPanelController::kLibraryProps,    LibraryPanelController::kSelectUnused,
+        LibraryPanelController::kSelectAll,       LibraryPanelController::kCut,
+        LibraryPanelController::kCopy,            LibraryPanelController::kPaste,
+        LibraryPanelController::kTypeGraphic,     LibraryPanelController::kTypeButton,
+        LibraryPanelController::kTypeMovieClip,   LibraryPanelController::kSoundExport,
+        LibraryPanelController::kExportSWF,       LibraryPanelController::kExportSWC,
+        LibraryPanelController::kExportPNGSequence, LibraryPanelController::kGenerateSpriteSheet,
+        LibraryPanelController::kConvertToCompiledClip,
+    };
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+} // namespace
+
+bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, CCmdUI* record)
+{
+    if (!IsLibraryCommand(id))
+        return MFCCommandHandler::MFCSHim_UnifiedOrrinCmdDispatch(id, record);
+    if (record) {
+        CString label;
+        record->Enable(IsCommandEnabled(id, &label));
+        if ((id == kPlay || id == kPrimaryEditor) && !label.IsEmpty())
+            record->SetText(label.GetString());
+        return true;
+    }
+    // A command runs only when it can: one without its dialog or exporter
+    // does nothing.
+    if (!IsCommandEnabled(id))
+        return true;
+    switch (id) {
+    case kNewSymbol: AddNewSymbol(); break;
+    case kNewFolder: AddNewFolder(); break;
+    case kRename: RenameSelectedItem(); break;
+    case kDelete: DeleteSelectedItems(); break;
+    case kDuplicate: DuplicateSelectedItem(); break;
+    case kMoveToFolder: MoveSelectedItemsToFolder(); break;
+    case kProperties: EditProperties(); break;
+    case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
+    case kEdit:
+    case kPrimaryEditor: EditSelectedItem(); break;
+    case kUpdate: UpdateSelectedItems(); break;
+    case kPlay: PlayOrStop(); break;
+    case kExpandFolder:
+    case kCollapseFolder: ExpandCollapseSelectedFolder(); break;
+    case kExpandAllFolders: ExpandCollapseAllFolders(true); break;
+    case kCollapseAllFolders: ExpandCollapseAllFolders(false); break;
+    case kSelectUnused: SelectUnusedItems(); break;
+    case kSelectAll: SelectAllItems(); break;
+    case kCut: CutSelectedItems(); break;
+    case kCopy: CopySelectedItems(); break;
+    case kPaste: PasteItems(); break;
+    case kExportSWF:
+    case kExportSWC:
+    case kExportPNGSequence: ExportSelectedItem(id); break;
+    case kTypeGraphic: ChangeSelectionToSymbolType(0); break;
+    case kTypeButton: ChangeSelectionToSymbolType(1); break;
+    case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
+    default: break;
+    }
+    return true;
+}
+
+void LibraryPanelController::HandleMenuCommands(unsigned id)
+{
+    if (id != 0 && IsMenuCommand(id) && IsLibraryCommand(id))
+        MFCSHim_UnifiedOrrinCmdDispatch(id, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void LibraryPanelController::DeleteSelectedItems()
+{
+    CSketchDoc* doc = Document();
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!EditableLibrary() || !library)
+        return;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (LibraryItemPreview* preview = m_panel->GetPreview(); preview && items.Contains(preview->GetItem()))
+        PreviewThis(nullptr);
+    SetFocusToLibraryItemTree();
+    library->Select(items);
+    TVectorOfLibraryItems all;
+    library->ExtractSelection(all, true);
+    bool keepUndo = true;
+    if (all.size() > kDeleteWithoutAsking) {
+        CString text(LoadLocalizedText("$$$/IDS_LIB_LOTSOFITEMS_NO_UNDO=Do you really want to delete @0 items?^nYou "
+                                       "cannot undo this action and your current undo history will be cleared.")
+                         .c_str());
+        CString count;
+        count.Format(u"%d", static_cast<int>(all.size()));
+        text.Replace(u"@0", count.GetString());
+        const int answer = alerts::ShowCaution(text, 36);
+        if (answer == 7 || answer == 2 || answer == 0)
+            return;
+        keepUndo = false;
+    }
+    library->DeleteSelectedItems(true, keepUndo);
+    m_panel->Sync();
+}
+
+void LibraryPanelController::CutSelectedItems()
+{
+    CSketchDoc* doc = Document();
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!EditableLibrary() || !library)
+        return;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (LibraryItemPreview* preview = m_panel->GetPreview(); preview && items.Contains(preview->GetItem()))
+        PreviewThis(nullptr);
+    library->Select(items);
+    library->CutSelectedItems();
+    m_panel->Sync();
+}
+
+void LibraryPanelController::CopySelectedItems()
+{
+    CSketchDoc* doc = Document();
+    if (CLibraryController* library = doc ? doc->GetLibraryController() : nullptr) {
+        TVectorOfLibraryItems items;
+        GetSelectedItems(items);
+        library->Select(items);
+        library->CopySelectedItems();
+    }
+}
+
+void LibraryPanelController::PasteItems()
+{
+    if (!EditableLibrary())
+        return;
+    if (CSketchView* view = StageViewFor(Document())) {
+        view->HandleEditPaste(true, true);
+        m_panel->Sync();
+    }
+}
+
+void LibraryPanelController::EditProperties()
+{
+    if (!EditPropertiesEnabled())
+        return;
+    DialogFlagScope flag;
+    CLibraryItem* item = GetSingleSelectedItem();
+    const int answer = AsBits(item) ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
+                                    : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
+    if (answer == 1)
+        m_panel->Sync();
+    if (LibraryItemPreview* preview = m_panel->GetPreview())
+        preview->ItemChanged();
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::AddNewSymbol()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    CSketchView* view = StageViewFor(doc);
+    if (!view)
+        return;
+    CDocumentPage* page = view->DoSymbolCreate(TargetFolder(), false);
+    if (!page)
+        return;
+    doc->ClearLibraryFilter(false);
+    doc->SetModifiedFlag(true);
+    m_panel->Sync();
+    SelectAndRevealItem(page);
+}
+
+void LibraryPanelController::AddNewFolder()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    if (!doc)
+        return;
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(doc, TargetFolder());
+    if (!folder)
+        return;
+    doc->RefreshLibraryWindoid();
+    m_panel->Sync();
+    SelectAndRevealItem(folder, true);
+    StartNameEdit(folder);
+}
+
+void LibraryPanelController::RenameSelectedItem()
+{
+    DialogFlagScope flag;
+    if (CLibraryItem* item = GetSingleSelectedItem())
+        StartNameEdit(item);
+}
+
+void LibraryPanelController::MoveSelectedItemsToFolder()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    if (!doc)
+        return;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (CLibraryItem* shown = dialogs::DoMoveToFolderDialog(doc, TargetFolder(), &items)) {
+        m_panel->Sync();
+        SelectAndRevealItem(shown);
+    }
+}
+
+void LibraryPanelController::DuplicateSelectedItem()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item)
+        return;
+    if (CLibraryItem* made = LibraryPanelModel::DuplicateItem(Document(), item)) {
+        m_panel->Sync();
+        SelectAndRevealItem(made);
+    }
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::EditSelectedItem()
+{
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!item)
+        return;
+    if (LibraryPanelModel::EditLibraryItem(item)) {
+        SelectAndRevealItem(item);
+        SetFocusToLibraryItemTree();
+    }
+}
+
+void LibraryPanelController::UpdateSelectedItems()
+{
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    LibraryPanelModel::UpdateItems(Document(), items);
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::PlayOrStop()
+{
+    if (IsPreviewPlaying())
+        StopPreviewPlay();
+    else if (CLibraryItem* item = GetSingleSelectedItem())
+        StartPreviewPlay(item);
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::ExpandCollapseSelectedFolder()
+{
+    LibraryItemTree* tree = Tree();
+    CLibraryItem* folder = GetSingleSelectedItem();
+    if (!tree || !folder || !folder->CanBeParent())
+        return;
+    tree->ToggleItemExpand(folder);
+    const auto* row = tree->GetTreeRow(folder);
+    if (LibraryItemTreeController* controller = tree->GetController())
+        controller->ItemExpandedHandler(folder, row && row->IsOpen());
+    m_panel->TreeChanged();
+}
+
+void LibraryPanelController::ExpandCollapseAllFolders(bool expand)
+{
+    LibraryItemTree* tree = Tree();
+    CSketchDoc* doc = Document();
+    if (!tree || !doc)
+        return;
+    TransactionBlock block(doc->GetUndoContext());
+    TransactionDescriptor descriptor(kEditExpandAllFolders);
+    descriptor.SetArguments(1, expand);
+    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+    try {
+        // The folders keep their open state as the rows show it.
+        for (CLibraryItem* item : doc->GetLibraryController()->GetItems())
+            if (item && item->CanBeParent() && tree->ItemHasChild(item) && (item->IsExpanded() != 0) != expand) {
+                item->SaveUndo();
+                item->SetExpanded(expand ? 1 : 0);
+            }
+        tree->ExpandCollapseAllFolders(expand);
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        m_panel->TreeChanged();
+        return;
+    }
+    block.EndTransaction();
+    m_panel->TreeChanged();
+}
+
+void LibraryPanelController::SelectUnusedItems()
+{
+    LibraryItemTree* tree = Tree();
+    CSketchDoc* doc = Document();
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!tree || !library)
+        return;
+    TVectorOfLibraryItems unused;
+    library->GetUnusedItems(unused);
+    // Only items the tree lists can be selected.
+    TVectorOfLibraryItems shown;
+    for (CLibraryItem* item : unused)
+        if (tree->GetTreeRow(item))
+            shown.push_back(item);
+    TransactionBlock block(doc->GetUndoContext());
+    TransactionDescriptor descriptor(kEditSelectUnused);
+    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+    try {
+        tree->DeselectAllRows(false);
+        if (shown.empty()) {
+            library->Select(shown);
+            PreviewThis(nullptr);
+            m_panel->Beep();
+        } else {
+            tree->RevealItems(shown);
+            tree->SelectItems(shown, true, true);
+            library->Select(shown);
+            CLibraryItem* last = shown.back();
+            PreviewThis(last && last->IsPreviewable() ? last : nullptr);
+            SetFocusToLibraryItemTree();
+        }
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        m_panel->TreeChanged();
+        return;
+    }
+    block.EndTransaction();
+    m_panel->TreeChanged();
+}
+
+void LibraryPanelController::SelectAllItems()
+{
+    LibraryItemTree* tree = Tree();
+    if (!tree)
+        return;
+    // Every row at once, told to the tree's controller once.
+    TVectorOfLibraryItems items;
+    for (size_t i = 0, n = tree->CountRows(false); i < n; ++i)
+        if (CLibraryItem* item = tree->GetLibraryItem(tree->GetRow(i)))
+            items.push_back(item);
+    tree->SelectItems(items, false, true);
+    tree->NotifyOfSelectionChanged();
+    SetFocusToLibraryItemTree();
+    m_panel->TreeChanged();
+}
+
+void LibraryPanelController::ExportSelectedItem(unsigned id)
+{
+    CDocumentPage* page = AsPage(GetSingleSelectedItem());
+    if (!page)
+        return;
+    // Each export asks for its file itself.
+    CSymbolExport exporter(page);
+    if (id == kExportSWF) {
+        exporter.SetupExportPath(CString(u".swf"));
+        if (!exporter.ExportPath().IsEmpty())
+            exporter.ExportSWF(CString(), nullptr, true, 0);
+    } else if (id == kExportSWC) {
+        exporter.ExportSWC(false);
+    } else {
+        exporter.ExportPNGSequence(nullptr, 0, 99999, nullptr, true);
+    }
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::ChangeSelectionToSymbolType(int type)
+{
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    LibraryPanelModel::ChangeItemsToSymbolType(Document(), items, type);
+}
+
+} // namespace tarvel

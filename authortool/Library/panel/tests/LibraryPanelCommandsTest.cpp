@@ -1,0 +1,1268 @@
+// The Library panel's commands in the real main window, offscreen: deleting
+// with and without the many-items question, the enabling rules, New Folder
+// and Select Unused Items, the context menus of each kind of selection, the
+// selection steps, the preview pane and its playback, the buttons and the
+// undo of a shown document's library steps.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/panel/ExternalLibraryPanel.h"
+#include "Library/panel/LibraryItemPreview.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "Library/panel/LibraryPanelController.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/LibraryPanelTreeController.h"
+#include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/BitmapPropertiesDialog.h"
+#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "ObjectStore/MediaBits.h"
+#include "nubraui/controls/Dialog.h"
+#include "ObjectStore/DocumentPage.h"
+#include "Utility/MasterHandlers.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tarvel::LibraryPanelController;
+using Commands = tarvel::LibraryPanelController;
+using nubraui::ui::MouseEvent;
+
+std::string CommandsItemName(const CLibraryItem* item)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    return name.ToUtf8();
+}
+
+CLibraryItem* CommandsItemNamed(CSketchDoc* doc, const char* name)
+{
+    for (CLibraryItem* item : doc->GetLibraryController()->GetItems())
+        if (CommandsItemName(item) == name)
+            return item;
+    return nullptr;
+}
+
+int CommandsStepCount(const CSketchDoc* doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+// Answers every context menu with a command (0: dismissed) and keeps the
+// texts it showed ("-" for a separator) and their states.
+class CommandsMenuAnswerer : public nubraui::ui::ContextMenuPresenter {
+public:
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
+    {
+        shown.clear();
+        enabled.clear();
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const auto& item = menu.GetItem(i);
+            const bool separator = item.kind == orrin::uisupport::MenuItem::Kind::kSeparator;
+            shown.push_back(separator ? std::string("-") : CString(item.text.c_str()).ToUtf8());
+            enabled.push_back(!separator && item.enabled);
+        }
+        ++count;
+        return choose;
+    }
+    std::vector<std::string> shown;
+    std::vector<bool> enabled;
+    std::int32_t choose = 0;
+    int count = 0;
+};
+
+// Keeps the texts of the application's message boxes, answering OK.
+class CommandsAlertRecorder : public kestoprocore::alerts::AlertHandler {
+public:
+    CommandsAlertRecorder() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~CommandsAlertRecorder() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(text);
+        return alertstyle::kAnswerOk;
+    }
+
+private:
+    AlertHandler* m_previous = nullptr;
+};
+
+// A drag loop that drops what it carries on a panel at a point.
+class CommandsScriptedDrag : public nubraui::controls::OutgoingDrag {
+public:
+    CommandsScriptedDrag(nubraui::ui::UI_SubView* target, nubraui::ui::PointF at) : m_target(target), m_at(at) {}
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int allowed) override
+    {
+        return m_target->UI_AcceptsDrop(m_data) && m_target->UI_DoDrop(m_at, m_data)
+                   ? allowed
+                   : nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    nubraui::ui::UI_SubView* m_target;
+    nubraui::ui::PointF m_at;
+    nubraui::ui::UI_SubView::DropData m_data;
+};
+
+class LibraryPanelCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = std::make_unique<kestotest::MainWindowHarness>("kesto_LibraryPanel_commands_tests",
+                                                          [] { tarvel::RegisterLibraryPanel(); });
+        h->Show(QSize(1400, 900));
+        tween = Open("Tween");
+        ASSERT_TRUE(tween);
+        auto& manager = pellowhost::PanelManager::Instance();
+        if (!manager.GetPanel(tarvel::LibraryPanel::kID))
+            if (QAction* item = h->FindMenuItem(QStringLiteral("Window"),
+                                                [](QAction* a) { return a->text() == QStringLiteral("Library"); }))
+                item->trigger();
+        h->Settle();
+        panel = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID).get());
+        ASSERT_TRUE(panel);
+        panel->ShowDocument(tween);
+        tree = panel->GetTree();
+        commands = panel->GetCommands();
+        nubraui::ui::SetContextMenuPresenter(&menus);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+    void TearDown() override
+    {
+        nubraui::ui::SetContextMenuPresenter(nullptr);
+        LibraryPanelController::m_dialogIsOpen = false;
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        h->Close();
+    }
+    CSketchDoc* Open(const char* example)
+    {
+        h->Open(fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks"));
+        kestopro::App& app = h->app;
+        return app.GetActiveSketchView() ? app.GetActiveSketchView()->GetDocument() : nullptr;
+    }
+    void Select(const std::vector<CLibraryItem*>& items)
+    {
+        tree->DeselectAllRows(false);
+        TVectorOfLibraryItems list;
+        for (CLibraryItem* item : items)
+            list.push_back(item);
+        tree->RevealItems(list);
+        tree->SelectItems(list, false, true);
+    }
+    CLibraryFolder* Folder(CSketchDoc* doc, const char* name, CLibraryItem* parent = nullptr)
+    {
+        CLibraryFolder* folder = doc->MakeLibraryFolder(CString::FromUtf8(name));
+        if (parent)
+            folder->SetParentID(parent->GetID());
+        return folder;
+    }
+    // Right-clicks the panel: on the first selected row, or below the rows.
+    void RightClick(float y)
+    {
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 2, 1, {40, y}, 0));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 2, 1, {40, y}, 0));
+    }
+    // Drags the selected rows of a panel (pressed on `from`) and drops
+    // them on `target` at a point.
+    void DragRows(tarvel::LibraryPanel* source, CLibraryItem* from, nubraui::ui::UI_SubView* target,
+                  nubraui::ui::PointF at)
+    {
+        auto previous = nubraui::controls::SetDragFactory(
+            [&](const MouseEvent&) { return std::make_unique<CommandsScriptedDrag>(target, at); });
+        tarvel::LibraryItemTree* rows = source->GetTree();
+        const auto cell = rows->GetTreeRow(from)->GetCellRect(0);
+        const nubraui::ui::PointF p{cell.x + 30,
+                                    source->GetTreeTop() + cell.y + cell.height * 0.5f - source->GetScroll()};
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kPress, 1, 1, p, 0));
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kMove, 1, 0, {p.x + 20, p.y + 12}, 0));
+        source->UI_DoMouseEvent(source, MouseEvent(MouseEvent::kRelease, 1, 1, {p.x + 20, p.y + 12}, 0));
+        nubraui::controls::SetDragFactory(previous);
+    }
+    float RowY(CLibraryItem* item)
+    {
+        const auto cell = tree->GetTreeRow(item)->GetCellRect(0);
+        return panel->GetTreeTop() + cell.y + cell.height * 0.5f - panel->GetScroll();
+    }
+
+    std::unique_ptr<kestotest::MainWindowHarness> h;
+    CSketchDoc* tween = nullptr;
+    tarvel::LibraryPanel* panel = nullptr;
+    tarvel::LibraryItemTree* tree = nullptr;
+    LibraryPanelController* commands = nullptr;
+    CommandsMenuAnswerer menus;
+};
+
+TEST_F(LibraryPanelCommands, DeleteAsksAboveThirtyItemsAndThenEmptiesTheHistory)
+{
+    struct Case {
+        const char* name;
+        int topFolders;    // folders at the top level, all selected
+        int inner;         // folders inside one selected folder
+        unsigned press;    // the answer to the question (0: closed)
+        bool asks;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"thirty", 30, 0, 0, false, true},
+        {"thirty-one, yes", 31, 0, nubraui::dialogs::UI_MessageBox::kButtonYes, true, true},
+        {"a folder of forty counts 41", 0, 40, nubraui::dialogs::UI_MessageBox::kButtonYes, true, true},
+        {"no", 31, 0, nubraui::dialogs::UI_MessageBox::kButtonNo, true, false},
+        {"closed", 31, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CLibraryItem*> selected;
+        for (int i = 0; i < c.topFolders; ++i)
+            selected.push_back(Folder(tween, ("Top " + std::to_string(i)).c_str()));
+        if (c.inner) {
+            CLibraryFolder* outer = Folder(tween, "Outer");
+            for (int i = 0; i < c.inner; ++i)
+                Folder(tween, ("Inner " + std::to_string(i)).c_str(), outer);
+            selected.push_back(outer);
+        }
+        panel->Sync();
+        Select(selected);
+        const size_t before = tween->GetLibraryController()->GetItems().size();
+        // A marker step: kept unless the history is emptied.
+        tarvel::LibraryPanelModel::SetLibraryItemExpand(tween, selected.front(), true);
+        const int steps = CommandsStepCount(tween);
+        alerttest::BoxDriver boxes(alerttest::Press(c.press));
+        commands->HandleMenuCommands(Commands::kDelete);
+        ASSERT_EQ(boxes.seen.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            const int count = c.topFolders + (c.inner ? c.inner + 1 : 0);
+            EXPECT_NE(CString(boxes.seen[0].text.c_str()).ToUtf8().find("delete " + std::to_string(count) + " items"),
+                      std::string::npos)
+                << CString(boxes.seen[0].text.c_str()).ToUtf8();
+        }
+        const size_t removed = before - tween->GetLibraryController()->GetItems().size();
+        EXPECT_EQ(removed, c.deletes ? static_cast<size_t>(c.topFolders + (c.inner ? c.inner + 1 : 0)) : 0u);
+        if (!c.deletes) {
+            EXPECT_EQ(CommandsStepCount(tween), steps) << "declining keeps the history";
+        } else if (c.asks) {
+            EXPECT_EQ(CommandsStepCount(tween), 0) << "the history is emptied";
+        } else {
+            EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+            EXPECT_EQ(tween->GetCurrentUndo()->m_kind, int(CLibraryController::kEditDeleteLibraryItem));
+            tween->Undo();
+            panel->Sync();
+            EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), before) << "one step brings all back";
+        }
+        // The rest goes for the next case.
+        std::vector<CLibraryItem*> rest;
+        for (CLibraryItem* item : tween->GetLibraryController()->GetItems())
+            if (item->CanBeParent())
+                rest.push_back(item);
+        panel->Sync();
+        Select(rest);
+        if (!rest.empty()) {
+            alerttest::BoxDriver yes(alerttest::Press(nubraui::dialogs::UI_MessageBox::kButtonYes));
+            commands->DeleteSelectedItems();
+        }
+        panel->Sync();
+    }
+}
+
+TEST_F(LibraryPanelCommands, EnablersFollowTheStateTheyAreAskedIn)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    CLibraryFolder* empty = Folder(tween, "Empty");
+    CLibraryFolder* full = Folder(tween, "Full");
+    Folder(tween, "Child", full);
+    panel->Sync();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        unsigned command;
+        bool enabled;
+        const char* label;
+    };
+    const auto select = [&](std::vector<CLibraryItem*> items) { return [=, this] { Select(items); }; };
+    const auto openFull = [&] {
+        Select({full});
+        if (!tree->GetTreeRow(full)->IsOpen())
+            tree->ToggleItemExpand(full);
+    };
+    const auto dialog = [&] {
+        Select({ball});
+        LibraryPanelController::m_dialogIsOpen = true;
+    };
+    const Case cases[] = {
+        {"rename with another panel's dialog open", dialog, Commands::kRename, true, nullptr},
+        {"new folder with another panel's dialog open", dialog, Commands::kNewFolder, false, nullptr},
+        {"delete with another panel's dialog open", dialog, Commands::kDelete, false, nullptr},
+        {"properties with another panel's dialog open", dialog, Commands::kProperties, false, nullptr},
+        {"properties of a symbol", select({ball}), Commands::kProperties, true, nullptr},
+        {"select all with a dialog open", dialog, Commands::kSelectAll, false, nullptr},
+        {"play a one-frame symbol", select({ball}), Commands::kPlay, false, "Play"},
+        {"expand a folder without child rows", select({empty}), Commands::kExpandFolder, false, nullptr},
+        {"expand a closed folder with a child", select({full}), Commands::kExpandFolder, true, nullptr},
+        {"expand an open folder", openFull, Commands::kExpandFolder, false, nullptr},
+        {"collapse an open folder", openFull, Commands::kCollapseFolder, true, nullptr},
+        {"rename two items", select({ball, empty}), Commands::kRename, false, nullptr},
+        {"delete two items", select({ball, empty}), Commands::kDelete, true, nullptr},
+        {"cut nothing", select({}), Commands::kCut, false, nullptr},
+        {"paste without a selection", select({}), Commands::kPaste, true, nullptr},
+        {"select all", select({}), Commands::kSelectAll, true, nullptr},
+        {"edit the symbol", select({ball}), Commands::kEdit, true, nullptr},
+        {"edit a folder", select({empty}), Commands::kEdit, false, nullptr},
+        {"primary editor of a symbol", select({ball}), Commands::kPrimaryEditor, true, "Edit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        CString label;
+        EXPECT_EQ(commands->IsCommandEnabled(c.command, &label), c.enabled);
+        if (c.label) {
+            EXPECT_EQ(label.ToUtf8(), c.label);
+        }
+        // The dispatch gives the same answer through its record.
+        bool enabled = !c.enabled, checked = false;
+        std::u16string text;
+        EXPECT_TRUE(commands->DoCommandEnabled(static_cast<std::int32_t>(c.command), enabled, checked, text));
+        EXPECT_EQ(enabled, c.enabled);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+    // The buttons do nothing while any panel's dialog runs.
+    Select({ball});
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    LibraryPanelController::m_dialogIsOpen = true;
+    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kDeleteButton));
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    panel->PressButton(tarvel::LibraryPanel::kNewFolderButton);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_TRUE(panel->IsButtonEnabled(tarvel::LibraryPanel::kDeleteButton));
+    EXPECT_TRUE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "a symbol's properties";
+    Select({empty});
+    EXPECT_FALSE(panel->IsButtonEnabled(tarvel::LibraryPanel::kPropertiesButton)) << "no folder dialog";
+}
+
+TEST_F(LibraryPanelCommands, NewFolderGoesBesideTheSelectionAndStartsItsRename)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* f = Folder(tween, "F");
+    ball->SetParentID(f->GetID());
+    CLibraryFolder* g = Folder(tween, "G");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryItem* selected;
+        TLibraryItemID parent;
+    };
+    const Case cases[] = {{"a symbol in F", ball, f->GetID()}, {"top-level folder G", g, kNoParentID}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({c.selected});
+        panel->PressButton(tarvel::LibraryPanel::kNewFolderButton);
+        CLibraryItem* made = tree->GetSingleSelectedItem();
+        ASSERT_TRUE(made);
+        EXPECT_NE(made, c.selected);
+        EXPECT_EQ(CommandsItemName(made), "untitled folder 1");
+        EXPECT_TRUE(made->GetParentID() == c.parent);
+        EXPECT_EQ(tarvel::LibraryPanelController::m_dialogIsOpen, false) << "the flag is cleared on the way out";
+        ASSERT_TRUE(tree->GetEditRow()) << "the rename is under way";
+        EXPECT_EQ(tree->GetLibraryItem(tree->GetEditRow()), made);
+        tree->EndEditCellOfRow();
+    }
+}
+
+TEST_F(LibraryPanelCommands, SelectUnusedItemsFindsSymbolsOnlyNestedInUnplacedOnes)
+{
+    // Tween's every item is in use: a beep, nothing selected.
+    panel->Sync();
+    Select({CommandsItemNamed(tween, "Ball")});
+    const int beeps = panel->GetBeepCount();
+    commands->HandleMenuCommands(Commands::kSelectUnused);
+    EXPECT_EQ(panel->GetBeepCount(), beeps + 1);
+    EXPECT_EQ(tree->GetSelCount(), 0);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), nullptr);
+
+    // An unplaced symbol holding an instance of a second one, the second in
+    // a folder: both are unused; the last is revealed and previewed.
+    auto makeSymbol = [&](const char16_t* name) {
+        auto* page = new CDocumentPage(tween);
+        page->Create(tween, true);
+        page->SetLabel(name);
+        tween->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* outer = makeSymbol(u"Outer");
+    CDocumentPage* inner = makeSymbol(u"Inner");
+    CLibraryFolder* folder = Folder(tween, "Box");
+    inner->SetParentID(folder->GetID());
+    CPicLayer* layer = dynamic_cast<CPicLayer*>(outer->GetContent()->GetFirstChild());
+    ASSERT_TRUE(layer);
+    CPicSymbol* instance = inner->MakeInstance();
+    layer->FindFrame(0)->AddChild(instance);
+    panel->Sync();
+    CLibraryController* library = tween->GetLibraryController();
+    EXPECT_FALSE(library->ItemIsInUse(outer));
+    EXPECT_FALSE(library->ItemIsInUse(inner));
+    EXPECT_TRUE(library->ItemIsInUse(folder)) << "folders always count as used";
+    const int steps = CommandsStepCount(tween);
+    commands->HandleMenuCommands(Commands::kSelectUnused);
+    TVectorOfLibraryItems selected;
+    tree->GetSelectedItems(selected);
+    EXPECT_EQ(selected.size(), 2u);
+    EXPECT_TRUE(selected.Contains(inner));
+    EXPECT_TRUE(selected.Contains(outer));
+    EXPECT_TRUE(tree->GetTreeRow(folder)->IsOpen()) << "the folder is opened to show Inner";
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 199);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), inner) << "the last in the library's order";
+
+    // Exported in the first frame, the outer symbol and what it holds count
+    // as used.
+    outer->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    outer->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    EXPECT_TRUE(library->ItemIsInUse(outer));
+    EXPECT_TRUE(library->ItemIsInUse(inner));
+    // A symbol holding an instance of itself ends the search (unused).
+    outer->GetLinkageProps()->SetLinkageType(CLinkageProps::kNoLinkage);
+    CPicSymbol* self = outer->MakeInstance();
+    layer->FindFrame(0)->AddChild(self);
+    EXPECT_FALSE(library->ItemIsInUse(outer));
+    EXPECT_FALSE(library->ItemIsInUse(inner));
+}
+
+TEST_F(LibraryPanelCommands, ContextMenusFollowTheKindOfSelection)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* one = Folder(tween, "One");
+    CLibraryFolder* two = Folder(tween, "Two");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        std::vector<CLibraryItem*> selection;
+        std::vector<std::string> shown;
+    };
+    tarvel::LibraryPanelModel::ChangeItemsToSymbolType(tween, TVectorOfLibraryItems(ball), 2);
+    const Case cases[] = {
+        {"nothing",
+         {},
+         {"Paste", "-", "New Symbol...", "New Folder", "New Font...", "New Video...", "-",
+          "Runtime Shared Library URL...", "-", "Select Unused Items", "-", "Expand All Folders",
+          "Collapse All Folders"}},
+        {"one movie clip",
+         {ball},
+         {"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Duplicate...", "Move to...", "-", "Edit", "Edit Class",
+          "Play", "-", "Properties...", "Component Definition...", "Convert to Compiled Clip", "Export SWF...",
+          "Export SWC File...", "Export PNG Sequence...", "Generate Sprite Sheet..."}},
+        {"one folder",
+         {one},
+         {"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Move to...", "-", "Expand Folder", "Collapse Folder",
+          "Expand All Folders", "Collapse All Folders"}},
+        {"two folders",
+         {one, two},
+         {"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-", "Properties...", "Generate Sprite Sheet..."}},
+        {"a folder and a symbol",
+         {ball, one},
+         {"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-", "Properties...", "Generate Sprite Sheet..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        const int shownBefore = menus.count;
+        RightClick(c.selection.empty() ? panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4
+                                       : RowY(c.selection.front()));
+        ASSERT_EQ(menus.count, shownBefore + 1);
+        EXPECT_EQ(menus.shown, c.shown);
+        EXPECT_EQ(tree->GetSelCount(), static_cast<int>(c.selection.size()));
+    }
+    // Choosing New Folder from the empty space's menu runs it.
+    Select({});
+    menus.choose = static_cast<std::int32_t>(Commands::kNewFolder);
+    RightClick(panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4);
+    menus.choose = 0;
+    ASSERT_TRUE(tree->GetSingleSelectedItem());
+    EXPECT_EQ(CommandsItemName(tree->GetSingleSelectedItem()), "untitled folder 1");
+    tree->EndEditCellOfRow();
+    // A disabled entry that is chosen does nothing.
+    Select({one});
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    LibraryPanelController::m_dialogIsOpen = true;
+    menus.choose = static_cast<std::int32_t>(Commands::kDelete);
+    RightClick(RowY(one));
+    menus.choose = 0;
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+}
+
+TEST_F(LibraryPanelCommands, SelectionChangesAreStepsShownInThePreview)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    panel->Sync();
+    Select({});
+    tarvel::LibraryPanelTreeController* controller = panel->GetTreeController();
+    controller->SelectionChangedHandler();
+    const int steps = CommandsStepCount(tween);
+    auto click = [&](CLibraryItem* item, uint8_t modifiers) {
+        const float y = RowY(item);
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, {60, y}, modifiers));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, {60, y}, modifiers));
+    };
+    click(ball, 0);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 200);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    click(ball, 0);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1) << "the same row again is no step";
+    click(folder, nubraui::ui::kModShift);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2);
+    EXPECT_EQ(tree->GetSelCount(), 2);
+    const std::string script = tween->GetCurrentUndo()->GetDescriptor().GetJavascript().ToUtf8();
+    EXPECT_NE(script.find(", false)"), std::string::npos) << script;
+    EXPECT_EQ(panel->GetPreview()->GetItem(), nullptr) << "a folder is not previewed";
+    tree->DeselectAllRows(true);
+    EXPECT_EQ(CommandsStepCount(tween), steps + 2) << "clearing records nothing";
+}
+
+TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
+{
+    // Bitmap is active; the panel shows Tween.
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    ASSERT_NE(bitmap, tween);
+    panel->ShowDocument(tween);
+    // A library step first: redo asks the step before the undone one.
+    tarvel::LibraryPanelModel::SetLibraryItemExpand(tween, CommandsItemNamed(tween, "Ball"), true);
+    tarvel::LibraryPanelModel::MakeNewFolder(tween, kNoParentID);
+    panel->Sync();
+    const int tweenSteps = CommandsStepCount(tween);
+    const int bitmapSteps = CommandsStepCount(bitmap);
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps - 1) << "the new folder is undone in Tween";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapSteps);
+    panel->GetTreeController()->HandleEditRedo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
+    EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+}
+
+TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
+{
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    panel->Sync();
+    auto grab = [&] {
+        QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+        return view ? view->grab().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+    };
+    // A folder: "not available" and no buttons.
+    Select({folder});
+    commands->PreviewThis(folder);
+    grab();
+    EXPECT_TRUE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    // Tween's ball (one frame): drawn in its orange, no Play.
+    commands->PreviewThis(ball);
+    const int tabOrder = tween->GetTabOrderMode();
+    const bool guides = tween->GetGuidesVisible();
+    const int32_t paper = tween->GetPaperType();
+    const uint32_t background = tween->GetBackgroundColor().all;
+    const QImage shown = grab();
+    shown.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "library-preview.png").string()));
+    EXPECT_FALSE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    const auto pane = panel->GetPreviewRect();
+    int orange = 0;
+    for (int y = static_cast<int>(pane.top); y < static_cast<int>(pane.bottom); ++y)
+        for (int x = static_cast<int>(pane.left); x < static_cast<int>(pane.right); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            orange += qRed(p) > 200 && qGreen(p) > 80 && qGreen(p) < 190 && qBlue(p) < 90;
+        }
+    EXPECT_GT(orange, 50) << "the ball's orange shows in the pane";
+    EXPECT_EQ(tween->GetTabOrderMode(), tabOrder);
+    EXPECT_EQ(tween->GetGuidesVisible(), guides);
+    EXPECT_EQ(tween->GetPaperType(), paper);
+    EXPECT_EQ(tween->GetBackgroundColor().all, background);
+
+    // Three frames at 12 frames a second: ticks show 1 and 2, the third
+    // stops at 0.
+    auto* page = new CDocumentPage(tween);
+    page->Create(tween, true);
+    page->SetLabel(u"Three");
+    tween->AddSymbol(page, nullptr, true);
+    auto* layer = dynamic_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    ASSERT_TRUE(layer);
+    layer->FindFrame(0)->SetDuration(3);
+    ASSERT_TRUE(page->IsPlayable());
+    tween->SetFrameRate(12 << 16);
+    panel->Sync();
+    commands->PreviewThis(page);
+    EXPECT_TRUE(preview->ButtonsShown());
+    EXPECT_TRUE(preview->PlayEnabled());
+    commands->StartPreviewPlay(nullptr);
+    EXPECT_TRUE(preview->IsPreviewPlaying());
+    EXPECT_DOUBLE_EQ(preview->GetTimerInterval(), 1.0 / 12);
+    EXPECT_TRUE(preview->StopEnabled());
+    CString label;
+    commands->PlaySelectedItemEnabled(label);
+    EXPECT_EQ(label.ToUtf8(), "Stop");
+    for (int expected : {1, 2}) {
+        preview->TimerTick();
+        EXPECT_EQ(preview->GetFrame(), expected);
+    }
+    preview->TimerTick();
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(preview->GetFrame(), 0);
+    EXPECT_EQ(preview->GetTimerInterval(), 0);
+    // A damaged rate of 0 starts no timer.
+    tween->SetFrameRate(0);
+    commands->StartPreviewPlay(nullptr);
+    EXPECT_EQ(preview->GetTimerInterval(), 0);
+    commands->StopPreviewPlay();
+    tween->SetFrameRate(12 << 16);
+
+    // A stereo sound's bands in a 100 by 60 pane.
+    tarvel::LibraryItemPreview::RectF bands[2];
+    ASSERT_EQ(tarvel::LibraryItemPreview::SoundBands({0, 0, 100, 60}, true, bands), 2);
+    const auto xywh = [](const tarvel::LibraryItemPreview::RectF& r) {
+        return std::vector<float>{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
+    EXPECT_EQ(xywh(bands[0]), (std::vector<float>{2, 2, 96, 27}));
+    EXPECT_EQ(xywh(bands[1]), (std::vector<float>{2, 31, 96, 27}));
+    ASSERT_EQ(tarvel::LibraryItemPreview::SoundBands({0, 0, 100, 60}, false, bands), 1);
+    EXPECT_EQ(xywh(bands[0]), (std::vector<float>{2, 2, 96, 56}));
+}
+
+TEST_F(LibraryPanelCommands, TypingFiltersAndKeepsTheSelectedItemPreviewed)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    Folder(tween, "Bag");
+    panel->Sync();
+    Select({ball});
+    commands->SelectAndRevealItem(ball);
+    panel->FocusSearch();
+    for (char16_t c : std::u16string(u"ba")) {
+        panel->UI_DoKeyboardEvent(panel, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kChar, c, 0, true));
+        EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+        EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    }
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+    panel->UI_DoKeyboardEvent(panel, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kChar, u'l', 0, true));
+    EXPECT_EQ(tree->NumItemsInTree(), 1);
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+    panel->SetSearchText({});
+    EXPECT_EQ(tree->NumItemsInTree(), 2) << "an empty search refills the tree";
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+}
+
+TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
+{
+    using tarvel::ExternalLibraryPanel;
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    auto& manager = pellowhost::PanelManager::Instance();
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    const std::u16string tweenPath = CString::FromUtf8(tweenFile.string()).GetString();
+    // Tween is open already as a drawing; as a library it is a document of
+    // its own.
+    ASSERT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 278);
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(tweenPath));
+    h->Settle();
+    auto* external = dynamic_cast<ExternalLibraryPanel*>(manager.GetPanel(278).get());
+    ASSERT_TRUE(external);
+    EXPECT_EQ(external->GetName(), u"Library - Tween.xks");
+    CSketchDoc* shown = external->GetDocument();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown, tween);
+    EXPECT_TRUE(shown->IsOpenedAsLibrary());
+    EXPECT_TRUE(CommandsItemNamed(shown, "Ball"));
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
+    // Nothing that changes the library is on; Select All is.
+    tarvel::LibraryPanelController* externalCommands = external->GetCommands();
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b)
+        EXPECT_FALSE(external->IsButtonEnabled(static_cast<tarvel::LibraryPanel::Button>(b))) << b;
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(CommandsItemNamed(shown, "Ball")), false, true);
+    for (unsigned command : {Commands::kNewFolder, Commands::kDelete, Commands::kRename, Commands::kPaste,
+                             Commands::kCut, Commands::kCopy, Commands::kSelectUnused})
+        EXPECT_FALSE(externalCommands->IsCommandEnabled(command)) << command;
+    EXPECT_TRUE(externalCommands->IsCommandEnabled(Commands::kSelectAll));
+    // The exports follow the selection only: Ball is a graphic.
+    EXPECT_TRUE(externalCommands->IsCommandEnabled(Commands::kExportPNGSequence));
+    EXPECT_FALSE(externalCommands->IsCommandEnabled(Commands::kExportSWF)) << "not a movie clip";
+    // Activating a drawing leaves the external panel on its file.
+    kestopro::DocumentViewActivationChangedMessage activated(&h->app.GetActiveDocument()->GetView());
+    static_cast<tarvel::LibraryPanel*>(external)->ListenToMessage(activated);
+    EXPECT_EQ(external->GetDocument(), shown);
+
+    // A second one takes 279; with 278 gone, 278 is free again.
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(tweenPath));
+    h->Settle();
+    ASSERT_TRUE(manager.GetPanel(279));
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 280);
+    manager.ClosePanel(external);
+    h->Settle();
+    EXPECT_FALSE(manager.GetPanel(278)) << "an external panel is destroyed when closed";
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), 278);
+
+    // The workspace keeps the path and brings the library back by it.
+    auto* second = dynamic_cast<ExternalLibraryPanel*>(manager.GetPanel(279).get());
+    ASSERT_TRUE(second);
+    revozodod::proplist::PropList state;
+    second->DoSaveStateData(state);
+    std::string kept;
+    ASSERT_TRUE(state.GetValue(ExternalLibraryPanel::kExtLibKSAPathPropertyKey, kept));
+    EXPECT_EQ(kept, tweenFile.string());
+    EXPECT_TRUE(ExternalLibraryPanel::IsKSAPathValid(&state));
+    ExternalLibraryPanel restored(300, u"External Library");
+    restored.DoLoadStateData(state);
+    EXPECT_EQ(restored.GetName(), u"Library - Tween.xks");
+    ASSERT_TRUE(restored.GetDocument());
+    EXPECT_TRUE(CommandsItemNamed(restored.GetDocument(), "Ball"));
+
+    // A path that is gone, or names something that is not a document, is
+    // not restored; a panel made for it all the same stays empty.
+    const fs::path scratch = fs::temp_directory_path() / "kesto_external_library_test";
+    fs::create_directories(scratch / "folder.xks");
+    std::ofstream(scratch / "notes.txt") << "x";
+    for (const fs::path& bad : {scratch / "gone.xks", scratch / "folder.xks", scratch / "notes.txt"}) {
+        SCOPED_TRACE(bad.string());
+        revozodod::proplist::PropList saved;
+        saved.SetValue(ExternalLibraryPanel::kExtLibKSAPathPropertyKey, bad.string());
+        EXPECT_FALSE(ExternalLibraryPanel::IsKSAPathValid(&saved));
+        ExternalLibraryPanel empty(301, u"External Library");
+        empty.DoLoadStateData(saved);
+        EXPECT_FALSE(empty.GetDocument());
+        EXPECT_FALSE(empty.IsWaiting()) << "it takes no later library";
+    }
+    EXPECT_FALSE(ExternalLibraryPanel::IsKSAPathValid(nullptr));
+    fs::remove_all(scratch);
+}
+
+TEST_F(LibraryPanelCommands, DropsMoveItemsIntoFoldersAndImportFiles)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* loose = Folder(tween, "Loose");
+    CLibraryFolder* closed = Folder(tween, "Closed");
+    CLibraryFolder* open = Folder(tween, "Open");
+    Folder(tween, "Inside", open);
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryFolder* target;
+        bool selectsTarget;
+    };
+    for (const Case& c : {Case{"a closed folder", closed, true}, Case{"an open folder", open, false}}) {
+        SCOPED_TRACE(c.name);
+        ball->SetParentID(kNoParentID);
+        loose->SetParentID(kNoParentID);
+        panel->Sync();
+        if (c.target == open && !tree->GetTreeRow(open)->IsOpen()) {
+            tree->ToggleItemExpand(open);
+            panel->GetTreeController()->ItemExpandedHandler(open, true);
+        }
+        panel->TreeChanged();
+        Select({ball, loose});
+        const int steps = CommandsStepCount(tween);
+        DragRows(panel, ball, panel, {60, RowY(c.target)});
+        EXPECT_TRUE(ball->GetParentID() == c.target->GetID());
+        EXPECT_TRUE(loose->GetParentID() == c.target->GetID());
+        EXPECT_EQ(CommandsStepCount(tween), steps + 1) << "one step";
+        EXPECT_EQ(tween->GetCurrentUndo()->m_kind, tarvel::LibraryPanelModel::kEditMoveLibraryItem);
+        EXPECT_EQ(tree->GetSingleSelectedItem() == c.target, c.selectsTarget);
+        tween->Undo();
+        EXPECT_TRUE(ball->GetParentID() == kNoParentID) << "undo brings both back";
+        EXPECT_TRUE(loose->GetParentID() == kNoParentID);
+    }
+    // A name the folder holds already: the message, nothing moved.
+    panel->Sync();
+    Folder(tween, "Ball", closed);
+    panel->Sync();
+    Select({ball, loose});
+    CommandsAlertRecorder boxes;
+    DragRows(panel, ball, panel, {60, RowY(closed)});
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(CString(boxes.shown[0].c_str()).ToUtf8().find("\"Ball\" is already taken"), std::string::npos);
+    EXPECT_TRUE(ball->GetParentID() == kNoParentID);
+    EXPECT_TRUE(loose->GetParentID() == kNoParentID);
+    // A folder does not go into itself.
+    Select({closed});
+    DragRows(panel, closed, panel, {60, RowY(closed)});
+    EXPECT_TRUE(closed->GetParentID() == kNoParentID);
+
+    // Three image files dropped on a folder are imported into it in order.
+    const fs::path scratch = fs::temp_directory_path() / "kesto_library_drop_test";
+    fs::create_directories(scratch / "folder");
+    const fs::path icon = fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "ActionScriptComponent_Sm.png";
+    std::vector<std::u16string> files;
+    for (const char* name : {"c.png", "a.png", "b.png"}) {
+        fs::copy_file(icon, scratch / name, fs::copy_options::overwrite_existing);
+        files.push_back(CString::FromUtf8((scratch / name).string()).GetString());
+    }
+    files.push_back(CString::FromUtf8((scratch / "folder").string()).GetString());
+    std::vector<CLibraryItem*> before;
+    tween->BuildLibraryItemList(before, 15);
+    nubraui::ui::UI_SubView::DropData data;
+    data.files = files;
+    ASSERT_TRUE(panel->UI_AcceptsDrop(data));
+    ASSERT_TRUE(panel->UI_DoDrop({60, RowY(open)}, data));
+    std::vector<CLibraryItem*> after;
+    tween->BuildLibraryItemList(after, 15);
+    ASSERT_EQ(after.size(), before.size() + 3) << "the directory is not imported";
+    std::vector<std::string> names;
+    for (CLibraryItem* item : tween->GetLibraryController()->GetItems())
+        if (std::find(before.begin(), before.end(), item) == before.end()) {
+            names.push_back(CommandsItemName(item));
+            EXPECT_TRUE(item->GetParentID() == open->GetID());
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"c.png", "a.png", "b.png"}));
+    fs::remove_all(scratch);
+}
+
+TEST_F(LibraryPanelCommands, AnExternalLibrarysItemDragsIntoAnotherLibrary)
+{
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    panel->ShowDocument(bitmap);
+    ASSERT_FALSE(CommandsItemNamed(bitmap, "Ball"));
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(CString::FromUtf8(tweenFile.string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::ExternalLibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID).get());
+    ASSERT_TRUE(external && external->GetDocument());
+    CLibraryItem* ball = CommandsItemNamed(external->GetDocument(), "Ball");
+    ASSERT_TRUE(ball);
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(ball), false, true);
+    const int steps = CommandsStepCount(bitmap);
+    DragRows(external, ball, panel, {60, panel->GetTreeTop() + 60});
+    CLibraryItem* copied = CommandsItemNamed(bitmap, "Ball");
+    ASSERT_TRUE(copied) << "the ball is in Bitmap's library";
+    EXPECT_EQ(CommandsStepCount(bitmap), steps + 1);
+    EXPECT_EQ(CommandsItemNamed(external->GetDocument(), "Ball"), ball) << "the external library keeps it";
+    panel->Sync();
+    EXPECT_TRUE(tree->GetTreeRow(copied));
+}
+
+TEST_F(LibraryPanelCommands, ANewFolderNamedInPlaceUndoesRedoesAndIsSaved)
+{
+    using nubraui::ui::KeyboardEvent;
+    panel->Sync();
+    Select({});
+    // The button, as a click on it.
+    const auto button = panel->GetButtonRect(tarvel::LibraryPanel::kNewFolderButton);
+    const nubraui::ui::PointF at{button.x + button.width * 0.5f, button.y + button.height * 0.5f};
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    CLibraryItem* folder = CommandsItemNamed(tween, "untitled folder 1");
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(tree->GetEditRow());
+    for (char16_t c : std::u16string(u"Parts"))
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    h->Settle();
+    EXPECT_FALSE(tree->GetEditRow());
+    EXPECT_EQ(CommandsItemName(folder), "Parts");
+    // Command Z twice in the tree: the name, then the folder; Command Y
+    // twice brings both back.
+    auto command = [&](char16_t letter) {
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, letter, 0, false, false,
+                                                       nubraui::ui::kModCommand));
+        h->Settle();
+    };
+    command(u'z');
+    EXPECT_EQ(CommandsItemName(folder), "untitled folder 1");
+    command(u'z');
+    EXPECT_FALSE(CommandsItemNamed(tween, "untitled folder 1"));
+    command(u'y');
+    command(u'y');
+    ASSERT_TRUE(CommandsItemNamed(tween, "Parts"));
+    // Saved and opened again, "Parts" is there.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_parts" / "Parts.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(tween->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    CSketchDoc* reopened = h->app.GetActiveSketchView()->GetDocument();
+    CLibraryItem* parts = CommandsItemNamed(reopened, "Parts");
+    ASSERT_TRUE(parts);
+    EXPECT_TRUE(parts->CanBeParent());
+    fs::remove_all(saved.parent_path());
+}
+
+TEST_F(LibraryPanelCommands, TheEditMenuReachesThePanelWhileItHasTheFocus)
+{
+    Folder(tween, "One");
+    Folder(tween, "Two");
+    panel->Sync();
+    Select({});
+    using orrin::uisupport::CommandHandlerBase;
+    CommandHandlerBase* before = CommandHandlerBase::GetCurrentCommandHandler();
+    panel->UI_FocusChanged(true);
+    ASSERT_TRUE(panel->IsCurrentCommandHandler());
+    const std::int32_t selectAll = h->app.CommandID("Edit.SelectAll");
+    bool enabled = false, checked = false;
+    std::u16string text = u"Select All";
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallEnablementChain(selectAll, enabled, checked, text));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(text, u"Select All") << "the Edit menu keeps its label";
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(selectAll));
+    EXPECT_EQ(tree->GetSelCount(), 3) << "Ball and the two folders";
+    // Copy and Cut of the panel: the selection goes to the clipboard and
+    // out of the library.
+    Select({CommandsItemNamed(tween, "One")});
+    ASSERT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(h->app.CommandID("Edit.Cut")));
+    EXPECT_FALSE(CommandsItemNamed(tween, "One"));
+    // Without the focus the stage's handler is current again.
+    panel->UI_FocusChanged(false);
+    EXPECT_FALSE(panel->IsCurrentCommandHandler());
+    EXPECT_EQ(CommandHandlerBase::GetCurrentCommandHandler(), before);
+}
+
+TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
+{
+    // A drawing no stage shows: the panel's library is not editable.
+    auto* loose = new CSketchDoc;
+    std::unique_ptr<CSketchDoc> owned(loose);
+    auto* page = new CDocumentPage(loose);
+    page->Create(loose, true);
+    page->SetLabel(u"Three");
+    loose->AddSymbol(page, nullptr, true);
+    dynamic_cast<CPicLayer*>(page->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    panel->ShowDocument(loose);
+    Select({page});
+    EXPECT_FALSE(commands->EditableLibrary());
+    CString label;
+    EXPECT_TRUE(commands->PlaySelectedItemEnabled(label));
+    EXPECT_EQ(label.ToUtf8(), "Play");
+    commands->HandleMenuCommands(Commands::kPlay);
+    ASSERT_TRUE(commands->IsPreviewPlaying());
+    EXPECT_TRUE(commands->PlaySelectedItemEnabled(label));
+    EXPECT_EQ(label.ToUtf8(), "Stop");
+    commands->HandleMenuCommands(Commands::kPlay);
+    EXPECT_FALSE(commands->IsPreviewPlaying());
+    panel->ShowDocument(tween);
+    loose->OnCloseDocument(true);
+}
+
+TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    CLibraryFolder* old = Folder(tween, "Old");
+    panel->Sync();
+    std::vector<std::string> asked;
+    CString answer;
+    auto previous = tarvel::dialogs::SetLibraryPromptAnswer([&](const CString& prompt, const CString& text) {
+        asked.push_back(text.ToUtf8());
+        return answer;
+    });
+    struct Case {
+        const char* name;
+        const char16_t* answer;
+        const char* folder;  // where Ball ends up ("" the top level)
+        int steps;           // new steps (the folder's selection is one)
+    };
+    const Case cases[] = {
+        {"a new folder", u"Box", "Box", 3},
+        {"an existing folder by its path", u"Old", "Old", 2},
+        {"cancelled", u"", "Old", 0},
+        {"an item that is no folder", u"Old/Ball", "Old", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->Sync();
+        Select({ball});
+        answer = CString(c.answer);
+        const int steps = CommandsStepCount(tween);
+        CommandsAlertRecorder boxes;
+        commands->HandleMenuCommands(Commands::kMoveToFolder);
+        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+        CLibraryItem* parent = tween->GetLibraryController()->FindByID(ball->GetParentID());
+        EXPECT_EQ(parent ? CommandsItemName(parent) : std::string(), c.folder);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        if (c.steps) {
+            EXPECT_EQ(tree->GetSingleSelectedItem(), parent) << "the folder is selected and revealed";
+        }
+    }
+    EXPECT_EQ(asked.front(), "") << "a top-level item proposes the top level";
+    EXPECT_EQ(asked.back(), "Old") << "the folder holding the item is proposed";
+    (void)old;
+    // The shared library address.
+    answer = CString(u"http://example.com/shared.swf");
+    commands->HandleMenuCommands(Commands::kLibraryProps);
+    EXPECT_EQ(tween->GetExportURL().ToUtf8(), "http://example.com/shared.swf");
+    tarvel::dialogs::SetLibraryPromptAnswer(previous);
+}
+
+TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
+{
+    kestopro::BaseDocument* base = h->app.GetActiveDocument();
+    ASSERT_TRUE(base);
+    struct CommandsScriptView : kestopro::DocumentView {
+        using DocumentView::DocumentView;
+        bool IsKsDocumentView() const override { return false; }
+    } script(*base);
+    struct CommandsStageView : kestopro::DocumentView {
+        CommandsStageView(kestopro::BaseDocument& document, CSketchView* view) : DocumentView(document), m_view(view) {}
+        CSketchView* GetSketchView() override { return m_view; }
+        CSketchView* m_view;
+    } stage(*base, h->app.GetActiveSketchView());
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&script));
+    EXPECT_TRUE(panel->IsDisabled());
+    panel->Sync();
+    EXPECT_TRUE(panel->IsDisabled()) << "a refresh keeps it grey";
+    // A drawing announced before its stage changes nothing; its stage
+    // brings the panel back.
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&base->GetView()));
+    EXPECT_TRUE(panel->IsDisabled());
+    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&stage));
+    EXPECT_FALSE(panel->IsDisabled());
+}
+
+TEST_F(LibraryPanelCommands, ShowInLibraryRevealsAndAClearedSearchRefills)
+{
+    CLibraryFolder* box = Folder(tween, "Box");
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ball->SetParentID(box->GetID());
+    panel->Sync();
+    Select({});
+    ASSERT_FALSE(tree->GetTreeRow(box)->IsOpen());
+    // The stage's Show in Library.
+    tween->GetLibraryController()->m_revealBroadcaster.BroadcastMessage(SelectAndRevealItemInLibraryMessage{ball});
+    EXPECT_EQ(tree->GetSingleSelectedItem(), ball);
+    EXPECT_TRUE(tree->GetTreeRow(box)->IsOpen());
+    EXPECT_EQ(panel->GetPreview()->GetItem(), ball);
+    // A search that hides everything, then the document empties it.
+    panel->SetSearchText(u"zz");
+    EXPECT_EQ(tree->NumItemsInTree(), 0);
+    tween->ClearLibraryFilter(false);
+    EXPECT_EQ(panel->GetSearchText(), u"");
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+}
+
+TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
+{
+    auto* ball = dynamic_cast<CDocumentPage*>(CommandsItemNamed(tween, "Ball"));
+    ASSERT_TRUE(ball);
+    Folder(tween, "Taken");
+    panel->Sync();
+    struct Case {
+        const char16_t* name;
+        int type;
+        bool accepted;
+        const char* nameAfter;
+        int typeAfter;
+        int steps;
+    };
+    const Case cases[] = {
+        {u"Ball", 0, true, "Ball", 0, 0},          // unchanged: nothing
+        {u"Ball 2", 2, true, "Ball 2", 2, 2},      // a rename and a behaviour step
+        {u"Taken", 1, false, "Ball 2", 2, 0},      // refused: the dialog stays
+        {u"Ball 2", 1, true, "Ball 2", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        tarvel::model::SymbolPropertiesModel model(tween, ball);
+        model.m_name = CString(c.name);
+        model.m_type = c.type;
+        const int steps = CommandsStepCount(tween);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsItemName(ball), c.nameAfter);
+        EXPECT_EQ(ball->GetSymbolType(), c.typeAfter);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+    }
+    // The popup lists Movie Clip, Button, Graphic.
+    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(0), 2);
+    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(2), 0);
+    // The Properties button runs the dialog (closed here at once) and
+    // clears the dialog flag after.
+    Select({ball});
+    int runs = 0;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        EXPECT_TRUE(LibraryPanelController::m_dialogIsOpen);
+        dialog.EndModal();
+    });
+    panel->PressButton(tarvel::LibraryPanel::kPropertiesButton);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+}
+
+TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
+{
+    CSketchDoc* doc = Open("Bitmap");
+    ASSERT_TRUE(doc);
+    panel->ShowDocument(doc);
+    auto* bits = dynamic_cast<CMediaBits*>(CommandsItemNamed(doc, "Bitmap 1"));
+    ASSERT_TRUE(bits);
+    // The preview shows the bitmap's pixels over the white background.
+    Select({bits});
+    commands->SelectAndRevealItem(bits);
+    QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shown.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "library-preview-bitmap.png").string()));
+    const auto pane = panel->GetPreviewRect();
+    int ink = 0;
+    for (int y = static_cast<int>(pane.top) + 2; y < static_cast<int>(pane.bottom) - 2; ++y)
+        for (int x = static_cast<int>(pane.left) + 2; x < static_cast<int>(pane.right) - 2; ++x)
+            ink += shown.pixel(x, y) != shown.pixel(static_cast<int>(pane.left) + 1, static_cast<int>(pane.top) + 1);
+    EXPECT_GT(ink, 100) << "the bitmap's pixels";
+    EXPECT_FALSE(panel->GetPreview()->IsNotAvailableShown());
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+
+    Folder(doc, "Taken");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        const char16_t* newName;
+        bool smoothing;
+        int compression;
+        const char16_t* quality;
+        bool accepted;
+        int steps;
+    };
+    const bool smooth = bits->allowSmoothing;
+    const Case cases[] = {
+        {"nothing changed", u"Bitmap 1", smooth, bits->compressionKind, u"50", true, 0},
+        {"settings", u"Bitmap 1", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
+        {"a quality out of range", u"Bitmap 1", smooth, CMediaBits::kLossless, u"101", false, 0},
+        {"a taken name", u"Taken", smooth, CMediaBits::kLossless, u"80", false, 0},
+        {"a new name only", u"Photo", !smooth, CMediaBits::kPhotoQuality, u"80", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::BitmapPropertiesModel model(doc, bits);
+        model.m_name = CString(c.newName);
+        model.m_smoothing = c.smoothing;
+        model.m_compression = c.compression;
+        model.m_qualityText = CString(c.quality);
+        const int steps = CommandsStepCount(doc);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(doc), steps + c.steps);
+        if (c.accepted) {
+            EXPECT_EQ(bits->allowSmoothing, c.smoothing);
+            EXPECT_EQ(bits->compressionKind, c.compression);
+            EXPECT_EQ(CommandsItemName(bits), CString(c.newName).ToUtf8());
+        }
+    }
+    // Undo takes the settings back.
+    doc->Undo();
+    EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
+    doc->Undo();
+    EXPECT_EQ(bits->allowSmoothing, smooth);
+    EXPECT_EQ(bits->quality, 50);
+}
+
+TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
+{
+    // Two symbols: the single-row entries and the separator after Play go.
+    auto* second = new CDocumentPage(tween);
+    second->Create(tween, true);
+    second->SetLabel(u"Second");
+    tween->AddSymbol(second, nullptr, true);
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    panel->Sync();
+    Select({ball, second});
+    RightClick(RowY(ball));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-",
+                                                     "Properties...", "Convert to Compiled Clip",
+                                                     "Export PNG Sequence...", "Generate Sprite Sheet..."}));
+
+    // A bitmap and a sound give the media menu; one sound its own.
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    const fs::path scratch = fs::temp_directory_path() / "kesto_library_menu_test";
+    fs::create_directories(scratch);
+    fs::copy_file(fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "ActionScriptComponent_Sm.png", scratch / "pic.png",
+                  fs::copy_options::overwrite_existing);
+    nubraui::ui::UI_SubView::DropData files;
+    files.files = {CString::FromUtf8((scratch / "pic.png").string()).GetString()};
+    ASSERT_TRUE(panel->UI_DoDrop({60, panel->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight - 4},
+                                 files));
+    fs::remove_all(scratch);
+    CLibraryItem* pic = CommandsItemNamed(media, "pic.png");
+    CLibraryItem* chime = CommandsItemNamed(media, "Chime");
+    ASSERT_TRUE(pic && chime);
+    panel->Sync();
+    Select({pic, chime});
+    RightClick(RowY(chime));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Delete", "Move to...", "-",
+                                                     "Update...", "-", "Properties..."}));
+    Select({chime});
+    RightClick(RowY(chime));
+    EXPECT_EQ(menus.shown, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Rename...", "Delete", "Move to...",
+                                                     "-", "Edit Class", "Play", "Update...", "-", "Properties..."}));
+    // An Option-click on a sound plays it and keeps the focus in the tree.
+    Select({});
+    panel->GetTreeController()->SelectionChangedHandler();
+    const float y = RowY(chime);
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, 1, {60, y}, nubraui::ui::kModOption));
+    panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, 1, {60, y}, nubraui::ui::kModOption));
+    EXPECT_EQ(tree->GetSingleSelectedItem(), chime);
+    EXPECT_TRUE(panel->GetPreview()->IsPreviewPlaying());
+    EXPECT_FALSE(panel->IsSearchFocused());
+    commands->StopPreviewPlay();
+
+    // An external library's menu: nothing that changes it is on, the
+    // exports follow the selection.
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(
+        CString::FromUtf8((fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks").string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::ExternalLibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID).get());
+    ASSERT_TRUE(external && external->GetDocument());
+    CLibraryItem* theirs = CommandsItemNamed(external->GetDocument(), "Ball");
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(theirs), false, true);
+    const auto cell = external->GetTree()->GetTreeRow(theirs)->GetCellRect(0);
+    const float ey = external->GetTreeTop() + cell.y + cell.height * 0.5f - external->GetScroll();
+    external->UI_DoMouseEvent(external, MouseEvent(MouseEvent::kPress, 2, 1, {40, ey}, 0));
+    ASSERT_FALSE(menus.shown.empty());
+    for (size_t i = 0; i < menus.shown.size(); ++i) {
+        SCOPED_TRACE(menus.shown[i]);
+        EXPECT_EQ(menus.enabled[i], menus.shown[i] == "Export PNG Sequence...");
+    }
+}
+
+} // namespace
