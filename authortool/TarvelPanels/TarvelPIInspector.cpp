@@ -11,6 +11,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPIHeaders.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -390,6 +391,7 @@ void PropertyInspector::RegisterModels()
     }
     if (!filed[PIPositionModel::kModelID])
         m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
+    FileStageObjectModels(m_models, filed);
 }
 
 void PropertyInspector::RegisterSections()
@@ -409,6 +411,7 @@ void PropertyInspector::RegisterSections()
     }
     if (!filed[PIPositionSection::kSectionType])
         m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
+    FileStageObjectSections(m_sections, filed);
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
@@ -542,6 +545,15 @@ void PropertyInspector::RebuildSections(SectionGroup* group)
             continue;
         }
         InsertInspectorSection(group, section, type, loaded, !group->IsHeader() && i + 1 == entries.size());
+    }
+    // A last entry whose layout could not serve is left out: the last
+    // section shown takes the room left instead.
+    if (!group->IsHeader() && !group->GetLiveSections().empty()) {
+        const PISectionP& shownLast = group->GetLiveSections().back();
+        if (!shownLast->IsLastInGroup()) {
+            shownLast->SetLayoutBinding(shownLast->GetOpened() ? kBindingStretch : kBindingKeepHeight);
+            shownLast->SetLastInGroup(true);
+        }
     }
     const RectF panelRect = m_panel ? m_panel->UI_GetLocalRectF() : UI_GetLocalRectF();
     UpdateSize(panelRect);

@@ -1,6 +1,7 @@
 #include "TarvelPanels/TarvelPIPanel.h"
 
 #include "TarvelPanels/TarvelPI.h"
+#include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/Locale.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -151,8 +152,11 @@ bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mou
 bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
 {
     // The inspector is drawn by the panel rather than hosted in it: keys go
-    // to its number field that was clicked last.
-    auto* field = dynamic_cast<UI_HotTextNumber_Kesto*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+    // to its number field or slider that was clicked last.
+    nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
+    nubraui::controls::UI_View* field = dynamic_cast<UI_HotTextNumber_Kesto*>(focus);
+    if (!field)
+        field = dynamic_cast<nubraui::controls::UI_Slider*>(focus);
     PropertyInspector* inspector = GetInspector();
     if (!field || !inspector || !field->IsVisibleInTree())
         return PellowPanel::UI_DoKeyboardEvent(node, event);

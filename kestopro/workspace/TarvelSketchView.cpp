@@ -113,6 +113,11 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
         ksadocmodel::messaging::GetFramePerSecondChangedMessageBroadcaster());
     orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
     orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager().GetStrokeBroadcaster());
+    orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(theColorManager().GetStrokeSizeBroadcaster());
+    orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
+        theColorManager().GetStrokePatternBroadcaster());
+    orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+        theColorManager().GetStrokeParameterBroadcaster());
     nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
     mPlaybackTimerID = nodes->GetUniqueTimerID();
     mCaretTimerID = nodes->GetUniqueTimerID();
@@ -754,4 +759,29 @@ bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data
     }
     InvalidateWindow();
     return true;
+}
+
+void TarvelSketchView::ListenToMessage(const StrokeSizeChangedMessage& message)
+{
+    if (message.noApply || !theColorManager().ApplyToSelection())
+        return;
+    const SHAPE_LINE line = theColorManager().GetStrokeLine();
+    // A final size is one step; a live one is applied without undo and
+    // drawn at once unless it ends a drag (the final step follows).
+    if (message.final)
+        ApplyNewStrokeSize(line, false, true, false);
+    else
+        ApplyNewStrokeSize(line, false, false, message.ending);
+}
+
+void TarvelSketchView::ListenToMessage(const StrokePatternChangedMessage& message)
+{
+    if (!message.noApply && theColorManager().ApplyToSelection())
+        ApplyNewStrokePattern(theColorManager().GetStrokeLine(), false);
+}
+
+void TarvelSketchView::ListenToMessage(const StrokeParameterChangedMessage& message)
+{
+    if (!message.noApply && theColorManager().ApplyToSelection())
+        ApplyNewStrokeParameters(theColorManager().GetStrokeLine(), message.which, false);
 }

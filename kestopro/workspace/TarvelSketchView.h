@@ -38,7 +38,10 @@ class TarvelSketchView : public nubraui::ui::UI_SubView,
                          private orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>,
                          private orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>,
                          private orrin::messaging::Listener<const FillChangedMessage&>,
-                         private orrin::messaging::Listener<const StrokeColorChangedMessage&>
+                         private orrin::messaging::Listener<const StrokeColorChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeParameterChangedMessage&>
 {
 public:
     // The node of a tab for the document; AttachDoc follows.
@@ -173,6 +176,10 @@ private:
     // answers only while it is the active one).
     void ListenToMessage(const FillChangedMessage&) override { HandleFillChanged(false); }
     void ListenToMessage(const StrokeColorChangedMessage&) override { HandleStrokeChanged(false); }
+    // The stroke record's size, pattern and single fields go to the selection.
+    void ListenToMessage(const StrokeSizeChangedMessage& message) override;
+    void ListenToMessage(const StrokePatternChangedMessage& message) override;
+    void ListenToMessage(const StrokeParameterChangedMessage& message) override;
     void InstallStagePlayerTimer();
     void WheelZoom(const nubraui::ui::MouseEvent& event);
     bool CommonKeys(int16_t code, uint8_t modifiers);

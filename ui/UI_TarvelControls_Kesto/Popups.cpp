@@ -1,6 +1,8 @@
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 #include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "nubraui/ui/Theme.h"
 
 #include <cmath>
@@ -17,6 +19,48 @@ UI_Popup_Kesto::UI_Popup_Kesto() : UI_Popup(0, false)
 void UI_Popup_Kesto::SetupUIEnabler(const char* featureKey, int minPlayerVersion, int minScriptVersion)
 {
     SetupPlayerVersionEnabler(*this, this, featureKey, minPlayerVersion, minScriptVersion);
+}
+
+void UI_Popup_Kesto::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const nubraui::ui::RectF frame = GetFrame();
+    const float alpha = IsEnabled() ? 1.0f : 0.45f;
+    nubraui::drawbot::ColorRGBA ink = nubraui::ui::GetColor(nubraui::ui::kListText);
+    ink.alpha *= alpha;
+    nubraui::drawbot::ColorRGBA edge = nubraui::ui::GetColor(nubraui::ui::kGridLineColor);
+    edge.alpha *= alpha;
+    drawbot.StrokeRect({0.5f, 0.5f, frame.width - 0.5f, frame.height - 0.5f}, edge, 1);
+    const double value = GetValue();
+    const auto& items = GetItems();
+    if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size())) {
+        const float size = GetFontSize();
+        drawbot.DrawTextInWidth(items[static_cast<size_t>(value)].c_str(), 4, frame.height / 2 + size * 0.35f,
+                                nubraui::controls::TextPointsOfPixels(size), ink, frame.width - 16);
+    }
+    const float ax = frame.width - 8;
+    const float ay = frame.height / 2 - 1;
+    for (int i = 0; i < 3; ++i)
+        drawbot.StrokeLine(ax - 2.5f + static_cast<float>(i) * 0.5f, ay + static_cast<float>(i),
+                           ax + 2.5f - static_cast<float>(i) * 0.5f, ay + static_cast<float>(i), ink, 1);
+}
+
+bool UI_Popup_Kesto::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || mouse.GetAction() != nubraui::ui::MouseEvent::kPress || mouse.GetButton() != 1)
+        return false;
+    orrin::uisupport::Menu menu(u"popup", u"");
+    const auto& items = GetItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        menu.AppendItem(items[i], static_cast<std::int32_t>(i + 1));
+        menu.EnableItem(static_cast<int>(i), !IsItemDisabled(i));
+        menu.CheckItem(static_cast<int>(i), !IsValueUnknown() && GetValue() == static_cast<double>(i));
+    }
+    const std::int32_t chosen = nubraui::ui::UI_DoContextMenu(menu, this, {0, GetFrame().height});
+    if (chosen > 0 && static_cast<size_t>(chosen) <= items.size()) {
+        SetValueKnown();
+        UI_UserChose(static_cast<size_t>(chosen - 1));
+    }
+    return true;
 }
 
 // ----- KestoPicturePopup

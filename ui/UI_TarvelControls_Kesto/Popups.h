@@ -18,6 +18,11 @@ class UI_Popup_Kesto : public nubraui::controls::UI_Popup, public CPlayerVersion
 public:
     UI_Popup_Kesto();
     void SetupUIEnabler(const char* featureKey, int minPlayerVersion, int minScriptVersion);
+    // Drawn by a panel that draws its own controls: the chosen item's text
+    // (none while mixed or nothing is chosen) and an arrow; a press opens
+    // the items as a menu, a choice is the user's.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
 };
 
 class KestoPicturePopup : public nubraui::controls::UI_PicturePopup, public CPlayerVersionUIEnable {

@@ -1,5 +1,8 @@
 #include "ColorManagement/standin/ColorManager.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr nubraui::drawbot::ColorRGBA kBlack{0, 0, 0, 1};
@@ -16,6 +19,7 @@ ColorManager::ColorManager()
 {
     m_fill.colour = kWhite;
     m_stroke.colour = kBlack;
+    InitLine(&m_line);
 }
 
 bool ColorManager::GetFillColor(TarvelColorDef& colour) const
@@ -99,4 +103,66 @@ void ColorManager::SetStrokeWidth(int16_t width)
         return;
     m_strokeWidth = width;
     m_strokeBroadcaster.BroadcastMessage(StrokeColorChangedMessage{m_stroke.none});
+}
+
+// ---------------------------------------------------------------------------
+// The current stroke record
+
+void InitLine(SHAPE_LINE* line)
+{
+    std::memset(line, 0, sizeof *line);
+    line->capType = 1;
+    line->joinType = 1;
+    line->miterLimit = 0x300;
+    line->thickness = 40;
+    line->fill.color.rgb.alpha = 0xFF;
+}
+
+SHAPE_LINE ColorManager::GetStrokeLine() const
+{
+    SHAPE_LINE line = m_line;
+    line.thickness = m_strokeWidth;
+    line.fill = *TarvelColorDef(m_stroke.colour, true).GetShapeFill();
+    return line;
+}
+
+bool ColorManager::IsHairline() const { return m_line.style == SHAPE_LINE::lineSolid && m_strokeWidth == 1; }
+
+void ColorManager::SetStrokeWidth(const SHAPE_LINE& line, bool noApply, bool final, bool ending)
+{
+    m_strokeWidth = std::max<int16_t>(line.thickness, 1);
+    m_stroke.none = false;
+    m_sizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{noApply, final, ending});
+}
+
+void ColorManager::SetStrokePattern(const SHAPE_LINE& line, bool noApply)
+{
+    m_line.style = line.style;
+    m_line.lineFlags = line.lineFlags;
+    m_line.param1 = line.param1;
+    m_line.param2 = line.param2;
+    m_line.param3 = line.param3;
+    m_line.param4 = line.param4;
+    m_line.param5 = line.param5;
+    m_line.param6 = line.param6;
+    m_stroke.none = false;
+    if ((line.thickness == 1 || m_strokeWidth == 1) && line.thickness > 0 && line.thickness != m_strokeWidth) {
+        m_strokeWidth = line.thickness;
+        m_sizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{noApply, true, true});
+    }
+    m_patternBroadcaster.BroadcastMessage(StrokePatternChangedMessage{noApply});
+}
+
+void ColorManager::SetStrokeParameters(const SHAPE_LINE& line, int which, bool noApply)
+{
+    switch (which) {
+    case 0: m_line.strokeHinting = line.strokeHinting; break;
+    case 1: m_line.scaleType = line.scaleType; break;
+    case 2: m_line.capType = line.capType; break;
+    case 3: m_line.joinType = line.joinType; break;
+    case 4: m_line.miterLimit = line.miterLimit; break;
+    default: return;
+    }
+    m_stroke.none = false;
+    m_parameterBroadcaster.BroadcastMessage(StrokeParameterChangedMessage{noApply, which});
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ColorManagement/TarvelColorDef.h"
+#include "Geometry/ShapeStyle.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "orrin/Messaging.h"
 
@@ -17,6 +18,32 @@ struct FillChangedMessage {
 struct StrokeColorChangedMessage {
     bool none = false;
 };
+
+// The current stroke record's messages; noApply set: the stage view leaves
+// its selection alone.
+struct StrokeSizeChangedMessage {
+    bool noApply = false;
+    // A final change is one undoable step; an ending one is not redrawn.
+    bool final = false;
+    bool ending = false;
+};
+struct StrokeStyleChangedMessage {
+    bool noApply = false;
+};
+struct StrokePatternChangedMessage {
+    bool noApply = false;
+};
+struct StrokeParameterChangedMessage {
+    bool noApply = false;
+    // 0 hinting, 1 scale type, 2 cap, 3 join, 4 miter limit.
+    int which = 0;
+};
+
+class CSketchView;
+
+// The default stroke record: all zero, then round cap and join, miter
+// limit 3.0, 40 twips, opaque black.
+void InitLine(SHAPE_LINE* line);
 
 class ColorManager {
 public:
@@ -65,6 +92,51 @@ public:
         return m_strokeBroadcaster;
     }
 
+    // ----- The current stroke record: the thickness is GetStrokeWidth, the
+    // colour the stroke colour; kind, style parameters, hinting, scale,
+    // cap, join and miter limit are kept here.
+    SHAPE_LINE GetStrokeLine() const;
+    bool IsHairline() const;
+    // Takes the record's thickness (from 1 twip up) and announces it; the
+    // stroke's no-colour state is cleared.
+    void SetStrokeWidth(const SHAPE_LINE& line, bool noApply, bool final, bool ending);
+    // Takes the record's kind and style parameters; the thickness too when
+    // the new or the current one is the hairline's 1 twip.
+    void SetStrokePattern(const SHAPE_LINE& line, bool noApply);
+    // Takes one field of the record (StrokeParameterChangedMessage's which).
+    void SetStrokeParameters(const SHAPE_LINE& line, int which, bool noApply);
+    orrin::messaging::Broadcaster<const StrokeSizeChangedMessage&>& GetStrokeSizeBroadcaster() { return m_sizeBroadcaster; }
+    orrin::messaging::Broadcaster<const StrokeStyleChangedMessage&>& GetStrokeStyleBroadcaster()
+    {
+        return m_styleBroadcaster;
+    }
+    orrin::messaging::Broadcaster<const StrokePatternChangedMessage&>& GetStrokePatternBroadcaster()
+    {
+        return m_patternBroadcaster;
+    }
+    orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&>& GetStrokeParameterBroadcaster()
+    {
+        return m_parameterBroadcaster;
+    }
+
+    // ----- The paint of a stage view's selection: its drawing parts, and
+    // every selected shape object, primitive and group whole. Defined with
+    // the stage view (AppFramework), which this library sits below.
+    // The first selected fill (stroke); false when there is none.
+    bool GetSelectedFill(CSketchView* view, SHAPE_FILL* fill);
+    bool GetSelectedStroke(CSketchView* view, SHAPE_LINE* line);
+    // The first selected fill's colour; same cleared when the selected
+    // fills differ. False when nothing with a fill is selected.
+    bool GetSelectedFillColor(CSketchView* view, CColorDef* colour, bool* same);
+    // True only when a stroke is selected and all selected strokes share
+    // the colour.
+    bool GetSelectedStrokeColor(CSketchView* view, CColorDef* colour);
+    bool GetSelectedStrokeThickness(CSketchView* view, int16_t* thickness, bool* same);
+    bool GetSelectedStrokeStyle(CSketchView* view, int* kind, bool* same);
+    // Clears each flag whose field differs between the selected strokes.
+    bool GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
+                                     bool* join);
+
 private:
     enum class Target { Fill, Stroke };
     struct Paint {
@@ -85,6 +157,11 @@ private:
     bool m_focalMarker = false;
     orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
+    SHAPE_LINE m_line{};
+    orrin::messaging::Broadcaster<const StrokeSizeChangedMessage&> m_sizeBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeStyleChangedMessage&> m_styleBroadcaster;
+    orrin::messaging::Broadcaster<const StrokePatternChangedMessage&> m_patternBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&> m_parameterBroadcaster;
 };
 
 // The application's colour manager.
