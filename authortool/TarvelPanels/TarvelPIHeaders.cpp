@@ -1,5 +1,6 @@
 #include "TarvelPanels/TarvelPIHeaders.h"
 
+#include "TarvelPanels/TarvelPIPrimitives.h"
 #include "TarvelPanels/TarvelPIShape.h"
 #include "nubraui/controls/PictureControls.h"
 
@@ -39,6 +40,8 @@ void FileStageObjectSections(std::array<PISectionP, PropertyInspector::kSectionS
     file(PISection::Make<PIOvalHeaderSection>());
     file(PISection::Make<PIDrawingObjHeaderSection>());
     file(PISection::Make<PIShapeDrawingSection>());
+    file(PISection::Make<PIRectanglePrimitivesSection>());
+    file(PISection::Make<PIOvalPrimitivesSection>());
 }
 
 void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>& models,
@@ -52,6 +55,8 @@ void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspecto
     file(std::make_unique<PIGroupModel>());
     file(std::make_unique<PIMixedModel>());
     file(std::make_unique<PIDrawingObjModel>());
+    file(std::make_unique<PIRectangleModel>());
+    file(std::make_unique<PIOvalModel>());
 }
 
 } // namespace tarvel

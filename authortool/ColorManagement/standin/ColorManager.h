@@ -137,6 +137,33 @@ public:
     bool GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
                                      bool* join);
 
+    // ----- The primitive values of a stage view's selection (defined with
+    // the stage view). The first selected object of the view's editable
+    // frames decides: false unless it is a rectangle (an oval) primitive,
+    // whose values are given; each further one clears the same flag of
+    // every value that differs. Radii are pixels, twips / 20.
+    bool GetSelectedRectangle(CSketchView* view, bool* lock, double* r1, double* r2, double* r3, double* r4,
+                              bool* same1, bool* same2, bool* same3, bool* same4);
+    bool GetSelectedOval(CSketchView* view, bool* close, double* start, double* end, double* inner, bool* sameClose,
+                         bool* sameStart, bool* sameEnd, bool* sameInner);
+    // Change codes: 1 the lock, 2 to 5 one radius (top left, bottom left,
+    // top right, bottom right), any other all five. A permanent change is
+    // one step that joins the page's last step of its kind and is kept in
+    // the primitive tool's settings; another is applied unrecorded (and
+    // redrawn unless noRedraw). Values that are no finite numbers change
+    // nothing.
+    void SetSelectedRectangle(CSketchView* view, bool lock, double r1, double r2, double r3, double r4, int change,
+                              bool permanent, bool noRedraw);
+    void SetTempSelectedRectangle(CSketchView* view, bool lock, double r1, double r2, double r3, double r4,
+                                  int change);
+    // Change codes: 6 start angle, 7 end angle, 8 close path, 9 inner
+    // radius, any other all four. Permanent changes are steps of their own;
+    // an open oval left with neither stroke nor fill is removed.
+    void SetSelectedOval(CSketchView* view, bool close, double start, double end, double inner, int change,
+                         bool permanent, bool noRedraw);
+    void SetTempSelectedOval(CSketchView* view, bool close, double start, double end, double inner, int change,
+                             bool permanent);
+
 private:
     enum class Target { Fill, Stroke };
     struct Paint {

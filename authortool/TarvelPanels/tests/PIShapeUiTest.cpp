@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -27,10 +28,13 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
 #include "TarvelPanels/TarvelPIPanel.h"
+#include "TarvelPanels/TarvelPIPrimitives.h"
 #include "TarvelPanels/TarvelPIShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/controls/Slider.h"
@@ -198,6 +202,58 @@ protected:
         Section()->strokeStyle->SetValue(entry);
         Section()->strokeStyle->SendValueChanged();
         Refresh();
+    }
+
+    // A left click with Shift at a stage point (pixels): adds to the selection.
+    void ShiftClickAt(int px, int py)
+    {
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QPointF at = kestotest::MainWindowHarness::ViewportPoint(*stage, SPOINT{px * 20, py * 20});
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::ShiftModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::ShiftModifier);
+        QApplication::sendEvent(viewport, &up);
+        Refresh();
+    }
+    // A green rectangle primitive without stroke at (x, y, w, h) pixels.
+    CPicRect* AddRectanglePrimitive(int x, int y, int w, int h, int32_t radius, bool lock)
+    {
+        auto* rect = new CPicRect;
+        rect->SetObjectBits(CPicShape::kRectangleObject);
+        rect->keyline = SRECT{x * 20, (x + w) * 20, y * 20, (y + h) * 20};
+        rect->topLeftRadius = rect->bottomLeftRadius = rect->topRightRadius = rect->bottomRightRadius = radius;
+        rect->lockFlag = lock;
+        SHAPE_FILL fill{};
+        fill.color.all = 0xFF00C000u;
+        rect->SetPrimitiveFill(fill);
+        SHAPE_LINE none;
+        ShapeEmptyLine(&none);
+        rect->SetPrimitiveLine(none);
+        rect->UpdatePrimitiveShape();
+        view->DestParent(false, false)->AddChild(rect, CPicObj::kLast, nullptr);
+        rect->Invalidate(CPicObj::kInvalidateSelf);
+        return rect;
+    }
+    // A filled oval primitive without stroke in (x, y, w, h) pixels.
+    CPicOval* AddOvalPrimitive(int x, int y, int w, int h, float start, float end)
+    {
+        auto* oval = new CPicOval;
+        oval->SetObjectBits(CPicShape::kOvalObject);
+        oval->rect = SRECT{x * 20, (x + w) * 20, y * 20, (y + h) * 20};
+        oval->startAngle = start;
+        oval->endAngle = end;
+        SHAPE_FILL fill{};
+        fill.color.all = 0xFF00C000u;
+        oval->SetPrimitiveFill(fill);
+        SHAPE_LINE none;
+        ShapeEmptyLine(&none);
+        oval->SetPrimitiveLine(none);
+        oval->UpdatePrimitiveShape();
+        view->DestParent(false, false)->AddChild(oval, CPicObj::kLast, nullptr);
+        oval->Invalidate(CPicObj::kInvalidateSelf);
+        return oval;
     }
 
     std::unique_ptr<kestotest::MainWindowHarness> h;
@@ -468,6 +524,139 @@ TEST_F(PIShapeUi, ASliderDragIsOneStepAndEscapeOrACancelledDialogChangesNothing)
     Refresh();
     EXPECT_EQ(Thickness(), 60);
     EXPECT_EQ(SelectedLine().capType, 2);
+}
+
+TEST_F(PIShapeUi, RectangleRadiiAreTwipsLockedTogetherMergedAndReset)
+{
+    CPicRect* a = AddRectanglePrimitive(60, 200, 100, 60, 200, true);
+    CPicRect* b = AddRectanglePrimitive(200, 200, 80, 60, 400, true);
+    ClickAt(110, 230);
+    ASSERT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeRectanglePrimitive);
+    auto header = Inspector()->AcquireInspectorSection(tarvel::PIRectangleHeaderSection::kSectionType);
+    ASSERT_TRUE(header && header->IsInserted());
+    auto section = std::dynamic_pointer_cast<tarvel::PIRectanglePrimitivesSection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIRectanglePrimitivesSection::kSectionType));
+    ASSERT_TRUE(section && section->IsInserted());
+    ASSERT_TRUE(Section() && Section()->IsInserted()) << "fill and stroke too";
+    EXPECT_EQ(section->radius[0]->GetNumber(), 10);
+
+    // Both locked, 10 and 20: the slider is mixed, the top-left field shows
+    // the first, the other three are off.
+    ShiftClickAt(240, 230);
+    ASSERT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeRectanglePrimitive);
+    EXPECT_TRUE(section->radiusAll->IsValueUnknown());
+    EXPECT_TRUE(section->radiusAll->IsEnabled());
+    EXPECT_EQ(section->radius[0]->GetNumber(), 10);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(section->radius[i]->IsEnabled()) << i;
+
+    const size_t before = UndoCount();
+    ShapeUiType(*section->radius[0], "12.57");
+    Refresh();
+    for (CPicRect* r : {a, b}) {
+        EXPECT_EQ(r->topLeftRadius, 251);
+        EXPECT_EQ(r->bottomRightRadius, 251) << "locked: all four";
+    }
+    EXPECT_DOUBLE_EQ(section->radius[0]->GetNumber(), 12.55);
+    EXPECT_EQ(UndoCount(), before + 1);
+    ShapeUiType(*section->radius[0], "5");
+    ShapeUiType(*section->radius[0], "9");
+    Refresh();
+    EXPECT_EQ(a->topLeftRadius, 180);
+    EXPECT_EQ(UndoCount(), before + 1) << "typed radii join one step";
+
+    // Unlocked, each corner its own; locking again takes the top left.
+    section->lock->UI_UserChangedValue(0);
+    Refresh();
+    EXPECT_FALSE(a->lockFlag);
+    EXPECT_TRUE(section->radius[1]->IsEnabled());
+    EXPECT_FALSE(section->radiusAll->IsEnabled());
+    const char* typed[] = {"4", "8", "12", "16"};
+    for (int i = 0; i < 4; ++i)
+        ShapeUiType(*section->radius[i], typed[i]);
+    Refresh();
+    EXPECT_EQ((std::vector<int32_t>{b->topLeftRadius, b->bottomLeftRadius, b->topRightRadius, b->bottomRightRadius}),
+              (std::vector<int32_t>{80, 160, 240, 320}));
+    section->lock->UI_UserChangedValue(1);
+    Refresh();
+    EXPECT_TRUE(b->lockFlag);
+    EXPECT_EQ((std::vector<int32_t>{b->topLeftRadius, b->bottomLeftRadius, b->topRightRadius, b->bottomRightRadius}),
+              (std::vector<int32_t>{80, 80, 80, 80}));
+
+    // Reset: locked, no radii, one step, the slider at 0.
+    section->radiusAll->SetSliderValue(30);
+    const size_t beforeReset = UndoCount();
+    section->reset->Click();
+    Refresh();
+    EXPECT_EQ(UndoCount(), beforeReset + 1);
+    EXPECT_EQ(a->topLeftRadius, 0);
+    EXPECT_EQ(b->bottomRightRadius, 0);
+    EXPECT_EQ(section->radiusAll->GetSliderValue(), 0);
+    // A radius that is no number changes nothing.
+    theColorManager().SetSelectedRectangle(view, true, std::nan(""), 0, 0, 0, 2, true, false);
+    EXPECT_EQ(UndoCount(), beforeReset + 1);
+    EXPECT_EQ(a->topLeftRadius, 0);
+}
+
+TEST_F(PIShapeUi, OvalValuesAreMixedDraggedAsOneStepAndAnEmptyOpenOvalGoes)
+{
+    CPicOval* a = AddOvalPrimitive(60, 190, 100, 80, 0, 0);
+    CPicOval* b = AddOvalPrimitive(200, 190, 80, 80, 90, 0);
+    ClickAt(110, 230);
+    ASSERT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeOvalPrimitive);
+    auto section = std::dynamic_pointer_cast<tarvel::PIOvalPrimitivesSection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIOvalPrimitivesSection::kSectionType));
+    ASSERT_TRUE(section && section->IsInserted());
+    ShiftClickAt(240, 230);
+    EXPECT_TRUE(section->sliders[0]->IsValueUnknown()) << "start angles 0 and 90";
+    EXPECT_TRUE(section->fields[0]->IsValueUnknown());
+    EXPECT_FALSE(section->sliders[1]->IsValueUnknown());
+    EXPECT_EQ(section->closePaths->GetValue(), 1);
+
+    // One oval: a start-angle drag to 180 follows live, leaves one step.
+    ClickAt(110, 230);
+    nubraui::controls::UI_Slider& start = *section->sliders[0];
+    const float track = start.GetFrame().width - nubraui::controls::UI_Slider::kThumbWidth;
+    auto xOf = [&](double degrees) {
+        return static_cast<float>(nubraui::controls::UI_Slider::kThumbWidth / 2 + track * degrees / 360);
+    };
+    const size_t before = UndoCount();
+    start.BeginDrag(xOf(0));
+    start.DragTo(xOf(90));
+    EXPECT_NEAR(a->startAngle, 90, 2);
+    EXPECT_EQ(UndoCount(), before);
+    start.DragTo(xOf(180));
+    start.EndDrag();
+    Refresh();
+    EXPECT_NEAR(a->startAngle, 180, 2);
+    EXPECT_EQ(UndoCount(), before + 1);
+    Undo();
+    EXPECT_EQ(a->startAngle, 0);
+
+    // Typed end angles are a step each.
+    ShapeUiType(*section->fields[1], "45");
+    Refresh();
+    EXPECT_EQ(section->sliders[1]->GetSliderValue(), 45);
+    ShapeUiType(*section->fields[1], "60");
+    Refresh();
+    EXPECT_EQ(a->endAngle, 60);
+    EXPECT_EQ(UndoCount(), before + 2);
+
+    // Open, equal angles: a full turn with its fill, kept.
+    ShapeUiType(*section->fields[1], "0");
+    Refresh();
+    section->closePaths->UI_UserChangedValue(0);
+    Refresh();
+    EXPECT_FALSE(a->closePath);
+    EXPECT_NE(a->GetParent(), nullptr);
+    // Open from 0 to 90 without a stroke: nothing left to show, removed.
+    ClickAt(240, 230);
+    ASSERT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeOvalPrimitive);
+    ShapeUiType(*section->fields[1], "180");
+    Refresh();
+    section->closePaths->UI_UserChangedValue(0);
+    Refresh();
+    EXPECT_EQ(b->GetParent(), nullptr) << "the empty open arc is gone";
 }
 
 } // namespace
