@@ -1,5 +1,6 @@
 #include "TarvelPanels/TarvelPIHeaders.h"
 
+#include "TarvelPanels/TarvelPIBitmap.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "TarvelPanels/TarvelPIShape.h"
 #include "nubraui/controls/PictureControls.h"
@@ -42,6 +43,7 @@ void FileStageObjectSections(std::array<PISectionP, PropertyInspector::kSectionS
     file(PISection::Make<PIShapeDrawingSection>());
     file(PISection::Make<PIRectanglePrimitivesSection>());
     file(PISection::Make<PIOvalPrimitivesSection>());
+    file(PISection::Make<PIBitmapHeaderSection>());
 }
 
 void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>& models,
@@ -57,6 +59,7 @@ void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspecto
     file(std::make_unique<PIDrawingObjModel>());
     file(std::make_unique<PIRectangleModel>());
     file(std::make_unique<PIOvalModel>());
+    file(std::make_unique<PIBitmapModel>());
 }
 
 } // namespace tarvel

@@ -45,6 +45,8 @@ const std::vector<Contract>& Contracts()
          {{"UI_KIND", "view"}, {"UI_THICKNESS", "edit_text"}, {"UI_CAP", "view"}, {"UI_JOIN", "view"},
           {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"SwapBitmap", {{"UI_ITEMS", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"OptimizeCurves",
          {{"UI_SMOOTHING", "edit_text"}, {"UI_TOTALS", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
