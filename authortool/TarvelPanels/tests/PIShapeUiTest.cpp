@@ -4,6 +4,7 @@
 // the stage as one undo step (a slider drag too).
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -38,6 +39,7 @@
 #include "TarvelPanels/TarvelPIShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/controls/Slider.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "orrin/Commands.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
@@ -550,6 +552,18 @@ TEST_F(PIShapeUi, RectangleRadiiAreTwipsLockedTogetherMergedAndReset)
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(section->radius[i]->IsEnabled()) << i;
 
+    // The panel as it shows the two rectangles, saved for a look.
+    if (QDockWidget* dock = h->panels->GetPresenter().DockWidgetOf(Panel()->GetPellowTabPane())) {
+        dock->setFloating(true);
+        dock->resize(300, 420);
+        Refresh();
+    }
+    if (QWidget* panelView = h->panels->GetPresenter().ViewOf(Panel()->GetHostWidget())) {
+        panelView->repaint();
+        h->Settle();
+        panelView->grab().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "rectangle_options.png").string()));
+    }
     const size_t before = UndoCount();
     ShapeUiType(*section->radius[0], "12.57");
     Refresh();
