@@ -331,10 +331,15 @@ void CSketchView::ApplyNewStrokeSize(const SHAPE_LINE& line, bool noArgument, bo
     TransactionDescriptor descriptor(kEditStrokeSize);
     if (!noArgument)
         descriptor.SetArguments(1, line.thickness / 20.0);
-    if (undoable)
+    if (undoable) {
         RunAsUndoStep(m_page, descriptor, [&] { ApplyTempNewStrokeSize(line, false, true, false); });
-    else
+    } else {
         ApplyTempNewStrokeSize(line, false, false, preview);
+        // A live size is no edit of its own: closing the shapes' change
+        // leaves the next recorded step to save the edges it changes.
+        if (CPicPage* content = m_page->GetContent())
+            content->CalcUpdate(nullptr);
+    }
     if (!preview)
         InvalidateDocRect(nullptr, false, false);
 }

@@ -14,6 +14,7 @@
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPIHeaders.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -398,6 +399,7 @@ void PropertyInspector::RegisterModels()
         m_models[PINoneModel::kModelID] = std::make_unique<PINoneModel>();
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
+    FileStageObjectModels(m_models, filed);
 }
 
 void PropertyInspector::RegisterSections()
@@ -428,6 +430,7 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentPlayerSection::kSectionType] = PISection::Make<PIDocumentPlayerSection>();
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
+    FileStageObjectSections(m_sections, filed);
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
@@ -561,6 +564,15 @@ void PropertyInspector::RebuildSections(SectionGroup* group)
             continue;
         }
         InsertInspectorSection(group, section, type, loaded, !group->IsHeader() && i + 1 == entries.size());
+    }
+    // A last entry whose layout could not serve is left out: the last
+    // section shown takes the room left instead.
+    if (!group->IsHeader() && !group->GetLiveSections().empty()) {
+        const PISectionP& shownLast = group->GetLiveSections().back();
+        if (!shownLast->IsLastInGroup()) {
+            shownLast->SetLayoutBinding(shownLast->GetOpened() ? kBindingStretch : kBindingKeepHeight);
+            shownLast->SetLastInGroup(true);
+        }
     }
     const RectF panelRect = m_panel ? m_panel->UI_GetLocalRectF() : UI_GetLocalRectF();
     UpdateSize(panelRect);

@@ -1,6 +1,7 @@
 #include "TarvelPanels/TarvelPIPanel.h"
 
 #include "TarvelPanels/TarvelPI.h"
+#include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/Locale.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -152,10 +153,11 @@ bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mou
 bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
 {
     // The inspector is drawn by the panel rather than hosted in it: keys go
-    // to its number or text field that was clicked last.
+    // to its number or text field or slider that was clicked last.
     nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
     auto* field = dynamic_cast<nubraui::controls::UI_View*>(focus);
-    if (!dynamic_cast<UI_HotTextNumber_Kesto*>(focus) && !dynamic_cast<UI_TextEdit_Kesto*>(focus))
+    if (!dynamic_cast<UI_HotTextNumber_Kesto*>(focus) && !dynamic_cast<UI_TextEdit_Kesto*>(focus) &&
+        !dynamic_cast<nubraui::controls::UI_Slider*>(focus))
         field = nullptr;
     PropertyInspector* inspector = GetInspector();
     if (!field || !inspector || !field->IsVisibleInTree())

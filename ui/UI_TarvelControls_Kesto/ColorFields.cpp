@@ -2,7 +2,9 @@
 
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
+#include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Input.h"
+#include "nubraui/ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,38 @@ bool UI_HotTextColor_Kesto::UpdateValueFromEdit(double typed)
 void UI_Checkbox_Kesto::SetupUIEnabler(const char* featureNameKey, int minPlayerVersion, int minScriptVersion)
 {
     SetupPlayerVersionEnabler(*this, this, featureNameKey, minPlayerVersion, minScriptVersion);
+}
+
+void UI_Checkbox_Kesto::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const nubraui::ui::RectF frame = GetFrame();
+    const float alpha = IsEnabled() ? 1.0f : 0.45f;
+    nubraui::drawbot::ColorRGBA ink = nubraui::ui::GetColor(nubraui::ui::kListText);
+    ink.alpha *= alpha;
+    const float top = frame.height / 2 - 6;
+    drawbot.StrokeRect({1.5f, top + 0.5f, 12.5f, top + 11.5f}, ink, 1);
+    const double value = GetValue();
+    if (value == 1) {
+        drawbot.StrokeLine(3.5f, top + 6, 6, top + 9, ink, 1.5f);
+        drawbot.StrokeLine(6, top + 9, 11, top + 2.5f, ink, 1.5f);
+    } else if (value != 0) {
+        drawbot.StrokeLine(4, top + 6, 10, top + 6, ink, 1.5f);
+    }
+    const float size = GetFontSize();
+    drawbot.DrawText(GetText().c_str(), 18, frame.height / 2 + size * 0.35f, nubraui::controls::TextPointsOfPixels(size),
+                     ink);
+}
+
+bool UI_Checkbox_Kesto::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || mouse.GetButton() != 1)
+        return false;
+    if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress)
+        return true;
+    if (mouse.GetAction() != nubraui::ui::MouseEvent::kRelease)
+        return false;
+    UI_UserChangedValue(GetValue() == 1 ? 0 : 1);
+    return true;
 }
 
 bool UI_Checkbox_Kesto::HandleControlActivateViaKeyboard(const nubraui::ui::KeyboardEvent& key)

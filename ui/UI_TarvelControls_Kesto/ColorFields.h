@@ -39,6 +39,10 @@ public:
     void SetupUIEnabler(const char* featureNameKey, int minPlayerVersion, int minScriptVersion);
     // With Command (modifier bit 4) held the key does not toggle the box.
     bool HandleControlActivateViaKeyboard(const nubraui::ui::KeyboardEvent& key) override;
+    // Drawn by a panel that draws its own controls: the box (ticked at 1,
+    // a dash for any other value but 0) and the text; a click toggles it.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
 };
 
 // Down: linked ("LinkHori"); up: unlinked ("UnLinkHori"). A click toggles.

@@ -78,6 +78,8 @@ public:
     TarvelColorDef GetInitialColor() const;
     void InstallNotifyLiveColorChangedFunction(const Callback& callback);
     bool IsNoneSelected() const { return mNoneSelected; }
+    // The options word (Options) after construction.
+    void SetOptionFlags(unsigned options) { mFlags = options; }
 
     void ShowPopup(bool applyAlpha);
     void LiveColorChanged();

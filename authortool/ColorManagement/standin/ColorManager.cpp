@@ -1,5 +1,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 
+#include <cstring>
+
 #include "Geometry/ShapeMerge.h"
 
 namespace {
@@ -176,3 +178,19 @@ bool ColorManager::GetShapeSelectedFill(SHAPE* shape, SHAPE_FILL* fill, bool who
 {
     return shape && fill && ::GetShapeSelectedFill(shape, fill, wholeShape);
 }
+
+void InitLine(SHAPE_LINE* line)
+{
+    std::memset(line, 0, sizeof *line);
+    line->capType = 1;
+    line->joinType = 1;
+    line->miterLimit = 0x300;
+    line->thickness = 40;
+    line->fill.color.rgb.alpha = 0xFF;
+}
+
+bool ColorManager::IsHairline() const
+{
+    return m_strokeLine.style == SHAPE_LINE::lineSolid && m_strokeLine.thickness == 1;
+}
+

@@ -43,6 +43,12 @@ struct StrokeParameterChangedMessage {
     int parameter = 0;
 };
 
+class CSketchView;
+
+// The default stroke record: all zero, then round cap and join, miter
+// limit 3.0, 40 twips, opaque black.
+void InitLine(SHAPE_LINE* line);
+
 class ColorManager {
 public:
     ColorManager();
@@ -127,6 +133,53 @@ public:
     {
         return m_strokeParameterBroadcaster;
     }
+    // The current stroke is the solid hairline (1 twip).
+    bool IsHairline() const;
+
+    // ----- The paint of a stage view's selection: its drawing parts, and
+    // every selected shape object, primitive and group whole. Defined with
+    // the stage view (AppFramework), which this library sits below.
+    // The first selected fill (stroke); false when there is none.
+    bool GetSelectedFill(CSketchView* view, SHAPE_FILL* fill);
+    bool GetSelectedStroke(CSketchView* view, SHAPE_LINE* line);
+    // The first selected fill's colour; same cleared when the selected
+    // fills differ. False when nothing with a fill is selected.
+    bool GetSelectedFillColor(CSketchView* view, CColorDef* colour, bool* same);
+    // True only when a stroke is selected and all selected strokes share
+    // the colour.
+    bool GetSelectedStrokeColor(CSketchView* view, CColorDef* colour);
+    bool GetSelectedStrokeThickness(CSketchView* view, int16_t* thickness, bool* same);
+    bool GetSelectedStrokeStyle(CSketchView* view, int* kind, bool* same);
+    // Clears each flag whose field differs between the selected strokes.
+    bool GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
+                                     bool* join);
+
+    // ----- The primitive values of a stage view's selection (defined with
+    // the stage view). The first selected object of the view's editable
+    // frames decides: false unless it is a rectangle (an oval) primitive,
+    // whose values are given; each further one clears the same flag of
+    // every value that differs. Radii are pixels, twips / 20.
+    bool GetSelectedRectangle(CSketchView* view, bool* lock, double* r1, double* r2, double* r3, double* r4,
+                              bool* same1, bool* same2, bool* same3, bool* same4);
+    bool GetSelectedOval(CSketchView* view, bool* close, double* start, double* end, double* inner, bool* sameClose,
+                         bool* sameStart, bool* sameEnd, bool* sameInner);
+    // Change codes: 1 the lock, 2 to 5 one radius (top left, bottom left,
+    // top right, bottom right), any other all five. A permanent change is
+    // one step that joins the page's last step of its kind and is kept in
+    // the primitive tool's settings; another is applied unrecorded (and
+    // redrawn unless noRedraw). Values that are no finite numbers change
+    // nothing.
+    void SetSelectedRectangle(CSketchView* view, bool lock, double r1, double r2, double r3, double r4, int change,
+                              bool permanent, bool noRedraw);
+    void SetTempSelectedRectangle(CSketchView* view, bool lock, double r1, double r2, double r3, double r4,
+                                  int change);
+    // Change codes: 6 start angle, 7 end angle, 8 close path, 9 inner
+    // radius, any other all four. Permanent changes are steps of their own;
+    // an open oval left with neither stroke nor fill is removed.
+    void SetSelectedOval(CSketchView* view, bool close, double start, double end, double inner, int change,
+                         bool permanent, bool noRedraw);
+    void SetTempSelectedOval(CSketchView* view, bool close, double start, double end, double inner, int change,
+                             bool permanent);
 
 private:
     enum class Target { Fill, Stroke };

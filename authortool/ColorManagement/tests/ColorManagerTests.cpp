@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ColorManagement/standin/ColorManager.h"
 
@@ -221,4 +222,76 @@ TEST(ColorManagerStandIn, StrokeSettingsChangeTheirFieldAndAnnounceIt)
     // A new stroke colour reaches the record.
     manager.SetStrokeColor(false, TarvelColorDef({0, 0, 1, 1}, true));
     EXPECT_EQ(manager.GetStrokeStyle().fill.color.all, 0xFF0000FFu);
+}
+
+namespace {
+
+struct StrokeRecordHearer : orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                            orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                            orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
+    explicit StrokeRecordHearer(ColorManager& m)
+    {
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(m.GetStrokeSizeBroadcaster());
+        orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(m.GetStrokePatternBroadcaster());
+        orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(m.GetStrokeParameterBroadcaster());
+    }
+    std::vector<std::string> heard;
+    void ListenToMessage(const StrokeSizeChangedMessage& m) override
+    {
+        heard.push_back(std::string("size") + (m.commit ? " commit" : "") + (m.noRefresh ? " quiet" : ""));
+    }
+    void ListenToMessage(const StrokePatternChangedMessage&) override { heard.push_back("pattern"); }
+    void ListenToMessage(const StrokeParameterChangedMessage& m) override
+    {
+        heard.push_back("parameter " + std::to_string(m.parameter));
+    }
+};
+
+SHAPE_LINE StrokeRecordOf(uint8_t kind, int16_t thickness)
+{
+    SHAPE_LINE line;
+    InitLine(&line);
+    line.style = kind;
+    line.thickness = thickness;
+    line.param1 = 120;
+    return line;
+}
+
+} // namespace
+
+TEST(ColorManagerStandIn, TheDefaultRecordAndAPatternToOrFromTheHairline)
+{
+    SHAPE_LINE init;
+    InitLine(&init);
+    EXPECT_EQ(init.thickness, 40);
+    EXPECT_EQ(init.capType, 1);
+    EXPECT_EQ(init.joinType, 1);
+    EXPECT_EQ(init.miterLimit, 0x300);
+    EXPECT_EQ(init.fill.color.rgb.alpha, 0xFF);
+
+    // A pattern changes the thickness only to or from the hairline.
+    struct Case {
+        int16_t before;
+        uint8_t kind;
+        int16_t chosen;
+        int16_t after;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {40, SHAPE_LINE::lineSolid, 1, 1, {"size commit", "pattern"}},
+        {1, SHAPE_LINE::lineDashed, 20, 20, {"size commit", "pattern"}},
+        {40, SHAPE_LINE::lineDotted, 20, 40, {"pattern"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        ColorManager m;
+        m.SetStrokeWidth(c.before);
+        StrokeRecordHearer hearer(m);
+        m.SetStrokePattern(StrokeRecordOf(c.kind, c.chosen), false);
+        EXPECT_EQ(m.GetStrokeWidth(), c.after);
+        EXPECT_EQ(m.GetStrokeStyle().style, c.kind);
+        EXPECT_EQ(m.GetStrokeStyle().param1, 120);
+        EXPECT_EQ(hearer.heard, c.heard);
+        EXPECT_EQ(m.IsHairline(), c.after == 1 && c.kind == SHAPE_LINE::lineSolid);
+    }
 }

@@ -72,6 +72,9 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
             pitest::PiTestSectionSpec{u"piTestShapeUi", 24, 0, false, {tarvel::kSelectionTypeShape}, {"UI_LOCK"}});
     });
     kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiTestShapeUi", 1);
+    // The shape's header line and the position section stand above the test
+    // section; closed, the position section leaves it inside the panel.
+    kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiSymbolPosition", 0);
 
     kestotest::MainWindowHarness h("kesto_TarvelPanels_ui_tests");
     tarvel::RegisterPropertiesPanel();

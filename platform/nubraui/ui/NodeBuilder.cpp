@@ -8,6 +8,7 @@
 #include <set>
 
 #include "nubraui/controls/PictureControls.h"
+#include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Locale.h"
@@ -116,6 +117,8 @@ struct Builder {
             return std::make_shared<UI_DisclosureTriangleButton>();
         if (name == "UI_ProgressBar")
             return std::make_shared<UI_ProgressBar>();
+        if (name == "UI_Slider")
+            return std::make_shared<UI_Slider>();
         return nullptr;
     }
 

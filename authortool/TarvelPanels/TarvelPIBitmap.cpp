@@ -1,0 +1,191 @@
+#include "TarvelPanels/TarvelPIBitmap.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/standin/SwapBitmapIlskDialog.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "nubraui/controls/PictureControls.h"
+#include "orrin/Commands.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+
+namespace tarvel {
+
+using nubraui::controls::UI_ControlChangedMessage;
+
+namespace {
+
+constexpr int kEditSwapSymbol = 47;
+
+// The document's bitmap items outside the trash, in library order.
+std::vector<CMediaBits*> BitmapItems(CSketchDoc* doc)
+{
+    std::vector<CMediaBits*> out;
+    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
+    if (!library)
+        return out;
+    for (CLibraryItem* item : library->GetItems())
+        if (auto* bits = dynamic_cast<CMediaBits*>(item); bits && !CSketchDoc::IsInTrash(bits))
+            out.push_back(bits);
+    return out;
+}
+
+int SwapBitmapsThroughTheDialog(CSketchView* view, const std::vector<CPicObj*>& objects)
+{
+    const std::vector<CMediaBits*> items = BitmapItems(view->GetDocument());
+    std::vector<CString> names;
+    int chosen = -1;
+    CMediaBits* current = nullptr;
+    for (CPicObj* object : objects)
+        if (auto* bitmap = dynamic_cast<CPicBitmap*>(object); bitmap && !current)
+            current = bitmap->GetBits();
+    for (size_t i = 0; i < items.size(); ++i) {
+        CString name;
+        items[i]->GetNameForLibrary(name);
+        names.push_back(name);
+        if (items[i] == current)
+            chosen = static_cast<int>(i);
+    }
+    if (dialogs::DoSwapBitmapIlskDialog(names, chosen) != 1 || chosen < 0 ||
+        chosen >= static_cast<int>(items.size()))
+        return 0;
+    CMediaBits* replacement = items[static_cast<size_t>(chosen)];
+    TransactionDescriptor descriptor(kEditSwapSymbol);
+    descriptor.SetArguments(1, names[static_cast<size_t>(chosen)].ToUtf8().c_str());
+    RunAsUndoStep(view->GetPage(), descriptor, [&] {
+        for (CPicObj* object : objects)
+            if (auto* bitmap = dynamic_cast<CPicBitmap*>(object); bitmap && bitmap->GetHeldBits() != replacement)
+                bitmap->SetBits(replacement);
+    });
+    view->InvalidateDocRect(nullptr, false, false);
+    return 1;
+}
+
+// The stage's own command opens the selected bitmap's item in its editor.
+void EditBitmapWithTheStageCommand(CSketchView*)
+{
+    orrin::uisupport::CommandRouter& router = orrin::uisupport::CommandRouter::Get();
+    if (const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Edit.EditWithPrimaryEditor"))
+        router.HandleCommand(id);
+}
+
+SwapBitmapDialogFunction& SwapDialog()
+{
+    static SwapBitmapDialogFunction run = SwapBitmapsThroughTheDialog;
+    return run;
+}
+
+EditBitmapFunction& EditBitmap()
+{
+    static EditBitmapFunction run = EditBitmapWithTheStageCommand;
+    return run;
+}
+
+void Enable(nubraui::controls::UI_View* control, bool enable)
+{
+    if (control && control->IsEnabled() != enable)
+        control->SetEnabled(enable);
+}
+
+} // namespace
+
+void SetSwapBitmapDialogFunction(SwapBitmapDialogFunction run)
+{
+    SwapDialog() = run ? std::move(run) : SwapBitmapDialogFunction(SwapBitmapsThroughTheDialog);
+}
+
+void SetEditBitmapFunction(EditBitmapFunction run)
+{
+    EditBitmap() = run ? std::move(run) : EditBitmapFunction(EditBitmapWithTheStageCommand);
+}
+
+PIBitmapHeaderController::PIBitmapHeaderController(PIBitmapHeaderSection* section)
+    : PISectionController(section, 0), m_swap(section->swap), m_edit(section->edit), m_name(section->name)
+{
+}
+
+void PIBitmapHeaderController::ConnectControls()
+{
+    if (m_swap)
+        m_swap->NotifyWhenChanged([this](UI_ControlChangedMessage*) { SwapControlChanged(); });
+    if (m_edit)
+        m_edit->NotifyWhenChanged([this](UI_ControlChangedMessage*) { EditControlChanged(); });
+}
+
+void PIBitmapHeaderController::UpdateInspector()
+{
+    if (!m_model || !m_model->GetManager())
+        return;
+    SetTargetInfo();
+    PutSettingsToUI();
+}
+
+void PIBitmapHeaderController::SwapControlChanged()
+{
+    CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
+    if (!view)
+        return;
+    SwapDialog()(view, m_model->GetManager()->GetSelection().objects);
+}
+
+void PIBitmapHeaderController::EditControlChanged()
+{
+    if (CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr)
+        EditBitmap()(view);
+}
+
+void PIBitmapHeaderController::SetTargetInfo()
+{
+    if (!m_model || !m_model->GetManager())
+        return;
+    auto* obj = dynamic_cast<CPicBitmap*>(m_model->GetSelectedObj());
+    CString name = CString::FromUtf8("---");
+    const int n = m_model->SelectionCount();
+    if (n >= 2) {
+        Enable(m_edit.get(), false);
+        return;
+    }
+    if (obj && n > 0) {
+        const std::vector<CPicObj*>& objects = m_model->GetManager()->GetSelection().objects;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            auto* bitmap = dynamic_cast<CPicBitmap*>(objects[i]);
+            CMediaBits* bits = bitmap ? bitmap->GetBits() : nullptr;
+            if (!bits)
+                continue;
+            CString itemName;
+            bits->GetNameForLibrary(itemName);
+            if (i == 0) {
+                name = itemName;
+            } else if (itemName != name) {
+                name = CString::FromUtf8("---");
+                break;
+            }
+        }
+    }
+    if (m_name)
+        m_name->SetText(revozodod::utility::UTF8to16(name.ToUtf8()));
+    CMediaBits* held = obj ? obj->GetHeldBits() : nullptr;
+    Enable(m_edit.get(), held && held->IsEditableWithExternalEditor());
+}
+
+void PIBitmapHeaderController::PutSettingsToUI()
+{
+    if (m_model && m_model->GetManager())
+        Enable(m_swap.get(), m_model->SelectionCount() > 0);
+}
+
+void PIBitmapHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& controls)
+{
+    icon = InitPictureButton(builder, controls, "UI_PROXY");
+    if (!icon)
+        icon = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_PictureButton>(controls, "UI_PROXY");
+    icon->SetImageBaseName("Image");
+    swap = builder.GetTypedControlForID<UI_TextButton_Kesto>("UI_SWAP");
+    edit = builder.GetTypedControlForID<UI_TextButton_Kesto>("UI_EDIT");
+    name = builder.GetTypedControlForID<nubraui::controls::UI_StaticText>("UI_SYMBOL_NAME");
+}
+
+} // namespace tarvel

@@ -1,0 +1,68 @@
+// A horizontal slider: a track with a thumb at the value between a minimum
+// and a maximum. A drag reports its course in four phases: 0 when the thumb
+// is pressed, 1 for each move that changes the value, 2 at the release,
+// 3 when Escape gives the drag up (the value then goes back to where the
+// drag began). Values set by code notify nobody; the mixed state shows
+// the thumb hollow until a value is set.
+#pragma once
+
+#include <functional>
+
+#include "nubraui/controls/Controls.h"
+
+namespace nubraui::controls {
+
+class UI_Slider;
+
+struct UI_SliderChangedMessage {
+    enum Phase : int { kStart = 0, kChange = 1, kEnd = 2, kCancel = 3 };
+    UI_Slider* control = nullptr;
+    int phase = kStart;
+    int GetChangeMessage() const { return phase; }
+};
+
+class UI_Slider : public UI_InteractiveControlView {
+public:
+    static constexpr float kThumbWidth = 8;
+
+    UI_Slider() = default;
+
+    // The range; the value is kept within it.
+    void SetRange(double minimum, double maximum);
+    double GetMinimum() const { return m_minimum; }
+    double GetMaximum() const { return m_maximum; }
+    void SetSliderValue(double value);
+    double GetSliderValue() const { return GetValue(); }
+    void SetValueUnknown() { m_unknown = true; Changed(); }
+    bool IsValueUnknown() const { return m_unknown; }
+    bool IsDragging() const { return m_dragging; }
+
+    using InteractiveHandler = std::function<void(const UI_SliderChangedMessage&)>;
+    void NotifyWhenChangedInteractively(InteractiveHandler handler) { m_interactive = std::move(handler); }
+
+    // The drag, as the mouse drives it (x in the slider's coordinates).
+    void BeginDrag(float x);
+    void DragTo(float x);
+    void EndDrag();
+    void CancelDrag();
+    // The value at a point of the track.
+    double ValueAt(float x) const;
+
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    // Escape gives a drag up.
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+
+private:
+    void Send(int phase);
+    double Clamp(double value) const;
+
+    double m_minimum = 0;
+    double m_maximum = 100;
+    double m_dragStart = 0;
+    bool m_unknown = false;
+    bool m_dragging = false;
+    InteractiveHandler m_interactive;
+};
+
+} // namespace nubraui::controls
