@@ -804,4 +804,20 @@ TEST_F(BrushToolScript, ShiftKeepsTheStrokeInTheDirectionFromItsStart)
     EXPECT_EQ(s.FillAt(SPOINT{1800, 660}), 0u);
 }
 
+TEST_F(BrushToolScript, TheEraserCutsDrawingObjectsAndMakesNone)
+{
+    CKestoToolManager::GetInstance()->useObjectDrawingModel = true;
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50");
+    s.Doc()->FreeTransactions(0);
+    ASSERT_EQ(s.Objects(), "shape kind 1 at 0,0 selected\n");
+    CPicObj* object = s.Frame()->GetFirstChild();
+    s.Run("tool eraser; down 50,-10; move 50,25; up 50,60");
+    EXPECT_EQ(BrushAreasOf(&object->GetCPicShapePtr()->shape).size(), 2u) << s.Shapes();
+    EXPECT_EQ(s.Frame()->GetFirstChild(), object);
+    EXPECT_EQ(object->GetNext(), nullptr) << "no drawing object for the eraser";
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{158});
+    s.Doc()->Undo();
+    EXPECT_EQ(BrushAreasOf(&object->GetCPicShapePtr()->shape).size(), 1u);
+}
+
 } // namespace
