@@ -299,6 +299,8 @@ TEST_F(BrushToolScript, TheEraserCutsTheRectangleInTwoAndEraseLinesKeepsTheFill)
     for (const BrushArea& a : areas)
         EXPECT_EQ(a.colour, kBrushRed);
     EXPECT_EQ(BrushEdgesOf(FrameShape()).marker, 0);
+    // The top and bottom strokes are cut where the eraser crossed them.
+    EXPECT_EQ(BrushEdgesOf(FrameShape()).stroked, 6) << s.Shapes();
     EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), 0u);
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{158}) << s.History();
     s.Doc()->Undo();
@@ -363,6 +365,13 @@ TEST_F(BrushToolScript, TheToolPropertiesMapThroughTheirTables)
     s.Run("tool brush");
     EXPECT_EQ(brush->paintMode, BRUSH::kPaintBehind);
 
+    // The tablet's eraser end follows the pen pressure; the panel's eraser not.
+    Eraser* tip = CKestoToolManager::GetInstance()->EraserTip();
+    EXPECT_TRUE(tip->nibDef.usePressure);
+    EXPECT_FALSE(eraser->nibDef.usePressure);
+    EXPECT_EQ(tip->GetToolProperty(Eraser::kPropEraserShape), 4);
+    EXPECT_TRUE(tip->GetErase());
+    EXPECT_FALSE(brush->GetErase());
     eraser->SetToolProperty(Eraser::kPropEraserShape, 4);
     eraser->IncreaseStrokeSize();
     EXPECT_EQ(eraser->GetToolProperty(Eraser::kPropEraserShape), 5);
@@ -793,6 +802,22 @@ TEST_F(BrushToolScript, ShiftKeepsTheStrokeInTheDirectionFromItsStart)
     EXPECT_NEAR(areas[0].bounds.xmax, 2000 + 80, 20);
     EXPECT_EQ(s.FillAt(SPOINT{1800, 400}), kBrushRed);
     EXPECT_EQ(s.FillAt(SPOINT{1800, 660}), 0u);
+}
+
+TEST_F(BrushToolScript, TheEraserCutsDrawingObjectsAndMakesNone)
+{
+    CKestoToolManager::GetInstance()->useObjectDrawingModel = true;
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50");
+    s.Doc()->FreeTransactions(0);
+    ASSERT_EQ(s.Objects(), "shape kind 1 at 0,0 selected\n");
+    CPicObj* object = s.Frame()->GetFirstChild();
+    s.Run("tool eraser; down 50,-10; move 50,25; up 50,60");
+    EXPECT_EQ(BrushAreasOf(&object->GetCPicShapePtr()->shape).size(), 2u) << s.Shapes();
+    EXPECT_EQ(s.Frame()->GetFirstChild(), object);
+    EXPECT_EQ(object->GetNext(), nullptr) << "no drawing object for the eraser";
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{158});
+    s.Doc()->Undo();
+    EXPECT_EQ(BrushAreasOf(&object->GetCPicShapePtr()->shape).size(), 1u);
 }
 
 } // namespace
