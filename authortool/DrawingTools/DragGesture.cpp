@@ -27,6 +27,19 @@ void DragGesture::DragUpdateUndoPrev()
         page->Undo();
 }
 
+void DragGesture::DropRedoStep()
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!doc || !doc->GetCurrentRedo())
+        return;
+    CSketchDoc* previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = doc;
+    CUndoTransaction* redo = doc->GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc->SetCurrentRedo(redo);
+    CPicObj::sDeleteContext = previous;
+}
+
 void DragGesture::TransformPointSymbolToRoot(SPOINT* point) { ::TransformPointSymbolToRoot(m_view, point); }
 
 void DragGesture::InvalidateDragRect(const SRECT& rect, int margin)

@@ -56,6 +56,10 @@ public:
     TOOL* GetTool() const { return m_tool; }
 
 protected:
+    // Forgets the redo step that undoing a drag's own trial result leaves:
+    // it is no step the user can redo.
+    void DropRedoStep();
+
     CSketchView* m_view;
     TOOL* m_tool;
 };

@@ -179,19 +179,7 @@ void ShapeToolDragGesture::UndoPrevious()
     DropRedo();
 }
 
-void ShapeToolDragGesture::DropRedo()
-{
-    // The undone build of a drag is no step the user can redo.
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!doc || !doc->GetCurrentRedo())
-        return;
-    CSketchDoc* previous = CPicObj::sDeleteContext;
-    CPicObj::sDeleteContext = doc;
-    CUndoTransaction* redo = doc->GetCurrentRedo();
-    DeleteTransactions(redo, 0);
-    doc->SetCurrentRedo(redo);
-    CPicObj::sDeleteContext = previous;
-}
+void ShapeToolDragGesture::DropRedo() { DropRedoStep(); }
 
 void ShapeToolDragGesture::SnapPoints(bool lineMode, SPOINT& start, SPOINT& current)
 {
