@@ -12,20 +12,36 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PencilStrokeGesture.h"
 #include "DrawingTools/ToolManager.h"
-#include "DrawingTools/bench/ToolBenchStage.h"
+#include "AppFramework/bench/BenchStage.h"
+#include "DrawingTools/Tool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 
 namespace {
 
-using PencilPage = benchstage::ActiveToolStage;
+// The stage at 100 %, the tools' active view.
+struct PencilPage : benchstage::BenchStage {
+    PencilPage()
+    {
+        ShowAt(fixed1);
+        SetActiveSketchView(view.get());
+        // The stroke goes into the first layer's drawing.
+        if (CPicLayer* layer = frames[0]->GetParent()->GetCPicLayerPtr())
+            layer->SetCurrent();
+    }
+    ~PencilPage() { SetActiveSketchView(nullptr); }
+};
 
-// A wavy stroke across the stage, one point every 2 twips.
-SPOINT PencilBenchPoint(int i)
+// Point i of a wavy stroke of n points, one point per pixel as a pointer
+// samples it: a wave every 250 points, as high as a third of the length, so
+// that the waves stay waves at any length.
+SPOINT PencilBenchPoint(int i, int n)
 {
-    return SPOINT{1000 + 2 * i, 4000 + static_cast<SCOORD>(std::lround(600 * std::sin(i / 400.0)))};
+    const double height = 20.0 * n / 6;
+    return SPOINT{1000 + 20 * i, 4000 + static_cast<SCOORD>(std::lround(height * std::sin(i * 6.2831853 / 250)))};
 }
 
 void BM_PencilStroke(benchmark::State& state)
@@ -37,14 +53,16 @@ void BM_PencilStroke(benchmark::State& state)
     pencil->LoadColours();
     const int points = 10000;
     for (auto _ : state) {
-        const SPOINT start = PencilBenchPoint(0);
+        const SPOINT start = PencilBenchPoint(0, points);
         DragGesturePencilTool drag(pencil, page.view.get(), start);
         for (int i = 1; i < points; ++i) {
-            const SPOINT p = PencilBenchPoint(i);
+            const SPOINT p = PencilBenchPoint(i, points);
             drag.DragUpdate(p, p, start, 0, 0, 0);
         }
-        const SPOINT last = PencilBenchPoint(points);
+        const SPOINT last = PencilBenchPoint(points, points);
         drag.DragFinished(last, start, 0, 0, 0);
+        SHAPE* dest = page.view->DestShape(false, false);
+        state.counters["edges"] = dest ? dest->nEdges : -1;
         page.doc.Undo();
         page.doc.FreeTransactions(0);
     }
@@ -60,17 +78,17 @@ void BM_PencilLiveUpdate(benchmark::State& state)
     pencil->SetUseLiveDrawing(false);
     pencil->LoadColours();
     const int points = static_cast<int>(state.range(0));
-    const SPOINT start = PencilBenchPoint(0);
+    const SPOINT start = PencilBenchPoint(0, points);
     DragGesturePencilTool drag(pencil, page.view.get(), start);
     for (int i = 1; i < points; ++i) {
-        const SPOINT p = PencilBenchPoint(i);
+        const SPOINT p = PencilBenchPoint(i, points);
         drag.DragUpdate(p, p, start, 0, 0, 0);
     }
     pencil->SetUseLiveDrawing(true);
     int i = points;
     for (auto _ : state) {
         // Back and forth over the last point, so that the stroke keeps its size.
-        const SPOINT p = PencilBenchPoint(i + (i % 2));
+        const SPOINT p = PencilBenchPoint(points - 1 + (i % 2), points);
         drag.DragUpdate(p, p, start, 0, 0, 0);
         ++i;
     }
@@ -80,8 +98,10 @@ void BM_PencilLiveUpdate(benchmark::State& state)
     state.SetComplexityN(points);
 }
 BENCHMARK(BM_PencilLiveUpdate)
-    ->RangeMultiplier(2)
-    ->Range(1000, 8000)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
@@ -104,6 +124,8 @@ void FillCurves(SHAPE* shape, int n)
         shape->bezierList->InsertBezierCurveAt(def, -1);
         BezierShapeAddPath(shape, def, i);
     }
+    SRECT changed;
+    ShapeCalcUpdate(shape, &changed);
     shape->bezierList->InvalidateCurveList(0);
     shape->bezierList->RevalidateCurveList(1, shape, 1);
 }
@@ -122,8 +144,10 @@ void BM_CurveListRebuild(benchmark::State& state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_CurveListRebuild)
-    ->RangeMultiplier(2)
-    ->Range(500, 4000)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
@@ -140,14 +164,20 @@ void BM_CurveListMoveAllAnchors(benchmark::State& state)
         MatrixIdentity(&m);
         m.tx = (step++ % 2) ? -20 : 20;
         benchmark::DoNotOptimize(shape.bezierList->TransformBezierPoints(&m, nullptr, 0));
+        // The edit's end, as the drawing's update makes it.
+        ShapeSimplify(&shape);
+        SRECT changed;
+        ShapeCalcUpdate(&shape, &changed);
         shape.bezierList->SelectAllCurveSegments(1);
     }
     ShapeFree(&shape);
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_CurveListMoveAllAnchors)
-    ->RangeMultiplier(2)
-    ->Range(500, 4000)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

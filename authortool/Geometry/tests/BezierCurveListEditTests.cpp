@@ -260,6 +260,7 @@ TEST(CurveListEdits, MovingPointsRecordsTheListAtAnySizeAndAMirrorSwapsTheFills)
     for (int i = 0; i < n; ++i)
         shape.Add({0, 100 * i}, {100, 100 * i + 50}, {200, 100 * i + 50}, {300, 100 * i});
     shape.Revalidate();
+    const size_t edgesBefore = shape.Edges().size();
     RecordedList recorded;
     recorded.shape = &shape.s;
     shape.s.changeProc = &RecordedList::Hook;
@@ -276,6 +277,8 @@ TEST(CurveListEdits, MovingPointsRecordsTheListAtAnySizeAndAMirrorSwapsTheFills)
     for (long i = 0; i < shape.list->GetNumCurves(); ++i)
         moved = moved || shape.list->GetCurveSegment(i)->bcps[0].pt == SPOINT{600, 0};
     EXPECT_TRUE(moved);
+    // Every curve still has its edges in the shape.
+    EXPECT_EQ(static_cast<size_t>(shape.s.nEdges), edgesBefore);
     shape.s.changeProc = nullptr;
 
     CurveShape filled;
@@ -312,6 +315,28 @@ TEST(CurveListSelection, TheSelectionVectorRoundTripsAndAShortOneThrows)
     EXPECT_FALSE(shape.list->SetSelectedCurvesAndBCPS({3, 0}));
     EXPECT_THROW(shape.list->SetSelectedCurvesAndBCPS({2, 0, 0}), std::out_of_range);
     EXPECT_THROW(shape.list->SetSelectedCurvesAndBCPS({}), std::out_of_range);
+}
+
+} // namespace bezier_list_edit_tests
+
+namespace bezier_list_edit_tests {
+
+TEST(CurveListEdits, MovingEveryCurveBackAndForthKeepsItsEdges)
+{
+    CurveShape shape;
+    for (int i = 0; i < 50; ++i)
+        shape.Add({400 * i, 0}, {400 * i + 50, 150}, {400 * i + 250, 150}, {400 * i + 300, 0});
+    shape.Revalidate();
+    const size_t edges = shape.Edges().size();
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        shape.list->SelectAllCurveSegments(1);
+        MATRIX m{fixed1, 0, 0, fixed1, step % 2 ? -20 : 20, 0};
+        EXPECT_TRUE(shape.list->TransformBezierPoints(&m, nullptr, 0));
+        EXPECT_EQ(shape.Edges().size(), edges);
+        EXPECT_EQ(shape.list->GetNumCurves(), 50);
+        EXPECT_EQ(shape.list->GetCurveSegment(0)->bcps[0].pt, (SPOINT{step % 2 ? 0 : 20, 0}));
+    }
 }
 
 } // namespace bezier_list_edit_tests
