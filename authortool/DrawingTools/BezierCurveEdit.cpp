@@ -561,9 +561,7 @@ bool CBezierCurveEdit::NudgePoints(CSketchView* view, int dx, int dy, bool)
             SHAPE* shape = m.where.shape;
             SaveOriginalCurveList(shape, m.copy.get());
             m.copy.reset();
-            for (long i = list->GetNumCurves() - 1; i >= 0; --i)
-                if (list->GetCurveSegment(i)->IsCurveInvalid())
-                    list->RemoveEdgesForCurve(i, shape);
+            // The moved curves' edges go and come back from their points.
             list->UpdateShapeForInvalidCurves();
         }
         block.EndTransaction();

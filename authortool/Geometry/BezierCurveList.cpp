@@ -79,6 +79,12 @@ int BezierConvertStep(const SPOINT p[4], CURVE* out, int depth, SCOORD tolerance
 // straight, and equal ends in the same order or crossed.
 bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
 {
+    // The ends first: simplifying keeps them, and most edges a search meets
+    // differ there.
+    const SPOINT a1{edge->curve.anchor1.x >> shapeUnitShift, edge->curve.anchor1.y >> shapeUnitShift};
+    const SPOINT a2{edge->curve.anchor2.x >> shapeUnitShift, edge->curve.anchor2.y >> shapeUnitShift};
+    if (!((piece.anchor1 == a1 && piece.anchor2 == a2) || (piece.anchor1 == a2 && piece.anchor2 == a1)))
+        return false;
     CURVE p = piece;
     CURVE e;
     CurveShift(&edge->curve, -shapeUnitShift, &e);

@@ -16,10 +16,11 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
-constexpr SCOORD kMatchSlackTwips = 2;      // a piece's bounds grown for its edge search
 constexpr SCOORD kNearTwips = 20;           // anchors this close in x and y are one point
 constexpr int kPieceTolerance = 16;
 constexpr int kMaxDeadEnds = 24;
@@ -44,17 +45,6 @@ SPOINT Shifted(SPOINT p, int bits)
 {
     PointShift(&p, bits);
     return p;
-}
-
-// The search rectangle of a piece (twips) in shape units.
-SRECT PieceSearchRect(const CURVE& piece, SCOORD slackTwips)
-{
-    CURVE units;
-    CurveShift(&piece, shapeUnitShift, &units);
-    SRECT r;
-    CurveBounds(&units, &r);
-    RectInset(-(slackTwips << shapeUnitShift), &r);
-    return r;
 }
 
 // The pieces of a curve's path, in order.
@@ -102,6 +92,51 @@ void RaisedEdge(const CURVE& units, SPOINT out[4])
         PointShift(&out[i], -shapeUnitShift);
 }
 
+// The shape's edges by their two ends in twips (either order): the edge
+// match rule needs equal ends, so the candidates of a piece are found at
+// once, whatever the size of the shape and however its tree is split.
+class EdgeEndIndex
+{
+public:
+    explicit EdgeEndIndex(SHAPE* shape)
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            order.push_back(e);
+            byEnds.emplace(Key(Shifted(e->curve.anchor1, -shapeUnitShift), Shifted(e->curve.anchor2, -shapeUnitShift)),
+                           order.size() - 1);
+        }
+    }
+    // The edges with these ends, in the shape's iteration order.
+    std::vector<SHAPE_EDGE*> Candidates(const CURVE& piece) const
+    {
+        std::vector<size_t> at;
+        auto range = byEnds.equal_range(Key(piece.anchor1, piece.anchor2));
+        for (auto it = range.first; it != range.second; ++it)
+            at.push_back(it->second);
+        std::sort(at.begin(), at.end());
+        std::vector<SHAPE_EDGE*> edges;
+        edges.reserve(at.size());
+        for (size_t i : at)
+            edges.push_back(order[i]);
+        return edges;
+    }
+
+private:
+    static uint64_t Mix(const SPOINT& p)
+    {
+        return (uint64_t(uint32_t(p.x)) << 32) ^ uint32_t(p.y) * 0x9E3779B97F4A7C15ull;
+    }
+    static uint64_t Key(const SPOINT& a, const SPOINT& b)
+    {
+        const uint64_t x = Mix(a), y = Mix(b);
+        return x < y ? x * 31 + y : y * 31 + x;   // the same either way round
+    }
+    std::vector<SHAPE_EDGE*> order;
+    std::unordered_multimap<uint64_t, size_t> byEnds;
+};
+
 CBezierCurveDef* CurveOfPoints(const SPOINT pts[4], const CBezierCurveDef* styleFrom)
 {
     auto* def = new CBezierCurveDef;
@@ -138,6 +173,7 @@ bool CBezierCurveList::CreateCubicCurvesFromScene(SHAPE* target)
     }
 
     bool changed = false;
+    const EdgeEndIndex index(target);
     std::vector<SHAPE_EDGE*> matched;   // as many as the path has pieces
     for (CBezierCurveDef* def : curves) {
         if (!def)
@@ -157,11 +193,8 @@ bool CBezierCurveList::CreateCubicCurvesFromScene(SHAPE* target)
         for (size_t k = 0; k < pieces.size() && whole; ++k) {
             CURVE piece = pieces[k];
             CurveSimplify(&piece);
-            const SRECT r = PieceSearchRect(piece, kMatchSlackTwips);
             SHAPE_EDGE* found = nullptr;
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &target->qtree, 0, &r);
-            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            for (SHAPE_EDGE* e : index.Candidates(piece)) {
                 if (EdgeStamped(e, stamp) || std::find(matched.begin(), matched.end(), e) != matched.end())
                     continue;
                 if (!BezierPieceMatchesEdge(piece, e))
@@ -311,12 +344,10 @@ bool CBezierCurveList::RevalidateCurveConnectivity(SHAPE* target)
     QTreeIterInit(&all, &target->qtree, 0, nullptr);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&all))
         e->curveId = -1;
+    const EdgeEndIndex index(target);
     for (size_t i = 0; i < curves.size(); ++i) {
         for (const CURVE& piece : PiecesOf(curves[i])) {
-            const SRECT r = PieceSearchRect(piece, kMatchSlackTwips);
-            QTREE_ITER iter;
-            QTreeIterInit(&iter, &target->qtree, 0, &r);
-            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            for (SHAPE_EDGE* e : index.Candidates(piece))
                 if (BezierPieceMatchesEdge(piece, e)) {
                     e->curveId = static_cast<int32_t>(i);
                     break;
@@ -873,11 +904,23 @@ bool CBezierCurveList::UpdateShapeForInvalidCurves()
     if (!shape)
         return false;
     std::vector<CBezierCurveDef*> invalid;
-    for (long i = 0; i < GetNumCurves(); ++i)
-        if (CBezierCurveDef* def = curves[static_cast<size_t>(i)]; def && def->IsCurveInvalid()) {
-            RemoveEdgesForCurve(i, shape);
+    {
+        // The edges of every invalid curve go, each found through its ends.
+        const EdgeEndIndex index(shape);
+        std::unordered_set<const SHAPE_EDGE*> gone;
+        for (CBezierCurveDef* def : curves) {
+            if (!def || !def->IsCurveInvalid())
+                continue;
             invalid.push_back(def);
+            for (const CURVE& piece : PiecesOf(def))
+                for (SHAPE_EDGE* e : index.Candidates(piece))
+                    if (!gone.count(e) && BezierPieceMatchesEdge(piece, e)) {
+                        gone.insert(e);
+                        ShapeEdgeFree(shape, e);
+                        break;
+                    }
         }
+    }
     bool rebuilt = false;
         for (CBezierCurveDef* def : invalid) {
         if (!def->lineStyle && !def->fillStyle0 && !def->fillStyle1)

@@ -113,6 +113,7 @@ void FillCurves(SHAPE* shape, int n)
     SHAPE_LINE style{};
     style.thickness = 20;
     style.fill.style = SHAPE_FILL::fillSolid;
+    style.fill.color.all = 0xff000000u;
     const uint16_t line = ShapeFindLine(shape, &style);
     for (int i = 0; i < n; ++i) {
         const SCOORD x = (i % 50) * 400, y = (i / 50) * 400;
@@ -140,6 +141,7 @@ void BM_CurveListRebuild(benchmark::State& state)
         shape.bezierList->InvalidateCurveList(0);
         benchmark::DoNotOptimize(shape.bezierList->RevalidateCurveList(1, &shape, 1));
     }
+    state.counters["curves"] = static_cast<double>(shape.bezierList->GetNumCurves());
     ShapeFree(&shape);
     state.SetComplexityN(n);
 }
@@ -159,17 +161,25 @@ void BM_CurveListMoveAllAnchors(benchmark::State& state)
     FillCurves(&shape, n);
     shape.bezierList->SelectAllCurveSegments(1);
     int step = 0;
+    int answered = 0;
     for (auto _ : state) {
         MATRIX m;
         MatrixIdentity(&m);
         m.tx = (step++ % 2) ? -20 : 20;
-        benchmark::DoNotOptimize(shape.bezierList->TransformBezierPoints(&m, nullptr, 0));
+        answered += shape.bezierList->TransformBezierPoints(&m, nullptr, 0) ? 1 : 0;
         // The edit's end, as the drawing's update makes it.
         ShapeSimplify(&shape);
         SRECT changed;
         ShapeCalcUpdate(&shape, &changed);
         shape.bezierList->SelectAllCurveSegments(1);
     }
+    state.counters["moved"] = answered;
+    int edges = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape.qtree, 0, nullptr);
+    while (ShapeEdgeIterNext(&iter))
+        ++edges;
+    state.counters["edges"] = edges;
     ShapeFree(&shape);
     state.SetComplexityN(n);
 }
