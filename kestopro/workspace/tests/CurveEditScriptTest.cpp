@@ -24,7 +24,7 @@ namespace {
 using tooltest::ToolScriptStage;
 
 // Puts a curve into a shape's list and its edges into the shape.
-long AddEditCurve(SHAPE* shape, SPOINT a, SPOINT h1, SPOINT h2, SPOINT b)
+long AddEditCurve(SHAPE* shape, SPOINT a, SPOINT h1, SPOINT h2, SPOINT b, bool rebuild = true)
 {
     if (!shape->bezierList) {
         shape->bezierList = new CBezierCurveList;
@@ -42,8 +42,10 @@ long AddEditCurve(SHAPE* shape, SPOINT a, SPOINT h1, SPOINT h2, SPOINT b)
     const long index = shape->bezierList->GetNumCurves();
     shape->bezierList->InsertBezierCurveAt(def, -1);
     EXPECT_EQ(BezierShapeAddPath(shape, def, index), 0);
-    shape->bezierList->InvalidateCurveList(0);
-    shape->bezierList->RevalidateCurveList(1, shape, 1);
+    if (rebuild) {
+        shape->bezierList->InvalidateCurveList(0);
+        shape->bezierList->RevalidateCurveList(1, shape, 1);
+    }
     return index;
 }
 
@@ -155,6 +157,26 @@ TEST_F(CurveEditScript, TheConnectedWalkPastItsBudgetSelectsEveryCurve)
         EXPECT_EQ(selected, c.selected);
         nubraui::ui::SetTickSource(nullptr);
     }
+}
+
+TEST_F(CurveEditScript, MovingTwelveHundredCurvesUndoesWithTheirCurves)
+{
+    SHAPE* shape = FrameShape();
+    for (int i = 0; i < 1200; ++i)
+        AddEditCurve(shape, {0, 100 * i}, {100, 100 * i + 40}, {200, 100 * i + 40}, {300, 100 * i}, false);
+    shape->bezierList->InvalidateCurveList(0);
+    shape->bezierList->RevalidateCurveList(1, shape, 1);
+    Settled();
+    CBezierCurveList* list = shape->bezierList;
+    ASSERT_EQ(list->GetNumCurves(), 1200);
+    list->SelectAllCurveSegments(1);
+    ASSERT_TRUE(CBezierCurveEdit::KeyDown(s.View(), 124, false));
+    EXPECT_EQ(FrameShape()->bezierList->GetCurveSegment(0)->bcps[0].pt, (SPOINT{20, 0}));
+    s.Doc()->Undo();
+    list = FrameShape()->bezierList;
+    ASSERT_EQ(list->GetNumCurves(), 1200);
+    for (long i = 0; i < list->GetNumCurves(); i += 199)
+        EXPECT_EQ(list->GetCurveSegment(i)->bcps[0].pt.x, 0) << i;
 }
 
 // Keeps the kinds of the handles drawn.
