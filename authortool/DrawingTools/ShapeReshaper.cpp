@@ -15,6 +15,9 @@
 #include "Geometry/ShapeJoin.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/MorphHint.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
 #include "Renderer/Draw.h"
 
@@ -100,6 +103,23 @@ ShapeReshaper::ShapeReshaper(CSketchView* v, SHAPE* s, const SPOINT& press, int 
         *startOut = grabPoint;
     inPlaceMatrix = view ? view->GetInPlaceMatrix() : MATRIX{fixed1, 0, 0, fixed1, 0, 0};
     MatrixInvert(&inPlaceMatrix, &inPlaceInverse);
+    // Hints sit on the drawing of the active layer's keyframe.
+    CPicLayer* layer = view ? view->ActiveLayer() : nullptr;
+    frame = layer ? layer->FindFrame(view->ActiveFrame()) : nullptr;
+    if (frame && &frame->shape == shape)
+        movingHints = LocateMovingHints(frame, false);
+}
+
+ShapeReshaper::~ShapeReshaper() { DeleteMovingHints(&movingHints); }
+
+void ShapeReshaper::SaveUndo()
+{
+    if (!movingHints)
+        return;
+    if (mode == kEdge && edge)
+        SaveHintEdgeUndo(frame, movingHints, edge);
+    else if (mode == kVertex && vertex)
+        SaveHintVertexUndo(frame, movingHints, vertex);
 }
 
 void ShapeReshaper::DragUpdate(const SPOINT& point)
@@ -119,6 +139,8 @@ void ShapeReshaper::DragUpdate(const SPOINT& point)
         UpdateEdge();
     else if (mode == kVertex && vertex)
         UpdateVertex(point);
+    if (movingHints && mode == kEdge && edge)
+        UpdateHintEdge(movingHints, edge);
     trackPoint = point;
     if (view) {
         SPOINT root = Mapped(inPlaceMatrix, point);
@@ -193,6 +215,8 @@ void ShapeReshaper::UpdateVertex(const SPOINT& point)
     }
     const SPOINT units = ToShapeUnits(target);
     ShapeReshapeVertex(shape, vertex, &units);
+    if (movingHints)
+        UpdateHintVertex(movingHints, vertex, target);
 }
 
 void ShapeReshaper::DragFinished()
@@ -225,6 +249,7 @@ void ShapeReshaper::DragFinished()
                            ReshapeClamp(int64_t{trackPoint.y} - grabPoint.y)};
     if (changed)
         ShapeBezierInvalidate(shape, 0);
+    DeleteMovingHints(&movingHints);
 }
 
 void ShapeReshaper::SetSnapPoint(const SPOINT* point, bool found, bool)

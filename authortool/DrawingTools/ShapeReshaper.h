@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class CObList;
 class CPicFrame;
 class GESTURE;
 struct SHAPE;
@@ -39,10 +40,11 @@ public:
                   SHAPE_EDGE* edge, int lineStyle, const MATRIX& matrix, SPOINT* grabOut, SPOINT* deltaOut);
     ShapeReshaper(const ShapeReshaper&) = delete;
     ShapeReshaper& operator=(const ShapeReshaper&) = delete;
-    virtual ~ShapeReshaper() = default;
+    virtual ~ShapeReshaper();
 
-    // The moved parts' undo state (the edit records its edges itself).
-    void SaveUndo() {}
+    // The undo state of the shape hints on the moved vertex or edge (the
+    // edit records its edges itself).
+    void SaveUndo();
     // Applies the pointer at `point` (parent twips).
     void DragUpdate(const SPOINT& point);
     // Straightens a nearly straight edge and reports the movement.
@@ -85,6 +87,9 @@ private:
     MATRIX inPlaceInverse;
     bool halfPixel = false;
     bool edgeWasLine = false;
+    // The shape hints of the active keyframe that follow the reshape.
+    CPicFrame* frame = nullptr;
+    CObList* movingHints = nullptr;
     SPOINT snapMarker{0, 0};
     bool showSnapMarker = false;
     bool snapFound = false;

@@ -17,7 +17,9 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeMerge.h"
+#include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -241,6 +243,45 @@ TEST_F(ReshapeScript, OptionOnAnEdgePutsANewCornerThereAndMovesIt)
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{ReshapeDragGesture::kEditReshape}) << s.History();
     s.Doc()->Undo();
     EXPECT_EQ(Edges(), before) << ReshapeText(Edges());
+}
+
+TEST_F(ReshapeScript, AShapeHintOnADraggedCornerFollowsIt)
+{
+    // A shape tween from the rectangle to a wider one, with a hint on the
+    // rectangle's top left corner.
+    AddReshapeRectangle(s);
+    CPicFrame* first = s.Frame();
+    CPicLayer* layer = first->GetParent()->GetCPicLayerPtr();
+    ASSERT_NE(layer, nullptr);
+    first->SetDuration(10);
+    CPicFrame* second = layer->Create();
+    second->SetDuration(5);
+    SRECT wide{0, 4000, 0, 1200};
+    PATH path;
+    PathMakeRect(&path, &wide);
+    ShapeAddPath(&second->shape, &path, 0, 0, 0);
+    PathFree(&path);
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    first->SetMorphDirty();
+    bool limit = false;
+    first->AddNewShapeHint(limit);
+    ASSERT_NE(first->GetHints(), nullptr);
+    auto* hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
+    hint->startPoint = SPOINT{0, 0};
+    hint->endPoint = SPOINT{0, 0};
+    s.Doc()->FreeTransactions(0);
+
+    s.Run("down 0,0tw; move 200,200tw; up 300,200tw");
+    // Each update's undo brings the hints back as new records.
+    ASSERT_NE(s.Frame()->GetHints(), nullptr);
+    hint = static_cast<CMorphHintItem*>(s.Frame()->GetHints()->GetHead());
+    EXPECT_EQ(hint->startPoint.x, 300);
+    EXPECT_EQ(hint->startPoint.y, 200);
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{ReshapeDragGesture::kEditReshape}) << s.History();
+    s.Doc()->Undo();
+    hint = static_cast<CMorphHintItem*>(s.Frame()->GetHints()->GetHead());
+    EXPECT_EQ(hint->startPoint.x, 0);
+    EXPECT_EQ(hint->startPoint.y, 0);
 }
 
 } // namespace
