@@ -7,6 +7,7 @@
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/Assistant.h"
+#include "DrawingTools/PencilStrokeGesture.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
@@ -417,6 +418,12 @@ void PENCIL::DragStarted(CSketchView* view, SPOINT start, SPOINT last, signed ch
         return;
     }
     switch (mode) {
+    case 0:
+    case 1:
+    case 2:
+        if (StrokeUsable())
+            gesture = std::make_unique<DragGesturePencilTool>(this, view, start);
+        break;
     case 19:
         if (StrokeUsable())
             gesture = std::make_unique<DragGestureLineTool>(this, view, start);

@@ -19,6 +19,7 @@
 
 struct PATH;
 struct SHAPE;
+struct POLYGON;
 
 // Records the calls of the operations a built-in tool overrides.
 class ToolCallLog
@@ -78,8 +79,9 @@ public:
 // ink bottle. Its mode (property 33331): 0 to 2 the pencil modes, 3 ink
 // bottle, 17 rectangle, 18 oval, 19 line, 20 oval primitive, 21 rectangle
 // primitive. A drag in the shape modes draws with the colour manager's
-// stroke and fill as they are at the press (ShapeToolGestures.h); the
-// pencil stroke and the ink bottle answer no drag yet.
+// stroke and fill as they are at the press (ShapeToolGestures.h), one in
+// the pencil modes draws a freehand stroke (PencilStrokeGesture.h); the
+// ink bottle answers no drag yet.
 class PENCIL : public RecordingToolShell<KestoTOOL>
 {
 public:
@@ -227,6 +229,18 @@ public:
     SHAPE_FILL fillStyle{};
     bool strokeIsNone = false;
     bool fillIsNone = false;
+
+    // Turns the pencil drag's polygon (edited symbol's twips; its
+    // coordinates may be changed) into edges of the destination inside the
+    // open step: Straighten recognises rectangles, ovals, triangles, lines
+    // and arcs, else it straightens and smooths; Smooth fits cubic curves;
+    // Ink keeps close to the hand. In object drawing mode the stroke is a
+    // new drawing object (selected with `finished`); in Smooth mode it gets
+    // a curve list at once.
+    void ProcessStroke(CSketchView* view, POLYGON* points, bool finished);
+    // Which way the last processed stroke went.
+    enum class StrokeRoute { none, figure, arc, curveFit, smoothedPath };
+    StrokeRoute lastStrokeRoute = StrokeRoute::none;
 
 private:
     std::unique_ptr<DragGesture> gesture;

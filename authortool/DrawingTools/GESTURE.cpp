@@ -7,6 +7,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/SelectionGestures.h"
+#include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
@@ -98,6 +99,20 @@ void SaveShapeUndo(CSketchViewTarget& t)
         t.shapeObj->SaveUndo();
         t.shapeObj->Invalidate(CPicObj::kInvalidateSelf);
     }
+}
+
+// The matrix from the target's shape into the edited symbol's space: the
+// matrices of the objects between the shape's owner and its frame.
+MATRIX ReshapeMatrixOf(const CSketchViewTarget& t)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    for (CPicObj* o = t.shapeObj; o && !dynamic_cast<CPicFrame*>(o); o = o->GetParent()) {
+        MATRIX own;
+        o->GetMatrix(&own);
+        MatrixConcat(&m, &own, &m);
+    }
+    return m;
 }
 
 } // namespace
@@ -664,13 +679,16 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
         if (ShapeVertexSelected(target.vertex) || (object && object->IsSelected()))
             move = true;
         else
-            return nullptr;   // the corner reshape drag comes with the reshape gestures
+            return std::make_unique<ReshapeVertexDragGesture>(this, view, target, ReshapeMatrixOf(target), ownerFrame);
     }
     if (!move && target.edge && !IsPrimitive(object)) {
         if (ShapeEdgeSelected(target.edge) || (object && object->IsSelected()))
             move = true;
+        else if (option || command)
+            return std::make_unique<ReshapeAddVertexDragGesture>(this, view, target, ReshapeMatrixOf(target),
+                                                                 ownerFrame);
         else
-            return nullptr;   // the edge reshape and corner insertion drags come later
+            return std::make_unique<ReshapeEdgeDragGesture>(this, view, target, ReshapeMatrixOf(target), ownerFrame);
     }
     if (!move && object) {
         if (object->IsLocked())

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CBezierCurveDef, CObject)
 IMPLEMENT_DYNAMIC(CBezierCurveList, CObject)
@@ -97,6 +96,12 @@ int BezierConvertStep(const SPOINT p[4], CURVE* out, int depth, SCOORD tolerance
 // straight, and equal ends in the same order or crossed.
 bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
 {
+    // The ends first: simplifying keeps them, and most edges a search meets
+    // differ there.
+    const SPOINT a1{edge->curve.anchor1.x >> shapeUnitShift, edge->curve.anchor1.y >> shapeUnitShift};
+    const SPOINT a2{edge->curve.anchor2.x >> shapeUnitShift, edge->curve.anchor2.y >> shapeUnitShift};
+    if (!((piece.anchor1 == a1 && piece.anchor2 == a2) || (piece.anchor1 == a2 && piece.anchor2 == a1)))
+        return false;
     CURVE p = piece;
     CURVE e;
     CurveShift(&edge->curve, -shapeUnitShift, &e);
@@ -110,23 +115,6 @@ bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
 namespace {
 
 constexpr SCOORD bezierRemoveSlack = 512;   // shape units around a piece searched for its edge
-
-// The first edge of the shape, not yet claimed, that matches the piece.
-SHAPE_EDGE* BezierFindPieceEdge(const CURVE& piece, SHAPE* target, const std::unordered_set<const SHAPE_EDGE*>& claimed)
-{
-    CURVE shifted;
-    CurveShift(&piece, shapeUnitShift, &shifted);
-    SRECT r;
-    CurveBounds(&shifted, &r);
-    RectInset(-bezierRemoveSlack, &r);
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &target->qtree, 0, &r);
-    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
-        if (!claimed.count(edge) && BezierPieceMatchesEdge(piece, edge))
-            return edge;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -540,95 +528,21 @@ bool CBezierCurveList::RevalidateCurveList(long mode, SHAPE* target, int8_t)
 {
     if (!(listFlags & listInvalid))
         return false;
-    if (mode >= 0 && target)
-        listFlags &= static_cast<uint8_t>(~listInvalidOdd);
-    listFlags &= static_cast<uint8_t>(~listInvalid);
-    if (mode < 0 || !target)
+    if (mode < 0) {
+        listFlags &= static_cast<uint8_t>(~listInvalid);
         return false;
-    RebuildFromEdges(target);
-    return true;
-}
-
-void CBezierCurveList::RebuildFromEdges(SHAPE* target)
-{
-    shape = target;
-    // Definitions whose every piece is still an edge of the shape stay, and
-    // their edges name them again; the others are gone from the shape.
-    std::unordered_set<const SHAPE_EDGE*> claimed;
-    std::vector<CBezierCurveDef*> kept;
-    std::vector<SHAPE_EDGE*> mine;
-    for (size_t i = 0; i < curves.size(); ++i) {
-        CBezierCurveDef* def = curves[i];
-        if (!def)
-            continue;
-        mine.clear();
-        bool whole = true;
-        if (def->path.nPoints >= 2) {
-            PATH_STEPPER stepper;
-            PathInitStepper(&def->path, &stepper);
-            CURVE piece;
-            while (whole && PathStep(&stepper, &piece)) {
-                SHAPE_EDGE* found = BezierFindPieceEdge(piece, target, claimed);
-                if (found) {
-                    claimed.insert(found);
-                    mine.push_back(found);
-                } else {
-                    whole = false;
-                }
-            }
-        }
-        if (!whole) {
-            for (SHAPE_EDGE* e : mine)
-                claimed.erase(e);
-            if (def->creationAge != -1)
-                newestCreatedCurveWasDeleted = true;
-            delete def;
-            continue;
-        }
-        for (SHAPE_EDGE* e : mine)
-            e->curveId = static_cast<int32_t>(kept.size());
-        def->curveFlags |= CBezierCurveDef::curveMatched;
-        kept.push_back(def);
     }
-    curves.swap(kept);
-
-    // Every other edge becomes a definition of its own: its quadratic raised
-    // to a cubic (a straight edge with its handles on its anchors), its path
-    // the edge itself in twips, its styles and selection those of the edge.
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &target->qtree, 0, nullptr);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (claimed.count(e))
-            continue;
-        auto* def = new CBezierCurveDef;
-        CURVE c = e->curve;
-        SPOINT raised[4] = {c.anchor1, c.anchor1, c.anchor2, c.anchor2};
-        if (!c.isLine) {
-            auto third = [](SCOORD anchor, SCOORD control) {
-                return static_cast<SCOORD>(anchor + (2 * (static_cast<int64_t>(control) - anchor)) / 3);
-            };
-            raised[1] = {third(c.anchor1.x, c.control.x), third(c.anchor1.y, c.control.y)};
-            raised[2] = {third(c.anchor2.x, c.control.x), third(c.anchor2.y, c.control.y)};
-        }
-        for (SPOINT& p : raised)
-            PointShift(&p, -shapeUnitShift);
-        def->SetNewCurveBCPS(raised);
-        def->shapeStart = c.anchor1;
-        def->shapeEnd = c.anchor2;
-        CURVE twips;
-        CurveShift(&c, -shapeUnitShift, &twips);
-        PathAddCurve(&def->path, &twips, 3);
-        def->lineStyle = static_cast<uint16_t>(e->line & ~styleSelectBit);
-        def->fillStyle0 = static_cast<uint16_t>(e->half[0].fill & ~styleSelectBit);
-        def->fillStyle1 = static_cast<uint16_t>(e->half[1].fill & ~styleSelectBit);
-        def->SelectCurve((e->line & styleSelectBit) ? 1 : 0);
-        e->curveId = static_cast<int32_t>(curves.size());
-        curves.push_back(def);
+    bool changed = false;
+    if (target) {
+        if (target->bezierList)
+            changed = target->bezierList->CreateCubicCurvesFromScene(target);
+        SyncSharedAnchorSelection();
+        RevalidateCurveConnectivity(target);
+        listFlags &= static_cast<uint8_t>(~listInvalidOdd);
     }
-}
-
-void CBezierCurveList::SplitAt(CURVE*, CURVE*, CURVE*)
-{
+    SyncSharedAnchorSelection();
+    listFlags &= static_cast<uint8_t>(~listInvalid);
+    return target && target->bezierList && changed;
 }
 
 bool CBezierCurveList::RemoveEdgesForCurve(long i, SHAPE* target)
@@ -742,6 +656,19 @@ int BezierShapeAddPath(SHAPE* shape, CBezierCurveDef* def, long index)
         return (units.x >> shapeUnitShift) == twips.x && (units.y >> shapeUnitShift) == twips.y;
     };
     const int32_t n = PathNCurves(&def->path);
+    CBezierCurveList* list = shape->bezierList;
+    const bool ignoring = list && list->ignoreSplits;
+    if (list)
+        list->ignoreSplits = true;
+    struct Restore {
+        CBezierCurveList* list;
+        bool was;
+        ~Restore()
+        {
+            if (list)
+                list->ignoreSplits = was;
+        }
+    } restore{list, ignoring};
     PATH_STEPPER stepper;
     PathInitStepper(&def->path, &stepper);
     CURVE piece;

@@ -13,8 +13,10 @@
 #pragma once
 
 #include "Geometry/Path.h"
+#include "mivrel/Collections.h"
 #include "mivrel/Object.h"
 
+#include <cstdint>
 #include <vector>
 
 struct SHAPE;
@@ -42,6 +44,33 @@ struct SHAPE_EDGE;
 bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge);
 
 class CBezierCurveDef;
+
+// The request and result of a hit test on the curves of a list.
+struct tagBezierFindInfo {
+    enum : uint16_t {
+        findReset = 0x1,            // reset the results first (cleared by the search)
+        findSkip = 0x4,             // skip the curve at skipIndex
+        findSelectedAnchor = 0x10,  // the selected anchor instead of the point
+    };
+    enum : int32_t { hitAnchor = 1, hitHandle = 2, hitBody = 3, hitNothing = 4 };
+
+    uint16_t flags = findReset;
+    int64_t skipIndex = -1;
+    int32_t tolerance = 0;
+    SPOINT point = {0, 0};
+    int64_t curveIndex = -1;
+    int64_t bcpIndex = -1;      // 0 to 3, -1 on a curve body
+    int32_t hitKind = hitNothing;
+    SPOINT hitPoint = {-1, -1};
+
+    void Reset()
+    {
+        curveIndex = -1;
+        bcpIndex = -1;
+        hitKind = hitNothing;
+        hitPoint = {-1, -1};
+    }
+};
 
 // Adds the definition's approximation path to the shape as edges (merged
 // with mode 3): each piece shifted into shape units, the chain's first and
@@ -162,15 +191,19 @@ public:
     // only drops the mark; otherwise the list is rebuilt from the shape's
     // edges (RebuildFromEdges) and the answer is true.
     bool RevalidateCurveList(long mode, SHAPE* shape, int8_t unused);
-    // The least rebuild until the pen tools keep their own: a definition
-    // stays when every piece of its path is still an edge (those edges get
-    // its new index as curveId; a definition without a path stays as it is),
-    // the others go; every edge left over becomes one definition of its own,
-    // its quadratic raised to a cubic, with the edge's styles, selection and
-    // the new index as the edge's curveId. The list's owner becomes `shape`.
-    void RebuildFromEdges(SHAPE* shape);
-    // The pen tools follow an edge split with their cubic; this list keeps
-    // its curves whole.
+    // Matches every curve piece by piece against the shape's edges (each
+    // edge claimed once); curves that lost an edge go, every edge left over
+    // becomes a curve of its own (its quadratic raised exactly to a cubic).
+    // The list's owner becomes `shape`. True when curves went or came.
+    bool CreateCubicCurvesFromScene(SHAPE* shape);
+    // Every edge names the curve whose piece it matches (-1 for none).
+    bool RevalidateCurveConnectivity(SHAPE* shape);
+    // Where a selected anchor sits on a vertex, every curve end there is
+    // selected too (never deselects).
+    bool SyncSharedAnchorSelection();
+    // The shape split the edge `whole` (shape units) into `first` and
+    // `second`: the curve holding it is divided at the split point into two
+    // selected curves. Edges of 40 twips or less are not split.
     void SplitAt(CURVE* whole, CURVE* first, CURVE* second);
     // Removes from the shape, for each piece of curve i's path, the first
     // edge that matches the piece exactly (either direction); true when one
@@ -184,12 +217,71 @@ public:
     // it (shapeStart, shapeEnd) or, when unknown, its twips in shape units.
     int FindConnections(const SPOINT* pt, int* indices, int* ends, int max, int radius) const;
 
+    // Hit tests (twips). An anchor wins over a handle within the tolerance,
+    // a handle over a curve body; true when something was hit.
+    bool FindBezierPoints(tagBezierFindInfo* info) const;
+    // The curve whose anchor or body is at p, -1 for a handle or nothing.
+    long GetCurveIndexFromPt(const SPOINT* p, int tolerance) const;
+    // Whether p (away from q) hits an open end of a path.
+    bool IsCurveRangeClosed(const SPOINT* p, int tolerance, const SPOINT* q, long* index, SPOINT* hit) const;
+
+    // Connectivity through the shape's vertices: the one other curve at
+    // curve i's end (Next) or start (Prev), -1 unless exactly two curve ends
+    // meet there; `end` receives the anchor (0 or 3) at which it touches.
+    long GetNextSharedCurveIndex(long i, long* end) const;
+    long GetPrevSharedCurveIndex(long i, long* end) const;
+    long GetOtherConnectedCurveIndex(long i, long next, long* end) const;
+    // The chain of curves through `start`, in path order; its size.
+    long GetListOfConnectedCurves(long start, long ignored, CDWordArray& out, int8_t forward, int8_t noBacktrack,
+                                  int8_t append);
+    bool FindStartAnchor(SPOINT* p, int& index) const;
+    bool FindStartAnchorOfConnectedList(SPOINT& a, int& aIndex, SPOINT& b, int& bIndex) const;
+    // The longest chain from `curve` entered at p, preferring the straightest
+    // continuation; entries index + 1 forward, -(index + 1) backward.
+    long GetBestListOfConnectedCurves(SPOINT p, int curve, CDWordArray& out);
+
+    // Creation history of the pen.
+    long GetNewestCreatedCurveIndex() const;
+    bool NewestCreatedCurveWasDeleted() const { return newestCreatedCurveWasDeleted; }
+    bool SetNewestCreatedCurveWasDeleted(int8_t on);
+
+    // Selection of listed curves and by rectangle (twips).
+    void SelectCurveSegmentsInList(const CDWordArray& list, int8_t select);
+    bool AreCurvesInSegmentListSelected(const CDWordArray& list, int8_t any) const;
+    bool SelectCurvesAndBCPSinRect(const SRECT* rect, int8_t select, SHAPE* ignored, int8_t toggle);
+    // The number of curves, then per curve one 0 or 1 per set point.
+    long GetSelectedCurvesAndBCPS(std::vector<unsigned>& out) const;
+    // Applies such a vector when it is for this many curves; a vector too
+    // short for the list throws std::out_of_range.
+    bool SetSelectedCurvesAndBCPS(const std::vector<unsigned>& in);
+    void SelectionBounds(SRECT* r, const MATRIX* m) const;
+    bool HasBCPSelected() const { return false; }
+    bool SyncSelectionWithScene(int8_t) { return true; }
+
+    // Edits through the curves. The selected curves' set points move by the
+    // matrix (an undo copy of the list is recorded) and their edges are
+    // rebuilt.
+    bool TransformBezierPoints(const MATRIX* m, SHAPE* ignored, int8_t unused);
+    // Rebuilds the edges of every moved or invalid curve; true when one was.
+    bool UpdateShapeForInvalidCurves();
+    // Deletes the anchor at `anchor` (every selected anchor for null),
+    // joining the two curves that met there; the deleted points go to
+    // `deleted`. False when nothing was deleted.
+    bool DeleteAnchors(const SPOINT* anchor, std::vector<SPOINT>* deleted);
+
     std::vector<CBezierCurveDef*> curves;   // owned
     SHAPE* shape = nullptr;                 // not owned
+    // Set while a curve's edges are being added (BezierShapeAddPath): the
+    // splits those merges report leave the curves as they are, so that no
+    // curve goes while its edges are still being added; the next rebuild
+    // matches them again.
+    bool ignoreSplits = false;
     uint8_t listFlags = 0;
     bool newestCreatedCurveWasDeleted = false;
     bool penPathOpen = false;
 
 private:
     void RemoveAt(long i);
+    int32_t BestChainSearch(int curve, SPOINT p, CDWordArray& path, CDWordArray& best, int& deadEnds,
+                            const std::vector<uint8_t>* visited);
 };

@@ -72,7 +72,7 @@ struct SHAPE_EDGE {
     uint16_t flags;
     int16_t undoStamp;           // edit stamp matched by undo records of the undo side
     int16_t redoStamp;           // edit stamp matched by undo records of the redo side
-    int32_t curveId;             // cubic curve that produced the edge, 0 for none
+    int32_t curveId;             // index of the cubic curve that produced the edge, -1 for none
 };
 
 struct SHAPE_VERTEX {

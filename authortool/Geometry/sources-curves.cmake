@@ -39,3 +39,12 @@ kesto_benchmark(kesto_Geometry_curves_bench
     bench/CurveFitBench.cpp
   DEPENDS kesto_Geometry
 )
+
+# Arbitrary paths through a shape's cubic curve list: rebuild, split and
+# anchor deletion.
+kesto_fuzzer(kesto_Geometry_curvelist_fuzz
+  SOURCES
+    fuzz/CurveListFuzz.cpp
+  DEPENDS kesto_Geometry
+  CORPUS fuzz/corpus/curvelist
+)

@@ -160,11 +160,13 @@ bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
     for (size_t i = 0; i < items.size(); ++i) {
         menu.AppendItem(items[i], static_cast<int32_t>(i + 1));
         menu.EnableItem(static_cast<int>(i), !IsItemDisabled(i));
-        menu.CheckItem(static_cast<int>(i), static_cast<double>(i) == GetValue());
+        menu.CheckItem(static_cast<int>(i), !IsValueUnknown() && static_cast<double>(i) == GetValue());
     }
     const int32_t chosen = ui::UI_DoContextMenu(menu, this, {0, GetFrame().height});
-    if (chosen > 0 && static_cast<size_t>(chosen) <= items.size())
+    if (chosen > 0 && static_cast<size_t>(chosen) <= items.size()) {
+        SetValueKnown();
         UI_UserChose(static_cast<size_t>(chosen - 1));
+    }
     return true;
 }
 

@@ -177,6 +177,10 @@ TEST_F(ShapeUndoTest, CurveListIsCopiedAndRestoredMarkedForRebuilding)
     auto* def = new CBezierCurveDef;
     def->SetNewCurveBCPS(four);
     shape_.bezierList->InsertBezierCurveAt(def, -1);
+    // The curve's edges are in the shape, so the rebuild after the undo
+    // keeps it.
+    def->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    ASSERT_EQ(BezierShapeAddPath(&shape_, def, 0), 0);
 
     SHAPE_UNDO edit = {};
     ShapeUndoInit(&edit, &shape_);

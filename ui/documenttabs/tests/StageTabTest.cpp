@@ -1733,3 +1733,94 @@ TEST_F(StageTabTest, TheBrushPaintsABandAndAPenAtLowPressureSweepsANarrowerOne)
     EXPECT_LT(narrow * 2, full) << narrow << " against " << full;
     tools->ActivateTool(33508);
 }
+
+// The pencil and the arrow's reshape in the real window on a copy of the
+// example: the Tools panel's pencil in Straighten mode turns a wobbly drag
+// into one straight edge; the arrow's drag on the red rectangle's top edge
+// bows it and Edit > Undo straightens it again; the saved line is one
+// straight edge.
+TEST_F(StageTabTest, ThePencilStraightensAWobblyDragAndTheArrowBowsAnEdge)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("pencil-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    theColorManager().SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    theColorManager().SetStrokeWidth(40);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33512);   // the Tools panel's pencil button
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
+    tools->Pencil()->SetToolProperty(PENCIL::kPropMode, 0);   // Straighten
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    SHAPE* dest = view->DestShape(false, false);
+    ASSERT_TRUE(dest);
+    auto edgesOf = [](SHAPE* shape) {
+        std::vector<CURVE> edges;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            edges.push_back(e->curve);
+        return edges;
+    };
+    const size_t edgesBefore = edgesOf(dest).size();
+    // An empty strip of the stage below the rectangle (twips), crossed with
+    // a wobble of one pixel.
+    const QPoint from = Device(view, 2000, 4600), to = Device(view, 5000, 4600);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 30; ++i)
+        send(QEvent::MouseMove, from + (to - from) * i / 30 + QPoint(0, i % 2 ? 1 : -1), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage drawn = Grab(panel, "pencil_line");
+    EXPECT_LT(qRed(drawn.pixel(Device(view, 3500, 4600))), 80);
+    EXPECT_EQ(drawn.pixel(Device(view, 3500, 4200)), 0xFFFFFFFFu);
+    dest = view->DestShape(false, false);
+    std::vector<CURVE> edges = edgesOf(dest);
+    ASSERT_EQ(edges.size(), edgesBefore + 1);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 156);
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    {
+        kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+        reopened.Read(file);
+        EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), ScenesOf(view->GetDocument()));
+    }
+    int straightAcross = 0;
+    for (const CURVE& c : edgesOf(dest))
+        straightAcross += c.isLine && std::abs((c.anchor1.y >> 8) - 4600) <= 40 &&
+                          std::abs((c.anchor2.y >> 8) - 4600) <= 40;
+    EXPECT_EQ(straightAcross, 1);
+
+    tools->ActivateTool(33508);   // the arrow
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint top = Device(view, (r[0] + r[2]) * 10, r[1] * 20);
+    const QImage before = Grab(panel, "reshape_before");
+    const QPoint above = Device(view, (r[0] + r[2]) * 10, r[1] * 20 - 200);
+    EXPECT_EQ(before.pixel(above), 0xFFFFFFFFu);
+    const QPoint up = top - QPoint(0, Device(view, 0, 400).y() - Device(view, 0, 0).y());
+    send(QEvent::MouseButtonPress, top, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        send(QEvent::MouseMove, top + (up - top) * i / 5, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, up, Qt::NoButton);
+    Settle();
+    const QImage bowed = Grab(panel, "reshape_bowed");
+    EXPECT_EQ(bowed.pixel(above), kestopro::kWelcomeRectColor);
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 15);
+    EXPECT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    const QImage undone = Grab(panel, "reshape_undone");
+    EXPECT_EQ(undone.pixel(above), 0xFFFFFFFFu);
+    theColorManager().SetStrokeWidth(20);
+    theColorManager().BlackWhiteStrokeFill();
+}

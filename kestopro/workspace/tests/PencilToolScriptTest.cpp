@@ -1,0 +1,242 @@
+// The pencil driven through the stage node: Straighten, Smooth and Ink turn
+// a freehand drag into edges as one "Pencil" step, live or at the release;
+// a cancel leaves nothing; object drawing mode makes one drawing object per
+// stroke.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+struct PencilEdge {
+    SPOINT a, b;
+    bool straight;
+};
+
+std::vector<PencilEdge> PencilEdgesOf(SHAPE* shape)
+{
+    std::vector<PencilEdge> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        edges.push_back({SPOINT{c.anchor1.x >> 8, c.anchor1.y >> 8}, SPOINT{c.anchor2.x >> 8, c.anchor2.y >> 8},
+                         c.isLine != 0});
+    }
+    return edges;
+}
+
+bool PencilNear(SPOINT p, SPOINT q, int tolerance)
+{
+    return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance;
+}
+
+// down 0,0; 60 moves to (2.5 i, +-0.3) px alternating; up 150,0.
+std::string WobblyLineScript()
+{
+    std::ostringstream out;
+    out << "down 0,0";
+    for (int i = 1; i <= 60; ++i)
+        out << "; move " << 50 * i << "," << (i % 2 ? 6 : -6) << "tw";
+    out << "; up 150,0";
+    return out.str();
+}
+
+// A rough closed rectangle (0,0)-(100,60) px, 15 points a side, +-0.5 px.
+std::string RoughRectangleScript()
+{
+    std::ostringstream out;
+    const SPOINT corners[5] = {{0, 0}, {2000, 0}, {2000, 1200}, {0, 1200}, {0, 0}};
+    out << "down 0,0tw";
+    int n = 0;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 1; i <= 15; ++i, ++n) {
+            const SPOINT a = corners[side], b = corners[side + 1];
+            const int wobble = n % 2 ? 10 : -10;
+            const int x = a.x + (b.x - a.x) * i / 15 + (a.x == b.x ? wobble : 0);
+            const int y = a.y + (b.y - a.y) * i / 15 + (a.y == b.y ? wobble : 0);
+            out << "; move " << x << "," << y << "tw";
+        }
+    out << "; up 0,0tw";
+    return out.str();
+}
+
+class PencilScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ColorManager& colours = theColorManager();
+        colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        colours.SetStrokeWidth(20);
+        tools = CKestoToolManager::GetInstance();
+        tools->useObjectDrawingModel = false;
+        pencil = tools->Pencil();
+        liveBefore = pencil->UseLiveDrawing();
+        s.Run("snap off; tool pencil");
+    }
+    void TearDown() override
+    {
+        tools->useObjectDrawingModel = false;
+        pencil->SetUseLiveDrawing(liveBefore);
+        pencil->SetToolProperty(PENCIL::kPropMode, 0);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"AssistantShape", 2);
+        gAssistant.Init();
+    }
+    void Mode(int mode) { pencil->SetToolProperty(PENCIL::kPropMode, mode); }
+    std::vector<PencilEdge> FrameEdges() { return PencilEdgesOf(&s.Frame()->shape); }
+
+    ToolScriptStage s;
+    CKestoToolManager* tools = nullptr;
+    PENCIL* pencil = nullptr;
+    bool liveBefore = false;
+};
+
+TEST_F(PencilScript, AWobblyStraightenedLineIsOneStraightEdgeInOneStepLiveOrNot)
+{
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "at the release");
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pencil");
+        Mode(0);
+        pencil->SetUseLiveDrawing(live);
+        stage.Run(WobblyLineScript());
+        const std::vector<PencilEdge> edges = PencilEdgesOf(&stage.Frame()->shape);
+        ASSERT_EQ(edges.size(), 1u) << stage.Shapes();
+        EXPECT_TRUE(edges[0].straight);
+        const SPOINT a = edges[0].a.x < edges[0].b.x ? edges[0].a : edges[0].b;
+        const SPOINT b = edges[0].a.x < edges[0].b.x ? edges[0].b : edges[0].a;
+        EXPECT_TRUE(PencilNear(a, SPOINT{0, 0}, 20)) << a.x << "," << a.y;
+        EXPECT_TRUE(PencilNear(b, SPOINT{3000, 0}, 20)) << b.x << "," << b.y;
+        EXPECT_EQ(stage.UndoTypes(), std::vector<int>{156}) << stage.History();
+        EXPECT_EQ(stage.History().find('|') + 1, stage.History().size()) << "nothing to redo: " << stage.History();
+        stage.Doc()->Undo();
+        EXPECT_TRUE(PencilEdgesOf(&stage.Frame()->shape).empty()) << stage.Shapes();
+        stage.Doc()->Redo();
+        EXPECT_EQ(PencilEdgesOf(&stage.Frame()->shape).size(), 1u) << stage.Shapes();
+    }
+}
+
+TEST_F(PencilScript, ARoughRectangleBecomesFourAxisAlignedEdgesUnlessShapesAreOff)
+{
+    Mode(0);
+    s.Run(RoughRectangleScript());
+    EXPECT_EQ(pencil->lastStrokeRoute, PENCIL::StrokeRoute::figure);
+    const std::vector<PencilEdge> edges = FrameEdges();
+    ASSERT_EQ(edges.size(), 4u) << s.Shapes();
+    for (const PencilEdge& e : edges) {
+        EXPECT_TRUE(e.straight);
+        EXPECT_TRUE(e.a.x == e.b.x || e.a.y == e.b.y) << e.a.x << "," << e.a.y << " " << e.b.x << "," << e.b.y;
+    }
+
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"AssistantShape", 0);
+    gAssistant.Init();
+    ToolScriptStage plain;
+    plain.Run("snap off; tool pencil");
+    plain.Run(RoughRectangleScript());
+    EXPECT_NE(pencil->lastStrokeRoute, PENCIL::StrokeRoute::figure);
+    EXPECT_NE(pencil->lastStrokeRoute, PENCIL::StrokeRoute::arc);
+    EXPECT_FALSE(PencilEdgesOf(&plain.Frame()->shape).empty());
+}
+
+TEST_F(PencilScript, SmoothInkAndShortStrokesAreNeverFiguresOrArcs)
+{
+    // A quarter arc: Straighten recognises it, the others do not.
+    std::ostringstream arc;
+    arc << "down 100,0";
+    for (int i = 1; i <= 20; ++i) {
+        const double a = 1.5707963 * i / 20;
+        arc << "; move " << std::lround(2000 * std::cos(a)) << "," << std::lround(2000 * std::sin(a)) << "tw";
+    }
+    arc << "; up 0,100";
+    struct Case {
+        const char* name;
+        int mode;
+        std::string script;
+        PENCIL::StrokeRoute route;
+    } cases[] = {
+        {"straighten arc", 0, arc.str(), PENCIL::StrokeRoute::arc},
+        {"smooth arc", 1, arc.str(), PENCIL::StrokeRoute::curveFit},
+        {"ink arc", 2, arc.str(), PENCIL::StrokeRoute::smoothedPath},
+        {"smooth rectangle", 1, RoughRectangleScript(), PENCIL::StrokeRoute::curveFit},
+        {"ink rectangle", 2, RoughRectangleScript(), PENCIL::StrokeRoute::smoothedPath},
+        {"three points", 0, "down 0,0; move 100,0; up 100,60", PENCIL::StrokeRoute::smoothedPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pencil");
+        Mode(c.mode);
+        pencil->lastStrokeRoute = PENCIL::StrokeRoute::none;
+        stage.Run(c.script);
+        EXPECT_EQ(pencil->lastStrokeRoute, c.route);
+        EXPECT_FALSE(PencilEdgesOf(&stage.Frame()->shape).empty()) << stage.Shapes();
+        EXPECT_EQ(stage.UndoTypes(), std::vector<int>{156}) << stage.History();
+    }
+}
+
+TEST_F(PencilScript, ACancelledStrokeLeavesNothingLiveOrNot)
+{
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "at the release");
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pencil");
+        pencil->SetUseLiveDrawing(live);
+        stage.Run("down 0,0; move 20,5; move 40,-5; move 60,5; move 80,0");
+        // Live, the stroke so far is on the stage while it is drawn.
+        EXPECT_EQ(PencilEdgesOf(&stage.Frame()->shape).empty(), !live) << stage.Shapes();
+        stage.Run("cancel");
+        EXPECT_TRUE(PencilEdgesOf(&stage.Frame()->shape).empty()) << stage.Shapes();
+        EXPECT_TRUE(stage.UndoTypes().empty()) << stage.History();
+        EXPECT_EQ(stage.History().find('|') + 1, stage.History().size()) << stage.History();
+    }
+}
+
+TEST_F(PencilScript, InObjectDrawingModeEachStrokeIsItsOwnDrawingObject)
+{
+    tools->useObjectDrawingModel = true;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pencil");
+        Mode(mode);
+        stage.Run(WobblyLineScript());
+        stage.Run("down 0,100; move 40,130; move 80,120; move 120,150; up 150,100");
+        EXPECT_TRUE(PencilEdgesOf(&stage.Frame()->shape).empty()) << stage.Shapes();
+        std::vector<CPicShape*> drawings;
+        for (CPicObj* child = stage.Frame()->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsPicShape())
+                drawings.push_back(child->GetCPicShapePtr());
+        ASSERT_EQ(drawings.size(), 2u) << stage.Objects();
+        for (CPicShape* drawing : drawings) {
+            EXPECT_EQ(drawing->GetObjectBits(), CPicShape::kDrawingObject);
+            EXPECT_FALSE(PencilEdgesOf(&drawing->shape).empty());
+            if (mode == 1) {
+                ASSERT_NE(drawing->shape.bezierList, nullptr);
+                EXPECT_GT(drawing->shape.bezierList->GetNumCurves(), 0);
+            }
+        }
+        EXPECT_TRUE(drawings.back()->IsSelected());
+        EXPECT_FALSE(drawings.front()->IsSelected());
+        EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{156, 156})) << stage.History();
+    }
+}
+
+} // namespace
