@@ -13,6 +13,7 @@
 
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/HandZoomTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
@@ -314,17 +315,5 @@ public:
 };
 
 class CEyeDropperTool : public RecordingToolShell<TOOL>
-{
-};
-
-class CHandTool : public RecordingToolShell<TOOL>
-{
-public:
-    static constexpr unsigned int kHandCursor = 15027;
-    CHandTool() { cursorID = kHandCursor; }
-    void OnToolDblClk() override { Record("tool double click"); }
-};
-
-class CMagnifyTool : public RecordingToolShell<KestoTOOL>
 {
 };
