@@ -517,35 +517,3 @@ void Eraser::Activate(signed char activate, signed char a, signed char b, int to
     // The eraser keeps its own mode (6 the faucet) across activations.
     RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
 }
-
-void CLassoTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    if (activate) {
-        magicWand = toolIndex == 30;
-        CPolygonSelectTool::polygonLassoLastUsed = false;
-    }
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
-}
-
-int CLassoTool::GetToolProperty(unsigned int property)
-{
-    if (property == kPropMagicWand)
-        return magicWand ? 1 : 0;
-    return KestoTOOL::GetToolProperty(property);
-}
-
-void CLassoTool::SetToolProperty(unsigned int property, int value)
-{
-    ToolPropertyChangeBroadcaster broadcast(this, property);
-    if (property == kPropMagicWand)
-        magicWand = value != 0;
-    else
-        KestoTOOL::SetToolProperty(property, value);
-}
-
-void CPolygonSelectTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    if (activate && !isTempTool)
-        polygonLassoLastUsed = true;
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
-}

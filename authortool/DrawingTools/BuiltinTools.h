@@ -14,6 +14,7 @@
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/HandZoomTools.h"
+#include "DrawingTools/LassoTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
@@ -252,28 +253,6 @@ public:
     void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
     void OnToolDblClk() override { Record("tool double click"); }
     bool isTip;
-};
-
-// Lasso and magic wand (property 33120 true while it acts as the wand).
-class CLassoTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    static constexpr unsigned int kPropMagicWand = 33120;
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    int GetToolProperty(unsigned int property) override;
-    void SetToolProperty(unsigned int property, int value) override;
-    bool magicWand = false;
-};
-
-class CPolygonSelectTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    CPolygonSelectTool() { tapOnPress = true; }
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    // Ends a polygon selection in progress.
-    void FinishSelection(CSketchView*, bool, bool, bool) { Record("finish selection"); }
-    // Set when the polygon lasso is activated, cleared when the lasso is.
-    static inline bool polygonLassoLastUsed = false;
 };
 
 class CBezierSelectTool : public RecordingToolShell<TOOL>
