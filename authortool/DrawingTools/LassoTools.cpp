@@ -6,7 +6,10 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BitmapTracer.h"
 #include "Geometry/PathFit.h"
+#include "Geometry/Region.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -14,6 +17,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicShape.h"
+#include "playerengine/Bitmap.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 
@@ -272,9 +277,167 @@ void CLassoTool::ProcessStroke(CSketchView* view, POLYGON* polygon)
     PathFree(&path);
 }
 
-bool CLassoTool::RunWand(CSketchView*, SPOINT)
+namespace {
+
+constexpr int kEditUndefinedWand = 1;
+
+int64_t WandFloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The smoothing record of a wand level.
+PATH_SMOOTH_INFO WandSmoothInfo(int level)
 {
-    return false;
+    uint32_t a = 0x80ff00u, b = 0x1e00ff00u;
+    if (level == 2) {
+        a = 0x300ff00u;
+        b = 0x6400ff00u;
+    } else if (level == 3) {
+        a = 0x600ff00u;
+        b = 0x7800ff00u;
+    }
+    return PATH_SMOOTH_INFO{0, a, 0x180ff00, 0x1e0000, b, 0};
+}
+
+// Keeps what of `scratch` lies inside the contour (of another shape), as
+// the shape clip does, but where a traced edge runs along the contour the
+// traced fill stays: the area cut out of a broken-apart bitmap ends on the
+// bitmap's own edge.
+void WandClip(SHAPE* scratch, SHAPE_CONTOUR* contour)
+{
+    SRECT b;
+    ShapeBounds(scratch, 0, &b, nullptr);
+    if (RectIsEmpty(&b) || !contour)
+        return;
+    SHAPE clip;
+    if (ShapeInit(&clip, nullptr) != 0)
+        return;
+    int err = 0;
+    if (contour->flags & SHAPE_CONTOUR::contourEnclosesFill) {
+        err = ShapeClipAddContour(&clip, contour->firstHalf);
+        for (SHAPE_CONTOUR* k = contour->children; k && err == 0; k = k->next)
+            err = ShapeClipAddContour(&clip, k->firstHalf);
+        if (err == 0)
+            err = ShapeAddHuge(&clip, &b);
+    } else {
+        for (SHAPE_CONTOUR* c = contour; c && err == 0; c = c->next)
+            err = ShapeClipAddContour(&clip, c->firstHalf);
+    }
+    if (err == 0) {
+        // The traced edges keep their fills where the clip runs along them.
+        ShapeMerge(&clip, scratch, 1);
+        ShapeChangeFill(scratch, shapeClipFill, 0);
+    }
+    ShapeFree(&clip);
+}
+
+} // namespace
+
+bool CLassoTool::RunWand(CSketchView* view, SPOINT point)
+{
+    if (!view || !view->GetPage())
+        return false;
+    view->MergeSelection(true, false);
+    CSketchViewTarget target = LassoTargetAt(view, point);
+    if (!target.contour || !target.shape)
+        return true;
+    wandThreshold = ReadWandThreshold();
+    wandSmoothing = ReadWandSmoothing();
+    SHAPE_FILL fill{};
+    if (!LassoBitmapFillAt(target, &fill))
+        return false;
+    SBitmap* bitmap = fill.bits;
+    const int32_t w = bitmap->width, h = bitmap->height;
+    // A bitmap without size or pixels has no tile to wrap into.
+    if (w <= 0 || h <= 0 || !bitmap->bits)
+        return false;
+    // The point in the shape's own coordinates, then in the bitmap's pixels.
+    SPOINT local = point;
+    if (target.shapeObj && !target.shapeObj->IsPicFrame()) {
+        MATRIX m, inverse;
+        target.shapeObj->GetMatrix(&m);
+        if (MatrixInvert(&m, &inverse))
+            MatrixTransformPoint(&inverse, &point, &local);
+    }
+    MATRIX toPixels;
+    if (!MatrixInvert(&fill.matrix, &toPixels))
+        return false;
+    SPOINT pixel;
+    MatrixTransformPoint(&toPixels, &local, &pixel);
+    const int64_t column = WandFloorDiv(pixel.x, w), row = WandFloorDiv(pixel.y, h);
+    const SPOINT seed{static_cast<SCOORD>(pixel.x - column * w), static_cast<SCOORD>(pixel.y - row * h)};
+
+    LassoTransaction(view, kEditUndefinedWand, [&] {
+        REGION region;
+        SeedTraceBits(bitmap, &seed, 3 * wandThreshold, &region);
+        if (!region.rows)
+            return;
+        // Points of the tile (pixels) with 8 fraction bits, then through the
+        // fill's matrix with its translation in the same units: the scale
+        // stays that of the matrix, so no factor can overflow.
+        const int64_t tileX = column * w, tileY = row * h;
+        MATRIX mapping = fill.matrix;
+        mapping.tx = static_cast<SCOORD>(std::clamp<int64_t>(int64_t{fill.matrix.tx} * 256, INT32_MIN, INT32_MAX));
+        mapping.ty = static_cast<SCOORD>(std::clamp<int64_t>(int64_t{fill.matrix.ty} * 256, INT32_MIN, INT32_MAX));
+        auto toStage = [&](POLYGON* poly) {
+            for (int32_t i = 0; i < poly->nPoints; ++i) {
+                SPOINT& p = poly->points[i];
+                const SPOINT scaled{
+                    static_cast<SCOORD>(std::clamp<int64_t>((p.x + tileX) * 256, INT32_MIN, INT32_MAX)),
+                    static_cast<SCOORD>(std::clamp<int64_t>((p.y + tileY) * 256, INT32_MIN, INT32_MAX))};
+                MatrixTransformPoint(&mapping, &scaled, &p);
+            }
+        };
+        const int32_t tolerance = std::max(256, MatrixTransformThickness(&fill.matrix, 2) * 256);
+        const PATH_SMOOTH_INFO info = WandSmoothInfo(wandSmoothing);
+
+        SHAPE scratch;
+        ShapeInit(&scratch, nullptr);
+        SHAPE_FILL selectedFill = fill;
+        const uint16_t fillIndex = ShapeFindFill(&scratch, &selectedFill);
+        const uint16_t side1 = fillIndex ? static_cast<uint16_t>(fillIndex | styleSelectBit) : 0;
+        // The region's outlines run along the left ends of its cells: each
+        // span reaches one cell further to end on the pixels' right edge.
+        REGION outline;
+        if (RegionInit(&outline, region.top, region.bottom) != 0)
+            return;
+        for (int32_t r = region.top; r <= region.bottom; ++r)
+            for (REGION_SPAN* span = region.rows[r - region.top]; span; span = span->next)
+                RegionAddSpan(&outline, r, span->xmin, span->xmax + 1);
+        REGION_TRACE trace;
+        RegionTraceInit(&trace, &outline);
+        for (;;) {
+            POLYGON poly;
+            if (RegionTraceNext2(&trace, &poly) != 0)
+                break;
+            SRECT bounds;
+            PolyBounds(&poly, &bounds);
+            if (RectSize(&bounds) <= 3)
+                continue;
+            toStage(&poly);
+            PATH path;
+            if (wandSmoothing == 0)
+                PathFromPolygon(&path, &poly);
+            else
+                PathSmooth(&path, &info, tolerance, tolerance, &poly);
+            PathShift(&path, -8);
+            ShapeAddPath(&scratch, &path, 0, 0, side1);
+            PathFree(&path);
+        }
+        ShapeSimplify(&scratch);
+        CPicShape* owner = target.shapeObj;
+        if (owner)
+            owner->SaveUndo();
+        WandClip(&scratch, target.contour);
+        ShapeSimplify(&scratch);
+        ShapeMerge(&scratch, target.shape, 2);
+        ShapeSimplify(target.shape);
+        ShapeFree(&scratch);
+        if (owner)
+            owner->Invalidate(CPicObj::kInvalidateSelf);
+    });
+    view->ClearSelProxy();
+    view->UpdateHandles();
+    view->InvalidateDocRect(nullptr, false, false);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -512,3 +675,5 @@ void CPolygonSelectTool::ListenToMessage(const UnlinkSketchViewMessage& message)
         DropPolygons();
     }
 }
+
+

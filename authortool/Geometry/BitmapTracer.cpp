@@ -279,8 +279,23 @@ public:
         for (; x >= 0 && x < width && Qualifies(x, y); x += dir)
             SetVisited(x, y);
         if (x != start)
-            RegionAddSpan(target, y, std::min(start, x - dir), std::max(start, x - dir));
+            runs.push_back(Run{y, std::min(start, x - dir), std::max(start, x - dir)});
         return x;
+    }
+    // The runs into the region, those that touch joined into one span (the
+    // region keeps touching spans apart, and its outlines would split
+    // there).
+    void Flush()
+    {
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run& a, const Run& b) { return a.row != b.row ? a.row < b.row : a.xmin < b.xmin; });
+        for (size_t i = 0; i < runs.size();) {
+            Run joined = runs[i++];
+            while (i < runs.size() && runs[i].row == joined.row && runs[i].xmin <= joined.xmax + 1)
+                joined.xmax = std::max(joined.xmax, runs[i++].xmax);
+            RegionAddSpan(target, joined.row, joined.xmin, joined.xmax);
+        }
+        runs.clear();
     }
     int SearchRun(int x, int xEnd, int y) override
     {
@@ -291,6 +306,10 @@ public:
     }
 
 private:
+    struct Run {
+        int row, xmin, xmax;
+    };
+    std::vector<Run> runs;
     REGION* target;
     uint32_t seedColor;
     int threshold;
@@ -304,10 +323,12 @@ void SeedTraceBits(SBitmapCore* bitmap, const SPOINT* seed, int threshold, REGIO
         return;
     if (seed->x < 0 || seed->y < 0 || seed->x >= bitmap->width || seed->y >= bitmap->height)
         return;
-    if (!out->rows && RegionInit(out, 0, bitmap->height - 1) != 0)
+    // A spare row above and below: outlines are traced between the inner rows.
+    if (!out->rows && RegionInit(out, -1, bitmap->height) != 0)
         return;
     SeedTracer filler(bitmap, out, bitmap->GetRGBPixel(seed->x, seed->y), threshold);
     filler.Trace(seed->x, seed->y);
+    filler.Flush();
 }
 
 // ---------------------------------------------------------------------------

@@ -101,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SPOINT seed{int32_t(in.Byte()) - 4, int32_t(in.Byte()) - 4};
     SeedTraceBits(&bitmap, &seed, threshold, &region);
     if (region.rows) {
-        TracerCheck(region.top == 0 && region.bottom == h - 1);
+        TracerCheck(region.top == -1 && region.bottom == h);
+        TracerCheck(!region.rows[0] && !region.rows[h + 1]);
         for (int row = 0; row < h; ++row)
-            for (const REGION_SPAN* s = region.rows[row]; s; s = s->next)
+            for (const REGION_SPAN* s = region.rows[row + 1]; s; s = s->next)
                 TracerCheck(s->xmin >= 0 && s->xmax < w && s->xmin <= s->xmax);
         REGION_TRACE trace;
         RegionTraceInit(&trace, &region);

@@ -241,11 +241,12 @@ TEST(SeedTraceBits, TakesTheConnectedPixelsWithinTheDistanceOfTheSeed)
         SeedTraceBits(&b.bitmap, &seed, c.threshold, &region);
         ASSERT_NE(region.rows, nullptr);
         std::vector<int> row0;
-        for (REGION_SPAN* s = region.rows[0]; s; s = s->next)
+        ASSERT_EQ(region.top, -1);
+        for (REGION_SPAN* s = region.rows[1]; s; s = s->next)
             for (int x = s->xmin; x <= s->xmax; ++x)
                 row0.push_back(x);
         EXPECT_EQ(row0, c.row0);
-        EXPECT_EQ(region.rows[2], nullptr);
+        EXPECT_EQ(region.rows[3], nullptr);
     }
     // No pixels, or a seed outside: nothing.
     SBitmap empty;

@@ -8,12 +8,14 @@
 #include "DrawingTools/LassoTools.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BitmapTracer.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "playerengine/Bitmap.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
@@ -243,6 +245,127 @@ TEST(LassoWandSettings, ThePreferencesAreClampedWhenRead)
         EXPECT_EQ(CLassoTool::ReadWandSmoothing(), c.expectedSmoothing);
     }
     s.Run("pref Wand/Threshold 10; pref Wand/Smoothing 2");
+}
+
+// ---------------------------------------------------------------------------
+// The magic wand
+
+// A bitmap of premultiplied ARGB rows.
+struct WandBitmap {
+    SBitmap bitmap;
+    explicit WandBitmap(const std::vector<std::vector<uint32_t>>& rows)
+    {
+        const int h = int(rows.size()), w = int(rows[0].size());
+        EXPECT_TRUE(bitmap.Create(SBitmapCore::format32, w, h, nullptr));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                reinterpret_cast<uint32_t*>(bitmap.bits + size_t(y) * bitmap.rowBytes)[x] = rows[y][x];
+    }
+};
+
+// A rectangle (twips) of the keyframe's drawing filled with the bitmap,
+// 200 twips a pixel from `origin`.
+void AddWandFill(ToolScriptStage& s, SRECT r, SBitmap* bitmap, SPOINT origin)
+{
+    SHAPE* shape = &s.Frame()->shape;
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.matrix = MATRIX{200 << 16, 0, 0, 200 << 16, origin.x, origin.y};
+    fill.bits = bitmap;
+    const uint16_t index = ShapeFindFill(shape, &fill);
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(shape, &path, 0, 0, 0));
+    PathFree(&path);
+    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+    ASSERT_EQ(0, ShapeContourSetFill(shape, ShapeFindContour(shape, &inside), index));
+    s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+    s.Doc()->FreeTransactions(0);
+}
+
+// Whether the fill area round a twip point is a selected bitmap fill.
+int WandSelectedAt(ToolScriptStage& s, SPOINT twips)
+{
+    SPOINT units{twips.x << shapeUnitShift, twips.y << shapeUnitShift};
+    SHAPE_CONTOUR* c = ShapeFindContour(&s.Frame()->shape, &units);
+    if (!c || !(c->fill & styleIndexMask))
+        return -1;
+    return ShapeContourSelected(c) ? 1 : 0;
+}
+
+TEST(LassoWand, AClickCutsOutTheAreaOfSimilarColourAsOneStep)
+{
+    constexpr uint32_t red = 0xffc00000u, d30 = 0xffc00a14u, d31 = 0xffc00a15u, blue = 0xff0000ffu;
+    ASSERT_EQ(TraceColorDistance(red, d30), 30);
+    ASSERT_EQ(TraceColorDistance(red, d31), 31);
+    // Columns 0-3 red, 4-5 at distance 30, 6-7 at 31; a blue speck at
+    // (4, 1) and a blue block of 4 by 4 in the bottom left corner.
+    std::vector<std::vector<uint32_t>> rows(6, std::vector<uint32_t>{red, red, red, red, d30, d30, d31, d31});
+    rows[1][4] = blue;
+    for (int y = 2; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            rows[y][x] = blue;
+    struct Probe {
+        int px, py;   // a pixel of the bitmap
+        int selected;
+    };
+    struct Case {
+        const char* name;
+        int threshold;
+        SPOINT origin;     // of the bitmap (twips)
+        SPOINT click;      // twips
+        int tileX;         // the tile the probes lie in
+        std::vector<Probe> probes;
+    };
+    const SRECT area{2000, 2000 + 3 * 1600, 2000, 3200};
+    const Case cases[] = {
+        {"threshold 10 takes a summed difference of 30",
+         10, {2000, 2000}, {2040, 2040}, 0, {{3, 0, 1}, {5, 2, 1}, {6, 0, 0}, {7, 5, 0}, {9, 0, 0}}},
+        {"threshold 0 only the equal colour", 0, {2000, 2000}, {2040, 2040}, 0, {{3, 0, 1}, {4, 0, 0}, {6, 0, 0}}},
+        {"a speck of 1 pixel is taken, a block of 4 stays", 10, {2000, 2000}, {2040, 2040}, 0,
+         {{4, 1, 1}, {1, 3, 0}, {3, 5, 0}, {4, 5, 1}}},
+        {"far left of a tiled fill", 10, {2000 + 2 * 1600, 2000}, {2040, 2040}, 0,
+         {{3, 0, 1}, {6, 0, 0}, {9, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage s;
+        s.Run("snap off; pref Wand/Smoothing 0; pref Wand/Threshold " + std::to_string(c.threshold));
+        WandBitmap b(rows);
+        AddWandFill(s, area, &b.bitmap, c.origin);
+        s.Run("tool magicWand");
+        ASSERT_EQ(CKestoToolManager::GetInstance()->Lasso()->wandMode, true);
+        s.Run("move " + std::to_string(c.click.x) + "," + std::to_string(c.click.y) + "tw");
+        EXPECT_EQ(s.Cursor(), CLassoTool::kCursorWand);
+        s.Run("click " + std::to_string(c.click.x) + "," + std::to_string(c.click.y) + "tw");
+        EXPECT_EQ(s.UndoTypes(), std::vector<int>{1}) << s.History();
+        const int tileLeft = 2000 + c.tileX * 1600;
+        for (const Probe& p : c.probes) {
+            SCOPED_TRACE(std::to_string(p.px) + "," + std::to_string(p.py));
+            const SPOINT at{tileLeft + p.px * 200 + 100, 2000 + p.py * 200 + 100};
+            EXPECT_EQ(WandSelectedAt(s, at), p.selected);
+        }
+        s.Doc()->Undo();
+        EXPECT_EQ(WandSelectedAt(s, SPOINT{2100, 2100}), 0);
+        s.Doc()->Redo();
+        EXPECT_EQ(WandSelectedAt(s, SPOINT{2100, 2100}), 1);
+        // Off the bitmap the wand is a lasso click: everything deselected.
+        s.Run("move 10,10; click 10,10");
+        EXPECT_EQ(s.Cursor(), CLassoTool::kCursorWandNo);
+        EXPECT_EQ(WandSelectedAt(s, SPOINT{2100, 2100}), 0);
+        s.Run("pref Wand/Smoothing 2; pref Wand/Threshold 10");
+    }
+}
+
+TEST(LassoWand, ABitmapWithoutPixelsIsALassoClick)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    SBitmap empty;
+    AddWandFill(s, SRECT{2000, 4000, 2000, 3000}, &empty, SPOINT{2000, 2000});
+    s.Run("tool magicWand; click 150,125");
+    EXPECT_EQ(WandSelectedAt(s, SPOINT{3000, 2500}), 0);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
 }
 
 } // namespace
