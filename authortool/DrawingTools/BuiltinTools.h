@@ -15,6 +15,7 @@
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/HandZoomTools.h"
 #include "DrawingTools/LassoTools.h"
+#include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
@@ -277,20 +278,6 @@ class CFillTransformTool : public RecordingToolShell<KestoTOOL>
 {
 public:
     int GetViewMode() override { return 3; }
-};
-
-class ThreeDTransform : public RecordingToolShell<KestoTOOL>
-{
-public:
-    // The view's 3D translation handle mode.
-    int GetViewMode() override { return 14; }
-};
-
-class ThreeDRotate : public RecordingToolShell<KestoTOOL>
-{
-public:
-    // The view's 3D rotation handle mode.
-    int GetViewMode() override { return 13; }
 };
 
 class CEyeDropperTool : public RecordingToolShell<TOOL>
