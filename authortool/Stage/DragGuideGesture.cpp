@@ -6,6 +6,7 @@
 #include "DrawingTools/SNAP.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
@@ -71,16 +72,39 @@ void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, s
     InvalidateLine(m_guide->Location());
 }
 
+bool DragGuideGesture::DroppedOnItsRuler(SPOINT point) const
+{
+    if (!m_view || !m_guide)
+        return false;
+    MATRIX m;
+    m_view->DocToDevice(&m, true, false);
+    SPOINT device;
+    MatrixTransformPoint(&m, &point, &device);
+    return m_guide->IsVertical() ? device.x < 0 : device.y < 0;
+}
+
 void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
 {
     if (m_guide) {
         m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(last));
+        m_guide->SetOtherAxis(m_guide->IsVertical() ? last.y : last.x);
         ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
     }
     if (!m_view)
         return;
     m_view->Track(static_cast<const SRECT*>(nullptr));
     m_view->InvalidateDocRect(nullptr, false, false);
+    CSketchDoc* doc = m_view->GetDocument();
+    CPicPage* page = m_view->PageObj();
+    if (!doc || !page || !m_guide)
+        return;
+    // A guide of the page let go over its ruler goes; a move elsewhere is
+    // no step but changes the document.
+    if (DroppedOnItsRuler(last)) {
+        page->DeleteGuide(m_guide);
+        m_guide = nullptr;
+    }
+    doc->SetModifiedFlag(true, true);
 }
 
 void DragGuideGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)

@@ -1,7 +1,9 @@
 // The drag of a ruler guide: moves the guide with the pointer (snapped to
 // the grid when grid snapping is on), tells listeners that it moved, marks
 // its position on the rulers and redraws the old and the new line. The
-// guide is the caller's; the gesture only positions it.
+// guide is the caller's; the gesture positions it, marks the document
+// changed when it is let go (a guide move is no undo step), and removes a
+// guide of the page that is let go over its own ruler.
 #pragma once
 
 #include "DrawingTools/DragGesture.h"
@@ -32,6 +34,10 @@ public:
     // The guide's location for a pointer position (twips): the position
     // across the guide, on the grid when grid snapping is on.
     int32_t GuideLocation(SPOINT point) const;
+
+    // A point (document twips) beyond the view on the side of the guide's
+    // ruler: left of it for a vertical guide, above it for a horizontal one.
+    bool DroppedOnItsRuler(SPOINT point) const;
 
 private:
     void SetGuideCursor() const;
