@@ -5,6 +5,8 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -108,6 +110,23 @@ void GetLocalCenterPt(CPicObj* object, SPOINT3D* out)
     Matrix3D m;
     ObjectMatrix3D(object, m);
     *out = m.invert() ? Moved3D(m, c) : c;
+}
+
+void DoSnapPoint(CSketchView* view, SPOINT* point)
+{
+    if (!view || !point || !SnapOn())
+        return;
+    const int distance = view->GetPixelSize() * gAssistant.drag;
+    SNAP_CONTEXT context{};
+    SPOINT at = *point;
+    SnapInit(&context, &at, distance);
+    if (distance <= 0)
+        return;
+    SnapTestView(&context, view);
+    if (SnapOnObjects())
+        SnapTestAxis(&context, kSnapRankAlign, &at);
+    if (context.bestRank < kSnapRankNone)
+        *point = context.bestPoint;
 }
 
 void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
@@ -441,6 +460,7 @@ void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl
         MatrixTransformPoint(&symbolToRoot, &current, &mapped);
         current = mapped;
     }
+    DoSnapPoint(view, &current);
     const int32_t dx = current.x - startPoint.x, dy = current.y - startPoint.y;
     if (ctrl) {
         move.move(0, 0, float(dx));

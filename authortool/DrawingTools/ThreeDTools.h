@@ -197,5 +197,8 @@ public:
 
 // The object's 3D centre in its own coordinates.
 void GetLocalCenterPt(CPicObj* object, SPOINT3D* out);
+// Snaps a point (document twips) in place while snapping is on: to the
+// view's snap targets, and with snapping to objects to the axes through it.
+void DoSnapPoint(CSketchView* view, SPOINT* point);
 // Moves the object's 3D centre by `move`, with undo.
 void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& move);

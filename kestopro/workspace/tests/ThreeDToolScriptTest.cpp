@@ -189,6 +189,15 @@ TEST_F(ThreeDScript, TheArrowsMoveAlongTheirAxesOnly)
 
 TEST_F(ThreeDScript, OldPublishSettingsWarnAndChangeNothing)
 {
+    // Without stored settings the document's own player and script count:
+    // a new document may use 3D.
+    ASSERT_EQ(s.Doc()->GetCount(), 0);
+    s.Run("tool ThreeDRotate");
+    s.View()->SetMode(0);
+    s.Run("click 400,400");
+    EXPECT_TRUE(PostedPlayerDisableWarnings().empty());
+    EXPECT_EQ(s.View()->GetMode(), 13);
+
     struct Case {
         const char* name;
         int version, script;
