@@ -1,5 +1,6 @@
 #include "DrawingTools/ThreeDTools.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
@@ -213,6 +214,15 @@ int ObjectThreeDRotate::StepDegrees(SFIXED start, SFIXED current, bool snap45)
     return degrees;
 }
 
+DescriptorPoint3 ObjectThreeDRotate::HistoryAngles(double x, double y, double z)
+{
+    auto twenty = [](double degrees) {
+        const double v = degrees * 20;
+        return std::isfinite(v) ? int32_t(std::clamp(v, -2e9, 2e9)) : 0;
+    };
+    return DescriptorPoint3{twenty(x), twenty(y), twenty(z)};
+}
+
 void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
 {
     if (!mainObject)
@@ -288,9 +298,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
     RestoreAll();
     if (changed && !rotation.isIdentity()) {
         TransactionDescriptor descriptor(kEdit3DRotation);
-        descriptor.SetArguments(2,
-                                DescriptorPoint3{int32_t(angleX * 20), int32_t(angleY * 20), int32_t(angleZ * 20)},
-                                savedGlobal);
+        descriptor.SetArguments(2, HistoryAngles(angleX, angleY, angleZ), savedGlobal);
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
             for (const ThreeDSaved& s : saved) {
                 ThreeDInstance* record = s.object->GetThreeDInstance();

@@ -13,6 +13,7 @@
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/Tool.h"
+#include "History/TransactionDescriptor.h"
 
 class CPicObj;
 
@@ -71,6 +72,8 @@ public:
     // The whole degrees of a turn from the start angle to the current one
     // (16.16 degrees); with `snap45` the nearest multiple of 45.
     static int StepDegrees(SFIXED startAngle, SFIXED currentAngle, bool snap45);
+    // The rotation step's arguments: each angle times 20, truncated.
+    static DescriptorPoint3 HistoryAngles(double x, double y, double z);
     double AngleX() const { return angleX; }
     double AngleY() const { return angleY; }
     double AngleZ() const { return angleZ; }

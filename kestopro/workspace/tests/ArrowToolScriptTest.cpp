@@ -383,6 +383,18 @@ TEST_F(ArrowScript, AGuideMoveMarksTheDocumentAndAGuideLetGoOverItsRulerGoes)
     EXPECT_NEAR(vertical->Location(), 12000, 1);
     EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
     EXPECT_TRUE(s.Doc()->IsModified());
+    // With grid snapping it lands on the grid; G held frees it.
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);
+    s.Doc()->SnapToGrid(true);
+    s.Run("down 600,100; move 610,100; move 611,100; up 611,100");
+    EXPECT_EQ(vertical->Location(), 12400);
+    nubraui::ui::ScriptedKeyState::Get().SetCharDown(u'G', true);
+    s.Run("down 620,100; move 630,100; move 631,100; up 631,100");
+    nubraui::ui::ScriptedKeyState::Get().SetCharDown(u'G', false);
+    EXPECT_NEAR(vertical->Location(), 12620, 1);
+    s.Doc()->SnapToGrid(false);
+    s.Run("down 631,100; move 620,100; move 600,100; up 600,100");
+    ASSERT_NEAR(vertical->Location(), 12000, 1);
     // Cancelled after a move: the guide stays where it was dragged.
     s.Run("down 600,100; move 620,100; move 650,100; cancel");
     EXPECT_NEAR(vertical->Location(), 13000, 1);

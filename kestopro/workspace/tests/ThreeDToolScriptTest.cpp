@@ -87,6 +87,23 @@ TEST(ThreeDStepAngle, ShiftRoundsToMultiplesOf45)
     }
 }
 
+TEST(ThreeDStepAngle, TheHistoryKeepsTwentyTimesEachAngleTruncated)
+{
+    struct Case {
+        double x, y, z;
+        int32_t ex, ey, ez;
+    };
+    const Case cases[] = {{33, 0, 0, 660, 0, 0}, {0, 12.34, 0, 0, 246, 0}, {0, -12.34, 45, 0, -246, 900},
+                          {1e300, 0, 0, 2000000000, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x + c.y + c.z);
+        const DescriptorPoint3 p = ObjectThreeDRotate::HistoryAngles(c.x, c.y, c.z);
+        EXPECT_EQ(p.x, c.ex);
+        EXPECT_EQ(p.y, c.ey);
+        EXPECT_EQ(p.z, c.ez);
+    }
+}
+
 TEST_F(ThreeDScript, AZRingDragTurnsAboutZAsOneStepAndACancelChangesNothing)
 {
     Use("ThreeDRotate");
