@@ -1,5 +1,7 @@
 #include "Stage/DragGuideGesture.h"
 
+#include <vector>
+
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -7,6 +9,9 @@
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/DocumentPage.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "Renderer/Draw.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/Input.h"
@@ -15,6 +20,41 @@ namespace {
 
 // How far a redrawn guide line reaches across the document, in twips.
 constexpr int32_t kLineReach = 0x2000000;
+constexpr int kEditSliceGuides = 227;
+constexpr int kSliceKindEdit = 256;
+
+// The four slice guides of a symbol's page and its library page's grid as
+// they were; applying it puts them back (recording the state it replaces).
+class Scale9GuidesUndoItem : public CUndoItem
+{
+public:
+    Scale9GuidesUndoItem(CPicPage* page, CDocumentPage* owner) : m_page(page), m_owner(owner)
+    {
+        for (const CGuideLine& g : page->GetScale9Guides())
+            m_locations.push_back(g.Location());
+        owner->GetScale9Rect(m_rect);
+    }
+    static void Save(CPicPage* page, CDocumentPage* owner)
+    {
+        if (page && owner && CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
+            CUndoTransaction::theUndo->AddItem(new Scale9GuidesUndoItem(page, owner));
+    }
+    void Apply() override
+    {
+        Save(m_page, m_owner);
+        VectorOfCGuideLine& guides = m_page->GetScale9Guides();
+        for (size_t i = 0; i < guides.size() && i < m_locations.size(); ++i)
+            guides[i].SetLocation(guides[i].IsVertical(), m_locations[i]);
+        m_owner->SetScale9Rect(m_rect);
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
+    }
+
+private:
+    CPicPage* m_page;
+    CDocumentPage* m_owner;
+    std::vector<int32_t> m_locations;
+    SRECT m_rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+};
 
 } // namespace
 
@@ -22,6 +62,35 @@ DragGuideGesture::DragGuideGesture(TOOL* tool, CSketchView* view, CGuideLine* gu
     : DragGesture(view, tool), m_guide(guide)
 {
     SetGuideCursor();
+    CPicPage* page = view ? view->PageObj() : nullptr;
+    m_scale9 = view && guide && page && view->IsSymbolMode() && !view->InSymbolInPlaceOnPage() &&
+               page->IsScale9Guide(guide) && view->GetDocument() && page->GetOwner();
+}
+
+bool DragGuideGesture::Scale9Step(const std::function<void()>& move)
+{
+    if (!m_scale9)
+        return false;
+    CSketchDoc* doc = m_view->GetDocument();
+    CPicPage* page = m_view->PageObj();
+    CDocumentPage* owner = page->GetOwner();
+    // Each step replaces the one before: the drag leaves one step.
+    if (m_scale9Steps > 0)
+        doc->Undo();
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(kSliceKindEdit, TransactionDescriptor(kEditSliceGuides));
+    try {
+        Scale9GuidesUndoItem::Save(page, owner);
+        move();
+        SRECT grid;
+        if (page->GetScale9Rect(grid))
+            owner->SetScale9Rect(grid);
+        block.EndTransaction();
+        ++m_scale9Steps;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+    return true;
 }
 
 void DragGuideGesture::SetGuideCursor() const
@@ -61,7 +130,9 @@ void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, s
         return;
     const int32_t old = m_guide->Location();
     const bool wasMoved = m_moved;
-    m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(current));
+    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(current)); };
+    if (!Scale9Step(move))
+        move();
     m_moved = true;
     ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
     if (!m_view)
@@ -86,8 +157,12 @@ bool DragGuideGesture::DroppedOnItsRuler(SPOINT point) const
 void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
 {
     if (m_guide) {
-        m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(last));
-        m_guide->SetOtherAxis(m_guide->IsVertical() ? last.y : last.x);
+        const auto move = [&] {
+            m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(last));
+            m_guide->SetOtherAxis(m_guide->IsVertical() ? last.y : last.x);
+        };
+        if (!Scale9Step(move))
+            move();
         ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
     }
     if (!m_view)
@@ -100,7 +175,7 @@ void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed cha
         return;
     // A guide of the page let go over its ruler goes; a move elsewhere is
     // no step but changes the document.
-    if (DroppedOnItsRuler(last)) {
+    if (!m_scale9 && DroppedOnItsRuler(last)) {
         page->DeleteGuide(m_guide);
         m_guide = nullptr;
     }

@@ -3,8 +3,12 @@
 // its position on the rulers and redraws the old and the new line. The
 // guide is the caller's; the gesture positions it, marks the document
 // changed when it is let go (a guide move is no undo step), and removes a
-// guide of the page that is let go over its own ruler.
+// guide of the page that is let go over its own ruler. A slice guide of a
+// symbol's scale-9 grid moves as one "Slice guides" step of the symbol,
+// however long the drag.
 #pragma once
+
+#include <functional>
 
 #include "DrawingTools/DragGesture.h"
 
@@ -44,6 +48,12 @@ private:
     // Redraws the line of the guide at `location`.
     void InvalidateLine(int32_t location);
 
+    // Runs the move as this drag's slice-guide step (undoing its previous
+    // one); false for an ordinary guide, which moves without a step.
+    bool Scale9Step(const std::function<void()>& move);
+
     CGuideLine* m_guide;
     bool m_moved = false;
+    bool m_scale9 = false;
+    int m_scale9Steps = 0;
 };
