@@ -1,5 +1,6 @@
 #include "Stage/DragGuideGesture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
@@ -67,7 +68,7 @@ DragGuideGesture::DragGuideGesture(TOOL* tool, CSketchView* view, CGuideLine* gu
                page->IsScale9Guide(guide) && view->GetDocument() && page->GetOwner();
 }
 
-bool DragGuideGesture::Scale9Step(const std::function<void()>& move)
+bool DragGuideGesture::Scale9Step(const std::function<void()>& move, int32_t location)
 {
     if (!m_scale9)
         return false;
@@ -77,8 +78,18 @@ bool DragGuideGesture::Scale9Step(const std::function<void()>& move)
     // Each step replaces the one before: the drag leaves one step.
     if (m_scale9Steps > 0)
         doc->Undo();
+    // The step replays as the grid it leaves: the flag and the rectangle.
+    TransactionDescriptor descriptor(kEditSliceGuides);
+    const VectorOfCGuideLine& guides = page->GetScale9Guides();
+    if (guides.size() >= 4) {
+        int32_t at[4];
+        for (int i = 0; i < 4; ++i)
+            at[i] = &guides[size_t(i)] == m_guide ? location : guides[size_t(i)].Location();
+        descriptor.SetArguments(5, owner->GetScale9(), std::min(at[0], at[2]), std::min(at[1], at[3]),
+                                std::max(at[0], at[2]), std::max(at[1], at[3]));
+    }
     TransactionBlock block(doc->GetUndoContext());
-    block.BeginTransaction(kSliceKindEdit, TransactionDescriptor(kEditSliceGuides));
+    block.BeginTransaction(kSliceKindEdit, descriptor);
     try {
         Scale9GuidesUndoItem::Save(page, owner);
         move();
@@ -130,8 +141,9 @@ void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, s
         return;
     const int32_t old = m_guide->Location();
     const bool wasMoved = m_moved;
-    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(current)); };
-    if (!Scale9Step(move))
+    const int32_t location = GuideLocation(current);
+    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), location); };
+    if (!Scale9Step(move, location))
         move();
     m_moved = true;
     ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
@@ -157,11 +169,12 @@ bool DragGuideGesture::DroppedOnItsRuler(SPOINT point) const
 void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
 {
     if (m_guide) {
+        const int32_t location = GuideLocation(last);
         const auto move = [&] {
-            m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(last));
+            m_guide->SetLocation(m_guide->IsVertical(), location);
             m_guide->SetOtherAxis(m_guide->IsVertical() ? last.y : last.x);
         };
-        if (!Scale9Step(move))
+        if (!Scale9Step(move, location))
             move();
         ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
     }

@@ -50,7 +50,7 @@ private:
 
     // Runs the move as this drag's slice-guide step (undoing its previous
     // one); false for an ordinary guide, which moves without a step.
-    bool Scale9Step(const std::function<void()>& move);
+    bool Scale9Step(const std::function<void()>& move, int32_t location);
 
     CGuideLine* m_guide;
     bool m_moved = false;

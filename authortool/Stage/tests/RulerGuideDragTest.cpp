@@ -247,6 +247,11 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     ASSERT_TRUE(d.scene.GetScale9Rect(grid));
     EXPECT_EQ(grid.xmin, 1500);
     EXPECT_EQ(steps(), std::vector<int>{227});
+    TransactionDescriptor step;
+    ASSERT_TRUE(d.doc.GetNextUndoDescriptor(step));
+    const std::string script(step.GetScriptArgs().ToUtf8());
+    EXPECT_NE(script.find("1500"), std::string::npos) << script;
+    EXPECT_NE(script.find("3000"), std::string::npos) << script;
     EXPECT_EQ(d.content->GetScale9Guides().size(), 4u);
     d.doc.Undo();
     EXPECT_EQ(left->Location(), 1000);
