@@ -115,13 +115,25 @@ int32_t DragGuideGesture::GuideLocation(SPOINT point) const
     const bool vertical = m_guide && m_guide->IsVertical();
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     if (doc && doc->GetSnapToGrid() && !nubraui::ui::IsCharKeyDown(u'G')) {
+        // The grid lies on the root: a symbol edited in place snaps there
+        // and keeps its guide in its own coordinates.
+        MATRIX toRoot, fromRoot;
+        m_view->SymbolToRoot(&toRoot);
+        const bool inPlace = !MatrixIsIdentity(&toRoot) && MatrixInvert(&toRoot, &fromRoot);
+        SPOINT root = point;
+        if (inPlace)
+            MatrixTransformPoint(&toRoot, &point, &root);
         SNAP_CONTEXT context;
-        SnapInit(&context, &point, 0);
+        SnapInit(&context, &root, 0);
         SnapTestGrid(&context, m_view);
         if (vertical && context.axisRankX != kSnapRankNone)
-            point.x = context.axisPoint.x;
+            root.x = context.axisPoint.x;
         if (!vertical && context.axisRankY != kSnapRankNone)
-            point.y = context.axisPoint.y;
+            root.y = context.axisPoint.y;
+        if (inPlace)
+            MatrixTransformPoint(&fromRoot, &root, &point);
+        else
+            point = root;
     }
     return vertical ? point.x : point.y;
 }
