@@ -1632,6 +1632,17 @@ protected:
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 
+public:
+    // The object that carries the 3D handle (null: the front-most selected
+    // 3D object from now on).
+    void SetSelected3DObj(CPicObj* object)
+    {
+        if (object)
+            m_selected3DLink.Set(object);
+        else
+            m_selected3DLink.Unlink();
+    }
+
 private:
     // Messages of the document model.
     struct ModelListeners;

@@ -534,35 +534,3 @@ void PENCIL::Draw(CDraw* draw)
     if (gesture)
         gesture->Draw(draw);
 }
-
-void CLassoTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    if (activate) {
-        magicWand = toolIndex == 30;
-        CPolygonSelectTool::polygonLassoLastUsed = false;
-    }
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
-}
-
-int CLassoTool::GetToolProperty(unsigned int property)
-{
-    if (property == kPropMagicWand)
-        return magicWand ? 1 : 0;
-    return KestoTOOL::GetToolProperty(property);
-}
-
-void CLassoTool::SetToolProperty(unsigned int property, int value)
-{
-    ToolPropertyChangeBroadcaster broadcast(this, property);
-    if (property == kPropMagicWand)
-        magicWand = value != 0;
-    else
-        KestoTOOL::SetToolProperty(property, value);
-}
-
-void CPolygonSelectTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    if (activate && !isTempTool)
-        polygonLassoLastUsed = true;
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
-}

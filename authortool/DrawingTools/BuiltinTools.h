@@ -14,6 +14,9 @@
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/HandZoomTools.h"
+#include "DrawingTools/LassoTools.h"
+#include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
@@ -262,28 +265,6 @@ public:
 // through its old position and r is spanned by the two.
 void RecalcWithPt1AtCenter(SPOINT& p1, SPOINT& p2, SRECT& r);
 
-// Lasso and magic wand (property 33120 true while it acts as the wand).
-class CLassoTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    static constexpr unsigned int kPropMagicWand = 33120;
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    int GetToolProperty(unsigned int property) override;
-    void SetToolProperty(unsigned int property, int value) override;
-    bool magicWand = false;
-};
-
-class CPolygonSelectTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    CPolygonSelectTool() { tapOnPress = true; }
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
-    // Ends a polygon selection in progress.
-    void FinishSelection(CSketchView*, bool, bool, bool) { Record("finish selection"); }
-    // Set when the polygon lasso is activated, cleared when the lasso is.
-    static inline bool polygonLassoLastUsed = false;
-};
-
 class CBezierSelectTool : public RecordingToolShell<TOOL>
 {
 };
@@ -308,32 +289,6 @@ public:
     int GetViewMode() override { return 3; }
 };
 
-class ThreeDTransform : public RecordingToolShell<KestoTOOL>
-{
-public:
-    // The view's 3D translation handle mode.
-    int GetViewMode() override { return 14; }
-};
-
-class ThreeDRotate : public RecordingToolShell<KestoTOOL>
-{
-public:
-    // The view's 3D rotation handle mode.
-    int GetViewMode() override { return 13; }
-};
-
 class CEyeDropperTool : public RecordingToolShell<TOOL>
-{
-};
-
-class CHandTool : public RecordingToolShell<TOOL>
-{
-public:
-    static constexpr unsigned int kHandCursor = 15027;
-    CHandTool() { cursorID = kHandCursor; }
-    void OnToolDblClk() override { Record("tool double click"); }
-};
-
-class CMagnifyTool : public RecordingToolShell<KestoTOOL>
 {
 };

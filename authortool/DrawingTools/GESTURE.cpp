@@ -1,4 +1,5 @@
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/ShapeHintDrag.h"
 
 #include <algorithm>
 
@@ -647,6 +648,10 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
             view->InvalidateDocRect(nullptr, false, false);
         return nullptr;
     }
+    // A shape hint marker in the hint mode.
+    if (CPicFrame* hintFrame = nullptr; ShapeHintObjectsDragGesture::PressOnHint(view, point, &hintFrame))
+        return std::make_unique<ShapeHintObjectsDragGesture>(this, view, hintFrame, point, option != 0, shift != 0,
+                                                             command != 0);
     CSketchViewTarget target;
     target.point = point;
     target.primitiveHandles = 1;

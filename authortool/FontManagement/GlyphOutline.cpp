@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "FontManagement/FontManagerBase.h"
+#include "Geometry/BitmapTracer.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/TextStyle.h"
 #include "Renderer/Render.h"
+#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -515,27 +520,48 @@ TracedGlyph TraceOneBitImage(const uint8_t* pixels, int width, int height, int r
     TracedGlyph out;
     if (!pixels || width <= 0 || height <= 0 || rowBytes * 8 < width)
         return out;
-    auto set = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return false;
-        return (pixels[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
-    };
-    // Directed boundary edges with the set pixels on their right (y down):
-    // outer loops run clockwise on screen.
-    std::multimap<std::pair<int, int>, std::pair<int, int>> edges;
+    // The image as a two-colour bitmap: set pixels opaque, the rest clear,
+    // so that only the set pixels get a fill.
+    SColorTable table{};
+    table.n = 2;
+    table.colors[0].all = 0x00000000u;
+    table.colors[1].all = 0xff000000u;
+    SBitmap bitmap;
+    if (!bitmap.Create(SBitmapCore::format1, width, height, &table))
+        return out;
+    const size_t bytes = size_t(std::min(rowBytes, bitmap.rowBytes));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!set(x, y))
-                continue;
-            if (!set(x, y - 1))
-                edges.emplace(std::make_pair(x, y), std::make_pair(x + 1, y));
-            if (!set(x + 1, y))
-                edges.emplace(std::make_pair(x + 1, y), std::make_pair(x + 1, y + 1));
-            if (!set(x, y + 1))
-                edges.emplace(std::make_pair(x + 1, y + 1), std::make_pair(x, y + 1));
-            if (!set(x - 1, y))
-                edges.emplace(std::make_pair(x, y + 1), std::make_pair(x, y));
-        }
+        std::memcpy(bitmap.bits + size_t(y) * size_t(bitmap.rowBytes), pixels + size_t(y) * size_t(rowBytes), bytes);
+    // One twip a pixel; every colour its own region, no fitting.
+    SHAPE shape;
+    ShapeInit(&shape, nullptr);
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    {
+        BRegionTracer tracer(&bitmap, &identity, &shape);
+        tracer.colorThreshold = 100;
+        tracer.minimumArea = 1;
+        tracer.Build();
+        tracer.Trace();
+    }
+    // The traced boundaries directed with the set pixels on their right
+    // (y down): outer loops run clockwise on screen.
+    std::multimap<std::pair<int, int>, std::pair<int, int>> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const bool setOnRight = (e->half[1].fill & styleIndexMask) != 0;
+        if (setOnRight == ((e->half[0].fill & styleIndexMask) != 0))
+            continue;
+        const std::pair<int, int> a{e->curve.anchor1.x >> shapeUnitShift, e->curve.anchor1.y >> shapeUnitShift};
+        const std::pair<int, int> b{e->curve.anchor2.x >> shapeUnitShift, e->curve.anchor2.y >> shapeUnitShift};
+        if (setOnRight)
+            edges.emplace(a, b);
+        else
+            edges.emplace(b, a);
+    }
+    ShapeFree(&shape);
+    auto sign = [](int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
     while (!edges.empty()) {
         auto it = edges.begin();
         const std::pair<int, int> start = it->first;
@@ -551,7 +577,7 @@ TracedGlyph TraceOneBitImage(const uint8_t* pixels, int width, int height, int r
             auto chosen = range.first;
             if (std::next(range.first) != range.second) {
                 for (auto c = range.first; c != range.second; ++c) {
-                    const int dx = c->second.first - at.first, dy = c->second.second - at.second;
+                    const int dx = sign(c->second.first - at.first), dy = sign(c->second.second - at.second);
                     if (-direction.second * dx + direction.first * dy > 0 ||
                         (dx == -direction.second && dy == direction.first)) {
                         chosen = c;
@@ -560,7 +586,7 @@ TracedGlyph TraceOneBitImage(const uint8_t* pixels, int width, int height, int r
                 }
             }
             const std::pair<int, int> next = chosen->second;
-            const std::pair<int, int> d{next.first - at.first, next.second - at.second};
+            const std::pair<int, int> d{sign(next.first - at.first), sign(next.second - at.second)};
             if (d != direction)
                 loop.push_back(SPOINT{at.first, at.second});
             direction = d;
@@ -571,10 +597,10 @@ TracedGlyph TraceOneBitImage(const uint8_t* pixels, int width, int height, int r
         }
         // A loop that started mid-run repeats its first corner direction.
         if (loop.size() >= 2) {
-            const SPOINT& a = loop[loop.size() - 1];
-            const SPOINT& b = loop[0];
-            const SPOINT& c = loop[1];
-            if ((b.x - a.x == 0 && c.x - b.x == 0) || (b.y - a.y == 0 && c.y - b.y == 0))
+            const SPOINT& p = loop[loop.size() - 1];
+            const SPOINT& q = loop[0];
+            const SPOINT& r = loop[1];
+            if ((q.x - p.x == 0 && r.x - q.x == 0) || (q.y - p.y == 0 && r.y - q.y == 0))
                 loop.erase(loop.begin());
         }
         if (loop.size() >= 3)

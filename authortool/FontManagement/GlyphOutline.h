@@ -162,9 +162,10 @@ struct TracedGlyph
 {
     std::vector<std::vector<SPOINT>> loops;
 };
-// The least tracer of 1-bit images: the boundary of the set pixels as
-// closed loops (outer loops clockwise on screen, holes the other way),
-// straight runs joined. `rows` of `rowBytes`, most significant bit first.
+// A 1-bit image traced by the bitmap tracer (threshold 100, minimum area
+// 1, no fitting): the boundary of the set pixels as closed loops (outer
+// loops clockwise on screen, holes the other way), straight runs joined.
+// `rows` of `rowBytes`, most significant bit first.
 TracedGlyph TraceOneBitImage(const uint8_t* pixels, int width, int height, int rowBytes);
 
 // Installs GlyphOutlineContext as the drawing context's outline factory.

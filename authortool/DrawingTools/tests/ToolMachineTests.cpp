@@ -185,9 +185,11 @@ TEST(ToolMachine, OptionReleaseFinishesThePolygonSelection)
     f.Manager()->ActivateTool(33510);
     f.Down(kKeyOption);
     EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->PolygonLasso());
-    f.Manager()->PolygonLasso()->calls.clear();
+    const SPOINT vertex{100, 100};
+    f.Manager()->PolygonLasso()->AddPoint(&vertex);
+    EXPECT_TRUE(f.Manager()->PolygonLasso()->Collecting());
     f.Up(kKeyOption);
-    EXPECT_EQ(f.Manager()->PolygonLasso()->calls, (std::vector<std::string>{"finish selection"}));
+    EXPECT_FALSE(f.Manager()->PolygonLasso()->Collecting());
     EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Lasso());
     // The arrow's duplicate key is reset when Command's arrow ends.
     f.Down(kKeyCommand);

@@ -2,6 +2,9 @@
 // its buckets, the curve sinks and the three consumers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdint>
 
 #include "FontManagement/GlyphOutline.h"
@@ -195,12 +198,41 @@ TEST_F(GlyphOutlineTest, ZeroLengthCurvesAreDroppedAndTheTracerFindsHoles)
     EXPECT_EQ(context.path.nPoints, 0);
     EXPECT_EQ(context.current.x, 5 << 16);
 
-    // A ring of pixels: an outer loop and a hole.
-    const uint8_t ring[3] = {0xE0, 0xA0, 0xE0};
-    TracedGlyph traced = TraceOneBitImage(ring, 3, 3, 1);
-    ASSERT_EQ(traced.loops.size(), 2u);
-    EXPECT_EQ(traced.loops[0].size(), 4u);
-    EXPECT_EQ(traced.loops[1].size(), 4u);
+    // Traced images: loops of pixel corners, outer ones clockwise on screen
+    // (positive area with y down), holes the other way.
+    struct TraceCase {
+        const char* name;
+        std::vector<uint8_t> rows;
+        int width;
+        std::vector<int64_t> areas;   // twice the signed area of each loop, sorted
+        std::vector<size_t> corners;  // corners of each loop, sorted
+    };
+    const TraceCase cases[] = {
+        {"a ring: an outer loop and a hole", {0xE0, 0xA0, 0xE0}, 3, {-2, 18}, {4, 4}},
+        {"pixels touching at a corner stay apart", {0x80, 0x40}, 2, {2, 2}, {4, 4}},
+        {"an L", {0x80, 0xC0}, 2, {6}, {6}},
+        {"nothing set", {0x00, 0x00}, 2, {}, {}},
+    };
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TracedGlyph traced = TraceOneBitImage(c.rows.data(), c.width, int(c.rows.size()), 1);
+        std::vector<int64_t> areas;
+        std::vector<size_t> corners;
+        for (const auto& loop : traced.loops) {
+            int64_t twice = 0;
+            for (size_t i = 0; i < loop.size(); ++i) {
+                const SPOINT& a = loop[i];
+                const SPOINT& b = loop[(i + 1) % loop.size()];
+                twice += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+            }
+            areas.push_back(twice);
+            corners.push_back(loop.size());
+        }
+        std::sort(areas.begin(), areas.end());
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(areas, c.areas);
+        EXPECT_EQ(corners, c.corners);
+    }
 }
 
 TEST_F(GlyphOutlineTest, HitTestsAndBounds)

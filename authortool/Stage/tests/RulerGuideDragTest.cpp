@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/KsCursor.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
 #include "Stage/DragGuideGesture.h"
@@ -202,6 +203,62 @@ TEST(RulerGuideDrag, OnlyPrimaryPressesOnARulerStartADrag)
         EXPECT_EQ(GetRulerAddGuideCapture(f.view.get()), nullptr);
     }
     EXPECT_TRUE(f.Guides().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A slice guide of a symbol's scale-9 grid: however long the drag, one
+// "Slice guides" step that undoes and redoes the guide and the grid.
+TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
+{
+    sketchviewtest::StageDocument d;
+    d.AddLayer({1});
+    d.scene.SetSymbolNumber(1);
+    d.scene.SetScale9(true);
+    d.scene.SetScale9Rect(SRECT{1000, 3000, 1000, 2000});
+    d.content->InitScale9Guides();
+    sketchviewtest::TestSketchView view;
+    view.SetPage(&d.scene);
+    view.Zoom(3277, nullptr);
+    ASSERT_TRUE(view.IsSymbolMode());
+    ASSERT_EQ(d.content->GetScale9Guides().size(), 4u);
+    CGuideLine* left = &d.content->GetScale9Guides()[0];
+    ASSERT_TRUE(left->IsVertical());
+    ASSERT_EQ(left->Location(), 1000);
+    auto steps = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t ignored = 0;
+        d.doc.GetUndoDescriptors(undo, redo, ignored);
+        std::vector<int> types;
+        for (const TransactionDescriptor& t : undo)
+            types.push_back(t.GetEditType());
+        return types;
+    };
+    {
+        DragGuideGesture drag(nullptr, &view, left);
+        for (int x : {1100, 1200, 1300, 1400})
+            drag.DragUpdate(SPOINT{x, 500}, SPOINT{x, 500}, SPOINT{1000, 500}, 0, 0, 0);
+        drag.DragFinished(SPOINT{1500, 500}, SPOINT{1000, 500}, 0, 0, 0);
+    }
+    EXPECT_EQ(left->Location(), 1500);
+    SRECT grid;
+    ASSERT_TRUE(d.scene.GetScale9Rect(grid));
+    EXPECT_EQ(grid.xmin, 1500);
+    EXPECT_EQ(steps(), std::vector<int>{227});
+    TransactionDescriptor step;
+    ASSERT_TRUE(d.doc.GetNextUndoDescriptor(step));
+    const std::string script(step.GetScriptArgs().ToUtf8());
+    EXPECT_NE(script.find("1500"), std::string::npos) << script;
+    EXPECT_NE(script.find("3000"), std::string::npos) << script;
+    EXPECT_EQ(d.content->GetScale9Guides().size(), 4u);
+    d.doc.Undo();
+    EXPECT_EQ(left->Location(), 1000);
+    ASSERT_TRUE(d.scene.GetScale9Rect(grid));
+    EXPECT_EQ(grid.xmin, 1000);
+    d.doc.Redo();
+    EXPECT_EQ(left->Location(), 1500);
 }
 
 } // namespace

@@ -367,5 +367,48 @@ TEST_F(ArrowScript, UndoingAMarqueeKeepsTheDrawingItMissed)
     EXPECT_EQ(s.Shapes(), before);
 }
 
+// A guide move is no step but changes the document; an abort keeps the
+// last position; a guide let go over its ruler goes.
+TEST_F(ArrowScript, AGuideMoveMarksTheDocumentAndAGuideLetGoOverItsRulerGoes)
+{
+    s.Doc()->ShowGuides(true);
+    CPicPage* content = s.Doc()->GetCurrentPage()->GetContent();
+    CGuideLine vertical10000(true, 10000), horizontal6000(false, 6000);
+    content->AddGuide(vertical10000);
+    content->AddGuide(horizontal6000);
+    s.Doc()->SetModifiedFlag(false, false);
+    CGuideLine* vertical = content->FindGuide(SPOINT{10000, 2000}, true, 40);
+    ASSERT_NE(vertical, nullptr);
+    s.Run("down 500,100; move 520,100; move 600,100; up 600,100");
+    EXPECT_NEAR(vertical->Location(), 12000, 1);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+    EXPECT_TRUE(s.Doc()->IsModified());
+    // With grid snapping it lands on the grid; G held frees it.
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);
+    s.Doc()->SnapToGrid(true);
+    s.Run("down 600,100; move 610,100; move 611,100; up 611,100");
+    EXPECT_EQ(vertical->Location(), 12400);
+    nubraui::ui::ScriptedKeyState::Get().SetCharDown(u'G', true);
+    s.Run("down 620,100; move 630,100; move 631,100; up 631,100");
+    nubraui::ui::ScriptedKeyState::Get().SetCharDown(u'G', false);
+    EXPECT_NEAR(vertical->Location(), 12620, 1);
+    s.Doc()->SnapToGrid(false);
+    s.Run("down 631,100; move 620,100; move 600,100; up 600,100");
+    ASSERT_NEAR(vertical->Location(), 12000, 1);
+    // Cancelled after a move: the guide stays where it was dragged.
+    s.Run("down 600,100; move 620,100; move 650,100; cancel");
+    EXPECT_NEAR(vertical->Location(), 13000, 1);
+    // Over the ruler left of the view: gone; the horizontal one stays.
+    const SPOINT origin = SPOINT{0, 0};
+    const nubraui::ui::PointF at = s.Position(origin);
+    const float windowX = at.x - float(s.View()->GetScrolledOffset().x);
+    const int left = int(-(windowX + 10)) * 20;
+    s.Run("down 650,100; move 640,100; move " + std::to_string(left) + ",2000tw; up " + std::to_string(left) +
+          ",2000tw");
+    EXPECT_EQ(content->FindGuide(SPOINT{13000, 2000}, true, 400), nullptr);
+    EXPECT_EQ(content->GetGuides().size(), 1u);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+}
+
 } // namespace
 

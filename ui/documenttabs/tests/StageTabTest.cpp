@@ -55,6 +55,7 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
+#include "Tools/src/ToolCommands.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
@@ -1823,4 +1824,52 @@ TEST_F(StageTabTest, ThePencilStraightensAWobblyDragAndTheArrowBowsAnEdge)
     EXPECT_EQ(undone.pixel(above), 0xFFFFFFFFu);
     theColorManager().SetStrokeWidth(20);
     theColorManager().BlackWhiteStrokeFill();
+}
+
+TEST_F(StageTabTest, TheZoomToolDoublesTheRectangleAroundAClick)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    // The tool commands reach the tools as in the application.
+    struct ZoomToolCommands {
+        kestopro::App* app;
+        explicit ZoomToolCommands(kestopro::App* a) : app(a)
+        {
+            app->GetCommandHandler().AddAttachment(kestopro::ToolCommandAttachment::GetInstance());
+        }
+        ~ZoomToolCommands() { app->GetCommandHandler().RemoveAttachment(kestopro::ToolCommandAttachment::GetInstance()); }
+    } commands(app.get());
+    ASSERT_TRUE(Run(u"Tool.Zoom"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Magnifier()));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint centre = Device(view, (r[0] + r[2]) * 10, (r[1] + r[3]) * 10);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF p(centre);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    Settle();
+    EXPECT_EQ(view->GetScale(), 6554);
+    const QImage image = Grab(panel, "zoom_tool_200");
+    // The red runs through the rectangle's middle, now in the window's middle.
+    const QPoint middle = Device(view, (r[0] + r[2]) * 10, (r[1] + r[3]) * 10);
+    ASSERT_TRUE(image.rect().contains(middle));
+    EXPECT_EQ(image.pixel(middle), kestopro::kWelcomeRectColor);
+    auto run = [&](QPoint step) {
+        int n = 0;
+        for (QPoint p = middle; image.rect().contains(p) && image.pixel(p) == kestopro::kWelcomeRectColor; p += step)
+            ++n;
+        for (QPoint p = middle - step; image.rect().contains(p) && image.pixel(p) == kestopro::kWelcomeRectColor;
+             p -= step)
+            ++n;
+        return n;
+    };
+    const double scale = view->GetScreenScalefactor();
+    EXPECT_NEAR(run(QPoint(1, 0)), 200 * scale, 2 * scale);
+    EXPECT_NEAR(run(QPoint(0, 1)), 100 * scale, 2 * scale);
+    EXPECT_NEAR(middle.x(), viewport->width() * scale / 2, 2 * scale);
 }

@@ -1,0 +1,771 @@
+#include "DrawingTools/ThreeDTools.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/SNAP.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "mivrel/Collections.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+
+namespace {
+
+constexpr int kEdit3DCentre = 359;
+constexpr int kEdit3DTranslation = 360;
+constexpr int kEdit3DRotation = 361;
+constexpr int kEditChangeSelection3D = 161;
+constexpr int kEditSelectNone3D = 11;
+constexpr int kEditUndefined3D = 13;
+constexpr int kKind3DEdit = 256;
+constexpr int kKind3DSelection = 262;
+constexpr int kKind3DNothing = 3;
+constexpr double kPi3D = 3.1415927410125732;
+
+bool ThreeDGlobal()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    return !tools || tools->useGlobal3DTransform;
+}
+
+bool ThreeDShiftSelect()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    return !tools || tools->replaceSelectionOnTap;
+}
+
+// Runs `edit` as one transaction; an exception inside aborts it.
+template <class Edit>
+void ThreeDTransaction(CSketchView* view, int kind, const TransactionDescriptor& descriptor, Edit&& edit)
+{
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return;
+    TransactionBlock block(page);
+    block.BeginTransaction(kind, descriptor);
+    try {
+        edit();
+        block.EndTransaction();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+}
+
+Matrix3D Translation3D(float x, float y, float z)
+{
+    Matrix3D m;
+    m.move(x, y, z);
+    return m;
+}
+
+SPOINT3D Moved3D(const Matrix3D& m, const SPOINT3D& p)
+{
+    float x, y, z;
+    m.apply(float(p.x), float(p.y), float(p.z), &x, &y, &z);
+    return SPOINT3D{SCOORD(std::lround(x)), SCOORD(std::lround(y)), SCOORD(std::lround(z))};
+}
+
+void ObjectMatrix3D(CPicObj* object, Matrix3D& out)
+{
+    out = Matrix3D();
+    object->GetMatrix3D(&out);
+}
+
+std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
+{
+    CObList list;
+    view->GetMovieClipList(&list, true, false);
+    std::vector<CPicObj*> out;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        out.push_back(static_cast<CPicObj*>(list.GetNext(pos)));
+    return out;
+}
+
+unsigned CursorOfKind(int kind)
+{
+    switch (kind) {
+    case 1: return kCursor3DMoveX;
+    case 2: return kCursor3DMoveY;
+    case 3: return kCursor3DMoveZ;
+    default: return kCursor3DMove;
+    }
+}
+
+} // namespace
+
+void GetLocalCenterPt(CPicObj* object, SPOINT3D* out)
+{
+    if (!object || !out || !object->GetThreeDInstance())
+        return;
+    SPOINT3D c;
+    object->GetThreeDInstance()->GetCenter3D(c, false);
+    Matrix3D m;
+    ObjectMatrix3D(object, m);
+    *out = m.invert() ? Moved3D(m, c) : c;
+}
+
+void DoSnapPoint(CSketchView* view, SPOINT* point)
+{
+    if (!view || !point || !SnapOn())
+        return;
+    const int distance = view->GetPixelSize() * gAssistant.drag;
+    SNAP_CONTEXT context{};
+    SPOINT at = *point;
+    SnapInit(&context, &at, distance);
+    if (distance <= 0)
+        return;
+    SnapTestView(&context, view);
+    if (SnapOnObjects())
+        SnapTestAxis(&context, kSnapRankAlign, &at);
+    if (context.bestRank < kSnapRankNone)
+        *point = context.bestPoint;
+}
+
+void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
+{
+    ThreeDInstance* record = object ? object->GetThreeDInstance() : nullptr;
+    if (!record)
+        return;
+    SPOINT3D c;
+    record->GetCenter3D(c, false);
+    record->SetCenter3D(Moved3D(move, c), true);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+// ---------------------------------------------------------------------------
+// The saved state of a drag
+
+ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object, int kind)
+    : view(v), startPoint(start), handleKind(kind), hitObject(object)
+{
+    if (!view || !object || !object->GetThreeDInstance() || !view->CanApply3D(object))
+        return;
+    editMultiple = view->EditMultiple();
+    mainObject = object;
+    savedGlobal = ThreeDGlobal();
+}
+
+void ThreeDFormerBase::SaveAll()
+{
+    saved.clear();
+    for (CPicObj* object : Selected3DObjects(view)) {
+        ThreeDInstance* record = object->GetThreeDInstance();
+        ThreeDSaved s;
+        s.object = object;
+        ObjectMatrix3D(object, s.matrix);
+        s.hadCentre = record->HasCenter3D();
+        s.centre = record->GetStoredCenter3D();
+        saved.push_back(s);
+    }
+}
+
+void ThreeDFormerBase::RestoreAll()
+{
+    for (const ThreeDSaved& s : saved) {
+        ThreeDInstance* record = s.object->GetThreeDInstance();
+        s.object->SetMatrix3D(s.matrix, false);
+        record->SetCenter3D(s.hadCentre ? s.centre : SPOINT3D{rectEmptyValue, rectEmptyValue, 0}, false);
+        record->SetActive3DHandle(0);
+        s.object->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rotation
+
+ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* object, int kind)
+    : ThreeDFormerBase(v, start, object, kind)
+{
+    if (!mainObject)
+        return;
+    ThreeDInstance* record = mainObject->GetThreeDInstance();
+    SPOINT3D c;
+    record->GetCenter3D(c, false);
+    screenCentre = SPOINT{c.x, c.y};
+    ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &c, &screenCentre, 1);
+    record->FindAxisDirection(axisFlags, view->GetPixelSize());
+    localMode = !savedGlobal && kind != 4;
+    SaveAll();
+    centre = c;
+    if (localMode)
+        GetLocalCenterPt(mainObject, &centre);
+    startAngle = PointAngle(&startPoint, &screenCentre);
+}
+
+int ObjectThreeDRotate::StepDegrees(SFIXED start, SFIXED current, bool snap45)
+{
+    int degrees = static_cast<int>((int64_t{current} - start + 0x8000) >> 16);
+    if (snap45) {
+        const int magnitude = std::abs(degrees);
+        int q = magnitude / 45;
+        if (double(magnitude - q * 45) >= 22.5)
+            ++q;
+        degrees = (degrees < 0 ? -1 : 1) * q * 45;
+    }
+    return degrees;
+}
+
+DescriptorPoint3 ObjectThreeDRotate::HistoryAngles(double x, double y, double z)
+{
+    auto twenty = [](double degrees) {
+        const double v = degrees * 20;
+        return std::isfinite(v) ? int32_t(std::clamp(v, -2e9, 2e9)) : 0;
+    };
+    return DescriptorPoint3{twenty(x), twenty(y), twenty(z)};
+}
+
+void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
+{
+    if (!mainObject)
+        return;
+    RestoreAll();
+    rotation = Matrix3D();
+    const SFIXED currentAngle = PointAngle(&current, &screenCentre);
+    int degrees = StepDegrees(startAngle, currentAngle, shift);
+    switch (handleKind) {
+    case 1:
+        if (localMode && !axisFlags[0])
+            degrees = -degrees;
+        rotation.rotateAxis(0, float(degrees * kPi3D / 180.0));
+        angleX = degrees;
+        break;
+    case 2:
+        if (localMode && axisFlags[1])
+            degrees = -degrees;
+        rotation.rotateAxis(1, float(degrees * kPi3D / 180.0));
+        angleY = degrees;
+        break;
+    case 3:
+        if (localMode && axisFlags[2])
+            degrees = -degrees;
+        rotation.rotateAxis(2, float(degrees * kPi3D / 180.0));
+        angleZ = degrees;
+        break;
+    case 4: {
+        float ax = 0, ay = 0;
+        ThreeDInstance::CalFreeRotationMatrix(screenCentre, startPoint, current, rotation, ax, ay);
+        angleX = ax * 180.0 / kPi3D;
+        angleY = ay * 180.0 / kPi3D;
+        break;
+    }
+    default: return;
+    }
+    if (!shift && rotation.isIdentity())
+        return;
+    changed = true;
+    // About the centre: p goes to (p - centre) turned, plus centre.
+    Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
+    Matrix3D::mulInPlace(about, about, rotation);
+    about.move(float(centre.x), float(centre.y), float(centre.z));
+    rotation = about;
+    localRotation = about;
+    if (localMode) {
+        Matrix3D m, inverse;
+        ObjectMatrix3D(mainObject, m);
+        inverse = m;
+        if (inverse.invert()) {
+            Matrix3D world;
+            Matrix3D::mulInPlace(world, inverse, rotation);
+            Matrix3D::mulInPlace(world, world, m);
+            rotation = world;
+        }
+    }
+    for (const ThreeDSaved& s : saved) {
+        ThreeDInstance* record = s.object->GetThreeDInstance();
+        record->SetActive3DHandle(handleKind);
+        record->SetFeedBackPts(startPoint, current);
+        if (localMode && s.object == mainObject)
+            record->PreConcat3DMatrix(localRotation);
+        else
+            record->Concat3DMatrix(rotation, false);
+        s.object->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+void ObjectThreeDRotate::DragFinished(bool, bool, bool)
+{
+    if (!mainObject)
+        return;
+    RestoreAll();
+    if (changed && !rotation.isIdentity()) {
+        TransactionDescriptor descriptor(kEdit3DRotation);
+        descriptor.SetArguments(2, HistoryAngles(angleX, angleY, angleZ), savedGlobal);
+        ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
+            for (const ThreeDSaved& s : saved) {
+                ThreeDInstance* record = s.object->GetThreeDInstance();
+                if (localMode && s.object == mainObject)
+                    record->PreTransform3D(localRotation, editMultiple, false);
+                else
+                    record->Transform3D(rotation, editMultiple, s.object != mainObject);
+                record->Add3DRotationAngle(angleX, angleY, angleZ, editMultiple);
+                s.object->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        });
+    }
+    saved.clear();
+}
+
+void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
+{
+    if (!undoLiveStep || !mainObject)
+        return;
+    RestoreAll();
+    saved.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Translation
+
+ObjectThreeDXFormerTranslate::ObjectThreeDXFormerTranslate(CSketchView* v, SPOINT start, CPicObj* object, int kind)
+    : ThreeDFormerBase(v, start, object, kind)
+{
+    if (!mainObject)
+        return;
+    SaveAll();
+    view->SymbolToRoot(&symbolToRoot);
+    MATRIX inverse;
+    const bool inPlace = !MatrixIsIdentity(&symbolToRoot) && MatrixInvert(&symbolToRoot, &inverse);
+    view->Get3DTranslatePts(mainObject->GetThreeDInstance(), handlePoints, inPlace ? &inverse : nullptr);
+    if (inPlace) {
+        SPOINT mapped;
+        MatrixTransformPoint(&symbolToRoot, &handlePoints[0], &mapped);
+        rootOffset = SPOINT{handlePoints[0].x - mapped.x, handlePoints[0].y - mapped.y};
+        MatrixTransformPoint(&symbolToRoot, &start, &startPoint);
+        startPoint.x += rootOffset.x;
+        startPoint.y += rootOffset.y;
+    }
+}
+
+void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
+{
+    if (!mainObject || handleKind < 1 || handleKind > 3)
+        return;
+    RestoreAll();
+    move = Matrix3D();
+    if (!MatrixIsIdentity(&symbolToRoot)) {
+        SPOINT mapped;
+        MatrixTransformPoint(&symbolToRoot, &current, &mapped);
+        current = SPOINT{mapped.x + rootOffset.x, mapped.y + rootOffset.y};
+    }
+    const SPOINT& end = handlePoints[handleKind];
+    const SPOINT& projected = handlePoints[0];
+    int32_t distance;
+    if (end.x == projected.x && end.y == projected.y) {
+        distance = current.y - startPoint.y;
+    } else {
+        const SFIXED axisAngle = PointAngle(&end, &projected);
+        const SFIXED dragAngle = PointAngle(&current, &startPoint);
+        const int64_t length = PointDistance(&startPoint, &current);
+        distance = static_cast<int32_t>(length * _FPCos(dragAngle - axisAngle) / 65536);
+    }
+    offset[0] = offset[1] = offset[2] = 0;
+    if (handleKind == 1) {
+        move.move(float(distance), 0, 0);
+        offset[0] = distance;
+    } else if (handleKind == 2) {
+        move.move(0, -float(distance), 0);
+        offset[1] = -distance;
+    } else {
+        move.move(0, 0, -float(distance));
+        offset[2] = -distance;
+    }
+    if (move.isIdentity())
+        return;
+    changed = true;
+    worldMove = move;
+    if (!savedGlobal) {
+        Matrix3D m, inverse;
+        ObjectMatrix3D(mainObject, m);
+        inverse = m;
+        if (inverse.invert()) {
+            Matrix3D world;
+            Matrix3D::mulInPlace(world, inverse, move);
+            Matrix3D::mulInPlace(world, world, m);
+            move = world;
+        }
+    }
+    for (const ThreeDSaved& s : saved) {
+        ThreeDInstance* record = s.object->GetThreeDInstance();
+        record->SetActive3DHandle(handleKind);
+        record->SetFeedBackPts(startPoint, current);
+        record->Concat3DMatrix(move, true);
+        s.object->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
+{
+    if (!mainObject)
+        return;
+    RestoreAll();
+    if (changed && !move.isIdentity()) {
+        TransactionDescriptor descriptor(kEdit3DTranslation);
+        descriptor.SetArguments(2, DescriptorPoint3{offset[0], offset[1], offset[2]}, savedGlobal);
+        ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
+            for (const ThreeDSaved& s : saved) {
+                s.object->GetThreeDInstance()->Transform3D(move, editMultiple, true);
+                s.object->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        });
+    }
+    saved.clear();
+}
+
+void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
+{
+    if (!undoLiveStep || !mainObject)
+        return;
+    RestoreAll();
+    saved.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The centre point
+
+ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT start, CPicObj* object, int kind)
+    : ThreeDFormerBase(v, start, object, kind)
+{
+    if (!mainObject)
+        return;
+    ThreeDSaved s;
+    s.object = mainObject;
+    ObjectMatrix3D(mainObject, s.matrix);
+    ThreeDInstance* record = mainObject->GetThreeDInstance();
+    s.hadCentre = record->HasCenter3D();
+    s.centre = record->GetStoredCenter3D();
+    saved.push_back(s);
+    record->GetCenter3D(savedCentre, false);
+    view->SymbolToRoot(&symbolToRoot);
+    if (!MatrixIsIdentity(&symbolToRoot)) {
+        SPOINT mapped;
+        MatrixTransformPoint(&symbolToRoot, &start, &mapped);
+        startPoint = mapped;
+    }
+}
+
+void ObjectThreeDXFormerCenter::Restore()
+{
+    RestoreAll();
+}
+
+void ObjectThreeDXFormerCenter::DragUpdate(SPOINT current, bool, bool, bool ctrl)
+{
+    if (!mainObject)
+        return;
+    Restore();
+    move = Matrix3D();
+    if (!MatrixIsIdentity(&symbolToRoot)) {
+        SPOINT mapped;
+        MatrixTransformPoint(&symbolToRoot, &current, &mapped);
+        current = mapped;
+    }
+    DoSnapPoint(view, &current);
+    const int32_t dx = current.x - startPoint.x, dy = current.y - startPoint.y;
+    if (ctrl) {
+        move.move(0, 0, float(dx));
+        offset[2] = dx;
+    } else {
+        move.move(float(dx), float(dy), 0);
+        offset[0] = dx;
+        offset[1] = dy;
+    }
+    if (move.isIdentity())
+        return;
+    changed = true;
+    ThreeDInstance* record = mainObject->GetThreeDInstance();
+    record->SetCenter3D(Moved3D(move, savedCentre), false);
+    record->SetActive3DHandle(4);
+    mainObject->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
+{
+    if (!mainObject)
+        return;
+    Restore();
+    if (changed && !move.isIdentity()) {
+        // The new centre relative to the object's position.
+        Matrix3D position;
+        mainObject->GetAdjustedMatrix3D(&position, true);
+        float px, py, pz;
+        position.apply(0, 0, 0, &px, &py, &pz);
+        const SPOINT3D moved = Moved3D(move, savedCentre);
+        const DescriptorPoint3 relative{int32_t(moved.x - px), int32_t(moved.y - py), int32_t(moved.z - pz)};
+        TransactionDescriptor descriptor(kEdit3DCentre);
+        descriptor.SetArguments(1, relative);
+        ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, mainObject, move); });
+    }
+    saved.clear();
+}
+
+void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
+{
+    if (!undoLiveStep || !mainObject)
+        return;
+    Restore();
+    saved.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The gesture
+
+ThreeDDragGesture::ThreeDDragGesture(TOOL* tool, CSketchView* view, SPOINT start, CPicObj* object, int kind,
+                                     bool rotation)
+    : DragGesture(view, tool), cursorId(object ? CursorOfKind(kind) : kCursor3DDirectSelect)
+{
+    if (kind == 0)
+        former = std::make_unique<ObjectThreeDXFormerCenter>(view, start, object, 0);
+    else if (rotation)
+        former = std::make_unique<ObjectThreeDRotate>(view, start, object, kind);
+    else
+        former = std::make_unique<ObjectThreeDXFormerTranslate>(view, start, object, kind);
+}
+
+void ThreeDDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char alt, signed char shift,
+                                   signed char ctrl)
+{
+    former->DragUpdate(current, alt != 0, shift != 0, ctrl != 0);
+}
+
+void ThreeDDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, signed char shift, signed char ctrl)
+{
+    former->DragAborted(false);
+    former->DragFinished(alt != 0, shift != 0, ctrl != 0);
+}
+
+void ThreeDDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
+{
+    former->DragAborted(true);
+}
+
+bool ThreeDDragGesture::DragSetCursor(SPOINT, signed char, signed char, signed char)
+{
+    ks::Cursor::SetCursor(cursorId);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The tools
+
+ThreeDToolBase::~ThreeDToolBase() = default;
+
+void ThreeDToolBase::Activate(signed char activate, signed char a, signed char b, int toolIndex)
+{
+    if (CSketchView* view = GetActiveSketchView()) {
+        view->SetSelected3DObj(nullptr);
+        view->SetMode(activate ? viewMode : 0);
+        view->SetSelected3DObj(nullptr);
+    }
+    TOOL::Activate(activate, a, b, toolIndex);
+}
+
+void ThreeDToolBase::Tap(CSketchView* view, SPOINT point, signed char, signed char shift, signed char)
+{
+    DoTap(view, &point, shift != 0, ThreeDShiftSelect());
+}
+
+void ThreeDToolBase::DoubleTap(CSketchView* view, SPOINT point, signed char, signed char, signed char)
+{
+    DeactivateActiveText();
+    ApplyDoubleClickCenter(view, point);
+}
+
+void ThreeDToolBase::DragStarted(CSketchView* view, SPOINT start, SPOINT, signed char alt, signed char,
+                                 signed char)
+{
+    gesture.reset();
+    if (!view)
+        return;
+    int kind = -1;
+    SPOINT p = start;
+    CPicObj* object = view->Hit3DHandle(&p, &kind, nullptr, alt != 0);
+    if (object && object->GetThreeDInstance() && view->CanApply3D(object))
+        gesture = std::make_unique<ThreeDDragGesture>(this, view, start, object, kind, rotation);
+}
+
+void ThreeDToolBase::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPOINT start, signed char alt,
+                                signed char shift, signed char ctrl)
+{
+    if (view && gesture)
+        gesture->DragUpdate(current, previous, start, alt, shift, ctrl);
+}
+
+void ThreeDToolBase::DragFinished(CSketchView*, SPOINT last, SPOINT start, signed char alt, signed char shift,
+                                  signed char ctrl)
+{
+    std::unique_ptr<ThreeDDragGesture> running = std::move(gesture);
+    if (running)
+        running->DragFinished(last, start, alt, shift, ctrl);
+}
+
+void ThreeDToolBase::DragAborted(CSketchView*, SPOINT last, SPOINT start, signed char alt, signed char shift,
+                                 signed char ctrl)
+{
+    std::unique_ptr<ThreeDDragGesture> running = std::move(gesture);
+    if (running)
+        running->DragAborted(last, start, alt, shift, ctrl);
+}
+
+bool ThreeDToolBase::DragSetCursor(CSketchView*, SPOINT point, signed char alt, signed char shift,
+                                   signed char ctrl)
+{
+    return gesture ? gesture->DragSetCursor(point, alt, shift, ctrl) : false;
+}
+
+bool ThreeDToolBase::SetCursor(CSketchView* view, SPOINT* point)
+{
+    unsigned cursor = kCursor3DDirectSelect;
+    if (view && point) {
+        int kind = -1;
+        SPOINT p = *point;
+        if (view->Hit3DHandle(&p, &kind, nullptr, false))
+            cursor = kind >= 1 && kind <= 3 ? CursorOfKind(kind) : kCursor3DMove;
+    }
+    ks::Cursor::SetCursor(cursor);
+    return true;
+}
+
+void ThreeDToolBase::Draw(CDraw* draw)
+{
+    if (gesture)
+        gesture->Draw(draw);
+}
+
+bool ThreeDToolBase::PublishAllows3D(CSketchView* view)
+{
+    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc)
+        return true;
+    // Unstored settings read as the movie export reads them: the player of
+    // the format the document was opened in (the format number is no player
+    // version), and that player's script version.
+    const int opened = doc->GetKsaVersionOpened();
+    const int player = CKsaVersion::LookupPlayerVersion(opened);
+    const int version = doc->GetPublishProfileInt(u"Vector", u"Version", player > 0 ? player : opened);
+    const int script =
+        doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", version < 7 ? 1 : version <= 8 ? 2 : 3);
+    if (version >= 10 && script >= 3)
+        return true;
+    PostPlayerDisableWarning(10, 0, version > 9, 3, 0, version < 10, CString("3D Transformation"), true, false, false,
+                             true);
+    return false;
+}
+
+void ThreeDToolBase::HandleDoTapNotOnHandle(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)
+{
+    if (!view || !point || !view->GetPage())
+        return;
+    CSketchViewTarget target;
+    target.point = *point;
+    view->FindTarget(&target);
+    CPicObj* object = target.guide ? nullptr : target.obj;
+    int type = kEditChangeSelection3D, kind = kKind3DSelection;
+    if (!object) {
+        const bool any = view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false);
+        if (!shift && any) {
+            type = kEditSelectNone3D;
+        } else {
+            type = kEditUndefined3D;
+            kind = kKind3DNothing;
+        }
+    }
+    TransactionDescriptor descriptor(type);
+    if (type == kEditChangeSelection3D)
+        descriptor.SetArguments(3, *point, shift, shiftSelect);
+    const bool threeD = object && object->GetThreeDInstance() && view->CanApply3D(object);
+    ThreeDTransaction(view, kind, descriptor, [&] {
+        if (object && shift) {
+            const bool select = !object->IsSelected();
+            object->Select(select, false);
+            if (threeD && select)
+                view->SetSelected3DObj(object);
+            else if (threeD && view->GetSelected3DObj() == object)
+                view->SetSelected3DObj(nullptr);
+        } else if (object && !object->IsSelected()) {
+            if (shiftSelect)
+                view->SelectAll(false, false, true, nullptr, false);
+            object->Select(true, false);
+            if (threeD)
+                view->SetSelected3DObj(object);
+        } else if (!object && !shift) {
+            view->SelectAll(false, false, true, nullptr, false);
+        }
+        view->GetPage()->SetSelectionChangedNotificationState();
+    });
+    view->ClearSelProxy();
+}
+
+void ThreeDToolBase::ApplyDoubleClickCenter(CSketchView* view, SPOINT point)
+{
+    if (!view)
+        return;
+    int kind = -1;
+    SRECT bounds;
+    CPicObj* object = view->Hit3DHandle(&point, &kind, &bounds, false);
+    if (!object || !(kind == 0 || (kind == 3 && ThreeDGlobal())))
+        return;
+    SRECT3D box;
+    Rect3dSetEmpty(&box);
+    for (CPicObj* selected : Selected3DObjects(view)) {
+        const SRECT3D b = selected->GetThreeDInstance()->GetBounds3D();
+        if (!Rect3dIsEmpty(&b))
+            Rect3DUnion(&box, &b, &box);
+    }
+    if (Rect3dIsEmpty(&box))
+        return;
+    SPOINT3D target;
+    Rect3DCenter(&box, &target);
+    SPOINT3D c;
+    object->GetThreeDInstance()->GetCenter3D(c, false);
+    const Matrix3D move = Translation3D(float(target.x - c.x), float(target.y - c.y), float(target.z - c.z));
+    TransactionDescriptor descriptor(kEdit3DCentre);
+    descriptor.SetArguments(1, DescriptorPoint3{target.x, target.y, target.z});
+    ThreeDTransaction(view, kKind3DEdit, descriptor, [&] { ApplyCenterPointChange(view, object, move); });
+    view->InvalidateDocRect(&bounds, false, false);
+}
+
+void ThreeDRotate::DoTap(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)
+{
+    DeactivateActiveText();
+    if (!view || !point)
+        return;
+    if (!view->GetStagePlayer(false) && !PublishAllows3D(view))
+        return;
+    int kind = -1;
+    SPOINT p = *point;
+    if (!view->Hit3DHandle(&p, &kind, nullptr, false))
+        HandleDoTapNotOnHandle(view, point, shift, shiftSelect);
+    view->SetMode(13);
+}
+
+void ThreeDTransform::DoTap(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)
+{
+    DeactivateActiveText();
+    if (!view || !point)
+        return;
+    int kind = -1;
+    SPOINT p = *point;
+    const bool onHandle = view->Hit3DHandle(&p, &kind, nullptr, false) != nullptr;
+    if (view->GetStagePlayer(false)) {
+        if (!onHandle) {
+            HandleDoTapNotOnHandle(view, point, shift, shiftSelect);
+            view->SetMode(14);
+        }
+        return;
+    }
+    if (!PublishAllows3D(view))
+        return;
+    if (!onHandle) {
+        HandleDoTapNotOnHandle(view, point, shift, shiftSelect);
+        view->SetMode(14);
+    }
+}

@@ -1,0 +1,280 @@
+// The 3D rotation and translation tools driven through the stage node on a
+// movie clip: ring drags turn about the axes (Shift by 45 degrees), the
+// arrows move along their axes, the centre point moves and centres, each as
+// one step that undoes and redoes; a cancelled capture changes nothing, and
+// old publish settings warn instead of acting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+std::string TdAt(SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; }
+
+SPOINT TdPolar(SPOINT c, double radius, double degrees)
+{
+    const double r = degrees * 3.14159265358979 / 180.0;
+    return SPOINT{c.x + SCOORD(std::lround(radius * std::cos(r))), c.y + SCOORD(std::lround(radius * std::sin(r)))};
+}
+
+class ThreeDScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s.Run("snap off");
+        clip = new CPicSymbol(false);
+        s.Frame()->AddChild(clip, CPicObj::kLast);
+        clip->Select(true, true);
+        s.Doc()->FreeTransactions(0);
+        PostedPlayerDisableWarnings().clear();
+    }
+    void Use(const char* tool)
+    {
+        s.Run(std::string("tool ") + tool);
+        SPOINT pts[19];
+        ThreeDInstance* record = clip->GetThreeDInstance();
+        const int n = std::string(tool) == "ThreeDRotate" ? s.View()->Get3DRotationPts(record, pts, nullptr)
+                                                          : s.View()->Get3DTranslatePts(record, pts, nullptr);
+        ASSERT_GT(n, 0);
+        centre = pts[0];
+        for (int i = 0; i < 19; ++i)
+            handle[i] = pts[i];
+    }
+    Matrix3D Clip3D() const
+    {
+        Matrix3D m;
+        clip->GetMatrix3D(&m);
+        return m;
+    }
+    std::string LastScript() const
+    {
+        TransactionDescriptor d;
+        return s.Doc()->GetNextUndoDescriptor(d) ? std::string(d.GetScriptArgs().ToUtf8()) : std::string();
+    }
+    ToolScriptStage s;
+    CPicSymbol* clip = nullptr;
+    SPOINT centre{0, 0};
+    SPOINT handle[19]{};
+};
+
+TEST(ThreeDStepAngle, ShiftRoundsToMultiplesOf45)
+{
+    struct Case {
+        double turn;
+        bool shift;
+        int degrees;
+    };
+    const Case cases[] = {{30, false, 30}, {22, true, 0}, {23, true, 45}, {-23, true, -45}, {22.5, true, 45},
+                          {-67, true, -45}, {68, true, 90}, {29.6, false, 30}, {-0.4, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        const SFIXED start = 10 << 16;
+        const SFIXED current = start + SFIXED(std::lround(c.turn * 65536));
+        EXPECT_EQ(ObjectThreeDRotate::StepDegrees(start, current, c.shift), c.degrees);
+    }
+}
+
+TEST(ThreeDStepAngle, TheHistoryKeepsTwentyTimesEachAngleTruncated)
+{
+    struct Case {
+        double x, y, z;
+        int32_t ex, ey, ez;
+    };
+    const Case cases[] = {{33, 0, 0, 660, 0, 0}, {0, 12.34, 0, 0, 246, 0}, {0, -12.34, 45, 0, -246, 900},
+                          {1e300, 0, 0, 2000000000, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x + c.y + c.z);
+        const DescriptorPoint3 p = ObjectThreeDRotate::HistoryAngles(c.x, c.y, c.z);
+        EXPECT_EQ(p.x, c.ex);
+        EXPECT_EQ(p.y, c.ey);
+        EXPECT_EQ(p.z, c.ez);
+    }
+}
+
+TEST_F(ThreeDScript, AZRingDragTurnsAboutZAsOneStepAndACancelChangesNothing)
+{
+    Use("ThreeDRotate");
+    EXPECT_EQ(s.View()->GetMode(), 13);
+    const SPOINT from = TdPolar(centre, 1000, 45), to = TdPolar(centre, 1000, 75);
+    s.Run("move " + TdAt(from));
+    EXPECT_EQ(s.Cursor(), kCursor3DMoveZ);
+    s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to));
+    // The preview is on the clip itself.
+    EXPECT_FALSE(Clip3D().isIdentity());
+    s.Run("up " + TdAt(to));
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+    const Matrix3D m = Clip3D();
+    EXPECT_NEAR(std::acos(m.m[0]) * 180 / 3.14159265358979, 30, 0.5);
+    EXPECT_NEAR(m.m[10], 1, 1e-4);
+    // Twenty times the angle, shown in pixels as the angle itself.
+    EXPECT_EQ(LastScript(), "{x:0, y:0, z:30}, true");
+    // The centre stays where it was on the stage.
+    float x, y, z;
+    SPOINT3D c3;
+    clip->GetThreeDInstance()->GetCenter3D(c3, false);
+    m.apply(float(c3.x), float(c3.y), 0, &x, &y, &z);
+    EXPECT_NEAR(x, c3.x, 2);
+    EXPECT_NEAR(y, c3.y, 2);
+    s.Doc()->Undo();
+    EXPECT_TRUE(Clip3D().isIdentity());
+    s.Doc()->Redo();
+    EXPECT_NEAR(Clip3D().m[0], m.m[0], 1e-5);
+
+    // A cancelled capture leaves the clip and the history alone.
+    const std::string before = s.History();
+    const Matrix3D kept = Clip3D();
+    s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to) + "; cancel");
+    EXPECT_TRUE(Clip3D().nearEqual(kept));
+    EXPECT_EQ(s.History(), before);
+}
+
+TEST_F(ThreeDScript, ShiftTurnsByMultiplesOf45AndAnXRingDragRecordsTwentyTimesItsAngle)
+{
+    Use("ThreeDRotate");
+    const SPOINT from = TdPolar(centre, 1000, 45);
+    s.Run("down " + TdAt(from) + " shift; move " + TdAt(TdPolar(centre, 1000, 50)) + " shift; move " +
+          TdAt(TdPolar(centre, 1000, 68)) + " shift; up " + TdAt(TdPolar(centre, 1000, 68)) + " shift");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{361});
+    EXPECT_NEAR(std::acos(Clip3D().m[0]) * 180 / 3.14159265358979, 45, 0.5);
+    EXPECT_EQ(LastScript(), "{x:0, y:0, z:45}, true");
+}
+
+TEST_F(ThreeDScript, TheArrowsMoveAlongTheirAxesOnly)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        double angle;       // of the drag about the press (degrees, screen)
+        double length;
+        float dx, dy, dz;   // the clip's 3D translation afterwards
+    };
+    const Case cases[] = {
+        {"x along", 1, 0, 400, 400, 0, 0},
+        {"x against", 1, 180, 400, -400, 0, 0},
+        {"x across moves nothing", 1, 90, 400, 0, 0, 0},
+        {"y up is negative y", 2, -90, 300, 0, -300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage t;
+        t.Run("snap off");
+        auto* clip3 = new CPicSymbol(false);
+        t.Frame()->AddChild(clip3, CPicObj::kLast);
+        clip3->Select(true, true);
+        t.Doc()->FreeTransactions(0);
+        t.Run("tool ThreeDXform");
+        SPOINT pts[19];
+        ASSERT_EQ(t.View()->Get3DTranslatePts(clip3->GetThreeDInstance(), pts, nullptr), 19);
+        // The press on the arrow's head, short of its end.
+        const SPOINT from{(pts[0].x + 9 * pts[c.kind].x) / 10, (pts[0].y + 9 * pts[c.kind].y) / 10};
+        int kind = -1;
+        SPOINT probe = from;
+        ASSERT_EQ(t.View()->Hit3DHandle(&probe, &kind, nullptr, false), clip3);
+        ASSERT_EQ(kind, c.kind);
+        const SPOINT to = TdPolar(from, c.length, c.angle);
+        t.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(from, c.length / 2, c.angle)) + "; up " + TdAt(to));
+        Matrix3D m;
+        clip3->GetMatrix3D(&m);
+        float x, y, z;
+        m.apply(0, 0, 0, &x, &y, &z);
+        EXPECT_NEAR(x, c.dx, 2);
+        EXPECT_NEAR(y, c.dy, 2);
+        EXPECT_NEAR(z, c.dz, 2);
+        if (c.dx == 0 && c.dy == 0) {
+            EXPECT_TRUE(t.UndoTypes().empty()) << t.History();
+        } else {
+            EXPECT_EQ(t.UndoTypes(), std::vector<int>{360});
+            t.Doc()->Undo();
+            clip3->GetMatrix3D(&m);
+            EXPECT_TRUE(m.isIdentity());
+        }
+    }
+}
+
+TEST_F(ThreeDScript, OldPublishSettingsWarnAndChangeNothing)
+{
+    // Without stored settings the document's own player and script count:
+    // a new document may use 3D.
+    ASSERT_EQ(s.Doc()->GetCount(), 0);
+    s.Run("tool ThreeDRotate");
+    s.View()->SetMode(0);
+    s.Run("click 400,400");
+    EXPECT_TRUE(PostedPlayerDisableWarnings().empty());
+    EXPECT_EQ(s.View()->GetMode(), 13);
+
+    struct Case {
+        const char* name;
+        int version, script;
+        bool warns;
+    };
+    const Case cases[] = {{"version 9", 9, 3, true}, {"script 2", 10, 2, true}, {"new enough", 10, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostedPlayerDisableWarnings().clear();
+        if (!s.Doc()->GetCount())
+            s.Doc()->AddProfile(CString("Default"));
+        s.Doc()->WritePublishProfileInt(u"Vector", u"Version", c.version);
+        s.Doc()->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        s.View()->SetMode(0);
+        clip->Select(false, false);
+        s.Run("tool ThreeDRotate");
+        s.View()->SetMode(0);
+        // A click on the clip's centre selects it unless the settings are old.
+        CPicBounds b;
+        clip->GetBounds(&b);
+        s.Run("click 400,400");
+        EXPECT_EQ(PostedPlayerDisableWarnings().size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(std::string(PostedPlayerDisableWarnings()[0].feature.ToUtf8()), "3D Transformation");
+            EXPECT_EQ(s.View()->GetMode(), 0);
+        } else {
+            EXPECT_EQ(s.View()->GetMode(), 13);
+        }
+    }
+}
+
+TEST_F(ThreeDScript, ACentreDoubleClickCentresItInTheBoundsAndADragMovesIt)
+{
+    Use("ThreeDRotate");
+    ThreeDInstance* record = clip->GetThreeDInstance();
+    // Move the centre away first, by a drag with the centre first (Option).
+    const SPOINT to{centre.x + 300, centre.y + 200};
+    s.Run("down " + TdAt(centre) + " alt; move " + TdAt(SPOINT{centre.x + 100, centre.y}) + " alt; up " + TdAt(to) +
+          " alt");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{359}) << s.History();
+    SPOINT3D c;
+    record->GetCenter3D(c, false);
+    EXPECT_EQ(c.x, centre.x + 300);
+    EXPECT_EQ(c.y, centre.y + 200);
+    EXPECT_TRUE(Clip3D().isIdentity());
+    s.Doc()->Undo();
+    record->GetCenter3D(c, false);
+    EXPECT_EQ(c.x, centre.x);
+    s.Doc()->Redo();
+
+    // The double click on the moved centre puts it in the middle of the bounds.
+    Use("ThreeDRotate");
+    s.Run("dbl " + TdAt(centre));
+    ASSERT_EQ(s.UndoTypes(), (std::vector<int>{359, 359})) << s.History();
+    const SRECT3D box = record->GetBounds3D();
+    SPOINT3D middle;
+    Rect3DCenter(&box, &middle);
+    record->GetCenter3D(c, false);
+    EXPECT_EQ(c.x, middle.x);
+    EXPECT_EQ(c.y, middle.y);
+}
+
+} // namespace
