@@ -13,6 +13,7 @@
 
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
@@ -280,16 +281,6 @@ class CBezierSelectTool : public RecordingToolShell<TOOL>
 };
 
 class CBezierPenTool : public RecordingToolShell<KestoTOOL>
-{
-};
-
-class CTextTool : public RecordingToolShell<TOOL>
-{
-public:
-    CTextTool() { endTextOnActivate = false; }
-};
-
-class CTextLinkContainersTool : public CTextTool
 {
 };
 
