@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTools/FillTransformTool.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/TextTool.h"
@@ -282,12 +283,6 @@ class CBezierSelectTool : public RecordingToolShell<TOOL>
 
 class CBezierPenTool : public RecordingToolShell<KestoTOOL>
 {
-};
-
-class CFillTransformTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    int GetViewMode() override { return 3; }
 };
 
 class ThreeDTransform : public RecordingToolShell<KestoTOOL>
