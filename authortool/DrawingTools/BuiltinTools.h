@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTools/EyeDropperTool.h"
 #include "DrawingTools/FillTransformTool.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
@@ -242,6 +243,12 @@ public:
     virtual bool GetErase() const { return false; }
     int GetMode() const { return mode; }
     int mode = 0;
+    // The paint of the brush and the bucket, its paint mode and whether
+    // the bucket keeps one fill across areas.
+    void SetPaintStyle(int paintMode) { mode = paintMode; }
+    void SetFill(const SHAPE_FILL& value) { fill = value; }
+    SHAPE_FILL fill{};
+    bool lockFill = false;
 };
 
 // Eraser (and the tablet eraser end, made with 1); mode 6 the faucet.
@@ -297,10 +304,6 @@ class ThreeDRotate : public RecordingToolShell<KestoTOOL>
 public:
     // The view's 3D rotation handle mode.
     int GetViewMode() override { return 13; }
-};
-
-class CEyeDropperTool : public RecordingToolShell<TOOL>
-{
 };
 
 class CHandTool : public RecordingToolShell<TOOL>

@@ -1,5 +1,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 
+#include "ColorManagement/ColorList.h"
+
 namespace {
 
 constexpr nubraui::drawbot::ColorRGBA kBlack{0, 0, 0, 1};
@@ -85,6 +87,16 @@ void ColorManager::SwapStrokeAndFill()
     } restore{m_swapping};
     Set(m_fill, stroke.none, stroke.colour, true, false);
     Set(m_stroke, fill.none, fill.colour, false, false);
+}
+
+int ColorManager::AddColorToList(CColorList* list, const SHAPE_FILL& fill)
+{
+    if (!list)
+        return -1;
+    SHAPE_FILL copy = fill;
+    if (list->FindColor(&copy))
+        return -1;
+    return list->AddColor(&copy);
 }
 
 ColorManager& theColorManager()
