@@ -124,7 +124,6 @@ CTextTool::CTextTool()
     textStroke.joinType = 1;
     textStroke.miterLimit = 0x300;
     textStroke.fill.color.all = 0xFF000000u;
-    textStyle.SetDefault(true);
     fieldText = KSPreferences::GetProfileInt(u"TextOptionsPanel", u"Editable", 0) != 0 ? 1 : 0;
     if (KSPreferences::GetProfileInt(u"TextOptionsPanel", u"Read Only", 0) != 0)
         textFlags |= CPicText::kReadOnly;
@@ -133,8 +132,25 @@ CTextTool::CTextTool()
 
 CTextTool::~CTextTool() = default;
 
+void CTextTool::LoadStyle()
+{
+    // The text preferences are read when the tool is first used, once the
+    // fonts are there.
+    if (styleLoaded)
+        return;
+    styleLoaded = true;
+    textStyle.SetDefault(true);
+}
+
+const CTextStyle& CTextTool::GetTextStyle()
+{
+    LoadStyle();
+    return textStyle;
+}
+
 void CTextTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
 {
+    LoadStyle();
     ApplyTextColorFromColorManager();
     TOOL::Activate(activate, a, b, toolIndex);
 }
@@ -148,6 +164,7 @@ void CTextTool::UpdateControlsFromToolEZ(unsigned int property)
 
 void CTextTool::SetColor(SRGB colour, signed char)
 {
+    LoadStyle();
     textStyle.color = colour;
     textStroke.fill.color = colour;
 }
@@ -156,6 +173,7 @@ void CTextTool::GetColor(SHAPE_FILL* out)
 {
     if (!out)
         return;
+    LoadStyle();
     *out = SHAPE_FILL{};
     out->style = SHAPE_FILL::fillSolid;
     out->color = textStyle.color;
@@ -183,6 +201,7 @@ void CTextTool::ApplyTextStyle(const CTextStyle* style, uint32_t properties, boo
 {
     if (!style)
         return;
+    LoadStyle();
     textStyle.document = nullptr;
     textStyle.Apply(style, static_cast<long>(properties));
     if (!savePreference)
@@ -209,17 +228,17 @@ void CTextTool::ApplyTextColorFromColorManager()
 
 void CTextTool::DocumentSwitched()
 {
+    if (!styleLoaded)
+        return;
     textStyle.document = nullptr;
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
     CString name;
-    if (fonts && fonts->IsSharedFont(textStyle.fontKey, name)) {
+    if (fonts && fonts->IsSharedFont(textStyle.fontKey, name) && !textStyle.IsSharedFont()) {
         // The font symbol belonged to the document left.
         CTextStyle times = textStyle;
         times.StyleSetFont(fonts->GetPSName(CString(u"Times"), false, false, false));
         ApplyTextStyle(&times, CTextStyle::kFont, true);
     }
-    if (fonts)
-        fonts->NotifyFontsAreDirty(false);
 }
 
 int32_t CTextTool::TextHandleTolerance(CSketchView* view) { return view ? view->HitHandleErr() : 0; }
@@ -243,6 +262,7 @@ bool CTextTool::EndEditingOrDeselect(CSketchView* view)
 void CTextTool::PrepareNewText(CSketchView* view, CPicText* text)
 {
     (void)view;
+    LoadStyle();
     textStyle.fontFamily = 0;
     text->SetHorizFlex(fieldText == 0);
     text->DoApplyStyle(&textStyle, kAllTextAttributes, 0, text->nGlyphs);

@@ -94,7 +94,7 @@ public:
     void ApplyTextStyle(const CTextStyle* style, uint32_t properties, bool savePreference);
     // The colour manager's fill colour becomes the text colour.
     void ApplyTextColorFromColorManager();
-    const CTextStyle& GetTextStyle() const { return textStyle; }
+    const CTextStyle& GetTextStyle();
     uint32_t GetTextFlags() const { return textFlags; }
     bool IsFieldText() const { return fieldText != 0; }
     DragGesture* GetGesture() const { return gesture.get(); }
@@ -112,8 +112,12 @@ protected:
     // The style and flags a new classic text gets, for a click or a box.
     void PrepareNewText(CSketchView* view, CPicText* text);
 
+    // Reads the style of new texts from the preferences on first use.
+    void LoadStyle();
+
     SHAPE_LINE textStroke{};
     CTextStyle textStyle;
+    bool styleLoaded = false;
     uint8_t fieldText = 0;
     uint32_t textFlags = 0;
     uint16_t maxLength = 0;
