@@ -17,6 +17,8 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/standin/VeldsparText.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Tools/src/ToolCapture.h"
@@ -110,6 +112,8 @@ TextHit CheckHitText(CSketchView* view, SPOINT point)
     hit.behavior = dynamic_cast<ITextBehavior*>(object);
     if (object->IsPicText())
         hit.text = static_cast<CPicText*>(object);
+    else
+        hit.richText = static_cast<CPicVeldsparText*>(object);
     return hit;
 }
 
@@ -402,8 +406,8 @@ void CTextTool::DragStarted(CSketchView* view, SPOINT press, SPOINT point, signe
                 handle = 2;
             gesture = std::make_unique<DragGestureTextResize>(this, view, hit.text, handle, handlePoint, true);
         } else {
-            gesture = std::make_unique<DragGestureTextSelect>(this, view, hit.behavior, hit.text, nullptr, wordDrag,
-                                                              true);
+            gesture = std::make_unique<DragGestureTextSelect>(this, view, hit.behavior, hit.text, hit.richText,
+                                                              wordDrag, true);
         }
         gesture->DragUpdate(press, press, point, option, shift, command);
         return;
@@ -614,7 +618,7 @@ bool CTextTool::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::M
             skipNextTap = true;
             wordDrag = false;
             const uint8_t mods = event.GetModifiers();
-            DragGestureTextSelect select(this, view, hit.behavior, hit.text, nullptr, false, false);
+            DragGestureTextSelect select(this, view, hit.behavior, hit.text, hit.richText, false, false);
             select.DragFinished(point, point, OptionFlag(mods), ShiftFlag(mods), (mods & 1) ? 1 : 0);
         }
     } else if (wordDrag) {
@@ -701,7 +705,7 @@ bool DragGestureTextSelect::DragSetCursor(SPOINT, signed char, signed char, sign
 void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, signed char, signed char shift,
                                        signed char)
 {
-    if (!m_enabled || !m_view || !m_behavior)
+    if (!m_enabled || !m_view || (!m_behavior && !m_richText))
         return;
     CSketchView* view = m_view;
     CPicObj* active = nullptr;
@@ -713,12 +717,21 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
     } else {
         view->HandleEditUndo();
     }
-    CPicObj* object = m_behavior->GetPicObj();
+    CPicObj* object = m_behavior ? m_behavior->GetPicObj() : m_richText;
     const bool wasActive = active && active == object;
     if (m_text) {
         const int selected = view->CountSelectedObjects();
         if (selected > 1 || (selected == 1 && view->GetTheSingleSelectedObject() != m_text))
             view->SelectAll(false, false, true, nullptr, false);
+    } else if (m_richText) {
+        // The flow is edited from the nearest earlier container whose
+        // controller holds text.
+        CPicVeldsparText* holder = m_richText;
+        for (int i = 0; i < CPicVeldsparText::kMaxChain && holder && !holder->ControllerHasText(); ++i)
+            holder = holder->GetConnectedObject(0);
+        if (holder)
+            object = holder;
+        view->SelectAll(false, false, true, object, false);
     }
     const bool firstUpdate = m_anchor < 0;
     TransactionDescriptor descriptor(tt::kEditSelectText);
@@ -756,7 +769,7 @@ void DragGestureTextSelect::DragUpdate(SPOINT current, SPOINT, SPOINT press, sig
         ks::Cursor::RestoreBusy();
     else
         ks::Cursor::RestoreBusy();
-    if (TransactionDescriptor* latest = LatestDescriptor(view, tt::kEditSelectText)) {
+    if (TransactionDescriptor* latest = LatestDescriptor(view, tt::kEditSelectText); latest && m_behavior) {
         int start = 0, end = 0;
         m_behavior->GetRange(start, end, false);
         latest->SetArguments(2, start, end);
@@ -820,24 +833,67 @@ void CTextLinkContainersTool::Tap(CSketchView* view, SPOINT point, signed char o
         return;
     }
     RunTextStep(view, kTextEditFlags, TransactionDescriptor(tt::kEditText), [&] {
+        // Over a container the click links it; elsewhere it makes the new
+        // container, which takes the loaded one's size.
+        CSketchViewTarget target;
+        target.point = point;
+        target.textByBounds = true;
+        view->FindTarget(&target);
+        const bool sizeFromLoaded = !(target.obj && target.obj->IsPicVeldsparText());
         const bool onLoaded = DeActivateText(view, point);
         TextTap(view, point, option, shift, command);
         if (onLoaded) {
             UnloadCursor();
             return;
         }
-        CSketchViewTarget target;
-        target.point = point;
-        target.textByBounds = true;
-        view->FindTarget(&target);
-        const bool sizeFromLoaded = !(target.obj && target.obj->IsPicVeldsparText() && target.obj != view->ActiveText());
+        if (!sizeFromLoaded)
+            view->ActivateText(target.obj);
         SetConnections(view, sizeFromLoaded);
     });
     UnloadCursor();
 }
 
-void CTextLinkContainersTool::SetConnections(CSketchView*, bool)
+void CTextLinkContainersTool::SetConnections(CSketchView* view, bool sizeFromLoaded)
 {
-    // Rich text containers are not made by this build: nothing to link.
+    if (!loadedContainer || !view)
+        return;
+    auto* loaded = loadedContainer->IsPicVeldsparText() ? static_cast<CPicVeldsparText*>(loadedContainer) : nullptr;
+    CPicObj* active = view->ActiveText();
+    auto* clicked = active && active->IsPicVeldsparText() ? static_cast<CPicVeldsparText*>(active) : nullptr;
+    if (!loaded || !clicked || clicked == loaded || loaded->InChain(clicked)) {
+        UnloadCursor();
+        return;
+    }
+    RunTextStep(view, kTextEditFlags, TransactionDescriptor(tt::kEditText), [&] {
+        bool made = false;
+        if (linkSide == 1) {
+            CPicVeldsparText* oldNext = loaded->GetConnectedObject(1);
+            CPicVeldsparText* oldPrev = clicked->GetConnectedObject(0);
+            made = loaded->SetNextConnection(clicked);
+            if (oldNext)
+                clicked->Last()->SetNextConnection(oldNext);
+            if (oldPrev)
+                loaded->First()->SetPrevConnection(oldPrev);
+        } else {
+            CPicVeldsparText* oldPrev = loaded->GetConnectedObject(0);
+            CPicVeldsparText* oldNext = clicked->GetConnectedObject(1);
+            made = loaded->SetPrevConnection(clicked);
+            if (oldPrev)
+                clicked->First()->SetPrevConnection(oldPrev);
+            if (oldNext)
+                loaded->Last()->SetNextConnection(oldNext);
+        }
+        if (made && sizeFromLoaded) {
+            SRECT bounds;
+            loaded->GetFrame(&bounds, kLastFrame);
+            const int64_t w = int64_t(bounds.xmax) - bounds.xmin, h = int64_t(bounds.ymax) - bounds.ymin;
+            if (!RectIsEmpty(&bounds) && w <= 0x27FFF && h <= 0x27FFF)
+                clicked->SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
+        }
+        // Without a live stage the flow is not told of the link: a new
+        // head takes the markup of the flow it joins.
+        if (!clicked->GetConnectedObject(0))
+            clicked->SetMarkup(loaded->First()->GetMarkup());
+    });
     UnloadCursor();
 }

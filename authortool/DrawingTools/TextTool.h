@@ -44,6 +44,7 @@ struct TextHit {
     CPicObj* object = nullptr;
     ITextBehavior* behavior = nullptr;
     CPicText* text = nullptr;   // the classic text, or null
+    CPicVeldsparText* richText = nullptr;   // the rich text container, or null
 };
 TextHit CheckHitText(CSketchView* view, SPOINT point);
 

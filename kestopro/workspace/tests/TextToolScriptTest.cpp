@@ -13,6 +13,7 @@
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/VeldsparText.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -311,6 +312,143 @@ TEST_F(TextToolScript, TheCursorSaysWhetherATextCanBeMade)
     s.Run("move 120,100");
     EXPECT_EQ(s.Cursor(), texttool::kCursorTextBoxNo);
     s.Frame()->Layer()->SetLocked(false, false);
+}
+
+} // namespace
+
+namespace {
+
+// Rich text containers on the keyframe, linked into chains directly.
+class TextLinkScript : public ::testing::Test {
+protected:
+    void SetUp() override { s.Run("tool text"); }
+    void TearDown() override { Tool()->UnloadCursor(); }
+    static CTextLinkContainersTool* Tool() { return CKestoToolManager::GetInstance()->Text(); }
+    // A container of 1000 by 500 twips with its top left at (x, y).
+    CPicVeldsparText* Add(int32_t x, int32_t y, int32_t w = 1000, int32_t h = 500)
+    {
+        auto* c = new CPicVeldsparText(SRECT{x, x + w, y, y + h});
+        s.Frame()->AddChild(c, CPicObj::kLast);
+        return c;
+    }
+    static void Link(CPicVeldsparText* a, CPicVeldsparText* b) { a->SetNextConnection(b); }
+    // The chain from `head`, by the order of `names`.
+    static std::string Chain(CPicVeldsparText* head, const std::vector<std::pair<CPicVeldsparText*, char>>& names)
+    {
+        std::string out;
+        for (CPicVeldsparText* t = head; t && out.size() < 10; t = t->GetConnectedObject(1))
+            for (const auto& [c, n] : names)
+                if (c == t)
+                    out += n;
+        return out;
+    }
+    static std::string Click(CPicVeldsparText* c)
+    {
+        const SRECT& r = c->GetFrameRect();
+        return "click " + std::to_string((r.xmin + r.xmax) / 2) + "," + std::to_string((r.ymin + r.ymax) / 2) + "tw";
+    }
+
+    ToolScriptStage s;
+};
+
+TEST_F(TextLinkScript, TheHeadOfOneChainAfterTheTailOfAnotherMakesOneChainInOneStep)
+{
+    CPicVeldsparText* a1 = Add(1000, 1000);
+    CPicVeldsparText* a2 = Add(3000, 1000);
+    CPicVeldsparText* b1 = Add(1000, 3000);
+    CPicVeldsparText* b2 = Add(3000, 3000);
+    Link(a1, a2);
+    Link(b1, b2);
+    const std::vector<std::pair<CPicVeldsparText*, char>> names{{a1, 'a'}, {a2, 'b'}, {b1, 'c'}, {b2, 'd'}};
+    const size_t steps = s.UndoTypes().size();
+    Tool()->LoadCursor(a2, 1);
+    s.Run(Click(b1));
+    EXPECT_EQ(Tool()->LoadedCursorObject(), nullptr);
+    EXPECT_EQ(Chain(a1, names), "abcd");
+    EXPECT_EQ(b2->First(), a1);
+    // The press places the caret (a Select Text step); the click's one
+    // Text step holds every link.
+    std::vector<int> types = s.UndoTypes();
+    ASSERT_EQ(types.size(), steps + 2) << s.History();
+    EXPECT_EQ(types[steps], texttool::kEditSelectText);
+    EXPECT_EQ(types.back(), texttool::kEditText);
+    s.Doc()->Undo();
+    EXPECT_EQ(Chain(a1, names), "ab");
+    EXPECT_EQ(Chain(b1, names), "cd");
+    s.Doc()->Redo();
+    EXPECT_EQ(Chain(a1, names), "abcd");
+
+    // Before the head of another chain: that chain's containers come first.
+    CPicVeldsparText* c1 = Add(1000, 5000);
+    CPicVeldsparText* c2 = Add(3000, 5000);
+    Link(c1, c2);
+    const std::vector<std::pair<CPicVeldsparText*, char>> more{{a1, 'a'}, {a2, 'b'}, {b1, 'c'}, {b2, 'd'},
+                                                                {c1, 'e'}, {c2, 'f'}};
+    Tool()->LoadCursor(a1, 0);
+    s.Run(Click(c2));
+    EXPECT_EQ(Chain(c1, more), "efabcd");
+}
+
+TEST_F(TextLinkScript, TheLoadedContainerOrOneOfItsChainLinksNothingAndUnloads)
+{
+    CPicVeldsparText* a1 = Add(1000, 1000);
+    CPicVeldsparText* a2 = Add(3000, 1000);
+    CPicVeldsparText* a3 = Add(5000, 1000);
+    Link(a1, a2);
+    Link(a2, a3);
+    const std::vector<std::pair<CPicVeldsparText*, char>> names{{a1, 'a'}, {a2, 'b'}, {a3, 'c'}};
+    struct Case {
+        CPicVeldsparText* loaded;
+        int side;
+        CPicVeldsparText* clicked;
+    };
+    for (const Case& c : {Case{a2, 1, a2}, Case{a1, 1, a3}, Case{a3, 0, a1}, Case{a3, 1, a1}}) {
+        SCOPED_TRACE(Chain(c.loaded, names) + " " + Chain(c.clicked, names));
+        Tool()->LoadCursor(c.loaded, c.side);
+        s.Run(Click(c.clicked));
+        EXPECT_EQ(Tool()->LoadedCursorObject(), nullptr);
+        EXPECT_EQ(Chain(a1, names), "abc");
+        EXPECT_EQ(a1->GetConnectedObject(0), nullptr);
+    }
+}
+
+TEST_F(TextLinkScript, ANewContainerTakesTheLoadedSizeWithinTheBound)
+{
+    struct Case {
+        int32_t w, h;
+        bool sized;
+    };
+    for (const Case& c : {Case{2000, 800, true}, Case{0x27FFF, 0x27FFF, true}, Case{0x28000, 800, false},
+                          Case{800, 0x28000, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ToolScriptStage stage;
+        auto* loaded = new CPicVeldsparText(SRECT{0, c.w, 0, c.h});
+        auto* made = new CPicVeldsparText(SRECT{5000, 6000, 5000, 5500});
+        stage.Frame()->AddChild(loaded, CPicObj::kLast);
+        stage.Frame()->AddChild(made, CPicObj::kLast);
+        stage.View()->ActivateText(made);
+        Tool()->LoadCursor(loaded, 1);
+        Tool()->SetConnections(stage.View(), true);
+        EXPECT_EQ(loaded->GetConnectedObject(1), made);
+        const SRECT& r = made->GetFrameRect();
+        EXPECT_EQ(r.xmax - r.xmin, c.sized ? c.w : 1000);
+        EXPECT_EQ(r.ymax - r.ymin, c.sized ? c.h : 500);
+        stage.View()->ActivateText(nullptr);
+    }
+}
+
+TEST(TextLinkChains, ADamagedCycleEndsEveryWalk)
+{
+    CPicVeldsparText a(SRECT{0, 10, 0, 10}), b(SRECT{0, 10, 0, 10}), c(SRECT{0, 10, 0, 10});
+    a.SetNextConnection(&b);
+    b.SetNextConnection(&c);
+    c.SetNextConnection(&a);
+    CPicVeldsparText outside(SRECT{0, 10, 0, 10});
+    EXPECT_FALSE(a.InChain(&outside));
+    EXPECT_TRUE(a.InChain(&c));
+    EXPECT_NE(a.First(), nullptr);
+    EXPECT_NE(a.Last(), nullptr);
+    EXPECT_FALSE(a.SetNextConnection(&a));
 }
 
 } // namespace
