@@ -15,6 +15,7 @@
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
@@ -251,6 +252,48 @@ TEST_F(EyeDropperScript, TheCursorTellsWhatAClickWouldPick)
         s.Run(std::string("move ") + c.at + c.mods);
         EXPECT_EQ(s.Cursor(), c.cursor);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 2 by 2 bitmap shown 50 times its size: each pixel covers 1000 by 1000
+// twips from (1000, 1000).
+TEST_F(EyeDropperScript, ABitmapGivesThePixelUnderThePointToThePaintBucket)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 2, 2, nullptr));
+    const uint32_t words[4] = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reinterpret_cast<uint32_t*>(pixels.bits + y * pixels.rowBytes)[x] = words[y * 2 + x];
+    auto* item = new CMediaBits;
+    item->CreateBits(s.Doc(), &pixels, true);
+    CPicObj* instance = item->MakePicObj();
+    ASSERT_NE(instance, nullptr);
+    MATRIX m{50 * fixed1, 0, 0, 50 * fixed1, 6000, 1000};
+    instance->SetMatrix(&m);
+    s.Frame()->AddChild(instance, CPicObj::kLast);
+    s.Run("tool eyeDropper; move 6500,1500tw");
+    EXPECT_EQ(s.Cursor(), eyedropper::kCursorDropperFill);
+    struct Case {
+        int32_t x, y;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{6100, 1100, words[0]}, Case{6900, 1900, words[0]}, Case{7100, 1100, words[1]},
+                          Case{6500, 2500, words[2]}, Case{7900, 2900, words[3]}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        s.Run("tool eyeDropper; click " + std::to_string(c.x) + "," + std::to_string(c.y) + "tw");
+        EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Brush()));
+        EXPECT_EQ(Tools()->Brush()->fill.color.all, c.expected);
+        EXPECT_EQ(screen.reads, 0);
+    }
+    // Shift gives the pixel's colour to everything and keeps the tool.
+    s.Run("tool eyeDropper; click 7100,2100tw shift");
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->EyeDropper()));
+    EXPECT_EQ(FillWord(), words[3]);
+    EXPECT_EQ(StrokeWord(), words[3]);
 }
 
 } // namespace
