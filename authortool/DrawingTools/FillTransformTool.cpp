@@ -173,6 +173,23 @@ bool HitFillHandle(CSketchView* view, SPOINT press, int& code, unsigned& cursor,
     return hit && code >= 0;
 }
 
+// Whether the point lies on the centre handle of the edited fill.
+bool OnFillCentre(CSketchView* view, SPOINT point)
+{
+    CPicShape* object = view->GetEditFillShape();
+    if (!object || (view->GetMode() != 3 && view->GetMode() != 11))
+        return false;
+    SHAPE_FILL fill{};
+    view->GetEditFill(&object->shape, &fill);
+    if (!ft::EditableKind(fill.style))
+        return false;
+    const MATRIX toView = Then(fill.matrix, EditToView(view, object));
+    const SPOINT boxCentre = CSketchView::HandlePoint(view->GetFillHandleBox(), 8);
+    SPOINT centre;
+    MatrixTransformPoint(&toView, &boxCentre, &centre);
+    return PointDistance(&centre, &point) < view->HitHandleErr();
+}
+
 } // namespace
 
 int32_t filltransform::RoundedRatio(int64_t d, int64_t h)
@@ -624,6 +641,12 @@ void CFillTransformTool::Tap(CSketchView* view, SPOINT point, signed char, signe
         cursorID = cursor;
         return;
     }
+    // The centre handle keeps the fill edited too, so that a double click
+    // there reaches the fill.
+    if (OnFillCentre(view, point)) {
+        cursorID = ft::kCursorCrossArrow;
+        return;
+    }
     DoTap(view, &point);
 }
 
@@ -741,11 +764,7 @@ bool CFillTransformTool::DoLButtonDblClk(CSketchView* view, SPOINT point)
     SPOINT handlePoint{0, 0};
     if (!HitFillHandle(view, point, code, cursor, handlePoint)) {
         // Away from every handle only the centre counts.
-        const MATRIX toView = Then(fill.matrix, EditToView(view, object));
-        const SPOINT boxCentre = CSketchView::HandlePoint(view->GetFillHandleBox(), 8);
-        SPOINT centre;
-        MatrixTransformPoint(&toView, &boxCentre, &centre);
-        if (!ft::EditableKind(fill.style) || PointDistance(&centre, &point) >= view->HitHandleErr())
+        if (!OnFillCentre(view, point))
             return true;
         code = 0;
     }

@@ -301,3 +301,55 @@ TEST(FillTransformTerms, RatiosRoundToNearestAndSaturate)
 }
 
 } // namespace
+
+namespace {
+
+// The rectangle's strokes take a gradient: a click on one edits the stroke,
+// and a double click on the centre fits the gradient to the strokes' bounds.
+TEST_F(FillTransformScript, ADoubleClickOnAGradientStrokesCentreFitsItToTheStrokes)
+{
+    SHAPE* shape = &s.Frame()->shape;
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.posArray[1] = 255;
+    gradient.colorArray[0].all = 0xFF00FF00u;
+    gradient.colorArray[1].all = 0xFF0000FFu;
+    gradient.matrix = MATRIX{4000, 0, 0, 2000, 1500, 1200};
+    ASSERT_GT(shape->nLines, 0);
+    for (uint16_t i = 0; i < shape->nLines; ++i)
+        shape->lines[i].fill = gradient;
+    s.Run("tool fillXform; click 2000,1000tw");
+    ASSERT_EQ(s.View()->GetEditFillShape(), s.Frame());
+    EXPECT_NE(s.View()->GetEditLineIndex(), 0);
+    EXPECT_TRUE(theColorManager().TargetIsStroke());
+    s.View()->UpdateHandles();
+    const SPOINT centre = BoxPoint(8);
+    const size_t steps = Steps();
+    s.Run("dbl " + FtTw(centre));
+    const MATRIX m = Edited().matrix;
+    EXPECT_EQ(m.a, 4000);
+    EXPECT_EQ(m.d, 2000);
+    EXPECT_EQ(m.tx, 2000);
+    EXPECT_EQ(m.ty, 1500);
+    EXPECT_EQ(Steps(), steps + 1) << s.History();
+    EXPECT_EQ(s.UndoTypes().back(), kFtStep);
+}
+
+TEST_F(FillTransformScript, TheCursorShowsWhereAClickEditsAFill)
+{
+    UseFill(SHAPE_FILL::fillLinearGradient);
+    struct Case {
+        const char* at;
+        unsigned cursor;
+    };
+    for (const Case& c : {Case{"2000,1500tw", filltransform::kCursorCrossArrow},
+                          Case{"1300,1800tw", filltransform::kCursorSelectGradient},
+                          Case{"6000,5000tw", filltransform::kCursorDirectSelect}}) {
+        SCOPED_TRACE(c.at);
+        s.Run(std::string("move ") + c.at);
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+}
+
+} // namespace
