@@ -222,6 +222,40 @@ TEST_F(TextToolScript, DoubleClicksSelectWordsAndShiftExtendsByWords)
     EXPECT_EQ(text->selEnd, 16);
 }
 
+TEST_F(TextToolScript, APressPlacesTheCaretShiftExtendsItAndADragSelectsCharacters)
+{
+    CPicText* text = MakeText(u"alpha beta gamma");
+    ASSERT_NE(text, nullptr);
+    text->Compose(false);
+    const SRECT box = Box(text);
+    const int32_t y = (box.ymin + box.ymax) / 2;
+    auto pointAt = [&](int pos) {
+        for (int32_t x = box.xmin; x < box.xmax; x += 10) {
+            SPOINT p{x, y};
+            if (text->PointToPos(&p, nullptr) == pos)
+                return p;
+        }
+        return SPOINT{box.xmin, y};
+    };
+    s.Run("click " + Tw(pointAt(8)));
+    EXPECT_EQ(s.View()->ActiveText(), text);
+    EXPECT_EQ(text->selStart, 8);
+    EXPECT_EQ(text->selEnd, 8);
+    s.Run("click " + Tw(pointAt(13)) + " shift");
+    EXPECT_EQ(text->selStart, 8);
+    EXPECT_EQ(text->selEnd, 13);
+    EXPECT_EQ(Texts().size(), 1u);
+    // A drag selects from the press to the pointer, as one Select Text step.
+    const size_t steps = s.UndoTypes().size();
+    s.Run("down " + Tw(pointAt(2)) + "; move " + Tw(pointAt(5)) + "; move " + Tw(pointAt(9)) + "; up " +
+          Tw(pointAt(9)));
+    EXPECT_EQ(text->selStart, 2);
+    EXPECT_EQ(text->selEnd, 9);
+    const std::vector<int> types = s.UndoTypes();
+    ASSERT_EQ(types.size(), steps + 1) << s.History();
+    EXPECT_EQ(types.back(), kTxtSelect);
+}
+
 TEST_F(TextToolScript, DoubleClickOnTheWidthHandleTurnsAutomaticWidthOnOrTogglesScrolling)
 {
     struct Case {
