@@ -10,6 +10,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -483,6 +484,27 @@ TEST(TextLinkChains, ADamagedCycleEndsEveryWalk)
     EXPECT_NE(a.First(), nullptr);
     EXPECT_NE(a.Last(), nullptr);
     EXPECT_FALSE(a.SetNextConnection(&a));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextToolFonts, AFontSymbolOfTheDocumentLeftFallsBackToTimes)
+{
+    ToolScriptStage stage;
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle kept = tool->GetTextStyle();
+    CTextStyle shared;
+    shared.StyleSetFont(CString(u"Headline*"));
+    tool->ApplyTextStyle(&shared, CTextStyle::kFont, false);
+    ASSERT_TRUE(tool->GetTextStyle().IsSharedFont() ||
+                FontaroFontManagerBase::GetInstance()->IsSharedFont(tool->GetTextStyle().fontKey));
+    tool->DocumentSwitched();
+    EXPECT_FALSE(FontaroFontManagerBase::GetInstance()->IsSharedFont(tool->GetTextStyle().fontKey));
+    EXPECT_EQ(tool->GetTextStyle().GetFontName(),
+              FontaroFontManagerBase::GetInstance()->GetPSName(CString(u"Times"), false, false, false));
+    tool->ApplyTextStyle(&kept, CTextStyle::kFont, false);
 }
 
 } // namespace
