@@ -353,3 +353,26 @@ TEST_F(FillTransformScript, TheCursorShowsWhereAClickEditsAFill)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FillTransformScript, ChosenWithAGradientSelectedTheToolEditsIt)
+{
+    UseFill(SHAPE_FILL::fillRadialGradient);
+    s.Run("tool arrow; click 6000,5000tw");
+    EXPECT_EQ(s.View()->GetEditFillShape(), nullptr);
+    s.Run("click 2400,1300tw");
+    ASSERT_TRUE(s.View()->HasSelection(CSketchView::kSelShapeOrFloater, false));
+    s.Run("tool fillXform");
+    EXPECT_EQ(s.View()->GetEditFillShape(), s.Frame());
+    EXPECT_EQ(s.View()->GetMode(), 3);
+    EXPECT_EQ(Edited().style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_TRUE(theColorManager().TargetIsFill());
+    // Nothing with a gradient selected: nothing is edited and nothing stays
+    // selected.
+    s.Run("tool arrow; click 6000,5000tw; tool fillXform");
+    EXPECT_EQ(s.View()->GetEditFillShape(), nullptr);
+    EXPECT_EQ(s.View()->CountSelectedObjects(), 0);
+}
+
+} // namespace
