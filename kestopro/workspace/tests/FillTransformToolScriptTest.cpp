@@ -17,6 +17,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -373,6 +374,44 @@ TEST_F(FillTransformScript, ChosenWithAGradientSelectedTheToolEditsIt)
     s.Run("tool arrow; click 6000,5000tw; tool fillXform");
     EXPECT_EQ(s.View()->GetEditFillShape(), nullptr);
     EXPECT_EQ(s.View()->CountSelectedObjects(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A drawing object scaled twice: a page drag of the centre moves the fill by
+// half as much in the object's own coordinates.
+TEST(FillTransformObjects, TheObjectsOwnMatrixMapsTheDrag)
+{
+    ToolScriptStage s;
+    CKestoToolManager::GetInstance()->useObjectDrawingModel = true;
+    s.Run("zoom 200; snap off; tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
+    CKestoToolManager::GetInstance()->useObjectDrawingModel = false;
+    CPicObj* object = s.Frame()->GetFirstChild();
+    ASSERT_NE(object, nullptr);
+    CPicShape* drawing = object->GetCPicShapePtr();
+    ASSERT_NE(drawing, nullptr);
+    MATRIX twice{2 * fixed1, 0, 0, 2 * fixed1, 0, 0};
+    object->SetMatrix(&twice);
+    SHAPE* shape = &drawing->shape;
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.posArray[1] = 255;
+    gradient.colorArray[1].all = 0xFFFFFFFFu;
+    gradient.matrix = MATRIX{4000, 0, 0, 2000, 2000, 1500};
+    for (uint16_t i = 0; i < shape->nFills; ++i)
+        shape->fills[i] = gradient;
+    s.Run("tool fillXform; click 4800,2600tw");
+    ASSERT_EQ(s.View()->GetEditFillShape(), drawing);
+    s.View()->UpdateHandles();
+    s.Run("down 4000,3000tw; move 4040,3020tw; move 4100,3050tw; up 4100,3050tw");
+    SHAPE_FILL after{};
+    s.View()->GetEditFill(shape, &after);
+    EXPECT_EQ(after.matrix.tx, 2050);
+    EXPECT_EQ(after.matrix.ty, 1525);
+    s.Run("tool arrow");
 }
 
 } // namespace
