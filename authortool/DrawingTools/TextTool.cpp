@@ -22,6 +22,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Tools/src/ToolCapture.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 using kestoprocore::KSPreferences;
 namespace tt = texttool;
@@ -676,6 +677,7 @@ void DragGestureTextResize::DragUpdate(SPOINT current, SPOINT, SPOINT, signed ch
     });
     if (TransactionDescriptor* latest = LatestDescriptor(m_view, tt::kEditResizeText))
         latest->SetArguments(1, bounds);
+    ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster().BroadcastMessage({});
 }
 
 void DragGestureTextResize::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
