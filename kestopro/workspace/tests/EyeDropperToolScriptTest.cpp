@@ -15,9 +15,16 @@
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "nubraui/controls/ScreenAccess.h"
 
@@ -294,6 +301,33 @@ TEST_F(EyeDropperScript, ABitmapGivesThePixelUnderThePointToThePaintBucket)
     EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->EyeDropper()));
     EXPECT_EQ(FillWord(), words[3]);
     EXPECT_EQ(StrokeWord(), words[3]);
+}
+
+} // namespace
+
+namespace {
+
+// An instance of a symbol holding the rectangle, 5000 twips to the right:
+// the eyedropper reads the screen there, not the symbol's inside.
+TEST_F(EyeDropperScript, ASymbolInstanceIsSampledFromTheScreen)
+{
+    CDocumentPage* symbol = xksdoc::MakeSymbol(s.Doc(), CString(u"Box"), CDocumentPage::kGraphic, nullptr);
+    ASSERT_NE(symbol, nullptr);
+    auto* inside = static_cast<CPicShape*>(symbol->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    XKSClipboardUtilities::AddFrameToShape(s.Frame(), inside, 0);
+    auto* instance = new CPicSymbol;
+    instance->Attach(symbol);
+    MATRIX m{fixed1, 0, 0, fixed1, 5000, 0};
+    instance->SetMatrix(&m);
+    s.Frame()->AddChild(instance, CPicObj::kLast);
+    CSketchViewTarget target;
+    target.point = SPOINT{7000, 1500};
+    s.View()->FindTarget(&target);
+    ASSERT_EQ(target.obj, instance);
+    s.Run("tool eyeDropper; click 7000,1500tw");
+    EXPECT_EQ(screen.reads, 1);
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Brush()));
+    EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF204060u);
 }
 
 } // namespace
