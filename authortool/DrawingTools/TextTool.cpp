@@ -266,8 +266,9 @@ bool CTextTool::EndEditingOrDeselect(CSketchView* view)
 
 void CTextTool::PrepareNewText(CSketchView* view, CPicText* text)
 {
-    (void)view;
     LoadStyle();
+    if (CSketchDoc* doc = view ? view->GetDocument() : nullptr)
+        textStyle.legacyLineSpacing = doc->GetLegacyLineSpacing() ? 1 : 0;
     textStyle.fontFamily = 0;
     text->SetHorizFlex(fieldText == 0);
     text->DoApplyStyle(&textStyle, kAllTextAttributes, 0, text->nGlyphs);

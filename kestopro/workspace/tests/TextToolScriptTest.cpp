@@ -116,6 +116,19 @@ TEST_F(TextToolScript, AClickMakesAnEditedTextAtThePointAsOneTextStep)
     Tool()->SetFieldText(false);
 }
 
+TEST_F(TextToolScript, ANewTextTakesTheDocumentsLineSpacing)
+{
+    for (bool legacy : {true, false}) {
+        SCOPED_TRACE(legacy);
+        ToolScriptStage stage;
+        stage.Doc()->SetLegacyLineSpacing(legacy);
+        stage.Run("tool text; click 100,50");
+        auto* text = dynamic_cast<CPicText*>(stage.View()->ActiveText());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->StyleOf(0).legacyLineSpacing != 0, legacy);
+    }
+}
+
 TEST_F(TextToolScript, AClickWhileEditingOnlyEndsTheEditing)
 {
     s.Run("click 100,50");
