@@ -652,7 +652,6 @@ DragGestureTextResize::DragGestureTextResize(TOOL* tool, CSketchView* view, CPic
         m_startMatrix = m_text->PlacementMatrix();
         if (!MatrixInvert(&m_startMatrix, &m_inverseMatrix))
             MatrixIdentity(&m_inverseMatrix);
-        m_text->SetHorizFlex(false);
         m_text->Select(true, false);
     });
 }
@@ -670,6 +669,9 @@ void DragGestureTextResize::DragUpdate(SPOINT current, SPOINT, SPOINT, signed ch
         SPOINT localPoint, localHandle;
         MatrixTransformPoint(&m_inverseMatrix, &current, &localPoint);
         MatrixTransformPoint(&m_inverseMatrix, &m_handlePoint, &localHandle);
+        // Automatic width ends inside the step, so that its Undo brings it
+        // back with the old box.
+        m_text->SetHorizFlex(false);
         m_text->ResizeFrame(&localHandle, m_handle, &localPoint, &m_frame, shift != 0);
         m_text->Select(true, false);
         m_view->SelectionBounds(&bounds, false);

@@ -345,8 +345,11 @@ TEST_F(TextToolScript, AResizeDragIsOneResizeStepAndAnEarlyCancelChangesNothing)
     EXPECT_NEAR(resized.xmax - resized.xmin, (start.xmax - start.xmin) + 1000, 40);
     s.Doc()->Undo();
     EXPECT_EQ(text->frameRect.xmax, start.xmax);
+    // Undo brings the automatic width back with the old box.
+    EXPECT_TRUE(text->autoExpand);
     s.Doc()->Redo();
     EXPECT_EQ(text->frameRect.xmax, resized.xmax);
+    EXPECT_FALSE(text->autoExpand);
     s.View()->ActivateText(nullptr);
     const ToolScriptStage::Reopened r = s.SaveAndReopen(false);
     EXPECT_EQ(r.read, r.saved);
