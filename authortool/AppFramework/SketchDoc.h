@@ -502,6 +502,9 @@ public:
     bool GetSnapToObjects() const { return m_snapToObjects; }
     int32_t GetSnapToPixels() const { return m_snapToPixels; }
     bool GetSnapAlign() const { return m_snapAlign; }
+    // New texts lay out their lines the older way ("legacyLineSpacing").
+    bool GetLegacyLineSpacing() const { return m_legacyLineSpacing; }
+    void SetLegacyLineSpacing(bool legacy) { m_legacyLineSpacing = legacy; }
     // The snap-align settings: centre alignment in x (vertical centre) and
     // in y, and the spacings in whole pixels.
     bool GetSnapAlignVCenter() const { return m_snapAlignVCenter; }

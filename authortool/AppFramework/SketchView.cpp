@@ -986,7 +986,11 @@ void CSketchView::DrawPageObj(CDraw* draw)
     if (CPicObj* text = ActiveText()) {
         draw->excludedObject = nullptr;
         draw->viewOptions.textEditing = true;
+        // The edited text shows its box and handles.
+        const uint8_t pass = draw->textPassFlags;
+        draw->textPassFlags = static_cast<uint8_t>(pass | CDraw::kActiveTextPass);
         text->Draw(draw);
+        draw->textPassFlags = pass;
         draw->viewOptions.textEditing = false;
     }
     DrawHandles(draw);

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Input.h"
@@ -143,7 +144,9 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
     hit.minTolerance = HitMinErr();
     hit.outlinesOnly = outlineView ? 1 : 0;
 
-    if (CPicObj* text = ActiveText(); text && text->HitTest(&probe)) {
+    if (CPicObj* text = ActiveText(); text && (target->textByBounds && text->IsPicText()
+                                                    ? static_cast<CPicText*>(text)->HitTestText(&probe, true)
+                                                    : text->HitTest(&probe))) {
         target->obj = text;
         target->frameNum = m_activeFrame;
         return true;
@@ -206,7 +209,11 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
                     return true;
                 }
             }
-            if (!object->HitTest(&probe))
+            // A text asked for by its box is hit anywhere inside it.
+            const bool hitText = target->textByBounds && object->IsPicText()
+                                     ? static_cast<CPicText*>(object)->HitTestText(&probe, true)
+                                     : object->HitTest(&probe);
+            if (!hitText)
                 continue;
             if (HitTestOnMotionObjectPathHelper(this, target, motionFrame, probe, hit))
                 return true;

@@ -94,7 +94,11 @@ void CSketchView::DrawOverLay(CDraw* draw)
         CPicObj* skipped = draw->excludedObject;
         draw->excludedObject = nullptr;
         draw->viewOptions.textEditing = true;
+        // Over the stage the edited text shows its box and handles.
+        const uint8_t pass = draw->textPassFlags;
+        draw->textPassFlags = static_cast<uint8_t>(pass | CDraw::kActiveTextPass);
         text->Draw(draw);
+        draw->textPassFlags = pass;
         draw->viewOptions.textEditing = false;
         draw->excludedObject = skipped;
     }

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "DrawingTools/BrushTool.h"
+#include "DrawingTools/EyeDropperTool.h"
+#include "DrawingTools/FillTransformTool.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/HandZoomTools.h"
 #include "DrawingTools/LassoTools.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
@@ -270,25 +273,5 @@ class CBezierSelectTool : public RecordingToolShell<TOOL>
 };
 
 class CBezierPenTool : public RecordingToolShell<KestoTOOL>
-{
-};
-
-class CTextTool : public RecordingToolShell<TOOL>
-{
-public:
-    CTextTool() { endTextOnActivate = false; }
-};
-
-class CTextLinkContainersTool : public CTextTool
-{
-};
-
-class CFillTransformTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    int GetViewMode() override { return 3; }
-};
-
-class CEyeDropperTool : public RecordingToolShell<TOOL>
 {
 };

@@ -8,6 +8,7 @@
 #include "ColorManagement/ColorList.h"
 #include "Tools/src/ToolCapture.h"
 #include "DrawingTools/ToolMachine.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
 #include "Preferences/KSPreferences.h"
@@ -45,6 +46,12 @@ void SetActiveSketchView(CSketchView* view)
     static ActiveViewWatcher watcher;
     if (view == s_activeSketchView)
         return;
+    // The text tool checks its font against the document now in front.
+    CSketchDoc* oldDoc = s_activeSketchView ? s_activeSketchView->GetDocument() : nullptr;
+    CSketchDoc* newDoc = view ? view->GetDocument() : nullptr;
+    if (oldDoc != newDoc && newDoc)
+        if (auto* tools = dynamic_cast<CKestoToolManager*>(CToolManager::Get()); tools && tools->Text())
+            tools->Text()->DocumentSwitched();
     // The view left returns to its chosen tool and its machine rests; the
     // view entered repairs what the keys did meanwhile.
     if (CSketchView* old = s_activeSketchView) {

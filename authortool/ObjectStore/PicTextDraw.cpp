@@ -117,7 +117,9 @@ void CPicText::Draw(CDraw* draw)
     if (scrollBox)
         draw->SetBounds(&visibleBounds);
     const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
-    if (!everything && !RectTestIntersect(&drawnBounds, &draw->clipRect)) {
+    // The edited text draws its box even while it holds no characters.
+    const SRECT& drawnArea0 = (draw->textPassFlags & CDraw::kActiveTextPass) ? visibleBounds : drawnBounds;
+    if (!everything && !RectTestIntersect(&drawnArea0, &draw->clipRect)) {
         if (scrollBox)
             draw->SetBounds(const_cast<SRECT*>(&savedBounds));
         draw->Restore(&state);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Geometry/ShapeMerge.h"
+#include "ColorManagement/ColorList.h"
 
 namespace {
 
@@ -106,6 +107,16 @@ void ColorManager::SwapStrokeAndFill()
     } restore{m_swapping};
     Set(m_fill, stroke.none, stroke.colour, stroke.matrix, true, false);
     Set(m_stroke, fill.none, fill.colour, fill.matrix, false, false);
+}
+
+int ColorManager::AddColorToList(CColorList* list, const SHAPE_FILL& fill)
+{
+    if (!list)
+        return -1;
+    SHAPE_FILL copy = fill;
+    if (list->FindColor(&copy))
+        return -1;
+    return list->AddColor(&copy);
 }
 
 ColorManager& theColorManager()

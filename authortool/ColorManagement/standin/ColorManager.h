@@ -11,6 +11,9 @@
 
 #include "ColorManagement/TarvelColorDef.h"
 #include "Geometry/ShapeStyle.h"
+
+class CColorList;
+struct SHAPE_FILL;
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "orrin/Messaging.h"
 
@@ -89,6 +92,10 @@ public:
     // Colours handed on keep each shape's own gradient focal point.
     bool FocalMarker() const { return m_focalMarker; }
     void SetFocalMarker(bool marker) { m_focalMarker = marker; }
+
+    // Adds a solid colour or a gradient to a colour list unless the list
+    // holds it: its new index, or -1 when nothing was added.
+    int AddColorToList(CColorList* list, const SHAPE_FILL& fill);
 
     orrin::messaging::Broadcaster<const FillChangedMessage&>& GetFillBroadcaster() { return m_fillBroadcaster; }
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&>& GetStrokeBroadcaster()

@@ -219,6 +219,10 @@ void ToolScriptStage::Step(const std::vector<std::string>& w)
         Mouse(MouseEvent::kRelease, point(), ModifiersOf(w, 2), 1);
         Mouse(MouseEvent::kPress, point(), ModifiersOf(w, 2), 2);
         Mouse(MouseEvent::kRelease, point(), ModifiersOf(w, 2), 2);
+    } else if (verb == "dbldown") {
+        Mouse(MouseEvent::kPress, point(), ModifiersOf(w, 2), 1);
+        Mouse(MouseEvent::kRelease, point(), ModifiersOf(w, 2), 1);
+        Mouse(MouseEvent::kPress, point(), ModifiersOf(w, 2), 2);
     } else if (verb == "cancel") {
         UI_NodeManager::Get(false)->EndInputCapture(true);
         ScriptedKeyState::Get().SetMouseButtons(0);

@@ -7,6 +7,7 @@
 //   down|move|up X,Y [alt] [shift] [cmd]
 //   click X,Y [mods]          down and up at the point
 //   dbl X,Y [mods]            a double click
+//   dbldown X,Y [mods]        a double click whose second press stays down
 //   cancel                    the press in progress ends as cancelled
 //   key CODE [up] [mods]      a key of the keyboard (press, or release)
 //   wait MS                   the clock moves on

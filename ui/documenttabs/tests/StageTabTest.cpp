@@ -1873,3 +1873,48 @@ TEST_F(StageTabTest, TheZoomToolDoublesTheRectangleAroundAClick)
     EXPECT_NEAR(run(QPoint(0, 1)), 100 * scale, 2 * scale);
     EXPECT_NEAR(middle.x(), viewport->width() * scale / 2, 2 * scale);
 }
+
+// The Tools panel's eyedropper on the blue oval of the example hands the
+// blue fill to the paint bucket, which becomes the current tool; the text
+// tool and a click on the stage make a text that is edited there and shows
+// its box.
+TEST_F(StageTabTest, TheEyedropperPicksTheOvalsBlueForTheBucketAndTheTextToolMakesAText)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto click = [&](int32_t x, int32_t y) {
+        const QPoint at = Device(view, x, y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
+    };
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33505);
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->EyeDropper()));
+    const int* o = kestopro::kWelcomeOval;
+    click((o[0] + o[2]) * 10, (o[1] + o[3]) * 10);
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Brush()));
+    EXPECT_EQ(tools->Brush()->fill.color.all, kestopro::kWelcomeOvalColor);
+    EXPECT_TRUE(tools->Brush()->lockFill);
+
+    tools->ActivateTool(33513);
+    const QImage before = Grab(panel, "text_before");
+    click(60 * 20, 250 * 20);
+    CPicObj* text = view->ActiveText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsPicText());
+    // The edited text shows its box where it was made.
+    const QImage made = Grab(panel, "text_made");
+    const QPoint corner = Device(view, 60 * 20, 250 * 20);
+    int changed = 0;
+    for (int dy = -4; dy <= 30; ++dy)
+        for (int dx = -4; dx <= 30; ++dx)
+            changed += made.pixel(corner.x() + dx, corner.y() + dy) != before.pixel(corner.x() + dx, corner.y() + dy);
+    EXPECT_GT(changed, 10);
+}

@@ -1,0 +1,335 @@
+// The eyedropper driven through the stage node: what a click on a stroke, a
+// fill, a gradient, a text or empty stage hands to which tool, the swatch it
+// adds as its own step, Shift's colour for everything, and the cursors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/ColorList.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/EyeDropperTool.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+#include "nubraui/controls/ScreenAccess.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+// Answers one colour for every screen point and counts the reads.
+class EdFixedScreen : public nubraui::controls::ScreenSampler
+{
+public:
+    bool Sample(float, float, nubraui::drawbot::ColorRGBA& colour) override
+    {
+        ++reads;
+        if (!ok) {
+            colour = {0, 0, 0, 1};
+            return false;
+        }
+        colour = {0x20 / 255.f, 0x40 / 255.f, 0x60 / 255.f, 1};
+        return true;
+    }
+    bool ok = true;
+    int reads = 0;
+};
+
+uint32_t EdColourWord(const TarvelColorDef& def) { return def.GetRGB().all; }
+
+class EyeDropperScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = nubraui::controls::SetScreenSampler(&screen);
+        SetFill(0xFF123456u);
+        theColorManager().SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+        s.Run("snap off; tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
+    }
+    void TearDown() override
+    {
+        s.Run("tool arrow");
+        nubraui::controls::SetScreenSampler(previous);
+    }
+    static void SetFill(uint32_t word)
+    {
+        SRGB c;
+        c.all = word;
+        theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{c.rgb.red / 255.f,
+                                                                                          c.rgb.green / 255.f,
+                                                                                          c.rgb.blue / 255.f, 1},
+                                                             true));
+    }
+    static CKestoToolManager* Tools() { return CKestoToolManager::GetInstance(); }
+    static uint32_t FillWord()
+    {
+        TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
+        theColorManager().GetFillColor(def);
+        return EdColourWord(def);
+    }
+    static uint32_t StrokeWord()
+    {
+        TarvelColorDef def(nubraui::drawbot::ColorRGBA{}, true);
+        theColorManager().GetStrokeColor(def);
+        return EdColourWord(def);
+    }
+    // The rectangle's fill becomes `fill`.
+    void ChangeFill(const SHAPE_FILL& fill)
+    {
+        SHAPE* shape = &s.Frame()->shape;
+        SHAPE_FILL old{};
+        old.color.all = 0xFF123456u;
+        ShapeChangeFill(shape, ShapeFindFill(shape, &old), ShapeFindFill(shape, const_cast<SHAPE_FILL*>(&fill)));
+    }
+    // Every stroke style of the rectangle takes `colour` (a word of 0 too,
+    // as a file may hold it).
+    void ChangeStrokeColour(uint32_t colour)
+    {
+        SHAPE* shape = &s.Frame()->shape;
+        for (uint16_t i = 0; i < shape->nLines; ++i)
+            shape->lines[i].fill.color.all = colour;
+    }
+    CColorList* Solids() { return s.Doc()->GetColorList(); }
+
+    EdFixedScreen screen;
+    nubraui::controls::ScreenSampler* previous = nullptr;
+    ToolScriptStage s;
+};
+
+TEST_F(EyeDropperScript, AStrokeGoesToTheInkBottleWithColourZeroSubstituted)
+{
+    ChangeStrokeColour(0);
+    s.Run("tool eyeDropper; click 2000,1000tw");
+
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Pencil()));
+    EXPECT_EQ(Tools()->Pencil()->GetMode(), 3);
+    EXPECT_EQ(Tools()->Pencil()->strokeStyle.fill.color.all, 0x00010101u);
+    EXPECT_EQ(Tools()->Pencil()->strokeStyle.thickness, 20);
+    EXPECT_EQ(StrokeWord(), 0x00010101u);
+    EXPECT_EQ(screen.reads, 0);
+}
+
+TEST_F(EyeDropperScript, FillsGoToThePaintBucketAndANewSwatchIsItsOwnStep)
+{
+    struct Case {
+        const char* name;
+        uint8_t style;
+    };
+    for (const Case& c : {Case{"solid", SHAPE_FILL::fillSolid}, Case{"linear", SHAPE_FILL::fillLinearGradient}}) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
+        SHAPE_FILL fill{};
+        fill.color.all = 0xFF123456u;
+        if (c.style != SHAPE_FILL::fillSolid) {
+            fill.style = c.style;
+            fill.matrix = MATRIX{4000, 0, 0, 2000, 2000, 1500};
+            fill.gradCount = 2;
+            fill.posArray[1] = 255;
+            fill.colorArray[0].all = 0xFF0000FFu;
+            fill.colorArray[1].all = 0xFFABCDEFu;
+            SHAPE* shape = &stage.Frame()->shape;
+            SHAPE_FILL old{};
+            old.color.all = 0xFF123456u;
+            ShapeChangeFill(shape, ShapeFindFill(shape, &old), ShapeFindFill(shape, &fill));
+        }
+        CColorList* list = c.style == SHAPE_FILL::fillSolid ? stage.Doc()->GetColorList()
+                                                             : stage.Doc()->GetSpecialFillList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->FindColor(&fill), nullptr);
+        const int count = list->GetCount();
+        const size_t steps = stage.UndoTypes().size();
+        stage.Run("tool eyeDropper; click 2000,1500tw");
+        BRUSH* brush = Tools()->Brush();
+        EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(brush));
+        EXPECT_EQ(brush->GetMode(), 6);
+        EXPECT_TRUE(brush->lockFill);
+        EXPECT_EQ(brush->fill.style, c.style);
+        if (c.style != SHAPE_FILL::fillSolid) {   // a solid fill's matrix means nothing
+            EXPECT_EQ(brush->fill.matrix.a, fill.matrix.a);
+        }
+        EXPECT_EQ(Tools()->Pencil()->fillStyle.style, c.style);
+        EXPECT_EQ(list->GetCount(), count + 1);
+        EXPECT_NE(list->FindColor(&fill), nullptr);
+        ASSERT_EQ(stage.UndoTypes().size(), steps + 1) << stage.History();
+        stage.Doc()->Undo();
+        EXPECT_EQ(list->GetCount(), count);
+        EXPECT_EQ(list->FindColor(&fill), nullptr);
+        stage.Doc()->Redo();
+        EXPECT_EQ(list->GetCount(), count + 1);
+        // A second pick of the same fill adds nothing.
+        stage.Run("tool eyeDropper; click 2000,1500tw");
+        EXPECT_EQ(list->GetCount(), count + 1);
+        EXPECT_EQ(stage.UndoTypes().size(), steps + 1) << stage.History();
+        for (bool package : {false, true}) {
+            const ToolScriptStage::Reopened r = stage.SaveAndReopen(package);
+            EXPECT_EQ(r.read, r.saved);
+        }
+    }
+}
+
+TEST_F(EyeDropperScript, EmptyStageSamplesTheScreenOnceAndAFailedReadIsOpaqueBlack)
+{
+    s.Run("tool eyeDropper; click 6000,5000tw");
+    EXPECT_EQ(screen.reads, 1);
+    EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF204060u);
+    EXPECT_EQ(Tools()->Brush()->fill.style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(FillWord(), 0xFF204060u);
+    screen.ok = false;
+    s.Run("tool eyeDropper; click 6000,5000tw");
+    EXPECT_EQ(screen.reads, 2);
+    EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF000000u);
+}
+
+TEST_F(EyeDropperScript, ATextStyleGoesToTheTextTool)
+{
+    s.Run("tool text; click 200,200");
+    auto* text = dynamic_cast<CPicText*>(s.View()->ActiveText());
+    ASSERT_NE(text, nullptr);
+    text->SetText(CString(u"Word"));
+    CTextStyle style = text->StyleOf(0);
+    style.color.all = 0;
+    style.size = 720;
+    text->DoApplyStyle(&style, CTextStyle::kColor | CTextStyle::kSize, 0, text->nGlyphs);
+    s.View()->ActivateText(nullptr);
+    text->Compose(false);
+    SRECT box;
+    MatrixTransformRect(&text->matrix, &text->frameRect, &box);
+    const SPOINT inside{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+    s.Run("tool eyeDropper; move " + std::to_string(inside.x) + "," + std::to_string(inside.y) + "tw");
+    EXPECT_EQ(s.Cursor(), eyedropper::kCursorEmptyText);
+    s.Run("click " + std::to_string(inside.x) + "," + std::to_string(inside.y) + "tw");
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Text()));
+    EXPECT_EQ(Tools()->Text()->GetTextStyle().color.all, 0x00010101u);
+    EXPECT_EQ(Tools()->Text()->GetTextStyle().size, 720);
+    EXPECT_EQ(FillWord(), 0x00010101u);
+}
+
+TEST_F(EyeDropperScript, ShiftOnAStrokeColoursEverythingAndKeepsTheTool)
+{
+    ChangeStrokeColour(0xFF00AA00u);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.matrix = MATRIX{4000, 0, 0, 2000, 2000, 1500};
+    Tools()->Brush()->SetFill(gradient);
+    s.Run("tool eyeDropper; click 2000,1000tw shift");
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->EyeDropper()));
+    EXPECT_EQ(FillWord(), 0xFF00AA00u);
+    EXPECT_EQ(StrokeWord(), 0xFF00AA00u);
+    EXPECT_EQ(Tools()->Text()->GetTextStyle().color.all, 0xFF00AA00u);
+    EXPECT_EQ(Tools()->Pencil()->strokeStyle.fill.color.all, 0xFF00AA00u);
+    EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF00AA00u);
+    // The brush keeps its gradient's kind and matrix.
+    EXPECT_EQ(Tools()->Brush()->fill.style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_EQ(Tools()->Brush()->fill.matrix.a, 4000);
+    EXPECT_EQ(Tools()->Pencil()->fillStyle.color.all, 0xFF00AA00u);
+}
+
+TEST_F(EyeDropperScript, TheCursorTellsWhatAClickWouldPick)
+{
+    struct Case {
+        const char* at;
+        const char* mods;
+        unsigned cursor;
+    };
+    const Case cases[] = {
+        {"2000,1000tw", "", eyedropper::kCursorDropperStroke},
+        {"2000,1000tw", " shift", eyedropper::kCursorDropperColor},
+        {"2000,1500tw", "", eyedropper::kCursorDropperFill},
+        {"2000,1500tw", " shift", eyedropper::kCursorDropperColor},
+        {"6000,5000tw", "", eyedropper::kCursorDropper},
+        {"6010,5000tw", " shift", eyedropper::kCursorDropper},
+    };
+    s.Run("tool eyeDropper");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.at) + c.mods);
+        s.Run(std::string("move ") + c.at + c.mods);
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 2 by 2 bitmap shown 50 times its size: each pixel covers 1000 by 1000
+// twips from (1000, 1000).
+TEST_F(EyeDropperScript, ABitmapGivesThePixelUnderThePointToThePaintBucket)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 2, 2, nullptr));
+    const uint32_t words[4] = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reinterpret_cast<uint32_t*>(pixels.bits + y * pixels.rowBytes)[x] = words[y * 2 + x];
+    auto* item = new CMediaBits;
+    item->CreateBits(s.Doc(), &pixels, true);
+    CPicObj* instance = item->MakePicObj();
+    ASSERT_NE(instance, nullptr);
+    MATRIX m{50 * fixed1, 0, 0, 50 * fixed1, 6000, 1000};
+    instance->SetMatrix(&m);
+    s.Frame()->AddChild(instance, CPicObj::kLast);
+    s.Run("tool eyeDropper; move 6500,1500tw");
+    EXPECT_EQ(s.Cursor(), eyedropper::kCursorDropperFill);
+    struct Case {
+        int32_t x, y;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{6100, 1100, words[0]}, Case{6900, 1900, words[0]}, Case{7100, 1100, words[1]},
+                          Case{6500, 2500, words[2]}, Case{7900, 2900, words[3]}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        s.Run("tool eyeDropper; click " + std::to_string(c.x) + "," + std::to_string(c.y) + "tw");
+        EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Brush()));
+        EXPECT_EQ(Tools()->Brush()->fill.color.all, c.expected);
+        EXPECT_EQ(screen.reads, 0);
+    }
+    // Shift gives the pixel's colour to everything and keeps the tool.
+    s.Run("tool eyeDropper; click 7100,2100tw shift");
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->EyeDropper()));
+    EXPECT_EQ(FillWord(), words[3]);
+    EXPECT_EQ(StrokeWord(), words[3]);
+}
+
+} // namespace
+
+namespace {
+
+// An instance of a symbol holding the rectangle, 5000 twips to the right:
+// the eyedropper reads the screen there, not the symbol's inside.
+TEST_F(EyeDropperScript, ASymbolInstanceIsSampledFromTheScreen)
+{
+    CDocumentPage* symbol = xksdoc::MakeSymbol(s.Doc(), CString(u"Box"), CDocumentPage::kGraphic, nullptr);
+    ASSERT_NE(symbol, nullptr);
+    auto* inside = static_cast<CPicShape*>(symbol->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    XKSClipboardUtilities::AddFrameToShape(s.Frame(), inside, 0);
+    auto* instance = new CPicSymbol;
+    instance->Attach(symbol);
+    MATRIX m{fixed1, 0, 0, fixed1, 5000, 0};
+    instance->SetMatrix(&m);
+    s.Frame()->AddChild(instance, CPicObj::kLast);
+    CSketchViewTarget target;
+    target.point = SPOINT{7000, 1500};
+    s.View()->FindTarget(&target);
+    ASSERT_EQ(target.obj, instance);
+    s.Run("tool eyeDropper; click 7000,1500tw");
+    EXPECT_EQ(screen.reads, 1);
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Brush()));
+    EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF204060u);
+}
+
+} // namespace
