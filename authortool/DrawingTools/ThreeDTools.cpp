@@ -15,6 +15,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
 
@@ -154,6 +155,20 @@ ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object
     savedGlobal = ThreeDGlobal();
 }
 
+void ThreeDFormerBase::EnterDrag()
+{
+    stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
+    if (stagePlayer)
+        stagePlayer->SetInDrag(true);
+}
+
+void ThreeDFormerBase::LeaveDrag()
+{
+    if (stagePlayer)
+        stagePlayer->SetInDrag(false);
+    stagePlayer = nullptr;
+}
+
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
@@ -195,6 +210,7 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     record->FindAxisDirection(axisFlags, view->GetPixelSize());
     localMode = !savedGlobal && kind != 4;
     SaveAll();
+    EnterDrag();
     centre = c;
     if (localMode)
         GetLocalCenterPt(mainObject, &centre);
@@ -296,6 +312,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
     if (!mainObject)
         return;
     RestoreAll();
+    LeaveDrag();
     if (changed && !rotation.isIdentity()) {
         TransactionDescriptor descriptor(kEdit3DRotation);
         descriptor.SetArguments(2, HistoryAngles(angleX, angleY, angleZ), savedGlobal);
@@ -319,6 +336,7 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
     if (!undoLiveStep || !mainObject)
         return;
     RestoreAll();
+    LeaveDrag();
     saved.clear();
 }
 
@@ -331,6 +349,7 @@ ObjectThreeDXFormerTranslate::ObjectThreeDXFormerTranslate(CSketchView* v, SPOIN
     if (!mainObject)
         return;
     SaveAll();
+    EnterDrag();
     view->SymbolToRoot(&symbolToRoot);
     MATRIX inverse;
     const bool inPlace = !MatrixIsIdentity(&symbolToRoot) && MatrixInvert(&symbolToRoot, &inverse);
@@ -407,6 +426,7 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
     if (!mainObject)
         return;
     RestoreAll();
+    LeaveDrag();
     if (changed && !move.isIdentity()) {
         TransactionDescriptor descriptor(kEdit3DTranslation);
         descriptor.SetArguments(2, DescriptorPoint3{offset[0], offset[1], offset[2]}, savedGlobal);
@@ -425,6 +445,7 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
     if (!undoLiveStep || !mainObject)
         return;
     RestoreAll();
+    LeaveDrag();
     saved.clear();
 }
 
@@ -443,6 +464,7 @@ ObjectThreeDXFormerCenter::ObjectThreeDXFormerCenter(CSketchView* v, SPOINT star
     s.hadCentre = record->HasCenter3D();
     s.centre = record->GetStoredCenter3D();
     saved.push_back(s);
+    EnterDrag();
     record->GetCenter3D(savedCentre, false);
     view->SymbolToRoot(&symbolToRoot);
     if (!MatrixIsIdentity(&symbolToRoot)) {
@@ -492,6 +514,7 @@ void ObjectThreeDXFormerCenter::DragFinished(bool, bool, bool)
     if (!mainObject)
         return;
     Restore();
+    LeaveDrag();
     if (changed && !move.isIdentity()) {
         // The new centre relative to the object's position.
         Matrix3D position;
@@ -512,6 +535,7 @@ void ObjectThreeDXFormerCenter::DragAborted(bool undoLiveStep)
     if (!undoLiveStep || !mainObject)
         return;
     Restore();
+    LeaveDrag();
     saved.clear();
 }
 

@@ -16,6 +16,7 @@
 #include "History/TransactionDescriptor.h"
 
 class CPicObj;
+class CStagePlayer;
 
 // The cursors over the 3D handles.
 enum : unsigned {
@@ -41,6 +42,7 @@ class ThreeDFormerBase : public ObjectXFormer
 {
 public:
     ThreeDFormerBase(CSketchView* view, SPOINT start, CPicObj* object, int kind);
+    ~ThreeDFormerBase() override { LeaveDrag(); }
     void FillDescriptor(TransactionDescriptor&) const override {}
     // Nothing is saved for an object without 3D.
     bool Active() const { return mainObject != nullptr; }
@@ -49,12 +51,17 @@ protected:
     // Every object back to its start (feedback cleared).
     void RestoreAll();
     void SaveAll();
+    // The view's live stage player, if any, shows the drag from here on;
+    // LeaveDrag ends that.
+    void EnterDrag();
+    void LeaveDrag();
 
     CSketchView* view;
     SPOINT startPoint;
     int handleKind;
     CPicObj* hitObject;
     CPicObj* mainObject = nullptr;
+    CStagePlayer* stagePlayer = nullptr;
     bool savedGlobal = true;
     bool editMultiple = false;
     bool changed = false;

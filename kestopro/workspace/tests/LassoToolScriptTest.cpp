@@ -368,4 +368,38 @@ TEST(LassoWand, ABitmapWithoutPixelsIsALassoClick)
     EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
 }
 
+// Smoothing 0 keeps the pixel stairs; a higher level fits curves to them.
+TEST(LassoWand, SmoothingZeroKeepsTheStairsAndHigherLevelsCurveThem)
+{
+    constexpr uint32_t red = 0xffc00000u, blue = 0xff0000ffu;
+    // A red staircase on blue, 6 by 6.
+    std::vector<std::vector<uint32_t>> rows(6, std::vector<uint32_t>(6, blue));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x <= y; ++x)
+            rows[y][x] = red;
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        ToolScriptStage s;
+        s.Run("snap off; pref Wand/Threshold 10; pref Wand/Smoothing " + std::to_string(level));
+        WandBitmap b(rows);
+        AddWandFill(s, SRECT{2000, 3200, 2000, 3200}, &b.bitmap, SPOINT{2000, 2000});
+        s.Run("tool magicWand; click 2040,3150tw");
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{1});
+        int curves = 0, edges = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s.Frame()->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            ++edges;
+            curves += e->curve.isLine ? 0 : 1;
+        }
+        EXPECT_GT(edges, 4);
+        if (level == 0) {
+            EXPECT_EQ(curves, 0);
+        } else {
+            EXPECT_GT(curves, 0);
+        }
+        s.Run("pref Wand/Smoothing 2");
+    }
+}
+
 } // namespace

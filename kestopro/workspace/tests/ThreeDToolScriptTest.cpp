@@ -14,6 +14,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
@@ -275,6 +276,30 @@ TEST_F(ThreeDScript, ACentreDoubleClickCentresItInTheBoundsAndADragMovesIt)
     record->GetCenter3D(c, false);
     EXPECT_EQ(c.x, middle.x);
     EXPECT_EQ(c.y, middle.y);
+}
+
+TEST_F(ThreeDScript, WithTheLiveStageADragShowsOnItAndATapOnAHandleChangesNothing)
+{
+    CStagePlayer live;
+    CStagePlayer* player = &live;
+    s.View()->SetStagePlayer(player);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    Use("ThreeDXform");
+    s.View()->SetMode(0);
+    // A tap on the x arrow: no selection change, no mode change.
+    const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+    s.Run("click " + TdAt(onX));
+    EXPECT_EQ(s.View()->GetMode(), 0);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+    s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; move " +
+          TdAt(SPOINT{onX.x + 300, onX.y}));
+    EXPECT_TRUE(player->IsInDrag());
+    s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
+    EXPECT_FALSE(player->IsInDrag());
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{360});
 }
 
 } // namespace
