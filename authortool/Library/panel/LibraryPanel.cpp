@@ -1053,6 +1053,15 @@ void LibraryPanel::UI_FocusChanged(bool focused)
     if (focused) {
         CommandHandlerBase* current = CommandHandlerBase::GetCurrentCommandHandler();
         if (current != this) {
+            // Another Library panel hands on what it stands before, and a
+            // chain that leads back here is not taken (no loop).
+            while (dynamic_cast<LibraryPanel*>(current))
+                current = current->GetParentHandler();
+            for (CommandHandlerBase* up = current; up; up = up->GetParentHandler())
+                if (up == this) {
+                    current = nullptr;
+                    break;
+                }
             kestopro::App* app = kestopro::App::GetApp();
             SetParentHandler(current ? current : app ? &app->GetCommandHandler() : nullptr);
         }

@@ -953,6 +953,17 @@ TEST_F(LibraryPanelCommands, TheEditMenuReachesThePanelWhileItHasTheFocus)
     panel->UI_FocusChanged(false);
     EXPECT_FALSE(panel->IsCurrentCommandHandler());
     EXPECT_EQ(CommandHandlerBase::GetCurrentCommandHandler(), before);
+    // Focus passing between two Library panels in either order never
+    // makes one the other's parent both ways.
+    tarvel::LibraryPanel other(tarvel::LibraryPanel::kID + 1, u"Library");
+    panel->UI_FocusChanged(true);
+    other.UI_FocusChanged(true);
+    panel->UI_FocusChanged(true);
+    EXPECT_NE(other.GetParentHandler(), panel);
+    EXPECT_NE(panel->GetParentHandler(), static_cast<CommandHandlerBase*>(&other));
+    EXPECT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(selectAll)) << "the chain ends";
+    other.UI_FocusChanged(false);
+    panel->UI_FocusChanged(false);
 }
 
 TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
