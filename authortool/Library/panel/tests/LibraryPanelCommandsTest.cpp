@@ -1034,6 +1034,19 @@ TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt
     EXPECT_EQ(asked.front(), "") << "a top-level item proposes the top level";
     EXPECT_EQ(asked.back(), "Old") << "the folder holding the item is proposed";
     (void)old;
+    // Duplicate of a symbol: the proposed copy name, then the one given.
+    Select({ball});
+    const size_t count = tween->GetLibraryController()->GetItems().size();
+    answer = CString();
+    commands->HandleMenuCommands(Commands::kDuplicate);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
+    EXPECT_EQ(asked.back(), "Ball copy");
+    answer = CString(u"Ball twin");
+    commands->HandleMenuCommands(Commands::kDuplicate);
+    CLibraryItem* twin = CommandsItemNamed(tween, "Ball twin");
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->IsLibraryDocumentPage());
+    EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
     // The shared library address.
     answer = CString(u"http://example.com/shared.swf");
     commands->HandleMenuCommands(Commands::kLibraryProps);
