@@ -23,6 +23,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -578,6 +579,21 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
     panel->GetTreeController()->HandleEditRedo();
     EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
     EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+    // With a stage edit last in Tween, the panel's undo goes to Bitmap, the
+    // active drawing.
+    {
+        TransactionBlock block(tween->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(186));
+        tween->GetFirstPage()->SaveUndo();
+        block.EndTransaction();
+    }
+    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 1);
+    ASSERT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 186);
+    tarvel::LibraryPanelModel::SetLibraryItemExpand(bitmap, CommandsItemNamed(bitmap, "Bitmap 1"), true);
+    const int bitmapBefore = CommandsStepCount(bitmap);
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 1) << "Tween keeps its stage step";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapBefore - 1) << "Bitmap's last step is undone";
 }
 
 TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
