@@ -614,6 +614,11 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
     EXPECT_FALSE(preview->ButtonsShown());
     // Tween's ball (one frame): drawn in its orange, no Play.
     commands->PreviewThis(ball);
+    // Settings other than those a page draw uses: guides shown, a grid,
+    // tab-order numbers.
+    tween->ShowGuides(true);
+    tween->SetPaperType(1);
+    tween->SetTabOrderMode(0);
     const int tabOrder = tween->GetTabOrderMode();
     const bool guides = tween->GetGuidesVisible();
     const int32_t paper = tween->GetPaperType();
@@ -630,6 +635,9 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
             orange += qRed(p) > 200 && qGreen(p) > 80 && qGreen(p) < 190 && qBlue(p) < 90;
         }
     EXPECT_GT(orange, 50) << "the ball's orange shows in the pane";
+    ASSERT_EQ(tabOrder, 0);
+    ASSERT_TRUE(guides);
+    ASSERT_EQ(paper, 1);
     EXPECT_EQ(tween->GetTabOrderMode(), tabOrder);
     EXPECT_EQ(tween->GetGuidesVisible(), guides);
     EXPECT_EQ(tween->GetPaperType(), paper);
