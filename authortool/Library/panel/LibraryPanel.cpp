@@ -1053,6 +1053,15 @@ void LibraryPanel::UI_FocusChanged(bool focused)
     if (focused) {
         CommandHandlerBase* current = CommandHandlerBase::GetCurrentCommandHandler();
         if (current != this) {
+            // Another Library panel hands on what it stands before, and a
+            // chain that leads back here is not taken (no loop).
+            while (dynamic_cast<LibraryPanel*>(current))
+                current = current->GetParentHandler();
+            for (CommandHandlerBase* up = current; up; up = up->GetParentHandler())
+                if (up == this) {
+                    current = nullptr;
+                    break;
+                }
             kestopro::App* app = kestopro::App::GetApp();
             SetParentHandler(current ? current : app ? &app->GetCommandHandler() : nullptr);
         }
@@ -1140,6 +1149,12 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
     drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, pinLeft - 28);
+    // An external library's panel names its file; it has no selector.
+    if (m_external) {
+        drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
+        drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+        return;
+    }
     const float ax = pinLeft - 14;
     for (int k = 0; k < 4; ++k)
         drawbot.StrokeLine(ax - 3.5f + k, 10.5f + k, ax + 3.5f - k, 10.5f + k, text, 1);

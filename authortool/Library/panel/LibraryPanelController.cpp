@@ -391,9 +391,8 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kRename: return RenameEnabled();
     case kDelete: return DeleteSelectedItemsEnabled();
     case kDuplicate: {
-        // A symbol's copy goes through the duplicate dialog, not there yet.
         CLibraryItem* item = GetSingleSelectedItem();
-        return EditableLibrary() && NoDialog() && item && item->IsDuplicatable() && !AsPage(item);
+        return EditableLibrary() && NoDialog() && item && item->IsDuplicatable();
     }
     case kMoveToFolder: return MoveSelectedItemsToFolderEnabled();
     case kLibraryProps: return EditableLibrary() && NoDialog();

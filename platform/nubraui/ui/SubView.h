@@ -99,9 +99,6 @@ public:
     // ----- Input handlers (the toolkit calls them).
     virtual bool UI_DoPreMouseEvent(UI_Node*, const MouseEvent&) { return false; }
     virtual bool UI_DoPreKeyboardEvent(UI_Node*, const KeyboardEvent&) { return false; }
-    // Whether the sub-view with the focus takes a key press before the
-    // menus' shortcuts do (a field being typed in takes Return).
-    virtual bool UI_WantsKeyBeforeShortcuts(const KeyboardEvent&) { return false; }
     // Chooses the cursor at a point of `node`; true when one was set.
     virtual bool UI_DoCursor(UI_Node*, PointF, uint8_t) { return false; }
     virtual bool UI_DoTimerNotify(int) { return false; }
@@ -172,6 +169,10 @@ public:
     static bool UI_OfferToKeyboardFilters(UI_Node* target, const KeyboardEvent& event);
     // Asks the running capture, else this sub-view, for the cursor.
     bool UI_DispatchCursor(PointF position, uint8_t modifiers);
+
+    // Whether the sub-view with the focus takes a key press before the
+    // menus' shortcuts do (a field being typed in takes Return).
+    virtual bool UI_WantsKeyBeforeShortcuts(const KeyboardEvent&) { return false; }
 
 private:
     UI_SubView* m_parent = nullptr;

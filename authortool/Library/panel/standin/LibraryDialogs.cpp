@@ -7,6 +7,7 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
+#include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Utility/Localizer.h"
 
@@ -91,7 +92,23 @@ void DoSharedLibraryURLDialog(CSketchDoc* doc)
 
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName)
 {
-    return DuplicateAnswer() ? DuplicateAnswer()(doc, page, proposedName) : nullptr;
+    if (DuplicateAnswer())
+        return DuplicateAnswer()(doc, page, proposedName);
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller || !page)
+        return nullptr;
+    // The name through the prompt; the copy is the library's own.
+    const CString name = Prompt("$$$/LibraryPanel/DuplicatePrompt=Duplicate symbol as:", proposedName);
+    if (name.IsEmpty())
+        return nullptr;
+    CLibraryItem* copy = controller->DuplicateItem(page);
+    if (!copy)
+        return nullptr;
+    CString given;
+    copy->GetNameForLibrary(given);
+    if (!(given == name))
+        LibraryItemModel::SetLibraryItemName(doc, copy, name);
+    return dynamic_cast<CDocumentPage*>(copy);
 }
 
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text)

@@ -15,7 +15,8 @@ class CSketchDoc;
 
 namespace tarvel::dialogs {
 
-// The new symbol page, or null (cancelled).
+// The new symbol page, or null (cancelled): the name is asked through the
+// generic prompt (a taken name keeps the proposed one).
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName);
 // 1 when the user updated, 2 cancelled.
 int DoUpdateMediaIlskDialog(CSketchDoc* doc, const TVectorOfLibraryItems& items, const CString& text);

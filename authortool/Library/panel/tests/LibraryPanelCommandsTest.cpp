@@ -23,6 +23,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -578,6 +579,21 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
     panel->GetTreeController()->HandleEditRedo();
     EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
     EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+    // With a stage edit last in Tween, the panel's undo goes to Bitmap, the
+    // active drawing.
+    {
+        TransactionBlock block(tween->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(186));
+        tween->GetFirstPage()->SaveUndo();
+        block.EndTransaction();
+    }
+    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 1);
+    ASSERT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 186);
+    tarvel::LibraryPanelModel::SetLibraryItemExpand(bitmap, CommandsItemNamed(bitmap, "Bitmap 1"), true);
+    const int bitmapBefore = CommandsStepCount(bitmap);
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 1) << "Tween keeps its stage step";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapBefore - 1) << "Bitmap's last step is undone";
 }
 
 TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
@@ -598,6 +614,11 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
     EXPECT_FALSE(preview->ButtonsShown());
     // Tween's ball (one frame): drawn in its orange, no Play.
     commands->PreviewThis(ball);
+    // Settings other than those a page draw uses: guides shown, a grid,
+    // tab-order numbers.
+    tween->ShowGuides(true);
+    tween->SetPaperType(1);
+    tween->SetTabOrderMode(0);
     const int tabOrder = tween->GetTabOrderMode();
     const bool guides = tween->GetGuidesVisible();
     const int32_t paper = tween->GetPaperType();
@@ -614,6 +635,9 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
             orange += qRed(p) > 200 && qGreen(p) > 80 && qGreen(p) < 190 && qBlue(p) < 90;
         }
     EXPECT_GT(orange, 50) << "the ball's orange shows in the pane";
+    ASSERT_EQ(tabOrder, 0);
+    ASSERT_TRUE(guides);
+    ASSERT_EQ(paper, 1);
     EXPECT_EQ(tween->GetTabOrderMode(), tabOrder);
     EXPECT_EQ(tween->GetGuidesVisible(), guides);
     EXPECT_EQ(tween->GetPaperType(), paper);
@@ -953,6 +977,17 @@ TEST_F(LibraryPanelCommands, TheEditMenuReachesThePanelWhileItHasTheFocus)
     panel->UI_FocusChanged(false);
     EXPECT_FALSE(panel->IsCurrentCommandHandler());
     EXPECT_EQ(CommandHandlerBase::GetCurrentCommandHandler(), before);
+    // Focus passing between two Library panels in either order never
+    // makes one the other's parent both ways.
+    tarvel::LibraryPanel other(tarvel::LibraryPanel::kID + 1, u"Library");
+    panel->UI_FocusChanged(true);
+    other.UI_FocusChanged(true);
+    panel->UI_FocusChanged(true);
+    EXPECT_NE(other.GetParentHandler(), panel);
+    EXPECT_NE(panel->GetParentHandler(), static_cast<CommandHandlerBase*>(&other));
+    EXPECT_TRUE(CommandHandlerBase::GetCurrentCommandHandler()->CallCommandChain(selectAll)) << "the chain ends";
+    other.UI_FocusChanged(false);
+    panel->UI_FocusChanged(false);
 }
 
 TEST_F(LibraryPanelCommands, PlayReadsStopWhilePlayingEvenWithoutAStageView)
@@ -1023,6 +1058,19 @@ TEST_F(LibraryPanelCommands, MoveToAndTheSharedLibraryAddressAskThroughThePrompt
     EXPECT_EQ(asked.front(), "") << "a top-level item proposes the top level";
     EXPECT_EQ(asked.back(), "Old") << "the folder holding the item is proposed";
     (void)old;
+    // Duplicate of a symbol: the proposed copy name, then the one given.
+    Select({ball});
+    const size_t count = tween->GetLibraryController()->GetItems().size();
+    answer = CString();
+    commands->HandleMenuCommands(Commands::kDuplicate);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), count) << "cancelled";
+    EXPECT_EQ(asked.back(), "Ball copy");
+    answer = CString(u"Ball twin");
+    commands->HandleMenuCommands(Commands::kDuplicate);
+    CLibraryItem* twin = CommandsItemNamed(tween, "Ball twin");
+    ASSERT_TRUE(twin);
+    EXPECT_TRUE(twin->IsLibraryDocumentPage());
+    EXPECT_EQ(tree->GetSingleSelectedItem(), twin);
     // The shared library address.
     answer = CString(u"http://example.com/shared.swf");
     commands->HandleMenuCommands(Commands::kLibraryProps);
