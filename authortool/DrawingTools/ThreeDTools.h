@@ -126,7 +126,6 @@ private:
     void Restore();
     Matrix3D move;
     MATRIX symbolToRoot{fixed1, 0, 0, fixed1, 0, 0};
-    SPOINT rootOffset{0, 0};
     int32_t offset[3]{};
     SPOINT3D savedCentre{0, 0, 0};
 };
