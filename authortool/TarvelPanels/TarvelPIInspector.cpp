@@ -12,6 +12,7 @@
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
+#include "TarvelPanels/PIFrameSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "Utility/TraceHost.h"
@@ -398,6 +399,9 @@ void PropertyInspector::RegisterModels()
         m_models[PINoneModel::kModelID] = std::make_unique<PINoneModel>();
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
+    // The frame sections' model.
+    if (!filed[PIFrameModel::kModelID])
+        m_models[PIFrameModel::kModelID] = std::make_unique<PIFrameModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -428,6 +432,15 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentPlayerSection::kSectionType] = PISection::Make<PIDocumentPlayerSection>();
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
+    // The frame sections: header, label, tween and sound.
+    if (!filed[PIFrameHeaderSection::kSectionType])
+        m_sections[PIFrameHeaderSection::kSectionType] = PISection::Make<PIFrameHeaderSection>();
+    if (!filed[PIFrameLabelSection::kSectionType])
+        m_sections[PIFrameLabelSection::kSectionType] = PISection::Make<PIFrameLabelSection>();
+    if (!filed[PIFrameTweenSection::kSectionType])
+        m_sections[PIFrameTweenSection::kSectionType] = PISection::Make<PIFrameTweenSection>();
+    if (!filed[PIFrameSoundSection::kSectionType])
+        m_sections[PIFrameSoundSection::kSectionType] = PISection::Make<PIFrameSoundSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
