@@ -181,9 +181,9 @@ void ForEachSelectedFrame(CSketchView* view, const std::function<void(CPicFrame*
     CFrameSelectionIter iter(*list);
     while (CFrameSelection* item = iter.GetNext()) {
         const int first = item->firstFrame;
-        const int last = first + item->frameCount - 1;
+        const int last = first + std::max(item->frameCount, 1) - 1;
         CPicLayer* layer = item->layer;
-        for (int row = 0; row < item->layerCount && layer; ++row, layer = FrameLayerBelow(layer)) {
+        for (int row = 0; row < std::max(item->layerCount, 1) && layer; ++row, layer = FrameLayerBelow(layer)) {
             CPicFrame* frame = layer->FindFrame(first);
             if (!frame)
                 continue;

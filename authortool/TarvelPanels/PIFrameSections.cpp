@@ -84,6 +84,15 @@ void FrameRunCommand(const char16_t* name)
 
 std::u16string FrameSectionText(const char* key) { return LoadLocalizedText(key); }
 
+// An edit writes every value that is not mixed: the model first reads the
+// frames again, so that a change made since the last refresh (an undo, a
+// redo, a script) is not written back over.
+void FrameModelReread(PIFrameModel* model)
+{
+    if (model && model->GetManager())
+        model->UpdateModel();
+}
+
 } // namespace
 
 bool FrameSectionSupportsSelectionType(int type) { return type == 6 || type == 25; }
@@ -164,6 +173,7 @@ void PIFrameLabelController::TypeControlChanged()
     const int index = FramePopupIndex(m_type.get());
     if (index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->OnChangeLabelMode(index);
     CSketchView* view = m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     CFrameSelectionList* list = view ? view->GetFrameSelectionList() : nullptr;
@@ -202,6 +212,7 @@ void PIFrameLabelController::LabelValueControlChanged(int phase)
         if (text == m_textAtEditStart)
             return;
         m_textAtEditStart = text;
+        FrameModelReread(m_model);
         m_model->OnLabelTextChange(CString(text));
         break;
     }
@@ -263,6 +274,7 @@ void PIFrameTweenController::EaseControlChanged()
     int value = 0;
     if (!m_model || !FrameFieldInteger(m_owner->ease.get(), value))
         return;
+    FrameModelReread(m_model);
     // The stored acceleration is a signed byte of -100 to 100.
     value = std::clamp(value, -100, 100);
     m_model->ease = value;
@@ -278,6 +290,7 @@ void PIFrameTweenController::RotateValueControlChanged()
     int value = 0;
     if (!m_model || !FrameFieldInteger(m_owner->rotationCount.get(), value))
         return;
+    FrameModelReread(m_model);
     m_model->rotationCount = std::clamp(value, 0, 0xFFFF);
     m_model->rotationCountMixed = false;
     m_model->pendingChange = kFramePropRotateTimes;
@@ -298,6 +311,7 @@ void PIFrameTweenController::ScaleControlChanged()
 {
     if (!m_model)
         return;
+    FrameModelReread(m_model);
     m_model->scale = FrameCheckOn(m_owner->scale.get());
     m_model->scaleMixed = false;
     m_model->pendingChange = kFramePropScale;
@@ -309,6 +323,7 @@ void PIFrameTweenController::BlendControlChanged()
     const int index = FramePopupIndex(m_owner->blend.get());
     if (!m_model || index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->blend = index;
     m_model->blendMixed = false;
     m_model->pendingChange = kFramePropBlend;
@@ -320,6 +335,7 @@ void PIFrameTweenController::RotateControlChanged()
     const int index = FramePopupIndex(m_owner->rotate.get());
     if (!m_model || index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->rotationKind = index;
     if (index > 1 && m_model->rotationCount == 0)
         m_model->rotationCount = 1;
@@ -332,6 +348,7 @@ void PIFrameTweenController::SnapControlChanged()
 {
     if (!m_model)
         return;
+    FrameModelReread(m_model);
     m_model->snap = FrameCheckOn(m_owner->snap.get());
     m_model->snapMixed = false;
     m_model->pendingChange = kFramePropSnap;
@@ -342,6 +359,7 @@ void PIFrameTweenController::OrientControlChanged()
 {
     if (!m_model)
         return;
+    FrameModelReread(m_model);
     m_model->orientToPath = FrameCheckOn(m_owner->orientToPath.get());
     m_model->orientMixed = false;
     m_model->pendingChange = kFramePropOrientToPath;
@@ -352,6 +370,7 @@ void PIFrameTweenController::SyncControlChanged()
 {
     if (!m_model)
         return;
+    FrameModelReread(m_model);
     m_model->sync = FrameCheckOn(m_owner->sync.get());
     m_model->syncMixed = false;
     m_model->pendingChange = kFramePropSync;
@@ -582,6 +601,7 @@ void PIFrameSoundController::SoundNameControlChanged()
     const int index = FramePopupIndex(popup);
     if (!m_model || index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->soundName = CString(popup->GetItems()[static_cast<size_t>(index)]);
     m_model->soundMixed = false;
     CSketchDoc* document = m_model->GetManager() ? m_model->GetDocument() : nullptr;
@@ -601,6 +621,7 @@ void PIFrameSoundController::EffectControlChanged(int phase)
     const int index = FramePopupIndex(m_owner->effect.get());
     if (index < 0)
         return;
+    FrameModelReread(m_model);
     const int oldEffect = m_model->effect;
     const bool oldMixed = m_model->effectMixed;
     m_model->effectMixed = false;
@@ -620,6 +641,7 @@ void PIFrameSoundController::SoundSyncControlChanged()
     const int index = FramePopupIndex(m_owner->soundSync.get());
     if (!m_model || index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->syncMode = index;
     m_model->syncModeMixed = false;
     m_model->pendingChange = kFramePropSoundSync;
@@ -633,6 +655,7 @@ void PIFrameSoundController::SoundLoopControlChanged()
     const int index = FramePopupIndex(m_owner->soundLoop.get());
     if (!m_model || index < 0)
         return;
+    FrameModelReread(m_model);
     m_model->loopMode = index;
     m_model->loopCountMixed = false;
     if (index == 1)
@@ -653,6 +676,7 @@ void PIFrameSoundController::LoopCountControlChanged()
         FrameShowNumber(m_owner->loopCount.get(), m_model->loopCount, m_model->loopCountMixed);
         return;
     }
+    FrameModelReread(m_model);
     m_model->loopCount = count;
     m_model->loopCountMixed = false;
     m_model->pendingChange = kFramePropSoundLoop;

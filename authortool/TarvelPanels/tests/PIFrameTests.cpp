@@ -505,6 +505,25 @@ TEST_F(FramePiFixture, TheTweenSectionShowsWhatTheTweenTypeTakes)
     EXPECT_FALSE(section->rotationCount->IsEnabled());
 }
 
+TEST_F(FramePiFixture, AnEditNeverWritesBackAValueChangedSinceTheLastRefresh)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    Setup([&] { Frame(0)->SetKeyMode(CPicFrame::kClassicTween); });
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    section->ease->SetNumber(50);
+    static_cast<PIFrameTweenController*>(section->GetController())->EaseControlChanged();
+    ASSERT_EQ(Frame(0)->GetAcceleration(), -50);
+    // Undone while the panel still shows the typed ease.
+    t.doc.Undo();
+    ASSERT_EQ(Frame(0)->GetAcceleration(), 0);
+    section->scale->Toggle();
+    EXPECT_TRUE(Frame(0)->GetKeyMode() & CPicFrame::kScale);
+    EXPECT_EQ(Frame(0)->GetAcceleration(), 0) << "the undone ease stays undone";
+    EXPECT_EQ(t.UndoCount(), 1);
+}
+
 TEST_F(FramePiFixture, TheEaseEditorFindsItsFrameAgainOrOpensNothing)
 {
     auto section = FramePiBuildSection<PIFrameTweenSection>(model);
