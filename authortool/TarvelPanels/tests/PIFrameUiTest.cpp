@@ -85,7 +85,14 @@ TEST(PIFrameUi, AClickOnATweenFrameShowsTheFrameSectionsAndTheirEditsAreStepsTha
     tarvel::RegisterTimelinePanel();
     {
         h.Show(QSize(1400, 1000));
-        auto settle = [&] { h.Settle(); };
+        // The panel follows changes on a short timer: let it fire.
+        auto settle = [&] {
+            for (int i = 0; i < 4; ++i) {
+                h.Settle();
+                QThread::msleep(15);
+            }
+            h.Settle();
+        };
         auto menuItem = [&](const QString& menu, const QString& prefix) {
             return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
         };
