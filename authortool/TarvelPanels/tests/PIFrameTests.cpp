@@ -588,6 +588,92 @@ TEST_F(FramePiFixture, TheSoundSectionListsLibrarySoundsAndKeepsCountsInRange)
     EXPECT_EQ(model.loopMode, 0);
 }
 
+TEST_F(FramePiFixture, TheLabelSectionFollowsTheTypingAndAnUnlabelledFrameIsNoComment)
+{
+    auto section = FramePiBuildSection<PIFrameLabelSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->typePopup->IsEnabled()) << "no label yet";
+    EXPECT_TRUE(section->labelField->IsEnabled());
+    // Typing //intro: comment from the first "//", enabled from the third character.
+    const std::pair<std::u16string, bool> typed[] = {{u"/", true}, {u"//", false}, {u"//i", true}, {u"//intro", true}};
+    for (const auto& [text, enabled] : typed) {
+        SCOPED_TRACE(revozodod::utility::UTF16to8(text));
+        section->labelField->UI_UserEditedText(text);
+        EXPECT_EQ(section->typePopup->IsEnabled(), enabled);
+    }
+    EXPECT_EQ(section->typePopup->GetValue(), 1);
+    EXPECT_EQ(t.UndoCount(), 0) << "nothing is written while typing";
+    section->labelField->UI_UserCommitted();
+    EXPECT_EQ(Frame(0)->GetLabelType(), CPicFrame::kLabelComment);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"intro");
+    const int steps = t.UndoCount();
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->labelField->GetText(), u"//intro");
+    // Committing the text the edit began with writes nothing.
+    section->labelField->UI_UserEditedText(u"//intro");
+    section->labelField->UI_UserCommitted();
+    EXPECT_EQ(t.UndoCount(), steps);
+
+    // A comment flag left on a frame without a label is cleared on display.
+    Setup([&] { Frame(1)->SetLabel(CString(), CPicFrame::kLabelComment); });
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 2, 2));
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->typePopup->IsEnabled());
+    EXPECT_EQ(Frame(1)->GetLabelType(), CPicFrame::kLabelName);
+}
+
+TEST_F(FramePiFixture, TheHeaderShowsWhetherTheFirstFrameHasAScript)
+{
+    auto header = FramePiBuildSection<PIFrameHeaderSection>(model);
+    EXPECT_EQ(header->proxyButton->GetImageBaseName(), "Frame");
+    Select(2);
+    header->GetController()->UpdateInspector();
+    EXPECT_TRUE(header->scriptButton->IsVisible());
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    Frame(0)->Actions().SetActionText(CString(u"stop();"), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItem") << "without a new selection";
+    Frame(0)->Actions().SetActionText(CString(), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    // The icon follows the first selected frame only.
+    Frame(1)->Actions().SetActionText(CString(u"play();"), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    header->GetController()->SetModel(nullptr);
+    header->GetController()->UpdateInspector();
+    EXPECT_FALSE(header->scriptButton->IsVisible());
+}
+
+TEST_F(FramePiFixture, TheTweenWarningNamesTheTweenThatWillNotOccur)
+{
+    RecordingAlerts alerts;
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {CPicFrame::kClassicTween, u"Motion tweening will not occur"},
+        {CPicFrame::kShapeTween, u"Shape tweening will not occur"},
+    };
+    for (const auto& [mode, text] : cases) {
+        Setup([&, mode = mode] { Frame(0)->SetKeyMode(mode); });
+        Select(1);
+        model.UpdateModel();
+        section->GetController()->UpdateInspector();
+        ASSERT_TRUE(section->warning->IsVisible());
+        section->warning->UI_UserChangedValue(1);
+        ASSERT_FALSE(alerts.texts.empty());
+        EXPECT_EQ(alerts.texts.back().rfind(text, 0), 0u) << revozodod::utility::UTF16to8(alerts.texts.back());
+    }
+    const size_t shown = alerts.texts.size();
+    model.tweenType = 0;
+    model.OnWarnClick();
+    EXPECT_EQ(alerts.texts.size(), shown);
+}
+
 TEST(FramePiLoopCount, ATypedCountIsHeldToWhatTheFrameStores)
 {
     const std::pair<double, int> cases[] = {{5, 5}, {0, 1}, {-3, 1}, {2.9, 2}, {1e12, 32766}, {32767, 32766}};
