@@ -127,6 +127,11 @@ void PIFrameLabelController::ConnectControls()
                 LabelValueControlChanged(1);
             } else if (m->kind == controls::kChangeCommitted) {
                 LabelValueControlChanged(2);
+            } else if (m->kind == controls::kChangeCancelled) {
+                // Given up: the field shows the frames' label again.
+                m_editing = false;
+                PutSettingsToUI();
+                ShowHideItems();
             }
         });
 }

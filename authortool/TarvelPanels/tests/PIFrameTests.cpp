@@ -617,6 +617,14 @@ TEST_F(FramePiFixture, TheLabelSectionFollowsTheTypingAndAnUnlabelledFrameIsNoCo
     section->labelField->UI_UserCommitted();
     EXPECT_EQ(t.UndoCount(), steps);
 
+    // An edit given up shows the frame's label again and writes nothing.
+    section->labelField->UI_UserEditedText(u"other");
+    section->labelField->CancelInteractiveChange();
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->labelField->GetText(), u"//intro");
+    EXPECT_EQ(t.UndoCount(), steps);
+
     // A comment flag left on a frame without a label is cleared on display.
     Setup([&] { Frame(1)->SetLabel(CString(), CPicFrame::kLabelComment); });
     view.frames.ResetList();
