@@ -682,6 +682,62 @@ TEST_F(FramePiFixture, TheTweenWarningNamesTheTweenThatWillNotOccur)
     EXPECT_EQ(alerts.texts.size(), shown);
 }
 
+TEST_F(FramePiFixture, AFrameWithoutASoundGetsWhatTheSectionShowedAndDifferentSoundsShowNone)
+{
+    CMediaSound* a = AddSound(u"a", 1);
+    CMediaSound* b = AddSound(u"b", 2);
+    auto section = FramePiBuildSection<PIFrameSoundSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(section->soundName->IsEnabled());
+    for (nubraui::controls::UI_View* control :
+         {static_cast<nubraui::controls::UI_View*>(section->effect.get()),
+          static_cast<nubraui::controls::UI_View*>(section->soundSync.get()),
+          static_cast<nubraui::controls::UI_View*>(section->soundLoop.get()),
+          static_cast<nubraui::controls::UI_View*>(section->loopCount.get()),
+          static_cast<nubraui::controls::UI_View*>(section->editEffect.get())})
+        EXPECT_FALSE(control->IsEnabled());
+    const auto& items = section->soundName->GetItems();
+    const size_t indexOfA = static_cast<size_t>(std::find(items.begin(), items.end(), u"a") - items.begin());
+    ASSERT_LT(indexOfA, items.size());
+    section->soundName->UI_UserChose(indexOfA);
+    EXPECT_EQ(Frame(0)->GetSound(), a);
+    EXPECT_EQ(Frame(0)->GetSoundSyncMode(), 0);
+    EXPECT_EQ(Frame(0)->GetSoundLoops(), 1);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(t.UndoCount(), 1);
+
+    Setup([&] { Frame(1)->SetSound(b); });
+    Select(2);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->soundName->GetValue(), -1);
+    EXPECT_TRUE(section->soundName->IsValueUnknown());
+    EXPECT_TRUE(section->soundInfo->GetText().empty());
+}
+
+TEST_F(FramePiFixture, ACustomEaseShowsMixedUntilANumberIsTyped)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    Setup([&] {
+        Frame(0)->SetKeyMode(CPicFrame::kClassicTween);
+        Frame(0)->AllocateCustomEaseArray();
+        Frame(0)->SetHasCustomEase(true);
+    });
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(model.easeMixed) << "one frame with a custom curve";
+    EXPECT_TRUE(section->ease->IsValueUnknown());
+    EXPECT_TRUE(section->inOutLabel->GetText().empty());
+    section->ease->SetNumber(-30);
+    static_cast<PIFrameTweenController*>(section->GetController())->EaseControlChanged();
+    EXPECT_EQ(Frame(0)->GetAcceleration(), 30);
+    EXPECT_FALSE(Frame(0)->HasCustomEase());
+    EXPECT_EQ(section->inOutLabel->GetText(), u"in");
+}
+
 TEST(FramePiLoopCount, ATypedCountIsHeldToWhatTheFrameStores)
 {
     const std::pair<double, int> cases[] = {{5, 5}, {0, 1}, {-3, 1}, {2.9, 2}, {1e12, 32766}, {32767, 32766}};
