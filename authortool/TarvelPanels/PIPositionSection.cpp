@@ -1,5 +1,7 @@
 #include "TarvelPanels/PIPositionSection.h"
 
+#include "TarvelPanels/PIControlState.h"
+
 #include <cmath>
 #include <limits>
 
@@ -349,17 +351,9 @@ PIPositionController::PIPositionController(PIPositionSection* section)
 
 PIPositionController::~PIPositionController() = default;
 
-void PIPositionController::ShowCtrl(controls::UI_View* control, bool show)
-{
-    if (control && control->IsVisible() != show)
-        control->SetVisible(show);
-}
+void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { ShowControl(control, show); }
 
-void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
+void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { EnableControl(control, enable); }
 
 double PIPositionController::GetNumberValue(const controls::UI_HotTextNumber* field)
 {

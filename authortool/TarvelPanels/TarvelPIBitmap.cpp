@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "TarvelPanels/PIControlState.h"
 #include "Dialogs/standin/SwapBitmapIlskDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -84,11 +85,6 @@ EditBitmapFunction& EditBitmap()
     return run;
 }
 
-void Enable(nubraui::controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
 
 } // namespace
 
@@ -145,7 +141,7 @@ void PIBitmapHeaderController::SetTargetInfo()
     CString name = CString::FromUtf8("---");
     const int n = m_model->SelectionCount();
     if (n >= 2) {
-        Enable(m_edit.get(), false);
+        EnableControl(m_edit.get(), false);
         return;
     }
     if (obj && n > 0) {
@@ -168,13 +164,13 @@ void PIBitmapHeaderController::SetTargetInfo()
     if (m_name)
         m_name->SetText(revozodod::utility::UTF8to16(name.ToUtf8()));
     CMediaBits* held = obj ? obj->GetHeldBits() : nullptr;
-    Enable(m_edit.get(), held && held->IsEditableWithExternalEditor());
+    EnableControl(m_edit.get(), held && held->IsEditableWithExternalEditor());
 }
 
 void PIBitmapHeaderController::PutSettingsToUI()
 {
     if (m_model && m_model->GetManager())
-        Enable(m_swap.get(), m_model->SelectionCount() > 0);
+        EnableControl(m_swap.get(), m_model->SelectionCount() > 0);
 }
 
 void PIBitmapHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& controls)

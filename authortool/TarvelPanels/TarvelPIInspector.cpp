@@ -12,6 +12,7 @@
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
+#include "TarvelPanels/PIFrameSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
@@ -400,6 +401,9 @@ void PropertyInspector::RegisterModels()
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
     FileStageObjectModels(m_models, filed);
+    // The frame sections' model.
+    if (!filed[PIFrameModel::kModelID])
+        m_models[PIFrameModel::kModelID] = std::make_unique<PIFrameModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -431,6 +435,15 @@ void PropertyInspector::RegisterSections()
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
     FileStageObjectSections(m_sections, filed);
+    // The frame sections: header, label, tween and sound.
+    if (!filed[PIFrameHeaderSection::kSectionType])
+        m_sections[PIFrameHeaderSection::kSectionType] = PISection::Make<PIFrameHeaderSection>();
+    if (!filed[PIFrameLabelSection::kSectionType])
+        m_sections[PIFrameLabelSection::kSectionType] = PISection::Make<PIFrameLabelSection>();
+    if (!filed[PIFrameTweenSection::kSectionType])
+        m_sections[PIFrameTweenSection::kSectionType] = PISection::Make<PIFrameTweenSection>();
+    if (!filed[PIFrameSoundSection::kSectionType])
+        m_sections[PIFrameSoundSection::kSectionType] = PISection::Make<PIFrameSoundSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const

@@ -1,6 +1,7 @@
 #include "TarvelPanels/TarvelPIPrimitives.h"
 
 #include "AppFramework/SketchView.h"
+#include "TarvelPanels/PIControlState.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr double kMaxRadiusPixels = 999;
 
-void EnableControl(nubraui::controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
 
 void SetNumber(const std::shared_ptr<UI_HotTextNumber_Kesto>& field, double value)
 {

@@ -1,0 +1,757 @@
+// The frame inspector's model and sections without a window: what the model
+// reads from selected frames (mixed values, defaults, sound lines,
+// tweenability), one "Frame Property" step per change that leaves mixed
+// values alone, the label rules, and what the tween and sound sections show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/standin/FrameDialogs.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIFrameModel.h"
+#include "TarvelPanels/PIFrameSections.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "playerengine/Sound.h"
+#include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+
+namespace {
+
+using namespace tarvel;
+
+class FramePiTestView : public CSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    CFrameSelectionList frames;
+};
+
+struct FramePiFixture : ::testing::Test {
+    FramePiFixture()
+    {
+        t.doc.SetCurrentPage(&t.scene);
+        view.SetPage(&t.scene);
+        model.SetManager(&manager);
+        manager.GetSelection().document = &t.doc;
+        manager.GetSelection().view = &view;
+        layer = t.AddLayer({2, 2, 2, 2});
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"SoundSync", 0);
+    }
+
+    CPicFrame* Frame(int index)
+    {
+        int i = 0;
+        for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
+            if (CPicFrame* f = child->GetCPicFramePtr(); f && i++ == index)
+                return f;
+        return nullptr;
+    }
+    // Selects the first `count` keyframes (two frames each).
+    void Select(int count)
+    {
+        view.frames.ResetList();
+        view.frames.AddItem(CFrameSelection(layer, 0, 2 * count));
+    }
+    // Changes frames outside the step under test.
+    template <class F> void Setup(F change)
+    {
+        t.Begin();
+        change();
+        t.End();
+        t.doc.FreeTransactions(0);
+    }
+    CMediaSound* AddSound(const char16_t* name, uint16_t number)
+    {
+        auto* sound = new CMediaSound;
+        sound->Create(&t.doc, true);
+        sound->SetLabel(name);
+        sound->mediaNumber = number;
+        return sound;
+    }
+    const TransactionDescriptor* LastStep() const
+    {
+        CUndoTransaction* u = t.doc.GetCurrentUndo();
+        return u ? &u->m_descriptor : nullptr;
+    }
+
+    TimelineDocument t;
+    FramePiTestView view;
+    PIManager manager{nullptr};
+    PIFrameModel model;
+    CPicLayer* layer = nullptr;
+};
+
+TEST_F(FramePiFixture, NothingSelectedGivesTheDefaultsWithTheRememberedSync)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"SoundSync", 3);
+    model.label = CString(u"old");
+    model.loopCount = 9;
+    model.UpdateModel();
+    EXPECT_EQ(model.referenceFrame, nullptr);
+    EXPECT_TRUE(model.label.IsEmpty());
+    EXPECT_EQ(model.syncMode, 3);
+    EXPECT_EQ(model.loopCount, 1);
+    EXPECT_EQ(model.soundName.Str(), u"None");
+    EXPECT_EQ(model.soundInfo.Str(), u"No sound selected");
+    EXPECT_EQ(model.GetModelID(), 4);
+    EXPECT_EQ(model.GetHelpName(), u"HELPID_PI_FRAME");
+
+    // Without a view: the values stay, only the reference and flags go.
+    model.label = CString(u"kept");
+    model.easeMixed = true;
+    manager.GetSelection().view = nullptr;
+    model.UpdateModel();
+    EXPECT_EQ(model.label.Str(), u"kept");
+    EXPECT_FALSE(model.easeMixed);
+}
+
+TEST_F(FramePiFixture, ADifferenceBetweenAnyNeighboursMakesAValueMixed)
+{
+    CMediaSound* beep = AddSound(u"beep", 1);
+    Setup([&] {
+        for (int i = 0; i < 3; ++i)
+            Frame(i)->SetKeyMode(CPicFrame::kClassicTween);
+        Frame(0)->SetAcceleration(10);
+        Frame(1)->SetAcceleration(20);
+        Frame(2)->SetAcceleration(20);
+    });
+    Select(3);
+    model.UpdateModel();
+    EXPECT_EQ(model.referenceFrame, Frame(0));
+    EXPECT_TRUE(model.easeMixed) << "A, B, B";
+    EXPECT_EQ(model.ease, -10);
+    EXPECT_FALSE(model.soundMixed);
+    EXPECT_FALSE(model.labelMixed);
+
+    Setup([&] {
+        Frame(0)->SetSound(beep);
+        Frame(0)->SetLabel(CString(u"a"), CPicFrame::kLabelName);
+        Frame(1)->SetLabel(CString(u"b"), CPicFrame::kLabelName);
+    });
+    Select(2);
+    model.UpdateModel();
+    EXPECT_TRUE(model.soundMixed);
+    EXPECT_TRUE(model.labelMixed);
+
+    // Rotation none against auto, both with direction auto and count 0.
+    Setup([&] {
+        Frame(2)->SetKeyMode(CPicFrame::kClassicTween);
+        Frame(3)->SetKeyMode(int32_t{CPicFrame::kClassicTween} | CPicFrame::kRotate);
+    });
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 4, 4));
+    model.UpdateModel();
+    EXPECT_TRUE(model.rotationKindMixed);
+    EXPECT_FALSE(model.rotationCountMixed);
+    EXPECT_FALSE(model.tweenTypeMixed);
+}
+
+TEST_F(FramePiFixture, TheSoundLineLoopModeAndTweenabilityComeFromTheFrames)
+{
+    CMediaSound* sound = AddSound(u"tone", 2);
+    Setup([&] {
+        Frame(0)->SetSound(sound);
+        Frame(0)->SetSoundLoops(PIFrameModel::kLoopForever);
+    });
+    Select(1);
+    model.UpdateModel();
+    EXPECT_EQ(model.soundName.Str(), u"tone");
+    EXPECT_EQ(model.soundInfo.Str(), u"Sound not loaded");
+    EXPECT_EQ(model.loopMode, 1);
+
+    // 22050 Hz mono 8 bit, 22050 own samples (44100 at 44.1 kHz), 22050 bytes.
+    sound->sound.format = 0x08;
+    sound->sound.nSamples = 22050;
+    sound->AllocateBuffer();
+    ASSERT_TRUE(sound->Loaded());
+    model.UpdateModel();
+    CString expected;
+    CMediaSound::FormatSoundString(&expected, 22, false, 8, 1.0, 22.05);
+    EXPECT_EQ(model.soundInfo.Str(), expected.Str());
+
+    // Empty keyframes tween neither way; the last one has no next frame.
+    Select(4);
+    model.UpdateModel();
+    EXPECT_FALSE(model.shapeTweenable);
+    EXPECT_FALSE(model.motionTweenable);
+}
+
+TEST_F(FramePiFixture, ReadingNeverChangesAFrame)
+{
+    CMediaSound* sound = AddSound(u"tone", 2);
+    SoundEnvelope fadeIn;
+    fadeIn.Append({0, 0, 0});
+    fadeIn.Append({100, 32768, 32768});
+    Setup([&] {
+        Frame(0)->SetSound(sound);
+        Frame(0)->SetSoundEnvelope(fadeIn);
+        Frame(0)->SetLabel(CString(u"x"), CPicFrame::kLabelName);
+    });
+    const int effectBefore = Frame(0)->GetSoundEffect();
+    Select(2);
+    model.UpdateModel();
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), effectBefore);
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"x");
+}
+
+TEST(FramePiEnvelopeEffect, EveryStandardEnvelopeNamesItsEffect)
+{
+    const int64_t out = 4000;
+    struct Case {
+        std::vector<SoundEnvelopePoint> points;
+        int effect;
+    };
+    const Case cases[] = {
+        {{{0, 32768, 32768}}, 0},
+        {{{0, 32768, 0}}, 1},
+        {{{0, 0, 32768}}, 2},
+        {{{0, 32768, 0}, {4000, 0, 32768}}, 3},
+        {{{0, 0, 32768}, {4000, 32768, 0}}, 4},
+        {{{0, 0, 0}, {1000, 32768, 32768}}, 5},
+        {{{3000, 32768, 32768}, {4000, 0, 0}}, 6},
+        {{{3000, 32768, 32768}, {4000, 0, 5}}, 7},
+        {{{0, 100, 32768}}, 7},
+        {{{0, 0, 0}, {999, 32768, 32768}}, 7},
+        {{{0, 1, 1}, {10, 1, 1}, {20, 1, 1}}, 7},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SoundEnvelope envelope;
+        for (const auto& p : c.points)
+            envelope.Append(p);
+        SCOPED_TRACE(c.effect);
+        EXPECT_EQ(GetEffectFromEnvelope(envelope, true, out), c.effect);
+    }
+    SoundEnvelope left;
+    left.Append({0, 32768, 0});
+    EXPECT_EQ(GetEffectFromEnvelope(left, false, out), 0) << "no sound";
+}
+
+// ---------------------------------------------------------------------------
+// Apply
+
+TEST_F(FramePiFixture, AChangeIsOneStepThatLeavesMixedValuesAsEachFrameHasThem)
+{
+    CMediaSound* sound = AddSound(u"tone", 2);
+    struct Case {
+        const char* what;
+        std::function<void(PIFrameModel&)> change;
+        std::function<void(FramePiFixture&)> check;
+    };
+    const Case cases[] = {
+        {"blend on three frames with differing loop counts",
+         [](PIFrameModel& m) {
+             m.blend = 1;
+             m.blendMixed = false;
+             m.pendingChange = kFramePropBlend;
+         },
+         [](FramePiFixture& f) {
+             EXPECT_EQ(f.Frame(0)->GetSoundLoops(), 2);
+             EXPECT_EQ(f.Frame(1)->GetSoundLoops(), 3);
+             EXPECT_EQ(f.Frame(2)->GetSoundLoops(), 4);
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(f.Frame(i)->GetMorphType(), 1);
+         }},
+        {"clockwise with differing counts",
+         [](PIFrameModel& m) {
+             m.rotationKind = 2;
+             m.rotationKindMixed = false;
+             m.pendingChange = kFramePropRotate;
+         },
+         [](FramePiFixture& f) {
+             for (int i = 0; i < 3; ++i) {
+                 EXPECT_EQ(f.Frame(i)->GetRotateKind(), 1);
+                 EXPECT_EQ(f.Frame(i)->GetRotateTimes(), i + 1);
+                 EXPECT_TRUE(f.Frame(i)->GetKeyMode() & CPicFrame::kRotate);
+             }
+         }},
+        {"rotation none",
+         [](PIFrameModel& m) {
+             m.rotationKind = 0;
+             m.rotationKindMixed = false;
+             m.pendingChange = kFramePropRotate;
+         },
+         [](FramePiFixture& f) {
+             for (int i = 0; i < 3; ++i) {
+                 EXPECT_EQ(f.Frame(i)->GetRotateTimes(), 0);
+                 EXPECT_FALSE(f.Frame(i)->GetKeyMode() & CPicFrame::kRotate);
+             }
+         }},
+        {"the None sound",
+         [](PIFrameModel& m) {
+             m.soundName = CString(u"None");
+             m.soundMixed = false;
+             m.pendingChange = kFramePropSoundName;
+         },
+         [](FramePiFixture& f) {
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_FALSE(f.Frame(i)->HasSound());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Setup([&] {
+            for (int i = 0; i < 3; ++i) {
+                Frame(i)->SetKeyMode(int32_t{CPicFrame::kClassicTween} | CPicFrame::kRotate);
+                Frame(i)->SetRotation(0, i + 1);
+                Frame(i)->SetSound(sound);
+                Frame(i)->SetSoundLoops(i + 2);
+                Frame(i)->SetMorphType(0);
+            }
+        });
+        Select(3);
+        model.UpdateModel();
+        ASSERT_TRUE(model.loopCountMixed);
+        ASSERT_TRUE(model.rotationCountMixed);
+        c.change(model);
+        model.Apply();
+        EXPECT_EQ(t.UndoCount(), 1);
+        EXPECT_EQ(model.pendingChange, -1);
+        c.check(*this);
+        t.doc.Undo();
+        EXPECT_EQ(Frame(1)->GetSoundLoops(), 3) << "undone";
+        EXPECT_TRUE(Frame(1)->HasSound());
+    }
+}
+
+TEST_F(FramePiFixture, TheStepNamesThePropertyAndItsValue)
+{
+    CMediaSound* sound = AddSound(u"tone", 2);
+    Setup([&] {
+        Frame(0)->SetSound(sound);
+        Frame(0)->SetKeyMode(CPicFrame::kClassicTween);
+    });
+    Select(1);
+    model.UpdateModel();
+    model.syncMode = 3;
+    model.syncModeMixed = false;
+    model.pendingChange = kFramePropSoundSync;
+    model.Apply();
+    const TransactionDescriptor* step = LastStep();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->GetEditType(), PIFrameModel::kEditFramePropertyText);
+    EXPECT_EQ(step->GetUndoString().Str(), u"Frame Property");
+    const std::u16string script = step->GetJavascript().Str();
+    EXPECT_NE(script.find(u"setFrameProperty('soundSync', 'stream')"), std::u16string::npos)
+        << revozodod::utility::UTF16to8(script);
+    EXPECT_EQ(Frame(0)->GetSoundSyncMode(), 3);
+
+    model.ease = 40;
+    model.acceleration = -40;
+    model.easeMixed = false;
+    model.pendingChange = kFramePropTweenEasing;
+    model.Apply();
+    EXPECT_EQ(LastStep()->GetEditType(), PIFrameModel::kEditFramePropertyInteger);
+    EXPECT_NE(LastStep()->GetJavascript().Str().find(u"('tweenEasing', 40)"), std::u16string::npos)
+        << revozodod::utility::UTF16to8(LastStep()->GetJavascript().Str());
+    model.scale = true;
+    model.scaleMixed = false;
+    model.pendingChange = kFramePropScale;
+    model.Apply();
+    EXPECT_NE(LastStep()->GetJavascript().Str().find(u"('motionTweenScale', true)"), std::u16string::npos)
+        << revozodod::utility::UTF16to8(LastStep()->GetJavascript().Str());
+
+    // A view that edits no page writes nothing and keeps the change pending.
+    view.SetPage(nullptr);
+    model.pendingChange = kFramePropSoundSync;
+    const int steps = t.UndoCount();
+    model.Apply();
+    EXPECT_EQ(t.UndoCount(), steps);
+    EXPECT_EQ(model.pendingChange, kFramePropSoundSync);
+}
+
+// ---------------------------------------------------------------------------
+// Labels
+
+TEST_F(FramePiFixture, CommentsNamesAndAnchorsFollowTheTypedText)
+{
+    Select(1);
+    model.UpdateModel();
+    model.OnLabelTextChange(CString(u"//intro"));
+    EXPECT_EQ(Frame(0)->GetLabelType(), CPicFrame::kLabelComment);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"intro");
+
+    model.UpdateModel();
+    EXPECT_EQ(model.label.Str(), u"//intro");
+    model.OnLabelTextChange(CString(u"intro"));
+    EXPECT_EQ(Frame(0)->GetLabelType(), CPicFrame::kLabelName);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"intro");
+
+    model.UpdateModel();
+    model.OnChangeLabelMode(2);
+    EXPECT_TRUE(Frame(0)->IsBookmark());
+    model.UpdateModel();
+    model.OnLabelTextChange(CString(u"start"));
+    EXPECT_TRUE(Frame(0)->IsBookmark()) << "an anchor stays an anchor";
+
+    // Inside a movie clip symbol an anchor becomes a name.
+    t.scene.SetSymbolType(1);
+    model.UpdateModel();
+    model.OnLabelTextChange(CString(u"inside"));
+    EXPECT_EQ(model.labelType, 0);
+    EXPECT_FALSE(model.anchor);
+    EXPECT_FALSE(Frame(0)->IsBookmark());
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"inside");
+    t.scene.SetSymbolType(0);
+}
+
+TEST_F(FramePiFixture, AMixedLabelIsNeverWritten)
+{
+    Setup([&] {
+        Frame(0)->SetLabel(CString(u"a"), CPicFrame::kLabelName);
+        Frame(1)->SetLabel(CString(u"b"), CPicFrame::kLabelName);
+    });
+    Select(2);
+    model.UpdateModel();
+    ASSERT_TRUE(model.labelMixed);
+    model.OnChangeLabelMode(2);
+    EXPECT_TRUE(Frame(0)->IsBookmark());
+    EXPECT_TRUE(Frame(1)->IsBookmark());
+    EXPECT_EQ(Frame(1)->GetLabel().Str(), u"b");
+
+    model.UpdateModel();
+    model.OnChangeLabelMode(1);
+    EXPECT_EQ(Frame(0)->GetLabelType(), CPicFrame::kLabelName);
+    EXPECT_EQ(Frame(1)->GetLabelType(), CPicFrame::kLabelName);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"a");
+}
+
+// ---------------------------------------------------------------------------
+// Sections built from their layouts
+
+template <class S> std::shared_ptr<S> FramePiBuildSection(PIFrameModel& model)
+{
+    auto section = PISection::Make<S>();
+    const std::string name = revozodod::utility::UTF16to8(section->GetLayoutName());
+    std::ifstream in(kestopro::ResourceManager::FindResourceFolder() / "xml" / (name + ".xml"));
+    std::stringstream text;
+    text << in.rdbuf();
+    nubraui::ui::UI_NodeBuilder builder(text.str(), name);
+    nubraui::ui::UI_ControlIdMap controls;
+    builder.Build(nullptr, controls, &PISection::InstantiateCustomControl);
+    section->InitControls(builder, controls);
+    section->CreateController();
+    section->ConnectControls();
+    section->GetController()->SetModel(&model);
+    return section;
+}
+
+TEST_F(FramePiFixture, TheTweenSectionShowsWhatTheTweenTypeTakes)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    struct Case {
+        int32_t first, second;
+        bool ease, blend, scale;
+    };
+    const Case cases[] = {
+        {CPicFrame::kShapeTween, CPicFrame::kShapeTween, true, true, false},
+        {CPicFrame::kClassicTween, CPicFrame::kClassicTween, true, false, true},
+        {CPicFrame::kClassicTween, CPicFrame::kShapeTween, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first * 10 + c.second);
+        Setup([&] {
+            Frame(0)->SetKeyMode(c.first);
+            Frame(1)->SetKeyMode(c.second);
+        });
+        Select(2);
+        model.UpdateModel();
+        section->GetController()->UpdateInspector();
+        EXPECT_EQ(section->ease->IsVisible(), c.ease);
+        EXPECT_EQ(section->inOutLabel->IsVisible(), c.ease);
+        EXPECT_EQ(section->blend->IsVisible(), c.blend);
+        EXPECT_EQ(section->scale->IsVisible(), c.scale);
+        EXPECT_EQ(section->rotate->IsVisible(), c.scale);
+        // Empty keyframes cannot tween: the warning shows.
+        EXPECT_TRUE(section->warning->IsVisible());
+    }
+
+    Setup([&] { Frame(1)->SetKeyMode(CPicFrame::kClassicTween); });
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    const std::pair<double, std::u16string> eases[] = {{50, u"out"}, {-50, u"in"}, {0, u""}, {250, u"out"}};
+    for (const auto& [value, text] : eases) {
+        SCOPED_TRACE(value);
+        section->ease->SetNumber(value);
+        section->ease->StartTyping(u"x");
+        section->ease->CancelTyping();
+        static_cast<PIFrameTweenController*>(section->GetController())->EaseControlChanged();
+        EXPECT_EQ(section->inOutLabel->GetText(), text);
+        EXPECT_EQ(Frame(0)->GetAcceleration(), -std::clamp(static_cast<int>(value), -100, 100));
+    }
+
+    // Clockwise with a count of 0 turns once and enables the count.
+    section->rotate->UI_UserChose(2);
+    EXPECT_EQ(Frame(0)->GetRotateTimes(), 1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(section->rotationCount->IsEnabled());
+    section->rotate->UI_UserChose(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->rotationCount->IsEnabled());
+}
+
+TEST_F(FramePiFixture, AnEditNeverWritesBackAValueChangedSinceTheLastRefresh)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    Setup([&] { Frame(0)->SetKeyMode(CPicFrame::kClassicTween); });
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    section->ease->SetNumber(50);
+    static_cast<PIFrameTweenController*>(section->GetController())->EaseControlChanged();
+    ASSERT_EQ(Frame(0)->GetAcceleration(), -50);
+    // Undone while the panel still shows the typed ease.
+    t.doc.Undo();
+    ASSERT_EQ(Frame(0)->GetAcceleration(), 0);
+    section->scale->Toggle();
+    EXPECT_TRUE(Frame(0)->GetKeyMode() & CPicFrame::kScale);
+    EXPECT_EQ(Frame(0)->GetAcceleration(), 0) << "the undone ease stays undone";
+    EXPECT_EQ(t.UndoCount(), 1);
+}
+
+TEST_F(FramePiFixture, TheEaseEditorFindsItsFrameAgainOrOpensNothing)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    int opened = 0;
+    dialogs::GetFrameDialogRunners().customEase = [&](CPicFrame*, bool&) { return ++opened, 0; };
+    Setup([&] { Frame(0)->SetKeyMode(CPicFrame::kClassicTween); });
+    Select(1);
+    model.UpdateModel();
+    section->editEase->Click();
+    EXPECT_EQ(opened, 1);
+    // The frame leaves the selection before the click.
+    view.frames.ResetList();
+    section->editEase->Click();
+    EXPECT_EQ(opened, 1);
+    dialogs::GetFrameDialogRunners() = {};
+}
+
+TEST_F(FramePiFixture, TheSoundSectionListsLibrarySoundsAndKeepsCountsInRange)
+{
+    AddSound(u"b", 1);
+    CMediaSound* a = AddSound(u"a", 2);
+    CMediaSound* trashed = AddSound(u"gone", 3);
+    trashed->SetParentID(kTrashFolderID);
+    Setup([&] { Frame(0)->SetSound(a); });
+    auto section = FramePiBuildSection<PIFrameSoundSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    // In the media list's order, without the trash.
+    std::vector<std::u16string> listed{u"None"};
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&t.doc); item; item = item->nextMedia)
+        if (item != trashed)
+            listed.push_back(item->GetLabel().Str());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(section->soundName->GetItems(), listed);
+    EXPECT_EQ(section->soundName->GetItems()[static_cast<size_t>(section->soundName->GetValue())], u"a");
+
+    // Loop hides the count; repeat shows 1 again.
+    section->soundLoop->UI_UserChose(1);
+    EXPECT_EQ(Frame(0)->GetSoundLoops(), PIFrameModel::kLoopForever);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->loopCount->IsVisible());
+    section->soundLoop->UI_UserChose(0);
+    EXPECT_EQ(Frame(0)->GetSoundLoops(), 1);
+
+    // Custom effect cancelled: frames and popup as they were.
+    section->effect->UI_UserChose(7);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(section->effect->GetValue(), 0);
+
+    // Start is not remembered, stream is.
+    section->soundSync->UI_UserChose(1);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"SoundSync", -1), 0);
+    section->soundSync->UI_UserChose(3);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"SoundSync", -1), 3);
+
+    // None resets the model's count, mode and effect.
+    section->soundName->UI_UserChose(0);
+    EXPECT_FALSE(Frame(0)->HasSound());
+    EXPECT_EQ(model.loopCount, 1);
+    EXPECT_EQ(model.loopMode, 0);
+}
+
+TEST_F(FramePiFixture, TheLabelSectionFollowsTheTypingAndAnUnlabelledFrameIsNoComment)
+{
+    auto section = FramePiBuildSection<PIFrameLabelSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->typePopup->IsEnabled()) << "no label yet";
+    EXPECT_TRUE(section->labelField->IsEnabled());
+    // Typing //intro: comment from the first "//", enabled from the third character.
+    const std::pair<std::u16string, bool> typed[] = {{u"/", true}, {u"//", false}, {u"//i", true}, {u"//intro", true}};
+    for (const auto& [text, enabled] : typed) {
+        SCOPED_TRACE(revozodod::utility::UTF16to8(text));
+        section->labelField->UI_UserEditedText(text);
+        EXPECT_EQ(section->typePopup->IsEnabled(), enabled);
+    }
+    EXPECT_EQ(section->typePopup->GetValue(), 1);
+    EXPECT_EQ(t.UndoCount(), 0) << "nothing is written while typing";
+    section->labelField->UI_UserCommitted();
+    EXPECT_EQ(Frame(0)->GetLabelType(), CPicFrame::kLabelComment);
+    EXPECT_EQ(Frame(0)->GetLabel().Str(), u"intro");
+    const int steps = t.UndoCount();
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->labelField->GetText(), u"//intro");
+    // Committing the text the edit began with writes nothing.
+    section->labelField->UI_UserEditedText(u"//intro");
+    section->labelField->UI_UserCommitted();
+    EXPECT_EQ(t.UndoCount(), steps);
+
+    // An edit given up shows the frame's label again and writes nothing.
+    section->labelField->UI_UserEditedText(u"other");
+    section->labelField->CancelInteractiveChange();
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->labelField->GetText(), u"//intro");
+    EXPECT_EQ(t.UndoCount(), steps);
+
+    // A comment flag left on a frame without a label is cleared on display.
+    Setup([&] { Frame(1)->SetLabel(CString(), CPicFrame::kLabelComment); });
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 2, 2));
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_FALSE(section->typePopup->IsEnabled());
+    EXPECT_EQ(Frame(1)->GetLabelType(), CPicFrame::kLabelName);
+}
+
+TEST_F(FramePiFixture, TheHeaderShowsWhetherTheFirstFrameHasAScript)
+{
+    auto header = FramePiBuildSection<PIFrameHeaderSection>(model);
+    EXPECT_EQ(header->proxyButton->GetImageBaseName(), "Frame");
+    Select(2);
+    header->GetController()->UpdateInspector();
+    EXPECT_TRUE(header->scriptButton->IsVisible());
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    Frame(0)->Actions().SetActionText(CString(u"stop();"), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItem") << "without a new selection";
+    Frame(0)->Actions().SetActionText(CString(), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    // The icon follows the first selected frame only.
+    Frame(1)->Actions().SetActionText(CString(u"play();"), true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(header->scriptButton->GetImageBaseName(), "ActionItemEmpty");
+    header->GetController()->SetModel(nullptr);
+    header->GetController()->UpdateInspector();
+    EXPECT_FALSE(header->scriptButton->IsVisible());
+}
+
+TEST_F(FramePiFixture, TheTweenWarningNamesTheTweenThatWillNotOccur)
+{
+    RecordingAlerts alerts;
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    const std::pair<int32_t, const char16_t*> cases[] = {
+        {CPicFrame::kClassicTween, u"Motion tweening will not occur"},
+        {CPicFrame::kShapeTween, u"Shape tweening will not occur"},
+    };
+    for (const auto& [mode, text] : cases) {
+        Setup([&, mode = mode] { Frame(0)->SetKeyMode(mode); });
+        Select(1);
+        model.UpdateModel();
+        section->GetController()->UpdateInspector();
+        ASSERT_TRUE(section->warning->IsVisible());
+        section->warning->UI_UserChangedValue(1);
+        ASSERT_FALSE(alerts.texts.empty());
+        EXPECT_EQ(alerts.texts.back().rfind(text, 0), 0u) << revozodod::utility::UTF16to8(alerts.texts.back());
+    }
+    const size_t shown = alerts.texts.size();
+    model.tweenType = 0;
+    model.OnWarnClick();
+    EXPECT_EQ(alerts.texts.size(), shown);
+}
+
+TEST_F(FramePiFixture, AFrameWithoutASoundGetsWhatTheSectionShowedAndDifferentSoundsShowNone)
+{
+    CMediaSound* a = AddSound(u"a", 1);
+    CMediaSound* b = AddSound(u"b", 2);
+    auto section = FramePiBuildSection<PIFrameSoundSection>(model);
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(section->soundName->IsEnabled());
+    for (nubraui::controls::UI_View* control :
+         {static_cast<nubraui::controls::UI_View*>(section->effect.get()),
+          static_cast<nubraui::controls::UI_View*>(section->soundSync.get()),
+          static_cast<nubraui::controls::UI_View*>(section->soundLoop.get()),
+          static_cast<nubraui::controls::UI_View*>(section->loopCount.get()),
+          static_cast<nubraui::controls::UI_View*>(section->editEffect.get())})
+        EXPECT_FALSE(control->IsEnabled());
+    const auto& items = section->soundName->GetItems();
+    const size_t indexOfA = static_cast<size_t>(std::find(items.begin(), items.end(), u"a") - items.begin());
+    ASSERT_LT(indexOfA, items.size());
+    section->soundName->UI_UserChose(indexOfA);
+    EXPECT_EQ(Frame(0)->GetSound(), a);
+    EXPECT_EQ(Frame(0)->GetSoundSyncMode(), 0);
+    EXPECT_EQ(Frame(0)->GetSoundLoops(), 1);
+    EXPECT_EQ(Frame(0)->GetSoundEffect(), 0);
+    EXPECT_EQ(t.UndoCount(), 1);
+
+    Setup([&] { Frame(1)->SetSound(b); });
+    Select(2);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_EQ(section->soundName->GetValue(), -1);
+    EXPECT_TRUE(section->soundName->IsValueUnknown());
+    EXPECT_TRUE(section->soundInfo->GetText().empty());
+}
+
+TEST_F(FramePiFixture, ACustomEaseShowsMixedUntilANumberIsTyped)
+{
+    auto section = FramePiBuildSection<PIFrameTweenSection>(model);
+    Setup([&] {
+        Frame(0)->SetKeyMode(CPicFrame::kClassicTween);
+        Frame(0)->AllocateCustomEaseArray();
+        Frame(0)->SetHasCustomEase(true);
+    });
+    Select(1);
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(model.easeMixed) << "one frame with a custom curve";
+    EXPECT_TRUE(section->ease->IsValueUnknown());
+    EXPECT_TRUE(section->inOutLabel->GetText().empty());
+    section->ease->SetNumber(-30);
+    static_cast<PIFrameTweenController*>(section->GetController())->EaseControlChanged();
+    EXPECT_EQ(Frame(0)->GetAcceleration(), 30);
+    EXPECT_FALSE(Frame(0)->HasCustomEase());
+    EXPECT_EQ(section->inOutLabel->GetText(), u"in");
+}
+
+TEST(FramePiLoopCount, ATypedCountIsHeldToWhatTheFrameStores)
+{
+    const std::pair<double, int> cases[] = {{5, 5}, {0, 1}, {-3, 1}, {2.9, 2}, {1e12, 32766}, {32767, 32766}};
+    for (const auto& [typed, stored] : cases) {
+        SCOPED_TRACE(typed);
+        int count = 0;
+        EXPECT_TRUE(PIFrameSoundController::TypedLoopCount(typed, count));
+        EXPECT_EQ(count, stored);
+    }
+    int count = 7;
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(PIFrameSoundController::TypedLoopCount(bad, count));
+        EXPECT_EQ(count, 7);
+    }
+}
+
+} // namespace
