@@ -239,4 +239,31 @@ TEST_F(PencilScript, InObjectDrawingModeEachStrokeIsItsOwnDrawingObject)
     }
 }
 
+TEST_F(PencilScript, ShiftKeepsTheStrokeOnTheDirectionItStartedIn)
+{
+    Mode(2);   // Ink: the stroke stays close to the points
+    // The first move is the constrainer's origin; the wobble of 80 twips and
+    // the release 200 twips down stay on its line.
+    std::ostringstream script;
+    script << "down 0,0tw shift";
+    for (int i = 1; i <= 30; ++i)
+        script << "; move " << 100 * i << "," << (i % 3) * 40 << "tw shift";
+    script << "; up 3000,200tw shift";
+    s.Run(script.str());
+    const std::vector<PencilEdge> edges = FrameEdges();
+    ASSERT_FALSE(edges.empty()) << s.Shapes();
+    SPOINT rightmost{-1, 0};
+    for (const PencilEdge& e : edges)
+        for (const SPOINT& p : {e.a, e.b}) {
+            if (p.x >= 500) {
+                EXPECT_EQ(p.y, 40) << p.x;
+            }
+            if (p.x > rightmost.x)
+                rightmost = p;
+        }
+    EXPECT_EQ(rightmost.x, 3000);
+    EXPECT_EQ(rightmost.y, 40);
+}
+
 } // namespace
+
