@@ -349,17 +349,9 @@ PIPositionController::PIPositionController(PIPositionSection* section)
 
 PIPositionController::~PIPositionController() = default;
 
-void PIPositionController::ShowCtrl(controls::UI_View* control, bool show)
-{
-    if (control && control->IsVisible() != show)
-        control->SetVisible(show);
-}
+void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { tarvel::ShowCtrl(control, show); }
 
-void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
+void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { tarvel::EnableCtrl(control, enable); }
 
 double PIPositionController::GetNumberValue(const controls::UI_HotTextNumber* field)
 {

@@ -84,12 +84,6 @@ EditBitmapFunction& EditBitmap()
     return run;
 }
 
-void Enable(nubraui::controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
-
 } // namespace
 
 void SetSwapBitmapDialogFunction(SwapBitmapDialogFunction run)
@@ -145,7 +139,7 @@ void PIBitmapHeaderController::SetTargetInfo()
     CString name = CString::FromUtf8("---");
     const int n = m_model->SelectionCount();
     if (n >= 2) {
-        Enable(m_edit.get(), false);
+        EnableCtrl(m_edit.get(), false);
         return;
     }
     if (obj && n > 0) {
@@ -168,13 +162,13 @@ void PIBitmapHeaderController::SetTargetInfo()
     if (m_name)
         m_name->SetText(revozodod::utility::UTF8to16(name.ToUtf8()));
     CMediaBits* held = obj ? obj->GetHeldBits() : nullptr;
-    Enable(m_edit.get(), held && held->IsEditableWithExternalEditor());
+    EnableCtrl(m_edit.get(), held && held->IsEditableWithExternalEditor());
 }
 
 void PIBitmapHeaderController::PutSettingsToUI()
 {
     if (m_model && m_model->GetManager())
-        Enable(m_swap.get(), m_model->SelectionCount() > 0);
+        EnableCtrl(m_swap.get(), m_model->SelectionCount() > 0);
 }
 
 void PIBitmapHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& controls)

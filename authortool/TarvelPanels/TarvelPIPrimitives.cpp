@@ -17,12 +17,6 @@ namespace {
 
 constexpr double kMaxRadiusPixels = 999;
 
-void EnableControl(nubraui::controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
-
 void SetNumber(const std::shared_ptr<UI_HotTextNumber_Kesto>& field, double value)
 {
     if (field && !field->IsEditingInPlace())
@@ -146,8 +140,8 @@ void PIRectanglePrimitivesController::SetRectangleControl(bool lock, double r1, 
 void PIRectanglePrimitivesController::EnableRectangleItems(bool lock)
 {
     for (int i = 1; i < 4; ++i)
-        EnableControl(m_radius[i].get(), !lock);
-    EnableControl(m_slider.get(), lock);
+        EnableCtrl(m_radius[i].get(), !lock);
+    EnableCtrl(m_slider.get(), lock);
 }
 
 void PIRectanglePrimitivesController::SetRectangleFromSelection()

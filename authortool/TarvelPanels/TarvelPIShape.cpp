@@ -40,12 +40,6 @@ TarvelColorDef ColourOf(const SHAPE_FILL& fill)
     return colour;
 }
 
-void Enable(nubraui::controls::UI_View* control, bool enable)
-{
-    if (control && control->IsEnabled() != enable)
-        control->SetEnabled(enable);
-}
-
 // The record of a preset of the style popup.
 SHAPE_LINE Preset(uint8_t kind, int16_t thickness, std::initializer_list<int16_t> params, uint8_t flags = 0)
 {
@@ -348,7 +342,7 @@ void PIShapeDrawingController::SetColorsFromSelection()
         m_join->SetValue(-1);
     m_joinMixed = !join;
     if (!join || line.joinType != 0)
-        Enable(m_miter.get(), false);
+        EnableCtrl(m_miter.get(), false);
 }
 
 void PIShapeDrawingController::SetColor(bool none, const CColorDef& colour, bool stroke)
@@ -490,18 +484,18 @@ void PIShapeDrawingController::EnableStrokeItems(bool e)
                   static_cast<nubraui::controls::UI_View*>(m_miter.get())})
                 if (control && focus == control)
                     control->UI_LoseKeyboardFocus();
-    Enable(m_strokeColor.get(), e);
+    EnableCtrl(m_strokeColor.get(), e);
     const bool o = e && m_strokeColor && !m_strokeColor->mNoColor;
     for (nubraui::controls::UI_View* control :
          {static_cast<nubraui::controls::UI_View*>(m_slider.get()),
           static_cast<nubraui::controls::UI_View*>(m_strokeValue.get()),
           static_cast<nubraui::controls::UI_View*>(m_customStroke.get()),
           static_cast<nubraui::controls::UI_View*>(m_style.get())})
-        Enable(control, o);
+        EnableCtrl(control, o);
     const bool p = o && m_model && m_model->currentStroke.style == SHAPE_LINE::lineSolid;
-    Enable(m_cap.get(), p);
-    Enable(m_join.get(), p);
-    Enable(m_scale.get(), p);
+    EnableCtrl(m_cap.get(), p);
+    EnableCtrl(m_join.get(), p);
+    EnableCtrl(m_scale.get(), p);
     if (!p) {
         if (m_cap)
             m_cap->SetValue(-1);
@@ -510,11 +504,11 @@ void PIShapeDrawingController::EnableStrokeItems(bool e)
         if (m_scale)
             m_scale->SetValue(-1);
     }
-    Enable(m_hinting.get(), p);
-    Enable(m_miter.get(), p && m_model && m_model->join == 0 && !m_joinMixed);
+    EnableCtrl(m_hinting.get(), p);
+    EnableCtrl(m_miter.get(), p && m_model && m_model->join == 0 && !m_joinMixed);
 }
 
-void PIShapeDrawingController::EnableFillItems(bool e) { Enable(m_fillColor.get(), e); }
+void PIShapeDrawingController::EnableFillItems(bool e) { EnableCtrl(m_fillColor.get(), e); }
 
 // ----- stroke size
 
