@@ -101,6 +101,7 @@ public:
     // The instance's accessibility record, made on first use (kept in
     // memory; the instances' stored forms do not carry it yet).
     CAccessibleInfo* GetCAccessibleInfo() override;
+    bool HasAccessibilityRecord() const { return m_accessibility != nullptr; }
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
     virtual int GetTabOrderIndex() { return 0; }
     // Sets the changed counter (the live stage counts it down).
