@@ -238,17 +238,29 @@ void PENCIL::SetToolProperty(unsigned int property, int value)
     }
 }
 
-// Follows the colour manager's fill and stroke changes.
+// Follows the colour manager's fill and stroke changes, the stroke record's
+// size, pattern and single fields included.
 struct PENCIL::ColourFollower : orrin::messaging::Listener<const FillChangedMessage&>,
-                                orrin::messaging::Listener<const StrokeColorChangedMessage&> {
+                                orrin::messaging::Listener<const StrokeColorChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                                orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
     explicit ColourFollower(PENCIL& p) : pencil(p)
     {
         ColorManager& colours = theColorManager();
         orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(colours.GetFillBroadcaster());
         orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(colours.GetStrokeBroadcaster());
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.GetStrokeSizeBroadcaster());
+        orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
+            colours.GetStrokePatternBroadcaster());
+        orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+            colours.GetStrokeParameterBroadcaster());
     }
     void ListenToMessage(const FillChangedMessage&) override { pencil.LoadFill(); }
     void ListenToMessage(const StrokeColorChangedMessage&) override { pencil.LoadStroke(); }
+    void ListenToMessage(const StrokeSizeChangedMessage&) override { pencil.LoadStroke(); }
+    void ListenToMessage(const StrokePatternChangedMessage&) override { pencil.LoadStroke(); }
+    void ListenToMessage(const StrokeParameterChangedMessage&) override { pencil.LoadStroke(); }
     PENCIL& pencil;
 };
 
@@ -272,12 +284,10 @@ void PENCIL::LoadStroke()
     ColorManager& colours = theColorManager();
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
     strokeIsNone = colours.GetStrokeColor(colour);
-    strokeStyle = SHAPE_LINE{};
-    strokeStyle.capType = 1;    // round
-    strokeStyle.joinType = 1;   // round
-    strokeStyle.miterLimit = 0x300;
-    strokeStyle.style = SHAPE_LINE::lineSolid;
-    strokeStyle.thickness = colours.GetStrokeWidth();
+    // The current stroke record: kind, style parameters, hinting, scale,
+    // cap, join, miter limit and width (round caps and joins at first).
+    strokeStyle = colours.GetStrokeLine();
+    strokeStyle.fill = SHAPE_FILL{};
     strokeStyle.fill.style = SHAPE_FILL::fillSolid;
     strokeStyle.fill.color = colour.GetRGB();
 }
