@@ -136,12 +136,10 @@ void PIShapeModel::UpdateModel()
     if (!view)
         return;
     ColorManager& colours = theColorManager();
-    SHAPE_LINE line;
-    if (!colours.GetSelectedStroke(view, &line))
-        line = colours.GetStrokeLine();
+    const ColorManager::SelectionPaint paint = colours.GetSelectedPaint(view);
+    const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.GetStrokeLine();
     currentStroke = line;
-    CColorDef colour;
-    strokeColor = colours.GetSelectedStrokeColor(view, &colour) ? *colour.GetShapeFill() : line.fill;
+    strokeColor = line.fill;
     if (currentStroke.strokeHinting > 1)
         currentStroke.strokeHinting = 0;
     hinting = currentStroke.strokeHinting;
@@ -284,37 +282,36 @@ void PIShapeDrawingController::SetColorsFromSelection()
     ColorManager& colours = theColorManager();
     m_joinMixed = false;
 
-    const bool hasFill = view && colours.GetSelectedFill(view, nullptr);
+    // The fill and stroke queries of the selection, answered by one walk.
+    const ColorManager::SelectionPaint paint = view ? colours.GetSelectedPaint(view) : ColorManager::SelectionPaint{};
+    const bool hasFill = paint.hasFill;
     CColorDef fillColour;
-    bool sameFill = true;
-    const bool fillRead = view && colours.GetSelectedFillColor(view, &fillColour, &sameFill);
-    if (fillRead && !sameFill) {
+    if (paint.hasFill)
+        fillColour.SetShapeFill(paint.fill);
+    if (paint.hasFill && !paint.sameFillColour) {
         if (m_fillColor)
             m_fillColor->SetValueUnknown();
     } else {
         SetColor(!hasFill, fillColour, false);
     }
 
-    SHAPE_LINE line = model.currentStroke;
-    const bool hasStroke = view && colours.GetSelectedStroke(view, &line);
+    const bool hasStroke = paint.hasStroke;
+    const SHAPE_LINE line = hasStroke ? paint.stroke : model.currentStroke;
     CColorDef strokeColour;
-    const bool sharedColour = view && colours.GetSelectedStrokeColor(view, &strokeColour);
+    if (hasStroke)
+        strokeColour.SetShapeFill(paint.stroke.fill);
+    const bool sharedColour = hasStroke && paint.sameStrokeColour;
     if (m_strokeColor) {
         if (sharedColour)
-            SetColor(!hasStroke, strokeColour, true);
+            SetColor(false, strokeColour, true);
         else
             m_strokeColor->SetValueUnknown();
     }
-    int16_t thickness = 1;
-    bool sameThickness = true;
-    const bool mixedThickness = view && colours.GetSelectedStrokeThickness(view, &thickness, &sameThickness) &&
-                                !sameThickness;
-    int kind = 0;
-    bool sameStyle = true;
-    const bool mixedStyle = view && colours.GetSelectedStrokeStyle(view, &kind, &sameStyle) && !sameStyle;
-    bool hinting = true, miter = true, scale = true, cap = true, join = true;
-    if (view)
-        colours.GetSelectedStrokeParameters(view, &hinting, &miter, &scale, &cap, &join);
+    const int16_t thickness = hasStroke ? paint.stroke.thickness : 1;
+    const bool mixedThickness = hasStroke && !paint.sameThickness;
+    const bool mixedStyle = hasStroke && !paint.sameStyle;
+    const bool hinting = paint.sameHinting, miter = paint.sameMiter, scale = paint.sameScale, cap = paint.sameCap,
+               join = paint.sameJoin;
 
     if (!hasStroke) {
         SetColor(true, ColourOf(line.fill), true);
