@@ -9,6 +9,8 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "ObjectStore/PicText.h"
 #include "Panels/AccessibleInfo.h"
 #include "revozodod/Locale.h"
@@ -129,7 +131,15 @@ void PIAccessibilityModel::SetAccessibiltyInfo(bool silent, const CString& name,
         if (current.IsEmpty()) {
             CString generated;
             switch (targetKind) {
-            case kMovieClip:
+            case kMovieClip: {
+                // A clip of a component symbol is named as a component.
+                auto* symbol = dynamic_cast<CPicSymbol*>(target);
+                CDocumentPage* item = symbol ? symbol->GetLibraryPage() : nullptr;
+                const bool component = item && item->GetSymbolType() == CDocumentPage::kMovieClip &&
+                                       item->GetPropertySymbol().IsSmart();
+                generated = component ? NextComponentName() : NextMovieClipName();
+                break;
+            }
             case kCompiledClip: generated = NextMovieClipName(); break;
             case kButton: generated = NextButtonName(); break;
             case kDynamicText:

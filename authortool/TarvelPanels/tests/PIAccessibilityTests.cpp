@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "ObjectStore/PicText.h"
 #include "Panels/AccessibleInfo.h"
 #include "Stage/tests/StageFixture.h"
@@ -186,6 +188,17 @@ TEST(PIAccessibility, SettingsAreOneStepAndUnnamedInstancesGetNames)
     s.Select({third});
     s.Enter(*s.section->name, u"Menu");
     EXPECT_EQ(AccessScene::NameOf(third), "MovieClip6");
+
+    // A clip of a component symbol is named as a component.
+    CDocumentPage component(&s.d.doc);
+    component.SetSymbolType(CDocumentPage::kMovieClip);
+    component.GetPropertySymbol().m_visibleAsComponent = 1;
+    CPicSymbol* bar = s.Instance(2);
+    bar->Attach(&component);
+    s.Select({bar});
+    s.Enter(*s.section->description, u"Navigation");
+    EXPECT_EQ(AccessScene::NameOf(bar), "Component7");
+    bar->Attach(nullptr);
 
     // Switched off: the other inputs are off at the next refresh, the texts
     // stay in the record.
