@@ -23,6 +23,7 @@
 
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Panels/AccessibleInfo.h"
 #include "Publish/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -384,6 +385,12 @@ public:
     void DeletePage(CDocumentPage* page);
     virtual void UpdatePages();
     virtual void UpdateSymbols();
+
+    // ---- Accessibility: the movie's record and the counter of generated
+    // instance names (wrapping from 65535 to 0).
+    CAccessibleInfo& GetAccessibleInfo() { return m_accessibleInfo; }
+    uint16_t GetStoredCounter() const { return m_storedCounter; }
+    void SetStoredCounter(uint16_t value) { m_storedCounter = value; }
 
     // ---- Library -----------------------------------------------------------------------
     CLibraryController* GetLibraryController() const;
@@ -1063,6 +1070,7 @@ private:
     CStagePlayerManager m_stagePlayerManager;
     CStagePlayer* m_stagePlayer = nullptr;
     uint16_t m_storedCounter = 1;
+    CAccessibleInfo m_accessibleInfo;
     int m_openedVersionChar = -1;
     bool m_usesMissingFonts = false;
     bool m_opening = false;

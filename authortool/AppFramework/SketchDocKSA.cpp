@@ -956,7 +956,7 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
     }
 
     if (c >= 38)
-        state.accessibility.Serialize(ar, storing || c >= kUnicodeChar ? 2 : 0);
+        m_accessibleInfo.Serialize(ar, storing || c >= kUnicodeChar ? 2 : 0);
     if (c >= 39) {
         int32_t breakpoints = m_breakpointCount;
         if (storing)

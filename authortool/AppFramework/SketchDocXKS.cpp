@@ -614,6 +614,7 @@ bool CSketchDoc::WriteXKSDocumentAttributes(wadr::CXKSFile*, wadr::IXKSHandler* 
     a.m_laterFlag4 = false;
 
     wadr::CXKAccessAttribGroup access;
+    m_accessibleInfo.WriteXKS(&access);
     if (version > 114)
         CheckRecord(writer->startDOMDocument2(a, access));
     else

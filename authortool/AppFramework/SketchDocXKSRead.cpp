@@ -113,8 +113,9 @@ bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Res
 }
 
 bool CSketchDoc::ReadXKS(wadr::CXKSFile* file, const wadr::CXKDocumentAttributes& a,
-                         const wadr::CXKAccessAttribGroup&)
+                         const wadr::CXKAccessAttribGroup& access)
 {
+    m_accessibleInfo.ReadXKS(&access);
     m_backgroundColor = XKSReadRGB(a.m_backgroundColor, m_backgroundColor);
     m_paperBounds = SRECT{0, XKSReadTruncated(a.m_width.toDouble() * 20.0), 0, XKSReadTruncated(a.m_height.toDouble() * 20.0)};
     m_gridSpacingX =

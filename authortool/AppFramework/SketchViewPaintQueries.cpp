@@ -4,6 +4,7 @@
 // groups included) — the objects a change of paint reaches.
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorDef.h"
@@ -132,116 +133,89 @@ bool ColorManager::GetSelectedStroke(CSketchView* view, SHAPE_LINE* line)
     return true;
 }
 
-bool ColorManager::GetSelectedFillColor(CSketchView* view, CColorDef* colour, bool* same)
+ColorManager::SelectionPaint ColorManager::GetSelectedPaint(CSketchView* view)
 {
-    bool found = false;
-    SHAPE_FILL first;
+    SelectionPaint p;
     VisitSelectedFills(view, [&](const SHAPE_FILL& f) {
-        if (!found) {
-            first = f;
-            found = true;
-            return true;
-        }
-        if (!ShapeColorEqual(&first, &f)) {
-            if (same)
-                *same = false;
+        if (!p.hasFill) {
+            p.fill = f;
+            p.hasFill = true;
+        } else if (!ShapeColorEqual(&p.fill, &f)) {
+            p.sameFillColour = false;
             return false;
         }
         return true;
     });
-    if (found && colour)
-        colour->SetShapeFill(first);
-    return found;
+    VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
+        if (!p.hasStroke) {
+            p.stroke = line;
+            p.hasStroke = true;
+            return true;
+        }
+        const SHAPE_LINE& first = p.stroke;
+        p.sameStrokeColour = p.sameStrokeColour && ShapeColorEqual(&first.fill, &line.fill);
+        p.sameThickness = p.sameThickness && line.thickness == first.thickness;
+        p.sameStyle = p.sameStyle && line.style == first.style && line.lineFlags == first.lineFlags &&
+                      line.param1 == first.param1 && line.param2 == first.param2 && line.param3 == first.param3 &&
+                      line.param4 == first.param4 && line.param5 == first.param5 && line.param6 == first.param6 &&
+                      (line.thickness == 1) == (first.thickness == 1);
+        p.sameHinting = p.sameHinting && line.strokeHinting == first.strokeHinting;
+        p.sameMiter = p.sameMiter && (line.miterLimit & SHAPE_LINE::miterLimitMask) ==
+                                         (first.miterLimit & SHAPE_LINE::miterLimitMask);
+        p.sameScale = p.sameScale && line.scaleType == first.scaleType;
+        p.sameCap = p.sameCap && line.capType == first.capType;
+        p.sameJoin = p.sameJoin && line.joinType == first.joinType;
+        return true;
+    });
+    return p;
+}
+
+bool ColorManager::GetSelectedFillColor(CSketchView* view, CColorDef* colour, bool* same)
+{
+    const SelectionPaint p = GetSelectedPaint(view);
+    if (p.hasFill && colour)
+        colour->SetShapeFill(p.fill);
+    if (p.hasFill && same && !p.sameFillColour)
+        *same = false;
+    return p.hasFill;
 }
 
 bool ColorManager::GetSelectedStrokeColor(CSketchView* view, CColorDef* colour)
 {
-    bool found = false, shared = true;
-    SHAPE_LINE first;
-    VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
-        if (!found) {
-            first = line;
-            found = true;
-            return true;
-        }
-        shared = ShapeColorEqual(&first.fill, &line.fill);
-        return shared;
-    });
-    if (found && colour)
-        colour->SetShapeFill(first.fill);
-    return found && shared;
+    const SelectionPaint p = GetSelectedPaint(view);
+    if (p.hasStroke && colour)
+        colour->SetShapeFill(p.stroke.fill);
+    return p.hasStroke && p.sameStrokeColour;
 }
 
 bool ColorManager::GetSelectedStrokeThickness(CSketchView* view, int16_t* thickness, bool* same)
 {
-    bool found = false;
-    int16_t first = 0;
-    VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
-        if (!found) {
-            first = line.thickness;
-            found = true;
-            return true;
-        }
-        if (line.thickness != first) {
-            if (same)
-                *same = false;
-            return false;
-        }
-        return true;
-    });
-    if (found && thickness)
-        *thickness = first;
-    return found;
+    const SelectionPaint p = GetSelectedPaint(view);
+    if (p.hasStroke && thickness)
+        *thickness = p.stroke.thickness;
+    if (p.hasStroke && same && !p.sameThickness)
+        *same = false;
+    return p.hasStroke;
 }
 
 bool ColorManager::GetSelectedStrokeStyle(CSketchView* view, int* kind, bool* same)
 {
-    bool found = false;
-    SHAPE_LINE first;
-    VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
-        if (!found) {
-            first = line;
-            found = true;
-            return true;
-        }
-        const bool equal = line.style == first.style && line.lineFlags == first.lineFlags &&
-                           line.param1 == first.param1 && line.param2 == first.param2 &&
-                           line.param3 == first.param3 && line.param4 == first.param4 &&
-                           line.param5 == first.param5 && line.param6 == first.param6 &&
-                           (line.thickness == 1) == (first.thickness == 1);
-        if (!equal) {
-            if (same)
-                *same = false;
-            return false;
-        }
-        return true;
-    });
-    if (found && kind)
-        *kind = first.style;
-    return found;
+    const SelectionPaint p = GetSelectedPaint(view);
+    if (p.hasStroke && kind)
+        *kind = p.stroke.style;
+    if (p.hasStroke && same && !p.sameStyle)
+        *same = false;
+    return p.hasStroke;
 }
 
 bool ColorManager::GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
                                                bool* join)
 {
-    bool found = false;
-    SHAPE_LINE first;
-    auto clear = [](bool* flag, bool differs) {
-        if (flag && differs)
+    const SelectionPaint p = GetSelectedPaint(view);
+    const std::pair<bool*, bool> flags[] = {
+        {hinting, p.sameHinting}, {miter, p.sameMiter}, {scale, p.sameScale}, {cap, p.sameCap}, {join, p.sameJoin}};
+    for (const auto& [flag, shared] : flags)
+        if (flag && !shared)
             *flag = false;
-    };
-    VisitSelectedLines(view, [&](const SHAPE_LINE& line) {
-        if (!found) {
-            first = line;
-            found = true;
-            return true;
-        }
-        clear(hinting, line.strokeHinting != first.strokeHinting);
-        clear(miter, (line.miterLimit & SHAPE_LINE::miterLimitMask) != (first.miterLimit & SHAPE_LINE::miterLimitMask));
-        clear(scale, line.scaleType != first.scaleType);
-        clear(cap, line.capType != first.capType);
-        clear(join, line.joinType != first.joinType);
-        return true;
-    });
-    return found;
+    return p.hasStroke;
 }

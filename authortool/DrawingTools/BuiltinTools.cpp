@@ -244,7 +244,8 @@ void PENCIL::SetToolProperty(unsigned int property, int value)
     }
 }
 
-// Follows the colour manager's fill and stroke changes.
+// Follows the colour manager's fill and stroke changes, the stroke record's
+// size, pattern and single fields included.
 struct PENCIL::ColourFollower : orrin::messaging::Listener<const FillChangedMessage&>,
                                 orrin::messaging::Listener<const StrokeColorChangedMessage&>,
                                 orrin::messaging::Listener<const StrokeSizeChangedMessage&>,

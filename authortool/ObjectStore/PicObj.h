@@ -29,6 +29,7 @@
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 
+class CAccessibleInfo;
 class CArchive;
 class CDraw;
 class CPicHitTest;
@@ -520,4 +521,6 @@ public:
     virtual int CalcFrameNum(int parentFrame) { return parentFrame; }
     // Registers the script exporters the object needs with the builder.
     virtual void AddScriptExporters(IMovieBuilder* builder) {}
+    // The object's accessibility record; null for objects without one.
+    virtual CAccessibleInfo* GetCAccessibleInfo() { return nullptr; }
 };

@@ -174,6 +174,8 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
     copy->SetBehavior(source->GetBehavior());
     copy->SetInstanceName(source->GetInstanceName());
     copy->SetTrackAsMenu(source->GetTrackAsMenu());
+    if (source->HasAccessibilityRecord())
+        CopyAccessibleInfo(source->GetCAccessibleInfo(), copy->GetCAccessibleInfo());
 }
 
 void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)

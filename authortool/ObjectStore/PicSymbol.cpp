@@ -414,6 +414,13 @@ void CPicSymbol::SetTrackAsMenu(bool on)
     m_trackAsMenu = on;
 }
 
+CAccessibleInfo* CPicSymbol::GetCAccessibleInfo()
+{
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<CAccessibleInfo>(this);
+    return m_accessibility.get();
+}
+
 void CPicSymbol::SetInstanceName(const CString& name)
 {
     if (GetBehavior() == 0 || name == m_instanceName)

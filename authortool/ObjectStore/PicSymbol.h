@@ -23,6 +23,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "Panels/AccessibleInfo.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "History/Undo.h"
 #include "mivrel/String.h"
@@ -97,6 +98,10 @@ public:
     void SetButtonState(int state) { m_buttonState = state; }
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
+    // The instance's accessibility record, made on first use (kept in
+    // memory; the instances' stored forms do not carry it yet).
+    CAccessibleInfo* GetCAccessibleInfo() override;
+    bool HasAccessibilityRecord() const { return m_accessibility != nullptr; }
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
     virtual int GetTabOrderIndex() { return 0; }
     // Sets the changed counter (the live stage counts it down).
@@ -317,6 +322,9 @@ protected:
     CString m_instanceName;
     std::unique_ptr<CPicEffect> m_timelineEffect;
     bool m_trackAsMenu = false;
+
+private:
+    std::unique_ptr<CAccessibleInfo> m_accessibility;
 };
 
 class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem

@@ -372,6 +372,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         doc->AddSymbolReferenceToSymDependCache(m_page);
 
     wadr::CXKAccessAttribGroup access;
+    if (m_accessibility && GetBehavior() != 0)
+        m_accessibility->WriteXKS(&access);
     wadr::CXKElementAttrs attrs;
     const std::string instanceName = GetBehavior() != 0 ? m_instanceName.ToUtf8() : std::string();
     attrs.m_name = instanceName.c_str();
@@ -483,10 +485,12 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
 void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap, const wadr::CKSMatrix3D* matrix3D,
                          const wadr::CKSReal& rotX, const wadr::CKSReal& rotY, const wadr::CKSReal& rotZ,
                          const wadr::CKSReal& centreX, const wadr::CKSReal& centreY, const wadr::CKSReal& centreZ,
-                         const wadr::CXKAccessAttribGroup*, int loop, unsigned firstFrame, bool,
+                         const wadr::CXKAccessAttribGroup* accessibility, int loop, unsigned firstFrame, bool,
                          bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
                          bool objectFlagBit2, const char* connectionId)
 {
+    if (accessibility && accessibility->m_present && GetBehavior() != 0)
+        GetCAccessibleInfo()->ReadXKS(accessibility);
     SetBlendMode(ConvertFromXKSBlendMode(blendMode));
     SetCacheAsBitmap(cacheAsBitmap);
     m_doubleClickEdit = doubleClickEdit;

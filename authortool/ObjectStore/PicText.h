@@ -383,6 +383,7 @@ public:
     void PositionText(SPOINT* stagePoint, int flags);
     int GetPIID() override { return 4; }
     void GetPIInstanceName(CString& name) override { name = instanceName; }
+    CAccessibleInfo* GetCAccessibleInfo() override { return this; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     // The matrix that places the field now: the motion tween's transform
     // at the current frame when it gives one, else the matrix.

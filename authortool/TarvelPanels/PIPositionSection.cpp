@@ -1,7 +1,5 @@
 #include "TarvelPanels/PIPositionSection.h"
 
-#include "TarvelPanels/PIControlState.h"
-
 #include <cmath>
 #include <limits>
 
@@ -351,9 +349,9 @@ PIPositionController::PIPositionController(PIPositionSection* section)
 
 PIPositionController::~PIPositionController() = default;
 
-void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { ShowControl(control, show); }
+void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { tarvel::ShowCtrl(control, show); }
 
-void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { EnableControl(control, enable); }
+void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { tarvel::EnableCtrl(control, enable); }
 
 double PIPositionController::GetNumberValue(const controls::UI_HotTextNumber* field)
 {

@@ -155,7 +155,13 @@ void SectionView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     if (!m_headerless)
         DrawTitleLine(drawbot);
+    // The content kept while the section is closed shows only within the
+    // section's frame (the title line alone once it is closed).
+    const RectF r = UI_GetLocalRectF();
+    drawbot.SaveState();
+    drawbot.ClipToRect({r.x, r.y, r.x + r.width, r.y + r.height});
     DrawChildren(drawbot);
+    drawbot.RestoreState();
 }
 
 void SectionView::CallFinished()

@@ -298,4 +298,16 @@ bool PIModel::IsSelection3D(bool all) const
     return all;
 }
 
+void ShowCtrl(nubraui::controls::UI_View* control, bool show)
+{
+    if (control && control->IsVisible() != show)
+        control->SetVisible(show);
+}
+
+void EnableCtrl(nubraui::controls::UI_View* control, bool enable)
+{
+    if (control && control->IsEnabled() != enable)
+        control->SetEnabled(enable);
+}
+
 } // namespace tarvel

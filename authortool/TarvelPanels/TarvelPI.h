@@ -354,6 +354,10 @@ private:
     ui::SectionView::OpenStateCallbackP m_openFinished;
 };
 
+// Shows or hides, enables or disables a control (nothing for none).
+void ShowCtrl(nubraui::controls::UI_View* control, bool show);
+void EnableCtrl(nubraui::controls::UI_View* control, bool enable);
+
 // The control of an id in a built layout (null when absent).
 nubraui::controls::UI_ViewP GetNodeForID(const nubraui::ui::UI_ControlIdMap& controls, const std::string& id);
 

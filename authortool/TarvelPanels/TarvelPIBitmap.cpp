@@ -2,7 +2,6 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "TarvelPanels/PIControlState.h"
 #include "Dialogs/standin/SwapBitmapIlskDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -85,7 +84,6 @@ EditBitmapFunction& EditBitmap()
     return run;
 }
 
-
 } // namespace
 
 void SetSwapBitmapDialogFunction(SwapBitmapDialogFunction run)
@@ -141,7 +139,7 @@ void PIBitmapHeaderController::SetTargetInfo()
     CString name = CString::FromUtf8("---");
     const int n = m_model->SelectionCount();
     if (n >= 2) {
-        EnableControl(m_edit.get(), false);
+        EnableCtrl(m_edit.get(), false);
         return;
     }
     if (obj && n > 0) {
@@ -164,13 +162,13 @@ void PIBitmapHeaderController::SetTargetInfo()
     if (m_name)
         m_name->SetText(revozodod::utility::UTF8to16(name.ToUtf8()));
     CMediaBits* held = obj ? obj->GetHeldBits() : nullptr;
-    EnableControl(m_edit.get(), held && held->IsEditableWithExternalEditor());
+    EnableCtrl(m_edit.get(), held && held->IsEditableWithExternalEditor());
 }
 
 void PIBitmapHeaderController::PutSettingsToUI()
 {
     if (m_model && m_model->GetManager())
-        EnableControl(m_swap.get(), m_model->SelectionCount() > 0);
+        EnableCtrl(m_swap.get(), m_model->SelectionCount() > 0);
 }
 
 void PIBitmapHeaderSection::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& controls)

@@ -1,5 +1,6 @@
 #include "TarvelPanels/TarvelPIHeaders.h"
 
+#include "TarvelPanels/TarvelPIAccessibility.h"
 #include "TarvelPanels/TarvelPIBitmap.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
 #include "TarvelPanels/TarvelPIShape.h"
@@ -44,6 +45,7 @@ void FileStageObjectSections(std::array<PISectionP, PropertyInspector::kSectionS
     file(PISection::Make<PIRectanglePrimitivesSection>());
     file(PISection::Make<PIOvalPrimitivesSection>());
     file(PISection::Make<PIBitmapHeaderSection>());
+    file(PISection::Make<PIAccessibilitySection>());
 }
 
 void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspector::kModelSlots>& models,
@@ -60,6 +62,7 @@ void FileStageObjectModels(std::array<std::unique_ptr<PIModel>, PropertyInspecto
     file(std::make_unique<PIRectangleModel>());
     file(std::make_unique<PIOvalModel>());
     file(std::make_unique<PIBitmapModel>());
+    file(std::make_unique<PIAccessibilityModel>());
 }
 
 } // namespace tarvel

@@ -153,12 +153,13 @@ bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mou
 bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
 {
     // The inspector is drawn by the panel rather than hosted in it: keys go
-    // to its number or text field or slider that was clicked last.
+    // to its number field, slider or text field that was clicked last.
     nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
-    auto* field = dynamic_cast<nubraui::controls::UI_View*>(focus);
-    if (!dynamic_cast<UI_HotTextNumber_Kesto*>(focus) && !dynamic_cast<UI_TextEdit_Kesto*>(focus) &&
-        !dynamic_cast<nubraui::controls::UI_Slider*>(focus))
-        field = nullptr;
+    nubraui::controls::UI_View* field = dynamic_cast<UI_HotTextNumber_Kesto*>(focus);
+    if (!field)
+        field = dynamic_cast<nubraui::controls::UI_Slider*>(focus);
+    if (auto* text = dynamic_cast<nubraui::controls::UI_TextEdit*>(focus); !field && text && !text->GetViewPeer())
+        field = text;
     PropertyInspector* inspector = GetInspector();
     if (!field || !inspector || !field->IsVisibleInTree())
         return PellowPanel::UI_DoKeyboardEvent(node, event);

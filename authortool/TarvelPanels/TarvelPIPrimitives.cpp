@@ -1,7 +1,6 @@
 #include "TarvelPanels/TarvelPIPrimitives.h"
 
 #include "AppFramework/SketchView.h"
-#include "TarvelPanels/PIControlState.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"
@@ -17,7 +16,6 @@ using nubraui::controls::UI_SliderChangedMessage;
 namespace {
 
 constexpr double kMaxRadiusPixels = 999;
-
 
 void SetNumber(const std::shared_ptr<UI_HotTextNumber_Kesto>& field, double value)
 {
@@ -142,8 +140,8 @@ void PIRectanglePrimitivesController::SetRectangleControl(bool lock, double r1, 
 void PIRectanglePrimitivesController::EnableRectangleItems(bool lock)
 {
     for (int i = 1; i < 4; ++i)
-        EnableControl(m_radius[i].get(), !lock);
-    EnableControl(m_slider.get(), lock);
+        EnableCtrl(m_radius[i].get(), !lock);
+    EnableCtrl(m_slider.get(), lock);
 }
 
 void PIRectanglePrimitivesController::SetRectangleFromSelection()

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "AppFramework/SketchView.h"
-#include "TarvelPanels/PIControlState.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Dialogs/standin/LineStyleIlskDialog.h"
@@ -40,7 +39,6 @@ TarvelColorDef ColourOf(const SHAPE_FILL& fill)
     colour.SetShapeFill(fill);
     return colour;
 }
-
 
 // The record of a preset of the style popup.
 SHAPE_LINE Preset(uint8_t kind, int16_t thickness, std::initializer_list<int16_t> params, uint8_t flags = 0)
@@ -138,12 +136,10 @@ void PIShapeModel::UpdateModel()
     if (!view)
         return;
     ColorManager& colours = theColorManager();
-    SHAPE_LINE line;
-    if (!colours.GetSelectedStroke(view, &line))
-        line = colours.GetStrokeStyle();
+    const ColorManager::SelectionPaint paint = colours.GetSelectedPaint(view);
+    const SHAPE_LINE line = paint.hasStroke ? paint.stroke : colours.GetStrokeStyle();
     currentStroke = line;
-    CColorDef colour;
-    strokeColor = colours.GetSelectedStrokeColor(view, &colour) ? *colour.GetShapeFill() : line.fill;
+    strokeColor = line.fill;
     if (currentStroke.strokeHinting > 1)
         currentStroke.strokeHinting = 0;
     hinting = currentStroke.strokeHinting;
@@ -286,37 +282,36 @@ void PIShapeDrawingController::SetColorsFromSelection()
     ColorManager& colours = theColorManager();
     m_joinMixed = false;
 
-    const bool hasFill = view && colours.GetSelectedFill(view, nullptr);
+    // The fill and stroke queries of the selection, answered by one walk.
+    const ColorManager::SelectionPaint paint = view ? colours.GetSelectedPaint(view) : ColorManager::SelectionPaint{};
+    const bool hasFill = paint.hasFill;
     CColorDef fillColour;
-    bool sameFill = true;
-    const bool fillRead = view && colours.GetSelectedFillColor(view, &fillColour, &sameFill);
-    if (fillRead && !sameFill) {
+    if (paint.hasFill)
+        fillColour.SetShapeFill(paint.fill);
+    if (paint.hasFill && !paint.sameFillColour) {
         if (m_fillColor)
             m_fillColor->SetValueUnknown();
     } else {
         SetColor(!hasFill, fillColour, false);
     }
 
-    SHAPE_LINE line = model.currentStroke;
-    const bool hasStroke = view && colours.GetSelectedStroke(view, &line);
+    const bool hasStroke = paint.hasStroke;
+    const SHAPE_LINE line = hasStroke ? paint.stroke : model.currentStroke;
     CColorDef strokeColour;
-    const bool sharedColour = view && colours.GetSelectedStrokeColor(view, &strokeColour);
+    if (hasStroke)
+        strokeColour.SetShapeFill(paint.stroke.fill);
+    const bool sharedColour = hasStroke && paint.sameStrokeColour;
     if (m_strokeColor) {
         if (sharedColour)
-            SetColor(!hasStroke, strokeColour, true);
+            SetColor(false, strokeColour, true);
         else
             m_strokeColor->SetValueUnknown();
     }
-    int16_t thickness = 1;
-    bool sameThickness = true;
-    const bool mixedThickness = view && colours.GetSelectedStrokeThickness(view, &thickness, &sameThickness) &&
-                                !sameThickness;
-    int kind = 0;
-    bool sameStyle = true;
-    const bool mixedStyle = view && colours.GetSelectedStrokeStyle(view, &kind, &sameStyle) && !sameStyle;
-    bool hinting = true, miter = true, scale = true, cap = true, join = true;
-    if (view)
-        colours.GetSelectedStrokeParameters(view, &hinting, &miter, &scale, &cap, &join);
+    const int16_t thickness = hasStroke ? paint.stroke.thickness : 1;
+    const bool mixedThickness = hasStroke && !paint.sameThickness;
+    const bool mixedStyle = hasStroke && !paint.sameStyle;
+    const bool hinting = paint.sameHinting, miter = paint.sameMiter, scale = paint.sameScale, cap = paint.sameCap,
+               join = paint.sameJoin;
 
     if (!hasStroke) {
         SetColor(true, ColourOf(line.fill), true);
@@ -344,7 +339,7 @@ void PIShapeDrawingController::SetColorsFromSelection()
         m_join->SetValue(-1);
     m_joinMixed = !join;
     if (!join || line.joinType != 0)
-        EnableControl(m_miter.get(), false);
+        EnableCtrl(m_miter.get(), false);
 }
 
 void PIShapeDrawingController::SetColor(bool none, const CColorDef& colour, bool stroke)
@@ -486,18 +481,18 @@ void PIShapeDrawingController::EnableStrokeItems(bool e)
                   static_cast<nubraui::controls::UI_View*>(m_miter.get())})
                 if (control && focus == control)
                     control->UI_LoseKeyboardFocus();
-    EnableControl(m_strokeColor.get(), e);
+    EnableCtrl(m_strokeColor.get(), e);
     const bool o = e && m_strokeColor && !m_strokeColor->mNoColor;
     for (nubraui::controls::UI_View* control :
          {static_cast<nubraui::controls::UI_View*>(m_slider.get()),
           static_cast<nubraui::controls::UI_View*>(m_strokeValue.get()),
           static_cast<nubraui::controls::UI_View*>(m_customStroke.get()),
           static_cast<nubraui::controls::UI_View*>(m_style.get())})
-        EnableControl(control, o);
+        EnableCtrl(control, o);
     const bool p = o && m_model && m_model->currentStroke.style == SHAPE_LINE::lineSolid;
-    EnableControl(m_cap.get(), p);
-    EnableControl(m_join.get(), p);
-    EnableControl(m_scale.get(), p);
+    EnableCtrl(m_cap.get(), p);
+    EnableCtrl(m_join.get(), p);
+    EnableCtrl(m_scale.get(), p);
     if (!p) {
         if (m_cap)
             m_cap->SetValue(-1);
@@ -506,11 +501,11 @@ void PIShapeDrawingController::EnableStrokeItems(bool e)
         if (m_scale)
             m_scale->SetValue(-1);
     }
-    EnableControl(m_hinting.get(), p);
-    EnableControl(m_miter.get(), p && m_model && m_model->join == 0 && !m_joinMixed);
+    EnableCtrl(m_hinting.get(), p);
+    EnableCtrl(m_miter.get(), p && m_model && m_model->join == 0 && !m_joinMixed);
 }
 
-void PIShapeDrawingController::EnableFillItems(bool e) { EnableControl(m_fillColor.get(), e); }
+void PIShapeDrawingController::EnableFillItems(bool e) { EnableCtrl(m_fillColor.get(), e); }
 
 // ----- stroke size
 

@@ -1,10 +1,72 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 
 #include "Utility/CStringZ.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
+
+#include <algorithm>
 
 #include <cmath>
 
 namespace tarvel {
+
+// ----- Text fields drawn by a panel
+
+void DrawPanelTextEdit(nubraui::controls::UI_TextEdit& edit, nubraui::drawbot::Drawbot& drawbot)
+{
+    if (edit.GetViewPeer())
+        return;
+    const nubraui::ui::RectF frame = edit.GetFrame();
+    const float alpha = edit.IsEnabled() ? 1.0f : 0.45f;
+    nubraui::drawbot::ColorRGBA ink = nubraui::ui::GetColor(nubraui::ui::kListText);
+    ink.alpha *= alpha;
+    nubraui::drawbot::ColorRGBA edge =
+        nubraui::ui::GetColor(edit.UI_HasKeyboardFocus() ? nubraui::ui::kFocusRingColor : nubraui::ui::kGridLineColor);
+    edge.alpha *= alpha;
+    drawbot.StrokeRect({0.5f, 0.5f, frame.width - 0.5f, frame.height - 0.5f}, edge, 1);
+    const std::u16string text = edit.IsUnknown() ? edit.GetUnknownStateText() : edit.GetText();
+    const float size = edit.GetFontSize();
+    drawbot.DrawTextInWidth(text.c_str(), 4, std::min(frame.height / 2, size) + size * 0.35f,
+                            nubraui::controls::TextPointsOfPixels(size), ink, frame.width - 8);
+}
+
+bool PanelTextEditMouse(nubraui::controls::UI_TextEdit& edit, const nubraui::ui::MouseEvent& mouse)
+{
+    if (edit.GetViewPeer() || !edit.IsEnabled() || mouse.GetAction() != nubraui::ui::MouseEvent::kPress)
+        return false;
+    edit.UI_GainKeyboardFocus(2);
+    edit.Redraw();
+    return true;
+}
+
+bool PanelTextEditKey(nubraui::controls::UI_TextEdit& edit, const nubraui::ui::KeyboardEvent& key)
+{
+    using nubraui::ui::KeyboardEvent;
+    if (edit.GetViewPeer() || !edit.IsEnabled() || (edit.GetFlags() & nubraui::controls::UI_TextEdit::kReadOnly))
+        return false;
+    if (key.GetAction() == KeyboardEvent::kChar)
+        return true;   // the press took the character
+    if (key.GetAction() != KeyboardEvent::kPress)
+        return false;
+    std::u16string text = edit.IsUnknown() ? std::u16string() : edit.GetText();
+    switch (key.GetKeyCode()) {
+    case nubraui::ui::kKeyReturn:
+        edit.UI_UserCommitted();
+        return true;
+    case nubraui::ui::kKeyBackspace:
+        if (!text.empty()) {
+            text.pop_back();
+            edit.UI_UserEditedText(text);
+        }
+        return true;
+    default: break;
+    }
+    const char16_t c = key.GetCharacter();
+    if (c < 0x20 || c == 0x7F || (key.GetModifiers() & (nubraui::ui::kModControl | nubraui::ui::kModCommand)))
+        return false;
+    edit.UI_UserEditedText(text + c);
+    return true;
+}
 
 // ----- UI_TextEdit_Kesto
 

@@ -12,9 +12,26 @@
 
 namespace tarvel {
 
+// Text fields without a peer (inside a panel that draws its own controls)
+// draw their frame and text, take the keyboard focus on a press and are
+// typed into: characters are added, Backspace takes the last one away,
+// Return commits. Fields with a peer leave all of it to the peer.
+void DrawPanelTextEdit(nubraui::controls::UI_TextEdit& edit, nubraui::drawbot::Drawbot& drawbot);
+bool PanelTextEditMouse(nubraui::controls::UI_TextEdit& edit, const nubraui::ui::MouseEvent& mouse);
+bool PanelTextEditKey(nubraui::controls::UI_TextEdit& edit, const nubraui::ui::KeyboardEvent& key);
+
 class UI_NumberEdit_Kesto : public nubraui::controls::UI_NumberEdit, public CPlayerVersionUIEnable {
 public:
     UI_NumberEdit_Kesto() : UI_NumberEdit(0) {}
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawPanelTextEdit(*this, drawbot); }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse) override
+    {
+        return PanelTextEditMouse(*this, mouse);
+    }
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key) override
+    {
+        return PanelTextEditKey(*this, key);
+    }
 };
 
 class UI_TextEdit_Kesto : public nubraui::controls::UI_TextEdit, public CPlayerVersionUIEnable {
@@ -32,7 +49,7 @@ public:
     // Drawn by a panel that draws its controls (no widget of its own): a
     // framed text; a press takes the keyboard, typed characters edit the
     // text (Backspace removes the last), Return commits, Escape gives the
-    // edit up.
+    // edit up. A field with a peer leaves all of it to the peer.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
@@ -47,6 +64,15 @@ private:
 class UI_MultiLineScrollTextEdit_Kesto : public nubraui::controls::UI_TextEdit {
 public:
     UI_MultiLineScrollTextEdit_Kesto() : UI_TextEdit(kMultiLine) {}
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawPanelTextEdit(*this, drawbot); }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse) override
+    {
+        return PanelTextEditMouse(*this, mouse);
+    }
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key) override
+    {
+        return PanelTextEditKey(*this, key);
+    }
 };
 
 class UI_AutoGhostTextEdit_Kesto : public nubraui::controls::UI_TextEdit {

@@ -75,6 +75,8 @@ bool UI_TextButton_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mo
 
 void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 {
+    if (GetViewPeer())
+        return;
     DrawFace(*this, drawbot, true);
     std::u16string text = IsUnknown() ? GetUnknownStateText() : GetText();
     if (m_typing)
@@ -84,7 +86,7 @@ void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 
 bool UI_TextEdit_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 {
-    if (!IsEnabled() || !IsPrimaryPress(mouse))
+    if (GetViewPeer() || !IsEnabled() || !IsPrimaryPress(mouse))
         return false;
     UI_GainKeyboardFocus();
     if (!m_typing) {
@@ -97,6 +99,8 @@ bool UI_TextEdit_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mous
 
 bool UI_TextEdit_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
 {
+    if (GetViewPeer())
+        return false;
     if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
         return m_typing && key.GetAction() == ui::KeyboardEvent::kChar;
     if (!m_typing) {
@@ -124,6 +128,9 @@ bool UI_TextEdit_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent
         break;
     }
     const char16_t c = key.GetCharacter();
+    // Keys with Control or Command are shortcuts for the menus.
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
     if (c < 0x20 || c == 0x7F)
         return true;
     UI_UserEditedText(GetText() + c);

@@ -524,6 +524,22 @@ TEST(SketchDocKSA, RecordCharactersGateTheirRows)
     }
 }
 
+TEST(SketchDocKSA, TheMoviesAccessibilityIsKept)
+{
+    KsaAlerts alerts;
+    auto source = KsaMakeDocument();
+    source->GetAccessibleInfo().SetAccessibiltyInfoDirect(true, CString::FromUtf8("Movie"), CString::FromUtf8("About"),
+                                                          CString(), CString::FromUtf8("3"), false, true);
+    auto doc = KsaRoundTripRecord(*source, 'K');
+    const CAccessibleInfo& info = doc->GetAccessibleInfo();
+    EXPECT_TRUE(info.GetAccIsSilent());
+    EXPECT_TRUE(info.GetAccNoAutoLabeling());
+    EXPECT_FALSE(info.GetAccForceSimple());
+    EXPECT_EQ(info.GetAccName().ToUtf8(), "Movie");
+    EXPECT_EQ(info.GetAccDescription().ToUtf8(), "About");
+    EXPECT_EQ(info.GetAccRelativeTabIndex().ToUtf8(), "3");
+}
+
 TEST(SketchDocKSA, StoredOptionExistsFromCharacterEight)
 {
     KsaAlerts alerts;

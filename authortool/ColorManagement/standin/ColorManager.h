@@ -160,6 +160,25 @@ public:
     // Clears each flag whose field differs between the selected strokes.
     bool GetSelectedStrokeParameters(CSketchView* view, bool* hinting, bool* miter, bool* scale, bool* cap,
                                      bool* join);
+    // All of the above from one walk over the selected strokes and one over
+    // the selected fills: the first of each, and which of their values every
+    // selected one shares.
+    struct SelectionPaint {
+        bool hasFill = false;
+        bool sameFillColour = true;
+        SHAPE_FILL fill{};
+        bool hasStroke = false;
+        bool sameStrokeColour = true;
+        bool sameThickness = true;
+        bool sameStyle = true;
+        bool sameHinting = true;
+        bool sameMiter = true;
+        bool sameScale = true;
+        bool sameCap = true;
+        bool sameJoin = true;
+        SHAPE_LINE stroke{};
+    };
+    SelectionPaint GetSelectedPaint(CSketchView* view);
 
     // ----- The primitive values of a stage view's selection (defined with
     // the stage view). The first selected object of the view's editable

@@ -64,6 +64,9 @@ TEST_F(PicObjClonerTest, UnknownKindsAndTheirSubtreesAreLeftOut)
     instance->SetColorEffectAlpha(50, 0);
     instance->SetBlendMode(3);
     instance->Lock(true, false);
+    instance->SetBehavior(2);
+    instance->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, CString(u"Star"), CString(u"A yellow star"),
+                                                              CString(), CString(), false, false);
     auto* script = new TestScriptObject;
     script->AddChild(NewDrawing(1));
     shape->AddChild(script);
@@ -88,6 +91,8 @@ TEST_F(PicObjClonerTest, UnknownKindsAndTheirSubtreesAreLeftOut)
     EXPECT_EQ(symbolCopy->GetColorEffect().aa, instance->GetColorEffect().aa);
     EXPECT_EQ(symbolCopy->GetBlendMode(), 3);
     EXPECT_TRUE(symbolCopy->IsLocked());
+    EXPECT_EQ(symbolCopy->GetCAccessibleInfo()->GetAccName(), CString(u"Star"));
+    EXPECT_EQ(symbolCopy->GetCAccessibleInfo()->GetAccDescription(), CString(u"A yellow star"));
     MATRIX m;
     symbolCopy->GetMatrix(&m);
     EXPECT_EQ(m.tx, 300);

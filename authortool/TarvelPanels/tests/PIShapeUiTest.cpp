@@ -33,6 +33,7 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/TarvelPIAccessibility.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/TarvelPIPrimitives.h"
@@ -46,6 +47,7 @@
 #include "shell/WelcomeExample.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -526,6 +528,34 @@ TEST_F(PIShapeUi, ASliderDragIsOneStepAndEscapeOrACancelledDialogChangesNothing)
     Refresh();
     EXPECT_EQ(Thickness(), 60);
     EXPECT_EQ(SelectedLine().capType, 2);
+}
+
+TEST_F(PIShapeUi, TheMoviesAccessibilityEditedWithNothingSelectedIsSavedAndReopened)
+{
+    ClickAt(500, 380);
+    ASSERT_EQ(Inspector()->GetSelectionType(), tarvel::kSelectionTypeDocument);
+    auto section = std::dynamic_pointer_cast<tarvel::PIAccessibilitySection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIAccessibilitySection::kSectionType));
+    ASSERT_TRUE(section && section->IsInserted());
+    EXPECT_EQ(section->objectAccessible->GetText(), u"Make movie accessible");
+    EXPECT_FALSE(section->shortcut->IsVisible());
+    EXPECT_FALSE(section->tabIndex->IsVisible());
+    const size_t before = UndoCount();
+    section->description->UI_UserEditedText(u"A red rectangle, a blue oval and a line");
+    section->description->UI_UserCommitted();
+    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(view->GetDocument()->GetStoredCounter(), 1) << "the movie gets no name";
+
+    ASSERT_TRUE(RunCommand(u"File.Save"));
+    h->Settle();
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    ASSERT_TRUE(h->Open(path));
+    stage = h->ActiveStage();
+    ASSERT_TRUE(stage);
+    view = stage->GetSketchView();
+    EXPECT_EQ(view->GetDocument()->GetAccessibleInfo().GetAccDescription().ToUtf8(),
+              "A red rectangle, a blue oval and a line");
 }
 
 TEST_F(PIShapeUi, RectangleRadiiAreTwipsLockedTogetherMergedAndReset)

@@ -99,6 +99,32 @@ protected:
     PENCIL* pencil = nullptr;
 };
 
+TEST_F(ShapeToolScript, TheToolsDrawWithTheColourManagersStrokeRecord)
+{
+    ColorManager& colours = theColorManager();
+    SHAPE_LINE dashed;
+    InitLine(&dashed);
+    dashed.style = SHAPE_LINE::lineDashed;
+    dashed.param1 = 120;
+    dashed.param2 = 60;
+    dashed.capType = 2;
+    dashed.thickness = 60;
+    colours.SetStrokePattern(dashed, true);
+    colours.SetStrokeParameters(dashed, 2, true);
+    colours.SetStrokeWidth(dashed, true, true, true);
+    EXPECT_EQ(pencil->strokeStyle.style, SHAPE_LINE::lineDashed);
+    EXPECT_EQ(pencil->strokeStyle.param1, 120);
+    EXPECT_EQ(pencil->strokeStyle.capType, 2);
+    EXPECT_EQ(pencil->strokeStyle.thickness, 60);
+    EXPECT_EQ(pencil->strokeStyle.fill.color.all, 0xFF000000u) << "the stroke colour";
+    SHAPE_LINE solid;
+    InitLine(&solid);
+    colours.SetStrokePattern(solid, true);
+    colours.SetStrokeParameters(solid, 2, true);
+    EXPECT_EQ(pencil->strokeStyle.style, SHAPE_LINE::lineSolid);
+    EXPECT_EQ(pencil->strokeStyle.capType, 1);
+}
+
 TEST_F(ShapeToolScript, ARectangleDragIsOneStepThatUndoesRedoesAndIsSaved)
 {
     s.Run("tool rect; down 0,0; move 50,25; move 100,50; up 100,50");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tarvel {
 namespace {
 
@@ -116,6 +118,36 @@ TEST(StaticImageTest, ShowsNothingWithoutANameAndTheNamedIconAtOnce)
     EXPECT_EQ(after.Of(DrawCall::kImage).size(), 1u);
     EXPECT_EQ(icons.Last().name, "FindWarning");
     EXPECT_EQ(icons.Last().size, kestopro::kIconSm);
+}
+
+TEST(PanelTextEditTest, FieldsWithoutAPeerAreTypedIntoAndCommitOnReturn)
+{
+    using nubraui::ui::KeyboardEvent;
+    UI_TextEdit_Kesto name;
+    UI_MultiLineScrollTextEdit_Kesto description;
+    UI_NumberEdit_Kesto tabIndex;
+    for (nubraui::controls::UI_TextEdit* field :
+         std::vector<nubraui::controls::UI_TextEdit*>{&name, &description, &tabIndex}) {
+        std::vector<int> kinds;
+        field->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+        field->SetText(u"A");
+        auto press = [&](char16_t c, int16_t code = 0, uint8_t modifiers = 0) {
+            return field->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, c, code, false, false, modifiers));
+        };
+        EXPECT_TRUE(press(u'b'));
+        EXPECT_TRUE(field->UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kChar, u'b', 0, false)))
+            << "the character event adds nothing more";
+        EXPECT_TRUE(press(u'c'));
+        EXPECT_TRUE(press(0, nubraui::ui::kKeyBackspace));
+        EXPECT_FALSE(press(u'x', 0, nubraui::ui::kModControl)) << "shortcuts pass";
+        EXPECT_EQ(field->GetText(), u"Ab");
+        EXPECT_TRUE(press(u'\r', nubraui::ui::kKeyReturn));
+        EXPECT_EQ(kinds, (std::vector<int>{nubraui::controls::kChangeEditing, nubraui::controls::kChangeEditing,
+                                           nubraui::controls::kChangeEditing, nubraui::controls::kChangeCommitted}));
+        field->SetEnabled(false);
+        EXPECT_FALSE(press(u'z'));
+        EXPECT_EQ(field->GetText(), u"Ab");
+    }
 }
 
 } // namespace

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -171,6 +173,8 @@ void BuildExample(TestDoc& doc)
     clip->Attach(early);
     clip->SetBehavior(2);
     clip->SetInstanceName(CString(u"hero \u00e9t\u00e9"));
+    clip->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, CString(u"Hero"), CString(u"The player"), CString(u"H"),
+                                                          CString(u"2"), true, false);
     placed->AddChild(clip, CPicObj::kLast);
 
     // A bitmap item in a folder, placed beside the button.
@@ -281,6 +285,32 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     EXPECT_FALSE(late->IsDelayLoad());
     late->Release();
     EXPECT_EQ(XKSDocumentDump(&read), expected);
+    // The clip's accessibility settings come back (the folder format holds
+    // them; the package is the folder zipped).
+    {
+        CPicSymbol* hero = nullptr;
+        std::function<void(CPicObj*)> find = [&](CPicObj* object) {
+            for (CPicObj* child = object->GetFirstChild(); child && !hero; child = child->GetNext()) {
+                CString name;
+                child->GetPIInstanceName(name);
+                if (dynamic_cast<CPicSymbol*>(child) && name == CString(u"hero \u00e9t\u00e9"))
+                    hero = static_cast<CPicSymbol*>(child);
+                else
+                    find(child);
+            }
+        };
+        for (CDocumentPage* page = read.GetFirstPage(); page && !hero; page = page->GetNextPage())
+            if (page->GetContent())
+                find(page->GetContent());
+        ASSERT_NE(hero, nullptr);
+        const CAccessibleInfo& info = *hero->GetCAccessibleInfo();
+        EXPECT_EQ(info.GetAccName(), CString(u"Hero"));
+        EXPECT_EQ(info.GetAccDescription(), CString(u"The player"));
+        EXPECT_EQ(info.GetAccShortcut(), CString(u"H"));
+        EXPECT_EQ(info.GetAccRelativeTabIndex(), CString(u"2"));
+        EXPECT_TRUE(info.GetAccForceSimple());
+        EXPECT_FALSE(info.GetAccIsSilent());
+    }
     // Every library item (folders, symbols, the bitmap) keeps its identifier.
     for (CLibraryItem* item : GetLibraryController(&original)->GetItems()) {
         CString path;
