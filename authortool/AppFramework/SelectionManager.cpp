@@ -254,6 +254,14 @@ SelectionManager::SelectionManager()
     if (kestopro::App* app = kestopro::App::GetApp()) {
         app->RegisterForDocumentViewActivationChangedMessage(*this);
         m_registeredWithApp = true;
+        // Made after a drawing was shown (its panel opened later), the
+        // selection starts from the stage view already active: that view's
+        // announcement came before this listener. The first update (the
+        // panel's request for the recent selection) reads its selection.
+        if (CSketchView* view = app->GetActiveSketchView()) {
+            m_selection.view = view;
+            m_currentPage = view->GetPage();
+        }
     }
     if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
         workspace->GetFocusBroadcaster().AddListener(*this);

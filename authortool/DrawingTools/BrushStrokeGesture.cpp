@@ -17,6 +17,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
+#include "Stage/ShapePaint.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ void SwapRegions(REGION& a, REGION& b)
     std::swap(a.blocks, b.blocks);
     std::swap(a.bounds, b.bounds);
     std::swap(a.drawnBounds, b.drawnBounds);
+}
+
+// The fill a stroke's areas carry (a stroke has one paint); 0 for none.
+uint16_t StrokePaintIndex(SHAPE* stroke)
+{
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, stroke);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter))
+        if (c->fill & styleIndexMask)
+            return static_cast<uint16_t>(c->fill & styleIndexMask);
+    return 0;
 }
 
 } // namespace
@@ -458,9 +470,18 @@ void DragGestureBrushStroke::PaintOneShape(SHAPE* stroke, SHAPE* target, SPOINT 
         break;
     default: break;
     }
-    if (!tool->GetErase())
-        tool->SetFill(tool->fill);
-    (void)fillIndex;
+    if (!tool->GetErase()) {
+        // A gradient or bitmap is fitted to the stroke (unless the fill is
+        // locked) and kept, so that later merges of the same stroke carry
+        // on with it.
+        SHAPE_FILL paint = tool->fill;
+        if (!tool->lockFill && CalcGradient(stroke, nullptr, 0, paint)) {
+            const uint16_t from = copied ? StrokePaintIndex(stroke) : fillIndex;
+            if (from)
+                ShapeChangeFill(stroke, from, ShapeFindFill(stroke, &paint));
+        }
+        tool->SetFill(paint);
+    }
     ShapeMerge(stroke, target, mergeMode);
     ShapeChangeFill(target, kEraseMarker, 0);
     ShapeSimplify(target);

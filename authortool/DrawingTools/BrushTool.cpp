@@ -223,9 +223,7 @@ void BRUSH::LoadFill()
 {
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
     theColorManager().GetFillColor(colour);
-    fill = SHAPE_FILL{};
-    fill.style = SHAPE_FILL::fillSolid;
-    fill.color = colour.GetRGB();
+    fill = *colour.GetShapeFill();
 }
 
 void BRUSH::SetUseLiveDrawing(bool on)

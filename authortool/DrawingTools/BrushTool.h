@@ -119,7 +119,8 @@ public:
     void Draw(nubraui::drawbot::Drawbot* drawbot) override;
 
     virtual bool GetErase() const { return false; }
-    // The colour manager's current fill as a solid fill.
+    // The colour manager's current fill, gradient or bitmap placement
+    // included.
     void LoadFill();
 
     void SetPaintStyle(int mode);

@@ -19,6 +19,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Stage/ShapePaint.h"
 
 namespace ft = filltransform;
 
@@ -816,8 +817,11 @@ bool CFillTransformTool::DoLButtonDblClk(CSketchView* view, SPOINT point)
                 MatrixMap(&square, &bounds, &fill.matrix);
                 changed = true;
             }
-        } else if (refitFill) {
-            changed = refitFill(fill, shape, selectedOnly);
+        } else if (fill.style & SHAPE_FILL::fillBitmapBit) {
+            changed = CalcDefaultBitmapFillMatrix(&fill, shape, nullptr, false, true);
+        } else {
+            bool flag = false;
+            changed = CalcGradient(&fill, shape, nullptr, selectedOnly, nullptr, &flag, false, false);
         }
         if (changed) {
             const MATRIX kept = view->GetEditFillMatrix();

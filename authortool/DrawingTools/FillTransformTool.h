@@ -11,7 +11,6 @@
 // maps those into the view's.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "DrawingTools/DragGesture.h"
@@ -185,12 +184,6 @@ public:
     FillTransformDragGesture* DragCreateHitHandleGesture(CSketchView* view, SPOINT press, signed char option,
                                                          signed char shift, signed char command);
     FillTransformDragGesture* GetGesture() const { return gesture.get(); }
-
-    // Fits a gradient or bitmap fill of a shape again (a bitmap to its
-    // natural size); the shape fill setters install it. Answers whether the
-    // fill changed.
-    using RefitFill = std::function<bool(SHAPE_FILL& fill, SHAPE* shape, bool selectedOnly)>;
-    static inline RefitFill refitFill;
 
 private:
     std::unique_ptr<FillTransformDragGesture> gesture;

@@ -14,14 +14,15 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Stage/ShapePaint.h"
 
 namespace {
 
 constexpr int kBucketStepFlags = 256;
 constexpr int kInkBottleEdit = 159;
 
-// Root twips to the edited symbol's shape units.
-SPOINT ShapePoint(CSketchView* view, SPOINT root)
+// Root twips to the edited symbol's twips.
+SPOINT ShapeTwips(CSketchView* view, SPOINT root)
 {
     const MATRIX inPlace = view->GetInPlaceMatrix();
     SPOINT p = root;
@@ -30,6 +31,13 @@ SPOINT ShapePoint(CSketchView* view, SPOINT root)
         MatrixInvert(&inPlace, &inverse);
         MatrixTransformPoint(&inverse, &root, &p);
     }
+    return p;
+}
+
+// Root twips to the edited symbol's shape units.
+SPOINT ShapePoint(CSketchView* view, SPOINT root)
+{
+    SPOINT p = ShapeTwips(view, root);
     PointShift(&p, shapeUnitShift);
     return p;
 }
@@ -41,14 +49,21 @@ bool PaintsInOwnSpace(CPicObj* object)
     return object && ((object->IsPicShape() && object->GetObjectBits() != 0) || object->GetMultiPicObj());
 }
 
-// The press point in the object's shape units.
-SPOINT ObjectPoint(CPicObj* object, SPOINT root)
+// Root twips to the object's own twips.
+SPOINT ObjectTwips(CPicObj* object, SPOINT root)
 {
     MATRIX m, inverse;
     object->GetMatrix(&m);
     MatrixInvert(&m, &inverse);
     SPOINT p;
     MatrixTransformPoint(&inverse, &root, &p);
+    return p;
+}
+
+// The press point in the object's shape units.
+SPOINT ObjectPoint(CPicObj* object, SPOINT root)
+{
+    SPOINT p = ObjectTwips(object, root);
     PointShift(&p, shapeUnitShift);
     return p;
 }
@@ -190,8 +205,21 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
     CSketchView* view = m_view;
     const bool erase = tool->GetErase();
     const bool lock = tool->lockFill;
-    // A drag places the fill by its direction and extent.
-    const bool dragged = press != current;
+    // Whether the last fitting placed the fill by the drag's direction and
+    // extent rather than by the area.
+    bool dragged = false;
+    // Unless the fill is locked, the tool's gradient or bitmap is fitted to
+    // the area (or the selected areas) of a shape, the points given in that
+    // shape's twips, and kept by the tool.
+    auto fitToolFill = [&](SHAPE* s, SHAPE_CONTOUR* c, signed char selected, SPOINT from, SPOINT to) {
+        if (lock || erase)
+            return;
+        SHAPE_FILL fitted = tool->fill;
+        signed char moved = 0;
+        CalcGradient(s, c, selected, &to, &from, view, &moved, fitted);
+        dragged = moved != 0;
+        tool->SetFill(fitted);
+    };
 
     CSketchViewTarget target;
     target.point = press;
@@ -244,8 +272,13 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
     if (!shape)
         return;
 
+    // The press and current points in the twips of the painted shape.
+    const SPOINT localPress = inObject ? ObjectTwips(object, press) : ShapeTwips(view, press);
+    const SPOINT localCurrent = inObject ? ObjectTwips(object, current) : ShapeTwips(view, current);
+
     SHAPE_CONTOUR* area = ShapeFindContour(shape, &pt);
     if (!inObject && area && ShapeContourSelected(area)) {
+        fitToolFill(shape, nullptr, 1, localPress, localCurrent);
         CViewParentIter iter(view, 0);
         while (CPicShape* frame = iter.NextFrame()) {
             SHAPE* s = &frame->shape;
@@ -283,6 +316,7 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
         }
     }
     if (area && (area->flags & SHAPE_CONTOUR::contourEnclosesFill)) {
+        fitToolFill(shape, area, 0, localPress, localCurrent);
         SetAreaFill(shape, area, ReplacementIndex(shape, area, tool->fill, lock, dragged, erase));
         if (inObject) {
             SetPrimitivePaint(object, tool->fill, erase);
@@ -302,6 +336,7 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
             SHAPE_CONTOUR* c = ShapeFindContour(s, &local);
             if (!c || !(c->flags & SHAPE_CONTOUR::contourEnclosesFill))
                 continue;
+            fitToolFill(s, c, 0, ObjectTwips(child, press), ObjectTwips(child, current));
             SetAreaFill(s, c, ReplacementIndex(s, c, tool->fill, lock, dragged, erase));
             SetPrimitivePaint(child, tool->fill, erase);
         }

@@ -162,3 +162,40 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
     tarvel::PropertyInspector::ClearAddedClasses();
     ::unsetenv("KESTO_RESOURCES_DIR");
 }
+
+// Window > Properties chosen only once a drawing is open: the panel (and the
+// selection it follows) starts from the stage view already shown, so a click
+// on the red rectangle makes it a shape selection.
+TEST(PIPanelUi, PropertiesOpenedAfterTheDrawingFollowsItsStageView)
+{
+    kestotest::MainWindowHarness h("kesto_TarvelPanels_ui_tests");
+    tarvel::RegisterPropertiesPanel();
+    {
+        h.Show();
+        kestopro::BaseDocument* document = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
+        ASSERT_TRUE(document);
+        ASSERT_NE(h.app.GetActiveSketchView(), nullptr);
+        auto properties = [] {
+            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
+        };
+        if (!properties() || !properties()->IsPanelVisible()) {
+            QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                           [](QAction* a) { return a->text() == QStringLiteral("Properties"); });
+            ASSERT_TRUE(item);
+            item->trigger();
+            h.Settle();
+        }
+        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        ASSERT_TRUE(panel);
+        ASSERT_NE(panel->GetInspector(), nullptr);
+        EXPECT_EQ(tarvel::SelectionManager::GetInstance()->GetSelection().view, h.app.GetActiveSketchView());
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        SketchViewPanel* stage = h.ActiveStage();
+        ASSERT_TRUE(stage);
+        const int* r = kestopro::kWelcomeRect;
+        h.ClickStage(*stage, SPOINT{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10});
+        EXPECT_EQ(panel->GetInspector()->GetSelectionType(), tarvel::kSelectionTypeShape);
+        h.Close();
+    }
+    pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
+}

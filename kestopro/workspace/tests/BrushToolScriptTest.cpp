@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
+#include "playerengine/Bitmap.h"
 #include "revozodod/Console.h"
 
 namespace {
@@ -690,54 +692,221 @@ TEST_F(BrushToolScript, EraserModesTakeFillsOnlySelectedFillsOrTheStartArea)
     }
 }
 
+// A two-colour gradient of a kind with a placement of its own.
+SHAPE_FILL BrushGradient(uint8_t kind, uint32_t a, uint32_t b, MATRIX placement)
+{
+    SHAPE_FILL f{};
+    f.style = kind;
+    f.gradCount = 2;
+    f.posArray[0] = 0;
+    f.posArray[1] = 255;
+    f.colorArray[0].all = a;
+    f.colorArray[1].all = b;
+    f.matrix = placement;
+    return f;
+}
+
+// The colour manager's current fill set to a whole fill.
+void BrushSetManagerFill(const SHAPE_FILL& fill)
+{
+    TarvelColorDef def(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true);
+    def.SetShapeFill(fill);
+    def.SetMatrix(fill.matrix);
+    theColorManager().SetFillColor(false, def);
+}
+
+// The fill of the area under a document point (twips) of a shape.
+SHAPE_FILL BrushFillAt(SHAPE* shape, SPOINT twips)
+{
+    PointShift(&twips, shapeUnitShift);
+    SHAPE_FILL f{};
+    if (SHAPE_CONTOUR* c = ShapeFindContour(shape, &twips))
+        ShapeGetFill(shape, c->fill & styleIndexMask, &f);
+    return f;
+}
+
+std::string BrushMatrixText(const MATRIX& m)
+{
+    return std::to_string(m.a) + " " + std::to_string(m.b) + " " + std::to_string(m.c) + " " +
+           std::to_string(m.d) + " " + std::to_string(m.tx) + " " + std::to_string(m.ty);
+}
+
 TEST_F(BrushToolScript, TheBucketKeepsAGradientsPlacementOnlyForOtherColoursOfTheSameKind)
 {
     DrawRectangle();
-    auto gradient = [](uint32_t a, uint32_t b, SCOORD tx) {
-        SHAPE_FILL f{};
-        f.style = SHAPE_FILL::fillLinearGradient;
-        f.gradCount = 2;
-        f.posArray[0] = 0;
-        f.posArray[1] = 255;
-        f.colorArray[0].all = a;
-        f.colorArray[1].all = b;
-        f.matrix = MATRIX{fixed1, 0, 0, fixed1, tx, 0};
-        return f;
-    };
-    auto areaFill = [&] {
-        CSketchViewTarget target;
-        target.point = SPOINT{1000, 500};
-        s.View()->FindTarget(&target);
-        SHAPE_FILL f{};
-        if (target.contour)
-            ShapeGetFill(target.shape, target.contour->fill, &f);
-        return f;
-    };
+    const MATRIX toolPlacement{fixed1, 0, 0, fixed1, 300, 0};
+    const MATRIX userPlacement{fixed1, 0, 0, fixed1, 700, 0};
     s.Run("tool bucket");
-    SHAPE_FILL first = gradient(0xffff0000u, 0xff0000ffu, 100);
+    SHAPE_FILL first = BrushGradient(SHAPE_FILL::fillLinearGradient, 0xffff0000u, 0xff0000ffu, toolPlacement);
     brush->SetSpecialColor(&first, 0);
     s.Run("click 50,25");
-    EXPECT_EQ(areaFill().style, SHAPE_FILL::fillLinearGradient);
     EXPECT_EQ(s.UndoTypes().back(), 171);
-    EXPECT_EQ(areaFill().matrix.tx, 100);
+    // Fitted to the area (0,0)-(2000,1000), not the tool's placement.
+    const MATRIX fitted{4000, 0, 0, 2000, 1000, 500};
+    SHAPE_FILL placed = BrushFillAt(FrameShape(), SPOINT{1000, 500});
+    EXPECT_EQ(placed.style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_TRUE(MatrixEqual(&placed.matrix, &fitted)) << BrushMatrixText(placed.matrix);
     struct Case {
         const char* name;
         uint32_t a, b;
         bool lock;
-        SCOORD expected;
+        MATRIX expected;
     } cases[] = {
-        {"other colours keep the placement", 0xff00ff00u, 0xff0000ffu, false, 100},
-        {"same colours take the new placement", 0xff00ff00u, 0xff0000ffu, false, 300},
-        {"lock fill takes the tool's placement", 0xffffffffu, 0xff000000u, true, 300},
+        {"other colours keep the user's placement", 0xffff0000u, 0xff0000ffu, false, userPlacement},
+        {"the same colours are fitted to the area again", 0xff00ff00u, 0xff0000ffu, false, fitted},
+        {"lock fill takes the tool's placement", 0xffffffffu, 0xff000000u, true, toolPlacement},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SHAPE_FILL next = gradient(c.a, c.b, 300);
+        // The area as the user placed its gradient, in green and blue.
+        const SHAPE_FILL user = BrushGradient(SHAPE_FILL::fillLinearGradient, 0xff00ff00u, 0xff0000ffu,
+                                              userPlacement);
+        SPOINT middle{1000 << shapeUnitShift, 500 << shapeUnitShift};
+        SHAPE_CONTOUR* area = ShapeFindContour(FrameShape(), &middle);
+        ASSERT_NE(area, nullptr);
+        ShapeChangeFill(FrameShape(), area->fill & styleIndexMask, ShapeFindFill(FrameShape(), &user));
+        SHAPE_FILL next = BrushGradient(SHAPE_FILL::fillLinearGradient, c.a, c.b, toolPlacement);
         brush->SetSpecialColor(&next, 0);
         brush->lockFill = c.lock;
         s.Run("click 50,25");
-        EXPECT_EQ(areaFill().matrix.tx, c.expected);
-        EXPECT_EQ(areaFill().colorArray[0].all, c.a);
+        placed = BrushFillAt(FrameShape(), SPOINT{1000, 500});
+        EXPECT_TRUE(MatrixEqual(&placed.matrix, &c.expected)) << BrushMatrixText(placed.matrix);
+        EXPECT_EQ(placed.colorArray[0].all, c.a);
+    }
+    brush->lockFill = false;
+}
+
+// Two unstroked-apart rectangles (0,0)-(2000,1000) and (0,1500)-(2000,2500).
+void DrawTwoBrushRectangles(ToolScriptStage& s)
+{
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50; down 0,75; move 50,100; up 100,125");
+    s.Doc()->FreeTransactions(0);
+}
+
+TEST_F(BrushToolScript, TheBucketFitsEachKindToTheClickedAreaAndLockFillKeepsOnePlacement)
+{
+    static SBitmap bitmap;   // 50 x 20 pixels
+    bitmap.width = 50;
+    bitmap.height = 20;
+    SHAPE_FILL bitmapFill{};
+    bitmapFill.style = SHAPE_FILL::fillBitmap;
+    bitmapFill.bits = &bitmap;
+    const MATRIX held{fixed1, 0, 0, fixed1, 11, 22};
+    struct Case {
+        const char* name;
+        SHAPE_FILL fill;
+        MATRIX top, bottom;   // fitted to each rectangle
+        int editType;
+    } cases[] = {
+        {"linear spans the area", BrushGradient(SHAPE_FILL::fillLinearGradient, 0xffff0000u, 0xff0000ffu, held),
+         {4000, 0, 0, 2000, 1000, 500}, {4000, 0, 0, 2000, 1000, 2000}, 171},
+        // Around the middle, reaching the corners (1118 twips away).
+        {"radial sits in the middle", BrushGradient(SHAPE_FILL::fillRadialGradient, 0xffff0000u, 0xff0000ffu, held),
+         {4472, 0, 0, 4472, 1000, 500}, {4472, 0, 0, 4472, 1000, 2000}, 171},
+        // 20 twips a pixel, centred: 1000 x 400 twips.
+        {"a bitmap at natural size, centred", bitmapFill, {20 * fixed1, 0, 0, 20 * fixed1, 500, 300},
+         {20 * fixed1, 0, 0, 20 * fixed1, 500, 1800}, 172},
+    };
+    for (const Case& c : cases) {
+        for (bool lock : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lock ? ", locked" : ""));
+            ToolScriptStage stage;
+            stage.Run("snap off");
+            DrawTwoBrushRectangles(stage);
+            stage.Run("tool bucket");
+            SHAPE_FILL tool = c.fill;
+            tool.matrix = held;
+            brush->SetSpecialColor(&tool, 0);
+            brush->lockFill = lock;
+            stage.Run("click 50,25; click 50,100");
+            SHAPE* shape = &stage.Frame()->shape;
+            const SHAPE_FILL top = BrushFillAt(shape, SPOINT{1000, 500});
+            const SHAPE_FILL bottom = BrushFillAt(shape, SPOINT{1000, 2000});
+            EXPECT_EQ(top.style, c.fill.style);
+            EXPECT_EQ(bottom.style, c.fill.style);
+            EXPECT_TRUE(MatrixEqual(&top.matrix, lock ? &held : &c.top)) << BrushMatrixText(top.matrix);
+            EXPECT_TRUE(MatrixEqual(&bottom.matrix, lock ? &held : &c.bottom)) << BrushMatrixText(bottom.matrix);
+            // The tool keeps the last placement.
+            EXPECT_TRUE(MatrixEqual(&brush->fill.matrix, lock ? &held : &c.bottom))
+                << BrushMatrixText(brush->fill.matrix);
+            EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{c.editType, c.editType})) << stage.History();
+            stage.Doc()->Undo();
+            EXPECT_EQ(BrushFillAt(shape, SPOINT{1000, 2000}).style, SHAPE_FILL::fillSolid);
+        }
+    }
+    brush->lockFill = false;
+}
+
+TEST_F(BrushToolScript, ABucketDragPlacesALinearGradientAlongTheDrag)
+{
+    DrawRectangle();
+    s.Run("tool bucket");
+    SHAPE_FILL tool = BrushGradient(SHAPE_FILL::fillLinearGradient, 0xffff0000u, 0xff0000ffu, MATRIX{});
+    brush->SetSpecialColor(&tool, 0);
+    struct Case {
+        const char* script;
+        bool vertical;
+        SPOINT middle;   // twips
+        SCOORD length;   // twips
+    } cases[] = {
+        {"down 20,25; move 40,25; up 60,25", false, {800, 500}, 800},
+        {"down 50,10; move 50,20; up 50,40", true, {1000, 500}, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        s.Run(c.script);
+        const SHAPE_FILL placed = BrushFillAt(FrameShape(), SPOINT{1000, 500});
+        EXPECT_EQ(placed.style, SHAPE_FILL::fillLinearGradient);
+        const MATRIX& m = placed.matrix;
+        // The gradient's axis runs along the drag and spans its length.
+        const double along = std::hypot(double(m.a), double(m.b)) * 32768.0 / 65536.0;
+        EXPECT_NEAR(along, c.length, 2) << BrushMatrixText(m);
+        EXPECT_NEAR(c.vertical ? std::abs(m.b) : std::abs(m.a), std::hypot(double(m.a), double(m.b)), 2)
+            << BrushMatrixText(m);
+        EXPECT_NEAR(c.vertical ? m.ty : m.tx, c.vertical ? c.middle.y : c.middle.x, 2) << BrushMatrixText(m);
+        EXPECT_EQ(s.UndoTypes().back(), 171);
+    }
+}
+
+TEST_F(BrushToolScript, ABrushStrokeTakesTheWholeCurrentFillFittedToTheStrokeUnlessLocked)
+{
+    const MATRIX held{fixed1, 0, 0, fixed1, 123, 456};
+    for (uint8_t kind : {SHAPE_FILL::fillLinearGradient, SHAPE_FILL::fillRadialGradient}) {
+        for (bool lock : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (lock ? " locked" : ""));
+            BrushSetManagerFill(BrushGradient(kind, 0xffff0000u, 0xff0000ffu, held));
+            s.Run("tool arrow; tool brush");
+            EXPECT_EQ(brush->fill.style, kind);
+            EXPECT_TRUE(MatrixEqual(&brush->fill.matrix, &held)) << BrushMatrixText(brush->fill.matrix);
+            brush->lockFill = lock;
+            s.Run("down 20,20; move 40,20; move 60,30; move 80,30; up 100,30");
+            SHAPE_FILL painted{};
+            SRECT bounds{};
+            SHAPE_CONTOUR_ITER iter;
+            ShapeContourIterInit(&iter, FrameShape());
+            int areas = 0;
+            while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+                if (!(c->flags & SHAPE_CONTOUR::contourEnclosesFill) || !(c->fill & styleIndexMask))
+                    continue;
+                ++areas;
+                ShapeGetFill(FrameShape(), c->fill & styleIndexMask, &painted);
+                bounds = c->bounds;
+                RectShift(&bounds, -shapeUnitShift);
+            }
+            ASSERT_EQ(areas, 1) << s.Shapes();
+            EXPECT_EQ(painted.style, kind);
+            if (lock) {
+                EXPECT_TRUE(MatrixEqual(&painted.matrix, &held)) << BrushMatrixText(painted.matrix);
+            } else {
+                // Centred on the stroke, and kept by the tool for the rest of the stroke.
+                EXPECT_NEAR(painted.matrix.tx, (bounds.xmin + bounds.xmax) / 2, 2) << BrushMatrixText(painted.matrix);
+                EXPECT_NEAR(painted.matrix.ty, (bounds.ymin + bounds.ymax) / 2, 40) << BrushMatrixText(painted.matrix);
+                EXPECT_GE(painted.matrix.a * 32768.0 / 65536.0, bounds.xmax - bounds.xmin - 2);
+                EXPECT_TRUE(MatrixEqual(&brush->fill.matrix, &painted.matrix));
+            }
+            s.Doc()->Undo();
+            s.Doc()->FreeTransactions(0);
+        }
     }
     brush->lockFill = false;
 }

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
+#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -412,6 +413,67 @@ TEST(FillTransformObjects, TheObjectsOwnMatrixMapsTheDrag)
     EXPECT_EQ(after.matrix.tx, 2050);
     EXPECT_EQ(after.matrix.ty, 1525);
     s.Run("tool arrow");
+}
+
+} // namespace
+
+namespace {
+
+// A gradient or bitmap fill moved, turned and scaled away from the box: a
+// double click on its centre places it on the rectangle again, as one step
+// that Undo takes back.
+TEST_F(FillTransformScript, ADoubleClickOnTheCentreFitsTheFillToTheShapeAgain)
+{
+    static SBitmap ftBitmap;   // 50 x 20 pixels
+    ftBitmap.width = 50;
+    ftBitmap.height = 20;
+    // A gradient's own square spans 32768 units, a bitmap's its pixels.
+    const MATRIX gradientAway{3000, 1500, -1500, 3000, 2600, 1800};
+    const MATRIX bitmapAway{25 * fixed1, 5 * fixed1, -5 * fixed1, 25 * fixed1, 1200, 1100};
+    struct Case {
+        const char* name;
+        uint8_t style;
+        MATRIX away, fitted;
+    } cases[] = {
+        // Axis-aligned across the box (2000 x 1000 twips).
+        {"linear", SHAPE_FILL::fillLinearGradient, gradientAway, {4000, 0, 0, 2000, 2000, 1500}},
+        // Around the middle, reaching the corners (1118 twips away).
+        {"radial", SHAPE_FILL::fillRadialGradient, gradientAway, {4472, 0, 0, 4472, 2000, 1500}},
+        // Natural size (20 twips a pixel), centred on the box.
+        {"bitmap", SHAPE_FILL::fillBitmap, bitmapAway, {20 * fixed1, 0, 0, 20 * fixed1, 1500, 1300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MATRIX& away = c.away;
+        UseFill(c.style);
+        SHAPE* shape = &s.Frame()->shape;
+        ASSERT_GT(index, 0);
+        shape->fills[index - 1].matrix = away;
+        if (c.style & SHAPE_FILL::fillBitmapBit)
+            shape->fills[index - 1].bits = &ftBitmap;
+        Reedit();
+        const MATRIX before = Edited().matrix;
+        ASSERT_TRUE(MatrixEqual(&before, &away));
+        const size_t steps = Steps();
+        s.Run("dbl " + FtTw(BoxPoint(8)));
+        const MATRIX m = Edited().matrix;
+        EXPECT_TRUE(MatrixEqual(&m, &c.fitted))
+            << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.tx << " " << m.ty;
+        EXPECT_EQ(Steps(), steps + 1) << s.History();
+        EXPECT_EQ(s.UndoTypes().back(), kFtStep);
+        s.Doc()->Undo();
+        Reedit();
+        const MATRIX undone = Edited().matrix;
+        EXPECT_TRUE(MatrixEqual(&undone, &away));
+        // The face red again for the next case.
+        s.Run("tool arrow");
+        SHAPE_FILL red{};
+        red.color.all = 0xFFFF0000u;
+        ShapeChangeFill(shape, index, ShapeFindFill(shape, &red));
+        s.Doc()->FreeTransactions(0);
+    }
+    // The edited fill became the current fill; the bitmap goes with the test.
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
 }
 
 } // namespace

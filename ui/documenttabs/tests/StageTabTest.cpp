@@ -1918,3 +1918,55 @@ TEST_F(StageTabTest, TheEyedropperPicksTheOvalsBlueForTheBucketAndTheTextToolMak
             changed += made.pixel(corner.x() + dx, corner.y() + dy) != before.pixel(corner.x() + dx, corner.y() + dy);
     EXPECT_GT(changed, 10);
 }
+
+// The blue the eyedropper picks from the oval pours into the red rectangle
+// with the paint bucket; a black-to-white gradient chosen afterwards is
+// fitted across the rectangle by the next click, dark at its left end and
+// light at its right.
+TEST_F(StageTabTest, TheBucketPoursThePickedBlueAndFitsAGradientAcrossTheRectangle)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto bucketClick = [&](int32_t x, int32_t y) {
+        const QPoint at = Device(view, x, y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
+    };
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33505);
+    const int* o = kestopro::kWelcomeOval;
+    bucketClick((o[0] + o[2]) * 10, (o[1] + o[3]) * 10);
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Brush()));
+    const int* r = kestopro::kWelcomeRect;
+    const int32_t midY = (r[1] + r[3]) * 10;
+    bucketClick((r[0] + r[2]) * 10, midY);
+    QImage image = Grab(panel, "bucket_blue");
+    const QPoint middle = Device(view, (r[0] + r[2]) * 10, midY);
+    EXPECT_EQ(image.pixel(middle), kestopro::kWelcomeOvalColor);
+
+    TarvelColorDef gradient(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
+    SHAPE_FILL fill = *gradient.GetShapeFill();
+    fill.style = SHAPE_FILL::fillLinearGradient;
+    fill.gradCount = 2;
+    fill.colorArray[0].all = 0xFF000000u;
+    fill.colorArray[1].all = 0xFFFFFFFFu;
+    fill.posArray[1] = 255;
+    gradient.SetShapeFill(fill);
+    theColorManager().SetFillColor(false, gradient);
+    tools->Brush()->lockFill = false;   // the eyedropper locked it
+    bucketClick((r[0] + r[2]) * 10, midY);
+    image = Grab(panel, "bucket_gradient");
+    const int32_t width = (r[2] - r[0]) * 20;
+    const QRgb left = image.pixel(Device(view, r[0] * 20 + width / 10, midY));
+    const QRgb right = image.pixel(Device(view, r[2] * 20 - width / 10, midY));
+    EXPECT_LT(qGray(left), 70) << std::hex << left;
+    EXPECT_GT(qGray(right), 185) << std::hex << right;
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+}
