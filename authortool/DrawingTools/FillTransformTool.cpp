@@ -268,20 +268,6 @@ void ObjectFillXFormer::RestoreEditState()
     view->SetEditFillMatrix(startViewEditMatrix);
 }
 
-void ObjectFillXFormer::DropRedo()
-{
-    // A step taken back by the drag itself is none the user can redo.
-    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !doc->GetCurrentRedo())
-        return;
-    CSketchDoc* previous = CPicObj::sDeleteContext;
-    CPicObj::sDeleteContext = doc;
-    CUndoTransaction* redo = doc->GetCurrentRedo();
-    DeleteTransactions(redo, 0);
-    doc->SetCurrentRedo(redo);
-    CPicObj::sDeleteContext = previous;
-}
-
 void ObjectFillXFormer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
 {
     SetSnapPoint(nullptr, false);
@@ -348,7 +334,7 @@ void ObjectFillXFormer::DragAborted(bool)
     if (!uncommitted && view) {
         view->HandleEditUndo();
         uncommitted = true;
-        DropRedo();
+        DropRedoSteps(view);
         RestoreEditState();
     }
     if (view)

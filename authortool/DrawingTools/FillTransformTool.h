@@ -63,7 +63,6 @@ protected:
     SPOINT Map(const MATRIX& m, SPOINT p) const;
     // The view's edited fill again as it was at the start.
     void RestoreEditState();
-    void DropRedo();
 
     CSketchView* view;
     SPOINT centreView, pressView, handleView;
