@@ -14,6 +14,7 @@
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPISymbol.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -398,6 +399,9 @@ void PropertyInspector::RegisterModels()
         m_models[PINoneModel::kModelID] = std::make_unique<PINoneModel>();
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
+    // The symbol instance model of the instance header and options sections.
+    if (!filed[PISymbolModel::kModelID])
+        m_models[PISymbolModel::kModelID] = std::make_unique<PISymbolModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -428,6 +432,14 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentPlayerSection::kSectionType] = PISection::Make<PIDocumentPlayerSection>();
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
+    // The symbol instance header and the button and graphic options.
+    if (!filed[PISymbolHeaderSection::kSectionType])
+        m_sections[PISymbolHeaderSection::kSectionType] = PISection::Make<PISymbolHeaderSection>();
+    if (!filed[PISymbolButtonInteractionSection::kSectionType])
+        m_sections[PISymbolButtonInteractionSection::kSectionType] = PISection::Make<PISymbolButtonInteractionSection>();
+    if (!filed[PISymbolGraphicInteractionSection::kSectionType])
+        m_sections[PISymbolGraphicInteractionSection::kSectionType] =
+            PISection::Make<PISymbolGraphicInteractionSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
