@@ -155,7 +155,8 @@ bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::
     // to its number or text field that was clicked last.
     nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
     auto* field = dynamic_cast<nubraui::controls::UI_View*>(focus);
-    if (!dynamic_cast<UI_HotTextNumber_Kesto*>(focus) && !dynamic_cast<UI_TextEdit_Kesto*>(focus))
+    if (!dynamic_cast<UI_HotTextNumber_Kesto*>(focus) && !dynamic_cast<UI_TextEdit_Kesto*>(focus) &&
+        !dynamic_cast<UI_AutoGhostTextEdit_Kesto*>(focus))
         field = nullptr;
     PropertyInspector* inspector = GetInspector();
     if (!field || !inspector || !field->IsVisibleInTree())
