@@ -14,7 +14,9 @@
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPISWF.h"
 #include "TarvelPanels/TarvelPISymbol.h"
+#include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -399,9 +401,14 @@ void PropertyInspector::RegisterModels()
         m_models[PINoneModel::kModelID] = std::make_unique<PINoneModel>();
     if (!filed[PIDocumentModel::kModelID])
         m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
-    // The symbol instance model of the instance header and options sections.
+    // The symbol instance model of the instance header and options sections,
+    // the compiled clip's and the video's.
     if (!filed[PISymbolModel::kModelID])
         m_models[PISymbolModel::kModelID] = std::make_unique<PISymbolModel>();
+    if (!filed[PISWFModel::kModelID])
+        m_models[PISWFModel::kModelID] = std::make_unique<PISWFModel>();
+    if (!filed[PIVideoEmbedModel::kModelID])
+        m_models[PIVideoEmbedModel::kModelID] = std::make_unique<PIVideoEmbedModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -432,7 +439,8 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentPlayerSection::kSectionType] = PISection::Make<PIDocumentPlayerSection>();
     if (!filed[PIDocumentSWFHistorySection::kSectionType])
         m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
-    // The symbol instance header and the button and graphic options.
+    // The symbol instance header, the button and graphic options, the
+    // compiled clip and video headers.
     if (!filed[PISymbolHeaderSection::kSectionType])
         m_sections[PISymbolHeaderSection::kSectionType] = PISection::Make<PISymbolHeaderSection>();
     if (!filed[PISymbolButtonInteractionSection::kSectionType])
@@ -440,6 +448,10 @@ void PropertyInspector::RegisterSections()
     if (!filed[PISymbolGraphicInteractionSection::kSectionType])
         m_sections[PISymbolGraphicInteractionSection::kSectionType] =
             PISection::Make<PISymbolGraphicInteractionSection>();
+    if (!filed[PISWFHeaderSection::kSectionType])
+        m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
+    if (!filed[PIVideoEmbedHeaderSection::kSectionType])
+        m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
