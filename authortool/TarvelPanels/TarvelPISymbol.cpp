@@ -481,14 +481,13 @@ void PISymbolModel::OnOpenSymbolProperties()
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
     if (!view)
         return;
+    // Only objects still selected on the stage count.
+    std::vector<CPicSymbol*> live = SelectedInstances();
+    std::sort(live.begin(), live.end());
     std::vector<CDocumentPage*> pages;
     for (CPicObj* object : GetManager()->GetSelection().objects) {
-        // Only objects still on the stage count.
-        CPicSymbol* instance = nullptr;
-        for (CPicSymbol* selected : SelectedInstances())
-            if (selected == object)
-                instance = selected;
-        CDocumentPage* page = instance ? instance->GetLibraryPage() : nullptr;
+        auto found = std::lower_bound(live.begin(), live.end(), object);
+        CDocumentPage* page = found != live.end() && *found == object ? (*found)->GetLibraryPage() : nullptr;
         if (page && std::find(pages.begin(), pages.end(), page) == pages.end())
             pages.push_back(page);
     }
