@@ -14,6 +14,8 @@
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -685,8 +687,26 @@ void PISymbolHeaderController::InstanceNameEditChanged()
 void PISymbolHeaderController::SwapControlChanged()
 {
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
-    if (view)
-        dialogs::DoSwapSymbolIlskDialog(view, m_model->GetManager()->GetSelection().objects, 0);
+    if (!view)
+        return;
+    // Without a Swap Symbol dialog the document's symbols are offered as a
+    // menu under the button.
+    auto menuChooser = [this](CSketchDoc* doc, CDocumentPage* current) -> CDocumentPage* {
+        const std::vector<CDocumentPage*> symbols = dialogs::DocumentSymbols(doc);
+        if (symbols.empty() || !m_swap)
+            return nullptr;
+        orrin::uisupport::Menu menu(u"swap", m_swap->GetText());
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            CString name;
+            symbols[i]->GetNameForLibrary(name);
+            menu.AppendItem(name.Str(), static_cast<int32_t>(i + 1));
+            menu.CheckItem(static_cast<int>(i), symbols[i] == current);
+        }
+        const int32_t chosen = nubraui::ui::UI_DoContextMenu(menu, m_swap.get(), {0, m_swap->GetFrame().height});
+        return chosen > 0 && static_cast<size_t>(chosen) <= symbols.size() ? symbols[static_cast<size_t>(chosen - 1)]
+                                                                           : nullptr;
+    };
+    dialogs::DoSwapSymbolIlskDialog(view, m_model->GetManager()->GetSelection().objects, 0, menuChooser);
 }
 
 void PISymbolHeaderController::SymbolNameControlChanged()

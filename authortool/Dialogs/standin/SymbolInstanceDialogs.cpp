@@ -51,10 +51,13 @@ std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc)
     return symbols;
 }
 
-int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int)
+int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int,
+                           const SymbolChooser& fallback)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !GetSymbolInstanceDialogRunners().chooseSymbol)
+    const SymbolChooser& choose =
+        GetSymbolInstanceDialogRunners().chooseSymbol ? GetSymbolInstanceDialogRunners().chooseSymbol : fallback;
+    if (!doc || !choose)
         return 0;
     // Only instances still selected on the stage take part.
     std::vector<CPicSymbol*> instances;
@@ -64,7 +67,7 @@ int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objec
             instances.push_back(object->GetCPicSymbolPtr());
     if (instances.empty())
         return 0;
-    CDocumentPage* chosen = GetSymbolInstanceDialogRunners().chooseSymbol(doc, instances.front()->GetLibraryPage());
+    CDocumentPage* chosen = choose(doc, instances.front()->GetLibraryPage());
     if (!chosen)
         return 0;
     // The chosen symbol must be one of the document's, and no symbol may

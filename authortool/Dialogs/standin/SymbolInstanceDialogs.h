@@ -32,9 +32,12 @@ SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners();
 // The symbols of a document in library order.
 std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc);
 
+using SymbolChooser = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage* current)>;
 // Swap Symbol for the selected symbol instances among `objects`: the chosen
-// symbol replaces theirs in one "Swap Symbol" step. 1 when swapped.
-int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int flags);
+// symbol replaces theirs in one "Swap Symbol" step. The runner chooses;
+// without one, `fallback` does. 1 when swapped.
+int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int flags,
+                           const SymbolChooser& fallback = {});
 // Swap Video for one video instance. 1 when swapped.
 int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video);
 void DoSymbolPropertiesDialog(CSketchDoc* doc, CDocumentPage* symbol);

@@ -15,6 +15,8 @@
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 
 namespace {
 
@@ -475,6 +477,45 @@ TEST_F(SymPiHeaderFixture, SwapPutsTheChosenSymbolUnderTheSelectedInstancesInOne
     d.doc.Undo();
     EXPECT_EQ(a->GetLibraryPage(), red);
     EXPECT_EQ(b->GetLibraryPage(), red);
+}
+
+// Answers a menu with the item of a given text, and remembers the texts.
+class SymPiMenuAnswer : public nubraui::ui::ContextMenuPresenter {
+public:
+    explicit SymPiMenuAnswer(std::u16string pick) : m_pick(std::move(pick)) { nubraui::ui::SetContextMenuPresenter(this); }
+    ~SymPiMenuAnswer() override { nubraui::ui::SetContextMenuPresenter(nullptr); }
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
+    {
+        std::int32_t chosen = 0;
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            texts.push_back(menu.GetItemText(i));
+            if (menu.GetItemText(i) == m_pick)
+                chosen = menu.GetItemCommand(i);
+        }
+        return chosen;
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    std::u16string m_pick;
+};
+
+TEST_F(SymPiHeaderFixture, WithoutASwapDialogTheSymbolsAreOfferedAsAMenu)
+{
+    CPicSymbol* a = Place(0);
+    Show({a});
+    {
+        SymPiMenuAnswer answer(u"Blue");
+        section->swapButton->SendValueChanged();
+        EXPECT_EQ(answer.texts.size(), 2u);
+    }
+    EXPECT_EQ(a->GetLibraryPage(), blue);
+    {
+        SymPiMenuAnswer dismissed(u"none");
+        section->swapButton->SendValueChanged();
+    }
+    EXPECT_EQ(a->GetLibraryPage(), blue);
+    EXPECT_EQ(Steps().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
