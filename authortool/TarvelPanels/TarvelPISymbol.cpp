@@ -14,8 +14,6 @@
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
-#include "nubraui/ui/ContextMenuPresenter.h"
-#include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -693,18 +691,15 @@ void PISymbolHeaderController::SwapControlChanged()
     // menu under the button.
     auto menuChooser = [this](CSketchDoc* doc, CDocumentPage* current) -> CDocumentPage* {
         const std::vector<CDocumentPage*> symbols = dialogs::DocumentSymbols(doc);
-        if (symbols.empty() || !m_swap)
-            return nullptr;
-        orrin::uisupport::Menu menu(u"swap", m_swap->GetText());
-        for (size_t i = 0; i < symbols.size(); ++i) {
+        std::vector<std::u16string> names;
+        for (CDocumentPage* symbol : symbols) {
             CString name;
-            symbols[i]->GetNameForLibrary(name);
-            menu.AppendItem(name.Str(), static_cast<int32_t>(i + 1));
-            menu.CheckItem(static_cast<int>(i), symbols[i] == current);
+            symbol->GetNameForLibrary(name);
+            names.push_back(name.Str());
         }
-        const int32_t chosen = nubraui::ui::UI_DoContextMenu(menu, m_swap.get(), {0, m_swap->GetFrame().height});
-        return chosen > 0 && static_cast<size_t>(chosen) <= symbols.size() ? symbols[static_cast<size_t>(chosen - 1)]
-                                                                           : nullptr;
+        const auto at = std::find(symbols.begin(), symbols.end(), current);
+        const int chosen = dialogs::ChooseFromMenu(names, static_cast<int>(at - symbols.begin()), m_swap.get());
+        return chosen >= 0 ? symbols[static_cast<size_t>(chosen)] : nullptr;
     };
     dialogs::DoSwapSymbolIlskDialog(view, m_model->GetManager()->GetSelection().objects, 0, menuChooser);
 }

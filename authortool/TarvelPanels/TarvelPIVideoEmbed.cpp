@@ -1,5 +1,6 @@
 #include "TarvelPanels/TarvelPIVideoEmbed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -122,13 +123,13 @@ void PIVideoEmbedModel::OnInstanceNameChange(const CString& name)
     }
 }
 
-void PIVideoEmbedModel::OnSwapVideo()
+void PIVideoEmbedModel::OnSwapVideo(const dialogs::VideoChooser& chooser)
 {
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
     if (!view)
         return;
     if (CPicVideoStream* v = FindSelectedVideo())
-        dialogs::DoSwapVideoStreamIlskDialog(view, v);
+        dialogs::DoSwapVideoStreamIlskDialog(view, v, chooser);
 }
 
 PIVideoEmbedHeaderSection::~PIVideoEmbedHeaderSection() = default;
@@ -237,8 +238,22 @@ void PIVideoEmbedHeaderController::InstanceNameEditChanged()
 
 void PIVideoEmbedHeaderController::SwapControlChanged()
 {
-    if (m_model && m_model->GetManager())
-        m_model->OnSwapVideo();
+    if (!m_model || !m_model->GetManager())
+        return;
+    // Without a Swap Video dialog the document's videos are offered as a
+    // menu under the button.
+    m_model->OnSwapVideo([this](CSketchDoc* doc, CMediaVideoStream* current) -> CMediaVideoStream* {
+        const std::vector<CMediaVideoStream*> videos = dialogs::DocumentVideos(doc);
+        std::vector<std::u16string> names;
+        for (CMediaVideoStream* video : videos) {
+            CString name;
+            video->GetNameForLibrary(name);
+            names.push_back(name.Str());
+        }
+        const auto at = std::find(videos.begin(), videos.end(), current);
+        const int chosen = dialogs::ChooseFromMenu(names, static_cast<int>(at - videos.begin()), m_swap.get());
+        return chosen >= 0 ? videos[static_cast<size_t>(chosen)] : nullptr;
+    });
 }
 
 } // namespace tarvel

@@ -3,6 +3,7 @@
 // and, for embedded video, its size, length and amount of data.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,8 @@ public:
     void SetTargetInfo(CSketchView* view, CPicObj* object);
     void ApplyInstanceNameChanges(const CString& name);
     void OnInstanceNameChange(const CString& name);
-    void OnSwapVideo();
+    // The runner chooses the new video, without one `chooser`.
+    void OnSwapVideo(const std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream*)>& chooser = {});
     // The first selected video instance of the view's editable frames.
     CPicVideoStream* FindSelectedVideo() const;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CDocumentPage;
@@ -15,6 +16,10 @@ class CPicObj;
 class CPicVideoStream;
 class CSketchDoc;
 class CSketchView;
+
+namespace nubraui::controls {
+class UI_View;
+}
 
 namespace tarvel::dialogs {
 
@@ -29,8 +34,12 @@ struct SymbolInstanceDialogRunners {
 };
 SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners();
 
-// The symbols of a document in library order.
+// The symbols of a document in library order; its video items.
 std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc);
+std::vector<CMediaVideoStream*> DocumentVideos(CSketchDoc* doc);
+// A menu of `names` under `anchor` with the current one ticked: the index
+// chosen, -1 when dismissed.
+int ChooseFromMenu(const std::vector<std::u16string>& names, int current, nubraui::controls::UI_View* anchor);
 
 using SymbolChooser = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage* current)>;
 // Swap Symbol for the selected symbol instances among `objects`: the chosen
@@ -38,8 +47,10 @@ using SymbolChooser = std::function<CDocumentPage*(CSketchDoc*, CDocumentPage* c
 // without one, `fallback` does. 1 when swapped.
 int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& objects, int flags,
                            const SymbolChooser& fallback = {});
-// Swap Video for one video instance. 1 when swapped.
-int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video);
+using VideoChooser = std::function<CMediaVideoStream*(CSketchDoc*, CMediaVideoStream* current)>;
+// Swap Video for one video instance; the runner chooses, without one
+// `fallback`. 1 when swapped.
+int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video, const VideoChooser& fallback = {});
 void DoSymbolPropertiesDialog(CSketchDoc* doc, CDocumentPage* symbol);
 void DoMultipleItemsEditDialog(CSketchView* view, const std::vector<CDocumentPage*>& items, int flags);
 

@@ -3,7 +3,11 @@
 // name as one undo step.
 #include <gtest/gtest.h>
 
+#include "AppFramework/LibraryDocument.h"
 #include "AppFramework/SketchView.h"
+#include "Library/LibraryController.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "orrin/Menus.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"
@@ -224,6 +228,44 @@ TEST_F(InstHdrVideoFixture, ANameIsOneStepEvenUnchangedAndSwapTakesTheChosenItem
     section->swapButton->SendValueChanged();
     runners.chooseVideo = {};
     EXPECT_EQ(video->MediaVideoStream(), b);
+}
+
+// Answers a menu with the item of a given text.
+class InstHdrMenuAnswer : public nubraui::ui::ContextMenuPresenter {
+public:
+    explicit InstHdrMenuAnswer(std::u16string pick) : m_pick(std::move(pick))
+    {
+        nubraui::ui::SetContextMenuPresenter(this);
+    }
+    ~InstHdrMenuAnswer() override { nubraui::ui::SetContextMenuPresenter(nullptr); }
+    std::int32_t Present(const orrin::uisupport::Menu& menu, nubraui::ui::UI_Node*, nubraui::ui::PointF) override
+    {
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            if (menu.GetItemText(i) == m_pick)
+                return menu.GetItemCommand(i);
+        return 0;
+    }
+
+private:
+    std::u16string m_pick;
+};
+
+TEST_F(InstHdrVideoFixture, WithoutASwapDialogTheLibrarysVideosAreOfferedAsAMenu)
+{
+    CMediaVideoStream* a = Item(CMediaVideoStream::kVP6, u"A", u"a.flv");
+    CMediaVideoStream* b = Item(CMediaVideoStream::kVP6, u"B", u"b.flv");
+    CLibraryController* library = GetLibraryController(&d.doc);
+    ASSERT_TRUE(library);
+    library->Add(a);
+    library->Add(b);
+    CPicVideoStream* video = Place(a);
+    Select({video});
+    section->GetController()->UpdateInspector();
+    InstHdrMenuAnswer answer(u"B");
+    section->swapButton->SendValueChanged();
+    EXPECT_EQ(video->MediaVideoStream(), b);
+    d.doc.Undo();
+    EXPECT_EQ(video->MediaVideoStream(), a);
 }
 
 TEST(InstHdrVideoText, InformationLinesAndFileNames)
