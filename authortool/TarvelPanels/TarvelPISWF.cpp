@@ -54,7 +54,15 @@ void PISWFModel::OnInstanceNameChange(const CString& name)
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
     CPicObj* focus = GetManager() ? GetSelectedObj() : nullptr;
     CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page || !focus || !focus->IsPicSwf())
+    if (!page || !focus)
+        return;
+    // The selection's list may still name an object a step removed: only a
+    // compiled clip still selected on the stage is renamed.
+    bool live = false;
+    CPicViewSelectedChildrenIter iter(view, 0);
+    while (CPicObj* object = iter.Next())
+        live = live || object == focus;
+    if (!live || !focus->IsPicSwf())
         return;
     TransactionDescriptor descriptor(kEditSetInstanceName);
     descriptor.SetArguments(1, name);

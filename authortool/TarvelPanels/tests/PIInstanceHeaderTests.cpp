@@ -130,6 +130,11 @@ TEST_F(InstHdrSwfFixture, TheHeaderShowsNameAndItemAndANameIsOneStep)
     EXPECT_EQ(placed->m_name.Str(), u"main") << "refused";
     EXPECT_EQ(section->nameField->GetValue(), u"main");
 
+    // Off the stage (the selection still names it): not renamed.
+    placed->Orphan();
+    Commit(*section->nameField, u"gone");
+    EXPECT_EQ(placed->m_name.Str(), u"main");
+
     Select({bare});
     Show();
     EXPECT_EQ(section->libraryNameText->GetText(), u"---");

@@ -180,7 +180,6 @@ TEST_F(SymPiFixture, AnObjectThatLeftTheStageIsNoLongerReadOrWritten)
     model.ApplySettings(false);
     EXPECT_EQ(clip->GetInstanceName().Str(), u"kept");
     EXPECT_EQ(clip->GetBehavior(), 2);
-    delete clip;
     manager.GetSelection().objects.clear();
 }
 
