@@ -24,6 +24,8 @@
 #include "Timeline/TrackControl.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Library/panel/LibraryPanel.h"
+#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 
 #include <QApplication>
@@ -120,6 +122,10 @@ int main(int argc, char** argv)
     nubraui::controls::InstallQtDialogPresenter();
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
+    // The Properties panel's symbol name opens the symbol's properties.
+    tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
+        tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
+    };
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

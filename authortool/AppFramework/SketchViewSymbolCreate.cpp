@@ -236,6 +236,9 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
             instance->Select(true, false);
             instance->Transform(&place, false, false, false);
             instance->Attach(page);
+            // The instance is of the symbol's kind (movie clip, button or
+            // graphic); other kinds stay graphic instances.
+            instance->SetBehavior(page->GetSymbolType());
             parent->AddChild(instance, CPicObj::kLast);
             stageDone = true;
         } catch (...) {

@@ -497,6 +497,42 @@ bool CPicSymbol::SwapMedia(CSketchDoc* doc, bool flag)
     return CPicObj::SwapMedia(doc, false);
 }
 
+bool CPicSymbol::ReplaceWith(CPicSymbol* replacement)
+{
+    CPicObj* parent = GetParent();
+    if (!parent || !replacement || replacement == this || replacement->GetParent())
+        return false;
+    MATRIX matrix = m_matrix;
+    replacement->SetMatrix(&matrix);
+    if (HasMatrix3D())
+        replacement->SetMatrix3D(GetMatrix3DImpl(), false);
+    if (HasCenter()) {
+        const SPOINT centre = GetStoredCenter();
+        replacement->SetCenter(&centre);
+    }
+    if (Supports(kSupportsBlendMode) && replacement->Supports(kSupportsBlendMode))
+        replacement->SetBlendMode(GetBlendMode());
+    if (Supports(kSupportsFilters) && replacement->Supports(kSupportsFilters) && GetFilters())
+        replacement->ChangeGraphicEffectsList(GetFilters(), false, false, -1, -1);
+    if (replacement->Supports(kSupportsColorEffect))
+        replacement->SetColorEffect(GetColorEffect());
+    replacement->SetCacheAsBitmap(GetCacheAsBitmap());
+    replacement->Set32BitsFlag(Get32BitsFlag());
+    replacement->SetMatteColor(GetMatteColor());
+    if (GetExportAsBitmap() && replacement->SupportsExportAsBitmap())
+        replacement->SetBitmapMode(GetBitmapMode());
+    if (m_page)
+        replacement->Attach(m_page);
+    const bool selected = IsSelected();
+    parent->AddChild(replacement, kAfterSibling, this);
+    if (selected) {
+        Select(false, true);
+        replacement->Select(true, false);
+    }
+    Clear();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Tween helpers
 

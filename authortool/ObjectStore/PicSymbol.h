@@ -220,6 +220,13 @@ public:
     // The component instance's unique id; graphic instances keep none.
     virtual void SetComponentUniqueId(int uniqueId) {}
     bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    // Puts `replacement` (new, detached) in this instance's place inside the
+    // open undo transaction: it takes the matrix, 3D matrix, transformation
+    // point, bitmap caching and export settings, blend mode, filters, colour
+    // effect and symbol, goes next to this instance in its container and is
+    // selected when this one was; this instance is cleared. False (nothing
+    // changed) without a container or for itself.
+    bool ReplaceWith(CPicSymbol* replacement);
 
     // ----- 3D.
     bool HasMatrix3D() override { return HasMatrix3DImpl(); }

@@ -61,6 +61,9 @@ public:
     void SetInstanceName(const char16_t* name);
     const CString& InstanceName() const { return m_name; }
     bool CanHaveInstanceName() override { return true; }
+    void GetPIInstanceName(CString& name) override { name = m_name; }
+    // Records undo and stores the name.
+    void SetPIInstanceName(const CString& name) override { SetInstanceName(name.Str().c_str()); }
 
     // ----- Records --------------------------------------------------------------
     void Serialize(CArchive& ar) override;

@@ -16,6 +16,9 @@
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
+#include "TarvelPanels/TarvelPISWF.h"
+#include "TarvelPanels/TarvelPISymbol.h"
+#include "TarvelPanels/TarvelPIVideoEmbed.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
@@ -404,6 +407,14 @@ void PropertyInspector::RegisterModels()
     // The frame sections' model.
     if (!filed[PIFrameModel::kModelID])
         m_models[PIFrameModel::kModelID] = std::make_unique<PIFrameModel>();
+    // The symbol instance model of the instance header and options sections,
+    // the compiled clip's and the video's.
+    if (!filed[PISymbolModel::kModelID])
+        m_models[PISymbolModel::kModelID] = std::make_unique<PISymbolModel>();
+    if (!filed[PISWFModel::kModelID])
+        m_models[PISWFModel::kModelID] = std::make_unique<PISWFModel>();
+    if (!filed[PIVideoEmbedModel::kModelID])
+        m_models[PIVideoEmbedModel::kModelID] = std::make_unique<PIVideoEmbedModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -444,6 +455,19 @@ void PropertyInspector::RegisterSections()
         m_sections[PIFrameTweenSection::kSectionType] = PISection::Make<PIFrameTweenSection>();
     if (!filed[PIFrameSoundSection::kSectionType])
         m_sections[PIFrameSoundSection::kSectionType] = PISection::Make<PIFrameSoundSection>();
+    // The symbol instance header, the button and graphic options, the
+    // compiled clip and video headers.
+    if (!filed[PISymbolHeaderSection::kSectionType])
+        m_sections[PISymbolHeaderSection::kSectionType] = PISection::Make<PISymbolHeaderSection>();
+    if (!filed[PISymbolButtonInteractionSection::kSectionType])
+        m_sections[PISymbolButtonInteractionSection::kSectionType] = PISection::Make<PISymbolButtonInteractionSection>();
+    if (!filed[PISymbolGraphicInteractionSection::kSectionType])
+        m_sections[PISymbolGraphicInteractionSection::kSectionType] =
+            PISection::Make<PISymbolGraphicInteractionSection>();
+    if (!filed[PISWFHeaderSection::kSectionType])
+        m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
+    if (!filed[PIVideoEmbedHeaderSection::kSectionType])
+        m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const

@@ -82,6 +82,17 @@ public:
     std::u16string GetValue() const;
     void SetValue(const std::u16string& text);
     void UI_FocusChanged(bool focused) override;
+
+    // Drawn by a panel that draws its controls, as the text field above;
+    // the prompt shows while the field is empty.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    bool IsTyping() const { return m_typing; }
+
+private:
+    bool m_typing = false;
+    std::u16string m_textBefore;
 };
 
 class UI_SearchBox_Kesto : public nubraui::controls::UI_SearchBox {

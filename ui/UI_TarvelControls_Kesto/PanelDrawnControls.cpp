@@ -71,7 +71,66 @@ bool UI_TextButton_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mo
     return true;
 }
 
-// ----- text field
+// ----- text fields
+
+namespace {
+
+bool PressField(controls::UI_TextEdit& field, const ui::MouseEvent& mouse, bool& typing, std::u16string& before)
+{
+    if (field.GetViewPeer() || !field.IsEnabled() || !IsPrimaryPress(mouse))
+        return false;
+    field.UI_GainKeyboardFocus();
+    if (!typing) {
+        typing = true;
+        before = field.GetText();
+        field.Changed();
+    }
+    return true;
+}
+
+// Typed characters edit the text, Backspace removes the last, Return
+// commits, Escape gives the edit up.
+bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, bool& typing, std::u16string& before)
+{
+    if (field.GetViewPeer())
+        return false;
+    if (!field.IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return typing && key.GetAction() == ui::KeyboardEvent::kChar;
+    if (!typing) {
+        typing = true;
+        before = field.GetText();
+    }
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+        typing = false;
+        field.Changed();
+        field.UI_UserCommitted();
+        return true;
+    case ui::kKeyEscape:
+        typing = false;
+        field.SetText(before);
+        return true;
+    case ui::kKeyBackspace: {
+        std::u16string text = field.GetText();
+        if (!text.empty())
+            text.pop_back();
+        field.UI_UserEditedText(text);
+        return true;
+    }
+    default:
+        break;
+    }
+    const char16_t c = key.GetCharacter();
+    // Keys with Control or Command are shortcuts for the menus.
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    field.UI_UserEditedText(field.GetText() + c);
+    return true;
+}
+
+} // namespace
 
 void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 {
@@ -86,55 +145,39 @@ void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 
 bool UI_TextEdit_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 {
-    if (GetViewPeer() || !IsEnabled() || !IsPrimaryPress(mouse))
-        return false;
-    UI_GainKeyboardFocus();
-    if (!m_typing) {
-        m_typing = true;
-        m_textBefore = GetText();
-        Changed();
-    }
-    return true;
+    return PressField(*this, mouse, m_typing, m_textBefore);
 }
 
 bool UI_TextEdit_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
 {
-    if (GetViewPeer())
-        return false;
-    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
-        return m_typing && key.GetAction() == ui::KeyboardEvent::kChar;
-    if (!m_typing) {
-        m_typing = true;
-        m_textBefore = GetText();
+    return TypeInField(*this, key, m_typing, m_textBefore);
+}
+
+void UI_AutoGhostTextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    DrawFace(*this, drawbot, true);
+    // The prompt shows while the field is empty and not being typed in.
+    std::u16string text = GetText();
+    if (m_typing)
+        text += u"|";
+    else if (text.empty() || IsUnknown())
+        text = GetUnknownStateText();
+    DrawLabel(*this, drawbot, text, 4);
+}
+
+bool UI_AutoGhostTextEdit_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    const bool taken = PressField(*this, mouse, m_typing, m_textBefore);
+    if (taken && GetValue().empty() && IsUnknown()) {
+        SetValueKnown();
+        SetText({});
     }
-    switch (key.GetKeyCode()) {
-    case ui::kKeyReturn:
-        m_typing = false;
-        Changed();
-        UI_UserCommitted();
-        return true;
-    case ui::kKeyEscape:
-        m_typing = false;
-        SetText(m_textBefore);
-        return true;
-    case ui::kKeyBackspace: {
-        std::u16string text = GetText();
-        if (!text.empty())
-            text.pop_back();
-        UI_UserEditedText(text);
-        return true;
-    }
-    default:
-        break;
-    }
-    const char16_t c = key.GetCharacter();
-    // Keys with Control or Command are shortcuts for the menus.
-    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
-        return false;
-    if (c < 0x20 || c == 0x7F)
-        return true;
-    UI_UserEditedText(GetText() + c);
-    return true;
+    return taken;
+}
+
+bool UI_AutoGhostTextEdit_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    return TypeInField(*this, key, m_typing, m_textBefore);
 }
 
 // ----- popup

@@ -122,6 +122,10 @@ TEST(SketchViewSymbolCreate, KindsAndNamesOfTheNewSymbol)
         CDocumentPage* page = s.view.DoConvertToSymbol(c.type, name, 4, kNoParentID, false, nullptr);
         ASSERT_NE(nullptr, page);
         EXPECT_EQ(c.type, page->GetSymbolType());
+        // The placed instance is of the symbol's kind.
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_TRUE(placed && placed->IsPicSymbol());
+        EXPECT_EQ(c.type, placed->GetCPicSymbolPtr()->GetBehavior());
         EXPECT_EQ(c.expected, name.ToUtf8());
         EXPECT_EQ(c.expected, page->GetName().ToUtf8());
     }

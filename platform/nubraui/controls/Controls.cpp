@@ -198,7 +198,10 @@ UI_View* UI_View::ChildAt(PointF point) const
 
 bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
 {
-    UI_View* child = m_pressedChild ? m_pressedChild : ChildAt(event.GetPosition());
+    // A press starts a new gesture at the child under it: a press whose
+    // release never came (a modal menu took it) must not keep the mouse.
+    UI_View* child = m_pressedChild && event.GetAction() != ui::MouseEvent::kPress ? m_pressedChild
+                                                                                  : ChildAt(event.GetPosition());
     if (event.GetAction() == ui::MouseEvent::kPress)
         m_pressedChild = child;
     else if (event.GetAction() == ui::MouseEvent::kRelease)

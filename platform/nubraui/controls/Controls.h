@@ -123,7 +123,8 @@ public:
     UI_View* ChildAt(PointF point) const;
     // Offers a mouse event to the child under its position (in that child's
     // coordinates); answers whether the child handled it. From a press to
-    // its release every event goes to the pressed child; a child the mouse
+    // its release every event goes to the pressed child (a new press always
+    // goes to the child under it); a child the mouse
     // moved off loses its mouse-over state.
     bool DispatchMouseToChild(const ui::MouseEvent& event);
     // Marks the view for repaint, and the views drawing it up to the one

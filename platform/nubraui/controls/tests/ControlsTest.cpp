@@ -145,6 +145,39 @@ TEST_F(DialogTest, ModalRunFollowsTheDriverAndNeverBlocks)
     EXPECT_EQ(okClicks, 1);
 }
 
+// Counts the presses that reach it.
+class PressCountingView : public UI_View {
+public:
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse) override
+    {
+        if (mouse.GetAction() == nubraui::ui::MouseEvent::kPress)
+            ++presses;
+        return true;
+    }
+    int presses = 0;
+};
+
+TEST(ControlsTest, APressGoesToTheChildUnderItEvenWhenTheLastReleaseNeverCame)
+{
+    using nubraui::ui::MouseEvent;
+    UI_View parent;
+    auto menuButton = std::make_shared<PressCountingView>();
+    auto field = std::make_shared<PressCountingView>();
+    menuButton->SetFrame({0, 0, 100, 20});
+    field->SetFrame({0, 30, 100, 20});
+    parent.AppendChild(menuButton);
+    parent.AppendChild(field);
+    // The first press opened a menu that swallowed its release.
+    parent.DispatchMouseToChild(MouseEvent(MouseEvent::kPress, 1, 1, {10, 10}, 0));
+    parent.DispatchMouseToChild(MouseEvent(MouseEvent::kPress, 1, 1, {10, 40}, 0));
+    EXPECT_EQ(menuButton->presses, 1);
+    EXPECT_EQ(field->presses, 1);
+    // A drag still follows the pressed child.
+    parent.DispatchMouseToChild(MouseEvent(MouseEvent::kMove, 1, 0, {10, 10}, 0));
+    parent.DispatchMouseToChild(MouseEvent(MouseEvent::kRelease, 1, 1, {10, 10}, 0));
+    EXPECT_EQ(menuButton->presses, 1);
+}
+
 TEST(ControlsTest, FixedMeasurerWrapsAtSpaces)
 {
     // 10 units a character at size 10 / 0.6 ... use size 10: 6 units each.
