@@ -3,6 +3,7 @@
 // steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,45 @@ TEST(SketchViewTextKeys, EndingTheEditRemovesAnEmptyStaticTextOnly)
             EXPECT_NE(s.frame->GetFirstChild(), nullptr);
         }
     }
+}
+
+// Command+Option with the arrows sets the letter spacing of the selected
+// characters: Left and Right by one half-pixel step, three with Shift, Up
+// and Down back to none; the caret stays where it was.
+TEST(SketchViewTextKeys, CommandOptionArrowsSpaceTheSelectedLetters)
+{
+    constexpr uint8_t kSpacingKeys = kCommandKey | nubraui::ui::kModOption;
+    TypingScene s;
+    CPicText* text = s.Edit(u"abcd", 1, 3);
+    const int half = std::max(1, s.view.GetDevicePixelSize() / 2);
+    const struct {
+        const char* name;
+        int16_t code;
+        uint8_t modifiers;
+        int spacing;
+    } steps[] = {
+        {"Right", 124, kSpacingKeys, half},
+        {"Shift Left", 123, kSpacingKeys | kShiftKey, -2 * half},
+        {"Up resets", 126, kSpacingKeys, 0},
+        {"Shift Right", 124, kSpacingKeys | kShiftKey, 3 * half},
+        {"Down resets", 125, kSpacingKeys, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(s.view.DoOnKeyDownForText(TypingPress(step.code, step.modifiers)));
+        for (const int at : {1, 2}) {
+            CTextStyle style;
+            text->GetStyleFromPos(&style, at);
+            EXPECT_EQ(style.letterSpacing, step.spacing);
+        }
+        CTextStyle outside;
+        text->GetStyleFromPos(&outside, 3);
+        EXPECT_EQ(outside.letterSpacing, 0);
+    }
+    int start = -1, end = -1;
+    text->GetSelection(&start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
 }
 
 }  // namespace
