@@ -1923,7 +1923,7 @@ TEST_F(StageTabTest, TheEyedropperPicksTheOvalsBlueForTheBucketAndTheTextToolMak
 }
 
 // Typing on the stage in the real window: the text tool's click makes a
-// text, "Hix" typed with Backspace after it reads "Hi" as one undo step, the
+// text, "Hi x" typed with two Backspaces reads "Hi" as one undo step, the
 // caret blinks on its 0.5 s timer, and the saved document keeps the text.
 TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
 {
@@ -1957,7 +1957,9 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     view->GetDocument()->GetUndoDescriptors(undo, redo, out);
     const size_t steps = undo.size();
     scroll->setFocus();
-    QTest::keyClicks(scroll, QStringLiteral("Hix"));
+    // Space types a space (no hand tool); Backspace deletes.
+    QTest::keyClicks(scroll, QStringLiteral("Hi x"));
+    QTest::keyClick(scroll, Qt::Key_Backspace);
     QTest::keyClick(scroll, Qt::Key_Backspace);
     // Tool keys stay away while typing: the text tool is still current.
     EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Text()));
@@ -1967,6 +1969,14 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     EXPECT_EQ(std::u16string(typed.GetString()), u"Hi");
     view->GetDocument()->GetUndoDescriptors(undo, redo, out);
     EXPECT_EQ(undo.size(), steps + 1);
+    // Edit > Undo takes the whole typing back, Redo brings it again.
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    text->GetText(typed, false, 0);
+    EXPECT_EQ(std::u16string(typed.GetString()), u"");
+    ASSERT_TRUE(Run(u"Edit.Redo"));
+    text->GetText(typed, false, 0);
+    EXPECT_EQ(std::u16string(typed.GetString()), u"Hi");
+    Settle();
     const QImage shown = Grab(panel, "typing_hi");
     int changed = 0;
     for (int dy = -4; dy <= 40; ++dy)
