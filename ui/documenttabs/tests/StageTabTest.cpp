@@ -1991,6 +1991,16 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     view->UI_DoTimerNotify(view->GetCaretTimerID());
     EXPECT_FALSE(view->IsCaretOn());
 
+    // The caret stops while the stage lacks the keyboard focus and comes
+    // back with it; the text stays edited.
+    view->UI_LoseKeyboardFocus();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), -1);
+    EXPECT_FALSE(view->IsCaretOn());
+    EXPECT_EQ(view->ActiveText(), edited);
+    view->UI_GainKeyboardFocus(0);
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), 500);
+    EXPECT_TRUE(view->IsCaretOn());
+
     // Escape ends the edit; the caret timer goes with it.
     QTest::keyClick(scroll, Qt::Key_Escape);
     Settle();
