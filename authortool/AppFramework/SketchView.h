@@ -1531,6 +1531,10 @@ public:
     // Text" step), letter spacing with Command and Option; other keys type.
     // True when the key was used.
     bool DoOnKeyDownForText(const nubraui::ui::KeyboardEvent& event);
+    // Input-method text for the edited classic text: it replaces the
+    // selection (while composing, the text marked before), stays selected
+    // while `composing`, and merges into the typing's "Text Change" step.
+    void IMEChangeText(const CString& text, bool composing, int caretIndex);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }

@@ -11,6 +11,7 @@
 #include "mivrel/Exceptions.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 using nubraui::ui::KeyboardEvent;
@@ -224,4 +225,39 @@ bool CSketchView::DoOnKeyDownForText(const KeyboardEvent& event)
         break;
     }
     return ActiveText() && HandleTextChar(event);
+}
+
+void CSketchView::IMEChangeText(const CString& composed, bool composing, int caretIndex)
+{
+    CPicText* text = GetActivePicText();
+    if (!text)
+        return;
+    TypingBusySuppressed busy;
+    // The composition takes the style at the caret, also after the marked
+    // text it replaces is gone.
+    CTextStyle style;
+    text->GetStyle(&style, true);
+    const int styleIndex = text->FindStyle(&style);
+    RunTypingKeyStep(*this, kTypingKindMergedTyping, kTypingEditTextChange, [&] {
+        if (!text->HasSelection())
+            UpdateTextSel(2);
+        text->ClearSelection();
+        text->SetUseIMESelection(composing);
+        text->SetIMECursorIndex(caretIndex);
+        int start = 0, end = 0;
+        text->GetSelection(&start, &end);
+        const char16_t* units = composed.GetString();
+        int length = 0;
+        while (length < composed.GetLength() && units[length] != 0)
+            ++length;
+        text->InsertValidChars(units, length, styleIndex);
+        // While composing, the marked text stays selected so that the next
+        // composition step replaces it.
+        if (composing) {
+            int after = 0;
+            text->GetSelection(&after, &end);
+            text->SetSelection(start, end);
+        }
+    });
+    AfterTextChange(text);
 }

@@ -283,4 +283,39 @@ TEST(SketchViewTextKeys, CommandOptionArrowsSpaceTheSelectedLetters)
     EXPECT_EQ(end, 3);
 }
 
+// Input-method text: "a", then "ab" composed, then "x" committed leave only
+// "x" where the composition began, in one "Text Change" step with the
+// typing before it; an empty composition takes the marked text away.
+TEST(SketchViewTextKeys, ComposedTextIsReplacedByTheCommitInTheTypingsStep)
+{
+    TypingScene s;
+    CPicText* text = s.Edit(u"Go", 2, 2);
+    const size_t before = s.Undo().size();
+    s.view.OnChar(TypingChar(u'!'));
+    s.view.IMEChangeText(CString(u"a"), true, 1);
+    EXPECT_EQ(TypingScene::Content(text), u"Go!a");
+    EXPECT_TRUE(text->UseIMESelection());
+    s.view.IMEChangeText(CString(u"ab"), true, 2);
+    EXPECT_EQ(TypingScene::Content(text), u"Go!ab");
+    int start = -1, end = -1;
+    text->GetSelection(&start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+    s.view.IMEChangeText(CString(u"x"), false, 0);
+    EXPECT_EQ(TypingScene::Content(text), u"Go!x");
+    EXPECT_FALSE(text->UseIMESelection());
+    text->GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(s.Undo().size(), before + 1);
+    EXPECT_EQ(s.LastStepName(), u"Text Change: Go!x");
+
+    s.view.IMEChangeText(CString(u"kk"), true, 2);
+    EXPECT_EQ(TypingScene::Content(text), u"Go!xkk");
+    s.view.IMEChangeText(CString(u""), true, 0);
+    EXPECT_EQ(TypingScene::Content(text), u"Go!x");
+    s.d.doc.Undo();
+    EXPECT_EQ(TypingScene::Content(text), u"Go");
+}
+
 }  // namespace
