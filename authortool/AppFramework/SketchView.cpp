@@ -11,6 +11,10 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/DocumentPage.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/PicText.h"
+#include "mivrel/Exceptions.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -1193,7 +1197,9 @@ void CSketchView::OnCancelEdit()
     Stop();
     CAuthorSoundMix::theSoundMix()->RemoveAll();
     if (ActiveText()) {
-        m_editedTextLink.Unlink();
+        // The edit ends as every other way ends it: the caret stops and an
+        // emptied static text goes.
+        ActivateText(nullptr);
         InvalidateDocRect(nullptr, false, false);
         return;
     }
@@ -1264,7 +1270,32 @@ void DrawGradientGuides(CDraw* draw, SHAPE_FILL* fill, const SRECT* rect, int wi
 
 void CSketchView::ActivateText(CPicObj* text)
 {
+    CPicObj* current = ActiveText();
+    if (current != text && current) {
+        StopBlinkingTextCursor();
+        // A static text left empty goes; an empty field stays for its
+        // variable.
+        auto* old = current->IsPicText() ? static_cast<CPicText*>(current) : nullptr;
+        if (old && !old->IsEditable() && old->GetLength() <= 1 && GetPage()) {
+            SetEditedText(nullptr);
+            TransactionBlock block(GetPage());
+            CSketchDoc* doc = GetDocument();
+            const bool replaying = doc && doc->IsUndoRunning();
+            block.BeginTransaction(replaying ? CDocumentPage::kTransNothing : CDocumentPage::kTransEdit,
+                                   TransactionDescriptor(11));
+            try {
+                old->Clear();
+                block.EndTransaction();
+            } catch (CException* e) {
+                block.AbortTransaction(e);
+            } catch (...) {
+                block.AbortTransaction(nullptr);
+            }
+        }
+    }
     SetEditedText(text);
+    if (text && current != text)
+        StartBlinkingTextCursor();
     m_toolMachine.SetTextEditing(text != nullptr);
 }
 

@@ -1508,12 +1508,33 @@ public:
     // Faux bold (kBold) or faux italic (kItalic): turned over when the text
     // agrees on it, else on.
     void ToggleFauxStyle(uint32_t bit);
-    // Letter spacing up (1) or down (-1) by half a screen pixel, or 0.
+    // Letter spacing up (positive) or down (negative) by that many half
+    // screen pixels, or back to 0.
     void ApplyKern(int direction);
     // An edited text, or exactly one selected text object.
     bool EnableKernMenuItem();
     // The edited text, or a selected object, is rich text.
     bool SelectionHasVeldspar();
+
+    // ----- Typing into the edited text (SketchViewTextKeys.cpp).
+    // The edited object when it is classic text, else null.
+    class CPicText* GetActivePicText();
+    // A character event: typed into the edited text; false when no text is
+    // edited or nothing was typed.
+    bool OnChar(const nubraui::ui::KeyboardEvent& event);
+    // Types the key's character (Return, Enter, Tab and Space included) in
+    // place of the edited text's selection, merged into the "Text Change"
+    // step of the typing before it; Control or Command keys are refused.
+    bool HandleTextChar(const nubraui::ui::KeyboardEvent& event);
+    // A key-down while a text is edited: Delete and Forward Delete, the
+    // caret keys (Shift extends the selection; each move is its own "Select
+    // Text" step), letter spacing with Command and Option; other keys type.
+    // True when the key was used.
+    bool DoOnKeyDownForText(const nubraui::ui::KeyboardEvent& event);
+    // Input-method text for the edited classic text: it replaces the
+    // selection (while composing, the text marked before), stays selected
+    // while `composing`, and merges into the typing's "Text Change" step.
+    void IMEChangeText(const CString& text, bool composing, int caretIndex);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
@@ -1659,6 +1680,17 @@ private:
     int m_refitCount = -1;
     int m_refitMode = -1;
     int m_refitRepeat = 0;
+
+    // The typing keys' parts: one character deleted (or the selection), a
+    // caret move, the latest "Text Change" step told the whole text.
+    void DeleteTextChar(bool forward);
+    void MoveTextCaret(int direction, bool extend);
+    void AfterTextChange(class CPicText* text);
+
+public:
+    // The caret of the edited classic text: 0 shown, 1 turned over, 2
+    // hidden; the hosting node paints it.
+    virtual void UpdateTextSel(int) {}
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -155,7 +155,7 @@ void CSketchView::ApplyKern(int direction)
     if (direction == 0) {
         style.letterSpacing = 0;
     } else {
-        style.letterSpacing = static_cast<int16_t>((direction > 0 ? 1 : -1) * std::max(1, GetDevicePixelSize() / 2));
+        style.letterSpacing = static_cast<int16_t>(direction * std::max(1, GetDevicePixelSize() / 2));
         mask |= CTextStyle::kRelative;
     }
     ApplyStyle(style, mask);

@@ -5,6 +5,8 @@
 
 #include "AppFramework/KsCursor.h"
 #include "DrawingTools/BuiltinTools.h"
+#include "History/Undo.h"
+#include "ObjectStore/PicText.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"
@@ -271,7 +273,11 @@ bool TarvelSketchView::UI_DoTimerNotify(int id)
         return true;
     }
     if (id == mCaretTimerID) {
-        mCaretOn = !mCaretOn;
+        // The caret holds still while an edit is recorded or a range is
+        // selected.
+        CPicText* text = GetActivePicText();
+        if (text && !TransactionBlock::GetCurrentTransBlock() && (!text->HasSelection() || text->UseIMESelection()))
+            UpdateTextSel(1);
         return true;
     }
     if (id == mStagePlayerTimerID) {
@@ -416,7 +422,65 @@ void TarvelSketchView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     }
     CDrawBits copier(&bits_, false, false);
     copier.CopyToScreen(&drawbot, nullptr, 0, 0);
+    DrawTextCaret(drawbot);
     drawbot.RestoreState();
+}
+
+void TarvelSketchView::DrawTextCaret(nubraui::drawbot::Drawbot& drawbot)
+{
+    CPicText* text = mCaretOn ? GetActivePicText() : nullptr;
+    if (!text || (text->HasSelection() && !text->UseIMESelection()))
+        return;
+    MATRIX toDevice;
+    DocToDevice(&toDevice, true, false);
+    text->GetTextCursorPos(&toDevice, &mCaretTop, &mCaretBottom);
+    nubraui::drawbot::Path caret;
+    caret.MoveTo(static_cast<float>(mCaretTop.x), static_cast<float>(mCaretTop.y));
+    caret.LineTo(static_cast<float>(mCaretBottom.x), static_cast<float>(mCaretBottom.y));
+    nubraui::drawbot::Pen pen;
+    pen.color = nubraui::drawbot::ColorRGBA{0.0f, 0.0f, 0.0f, 1.0f};
+    pen.width = 2.0f;
+    drawbot.StrokePath(caret, pen);
+}
+
+// ---------------------------------------------------------------------------
+// The caret of the edited text
+
+void TarvelSketchView::StartBlinkingTextCursor()
+{
+    mCaretOn = true;
+    UI_InstallTimer(0.5, mCaretTimerID, true);
+    UI_Invalidate();
+}
+
+void TarvelSketchView::StopBlinkingTextCursor()
+{
+    UI_RemoveTimer(mCaretTimerID, true);
+    mCaretOn = false;
+    UI_Invalidate();
+}
+
+void TarvelSketchView::UpdateTextSel(int how)
+{
+    if (GetActivePicText()) {
+        if (how == 0)
+            mCaretOn = true;
+        else if (how == 2)
+            mCaretOn = false;
+        else if (how == 1)
+            mCaretOn = !mCaretOn;
+    }
+    UI_Invalidate();
+}
+
+void TarvelSketchView::UI_FocusChanged(bool)
+{
+    if (!ActiveText())
+        return;
+    if (UI_HasKeyboardFocus())
+        StartBlinkingTextCursor();
+    else
+        StopBlinkingTextCursor();
 }
 
 // ---------------------------------------------------------------------------
@@ -522,11 +586,22 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
-    // Typed characters go to text editing, which the node does not do yet.
+    if (event.GetAction() == KeyboardEvent::kChar)
+        return OnChar(event);
     if (event.GetAction() != KeyboardEvent::kPress)
         return false;
     const int16_t code = event.GetKeyCode();
     const uint8_t mods = event.GetModifiers();
+    if (ActiveText()) {
+        if (code == kKeyTab && !GetActivePicText())
+            return false;
+        // A printable key types with the character event that follows it.
+        if (GetActivePicText() && TypesWithItsCharacter(event))
+            return true;
+        if (DoOnKeyDownForText(event))
+            return true;
+        return CommonKeys(code, mods);
+    }
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     TOOL* tool = tools ? tools->GetActiveTool() : nullptr;
     if (code == kKeyG || code == kKeyX) {
@@ -550,6 +625,22 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
                               Flag(mods, nubraui::ui::kModShift), Flag(mods, nubraui::ui::kModCommand)))
         return true;
     return CommonKeys(code, mods);
+}
+
+bool TarvelSketchView::TypesWithItsCharacter(const KeyboardEvent& event)
+{
+    const uint8_t shortcut = nubraui::ui::kModCommand | nubraui::ui::kModControl;
+    return event.IsPrintable() && (event.GetModifiers() & shortcut) == 0;
+}
+
+bool TarvelSketchView::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& event)
+{
+    // While a text is edited its typing and caret keys are not menu keys.
+    if (!ActiveText() || (event.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl)))
+        return false;
+    const int16_t code = event.GetKeyCode();
+    return event.IsPrintable() || code == kKeyDelete || code == kKeyForwardDelete || IsNavigationKey(code) ||
+           code == 36 || code == 76;
 }
 
 bool TarvelSketchView::CommonKeys(int16_t code, uint8_t)

@@ -82,7 +82,9 @@ public:
     // files (documents opened, PNG images placed).
     bool UI_AcceptsDrop(const DropData& data) override;
     bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
-    void UI_FocusChanged(bool) override {}
+    // While a text is edited the caret blinks only with the keyboard focus.
+    void UI_FocusChanged(bool) override;
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event) override;
 
     // ----- Window operations of the stage view.
     void SPV_GetClientRect(StageDeviceRect& out) override;
@@ -165,6 +167,11 @@ public:
     // the menu that fits opens there and its chosen command runs before
     // the call returns.
     void DoContextMenu(nubraui::ui::PointF point);
+    // The caret of the edited text blinks on the caret timer every 0.5 s.
+    void StartBlinkingTextCursor() override;
+    void StopBlinkingTextCursor() override;
+    void UpdateTextSel(int how) override;
+    bool IsCaretOn() const { return mCaretOn; }
 
 private:
     void ListenToMessage(const InvalidateViewMessage&) override;
@@ -186,11 +193,16 @@ private:
     void InstallStagePlayerTimer();
     void WheelZoom(const nubraui::ui::MouseEvent& event);
     bool CommonKeys(int16_t code, uint8_t modifiers);
+    // A key whose character event types it into the edited text.
+    static bool TypesWithItsCharacter(const nubraui::ui::KeyboardEvent& event);
+    void DrawTextCaret(nubraui::drawbot::Drawbot& drawbot);
 
     int mPlaybackTimerID = 0;
     int mCaretTimerID = 0;
     int mStagePlayerTimerID = 0;
     bool mCaretOn = false;
+    SPOINT mCaretTop{0, 0};
+    SPOINT mCaretBottom{0, 0};
     bool mInDraw = false;
     bool m_fontMenuStale = false;
     int m_updateNowCount = 0;

@@ -133,13 +133,20 @@ TEST_F(TextToolScript, AClickWhileEditingOnlyEndsTheEditing)
 {
     s.Run("click 100,50");
     ASSERT_NE(s.View()->ActiveText(), nullptr);
+    // Something was typed: the text stays when the edit ends.
+    ASSERT_TRUE(s.View()->OnChar(nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kChar, u'a', 0, true)));
     s.Run("click 300,300");
     EXPECT_EQ(s.View()->ActiveText(), nullptr);
     EXPECT_EQ(Texts().size(), 1u);
-    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kTxtText, kTxtSelectNone})) << s.History();
-    // The next click makes the next text.
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kTxtText, 163, kTxtSelectNone})) << s.History();
+    // The next click makes the next text; left empty, it goes with the
+    // click that ends its edit, in that click's one step.
     s.Run("click 300,300");
     EXPECT_EQ(Texts().size(), 2u);
+    s.Run("click 500,400");
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kTxtText, 163, kTxtSelectNone, kTxtText, kTxtSelectNone}))
+        << s.History();
 }
 
 TEST_F(TextToolScript, ADraggedBoxIsFixedWidthUnlessNarrowerThanTwiceTheFontSize)

@@ -58,6 +58,9 @@
 #include "Tools/src/ToolCommands.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
+#include "DrawingTools/TextTool.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/GuideLine.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
@@ -1969,4 +1972,96 @@ TEST_F(StageTabTest, TheBucketPoursThePickedBlueAndFitsAGradientAcrossTheRectang
     EXPECT_LT(qGray(left), 70) << std::hex << left;
     EXPECT_GT(qGray(right), 185) << std::hex << right;
     theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+}
+
+// Typing on the stage in the real window: the text tool's click makes a
+// text, "Hi x" typed with two Backspaces reads "Hi" as one undo step, the
+// caret blinks on its 0.5 s timer, and the saved document keeps the text.
+TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("typing-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
+    QWidget* viewport = scroll->viewport();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33513);
+    const QImage before = Grab(panel, "typing_before");
+    const QPoint at = Device(view, 60 * 20, 250 * 20);
+    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(viewport, &up);
+    Settle();
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited && edited->IsPicText());
+    auto* text = static_cast<CPicText*>(edited);
+    EXPECT_TRUE(view->IsCaretOn());
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), 500);
+
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    view->GetDocument()->GetUndoDescriptors(undo, redo, out);
+    const size_t steps = undo.size();
+    scroll->setFocus();
+    // Space types a space (no hand tool); Backspace deletes.
+    QTest::keyClicks(scroll, QStringLiteral("Hi x"));
+    QTest::keyClick(scroll, Qt::Key_Backspace);
+    QTest::keyClick(scroll, Qt::Key_Backspace);
+    // Tool keys stay away while typing: the text tool is still current.
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Text()));
+    Settle();
+    CString typed;
+    text->GetText(typed, false, 0);
+    EXPECT_EQ(std::u16string(typed.GetString()), u"Hi");
+    view->GetDocument()->GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.size(), steps + 1);
+    // Edit > Undo takes the whole typing back, Redo brings it again.
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    text->GetText(typed, false, 0);
+    EXPECT_EQ(std::u16string(typed.GetString()), u"");
+    ASSERT_TRUE(Run(u"Edit.Redo"));
+    text->GetText(typed, false, 0);
+    EXPECT_EQ(std::u16string(typed.GetString()), u"Hi");
+    Settle();
+    const QImage shown = Grab(panel, "typing_hi");
+    int changed = 0;
+    for (int dy = -4; dy <= 40; ++dy)
+        for (int dx = -4; dx <= 60; ++dx)
+            changed += shown.pixel(at.x() + dx, at.y() + dy) != before.pixel(at.x() + dx, at.y() + dy);
+    EXPECT_GT(changed, 30);
+
+    // Typing hid the caret; each tick of the caret timer turns it over.
+    EXPECT_FALSE(view->IsCaretOn());
+    view->UI_DoTimerNotify(view->GetCaretTimerID());
+    EXPECT_TRUE(view->IsCaretOn());
+    view->UI_DoTimerNotify(view->GetCaretTimerID());
+    EXPECT_FALSE(view->IsCaretOn());
+
+    // The caret stops while the stage lacks the keyboard focus and comes
+    // back with it; the text stays edited.
+    view->UI_LoseKeyboardFocus();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), -1);
+    EXPECT_FALSE(view->IsCaretOn());
+    EXPECT_EQ(view->ActiveText(), edited);
+    view->UI_GainKeyboardFocus(0);
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), 500);
+    EXPECT_TRUE(view->IsCaretOn());
+
+    // Escape ends the edit; the caret timer goes with it.
+    QTest::keyClick(scroll, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(view->ActiveText(), nullptr);
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetCaretTimerID()), -1);
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_NE(ScenesOf(reopened.GetSketchDoc()).find("Hi"), std::string::npos);
+    tools->ActivateTool(33508);
 }
