@@ -13,6 +13,7 @@
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
+#include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -175,6 +176,12 @@ TEST(SketchViewTraceBitmap, TheTraceTakesTheBitmapsPlaceAndIsOneStep)
         CString text;
         ASSERT_TRUE(s.view.CanEditUndo(text));
         EXPECT_EQ(text.ToUtf8(), "Undo Trace Bitmap");
+        // The step replays with the curve fit and corner threshold by name.
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t current = 0;
+        s.d.doc.GetUndoDescriptors(undo, redo, current);
+        ASSERT_EQ(undo.size(), 1u);
+        EXPECT_EQ(undo.back().GetJavascript().ToUtf8(), "ks.getDocumentDOM().traceBitmap(10, 1, 'pixels', 'normal');");
         s.view.HandleEditUndo();
         EXPECT_FALSE(s.HasUndo());
         const auto back = s.Children();
