@@ -37,6 +37,7 @@ class CPicSymbol;
 class CInPlaceObj;
 class TVectorOfPicFrame;
 class TransactionDescriptor;
+struct PATH_SMOOTH_INFO;
 namespace nubraui::clipboard {
 struct Content;
 }
@@ -1663,6 +1664,23 @@ public:
         else
             m_selected3DLink.Unlink();
     }
+
+    // ----- Trace Bitmap (SketchViewTraceBitmap.cpp).
+    // Traces a bitmap object (BRegionTracer) into a new selected floater
+    // that takes its place in the stacking order, the bitmap removed, as one
+    // "Trace Bitmap" step. Curve fit 0 ("pixels") to 5 ("very smooth"),
+    // corner threshold 0 ("many corners") to 2 ("few corners"); other
+    // values, anything but a bitmap object with pixels, a tracer that gives
+    // up or a cancelled progress change nothing and answer false.
+    bool Tracebitmap(CPicObj* bitmap, int colorThreshold, int curveFit, int minimumArea, int cornerThreshold,
+                     bool optimise, bool showProgress);
+    // The same with the settings of the preference section "Trace"
+    // (Threshold 100, Smoothing 3, MinPixels 8, Corners 1, Optimize 1 when
+    // missing) and the progress shown.
+    bool TracebitmapFromPreferences(CPicObj* bitmap);
+    // The tracer's smoothing settings for a curve fit and corner threshold
+    // (all zero outside the tables).
+    static PATH_SMOOTH_INFO TraceSmoothingFor(int curveFit, int cornerThreshold);
 
 private:
     // Messages of the document model.

@@ -115,7 +115,7 @@ const EditTypeInfo gEditTypeInfo[] = {
      u"ks.getDocumentDOM().distributeToKeyframes();",
      0, "icon_none", 6, kEditFlagModifiesDocument, 1},
     {37, "$$$/IDS_DESCRIPTOR_TRACE_BITMAP=Trace Bitmap",
-     u"ks.getDocumentDOM().traceBitmap(%d%d%d%S);",
+     u"ks.getDocumentDOM().traceBitmap(%d%d%S%S);",
      0, "icon_none", 6, kEditFlagModifiesDocument, 1},
     {38, "$$$/IDS_DESCRIPTOR_ENTER_EDITMODE=Enter Edit Mode",
      u"ks.getDocumentDOM().enterEditMode(%*S);",

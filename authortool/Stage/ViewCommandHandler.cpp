@@ -8,6 +8,7 @@
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+#include "Dialogs/standin/TraceBitmapIlskDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
@@ -558,7 +559,6 @@ KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
 KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
 KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
-KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
@@ -600,7 +600,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
-KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
@@ -1732,6 +1731,35 @@ bool ViewCommandHandler::OnUpdateShapeSoftenFillEdges(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
+    return true;
+}
+
+// ----- Modify > Bitmap: Trace Bitmap, for one selected bitmap object only.
+
+namespace {
+
+CPicObj* SingleSelectedBitmapObject(CSketchView* view)
+{
+    CPicObj* object = view ? view->GetSingleSelectedObject(true) : nullptr;
+    return object && object->IsPicBitmap() ? object : nullptr;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnBitmapTraceBitmap(int32_t)
+{
+    CPicObj* bitmap = SingleSelectedBitmapObject(m_view);
+    if (!bitmap || !m_view->GetDocument())
+        return false;
+    if (tarvel::dialogs::DoTraceSettingsIlskDialog(m_view->GetDocument()) == 1)
+        m_view->TracebitmapFromPreferences(bitmap);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateBitmapTraceBitmap(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = SingleSelectedBitmapObject(m_view) != nullptr;
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "FontManagement/FontManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -322,7 +324,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     handler->ActivateView(&drawing);
     for (const char16_t* name :
          {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab", u"Insert.Scene",
-          u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol",
+          u"Modify.BreakApart", u"Symbol.SwapSymbol",
           u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
@@ -716,4 +718,47 @@ TEST_F(ViewCommandTableTest, TextRowsFollowTheSelectedTexts)
     EXPECT_FALSE(Ask(u"TextStyle.Subscript").enabled);
     EXPECT_FALSE(Ask(u"TextStyle.Superscript").enabled);
     EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
+}
+
+// Trace Bitmap wants exactly one selected bitmap object: otherwise it is
+// disabled and not handled.
+TEST_F(ViewCommandTableTest, TraceBitmapRowWantsOneSelectedBitmap)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    CPicShape* box = AddDrawingBox(frame, SRECT{0, 1000, 0, 1000});
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 4, 4, nullptr);
+    auto* item = new CMediaBits;
+    item->CreateBits(&stage.doc, &pixels, true);
+    CPicObj* first = item->MakePicObj();
+    CPicObj* second = item->MakePicObj();
+    frame->AddChild(first, CPicObj::kLast);
+    frame->AddChild(second, CPicObj::kLast);
+    handler->ActivateView(&drawing);
+    struct Case {
+        const char* name;
+        std::vector<CPicObj*> selected;
+        bool enabled;
+    };
+    const Case cases[] = {{"nothing", {}, false},
+                          {"a drawing object", {box}, false},
+                          {"two bitmaps", {first, second}, false},
+                          {"a bitmap and a drawing object", {first, box}, false},
+                          {"one bitmap", {second}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CPicObj* object : {static_cast<CPicObj*>(box), first, second})
+            object->Select(false, true);
+        for (CPicObj* object : c.selected)
+            object->Select(true, true);
+        const Answer a = Ask(u"Bitmap.TraceBitmap");
+        EXPECT_TRUE(a.answered);
+        EXPECT_EQ(a.enabled, c.enabled);
+        EXPECT_FALSE(a.checked);
+        if (!c.enabled) {
+            EXPECT_FALSE(handler->DoHandleCommand(CommandId(u"Bitmap.TraceBitmap")));
+        }
+    }
 }

@@ -2065,3 +2065,77 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     EXPECT_NE(ScenesOf(reopened.GetSketchDoc()).find("Hi"), std::string::npos);
     tools->ActivateTool(33508);
 }
+
+// Modify > Bitmap > Trace Bitmap in the real window on a copy of the bitmap
+// example: the rotated bitmap, selected, is traced with the dialog's
+// settings into a shape that shows the same colours where the bitmap was
+// drawn, in its place among the frame's objects; Undo brings the bitmap
+// back.
+TEST_F(StageTabTest, TraceBitmapReplacesTheRotatedBitmapByShapesOfItsColours)
+{
+    const fs::path folder = kestotest::ScratchFolder("trace-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", folder / "Bitmap", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Bitmap" / "Bitmap.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CPicFrame* frame = FirstFrame(view->GetDocument());
+    ASSERT_TRUE(frame);
+    CPicObj* first = frame->GetFirstChild();
+    CPicObj* rotated = first ? first->GetNext() : nullptr;
+    ASSERT_TRUE(rotated && rotated->IsPicBitmap() && first->IsPicBitmap());
+    rotated->Select(true, false);
+    Settle();
+    const QImage before = Grab(panel, "trace_before");
+
+    nubraui::controls::InstallQtDialogPresenter();
+    bool shown = false;
+    StageTabWhenModal([&](QDialog& dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trace Bitmap"));
+        const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+        dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "trace_dialog.png").string()));
+        QTest::keyClick(fields[0], Qt::Key_Return);
+    });
+    ASSERT_TRUE(Run(u"Bitmap.TraceBitmap"));
+    Settle();
+    EXPECT_TRUE(shown);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 37);
+    CPicObj* traced = first->GetNext();
+    ASSERT_TRUE(traced);
+    EXPECT_FALSE(traced->IsPicBitmap());
+    EXPECT_EQ(traced->GetNext(), nullptr);
+
+    // Deselected, the shape shows the bitmap's colours inside the square
+    // it was drawn in (its centre at 308.8, 112.8 pixels).
+    ASSERT_TRUE(Run(u"Edit.DeselectAll"));
+    Settle();
+    const QImage after = Grab(panel, "trace_after");
+    int alike = 0, probes = 0;
+    for (int y = 98; y <= 128; y += 2)
+        for (int x = 294; x <= 324; x += 2) {
+            const QPoint at = Device(view, x * 20, y * 20);
+            const QColor a(before.pixel(at)), b(after.pixel(at));
+            ++probes;
+            alike += std::abs(a.red() - b.red()) < 48 && std::abs(a.green() - b.green()) < 48 &&
+                     std::abs(a.blue() - b.blue()) < 48;
+        }
+    EXPECT_GT(alike * 10, probes * 8) << alike << " of " << probes;
+
+    // Undo reaches the trace (past a deselection step, if one was made).
+    for (int i = 0; i < 2 && view->GetDocument()->GetNextUndoDescriptor(step) && step.GetEditType() != 37; ++i)
+        ASSERT_TRUE(Run(u"Edit.Undo"));
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    ASSERT_EQ(step.GetEditType(), 37);
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    CPicObj* back = first->GetNext();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsPicBitmap());
+}
