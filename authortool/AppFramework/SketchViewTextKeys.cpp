@@ -8,6 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "mivrel/Exceptions.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
@@ -51,19 +52,7 @@ struct TypingBusySuppressed {
 template <class Edit>
 void RunTypingKeyStep(CSketchView& view, int kind, int editType, Edit&& edit)
 {
-    CDocumentPage* page = view.GetPage();
-    if (!page)
-        return;
-    TransactionBlock block(page);
-    block.BeginTransaction(kind, TransactionDescriptor(editType));
-    try {
-        edit();
-        block.EndTransaction();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-    }
+    TryAsUndoStep(view.GetPage(), TransactionDescriptor(editType), edit, kind);
 }
 
 TransactionDescriptor* LatestTypingStepOfType(CSketchView& view, int editType)

@@ -17,6 +17,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
 #include "Stage/ShapePaint.h"
@@ -32,19 +33,8 @@ constexpr int kFillEditKind = 256;
 template <class Edit>
 bool RunFillStep(CSketchView* view, Edit&& edit)
 {
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page)
-        return false;
-    TransactionBlock block(page);
-    block.BeginTransaction(kFillEditKind, TransactionDescriptor(ft::kEditFillTransform));
-    try {
-        edit();
-        block.EndTransaction();
-        return true;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        return false;
-    }
+    return TryAsUndoStep(view ? view->GetPage() : nullptr, TransactionDescriptor(ft::kEditFillTransform), edit,
+                         kFillEditKind);
 }
 
 MATRIX Identity()

@@ -19,6 +19,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -42,18 +43,13 @@ constexpr int kKindNothing = 3;
 template <class Edit>
 void GuardedTransaction(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor, Edit&& edit)
 {
-    TransactionBlock block(page);
-    block.BeginTransaction(kind, descriptor);
-    try {
+    TryAsUndoStep(page, descriptor, [&] {
         edit();
         // Edge and fill selections of a shape do not tell the page
         // themselves; the selection's listeners learn of them here.
-        if (kind == kKindSelection && page)
+        if (kind == kKindSelection)
             page->SetSelectionChangedNotificationState();
-        block.EndTransaction();
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-    }
+    }, kind);
 }
 
 bool IsPrimitive(const CPicObj* object)

@@ -14,6 +14,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -35,17 +36,10 @@ template <class Edit>
 void LassoTransaction(CSketchView* view, int type, Edit&& edit)
 {
     CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page)
-        return;
-    TransactionBlock block(page);
-    block.BeginTransaction(kLassoKindEdit, TransactionDescriptor(type));
-    try {
+    TryAsUndoStep(page, TransactionDescriptor(type), [&] {
         edit();
         page->SetSelectionChangedNotificationState();
-        block.EndTransaction();
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-    }
+    }, kLassoKindEdit);
 }
 
 bool LassoEdgeHasStroke(const SHAPE_EDGE* edge) { return edge && (edge->line & styleIndexMask) != 0; }

@@ -15,6 +15,7 @@
 #include "Geometry/Path.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
@@ -40,19 +41,7 @@ constexpr uint32_t kAllTextAttributes = CPicText::kAllAttributes;
 template <class Edit>
 bool RunTextStep(CSketchView* view, int kind, const TransactionDescriptor& descriptor, Edit&& edit)
 {
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page)
-        return false;
-    TransactionBlock block(page);
-    block.BeginTransaction(kind, descriptor);
-    try {
-        edit();
-        block.EndTransaction();
-        return true;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        return false;
-    }
+    return TryAsUndoStep(view ? view->GetPage() : nullptr, descriptor, edit, kind);
 }
 
 // The latest step of a type in the view's document, for its arguments.

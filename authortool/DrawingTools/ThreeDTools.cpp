@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicObj.h"
@@ -48,17 +49,7 @@ bool ThreeDShiftSelect()
 template <class Edit>
 void ThreeDTransaction(CSketchView* view, int kind, const TransactionDescriptor& descriptor, Edit&& edit)
 {
-    CDocumentPage* page = view ? view->GetPage() : nullptr;
-    if (!page)
-        return;
-    TransactionBlock block(page);
-    block.BeginTransaction(kind, descriptor);
-    try {
-        edit();
-        block.EndTransaction();
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-    }
+    TryAsUndoStep(view ? view->GetPage() : nullptr, descriptor, edit, kind);
 }
 
 Matrix3D Translation3D(float x, float y, float z)

@@ -23,3 +23,25 @@ void RunAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor,
     }
     block.EndTransaction();
 }
+
+// Runs `edit` as one step of `kind` on `page`; an exception inside it rolls
+// the step back and is consumed. False without a page or when the edit threw.
+template <class Edit>
+bool TryAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor, Edit&& edit, int kind = 256)
+{
+    if (!page)
+        return false;
+    TransactionBlock block(page);
+    block.BeginTransaction(kind, descriptor);
+    try {
+        edit();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        return false;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+    block.EndTransaction();
+    return true;
+}

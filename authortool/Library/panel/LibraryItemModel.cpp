@@ -3,6 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
@@ -72,16 +73,7 @@ void ShowNameMessage(const char* key, const CString& name)
 template <class Edit>
 bool RunLibraryStep(CSketchDoc* doc, int editType, Edit&& edit)
 {
-    TransactionBlock block(doc->GetUndoContext());
-    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(editType));
-    try {
-        edit();
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        return false;
-    }
-    block.EndTransaction();
-    return true;
+    return TryAsUndoStep(doc->GetUndoContext(), TransactionDescriptor(editType), edit, CDocumentPage::kTransEdit);
 }
 
 } // namespace
