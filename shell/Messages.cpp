@@ -21,12 +21,6 @@ orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScal
     return broadcaster;
 }
 
-orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&> broadcaster;
-    return broadcaster;
-}
-
 orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster()
 {
     static orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&> broadcaster;

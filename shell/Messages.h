@@ -2,6 +2,7 @@
 // first use. Listeners derive from orrin::messaging::Listener<M const&>.
 #pragma once
 
+#include "DrawingTools/ToolMessages.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 
@@ -35,13 +36,6 @@ struct UniformScaleChangedMessage {
 };
 
 orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScaleChangedMessageBroadcaster();
-
-// A drawing tool is creating an object; `bounds` is its rectangle so far.
-struct ToolCreatingObjectMessage {
-    SRECT bounds;
-};
-
-orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster();
 
 // A document file was opened only as a library: the first external Library
 // panel waiting for one takes the document (and says so in `taken`).

@@ -7,6 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -156,6 +157,9 @@ void DragGestureBrushStroke::DragUpdate(SPOINT current, SPOINT previous, SPOINT 
     if (!tool || !m_view)
         return;
     current = constrainer.ConstrainPoint(current, shift != 0);
+    SRECT at;
+    RectSetPoint(&current, &at);
+    kestopro::messaging::BroadcastToolCreatingObject(at, current);
     const SPOINT p = ToRegion(current);
     GrowRegionFor(p);
     if (regionReady)

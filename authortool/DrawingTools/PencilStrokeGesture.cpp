@@ -8,6 +8,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/PathFit.h"
@@ -71,6 +72,7 @@ void DragGesturePencilTool::DragUpdate(SPOINT current, SPOINT, SPOINT, signed ch
         return;
     SRECT where;
     RectSetPoint(&current, &where);
+    kestopro::messaging::BroadcastToolCreatingObject(where, current);
     m_view->Track(&where);
     SPOINT local = current;
     const MATRIX inverse = PencilInPlaceInverse(m_view);

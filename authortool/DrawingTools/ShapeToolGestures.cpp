@@ -11,6 +11,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
@@ -292,6 +293,7 @@ void DragGestureLineTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signe
     SRECT r;
     RectSetPoint2(&start, &current, &r);
     m_view->Track(&r);
+    kestopro::messaging::BroadcastToolCreatingObject(r, current);
     if (!LongEnough(start, current)) {
         firstUpdate = true;
         InvalidateAreas(r);
@@ -344,6 +346,7 @@ void DragGestureRectangleTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, 
     SnapPoints(false, start, current);
     const SRECT r = ShapeRect(start, current, option, shift);
     m_view->Track(&r);
+    kestopro::messaging::BroadcastToolCreatingObject(r, current);
     if (!LongEnough(start, current) && !radiusChange && !forceCreate) {
         firstUpdate = true;
         InvalidateAreas(r);
@@ -426,6 +429,7 @@ void DragGestureOvalTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signe
     SnapPoints(false, start, current);
     SRECT r = ShapeRect(start, current, option, shift);
     m_view->Track(&r);
+    kestopro::messaging::BroadcastToolCreatingObject(r, current);
     SRECT spanned, huge;
     RectSetPoint2(&start, &current, &spanned);
     RectSetHuge(&huge);

@@ -10,6 +10,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "FontManagement/FontManagerBase.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/Path.h"
@@ -667,6 +668,8 @@ void DragGestureTextResize::DragUpdate(SPOINT current, SPOINT, SPOINT, signed ch
         m_text->Select(m_keepSelected, false);
         m_view->Track(&bounds);
     });
+    if (CKestoToolManager::GetInstance() && CKestoToolManager::GetInstance()->GetSelectedTool())
+        kestopro::messaging::BroadcastToolCreatingObject(bounds, current);
     if (TransactionDescriptor* latest = LatestDescriptor(m_view, tt::kEditResizeText))
         latest->SetArguments(1, bounds);
     ksadocmodel::messaging::GetTransactionDescriptorUpdatedMessageBroadcaster().BroadcastMessage({});

@@ -16,6 +16,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
@@ -150,6 +151,29 @@ TEST_F(ShapeToolScript, ARectangleDragIsOneStepThatUndoesRedoesAndIsSaved)
         EXPECT_FALSE(reopened.saved.empty());
         EXPECT_EQ(reopened.read, reopened.saved);
     }
+}
+
+// While a rectangle is drawn the tool tells the Properties and Info panels
+// the rectangle so far and the pointer, in root twips.
+TEST_F(ShapeToolScript, TheRectangleBeingDrawnIsAnnouncedWithThePointer)
+{
+    struct Heard : orrin::messaging::Listener<const kestopro::messaging::ToolCreatingObjectMessage&> {
+        std::vector<kestopro::messaging::ToolCreatingObjectMessage> messages;
+        void ListenToMessage(const kestopro::messaging::ToolCreatingObjectMessage& m) override
+        {
+            messages.push_back(m);
+        }
+    } heard;
+    heard.ListenTo(kestopro::messaging::GetToolCreatingObjectMessageBroadcaster());
+    s.Run("tool rect; down 0,0; move 50,25; move 100,50; up 100,50");
+    ASSERT_FALSE(heard.messages.empty());
+    const kestopro::messaging::ToolCreatingObjectMessage& last = heard.messages.back();
+    EXPECT_EQ(last.bounds.xmin, 0);
+    EXPECT_EQ(last.bounds.ymin, 0);
+    EXPECT_EQ(last.bounds.xmax, 2000);
+    EXPECT_EQ(last.bounds.ymax, 1000);
+    EXPECT_EQ(last.point.x, 2000);
+    EXPECT_EQ(last.point.y, 1000);
 }
 
 TEST_F(ShapeToolScript, ShiftSquaresAltCentresAndTheStrokeFitsTheRectangle)

@@ -1,0 +1,16 @@
+#include "DrawingTools/ToolMessages.h"
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&> broadcaster;
+    return broadcaster;
+}
+
+void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point)
+{
+    GetToolCreatingObjectMessageBroadcaster().BroadcastMessage(ToolCreatingObjectMessage{bounds, point});
+}
+
+} // namespace kestopro::messaging
