@@ -1453,6 +1453,8 @@ public:
     // dialog exists the proposal is taken.
     using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
     static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
+    // The name the prompt gives for a copy (the proposal without a prompt).
+    static CString PromptSymbolName(const CString& proposed);
 
     // ----- Swaps (SketchViewSwap.cpp). The selected objects are both
     // selection lists joined.
