@@ -1478,6 +1478,12 @@ public:
     bool SwapBitmapInstances(const std::vector<CPicObj*>& instances, CMediaBits* bits);
     // Points the video instance at `stream` in one "Swap Symbol" step.
     bool SwapVideoInstance(CPicVideoStream* video, CMediaVideoStream* stream);
+    // Edit With: the single selected object is a bitmap whose item an
+    // outside application can edit.
+    bool CanEditWith();
+    // Hands the bitmap's file to an application the user chooses and
+    // watches it (AddToExternalEditList); false when nothing was opened.
+    bool OnEditWith();
 
     // ----- Drops (SketchViewDrop.cpp).
     // The dragged image's grab offset and size (document twips) while a

@@ -1,10 +1,13 @@
 // Swap Symbol, Swap Bitmap and Swap Video on the stage: the gates of the
 // three commands and the swaps their dialogs run on OK, each an undoable
-// step of the timeline the view shows.
+// step of the timeline the view shows. Also Edit With, which opens the
+// selected bitmap in another application.
+#include <memory>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/LaunchAndEditLibraryItem.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -160,4 +163,24 @@ bool CSketchView::SwapVideoInstance(CPicVideoStream* video, CMediaVideoStream* s
     }
     InvalidateDocRect(nullptr, false, false);
     return true;
+}
+
+bool CSketchView::CanEditWith()
+{
+    CPicObj* object = SelectContainsBitmap() ? GetSingleSelectedObject(true) : nullptr;
+    CMediaBits* bits = object ? static_cast<CPicBitmap*>(object)->GetBits() : nullptr;
+    return bits && bits->IsEditableWithExternalEditor();
+}
+
+bool CSketchView::OnEditWith()
+{
+    if (!CanEditWith())
+        return false;
+    CMediaBits* bits = static_cast<CPicBitmap*>(GetSingleSelectedObject(true))->GetBits();
+    if (!bits->ExtractFileForExternalEditing())
+        return false;
+    auto item = std::make_unique<CLaunchAndEditLibraryItem>(this, bits);
+    if (!item->OpenWithUserChosenEditor())
+        return false;
+    return AddToExternalEditList(item.release());
 }

@@ -1,8 +1,8 @@
 // The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
 // Symbol, Edit Symbols (also in a new window), Duplicate Symbol, Show in
-// Library and the swaps of symbols, bitmaps and videos. They act on the
-// stage view
+// Library, the swaps of symbols, bitmaps and videos, and Edit With. They
+// act on the stage view
 // while no code editor has the command.
 #include "Stage/ViewCommandHandler.h"
 
@@ -209,6 +209,19 @@ bool ViewCommandHandler::OnUpdateVideoSwap(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanSwapVideo());
+}
+
+bool ViewCommandHandler::OnEditWith(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnEditWith();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditWith(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditWith());
 }
 
 namespace {
