@@ -10,11 +10,13 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -190,6 +192,32 @@ TEST(SketchViewSwap, TheGatesFollowTheKindsSelected)
     EXPECT_EQ(item, second->GetHeldBits());
     EXPECT_FALSE(s.view.SwapBitmapInstances({shape}, other));
     EXPECT_FALSE(s.view.SwapBitmapInstances({bitmap}, nullptr));
+}
+
+TEST(SketchViewSwap, AVideoSwapsInOneStepThatUndoTakesBack)
+{
+    SwapScene s;
+    CMediaVideoStream* items[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        items[i] = new CMediaVideoStream(CMediaVideoStream::kSpark);
+        items[i]->SetLabel(i ? u"waves" : u"clouds");
+        items[i]->Create(&s.d.doc, false);
+        MediaDocument::AddMedia(&s.d.doc, items[i], nullptr);
+        if (CLibraryController* controller = s.d.doc.GetLibraryController())
+            controller->Add(items[i]);
+    }
+    auto* video = new CPicVideoStream;
+    video->SetVideoStream(items[0]);
+    s.frame->AddChild(video, CPicObj::kLast);
+    s.Select({video});
+    ASSERT_TRUE(s.view.CanSwapVideo());
+    EXPECT_FALSE(s.view.CanSwapSymbol());
+    EXPECT_TRUE(s.view.SwapVideoInstance(video, items[1]));
+    EXPECT_EQ(items[1], video->MediaVideoStream());
+    EXPECT_EQ("on Undo Swap Symbol", UndoText(s.view));
+    s.view.HandleEditUndo();
+    EXPECT_EQ(items[0], video->MediaVideoStream());
+    EXPECT_FALSE(s.view.SwapVideoInstance(video, nullptr));
 }
 
 } // namespace
