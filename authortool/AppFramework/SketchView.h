@@ -59,6 +59,9 @@ class CColorDef;
 class CTextStyle;
 class CObList;
 class CMediaElem;
+class CMediaBits;
+class CMediaVideoStream;
+class CPicVideoStream;
 class CLaunchAndEditItem;
 class CLaunchAndEditList;
 class ThreeDInstance;
@@ -653,6 +656,8 @@ public:
     // tool, 13 and 14 the 3D tools). Every mode but 3 and 11 ends the
     // editing of a fill.
     void SetMode(int mode);
+    // The handle mode of the shape hints.
+    static constexpr int kHintMode = 4;
     // Deselects the objects of the frames the view edits.
     void DeselectAll();
     // ----- The selection proxy: a multiple selection as one transformable
@@ -1451,6 +1456,37 @@ public:
     // dialog exists the proposal is taken.
     using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
     static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
+    // The name the prompt gives for a copy (the proposal without a prompt).
+    static CString PromptSymbolName(const CString& proposed);
+
+    // ----- Swaps (SketchViewSwap.cpp). The selected objects are both
+    // selection lists joined.
+    std::vector<CPicObj*> GetSelectedObjects();
+    // Every selected object is a symbol instance that is not a screen object.
+    bool CanSwapSymbol();
+    // Every selected object is a bitmap.
+    bool CanSwapBitmap();
+    // The single selected object is a bitmap.
+    bool SelectContainsBitmap();
+    // The single selected object is a video.
+    bool CanSwapVideo();
+    // Makes each symbol instance of `instances` show `symbol`: one "Swap
+    // Symbol" step for one instance, one "Swap Multiple Symbols" step for
+    // several. An instance is left as it is when `symbol` is the timeline
+    // this view edits or holds it (the instance would hold itself). The
+    // answer follows the last instance: whether it shows `symbol` now.
+    bool SwapSymbolInstances(const std::vector<CPicObj*>& instances, CDocumentPage* symbol);
+    // Points each bitmap of `instances` at `bits` (one step, "Swap Multiple
+    // Symbols" around several); false when none is a bitmap or no item.
+    bool SwapBitmapInstances(const std::vector<CPicObj*>& instances, CMediaBits* bits);
+    // Points the video instance at `stream` in one "Swap Symbol" step.
+    bool SwapVideoInstance(CPicVideoStream* video, CMediaVideoStream* stream);
+    // Edit With: the single selected object is a bitmap whose item an
+    // outside application can edit.
+    bool CanEditWith();
+    // Hands the bitmap's file to an application the user chooses and
+    // watches it (AddToExternalEditList); false when nothing was opened.
+    bool OnEditWith();
 
     // ----- Drops (SketchViewDrop.cpp).
     // The dragged image's grab offset and size (document twips) while a

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kEditSelectNone = 11;
-constexpr int kHintMode = 4;
 
 // The kind bits of the selection that pick the menu.
 enum : int {

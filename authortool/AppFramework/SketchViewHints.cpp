@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kHintMode = 4;
 constexpr EDIT_TYPE kAddShapeHintType = 192;
 constexpr EDIT_TYPE kRemoveShapeHintType = 193;
 constexpr EDIT_TYPE kRemoveAllShapeHintsType = 194;

@@ -38,6 +38,11 @@ CSketchView::SymbolNamePrompt CSketchView::SetSymbolNamePrompt(SymbolNamePrompt 
     return std::exchange(NamePrompt(), std::move(prompt));
 }
 
+CString CSketchView::PromptSymbolName(const CString& proposed)
+{
+    return NamePrompt() ? NamePrompt()(proposed) : proposed;
+}
+
 bool CSketchView::CanEditSymbols()
 {
     CSketchDoc* doc = GetDocument();
@@ -107,8 +112,7 @@ CDocumentPage* CSketchView::OnSymDupe()
     items.assign(list.begin(), list.end());
     CString name;
     items.GenerateNameForDupe(symbol, name, false);
-    if (NamePrompt())
-        name = NamePrompt()(name);
+    name = PromptSymbolName(name);
     if (name.IsEmpty())
         return nullptr;
     CDocumentPage* holder = instance->RefPage() ? instance->RefPage() : GetPage();

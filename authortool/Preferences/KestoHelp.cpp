@@ -1,5 +1,6 @@
 #include "Preferences/KestoHelp.h"
 
+#include "Utility/ChildProcess.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Language.h"
 #include "Utility/MasterHandlers.h"
@@ -7,13 +8,7 @@
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kestoprocore {
 
@@ -71,16 +66,8 @@ bool DesktopUrlOpener::OpenUrl(const std::string& url)
 {
     if (url.empty() || HasControlCharacters(url))
         return false;
-    std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
     // Reaped in the background: the opener may wait for the page's program.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
+    return utility::StartProgram("xdg-open", {url}, true);
 }
 
 DesktopHelpClient::DesktopHelpClient(std::shared_ptr<UrlOpener> opener)

@@ -1,7 +1,8 @@
 // The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
-// Symbol, Edit Symbols (also in a new window), Duplicate Symbol and Show in
-// Library. They act on the stage view
+// Symbol, Edit Symbols (also in a new window), Duplicate Symbol, Show in
+// Library, the swaps of symbols, bitmaps and videos, and Edit With. They
+// act on the stage view
 // while no code editor has the command.
 #include "Stage/ViewCommandHandler.h"
 
@@ -9,6 +10,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
 #include "orrin/Menus.h"
 #include "ui/pellow/PanelFactory.h"
@@ -164,6 +166,62 @@ bool ViewCommandHandler::OnUpdateSymbolDuplicate(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanDuplicateSymbol());
+}
+
+bool ViewCommandHandler::OnSymbolSwap(int32_t)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    if (view && view->CanSwapSymbol())
+        tarvel::dialogs::DoSwapSymbolIlskDialog(view, view->GetSelectedObjects(), false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateSymbolSwap(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanSwapSymbol());
+}
+
+bool ViewCommandHandler::OnBitmapSwapBitmap(int32_t)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    if (view && view->CanSwapBitmap())
+        tarvel::dialogs::DoSwapBitmapIlskDialog(view, view->GetSelectedObjects());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateBitmapSwapBitmap(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanSwapBitmap());
+}
+
+bool ViewCommandHandler::OnVideoSwap(int32_t)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    if (view && view->CanSwapVideo())
+        tarvel::dialogs::DoSwapVideoStreamIlskDialog(view,
+                                                     view->GetSingleSelectedObject(true)->GetCPicVideoStreamPtr());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVideoSwap(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanSwapVideo());
+}
+
+bool ViewCommandHandler::OnEditWith(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnEditWith();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditWith(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditWith());
 }
 
 namespace {

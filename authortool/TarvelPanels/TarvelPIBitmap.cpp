@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/SwapBitmapIlskDialog.h"
+#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"
@@ -18,50 +18,9 @@ using nubraui::controls::UI_ControlChangedMessage;
 
 namespace {
 
-constexpr int kEditSwapSymbol = 47;
-
-// The document's bitmap items outside the trash, in library order.
-std::vector<CMediaBits*> BitmapItems(CSketchDoc* doc)
-{
-    std::vector<CMediaBits*> out;
-    CLibraryController* library = doc ? doc->GetLibraryController() : nullptr;
-    if (!library)
-        return out;
-    for (CLibraryItem* item : library->GetItems())
-        if (auto* bits = dynamic_cast<CMediaBits*>(item); bits && !CSketchDoc::IsInTrash(bits))
-            out.push_back(bits);
-    return out;
-}
-
 int SwapBitmapsThroughTheDialog(CSketchView* view, const std::vector<CPicObj*>& objects)
 {
-    const std::vector<CMediaBits*> items = BitmapItems(view->GetDocument());
-    std::vector<CString> names;
-    int chosen = -1;
-    CMediaBits* current = nullptr;
-    for (CPicObj* object : objects)
-        if (auto* bitmap = dynamic_cast<CPicBitmap*>(object); bitmap && !current)
-            current = bitmap->GetBits();
-    for (size_t i = 0; i < items.size(); ++i) {
-        CString name;
-        items[i]->GetNameForLibrary(name);
-        names.push_back(name);
-        if (items[i] == current)
-            chosen = static_cast<int>(i);
-    }
-    if (dialogs::DoSwapBitmapIlskDialog(names, chosen) != 1 || chosen < 0 ||
-        chosen >= static_cast<int>(items.size()))
-        return 0;
-    CMediaBits* replacement = items[static_cast<size_t>(chosen)];
-    TransactionDescriptor descriptor(kEditSwapSymbol);
-    descriptor.SetArguments(1, names[static_cast<size_t>(chosen)].ToUtf8().c_str());
-    RunAsUndoStep(view->GetPage(), descriptor, [&] {
-        for (CPicObj* object : objects)
-            if (auto* bitmap = dynamic_cast<CPicBitmap*>(object); bitmap && bitmap->GetHeldBits() != replacement)
-                bitmap->SetBits(replacement);
-    });
-    view->InvalidateDocRect(nullptr, false, false);
-    return 1;
+    return dialogs::DoSwapBitmapIlskDialog(view, objects) == 1 ? 1 : 0;
 }
 
 // The stage's own command opens the selected bitmap's item in its editor.

@@ -2139,3 +2139,52 @@ TEST_F(StageTabTest, TraceBitmapReplacesTheRotatedBitmapByShapesOfItsColours)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->IsPicBitmap());
 }
+
+// Modify > Symbol > Swap Symbol in the real window: the dialog shows the
+// instance's symbol, the other one chosen in its list makes the instance
+// show it in one "Swap Symbol" step, and Undo takes it back.
+TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("swap-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    nubraui::controls::InstallQtDialogPresenter();
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+    Settle();
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+    Settle();
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame && frame->GetFirstChild());
+    CPicSymbol* instance = frame->GetFirstChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(instance && instance->GetLibraryPage());
+    EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+
+    QString shown;
+    StageTabWhenModal([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QComboBox*>();
+        ASSERT_TRUE(list);
+        shown = list->currentText();
+        const int other = list->findText(QStringLiteral("Symbol 1"));
+        ASSERT_GE(other, 0);
+        list->setCurrentIndex(other);
+        emit list->activated(other);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Run(u"Symbol.SwapSymbol"));
+    Settle();
+    EXPECT_EQ(shown, QStringLiteral("Symbol 2"));
+    EXPECT_EQ("Symbol 1", instance->GetLibraryPage()->GetName().ToUtf8());
+    TransactionDescriptor step;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 47);
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+}
