@@ -1210,7 +1210,9 @@ public:
     // and answers an instance of it (null when refused).
     virtual class CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds);
     // Modify > Convert to Bitmap: the selection (its selected drawing parts
-    // lifted first) becomes one bitmap, as one step.
+    // lifted first) becomes one bitmap, as one step. Objects of tweened
+    // frames are deselected and left out; the command is enabled only
+    // while something outside tweens is selected.
     void OnConvertSelectionToBitmap();
     bool CanConvertSelectionToBitmap();
     // Moves the selection by whole pixels with pixel snapping, else by

@@ -12,6 +12,7 @@
 #include "DrawingTools/SNAP.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -391,6 +392,18 @@ void CSketchView::OnShowTabOrderRelative()
     InvalidateDocRect(nullptr, false, false);
 }
 
+namespace {
+
+// Objects in a tween (classic, shape or motion) are drawn by the tween, so
+// they are never turned into a bitmap.
+bool IsTweenedContainer(CPicShape* container)
+{
+    auto* frame = dynamic_cast<CPicFrame*>(container);
+    return frame && frame->GetSpanType() != CPicFrame::kStatic;
+}
+
+} // namespace
+
 void CSketchView::OnConvertSelectionToBitmap()
 {
     if (!m_page || !CanConvertSelectionToBitmap())
@@ -400,10 +413,17 @@ void CSketchView::OnConvertSelectionToBitmap()
         ExtractSelection(true, nullptr, false);
         std::vector<CPicObj*> objects;
         CViewParentIter iter(this, 0);
-        while (CPicShape* frame = iter.NextFrame())
-            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-                if (child->IsSelected())
+        while (CPicShape* frame = iter.NextFrame()) {
+            const bool tweened = IsTweenedContainer(frame);
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+                if (!child->IsSelected())
+                    continue;
+                if (tweened)
+                    child->Select(false, true);
+                else
                     objects.push_back(child);
+            }
+        }
         ConvertSelectionToBitmap(objects);
     });
     InvalidateDocRect(nullptr, false, false);
@@ -411,7 +431,19 @@ void CSketchView::OnConvertSelectionToBitmap()
 
 bool CSketchView::CanConvertSelectionToBitmap()
 {
-    return !m_playing && !ActiveText() && HasSelection(kSelShapeOrDrawing | kSelObject, false);
+    if (m_playing || ActiveText() || !HasSelection(kSelShapeOrDrawing | kSelObject, false))
+        return false;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (IsTweenedContainer(frame))
+            continue;
+        if (ShapeHasSelection(&frame->shape))
+            return true;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // exported as bitmaps, the pixel nudge and the snap target under a point.
 #include <gtest/gtest.h>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "History/TransactionDescriptor.h"
@@ -11,6 +12,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicFrame.h"
@@ -311,6 +313,97 @@ TEST(SketchViewToBitmap, TheCommandIsOneStepThatUndoes)
     s.view.HandleEditUndo();
     EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
     EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+}
+
+bool IsLibraryItem(CSketchDoc* doc, CMediaElem* item)
+{
+    for (CMediaElem* m = MediaDocument::GetFirstMedia(doc); m; m = m->nextMedia)
+        if (m == item)
+            return true;
+    return false;
+}
+
+TEST(SketchViewToBitmap, TheBitmapCoversTheSelectionAndIsALibraryItem)
+{
+    BitmapScene s;
+    s.view.OnConvertSelectionToBitmap();
+    const auto lower = BitmapScene::Children(s.bottom);
+    ASSERT_EQ(1u, lower.size());
+    auto* bitmap = dynamic_cast<CPicBitmap*>(lower[0]);
+    ASSERT_NE(nullptr, bitmap);
+    // The union of the two boxes, (0,0)-(800,800), to within a pixel.
+    CPicBounds b;
+    bitmap->GetBounds(&b);
+    EXPECT_NEAR(0, b.m_rect.xmin, 20);
+    EXPECT_NEAR(0, b.m_rect.ymin, 20);
+    EXPECT_NEAR(800, b.m_rect.xmax, 20);
+    EXPECT_NEAR(800, b.m_rect.ymax, 20);
+    EXPECT_TRUE(IsLibraryItem(&s.d.doc, bitmap->GetBits()));
+    s.view.HandleEditUndo();
+    const auto restored = BitmapScene::Children(s.bottom);
+    EXPECT_EQ(std::vector<CPicObj*>{s.b}, restored);
+}
+
+TEST(SketchViewToBitmap, ObjectsOfTweenedFramesAreDeselectedAndLeftOut)
+{
+    struct Case {
+        int spanType;
+        bool converted;
+    };
+    const Case cases[] = {
+        {CPicFrame::kStatic, true},
+        {CPicFrame::kClassicTween, false},
+        {CPicFrame::kShapeTween, false},
+        {CPicFrame::kMotionSpan, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spanType);
+        BitmapScene s;
+        s.bottom->FindFrame(0)->SetKeyMode(c.spanType);
+        ASSERT_TRUE(s.view.CanConvertSelectionToBitmap());
+        s.view.OnConvertSelectionToBitmap();
+        const auto upper = BitmapScene::Children(s.top);
+        const auto lower = BitmapScene::Children(s.bottom);
+        if (c.converted) {
+            // Both boxes in one bitmap, in the bottom layer.
+            EXPECT_EQ(std::vector<CPicObj*>{s.kept}, upper);
+            ASSERT_EQ(1u, lower.size());
+            EXPECT_NE(nullptr, dynamic_cast<CPicBitmap*>(lower[0]));
+        } else {
+            // The tweened box stays, unselected; the other one alone
+            // becomes the bitmap, in its own layer.
+            EXPECT_EQ(std::vector<CPicObj*>{s.b}, lower);
+            EXPECT_FALSE(s.b->IsSelected());
+            ASSERT_EQ(2u, upper.size());
+            EXPECT_EQ(s.kept, upper[0]);
+            EXPECT_NE(nullptr, dynamic_cast<CPicBitmap*>(upper[1]));
+        }
+    }
+}
+
+TEST(SketchViewToBitmap, NothingToConvertIsDisabledAndMakesNoStep)
+{
+    // Nothing selected; and a selection that lies wholly in a tween.
+    for (const bool tweened : {false, true}) {
+        SCOPED_TRACE(tweened);
+        BitmapScene s;
+        s.a->SetSelected(false);
+        if (tweened)
+            s.bottom->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+        else
+            s.b->SetSelected(false);
+        const auto topBefore = BitmapScene::Children(s.top);
+        const auto bottomBefore = BitmapScene::Children(s.bottom);
+        EXPECT_FALSE(s.view.CanConvertSelectionToBitmap());
+        s.view.OnConvertSelectionToBitmap();
+        EXPECT_EQ(0, s.view.renders);
+        EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
+        EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        s.d.doc.GetUndoDescriptors(undo, redo, out);
+        EXPECT_TRUE(undo.empty());
+    }
 }
 
 TEST(SketchViewToBitmap, RelativeTabOrderToggles)
