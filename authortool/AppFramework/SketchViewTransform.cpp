@@ -373,6 +373,8 @@ void CSketchView::ConvertSelectionToBitmap(std::vector<CPicObj*>& objects)
     DeleteSelection(false);
     dest->AddChild(bitmap, CPicObj::kLast);
     bitmap->Select(true, false);
+    // The new bitmap item shows in the Library panel at once.
+    doc->RefreshLibraryWindoid();
 }
 
 void CSketchView::OnShowTabOrderRelative()

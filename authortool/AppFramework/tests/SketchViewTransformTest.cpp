@@ -11,6 +11,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
+#include "Library/LibraryController.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -265,8 +266,17 @@ TEST(SketchViewToBitmap, TheBitmapGoesToTheLastObjectsLayer)
     // The selection as the convert command passes it, the bottom layer's
     // object last.
     std::vector<CPicObj*> objects{s.a, s.b};
+    // The Library panel hears of the new item.
+    struct LibraryHeard : orrin::messaging::Listener<const InvalidateItemListMessage&> {
+        int times = 0;
+        void ListenToMessage(const InvalidateItemListMessage&) override { ++times; }
+    } heard;
+    CLibraryController* library = s.view.GetDocument()->GetLibraryController();
+    ASSERT_NE(library, nullptr);
+    heard.ListenTo(library->m_itemListBroadcaster);
     s.view.ConvertSelectionToBitmap(objects);
     EXPECT_EQ(1, s.view.renders);
+    EXPECT_GE(heard.times, 1);
     // The top layer keeps only the unselected box; the bottom one holds the
     // bitmap alone, selected.
     EXPECT_EQ(std::vector<CPicObj*>{s.kept}, BitmapScene::Children(s.top));
