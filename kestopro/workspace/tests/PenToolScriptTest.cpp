@@ -94,6 +94,12 @@ TEST_F(PenScript, ClickingTheFirstAnchorClosesAFilledTriangleInOneStep)
     s.Doc()->Redo();
     EXPECT_EQ(Edges().size(), 3u) << s.Shapes();
     EXPECT_EQ(s.FillAt(SPOINT{1500, 500}), kPenRed);
+    for (bool package : {false, true}) {
+        SCOPED_TRACE(package ? "package" : "single file");
+        const ToolScriptStage::Reopened reopened = s.SaveAndReopen(package);
+        EXPECT_NE(reopened.saved.find("2000"), std::string::npos) << reopened.saved;
+        EXPECT_EQ(reopened.read, reopened.saved);
+    }
 }
 
 TEST_F(PenScript, EachWayOfEndingOpenLeavesTwoStrokedEdgesWithoutFill)
