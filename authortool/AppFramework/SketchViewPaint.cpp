@@ -11,6 +11,7 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"

@@ -5,6 +5,7 @@
 #include "AppFramework/SketchView.h"
 
 #include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "Geometry/Path.h"
@@ -445,7 +446,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         // Deselecting under the pen tool ends the path it has open.
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         if (!select && tools && tools->Pen() && tools->TheBezierPenToolIsActive(false))
-            tools->Pen()->DoubleTap(this, m_penPosition, 0, 0, 0);
+            tools->Pen()->FinishPath(false);
         InvalidateDocRect(nullptr, false, false);
     }
     if (m_hideEdges)

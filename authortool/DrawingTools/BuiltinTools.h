@@ -271,7 +271,3 @@ void RecalcWithPt1AtCenter(SPOINT& p1, SPOINT& p2, SRECT& r);
 class CBezierSelectTool : public RecordingToolShell<TOOL>
 {
 };
-
-class CBezierPenTool : public RecordingToolShell<KestoTOOL>
-{
-};

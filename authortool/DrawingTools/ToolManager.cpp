@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/PluginTool.h"
 #include "DrawingTools/ToolSettings.h"
 #include "DrawingTools/ToolMachine.h"

@@ -9,6 +9,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"

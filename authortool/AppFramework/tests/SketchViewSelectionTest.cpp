@@ -6,6 +6,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/ShapeMerge.h"
@@ -592,15 +593,16 @@ TEST(SketchViewSelection, SelectAllUnderTheBezierHandlesSelectsTheCurves)
     s.frame->shape.bezierList->SelectAllCurveSegments(1);
     s.view.SelectAll(false, false, true, nullptr, false);
     EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
-    // Deselecting under the pen tool ends its open path (its double tap).
+    // Deselecting under the pen tool ends its open path.
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33501);
     ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pen()));
     s.view.SetDisplayBezierCurveHandles(true);
-    tools->Pen()->calls.clear();
+    tools->Pen()->Tap(&s.view, SPOINT{0, 0}, 0, 0, 0);
+    tools->Pen()->Tap(&s.view, SPOINT{2000, 0}, 0, 0, 0);
+    ASSERT_TRUE(tools->Pen()->Drawing());
     s.view.SelectAll(false, false, true, nullptr, false);
-    ASSERT_EQ(tools->Pen()->calls.size(), 1u);
-    EXPECT_EQ(tools->Pen()->calls[0].rfind("doubletap", 0), 0u);
+    EXPECT_FALSE(tools->Pen()->Drawing());
     tools->ActivateTool(33508);
     s.view.SetDisplayBezierCurveHandles(false);
 }
