@@ -19,6 +19,9 @@ LinkagePropertiesModel::LinkagePropertiesModel(CSketchDoc* document, CLibraryIte
     m_exportForScript = linkage->IsExportedForAS();
     if (linkage->IsExported())
         m_exportInFirstFrame = linkage->IsExportedInFirstFrame();
+    m_openedName = m_name;
+    m_openedExportForScript = m_exportForScript;
+    m_openedExportInFirstFrame = m_exportInFirstFrame;
 }
 
 bool LinkagePropertiesModel::NamesClassName() const
@@ -34,19 +37,21 @@ bool LinkagePropertiesModel::ValidateAndApply()
     CLibraryController* library = m_document ? m_document->GetLibraryController() : nullptr;
     if (!linkage || !library)
         return false;
+    CString name = m_name;
+    name.Trim(u' ');
+    if (name == m_openedName && m_exportForScript == m_openedExportForScript &&
+        m_exportInFirstFrame == m_openedExportInFirstFrame)
+        return true;
     if (!m_exportForScript) {
         // Not linked: nothing to check; an unlinked item stays as it is.
         if (linkage->IsNoLinkage())
             return true;
         return LibraryItemModel::SetLinkageForLibraryItem(m_item, CString());
     }
-    CString name = m_name;
-    name.Trim(u' ');
+    // Export for runtime sharing is not on this dialog: it is kept.
+    const unsigned char shared = linkage->IsExported() ? (linkage->GetExportType() & CLinkageProps::kExportShared) : 0;
     const unsigned char flags = static_cast<unsigned char>(
-        CLinkageProps::kExportForAS | (m_exportInFirstFrame ? CLinkageProps::kExportInFirstFrame : 0));
-    const CString current = NamesClassName() ? linkage->GetClassname() : linkage->GetIdentifier();
-    if (linkage->IsExported() && linkage->GetExportType() == flags && name == current && !name.IsEmpty())
-        return true;
+        CLinkageProps::kExportForAS | shared | (m_exportInFirstFrame ? CLinkageProps::kExportInFirstFrame : 0));
     // An empty name, or one another item already carries, is refused; the
     // check says nothing about an empty one, the dialog does.
     if (name.IsEmpty()) {

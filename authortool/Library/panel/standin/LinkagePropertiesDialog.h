@@ -24,6 +24,11 @@ public:
 private:
     bool NamesClassName() const;
     CLibraryItem* m_item;
+    // What the dialog opened with: OK without a change leaves the linkage
+    // alone (an imported item's too).
+    CString m_openedName;
+    bool m_openedExportForScript = false;
+    bool m_openedExportInFirstFrame = true;
 };
 
 } // namespace tarvel::model

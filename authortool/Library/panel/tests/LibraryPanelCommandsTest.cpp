@@ -1314,6 +1314,28 @@ TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
         EXPECT_EQ(cell.ToUtf8(), c.cellAfter);
         EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), c.flagsAfter);
     }
+    // OK without a change keeps an imported item's linkage; a name given
+    // to an item exported for sharing keeps that flag.
+    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Import: Lib")));
+    {
+        tarvel::model::LinkagePropertiesModel imported(tween, second);
+        const int steps = CommandsStepCount(tween);
+        EXPECT_TRUE(imported.ValidateAndApply());
+        EXPECT_EQ(CommandsStepCount(tween), steps);
+        EXPECT_TRUE(second->GetLinkageProps()->IsImported());
+        second->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+        second->GetLinkageProps()->SetExportType(CLinkageProps::kExportShared);
+        tarvel::model::LinkagePropertiesModel shared(tween, second);
+        EXPECT_FALSE(shared.m_exportForScript);
+        shared.m_exportForScript = true;
+        shared.m_name = CString("SharedClip");
+        EXPECT_TRUE(shared.ValidateAndApply());
+        EXPECT_EQ(second->GetLinkageProps()->GetExportType(), CLinkageProps::kExportForAS | CLinkageProps::kExportShared);
+        // Back before the import, so that what follows undoes Ball's steps.
+        tween->Undo();
+        tween->Undo();
+        EXPECT_TRUE(second->GetLinkageProps()->IsExported());
+    }
     // The dialog starts from the item's linkage; undo takes each step back.
     tween->Undo();
     {
