@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kEditRenameLibraryItem = 240;
 constexpr int kEditLinkageProperties = 215;
+static_assert(CLinkageProps::kExportForAS + CLinkageProps::kExportInFirstFrame == 5, "the cell edit's export flags");
 
 int AskFontRename(CLibraryItem*)
 {
@@ -201,7 +202,7 @@ bool LibraryItemModel::ParseLinkageType(CString& text, const char* importKey)
     return true;
 }
 
-bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text)
+bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text, unsigned char exportFlags)
 {
     if (!item || !item->GetDocument() || !item->GetLinkageProps())
         return false;
@@ -217,7 +218,7 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
         CLinkageProps* linkage = item->GetLinkageProps();
         linkage->SetLinkageType(type);
         if (type == CLinkageProps::kExported)
-            linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+            linkage->SetExportType(exportFlags);
         CSketchDoc* linkageDoc = linkage->GetDocument();
         if (linkageDoc && linkageDoc->GetASVersion() == 3)
             linkage->SetClassname(text);

@@ -28,7 +28,9 @@ public:
     // user declined the font question.
     static int SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CString name);
     // True when the linkage was written; false when the edit was rolled back.
-    static bool SetLinkageForLibraryItem(CLibraryItem* item, CString text);
+    // An exported item gets exportFlags (the cell edit: for script and in
+    // the first frame).
+    static bool SetLinkageForLibraryItem(CLibraryItem* item, CString text, unsigned char exportFlags = 5);
     // Removes everything up to and including the first "<import word>:"
     // (letter case ignored) and trims blanks; true when it was found.
     static bool ParseLinkageType(CString& text, const char* importKey);

@@ -1098,6 +1098,7 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
         {kUpdateCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_UPDATE=Update..."},
         {0, nullptr},
         {kPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_PROPERTIES=Properties..."},
+        {kLinkageCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_LINKAGE=Linkage..."},
         {kUserPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_USER_PROPERTIES=Component Definition..."},
         {kLibraryPropsCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_LIBRARY_PROPS=Runtime Shared Library URL..."},
         {0, nullptr},
@@ -1126,7 +1127,12 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
 
 bool LibraryPanel::DoFlyoutMenuCommand(unsigned id)
 {
-    m_commands->HandleMenuCommands(id);
+    // Linkage is not one of the menus' own commands: the options menu offers
+    // it through the application's dispatch.
+    if (id == kLinkageCommand)
+        m_commands->MFCSHim_UnifiedOrrinCmdDispatch(id, nullptr);
+    else
+        m_commands->HandleMenuCommands(id);
     return false;
 }
 

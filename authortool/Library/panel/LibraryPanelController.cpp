@@ -13,6 +13,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
+#include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
@@ -315,8 +316,15 @@ bool LibraryPanelController::EditPropertiesEnabled()
 
 bool LibraryPanelController::EditLinkageEnabled()
 {
-    // The linkage dialog is not there yet.
-    return false;
+    // One symbol, bitmap or sound: the dialog for several items (and a
+    // compiled clip's) is not there yet. The dialog flag is not consulted.
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (!EditableLibrary() || LibraryItemsEmpty() || !item || !item->HasLinkage() || !item->GetLinkageProps())
+        return false;
+    if (CDocumentPage* page = AsPage(item))
+        return page->IsSymbol();
+    auto* media = item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && (media->IsMediaBits() || media->IsMediaSound());
 }
 
 bool LibraryPanelController::UpdateSelectedItemsEnabled()
@@ -515,6 +523,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kDuplicate: DuplicateSelectedItem(); break;
     case kMoveToFolder: MoveSelectedItemsToFolder(); break;
     case kProperties: EditProperties(); break;
+    case kLinkage: EditLinkage(); break;
     case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
     case kEdit:
     case kPrimaryEditor: EditSelectedItem(); break;
@@ -628,6 +637,16 @@ void LibraryPanelController::EditProperties()
         m_panel->Sync();
     if (LibraryItemPreview* preview = m_panel->GetPreview())
         preview->ItemChanged();
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::EditLinkage()
+{
+    if (!EditLinkageEnabled())
+        return;
+    CLibraryItem* item = GetSingleSelectedItem();
+    if (dialogs::DoLinkagePropertiesDialog(Document(), item) == 1)
+        m_panel->Sync();
     SetFocusToLibraryItemTree();
 }
 

@@ -116,6 +116,7 @@ public:
     void CopySelectedItems();
     void PasteItems();
     void EditProperties();
+    void EditLinkage();
     void AddNewSymbol();
     void AddNewFolder();
     void RenameSelectedItem();

@@ -30,12 +30,14 @@
 #include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
+#include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
@@ -1240,6 +1242,145 @@ TEST_F(LibraryPanelCommands, ABitmapIsPreviewedAndItsPropertiesAreOneStep)
     doc->Undo();
     EXPECT_EQ(bits->allowSmoothing, smooth);
     EXPECT_EQ(bits->quality, 50);
+}
+
+TEST_F(LibraryPanelCommands, LinkageChecksTheNameAndIsOneStep)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    auto* second = new CDocumentPage(tween);
+    second->Create(tween, true);
+    second->SetLabel(u"Second");
+    tween->AddSymbol(second, nullptr, true);
+    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Taken")));
+    CLibraryFolder* folder = Folder(tween, "F");
+    panel->Sync();
+
+    // One symbol (also while another panel's dialog is open), bitmap or
+    // sound; not a folder, two items or nothing.
+    struct Enabling {
+        const char* name;
+        std::vector<CLibraryItem*> selection;
+        bool dialogOpen;
+        bool enabled;
+    };
+    const Enabling enabling[] = {
+        {"nothing selected", {}, false, false},
+        {"one symbol", {ball}, false, true},
+        {"one symbol, another dialog open", {ball}, true, true},
+        {"a folder", {folder}, false, false},
+        {"two symbols", {ball, second}, false, false},
+    };
+    for (const Enabling& c : enabling) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        LibraryPanelController::m_dialogIsOpen = c.dialogOpen;
+        EXPECT_EQ(commands->IsCommandEnabled(Commands::kLinkage), c.enabled);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        bool exportForScript;
+        bool firstFrame;
+        bool accepted;
+        int steps;
+        const char* cellAfter;
+        unsigned char flagsAfter;
+    };
+    const Case cases[] = {
+        {"a new name", u"BallClip", true, true, true, 1, "BallClip", 5},
+        {"unchanged", u" BallClip ", true, true, true, 0, "BallClip", 5},
+        {"another item's name in other letters", u"tAKEN", true, true, false, 0, "BallClip", 5},
+        {"an empty name", u"  ", true, true, false, 0, "BallClip", 5},
+        {"not in the first frame", u"BallClip", true, false, true, 1, "BallClip", 1},
+        {"no longer exported", u"BallClip", false, true, true, 1, "", 0},
+        {"an unlinked item stays so", u"Other", false, false, true, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::LinkagePropertiesModel model(tween, ball);
+        model.m_name = CString(c.typed);
+        model.m_exportForScript = c.exportForScript;
+        model.m_exportInFirstFrame = c.firstFrame;
+        const int steps = CommandsStepCount(tween);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+        CString cell;
+        tarvel::LibraryItemModel::GetLinkageForLibraryItem(ball, cell);
+        EXPECT_EQ(cell.ToUtf8(), c.cellAfter);
+        EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), c.flagsAfter);
+    }
+    // OK without a change keeps an imported item's linkage; a name given
+    // to an item exported for sharing keeps that flag.
+    ASSERT_TRUE(tarvel::LibraryItemModel::SetLinkageForLibraryItem(second, CString("Import: Lib")));
+    {
+        tarvel::model::LinkagePropertiesModel imported(tween, second);
+        const int steps = CommandsStepCount(tween);
+        EXPECT_TRUE(imported.ValidateAndApply());
+        EXPECT_EQ(CommandsStepCount(tween), steps);
+        EXPECT_TRUE(second->GetLinkageProps()->IsImported());
+        second->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+        second->GetLinkageProps()->SetExportType(CLinkageProps::kExportShared);
+        tarvel::model::LinkagePropertiesModel shared(tween, second);
+        EXPECT_FALSE(shared.m_exportForScript);
+        shared.m_exportForScript = true;
+        shared.m_name = CString("SharedClip");
+        EXPECT_TRUE(shared.ValidateAndApply());
+        EXPECT_EQ(second->GetLinkageProps()->GetExportType(), CLinkageProps::kExportForAS | CLinkageProps::kExportShared);
+        // Back before the import, so that what follows undoes Ball's steps.
+        tween->Undo();
+        tween->Undo();
+        EXPECT_TRUE(second->GetLinkageProps()->IsExported());
+    }
+    // The dialog starts from the item's linkage; undo takes each step back.
+    tween->Undo();
+    {
+        tarvel::model::LinkagePropertiesModel shown(tween, ball);
+        EXPECT_EQ(shown.m_name.ToUtf8(), "BallClip");
+        EXPECT_TRUE(shown.m_exportForScript);
+        EXPECT_FALSE(shown.m_exportInFirstFrame);
+    }
+    tween->Undo();
+    EXPECT_EQ(ball->GetLinkageProps()->GetExportType(), 5);
+    tween->Undo();
+    EXPECT_TRUE(ball->GetLinkageProps()->IsNoLinkage());
+
+    // The options menu offers it; choosing it runs the dialog.
+    Select({ball});
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"Linkage..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kLinkage);
+    int runs = 0;
+    auto previous = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    panel->DoFlyoutMenuCommand(entry->command);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(previous);
+    EXPECT_EQ(runs, 1);
+
+    // A sound and a bitmap have linkage too.
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    CLibraryItem* chime = CommandsItemNamed(media, "Chime");
+    ASSERT_TRUE(chime);
+    Select({chime});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kLinkage));
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    panel->ShowDocument(bitmap);
+    CLibraryItem* bits = CommandsItemNamed(bitmap, "Bitmap 1");
+    ASSERT_TRUE(bits);
+    Select({bits});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kLinkage));
 }
 
 TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
