@@ -36,6 +36,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "TarvelPanels/tests/PIPanelTestWindow.h"
 
 namespace {
 
@@ -81,17 +82,7 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
     {
         h.Show();
         auto settle = [&] { h.Settle(); };
-        auto properties = [] {
-            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
-        };
-        if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = h.FindMenuItem(QStringLiteral("Window"),
-                                           [](QAction* a) { return a->text() == QStringLiteral("Properties"); });
-            ASSERT_TRUE(item);
-            item->trigger();
-            settle();
-        }
-        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->GetName(), u"Properties");
         QDockWidget* dock = h.panels->GetPresenter().DockWidgetOf(panel->GetPellowTabPane());
@@ -175,17 +166,7 @@ TEST(PIPanelUi, PropertiesOpenedAfterTheDrawingFollowsItsStageView)
         kestopro::BaseDocument* document = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
         ASSERT_TRUE(document);
         ASSERT_NE(h.app.GetActiveSketchView(), nullptr);
-        auto properties = [] {
-            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
-        };
-        if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = h.FindMenuItem(QStringLiteral("Window"),
-                                           [](QAction* a) { return a->text() == QStringLiteral("Properties"); });
-            ASSERT_TRUE(item);
-            item->trigger();
-            h.Settle();
-        }
-        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
         ASSERT_TRUE(panel);
         ASSERT_NE(panel->GetInspector(), nullptr);
         EXPECT_EQ(tarvel::SelectionManager::GetInstance()->GetSelection().view, h.app.GetActiveSketchView());

@@ -42,6 +42,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "TarvelPanels/tests/PIPanelTestWindow.h"
 
 namespace {
 
@@ -75,16 +76,7 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
         auto menuItem = [&](const QString& menu, const QString& prefix) {
             return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
         };
-        auto properties = [] {
-            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
-        };
-        if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = menuItem(QStringLiteral("Window"), QStringLiteral("Properties"));
-            ASSERT_TRUE(item);
-            item->trigger();
-            settle();
-        }
-        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
         ASSERT_TRUE(panel);
 
         ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));

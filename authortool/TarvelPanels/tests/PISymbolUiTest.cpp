@@ -47,6 +47,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
+#include "TarvelPanels/tests/PIPanelTestWindow.h"
 
 namespace {
 
@@ -93,16 +94,7 @@ TEST(PISymbolUi, AConvertedRectangleShowsItsKindTakesANameAndBecomesAGraphicThat
         auto menuItem = [&](const QString& menu, const QString& prefix) {
             return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
         };
-        auto properties = [] {
-            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
-        };
-        if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = menuItem(QStringLiteral("Window"), QStringLiteral("Properties"));
-            ASSERT_TRUE(item);
-            item->trigger();
-            settle();
-        }
-        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        std::shared_ptr<tarvel::PIPanel> panel = pitest::ShowPropertiesPanel(h);
         ASSERT_TRUE(panel);
 
         kestopro::BaseDocument* document = h.Open(copy);
