@@ -124,18 +124,8 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         ASSERT_TRUE(view);
         // The panel's floating dock is small, and shares its area with the
         // Library when docked: give it room.
-        QDockWidget* dock = nullptr;
-        for (QWidget* up = view->parentWidget(); up && !dock; up = up->parentWidget())
-            dock = qobject_cast<QDockWidget*>(up);
+        QDockWidget* dock = pitest::GiveDockRoom(h, view);
         ASSERT_TRUE(dock);
-        if (dock->isFloating()) {
-            dock->resize(dock->width(), 600);
-        } else {
-            for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
-                if (other != dock && !other->isFloating() &&
-                    h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
-                    other->hide();
-        }
         settle();
         view->repaint();
         settle();

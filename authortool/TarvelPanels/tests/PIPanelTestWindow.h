@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
 
 #include <memory>
 
@@ -28,6 +30,27 @@ inline std::shared_ptr<tarvel::PIPanel> ShowPropertiesPanel(kestotest::MainWindo
         h.Settle();
     }
     return panel();
+}
+
+// Gives the dock that holds `view` room for a grab: a floating dock grows to
+// 600 pixels high; a docked one gets its area alone (the others there are
+// hidden). The dock, or null when `view` sits in none.
+inline QDockWidget* GiveDockRoom(kestotest::MainWindowHarness& h, QWidget* view)
+{
+    QDockWidget* dock = nullptr;
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up && !dock; up = up->parentWidget())
+        dock = qobject_cast<QDockWidget*>(up);
+    if (!dock)
+        return nullptr;
+    if (dock->isFloating()) {
+        dock->resize(dock->width(), 600);
+    } else {
+        for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
+            if (other != dock && !other->isFloating() &&
+                h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
+                other->hide();
+    }
+    return dock;
 }
 
 } // namespace pitest

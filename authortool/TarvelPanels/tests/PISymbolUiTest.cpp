@@ -129,18 +129,8 @@ TEST(PISymbolUi, AConvertedRectangleShowsItsKindTakesANameAndBecomesAGraphicThat
         // ground), and so is the popup's face.
         QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
         ASSERT_TRUE(view);
-        QDockWidget* dock = nullptr;
-        for (QWidget* up = view->parentWidget(); up && !dock; up = up->parentWidget())
-            dock = qobject_cast<QDockWidget*>(up);
+        QDockWidget* dock = pitest::GiveDockRoom(h, view);
         ASSERT_TRUE(dock);
-        if (dock->isFloating()) {
-            dock->resize(dock->width(), 600);
-        } else {
-            for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
-                if (other != dock && !other->isFloating() &&
-                    h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
-                    other->hide();
-        }
         auto grab = [&](const char* file) {
             settle();
             view->repaint();
