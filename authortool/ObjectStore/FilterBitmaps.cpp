@@ -300,6 +300,30 @@ void DrawEffectBitmapOnPixels(CDraw* draw, SBitmap* bitmap)
     bitmap->frame = twips;
 }
 
+void GraphicEffectInstance::ApplySurfaceFilters(const CObList* filters, std::unique_ptr<SBitmap>& pixels)
+{
+    int64_t ax = 0, ay = 0;
+    ForEachSurfaceFilter(filters, [&](SurfaceFilter& surface) {
+        if (!pixels || !pixels->bits)
+            return;
+        const SRECT in{0, pixels->width, 0, pixels->height};
+        const SRECT out = surface.OutputRect(in, 1.0, 1.0);
+        auto next = std::make_unique<SBitmap>();
+        if (!next->Create(SBitmapCore::format32, out.xmax - out.xmin, out.ymax - out.ymin, nullptr))
+            return;   // no memory for this filter's output: the image so far stands
+        ax += out.xmin;
+        ay += out.ymin;
+        next->transparent = true;
+        next->frame = Times20(MovedBy(next->frame, ax, ay));
+        pixels->LockBits();
+        next->LockBits();
+        surface.Apply(*pixels, in, *next, out);
+        next->UnlockBits();
+        pixels->UnlockBits();
+        pixels = std::move(next);
+    });
+}
+
 bool GraphicEffectInstance::GenerateGraphicEffectBitmap(CDraw* draw)
 {
     delete m_effectBitmap;
@@ -328,26 +352,7 @@ bool GraphicEffectInstance::GenerateGraphicEffectBitmap(CDraw* draw)
     if (!drawn)
         return false;
 
-    int64_t ax = 0, ay = 0;
-    ForEachSurfaceFilter(m_filters, [&](SurfaceFilter& surface) {
-        if (!current->bits)
-            return;
-        const SRECT in{0, current->width, 0, current->height};
-        const SRECT out = surface.OutputRect(in, 1.0, 1.0);
-        auto next = std::make_unique<SBitmap>();
-        if (!next->Create(SBitmapCore::format32, out.xmax - out.xmin, out.ymax - out.ymin, nullptr))
-            return;   // no memory for this filter's output: the image so far stands
-        ax += out.xmin;
-        ay += out.ymin;
-        next->transparent = true;
-        next->frame = Times20(MovedBy(next->frame, ax, ay));
-        current->LockBits();
-        next->LockBits();
-        surface.Apply(*current, in, *next, out);
-        next->UnlockBits();
-        current->UnlockBits();
-        current = std::move(next);
-    });
+    ApplySurfaceFilters(m_filters, current);
     current->frame = MovedBy(current->frame, grown.xmin, grown.ymin);
     m_effectBitmap = current.release();
     m_effectBitmapDirty = false;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ObjectStore/ColorEffect.h"
@@ -225,6 +226,11 @@ public:
     bool GenerateGraphicEffectBitmap(CDraw* draw);
     // The effect bitmap (null when none); owned by the instance.
     SBitmap* GetEffectBitmap() const { return m_effectBitmap; }
+    // Runs `pixels` (32-bit) through each filter of `filters` that draws,
+    // in turn; each output takes its place. An output's frame is in twips:
+    // its pixels' place relative to the first input's top-left pixel. A
+    // filter without memory for its output leaves the image so far.
+    static void ApplySurfaceFilters(const CObList* filters, std::unique_ptr<SBitmap>& pixels);
     // Grows `bounds` by what the owner's filters add (the clean effect
     // bitmap's rectangle when there is one).
     void AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* matrix3D);

@@ -1,9 +1,14 @@
 #include "SWFExport/PNGExport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "Preferences/KSPreferences.h"
@@ -37,6 +42,22 @@ CString PNGExport::FramePath(int frame) const {
   return CString(ReplacePlaceholders(LoadLocalizedText("$$$/IDS_IMPORTEXPORT_FILEPATH=@0@1@2"), args));
 }
 
+namespace {
+
+// Copies w by h 32-bit pixels of rows `stride` bytes apart into `to`, their
+// top-left pixel at (x, y) there; what falls outside `to` is left out.
+void CopyPNGExportRows(const uint8_t* from, int stride, int x, int y, int w, int h, SBitmap& to) {
+  const int left = std::max(0, x), right = std::min(to.width, x + w);
+  if (!from || !to.bits || right <= left)
+    return;
+  for (int row = std::max(0, y); row < std::min(to.height, y + h); ++row)
+    std::memcpy(to.bits + static_cast<size_t>(row) * static_cast<size_t>(to.rowBytes) + static_cast<size_t>(left) * 4,
+                from + static_cast<size_t>(row - y) * static_cast<size_t>(stride) + static_cast<size_t>(left - x) * 4,
+                static_cast<size_t>(right - left) * 4);
+}
+
+}  // namespace
+
 bool PNGExport::ExportMovie(bool, bool* cancelled) {
   if (cancelled)
     *cancelled = false;
@@ -53,6 +74,10 @@ bool PNGExport::ExportMovie(bool, bool* cancelled) {
     MatrixConcat(&placement, &matrix, &both);
     placement = both;
   }
+  // An instance's filters are drawn into the images as the stage shows them.
+  GraphicEffectInstance* effects = instance ? instance->GetGraphicEffect() : nullptr;
+  const CObList* filters =
+      effects && HasGraphicEffect(effects->GetFilters(), false) ? effects->GetFilters() : nullptr;
   const SRECT pixels{0, width, 0, height};
   MATRIX toPixels;
   MatrixMap(&exportBounds, &pixels, &toPixels);
@@ -73,18 +98,28 @@ bool PNGExport::ExportMovie(bool, bool* cancelled) {
       content->Draw(&draw);
       draw.DrawFlush();
     }
-    SBitmap image;
-    if (!image.Create(SBitmapCore::format32, width, height, nullptr))
+    auto image = std::make_unique<SBitmap>();
+    if (!image->Create(SBitmapCore::format32, width, height, nullptr))
       return false;
-    image.transparent = true;
+    image->transparent = true;
     if (const uint8_t* bits = buffer.LockBits()) {
-      for (int y = 0; y < height; ++y)
-        std::memcpy(image.bits + static_cast<size_t>(y) * static_cast<size_t>(image.rowBytes),
-                    bits + static_cast<size_t>(y) * static_cast<size_t>(buffer.rowBytes()),
-                    static_cast<size_t>(width) * 4);
+      CopyPNGExportRows(bits, buffer.rowBytes(), 0, 0, width, height, *image);
       buffer.UnlockBits();
     }
-    if (!pngcodec::EncodePNG(image, FramePath(frame)))
+    if (filters) {
+      // The instance's filters run over the frame as drawn; the images'
+      // rectangle already holds what they add, so the filtered pixels are
+      // put back in place within it.
+      GraphicEffectInstance::ApplySurfaceFilters(filters, image);
+      auto placed = std::make_unique<SBitmap>();
+      if (!placed->Create(SBitmapCore::format32, width, height, nullptr))
+        return false;
+      placed->transparent = true;
+      CopyPNGExportRows(image->bits, image->rowBytes, image->frame.xmin / 20, image->frame.ymin / 20, image->width,
+                        image->height, *placed);
+      image = std::move(placed);
+    }
+    if (!pngcodec::EncodePNG(*image, FramePath(frame)))
       return false;
   }
   return true;

@@ -26,7 +26,8 @@ class PNGExport : public CExporter {
   CString FramePath(int frame) const;
 
   CDocumentPage* symbol = nullptr;
-  // The stage instance whose matrix places the frames (null: the symbol).
+  // The stage instance whose matrix places the frames and whose filters
+  // are drawn over them (null: the symbol).
   CPicObj* instance = nullptr;
   bool hasMatrix = false;
   MATRIX matrix{0x10000, 0, 0, 0x10000, 0, 0};

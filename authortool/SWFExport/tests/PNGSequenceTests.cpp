@@ -236,6 +236,20 @@ TEST(PngSequence, TheImageSizeFollowsWhatIsShown) {
     const std::string check = PngSequenceShell("pngcheck '" + path + "'");
     EXPECT_EQ(check.find("40x20"), std::string::npos) << check;
     EXPECT_EQ(check.find("FAILED"), std::string::npos) << check;
+    // The shadow is drawn: the square stays whole and red, and the shadow
+    // shows past its right and bottom edges, inside the image.
+    const std::string boxes =
+        PngSequenceShell(std::string("/usr/bin/python3 ") + KESTO_PNG_PIXEL_SCRIPT + " '" + path + "' boxes");
+    int red[4] = {}, other[4] = {};
+    ASSERT_EQ(std::sscanf(boxes.c_str(), "red %d %d %d %d other %d %d %d %d", &red[0], &red[1], &red[2], &red[3],
+                          &other[0], &other[1], &other[2], &other[3]),
+              8)
+        << boxes;
+    EXPECT_EQ(red[2] - red[0], 40) << boxes;
+    EXPECT_EQ(red[3] - red[1], 20) << boxes;
+    EXPECT_GT(other[2], red[2] + 5) << boxes;
+    EXPECT_GT(other[3], red[3] + 5) << boxes;
+    EXPECT_GE(other[0], 0) << boxes;
   }
   {
     // A scale up past the limit is refused with a message, nothing written.

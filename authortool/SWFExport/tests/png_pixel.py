@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 # Prints the RGBA of the centre pixel of an 8-bit RGBA PNG file, read with
-# zlib alone (all five row filters undone).
+# zlib alone (all five row filters undone). With "boxes" after the file it
+# prints instead the pixel rectangles (left top right bottom, exclusive) of
+# the opaque red pixels and of the other pixels that are not transparent,
+# or "none".
 import struct
 import sys
 import zlib
@@ -40,5 +43,19 @@ for y in range(height):
             line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
     rows.append(line)
     previous = line
-x, y = width // 2, height // 2
-print(*rows[y][x * 4:x * 4 + 4])
+if sys.argv[2:] == ['boxes']:
+    boxes = {'red': None, 'other': None}
+    for y, line in enumerate(rows):
+        for x in range(width):
+            r, g, b, a = line[x * 4:x * 4 + 4]
+            if a == 0:
+                continue
+            kind = 'red' if (r, g, b, a) == (255, 0, 0, 255) else 'other'
+            box = boxes[kind]
+            boxes[kind] = [x, y, x + 1, y + 1] if box is None else [
+                min(box[0], x), min(box[1], y), max(box[2], x + 1), max(box[3], y + 1)]
+    for kind in ('red', 'other'):
+        print(kind, *(boxes[kind] or ['none']))
+else:
+    x, y = width // 2, height // 2
+    print(*rows[y][x * 4:x * 4 + 4])
