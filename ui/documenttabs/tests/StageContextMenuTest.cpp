@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,11 +26,14 @@
 #include "kestopro/workspace/ContextMenu.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/QtSubView.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 #include "revozodod/UTF.h"
+#include "Utility/DialogHandler.h"
+#include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
 #include "shell/WelcomeExample.h"
@@ -262,6 +269,53 @@ TEST_F(StageContextMenuTest, TheTextMenuOfARightClickedTextSetsItsSize)
     orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
     EXPECT_TRUE(parms.enabled);
     EXPECT_TRUE(parms.checked);
+}
+
+
+// A right click on the Media example's button opens the one-instance menu,
+// whose Export PNG Sequence... asks for a file and writes the button's four
+// frames as numbered images that pngcheck passes.
+TEST_F(StageContextMenuTest, TheInstanceMenuExportsTheButtonsFramesAsNumberedImages)
+{
+    const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Media" / "Media.xks";
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_stage_png_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    // The application's own dialog answers: the PNG options are accepted.
+    kestopro::KsKestoDialogHandler dialogs;
+    kestoprocore::ui::InstallMasterKestoDialogHandler(&dialogs);
+    int asked = 0;
+    nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            ++asked;
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(revozodod::utility::UTF8to16((scratch / "play.png").string()));
+            return result;
+        });
+    answerer.choose = u"Symbol.ExportPNGSequence";
+    // The button lies at 400, 40 px and is 100 by 40 px.
+    PressAt(panel, 450 * 20, 60 * 20, Qt::RightButton);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
+    ASSERT_EQ(answerer.shown, std::vector<std::u16string>{u"cmSketchviewButton"});
+    EXPECT_TRUE(answerer.chosenEnabled);
+    EXPECT_EQ(asked, 1);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(scratch))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"play0001.png", "play0002.png", "play0003.png", "play0004.png"}));
+    for (const std::string& name : files) {
+        const std::string command = "pngcheck -q '" + (scratch / name).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    fs::remove_all(scratch);
 }
 
 } // namespace

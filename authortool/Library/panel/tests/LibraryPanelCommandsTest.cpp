@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,9 +51,14 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
+#include "Utility/DialogHandler.h"
+#include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
@@ -1452,6 +1461,80 @@ TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
         SCOPED_TRACE(menus.shown[i]);
         EXPECT_EQ(menus.enabled[i], menus.shown[i] == "Export PNG Sequence...");
     }
+}
+
+
+// Export SWF... from the context menu of the Media example's car clip asks
+// for the file and writes the clip's movie, which the movie reader reads;
+// Export PNG Sequence... of its four-state button writes numbered images
+// that pngcheck passes.
+TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    panel->Sync();
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_library_export_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::u16string answer;
+    // The application's own dialog answers: the PNG options are accepted.
+    kestopro::KsKestoDialogHandler dialogs;
+    kestoprocore::ui::InstallMasterKestoDialogHandler(&dialogs);
+    int asked = 0;
+    nubraui::dialogs::FileDialogBackend previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            ++asked;
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(answer);
+            return result;
+        });
+    struct Case {
+        const char* item;
+        unsigned command;
+        const char* chosen;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"Car", Commands::kExportSWF, "car.swf", {"car.swf"}},
+        {"Play", Commands::kExportPNGSequence, "play.png",
+         {"car.swf", "play0001.png", "play0002.png", "play0003.png", "play0004.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CLibraryItem* item = CommandsItemNamed(media, c.item);
+        ASSERT_TRUE(item);
+        Select({item});
+        answer = CString::FromUtf8((scratch / c.chosen).string()).GetString();
+        asked = 0;
+        menus.choose = static_cast<std::int32_t>(c.command);
+        RightClick(RowY(item));
+        menus.choose = 0;
+        EXPECT_EQ(asked, 1);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(scratch))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+    }
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
+
+    std::ifstream in(scratch / "car.swf", std::ios::binary);
+    const std::string movie((std::istreambuf_iterator<char>(in)), {});
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+    ASSERT_TRUE(swf);
+    bool sprite = false;
+    for (const auto& tag : swf->m_tags)
+        sprite = sprite || tag->m_code == 39;
+    EXPECT_TRUE(sprite) << "the car clip";
+    for (int n = 1; n <= 4; ++n) {
+        const std::string command = "pngcheck -q '" + (scratch / ("play000" + std::to_string(n) + ".png")).string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    fs::remove_all(scratch);
 }
 
 } // namespace
