@@ -17,6 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "SWFExport/PublishBeside.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "SWFExport/SwfTagCache.h"
@@ -376,6 +380,36 @@ TEST(Examples, TheMediaExamplesSizeReportIsAsCommitted)
     EXPECT_EQ(report, ReadFile(fs::path(KESTO_REPORTS_DIR) / "Media Report.txt"));
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(report.find('\r'), std::string::npos);
+}
+
+// With the XML switch on, publishing each example stores an XML size
+// report on the document that xmllint reads as well-formed; the Media
+// example's exported clip shows its linkage there.
+TEST(Examples, EachExamplesXmlSizeReportIsWellFormed)
+{
+    ObjectStoreClassInit();
+    SizeReport::SetEnablePublishSizeReportXML(true);
+    Scratch scratch;
+    for (const std::string& name : kestoexamples::ExampleNames()) {
+        SCOPED_TRACE(name);
+        CSketchDoc doc;
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / name / (name + ".xks");
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        bool cancelled = false;
+        EXPECT_TRUE(kestopro::PublishWithCurrentProfile(doc, (scratch.path / (name + ".swf")).string(), &cancelled));
+        const std::string xml = doc.GetSizeReportXML().ToUtf8();
+        doc.FreeTransactions(0);
+        EXPECT_EQ(xml.find("<sizeReport"), 0u) << xml.substr(0, 200);
+        const fs::path file = scratch.path / (name + ".xml");
+        std::ofstream(file, std::ios::binary) << xml;
+        const std::string command = "xmllint --noout '" + file.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << xml;
+        if (name == "Media") {
+            EXPECT_NE(xml.find("Star"), std::string::npos) << xml;
+            EXPECT_NE(xml.find("<totalBytes>"), std::string::npos) << xml;
+        }
+    }
+    SizeReport::SetEnablePublishSizeReportXML(false);
 }
 
 TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
