@@ -262,20 +262,35 @@ bool CSymbolExport::ExportSWFExtras(const CString& name) {
 bool CSymbolExport::ExportIcon(const CString& name) {
   if (!m_symbol)
     return false;
-  CString id;
-  id.Format(u"%d", m_symbol->GetPropertySymbol().m_customIconID);
-  const CString icon =
-      SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig) + u"Icons/icon_" + id + u".png";
+  // The component's own icon file when it is set and there, else the
+  // built-in icon of its icon number.
+  const CPropertySymbol& component = m_symbol->GetPropertySymbol();
+  CString icon = component.m_customIconPath;
+  if (icon.IsEmpty() || !SketchUtilities::FileExists(icon)) {
+    CString id;
+    id.Format(u"%d", component.m_customIconID);
+    icon = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig) + u"Icons/icon_" + id + u".png";
+  }
   if (m_actionScriptVersion >= 3) {
     m_iconPath = icon;
     return true;
   }
-  const CString copy = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) +
-                       PlainFileName(name) + u".png";
+  const CString file = FileNameOf(icon);
+  const int dot = file.ReverseFind(u'.');
+  const CString extension = dot >= 0 ? file.Mid(dot) : CString();
+  const CString copy =
+      SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) + PlainFileName(name + extension);
   if (!SketchUtilities::CopyFile(icon, copy))
     return false;
   SketchUtilities::UnlockFile(copy);
   return AddDependentFile(u"iconFile", copy);
+}
+
+CString CSymbolExport::ComponentMovieClass(CDocumentPage* symbol) {
+  CLinkageProps* linkage = symbol ? symbol->GetLinkageProps() : nullptr;
+  if (linkage && linkage->GetClassname() == CString(kLivePreviewParent))
+    return CString();
+  return CString(kLivePreviewParent);
 }
 
 bool CSymbolExport::ExportSWC(bool forConversion) {
@@ -305,9 +320,7 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
       if (!compiler)
         return false;
       compiler->swcOutputPath = package;
-      CLinkageProps* linkage = m_symbol->GetLinkageProps();
-      if (!(linkage && linkage->GetClassname() == CString(kLivePreviewParent)))
-        documentClass = kLivePreviewParent;
+      documentClass = ComponentMovieClass(m_symbol);
     }
     // The component movie lies in the configuration folder under the
     // symbol's name, kept one plain file name.

@@ -39,6 +39,9 @@ class CSymbolExport {
   // current symbol's component, made ready for the package.
   bool ExportSWFExtras(const CString& name);
   bool ExportIcon(const CString& name);
+  // The document class of a component movie of the symbol: the live
+  // preview's parent class, or none when that is the symbol's own class.
+  static CString ComponentMovieClass(CDocumentPage* symbol);
   // Records a file made for the package, deleted when it is done; false
   // when either text is empty or the file does not exist.
   bool AddDependentFile(const CString& kind, const CString& path);

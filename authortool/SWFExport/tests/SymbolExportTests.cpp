@@ -197,6 +197,13 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     symbols[0]->SetLabel(u"../A");
     symbols[0]->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 10};
     symbols[1]->GetPropertySymbol().m_livePreviewMovie.m_fileName = CString::FromUtf8(ownPreview.string());
+    // C's own icon file is there and taken; B's is missing, so B has the
+    // built-in icon of its number, as A has.
+    const fs::path ownIcon = folder / "c icon.png";
+    std::ofstream(ownIcon, std::ios::binary) << "\x89PNG";
+    symbols[2]->GetPropertySymbol().m_customIconPath = CString::FromUtf8(ownIcon.string());
+    symbols[1]->GetPropertySymbol().m_customIconPath = CString::FromUtf8((folder / "gone.png").string());
+    symbols[1]->GetPropertySymbol().m_customIconID = 7;
 
     RecordingTrace trace;
     {
@@ -243,7 +250,35 @@ TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
     EXPECT_NE(catalog.find("preview=\"" + ownPreview.string() + "\""), std::string::npos) << catalog;
     const std::string third = catalog.substr(c, catalog.find('\n', c) - c);
     EXPECT_EQ(third.find("preview="), std::string::npos) << "no preview of its own, none taken from others";
+    EXPECT_NE(third.find("icon=\"" + ownIcon.string() + "\""), std::string::npos) << third;
+    EXPECT_TRUE(fs::exists(ownIcon)) << "an icon of the component's own is never deleted";
+    const std::string second = catalog.substr(b, catalog.find('\n', b) - b);
+    EXPECT_NE(second.find("Icons/icon_7.png\""), std::string::npos) << second;
+    EXPECT_NE(first.find("Icons/icon_0.png\""), std::string::npos) << first;
     fs::remove_all(folder);
+  }
+}
+
+TEST(SymbolExport, AComponentMovieHasTheLivePreviewParentClassUnlessItIsTheSymbolsOwn) {
+  const struct {
+    const char16_t* symbolClass;  // null: no class
+    const char16_t* movieClass;
+  } cases[] = {
+      {nullptr, u"ks.livepreview.LivePreviewParent"},
+      {u"ks.A", u"ks.livepreview.LivePreviewParent"},
+      {u"ks.livepreview.LivePreviewParent", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbolClass ? CString(c.symbolClass).ToUtf8() : "none");
+    MovieDocument d;
+    CDocumentPage* page = d.AddSymbol(u"Part");
+    if (c.symbolClass) {
+      CLinkageProps* linkage = page->GetLinkageProps();
+      linkage->SetLinkageType(CLinkageProps::kExported);
+      linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+      linkage->SetClassname(CString(c.symbolClass));
+    }
+    EXPECT_EQ(CSymbolExport::ComponentMovieClass(page).ToUtf8(), CString(c.movieClass).ToUtf8());
   }
 }
 
