@@ -1720,6 +1720,16 @@ public:
     // (all zero outside the tables).
     static PATH_SMOOTH_INFO TraceSmoothingFor(int curveFit, int cornerThreshold);
 
+    // ----- Path handles (SketchViewBezierHandles.cpp), drawn while the
+    // curve handles are shown: the selected cubic curves of the unlocked,
+    // visible layers' keyframes at the active frame (over the onion range
+    // with onion skins or multiple-frame editing), or of the current layer's
+    // motion path, in the layer's colour.
+    void DrawBezierHandles(CDraw* draw) override;
+    // The curves of one shape object (through its matrix), then those of
+    // its child shape objects.
+    void DrawBezierHandles(CPicShape* shape, CDraw* draw);
+
 private:
     // Messages of the document model.
     struct ModelListeners;

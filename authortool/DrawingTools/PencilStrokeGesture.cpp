@@ -7,6 +7,7 @@
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
+#include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/BezierCurveList.h"
@@ -239,6 +240,7 @@ void PENCIL::ProcessStroke(CSketchView* view, POLYGON* stroke, bool finished)
     }
     PathFree(&path);
     ShapeCleanUp(&t, 256 * p, 256 * p, 256 * p, nullptr);
+    PaintShapeStroke(&t, *this);
     ShapeMerge(&t, dest, 1);
     ShapeFree(&t);
 

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -254,6 +255,13 @@ void ShapeReshaper::DragFinished()
 
 void ShapeReshaper::SetSnapPoint(const SPOINT* point, bool found, bool)
 {
+    // The live stage draws the marker itself, at once.
+    if (CStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr) {
+        player->DrawSnapPoint(point, found);
+        showSnapMarker = false;
+        snapFound = found;
+        return;
+    }
     showSnapMarker = point != nullptr;
     snapFound = found;
     if (point)
@@ -277,7 +285,66 @@ ReshapeDragGesture::ReshapeDragGesture(TOOL* tool, CSketchView* view, const CSke
 {
 }
 
-ReshapeDragGesture::~ReshapeDragGesture() = default;
+ReshapeDragGesture::~ReshapeDragGesture()
+{
+    if (live)
+        EndLive(false);
+}
+
+void ReshapeDragGesture::BeginLive(bool holdLibrary)
+{
+    player = m_view ? m_view->GetStagePlayer(false) : nullptr;
+    CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
+    if (!player || !page)
+        return;
+    live = true;
+    player->SetReshapeInProgress(true);
+    if (holdLibrary) {
+        CSketchDoc* doc = m_view->GetDocument();
+        if (doc && doc->IsLibraryRefreshEnabled()) {
+            doc->EnableLibraryRefresh(false);
+            libraryHeld = true;
+        }
+    }
+    // A motion tween's path records its own undo state.
+    const bool motionPath = target.onMotionPath ||
+                            (ownerFrame && target.shapeObj == ownerFrame && ownerFrame->IsMotionObject());
+    if (!motionPath) {
+        block = std::make_unique<TransactionBlock>(page);
+        block->BeginTransaction(256, TransactionDescriptor(kEditReshape));
+        noOpenTransaction = false;
+    }
+    reshaper = MakeReshaper();
+    if (reshaper)
+        reshaper->SaveUndo();
+}
+
+// Ends the live drag: the transaction is kept (when the drag changed
+// something) or rolled back, the stage forgets the drag.
+void ReshapeDragGesture::EndLive(bool keep)
+{
+    if (liveEnded)
+        return;
+    liveEnded = true;
+    if (!noOpenTransaction) {
+        noOpenTransaction = true;
+        if (keep)
+            block->EndTransaction();
+        else
+            block->AbortTransaction(nullptr);
+    }
+    block.reset();
+    reshaper.reset();
+    if (player) {
+        player->DrawSnapPoint(nullptr, false);
+        player->SetReshapeInProgress(false);
+    }
+    if (libraryHeld) {
+        libraryHeld = false;
+        if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
+            doc->EnableLibraryRefresh(true);
+    }
+}
 
 void ReshapeDragGesture::FindTargetAgain()
 {
@@ -293,6 +360,21 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
     if (!page)
         return;
+    if (live) {
+        if (reshaper) {
+            try {
+                reshaper->DragUpdate(current);
+            } catch (...) {
+                // The drag goes on without changing anything more; its
+                // transaction is rolled back.
+                EndLive(false);
+            }
+            if (target.shapeObj)
+                target.shapeObj->UpdateSelf(player);
+        }
+        m_view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
     if (!firstUpdate) {
         m_view->HandleEditUndo();
         DropRedoSteps(m_view);
@@ -321,14 +403,36 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
     m_view->InvalidateDocRect(nullptr, false, false);
 }
 
-void ReshapeDragGesture::DragFinished(SPOINT, SPOINT, signed char, signed char, signed char)
+void ReshapeDragGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
 {
+    if (live) {
+        bool changed = false;
+        if (reshaper) {
+            reshaper->DragFinished();
+            changed = reshaper->Changed();
+        }
+        // As step by step, a drag that ends within a twip of the press, or
+        // moved nothing, leaves no step.
+        const bool away = std::llabs(int64_t{last.x} - target.point.x) > 1 ||
+                          std::llabs(int64_t{last.y} - target.point.y) > 1;
+        EndLive(changed && away);
+        if (target.shapeObj)
+            target.shapeObj->UpdateSelf(player);
+    }
     if (m_view)
         m_view->InvalidateDocRect(nullptr, false, false);
 }
 
 void ReshapeDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
 {
+    if (live) {
+        EndLive(false);
+        if (target.shapeObj)
+            target.shapeObj->UpdateSelf(player);
+        if (m_view)
+            m_view->InvalidateDocRect(nullptr, false, false);
+        return;
+    }
     reshaper.reset();
     if (!firstUpdate && m_view) {
         m_view->HandleEditUndo();
@@ -349,14 +453,27 @@ bool ReshapeDragGesture::DragSetCursor(SPOINT, signed char, signed char, signed 
     return true;
 }
 
-bool ReshapeVertexDragGesture::Apply(SPOINT current)
+ReshapeVertexDragGesture::ReshapeVertexDragGesture(TOOL* tool, CSketchView* view, const CSketchViewTarget& t,
+                                                   const MATRIX& m, CPicFrame* owner)
+    : ReshapeDragGesture(tool, view, t, m, owner)
+{
+    BeginLive(false);
+}
+
+std::unique_ptr<ShapeReshaper> ReshapeVertexDragGesture::MakeReshaper()
 {
     if (!target.vertex || !target.shape)
-        return false;
+        return nullptr;
     const int line = target.edge ? (target.edge->line & 0x7FFF) : ReshapeLineAt(target.vertex);
-    reshaper = std::make_unique<ShapeReshaper>(m_view, target.shape, target.point, ShapeReshaper::kVertex,
-                                               target.vertex, nullptr, line ? line : -1, matrix, &grabOut,
-                                               &deltaOut);
+    return std::make_unique<ShapeReshaper>(m_view, target.shape, target.point, ShapeReshaper::kVertex, target.vertex,
+                                           nullptr, line ? line : -1, matrix, &grabOut, &deltaOut);
+}
+
+bool ReshapeVertexDragGesture::Apply(SPOINT current)
+{
+    reshaper = MakeReshaper();
+    if (!reshaper)
+        return false;
     reshaper->SaveUndo();
     reshaper->DragUpdate(current);
     reshaper->DragFinished();
@@ -376,16 +493,30 @@ void ReshapeVertexDragGesture::DragFinished(SPOINT last, SPOINT start, signed ch
     ReshapeDragGesture::DragFinished(last, start, option, shift, command);
 }
 
-bool ReshapeEdgeDragGesture::Apply(SPOINT current)
+ReshapeEdgeDragGesture::ReshapeEdgeDragGesture(TOOL* tool, CSketchView* view, const CSketchViewTarget& t,
+                                               const MATRIX& m, CPicFrame* owner)
+    : ReshapeDragGesture(tool, view, t, m, owner)
+{
+    BeginLive(true);
+}
+
+std::unique_ptr<ShapeReshaper> ReshapeEdgeDragGesture::MakeReshaper()
 {
     if (!target.edge || !target.shape)
+        return nullptr;
+    return std::make_unique<ShapeReshaper>(m_view, target.shape, target.point, ShapeReshaper::kEdge, nullptr,
+                                           target.edge, -1, matrix, &grabOut, &deltaOut);
+}
+
+bool ReshapeEdgeDragGesture::Apply(SPOINT current)
+{
+    const std::unique_ptr<ShapeReshaper> shaper = MakeReshaper();
+    if (!shaper)
         return false;
-    ShapeReshaper shaper(m_view, target.shape, target.point, ShapeReshaper::kEdge, nullptr, target.edge, -1, matrix,
-                         &grabOut, &deltaOut);
-    shaper.SaveUndo();
-    shaper.DragUpdate(current);
-    shaper.DragFinished();
-    return shaper.Changed();
+    shaper->SaveUndo();
+    shaper->DragUpdate(current);
+    shaper->DragFinished();
+    return shaper->Changed();
 }
 
 bool ReshapeAddVertexDragGesture::Apply(SPOINT current)

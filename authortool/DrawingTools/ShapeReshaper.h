@@ -8,7 +8,10 @@
 // (twips << 8). The three gestures work step by step: every update undoes
 // the previous one and applies the whole movement from the press again as
 // one "Reshape" step, so the release keeps exactly one step and an abort
-// leaves the drawing as it was.
+// leaves the drawing as it was. In a view with a live stage player the
+// corner and edge drags instead keep one "Reshape" transaction open for the
+// whole drag and move one reshaper along with the pointer; the release ends
+// the transaction, an abort rolls it back.
 #pragma once
 
 #include "AppFramework/SketchView.h"
@@ -19,7 +22,9 @@
 
 class CObList;
 class CPicFrame;
+class CStagePlayer;
 class GESTURE;
+class TransactionBlock;
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_VERTEX;
@@ -123,6 +128,13 @@ protected:
     virtual unsigned Cursor() const = 0;
     // The hit test of the press again (the undo replaced the shape's parts).
     void FindTargetAgain();
+    // The reshaper of the press (vertex and edge drags), null when the press
+    // holds nothing it can reshape.
+    virtual std::unique_ptr<ShapeReshaper> MakeReshaper() { return nullptr; }
+    // With a live stage player: the drag goes live (called by the vertex and
+    // edge gestures once constructed).
+    void BeginLive(bool holdLibrary);
+    bool IsLive() const { return live; }
 
     std::unique_ptr<ShapeReshaper> reshaper;
     CSketchViewTarget target;
@@ -131,27 +143,42 @@ protected:
     CPicFrame* ownerFrame;
     SPOINT grabOut{0, 0};
     SPOINT deltaOut{0, 0};
+
+private:
+    void EndLive(bool keep);
+
+    bool live = false;
+    bool liveEnded = false;
+    CStagePlayer* player = nullptr;
+    std::unique_ptr<TransactionBlock> block;
+    bool noOpenTransaction = true;
+    bool libraryHeld = false;
 };
 
 class ReshapeVertexDragGesture : public ReshapeDragGesture
 {
 public:
-    using ReshapeDragGesture::ReshapeDragGesture;
+    ReshapeVertexDragGesture(TOOL* tool, CSketchView* view, const CSketchViewTarget& target, const MATRIX& matrix,
+                             CPicFrame* ownerFrame);
     void DragFinished(SPOINT last, SPOINT start, signed char option, signed char shift, signed char command) override;
 
 protected:
     bool Apply(SPOINT current) override;
     unsigned Cursor() const override { return 1219; }
+    std::unique_ptr<ShapeReshaper> MakeReshaper() override;
 };
 
 class ReshapeEdgeDragGesture : public ReshapeDragGesture
 {
 public:
-    using ReshapeDragGesture::ReshapeDragGesture;
+    // Live, the library panel's refresh waits for the end of the drag.
+    ReshapeEdgeDragGesture(TOOL* tool, CSketchView* view, const CSketchViewTarget& target, const MATRIX& matrix,
+                           CPicFrame* ownerFrame);
 
 protected:
     bool Apply(SPOINT current) override;
     unsigned Cursor() const override { return 1216; }
+    std::unique_ptr<ShapeReshaper> MakeReshaper() override;
 };
 
 // Option or Command on an edge: a corner at the press (an existing one is

@@ -82,14 +82,6 @@ void FillShapePath(SHAPE* t, PENCIL& tool, PATH* path, SRECT* r, CSketchView* vi
     ShapePathFill(t, ShapeFindFill(t, &fill), 1);
 }
 
-// A gradient or bitmap stroke is fitted to the whole new shape.
-void PaintShapeStroke(SHAPE* t, const PENCIL& tool)
-{
-    if (tool.strokeIsNone || tool.strokeStyle.fill.style == SHAPE_FILL::fillSolid)
-        return;
-    SetStrokeColor(t, CColorDef(tool.strokeStyle.fill), true, true, false);
-}
-
 // A plain shape into the destination drawing, or as a new drawing object in
 // object drawing mode (selected once the drag is over).
 void PlacePlainShape(CSketchView* view, PENCIL& tool, SHAPE* t, bool inProgress)
@@ -163,6 +155,13 @@ double ReducedAngle(double degrees)
 }
 
 } // namespace
+
+void PaintShapeStroke(SHAPE* t, const PENCIL& tool)
+{
+    if (tool.strokeIsNone || tool.strokeStyle.fill.style == SHAPE_FILL::fillSolid)
+        return;
+    SetStrokeColor(t, CColorDef(tool.strokeStyle.fill), true, true, false);
+}
 
 float OvalAngle(double degrees) { return static_cast<float>(ReducedAngle(degrees)); }
 

@@ -13,6 +13,11 @@
 #include "playerengine/Geometry.h"
 
 class PENCIL;
+struct SHAPE;
+
+// A gradient or bitmap stroke of the tool is fitted to the whole new shape
+// `t` (a solid or missing stroke leaves it as it is).
+void PaintShapeStroke(SHAPE* t, const PENCIL& tool);
 
 // The state the three drags share.
 class ShapeToolDragGesture : public DragGesture

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -837,6 +838,42 @@ namespace {
 
 int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit);
 
+// What one piece of an inserted edge keeps for the pieces it is cut into:
+// they read on in its candidate list and share its record of edges tested.
+// It lives until all of them are merged (the pending list is down to
+// `floor` again), since the lists of later pieces refer to its base list.
+struct MergePieceRecord {
+    size_t floor = 0;
+    MergeTested ownTested;
+    std::vector<MergeCand> ownBase;
+    MergeList list;
+    MergeScope firstScope{};
+    MergeScope restScope{};
+};
+
+// A piece still to be merged: the edge, how, and what the record of edges
+// tested must forget before it starts (what the piece before it learnt).
+struct MergePendingPiece {
+    SHAPE_EDGE* edge;
+    uint32_t mergeId;
+    uint16_t mode;
+    const MergeScope* inherit;
+    MergeTested* rewind;
+    size_t rewindMark;
+};
+
+// The pieces of an edge cut at its crossings wait here rather than on the
+// call stack, so that an edge crossing any number of others needs no
+// deeper stack: a cut pushes the piece after the crossing and then the one
+// before it, so the one before, with all its own pieces, is merged first.
+struct MergeWork {
+    std::vector<std::unique_ptr<MergePieceRecord>> records;
+    std::vector<MergePendingPiece> pending;
+};
+
+int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit,
+                 MergeWork* work);
+
 } // namespace
 
 int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
@@ -870,6 +907,31 @@ namespace {
 int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit)
 {
     MergeDepthGuard depth;
+    MergeWork work;
+    work.pending.push_back({e, mergeId, mode, inherit, nullptr, 0});
+    for (;;) {
+        while (!work.records.empty() && work.records.back()->floor >= work.pending.size())
+            work.records.pop_back();
+        if (work.pending.empty())
+            break;
+        const MergePendingPiece piece = work.pending.back();
+        work.pending.pop_back();
+        if (piece.rewind)
+            piece.rewind->Rewind(piece.rewindMark);
+        int err = MergePieceIn(shape, piece.edge, piece.mergeId, piece.mode, piece.inherit, &work);
+        if (err != 0) {
+            // The pieces not merged yet go with the failed one.
+            for (const MergePendingPiece& rest : work.pending)
+                MergeDiscard(rest.edge);
+            return err;
+        }
+    }
+    return 0;
+}
+
+int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit,
+                 MergeWork* work)
+{
     Spin();
     GridCurve(&e->curve);
     CURVE& c = e->curve;
@@ -894,10 +956,12 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
 
     // Existing edges tested against e without a crossing that counts, while
     // they stay untouched.
-    MergeTested ownTested;
-    MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
-    std::vector<MergeCand> ownBase;
-    MergeList list;
+    work->records.push_back(std::make_unique<MergePieceRecord>());
+    MergePieceRecord& record = *work->records.back();
+    record.floor = work->pending.size();
+    MergeTested& tested = inherit && inherit->tested ? *inherit->tested : record.ownTested;
+    std::vector<MergeCand>& ownBase = record.ownBase;
+    MergeList& list = record.list;
     if (mergeScanCache)
         MergeRecountWalked(&shape->qtree, r);
     if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
@@ -1034,17 +1098,14 @@ rescan:
                     // The first piece gathers its own candidates when the
                     // index can find them along it; the second, which runs
                     // on past the cut, reads on in this list.
-                    MergeScope scope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
-                    MergeScope firstScope = scope;
-                    firstScope.fresh = QTreeIndexed(&shape->qtree);
-                    size_t mark = tested.trail.size();
-                    int err = MergeEdgeIn(shape, e, mergeId, mode, &firstScope);
-                    if (err != 0) {
-                        MergeDiscard(n);
-                        return err;
-                    }
-                    tested.Rewind(mark);
-                    return MergeEdgeIn(shape, n, mergeId, mode, &scope);
+                    record.restScope = MergeScope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
+                    record.firstScope = record.restScope;
+                    record.firstScope.fresh = QTreeIndexed(&shape->qtree);
+                    // What the first piece learns about the edges it meets
+                    // is forgotten before the second one starts.
+                    work->pending.push_back({n, mergeId, mode, &record.restScope, &tested, tested.trail.size()});
+                    work->pending.push_back({e, mergeId, mode, &record.firstScope, nullptr, 0});
+                    return 0;
                 }
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)

@@ -6,10 +6,12 @@
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -186,6 +188,85 @@ TEST(PlanarCrossingTest, FastScanSplitsNodesWhenThePlainScanDoes)
         size_t line = shapes[0].rfind('\n', at);
         line = line == std::string::npos ? 0 : line + 1;
         EXPECT_EQ(shapes[0].substr(line, 200), shapes[1].substr(line, 200)) << "edge " << std::count(shapes[0].begin(), shapes[0].begin() + static_cast<std::ptrdiff_t>(line), '\n');
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+// Runs `body` on a thread with a small stack (256 KB): merging an edge must
+// not need stack in proportion to the number of edges it crosses.
+void RunOnSmallStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(0, pthread_attr_init(&attr));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 256 * 1024));
+    pthread_t thread;
+    auto entry = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&body)));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// One straight edge across a comb of upright ones, drawn either way, is cut
+// at every crossing, and so is every tooth.
+TEST(PlanarCrossingTest, AnEdgeAcrossThousandsOfEdgesIsCutAtEachOnASmallStack)
+{
+    constexpr int teeth = 3000;
+    for (bool leftToRight : {true, false}) {
+        for (bool cache : {false, true}) {
+            SCOPED_TRACE(std::string(leftToRight ? "left to right" : "right to left") +
+                         (cache ? " (fast scan)" : " (plain scan)"));
+            ShapeMergeSetScanCache(cache);
+            CrossingShape cs;
+            for (int i = 0; i < teeth; ++i)
+                ASSERT_EQ(0, MergeCurve(&cs.s, LineTw(20 * (i + 1), 0, 20 * (i + 1), 400), 1, 0, 0));
+            int err = -1;
+            const SCOORD from = leftToRight ? 0 : 20 * (teeth + 1), to = leftToRight ? 20 * (teeth + 1) : 0;
+            RunOnSmallStack([&] { err = MergeCurve(&cs.s, LineTw(from, 200, to, 200), 1, 0, 0); });
+            ASSERT_EQ(0, err);
+            const std::multiset<Span> spans = Spans(&cs.s);
+            EXPECT_EQ(spans.size(), size_t{3 * teeth + 1});
+            EXPECT_EQ(spans.count({0, 200, 20, 200, true}), 1u);
+            EXPECT_EQ(spans.count({20 * teeth, 200, 20 * (teeth + 1), 200, true}), 1u);
+            EXPECT_EQ(spans.count({20, 0, 20, 200, true}), 1u);
+            EXPECT_EQ(spans.count({20, 200, 20, 400, true}), 1u);
+        }
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+// Random polylines that cross themselves hundreds of times, as a freehand
+// stroke or an imported path may: merged on a small stack, they leave a
+// planar map, the same with both scans.
+TEST(PlanarCrossingTest, SelfCrossingPathsMergeOnASmallStack)
+{
+    for (uint32_t seed : {1u, 7u, 19u}) {
+        SCOPED_TRACE(seed);
+        std::multiset<Span> spans[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            SCOPED_TRACE(cache != 0 ? "fast scan" : "plain scan");
+            ShapeMergeSetScanCache(cache != 0);
+            CrossingShape cs;
+            Lcg rng{seed};
+            RunOnSmallStack([&] {
+                SCOORD x = rng.Next(4000), y = rng.Next(4000);
+                for (int i = 0; i < 100; ++i) {
+                    const SCOORD nx = rng.Next(4000), ny = rng.Next(4000);
+                    CURVE c = i % 3 == 2 ? CurveTw(x, y, rng.Next(4000), rng.Next(4000), nx, ny)
+                                         : LineTw(x, y, nx, ny);
+                    if (MergeCurve(&cs.s, c, 1, static_cast<uint16_t>(i % 4), 0) != 0)
+                        return;
+                    x = nx;
+                    y = ny;
+                }
+            });
+            EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+            spans[cache] = Spans(&cs.s);
+        }
+        EXPECT_GT(spans[0].size(), 1000u);
+        EXPECT_EQ(spans[0], spans[1]);
     }
     ShapeMergeSetScanCache(true);
 }

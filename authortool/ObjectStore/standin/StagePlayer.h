@@ -369,6 +369,22 @@ public:
     void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
     void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame, bool dither);
     std::vector<MATRIX> m_drawMatrices;
+
+    // ----- A reshape drag on the live stage: the flag while it lasts, and
+    // the snap marker the player draws at once (null hides it).
+    void SetReshapeInProgress(bool on) { m_reshapeInProgress = on; }
+    void DrawSnapPoint(const SPOINT* point, bool found)
+    {
+        m_snapPointShown = point != nullptr;
+        m_snapPointFound = point && found;
+        if (point)
+            m_snapPoint = *point;
+    }
+    bool m_reshapeInProgress = false;
+    bool m_snapPointShown = false;
+    bool m_snapPointFound = false;
+    SPOINT m_snapPoint{0, 0};
+
     CStagePlayer();
     ~CStagePlayer();
 

@@ -12,6 +12,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
@@ -203,6 +204,73 @@ TEST_F(CurveEditScript, TheSolidAnchorsPreferenceSwapsSolidAndHollowSquares)
         const std::vector<int> expected = preference ? std::vector<int>{hollow, solid} : std::vector<int>{solid, hollow};
         EXPECT_EQ(draw.kinds, expected);
     }
+}
+
+// Keeps the anchors and dots drawn with the colour they were given.
+class HandlePointRecorder : public CDraw
+{
+public:
+    void DrawHandle(SPOINT* p, int kind, SRGB* colour) override
+    {
+        if (kind != CBezierCurveDragDraw::kCircle)   // handle dots aside
+            anchors.push_back(*p);
+        colours.push_back(colour ? colour->all : 0);
+    }
+    using CDraw::DrawHandle;
+    std::vector<SPOINT> anchors;
+    std::vector<uint32_t> colours;
+};
+
+bool HasHandlePoint(const std::vector<SPOINT>& points, SPOINT p)
+{
+    for (const SPOINT& q : points)
+        if (q.x == p.x && q.y == p.y)
+            return true;
+    return false;
+}
+
+// The view draws the selected curves of the frame's drawing and of its
+// drawing objects (through their matrix) in the layer's colour; curves not
+// selected, and those of a hidden or locked layer, are not drawn.
+TEST_F(CurveEditScript, ThePathHandlesShowTheSelectedCurvesOfTheVisibleUnlockedLayers)
+{
+    AddEditCurve(FrameShape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    AddEditCurve(FrameShape(), {0, 4000}, {300, 4300}, {700, 4300}, {1000, 4000});
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->matrix.tx = 500;
+    AddEditCurve(&drawing->shape, {0, 2000}, {300, 2300}, {700, 2300}, {1000, 2000});
+    Settled();
+    FrameShape()->bezierList->GetCurveSegment(0)->SelectCurve(1);
+    drawing->shape.bezierList->GetCurveSegment(0)->SelectCurve(1);
+    CPicLayer* layer = s.Frame()->Layer();
+    ASSERT_NE(layer, nullptr);
+    const uint32_t layerColour = layer->GetLayerColor() | 0xFF000000u;
+    struct Case {
+        const char* name;
+        bool hidden, locked;
+        size_t anchors;
+    } cases[] = {{"shown", false, false, 4}, {"hidden", true, false, 0}, {"locked", false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer->SetHidden(c.hidden, false);
+        layer->SetLocked(c.locked, false);
+        HandlePointRecorder draw;
+        s.View()->DrawBezierHandles(&draw);
+        EXPECT_EQ(draw.anchors.size(), c.anchors);
+        if (c.anchors) {
+            EXPECT_TRUE(HasHandlePoint(draw.anchors, {0, 0}));
+            EXPECT_TRUE(HasHandlePoint(draw.anchors, {1000, 0}));
+            EXPECT_TRUE(HasHandlePoint(draw.anchors, {500, 2000}));
+            EXPECT_TRUE(HasHandlePoint(draw.anchors, {1500, 2000}));
+            EXPECT_FALSE(HasHandlePoint(draw.anchors, {0, 4000})) << "not selected";
+            for (uint32_t colour : draw.colours)
+                EXPECT_EQ(colour, layerColour);
+        }
+    }
+    layer->SetHidden(false, false);
+    layer->SetLocked(false, false);
 }
 
 } // namespace

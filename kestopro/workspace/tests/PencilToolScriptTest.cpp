@@ -265,5 +265,47 @@ TEST_F(PencilScript, ShiftKeepsTheStrokeOnTheDirectionItStartedIn)
     EXPECT_EQ(rightmost.y, 40);
 }
 
+// A gradient stroke of the tool is fitted once to each whole stroke, in
+// every mode: all its edges share one gradient line style, centred on it.
+TEST_F(PencilScript, AGradientStrokeIsFittedToTheWholeStrokeInEveryMode)
+{
+    ColorManager& colours = theColorManager();
+    TarvelColorDef gradient(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true);
+    SHAPE_FILL ramp = *gradient.GetShapeFill();
+    ramp.style = SHAPE_FILL::fillLinearGradient;
+    ramp.gradCount = 2;
+    ramp.colorArray[0].all = 0xffff0000u;
+    ramp.colorArray[1].all = 0xff0000ffu;
+    ramp.posArray[1] = 255;
+    gradient.SetShapeFill(ramp);
+    colours.SetStrokeColor(false, gradient);
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pencil");
+        Mode(mode);
+        stage.Run(WobblyLineScript());
+        SHAPE* shape = &stage.Frame()->shape;
+        std::vector<uint16_t> styles;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            styles.push_back(static_cast<uint16_t>(e->line & styleIndexMask));
+        ASSERT_FALSE(styles.empty()) << stage.Shapes();
+        for (uint16_t style : styles)
+            EXPECT_EQ(style, styles.front());
+        SHAPE_LINE line;
+        ShapeGetLine(shape, styles.front(), &line);
+        EXPECT_EQ(line.fill.style, SHAPE_FILL::fillLinearGradient);
+        EXPECT_EQ(line.thickness, 20);
+        // The line runs from (0, 0) to (3000, 0) twips: the ramp is centred on
+        // its middle.
+        EXPECT_NEAR(line.fill.matrix.tx, 1500, 40);
+        EXPECT_NEAR(line.fill.matrix.ty, 0, 40);
+        EXPECT_EQ(stage.UndoTypes(), std::vector<int>{156}) << stage.History();
+    }
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+}
+
 } // namespace
 

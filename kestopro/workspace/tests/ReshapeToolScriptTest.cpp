@@ -17,9 +17,11 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeMerge.h"
+#include "History/Undo.h"
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -282,6 +284,64 @@ TEST_F(ReshapeScript, AShapeHintOnADraggedCornerFollowsIt)
     hint = static_cast<CMorphHintItem*>(s.Frame()->GetHints()->GetHead());
     EXPECT_EQ(hint->startPoint.x, 0);
     EXPECT_EQ(hint->startPoint.y, 0);
+}
+
+// With a live stage player the corner and edge drags keep one "Reshape"
+// transaction open for the whole drag and end where the step-by-step drags
+// end; a cancel or a drag back within a twip leaves nothing. The player
+// knows of the drag while it lasts, and the library waits for an edge drag.
+TEST_F(ReshapeScript, OnTheLiveStageADragIsOneOpenTransactionEndingAsStepByStep)
+{
+    struct Case {
+        const char* name;
+        const char* drag;   // up to the last move
+        const char* end;
+        bool edge;
+    } cases[] = {
+        {"edge at its middle", "down 1000,0tw; move 1000,200tw; move 1000,300tw", "up 1000,400tw", true},
+        {"nearly straight edge", "down 1000,0tw; move 1000,200tw", "up 1000,15tw", true},
+        {"edge back within a twip", "down 1000,0tw; move 1000,200tw; move 1001,1tw", "up 1001,1tw", true},
+        {"edge cancelled", "down 1000,0tw; move 1000,200tw; move 1000,300tw", "cancel", true},
+        {"corner", "down 0,0tw; move 200,200tw", "up 435,265tw", false},
+        {"corner cancelled", "down 0,0tw; move 200,200tw", "cancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage plain;
+        plain.Run("snap off; tool arrow");
+        AddReshapeRectangle(plain);
+        plain.Run(std::string(c.drag) + "; " + c.end);
+
+        ToolScriptStage stage;
+        stage.Run("snap off; tool arrow");
+        AddReshapeRectangle(stage);
+        const std::vector<ReshapeEdge> before = ReshapeEdgesOf(&stage.Frame()->shape);
+        CStagePlayer player;
+        stage.View()->SetStagePlayer(&player);
+        stage.Run(c.drag);
+        EXPECT_TRUE(player.m_reshapeInProgress);
+        EXPECT_EQ(stage.Doc()->IsLibraryRefreshEnabled(), !c.edge);
+        EXPECT_NE(TransactionBlock::GetCurrentTransBlock(), nullptr) << "still open: " << stage.History();
+        stage.Run(c.end);
+        EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), nullptr);
+        EXPECT_FALSE(player.m_reshapeInProgress);
+        EXPECT_FALSE(player.m_snapPointShown);
+        EXPECT_TRUE(stage.Doc()->IsLibraryRefreshEnabled());
+        stage.View()->SetStagePlayer(nullptr);
+
+        const std::vector<ReshapeEdge> after = ReshapeEdgesOf(&stage.Frame()->shape);
+        EXPECT_EQ(after, ReshapeEdgesOf(&plain.Frame()->shape)) << ReshapeText(after);
+        EXPECT_EQ(stage.UndoTypes(), plain.UndoTypes()) << stage.History();
+        EXPECT_EQ(stage.History().back(), '|') << "nothing to redo: " << stage.History();
+        if (!stage.UndoTypes().empty()) {
+            stage.Doc()->Undo();
+            EXPECT_EQ(ReshapeEdgesOf(&stage.Frame()->shape), before);
+            stage.Doc()->Redo();
+            EXPECT_EQ(ReshapeEdgesOf(&stage.Frame()->shape), after);
+        } else {
+            EXPECT_EQ(after, before) << ReshapeText(after);
+        }
+    }
 }
 
 } // namespace
