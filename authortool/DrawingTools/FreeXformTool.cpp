@@ -5,6 +5,7 @@
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ObjectDistort.h"
+#include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -183,8 +184,15 @@ std::unique_ptr<DragGesture> CFreeXformTool::DragCreateHitHandleGesture(CSketchV
         return std::make_unique<DistortObjectsDragGesture>(this, view, index, DistortHandlePoint(corners, index),
                                                            matrix, point, alt, shift, ctrl);
     }
-    if (mode == 9)
-        return nullptr;
+    if (mode == 9) {
+        SPOINT points[25];
+        MATRIX matrix;
+        if (index > 23 || !EnvelopeHandleFrame(view, points, matrix))
+            return nullptr;
+        view->InvalidateDocRect(nullptr, false, false);
+        return std::make_unique<EnvelopeObjectsDragGesture>(this, view, index, points[index], matrix, point, alt,
+                                                            shift, ctrl);
+    }
     if (mode == 10) {
         int h = index;
         const int type = TransformObjectsDragGesture::CalcTransformType(mode, h);

@@ -13,6 +13,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/ObjectDistort.h"
+#include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
@@ -128,6 +129,29 @@ protected:
         return out;
     }
 
+    // The envelope points on the page.
+    std::vector<SPOINT> Envelope() const
+    {
+        SPOINT e[25];
+        MATRIX m;
+        EXPECT_TRUE(EnvelopeHandleFrame(s.View(), e, m));
+        std::vector<SPOINT> out;
+        for (SPOINT p : e) {
+            SPOINT mapped;
+            MatrixTransformPoint(&m, &p, &mapped);
+            out.push_back(mapped);
+        }
+        return out;
+    }
+    // A drag from one page point to another in two moves.
+    void DragTw(SPOINT from, SPOINT to, const std::string& keys = "")
+    {
+        auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw" ; };
+        const SPOINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        s.Run("down " + tw(from) + keys + "; move " + tw(mid) + keys + "; move " + tw(to) + keys + "; up " + tw(to) +
+              keys);
+    }
+
     ToolScriptStage s;
 };
 
@@ -230,6 +254,113 @@ TEST_F(DistortScript, CurvesAreSplitAtTheirExtremesBeforeTheFirstDistortion)
         if (o->GetCPicShapePtr())
             curves += DsCurves(&o->GetCPicShapePtr()->shape);
     EXPECT_EQ(curves, 2) << s.Shapes();
+}
+
+// The envelope ring of the square: 0 (0,2000) along the bottom to 6
+// (2000,2000), up the right side to 12 (2000,0), back along the top to 18
+// (0,0) and down the left side.
+TEST_F(DistortScript, AnEnvelopeAnchorCarriesItsHandlesAndWithCtrlItsWholeSide)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    const std::vector<SPOINT> untouched = Envelope();
+    ASSERT_TRUE(DsNear(untouched[15], SPOINT{1000, 0})) << DsPoints(untouched.data(), 25);
+    struct Case {
+        const char* name;
+        int handle;
+        const char* keys;
+        std::vector<int> moved;   // the points that follow, by (0, -300)
+    };
+    const Case cases[] = {
+        {"anchor", 15, "", {14, 15, 16}},
+        {"side", 15, " cmd", {11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {"corner", 12, " cmd", {12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT before = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+        const SPOINT from = untouched[c.handle];
+        s.Run("down " + std::to_string(from.x) + "," + std::to_string(from.y) + "tw" + c.keys + "; move " +
+              std::to_string(from.x) + "," + std::to_string(from.y - 150) + "tw" + c.keys);
+        auto* drag = dynamic_cast<EnvelopeObjectsDragGesture*>(Tool()->GetDrag());
+        ASSERT_NE(drag, nullptr);
+        EXPECT_EQ(drag->GetCursor(), *c.keys ? 15812u : 14671u);
+        s.Run("move " + std::to_string(from.x) + "," + std::to_string(from.y - 300) + "tw" + c.keys + "; up " +
+              std::to_string(from.x) + "," + std::to_string(from.y - 300) + "tw" + c.keys);
+        const std::vector<SPOINT> e = Envelope();
+        for (int i = 0; i < 25; ++i) {
+            const bool follows = std::count(c.moved.begin(), c.moved.end(), i) > 0 ||
+                                 (i == 24 && std::count(c.moved.begin(), c.moved.end(), 0) > 0);
+            const SPOINT expected{untouched[i].x, untouched[i].y - (follows ? 300 : 0)};
+            EXPECT_TRUE(DsNear(e[i], expected)) << i << ": " << DsPoints(e.data(), 25);
+        }
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_GT(steps.size(), stepsBefore) << s.History();
+        EXPECT_EQ(steps.back(), kEditEnvelope) << s.History();
+        EXPECT_EQ(std::count(steps.begin() + stepsBefore, steps.end(), kEditEnvelope), 1) << s.History();
+        // The drawing bent up with the points.
+        EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+        const std::vector<SPOINT> back = Envelope();
+        for (int i = 0; i < 25; ++i)
+            EXPECT_TRUE(DsNear(back[i], untouched[i])) << i << ": " << DsPoints(back.data(), 25);
+    }
+}
+
+TEST_F(DistortScript, AnEnvelopeTangentHandleTurnsItsOppositeUnlessAltParts)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    const size_t stepsBefore = s.UndoTypes().size();
+    // Handle 2 (667,2000) pulled 300 down: handle 4 turns about anchor 3
+    // (1000,2000), keeping its length of 333.
+    DragTw(SPOINT{667, 2000}, SPOINT{667, 2300});
+    std::vector<SPOINT> e = Envelope();
+    EXPECT_TRUE(DsNear(e[2], SPOINT{667, 2300})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[4], SPOINT{1247, 1777})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[3], SPOINT{1000, 2000})) << DsPoints(e.data(), 25);
+    UndoBackTo(stepsBefore);
+    DragTw(SPOINT{667, 2000}, SPOINT{667, 2300}, " alt");
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[4], SPOINT{1333, 2000})) << DsPoints(e.data(), 25);
+
+    // The opposite point: collinear through the anchor, its length kept;
+    // untouched with alt or more than 10 degrees off.
+    SPOINT opposite{1333, 2000};
+    ObjectEnveloper::AdjustOppositePoint(SPOINT{667, 2000}, SPOINT{1000, 2000}, opposite, SPOINT{1000, 2333}, false);
+    EXPECT_TRUE(DsNear(opposite, SPOINT{1000, 1667})) << DsPoints(&opposite, 1);
+    opposite = SPOINT{1333, 2200};
+    ObjectEnveloper::AdjustOppositePoint(SPOINT{667, 2000}, SPOINT{1000, 2000}, opposite, SPOINT{1000, 2333}, false);
+    EXPECT_TRUE(DsNear(opposite, SPOINT{1333, 2200}));
+}
+
+TEST_F(DistortScript, UndoRestoresTheEnvelopeHandlesAndTheNextDragStartsFromThem)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    DragTw(SPOINT{1000, 0}, SPOINT{1000, -300});
+    const SRECT first = Drawn();
+    DragTw(SPOINT{2000, 1000}, SPOINT{2200, 1000});
+    std::vector<SPOINT> e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2200, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_NEAR(Drawn().xmax, 2200, 25) << DsRect(Drawn());
+    s.Doc()->Undo();
+    s.View()->UpdateHandles();
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2000, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsSame(first, Drawn())) << DsRect(first) << " " << DsRect(Drawn());
+    s.Doc()->Redo();
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2200, 1000})) << DsPoints(e.data(), 25);
+    s.Doc()->Undo();
+    s.View()->UpdateHandles();
+    // The next drag starts from the restored points.
+    DragTw(SPOINT{2000, 1000}, SPOINT{2100, 1000});
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2100, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
+    EXPECT_NEAR(Drawn().xmax, 2100, 25) << DsRect(Drawn());
+    EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
 }
 
 } // namespace
