@@ -9,6 +9,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/Envelope.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/DocumentPage.h"
 #include "History/TransactionDescriptor.h"
@@ -423,6 +424,15 @@ CSketchView::~CSketchView()
     m_liveButtonLink.Unlink();
     m_editedTextLink.Unlink();
     m_editFillShapeLink.Unlink();
+    ClearEnvelopeEdges(m_envelopeEdges);
+    delete m_envelopeEdges;
+}
+
+CObArray* CSketchView::GetEnvelopeEdges()
+{
+    if (!m_envelopeEdges)
+        m_envelopeEdges = new CObArray;
+    return m_envelopeEdges;
 }
 
 bool CSketchView::InATransformMode()

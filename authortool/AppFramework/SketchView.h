@@ -1757,6 +1757,13 @@ public:
     // The caret of the edited classic text: 0 shown, 1 turned over, 2
     // hidden; the hosting node paints it.
     virtual void UpdateTextSel(int) {}
+
+    // The edge trees of the selection's envelope (EnvelopeEdge roots),
+    // owned by the view.
+    CObArray* GetEnvelopeEdges();
+
+private:
+    CObArray* m_envelopeEdges = nullptr;
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

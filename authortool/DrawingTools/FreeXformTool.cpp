@@ -4,6 +4,8 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/ObjectDistort.h"
+#include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -170,9 +172,27 @@ std::unique_ptr<DragGesture> CFreeXformTool::DragCreateHitHandleGesture(CSketchV
     if (!view->HitHandles(&p, true))
         return nullptr;
     const int index = view->GetHandleHit();
-    // Distort and envelope points have drags of their own.
-    if (index < 0 || mode == 8 || mode == 9)
+    if (index < 0)
         return nullptr;
+    // Distort and envelope points have drags of their own.
+    if (mode == 8) {
+        SPOINT corners[4];
+        MATRIX matrix;
+        if (!DistortHandleFrame(view, corners, matrix))
+            return nullptr;
+        view->InvalidateDocRect(nullptr, false, false);
+        return std::make_unique<DistortObjectsDragGesture>(this, view, index, DistortHandlePoint(corners, index),
+                                                           matrix, point, alt, shift, ctrl);
+    }
+    if (mode == 9) {
+        SPOINT points[25];
+        MATRIX matrix;
+        if (index > 23 || !EnvelopeHandleFrame(view, points, matrix))
+            return nullptr;
+        view->InvalidateDocRect(nullptr, false, false);
+        return std::make_unique<EnvelopeObjectsDragGesture>(this, view, index, points[index], matrix, point, alt,
+                                                            shift, ctrl);
+    }
     if (mode == 10) {
         int h = index;
         const int type = TransformObjectsDragGesture::CalcTransformType(mode, h);

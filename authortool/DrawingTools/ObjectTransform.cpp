@@ -45,16 +45,7 @@ MATRIX AboutPivot(const MATRIX& m, SPOINT pivot)
     return out;
 }
 
-// The live step of the previous update goes, without the tool switch of
-// the Edit menu's Undo: the drag is still running under this tool.
-void UndoLiveStep(CSketchView* view)
-{
-    view->ClearSelProxy();
-    if (CSketchDoc* doc = view->GetDocument())
-        doc->Undo();
-    else if (CDocumentPage* page = view->GetPage())
-        page->Undo();
-}
+void UndoLiveStep(CSketchView* view) { UndoTransformLiveStep(view); }
 
 bool Within1(SPOINT a, SPOINT b)
 {
@@ -72,6 +63,47 @@ double SkewAngle(SFIXED term)
 bool IsFreeTransformMode(int mode) { return mode == 7 || mode == 10 || mode == 12; }
 
 } // namespace
+
+// The live step of the previous update goes, without the tool switch of
+// the Edit menu's Undo: the drag is still running under this tool.
+void UndoTransformLiveStep(CSketchView* view)
+{
+    view->ClearSelProxy();
+    if (CSketchDoc* doc = view->GetDocument())
+        doc->Undo();
+    else if (CDocumentPage* page = view->GetPage())
+        page->Undo();
+}
+
+SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint,
+                        SNAP_CONTEXT* context, int width, int height, bool halfPixel, ObjectXFormer* former)
+{
+    SPOINT p = XfAdd(point, grabOffset);
+    if (!view)
+        return p;
+    SPOINT reference = handlePoint;
+    context->bestRank = kSnapRankNone;
+    p = DoSnap(4, p, &reference, nullptr, context, view, width, height, nullptr, true);
+    if (former && context->bestRank < kSnapRankNone && SnapOn())
+        former->SetSnapPoint(&context->bestPoint, context->bestRank < kSnapRankNone);
+    if (DoPixelSnapping(view)) {
+        SPOINT snapped;
+        SnapToPixel(halfPixel, 20, &p, &snapped);
+        p = snapped;
+    }
+    return p;
+}
+
+bool HalfPixelSnappingAt(CSketchView* view, SPOINT point)
+{
+    if (!view)
+        return false;
+    SnapRecord record;
+    record.referencePoint = point;
+    record.maxDistance = 200;
+    SnapToObjects(view, &record, false);
+    return record.found && record.strokeWidth > 0 && ((record.strokeWidth / 20) % 2) == 1;
+}
 
 const char* TransformHandleName(int handle)
 {

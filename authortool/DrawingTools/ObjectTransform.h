@@ -29,6 +29,8 @@ class TransactionDescriptor;
 // point, 1 scale, 2 rotate, 3 skew).
 enum : int {
     kXformRotate = 2,
+    kXformDistort = 4,
+    kXformEnvelope = 5,
     kXformCenter = 16,
     kXformScale = 17,
     kXformScaleX = 33,
@@ -47,11 +49,26 @@ enum : int {
     kEditSkew = 181,
     kEditScale = 184,
     kEditDistort = 187,
+    kEditEnvelope = 188,
     kEditSetTransformPoint = 190,
 };
 
 // The name of a handle (0 to 7) in edit records: "top left", ...
 const char* TransformHandleName(int handle);
+
+// Takes back the live step of a transform drag's previous update, without
+// the tool switch of the Edit menu's Undo.
+void UndoTransformLiveStep(CSketchView* view);
+
+// Snapping of a dragged distort or envelope point (view twips): the point
+// plus the grab offset, snapped to objects (the marker set on `former`),
+// then onto the pixel grid (pixel centres with `halfPixel`).
+struct SNAP_CONTEXT;
+SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint, SNAP_CONTEXT* context,
+                        int width, int height, bool halfPixel, class ObjectXFormer* former);
+// Whether a stroke of an odd number of pixels lies within 200 twips of the
+// point: such strokes stay sharp on pixel centres.
+bool HalfPixelSnappingAt(CSketchView* view, SPOINT point);
 
 // The box the handles of the selection stand on: with one selected object
 // (no 3D content) its raw bounds, matrix and transformation point (its own

@@ -2188,3 +2188,85 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }
+
+TEST_F(StageTabTest, FreeTransformDistortsAndEnvelopesTheRectangleThroughTheModifyRows)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("distort-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33507);
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 5; ++i)
+            send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        Settle();
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint centre = Device(view, (r[0] + r[2]) * 10, (r[1] + r[3]) * 10);
+    send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    Settle();
+    SRECT start;
+    view->SelectionBounds(&start, false);
+    const double scale = view->GetScreenScalefactor();
+
+    // Distort: the top right corner pulled out and up; only it moves.
+    ASSERT_TRUE(Run(u"Transform.Distort"));
+    Settle();
+    ASSERT_EQ(view->GetMode(), 8);
+    Grab(panel, "distort_handles");
+    drag(Device(view, r[2] * 20, r[1] * 20),
+         Device(view, r[2] * 20, r[1] * 20) + QPoint(static_cast<int>(40 * scale), static_cast<int>(-20 * scale)));
+    Grab(panel, "distort_dragged");
+    SRECT distorted;
+    view->SelectionBounds(&distorted, false);
+    EXPECT_GT(distorted.xmax, start.xmax + 600);
+    EXPECT_LT(distorted.ymin, start.ymin - 300);
+    EXPECT_NEAR(distorted.xmin, start.xmin, 2);
+    EXPECT_NEAR(distorted.ymax, start.ymax, 2);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 187);
+    EXPECT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    SRECT undone;
+    view->SelectionBounds(&undone, false);
+    EXPECT_NEAR(undone.xmax, start.xmax, 2);
+
+    // Envelope: the top side's middle anchor pulled up bends the top edge.
+    ASSERT_TRUE(Run(u"Transform.Envelope"));
+    Settle();
+    ASSERT_EQ(view->GetMode(), 9);
+    Grab(panel, "envelope_handles");
+    const QPoint top = Device(view, (r[0] + r[2]) * 10, r[1] * 20);
+    drag(top, top + QPoint(0, static_cast<int>(-30 * scale)));
+    Grab(panel, "envelope_dragged");
+    SRECT bent;
+    view->SelectionBounds(&bent, false);
+    EXPECT_LT(bent.ymin, start.ymin - 400);
+    EXPECT_NEAR(bent.xmax, start.xmax, 30);
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 188);
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    const std::string saved = ScenesOf(view->GetDocument());
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), saved);
+    EXPECT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    view->SelectionBounds(&undone, false);
+    EXPECT_NEAR(undone.ymin, start.ymin, 2);
+}

@@ -1,0 +1,10 @@
+# Envelopes: artwork bent through a boundary of cubic sides.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Envelope.cpp
+)
+
+kesto_test(kesto_Geometry_envelope_tests
+  SOURCES
+    tests/EnvelopeTests.cpp
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
+)

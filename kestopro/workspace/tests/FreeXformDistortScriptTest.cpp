@@ -1,0 +1,366 @@
+// Distort and envelope modes of the free transform tool driven through the
+// stage node: a distort corner moves alone, shift tapers, a side moves two
+// corners, a position that would fold the quadrilateral is ignored, curves
+// are split at their extremes first; envelope points bend the drawing and
+// carry their tangent handles, each drag one step that undoes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/FreeXformTool.h"
+#include "DrawingTools/ObjectDistort.h"
+#include "DrawingTools/ObjectEnvelope.h"
+#include "DrawingTools/ObjectTransform.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Curve.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+std::string DsRect(const SRECT& r)
+{
+    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
+           std::to_string(r.ymax) + ")";
+}
+
+std::string DsPoints(const SPOINT* p, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "(" + std::to_string(p[i].x) + "," + std::to_string(p[i].y) + ")";
+    return out;
+}
+
+bool DsSame(const SRECT& a, const SRECT& b) { return RectEqual(&a, &b); }
+
+bool DsNear(SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; }
+
+// The curved edges of a shape.
+int DsCurves(SHAPE* shape)
+{
+    int n = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        n += e->curve.isLine ? 0 : 1;
+    return n;
+}
+
+// A stroked curve (twips).
+void DsAddCurve(SHAPE* shape, SPOINT a, SPOINT c, SPOINT b)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xff000000;
+    const uint16_t index = ShapeFindLine(shape, &line);
+    CURVE curve{};
+    curve.anchor1 = a;
+    curve.control = c;
+    curve.anchor2 = b;
+    CurveShift(&curve, shapeUnitShift);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(ShapeEdgeCreate(&curve, &e), 0);
+    e->line = index;
+    ASSERT_EQ(ShapeMergeEdge(shape, e, 0, 3), 0);
+}
+
+class DistortScript : public ::testing::Test {
+protected:
+    // A red square drawn into the keyframe; the click selects its fill,
+    // which the first handle drag lifts into a floater.
+    void SetUp() override
+    {
+        s.Run("snap off");
+        picshapetest::AddFilledRect(s.Frame(), SRECT{0, 2000, 0, 2000}, 0xffff0000u);
+        s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+        s.Doc()->FreeTransactions(0);
+        s.Run("tool freeXform; click 50,50");
+        ASSERT_EQ(s.View()->GetMode(), 7);
+    }
+    // Everything drawn in the keyframe.
+    SRECT Drawn() const
+    {
+        CPicBounds b;
+        s.Frame()->GetBounds(&b);
+        return b.m_rect;
+    }
+    // Undoes the steps recorded since the history held `count`.
+    void UndoBackTo(size_t count)
+    {
+        while (s.UndoTypes().size() > count)
+            s.Doc()->Undo();
+        s.View()->SetProxyDistortPoints(nullptr);
+        s.View()->UpdateHandles();
+    }
+    CFreeXformTool* Tool() const { return CKestoToolManager::GetInstance()->FreeXform(); }
+    DistortObjectsDragGesture* Drag() const { return dynamic_cast<DistortObjectsDragGesture*>(Tool()->GetDrag()); }
+    void EnterMode(unsigned property, int mode)
+    {
+        ASSERT_TRUE(Tool()->GetToolPropertyEnabled(property));
+        Tool()->SetToolProperty(property, 1);
+        ASSERT_EQ(s.View()->GetMode(), mode);
+        s.View()->UpdateHandles();
+    }
+    // The view's distort corners on the page: top left, top right, bottom
+    // right, bottom left.
+    std::vector<SPOINT> Corners() const
+    {
+        SPOINT q[4];
+        MATRIX m;
+        EXPECT_TRUE(DistortHandleFrame(s.View(), q, m));
+        std::vector<SPOINT> out;
+        for (SPOINT p : q) {
+            SPOINT mapped;
+            MatrixTransformPoint(&m, &p, &mapped);
+            out.push_back(mapped);
+        }
+        return out;
+    }
+
+    // The envelope points on the page.
+    std::vector<SPOINT> Envelope() const
+    {
+        SPOINT e[25];
+        MATRIX m;
+        EXPECT_TRUE(EnvelopeHandleFrame(s.View(), e, m));
+        std::vector<SPOINT> out;
+        for (SPOINT p : e) {
+            SPOINT mapped;
+            MatrixTransformPoint(&m, &p, &mapped);
+            out.push_back(mapped);
+        }
+        return out;
+    }
+    // A drag from one page point to another in two moves.
+    void DragTw(SPOINT from, SPOINT to, const std::string& keys = "")
+    {
+        auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw" ; };
+        const SPOINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        s.Run("down " + tw(from) + keys + "; move " + tw(mid) + keys + "; move " + tw(to) + keys + "; up " + tw(to) +
+              keys);
+    }
+
+    ToolScriptStage s;
+};
+
+TEST_F(DistortScript, CornersSidesAndTapersMoveTheQuadrilateralAsOneUndoableStep)
+{
+    EnterMode(CFreeXformTool::kPropDistort, 8);
+    struct Case {
+        const char* name;
+        const char* script;
+        SPOINT expected[4];   // top left, top right, bottom right, bottom left
+    };
+    const Case cases[] = {
+        // The top right corner 20 pixels right: it alone moves.
+        {"corner", "down 100,0; move 110,0; move 120,0; up 120,0", {{0, 0}, {2400, 0}, {2000, 2000}, {0, 2000}}},
+        // Shift on the top left corner toward the top right one: the top
+        // right corner comes the same way back.
+        {"taper", "down 0,0 shift; move 10,0 shift; move 20,0 shift; up 20,0 shift",
+         {{400, 0}, {1600, 0}, {2000, 2000}, {0, 2000}}},
+        // Downward instead: the bottom left corner goes up.
+        {"taper down", "down 0,0 shift; move 0,10 shift; move 0,15 shift; up 0,15 shift",
+         {{0, 300}, {2000, 0}, {2000, 2000}, {0, 1700}}},
+        // The top side's middle handle moves both its corners.
+        {"side", "down 50,0; move 50,-10; move 55,-15; up 55,-15", {{100, -300}, {2100, -300}, {2000, 2000}, {0, 2000}}},
+        // Across the opposite diagonal: the last convex position stays.
+        {"fold", "down 0,0; move 10,10; move 125,125; up 125,125", {{200, 200}, {2000, 0}, {2000, 2000}, {0, 2000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT before = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+        s.Run(c.script);
+        const std::vector<SPOINT> corners = Corners();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(DsNear(corners[i], c.expected[i])) << i << ": " << DsPoints(corners.data(), 4);
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_GT(steps.size(), stepsBefore) << s.History();
+        EXPECT_EQ(steps.back(), kEditDistort) << s.History();
+        EXPECT_EQ(std::count(steps.begin() + stepsBefore, steps.end(), kEditDistort), 1) << s.History();
+        // The drawing went with the corners.
+        SRECT quad;
+        RectSetEmpty(&quad);
+        for (const SPOINT& p : corners)
+            RectUnionPoint(&p, &quad);
+        const SRECT drawn = Drawn();
+        for (SCOORD d : {drawn.xmin - quad.xmin, drawn.xmax - quad.xmax, drawn.ymin - quad.ymin,
+                         drawn.ymax - quad.ymax})
+            EXPECT_LE(std::abs(d), 3) << DsRect(drawn) << " " << DsRect(quad);
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+    }
+}
+
+TEST_F(DistortScript, TheNextDragStartsFromTheDistortedCornersAndACancelChangesNothing)
+{
+    EnterMode(CFreeXformTool::kPropDistort, 8);
+    s.Run("down 100,0; move 120,0; up 120,0");
+    s.Run("down 120,0; move 130,10; up 130,10");
+    std::vector<SPOINT> corners = Corners();
+    EXPECT_TRUE(DsNear(corners[1], SPOINT{2600, 200})) << DsPoints(corners.data(), 4);
+    EXPECT_TRUE(DsNear(corners[2], SPOINT{2000, 2000})) << DsPoints(corners.data(), 4);
+    const SRECT before = Drawn();
+    const size_t steps = s.UndoTypes().size();
+    for (const char* script : {"down 130,10; move 150,30; move 160,40; cancel", "down 130,10; cancel"}) {
+        SCOPED_TRACE(script);
+        s.Run(script);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+        EXPECT_EQ(s.UndoTypes().size(), steps) << s.History();
+    }
+}
+
+TEST_F(DistortScript, CurvesAreSplitAtTheirExtremesBeforeTheFirstDistortion)
+{
+    // Left of the square: one curve whose x extreme lies at its middle, one
+    // whose extreme lies a twentieth along it.
+    DsAddCurve(&s.Frame()->shape, SPOINT{-100, 0}, SPOINT{-1100, 1000}, SPOINT{-100, 2000});
+    DsAddCurve(&s.Frame()->shape, SPOINT{-200, 0}, SPOINT{-300, -1000}, SPOINT{1600, -2000});
+    s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+    s.Doc()->FreeTransactions(0);
+    s.View()->SelectAll(true, true, false, nullptr, false);
+    s.View()->ClearSelProxy();
+    ASSERT_EQ(DsCurves(&s.Frame()->shape), 2);
+    EnterMode(CFreeXformTool::kPropDistort, 8);
+    const SPOINT corner = Corners()[2];
+    const std::string at = std::to_string(corner.x) + "," + std::to_string(corner.y) + "tw";
+    const std::string to = std::to_string(corner.x + 200) + "," + std::to_string(corner.y + 100) + "tw";
+    const size_t stepsBefore = s.UndoTypes().size();
+    s.Run("down " + at + "; move " + to);
+    CPicObj* floater = s.Frame()->GetFirstChild();
+    ASSERT_NE(floater, nullptr) << s.Objects();
+    EXPECT_EQ(DsCurves(&floater->GetCPicShapePtr()->shape), 3) << s.Shapes();
+    s.Run("up " + to);
+    EXPECT_EQ(s.UndoTypes().back(), kEditDistort) << s.History();
+    floater = s.Frame()->GetFirstChild();
+    ASSERT_NE(floater, nullptr) << s.Objects();
+    ASSERT_NE(floater->GetCPicShapePtr(), nullptr);
+    EXPECT_EQ(DsCurves(&floater->GetCPicShapePtr()->shape), 3) << s.Shapes();
+    UndoBackTo(stepsBefore);
+    int curves = DsCurves(&s.Frame()->shape);
+    for (CPicObj* o = s.Frame()->GetFirstChild(); o; o = o->GetNext())
+        if (o->GetCPicShapePtr())
+            curves += DsCurves(&o->GetCPicShapePtr()->shape);
+    EXPECT_EQ(curves, 2) << s.Shapes();
+}
+
+// The envelope ring of the square: 0 (0,2000) along the bottom to 6
+// (2000,2000), up the right side to 12 (2000,0), back along the top to 18
+// (0,0) and down the left side.
+TEST_F(DistortScript, AnEnvelopeAnchorCarriesItsHandlesAndWithCtrlItsWholeSide)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    const std::vector<SPOINT> untouched = Envelope();
+    ASSERT_TRUE(DsNear(untouched[15], SPOINT{1000, 0})) << DsPoints(untouched.data(), 25);
+    struct Case {
+        const char* name;
+        int handle;
+        const char* keys;
+        std::vector<int> moved;   // the points that follow, by (0, -300)
+    };
+    const Case cases[] = {
+        {"anchor", 15, "", {14, 15, 16}},
+        {"side", 15, " cmd", {11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {"corner", 12, " cmd", {12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT before = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+        const SPOINT from = untouched[c.handle];
+        s.Run("down " + std::to_string(from.x) + "," + std::to_string(from.y) + "tw" + c.keys + "; move " +
+              std::to_string(from.x) + "," + std::to_string(from.y - 150) + "tw" + c.keys);
+        auto* drag = dynamic_cast<EnvelopeObjectsDragGesture*>(Tool()->GetDrag());
+        ASSERT_NE(drag, nullptr);
+        EXPECT_EQ(drag->GetCursor(), *c.keys ? 15812u : 14671u);
+        s.Run("move " + std::to_string(from.x) + "," + std::to_string(from.y - 300) + "tw" + c.keys + "; up " +
+              std::to_string(from.x) + "," + std::to_string(from.y - 300) + "tw" + c.keys);
+        const std::vector<SPOINT> e = Envelope();
+        for (int i = 0; i < 25; ++i) {
+            const bool follows = std::count(c.moved.begin(), c.moved.end(), i) > 0 ||
+                                 (i == 24 && std::count(c.moved.begin(), c.moved.end(), 0) > 0);
+            const SPOINT expected{untouched[i].x, untouched[i].y - (follows ? 300 : 0)};
+            EXPECT_TRUE(DsNear(e[i], expected)) << i << ": " << DsPoints(e.data(), 25);
+        }
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_GT(steps.size(), stepsBefore) << s.History();
+        EXPECT_EQ(steps.back(), kEditEnvelope) << s.History();
+        EXPECT_EQ(std::count(steps.begin() + stepsBefore, steps.end(), kEditEnvelope), 1) << s.History();
+        // The drawing bent up with the points.
+        EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+        const std::vector<SPOINT> back = Envelope();
+        for (int i = 0; i < 25; ++i)
+            EXPECT_TRUE(DsNear(back[i], untouched[i])) << i << ": " << DsPoints(back.data(), 25);
+    }
+}
+
+TEST_F(DistortScript, AnEnvelopeTangentHandleTurnsItsOppositeUnlessAltParts)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    const size_t stepsBefore = s.UndoTypes().size();
+    // Handle 2 (667,2000) pulled 300 down: handle 4 turns about anchor 3
+    // (1000,2000), keeping its length of 333.
+    DragTw(SPOINT{667, 2000}, SPOINT{667, 2300});
+    std::vector<SPOINT> e = Envelope();
+    EXPECT_TRUE(DsNear(e[2], SPOINT{667, 2300})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[4], SPOINT{1247, 1777})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[3], SPOINT{1000, 2000})) << DsPoints(e.data(), 25);
+    UndoBackTo(stepsBefore);
+    DragTw(SPOINT{667, 2000}, SPOINT{667, 2300}, " alt");
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[4], SPOINT{1333, 2000})) << DsPoints(e.data(), 25);
+
+    // The opposite point: collinear through the anchor, its length kept;
+    // untouched with alt or more than 10 degrees off.
+    SPOINT opposite{1333, 2000};
+    ObjectEnveloper::AdjustOppositePoint(SPOINT{667, 2000}, SPOINT{1000, 2000}, opposite, SPOINT{1000, 2333}, false);
+    EXPECT_TRUE(DsNear(opposite, SPOINT{1000, 1667})) << DsPoints(&opposite, 1);
+    opposite = SPOINT{1333, 2200};
+    ObjectEnveloper::AdjustOppositePoint(SPOINT{667, 2000}, SPOINT{1000, 2000}, opposite, SPOINT{1000, 2333}, false);
+    EXPECT_TRUE(DsNear(opposite, SPOINT{1333, 2200}));
+}
+
+TEST_F(DistortScript, UndoRestoresTheEnvelopeHandlesAndTheNextDragStartsFromThem)
+{
+    EnterMode(CFreeXformTool::kPropEnvelope, 9);
+    DragTw(SPOINT{1000, 0}, SPOINT{1000, -300});
+    const SRECT first = Drawn();
+    DragTw(SPOINT{2000, 1000}, SPOINT{2200, 1000});
+    std::vector<SPOINT> e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2200, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_NEAR(Drawn().xmax, 2200, 25) << DsRect(Drawn());
+    s.Doc()->Undo();
+    s.View()->UpdateHandles();
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2000, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsSame(first, Drawn())) << DsRect(first) << " " << DsRect(Drawn());
+    s.Doc()->Redo();
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2200, 1000})) << DsPoints(e.data(), 25);
+    s.Doc()->Undo();
+    s.View()->UpdateHandles();
+    // The next drag starts from the restored points.
+    DragTw(SPOINT{2000, 1000}, SPOINT{2100, 1000});
+    e = Envelope();
+    EXPECT_TRUE(DsNear(e[9], SPOINT{2100, 1000})) << DsPoints(e.data(), 25);
+    EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
+    EXPECT_NEAR(Drawn().xmax, 2100, 25) << DsRect(Drawn());
+    EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
+}
+
+} // namespace
