@@ -224,7 +224,9 @@ void ObjectDragger::DragAborted()
     if (!view)
         return;
     if (!nothingToUndo) {
+        // The trial step goes for good: it is nothing Edit > Redo offers.
         view->HandleEditUndo();
+        DropRedoSteps(view);
         nothingToUndo = true;
     }
     view->InvalidateDocRect(nullptr, false, false);

@@ -64,6 +64,14 @@ SRECT ArrowBoundsOf(CPicObj* o)
     return b.m_rect;
 }
 
+int ArrowChildCount(CPicObj* parent)
+{
+    int n = 0;
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext())
+        ++n;
+    return n;
+}
+
 SPOINT LastArrowPointArgument(CSketchDoc* doc)
 {
     TransactionDescriptor d;
@@ -88,6 +96,8 @@ TEST_F(ArrowScript, ClicksSelectDeselectAndMergeIntoOneStep)
     s.Run("down 50,25; up 50,25");
     EXPECT_TRUE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{161});
+    // A selection step with the press point and the two flags of the tap.
+    EXPECT_EQ(s.Steps(), "161 kind 262 {x:50, y:25}, false, true\n");
     // Each click is its own selection step: the history never merges two
     // selection changes in a row.
     s.Run("click 50,25");
@@ -95,6 +105,7 @@ TEST_F(ArrowScript, ClicksSelectDeselectAndMergeIntoOneStep)
     s.Run("click 300,300");
     EXPECT_FALSE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 161, 11}));
+    EXPECT_EQ(s.Steps().substr(s.Steps().rfind("11 ")), "11 kind 262\n") << s.Steps();
     s.Doc()->Undo();
     EXPECT_TRUE(drawing->IsSelected());
     // Shift on empty stage never changes the selection.
@@ -111,6 +122,8 @@ TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
     s.Run("down 50,25; move 60,25; move 150,75; up 150,75");
     EXPECT_TRUE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 175})) << s.History();
+    // The move replays by its delta in pixels.
+    EXPECT_EQ(s.Steps(), "161 kind 262 {x:50, y:25}, false, true\n175 kind 256 {x:100, y:50}\n");
     EXPECT_EQ(LastArrowPointArgument(s.Doc()).x, 2000);
     EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
@@ -121,6 +134,9 @@ TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
     int32_t out = 0;
     s.Doc()->GetUndoDescriptors(undo, redo, out);
     EXPECT_TRUE(redo.empty()) << s.History();
+    // Edit > Redo follows the history: nothing to redo after the move.
+    EXPECT_FALSE(s.View()->CanEditRedo()) << s.History();
+    EXPECT_TRUE(s.View()->CanEditUndo());
     s.Doc()->Undo();
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
@@ -138,14 +154,16 @@ TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
 {
     CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
     s.Run("click 50,25");
-    const std::vector<int> before = s.UndoTypes();
-    // Back at the press: no step.
+    const std::string before = s.History();
+    // Back at the press: no step, and the trial step is nothing to redo.
     s.Run("down 50,25; move 80,40; move 50,25; up 50,25");
-    EXPECT_EQ(s.UndoTypes(), before);
+    EXPECT_EQ(s.History(), before);
+    EXPECT_FALSE(s.View()->CanEditRedo());
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     // Cancelled: nothing.
     s.Run("down 50,25; move 90,60; cancel");
-    EXPECT_EQ(s.UndoTypes(), before) << s.History();
+    EXPECT_EQ(s.History(), before);
+    EXPECT_FALSE(s.View()->CanEditRedo());
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
     // Shift: 100 right and 90 down is the 45-degree diagonal.
@@ -153,6 +171,38 @@ TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
     const SRECT b = ArrowBoundsOf(drawing);
     EXPECT_EQ(b.xmin, b.ymin);
     EXPECT_GT(b.xmin, 0);
+}
+
+// Option decides at the release: the selection is copied there and the
+// copy moved, one Duplicate step carrying the delta; the original stays.
+TEST_F(ArrowScript, OptionAtTheReleaseLeavesTheOriginalAndMovesACopy)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25; down 50,25; move 60,25; move 150,75; up 150,75 alt");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 29})) << s.History();
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).x, 2000);
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
+    ASSERT_EQ(ArrowChildCount(s.Frame()), 2) << s.Objects();
+    CPicObj* copy = drawing->GetNext();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(drawing->IsSelected());
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(ArrowBoundsOf(copy).xmin, 2000);
+    EXPECT_EQ(ArrowBoundsOf(copy).ymin, 1000);
+    EXPECT_EQ(s.FillAt(SPOINT{500, 500}), kArrowRed);
+    EXPECT_EQ(s.FillAt(SPOINT{3500, 1500}), kArrowRed);
+    EXPECT_FALSE(s.View()->CanEditRedo());
+    // One undo takes the copy away and leaves the original selected.
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowChildCount(s.Frame()), 1) << s.Objects();
+    EXPECT_TRUE(drawing->IsSelected());
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    // Option held only during the drag, let go before the release: a move.
+    s.Run("down 50,25 alt; move 60,25 alt; move 150,75 alt; up 150,75");
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(ArrowChildCount(s.Frame()), 1) << s.Objects();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
 }
 
 TEST_F(ArrowScript, TheDispatchFollowsWhatLiesUnderThePress)
@@ -263,7 +313,7 @@ TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
     const float before = oval->startAngle;
     s.Run(press + drag + "; cancel");
     EXPECT_EQ(oval->startAngle, before);
-    EXPECT_EQ(s.UndoTypes(), std::vector<int>{}) << s.History();
+    EXPECT_EQ(s.History(), "|");
     for (int mode : {20, 18}) {
         SCOPED_TRACE(mode);
         pencil->SetMode(mode);
