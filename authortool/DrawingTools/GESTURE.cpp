@@ -26,7 +26,6 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ksadocmodel/messaging/src/Messages.h"
 
 using namespace nubraui::ui;
 
@@ -325,11 +324,8 @@ protected:
     {
         CGuideLine* guide = m_target.guide;
         int32_t position = guide->Location();
-        if (GESTURE::guideDialog && GESTURE::guideDialog(guide, position) && position != guide->Location()) {
-            guide->SetLocation(guide->IsVertical(), position);
-            ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({guide, true});
-            m_view->InvalidateDocRect(nullptr, false, false);
-        }
+        if (GESTURE::guideDialog && GESTURE::guideDialog(m_view->GetDocument(), position) && GESTURE::guidePlacer)
+            GESTURE::guidePlacer(m_view, guide, position);
         // The double click ends whether or not the dialog was confirmed.
         return true;
     }

@@ -377,15 +377,34 @@ TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
     // A device pixel comes back as a twip within one of where it was.
     EXPECT_NEAR(guide->Location(), 12000, 1);
     int asked = 0;
-    GESTURE::guideDialog = [&](CGuideLine*, int32_t& position) {
+    int32_t shown = 0;
+    bool answer = false;
+    GESTURE::guideDialog = [&](CSketchDoc* doc, int32_t& position) {
         ++asked;
-        position = 7000;
-        return true;
+        EXPECT_EQ(doc, s.Doc());
+        shown = position;
+        position = -7000;
+        return answer;
     };
+    // Cancelled: the guide stays, the double click ends there.
+    s.Doc()->SetModifiedFlag(false, false);
+    s.Run("dbl 600,100");
+    EXPECT_EQ(asked, 1);
+    EXPECT_NEAR(shown, 12000, 1);
+    EXPECT_NEAR(guide->Location(), 12000, 1);
+    EXPECT_FALSE(s.Doc()->IsModified());
+    // Confirmed: the guide goes to the typed place, even one beyond the
+    // view over its ruler and off the grid; no step, the document changed.
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);
+    s.Doc()->SnapToGrid(true);
+    answer = true;
     s.Run("dbl 600,100");
     GESTURE::guideDialog = nullptr;
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(guide->Location(), 7000);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(content->GetGuides().size(), 1u);
+    EXPECT_EQ(guide->Location(), -7000);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+    EXPECT_TRUE(s.Doc()->IsModified());
 }
 
 // With grid snapping the corner the press lay near follows the pointer
