@@ -3,6 +3,7 @@
 // the primitive handles, cursors, stroke keys and the temporary arrow.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -171,6 +172,37 @@ TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
     const SRECT b = ArrowBoundsOf(drawing);
     EXPECT_EQ(b.xmin, b.ymin);
     EXPECT_GT(b.xmin, 0);
+}
+
+// While the selection moves, the panels hear of each update: the selection
+// manager's bounds show the move once, never on top of the trial step.
+TEST_F(ArrowScript, ADragTellsThePanelsWhereTheSelectionIs)
+{
+    AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25");
+    tarvel::SelectionManager manager;
+    manager.SetActiveView(s.View());
+    struct BoundsHeard : orrin::messaging::Listener<const tarvel::SelectionBoundsChangedMessage&> {
+        void ListenToMessage(const tarvel::SelectionBoundsChangedMessage& m) override { heard.push_back(m.bounds); }
+        std::vector<SRECT> heard;
+    } bounds;
+    bounds.ListenTo(manager.GetSelectionBoundsBroadcaster());
+    struct MovesHeard : orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&> {
+        void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& m) override { heard.push_back(m); }
+        std::vector<kestopro::messaging::ToolModifyingObjectMessage> heard;
+    } moves;
+    moves.ListenTo(kestopro::messaging::GetToolModifyingObjectBroadcaster());
+    s.Run("down 50,25; move 60,25; move 150,75; move 250,75; up 250,75");
+    ASSERT_EQ(moves.heard.size(), 3u);
+    EXPECT_EQ(moves.heard.back().matrix.tx, 4000);
+    EXPECT_EQ(moves.heard.back().matrix.ty, 1000);
+    EXPECT_EQ(moves.heard.back().pen.x, 5000);
+    EXPECT_FALSE(moves.heard.back().ignore);
+    ASSERT_EQ(bounds.heard.size(), 3u);
+    EXPECT_EQ(bounds.heard[1].xmin, 2000);
+    EXPECT_EQ(bounds.heard[2].xmin, 4000);
+    EXPECT_EQ(bounds.heard[2].ymin, 1000);
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
 }
 
 // Option decides at the release: the selection is copied there and the
