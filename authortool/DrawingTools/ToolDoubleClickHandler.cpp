@@ -27,12 +27,12 @@ int ToolDoubleClickHandler::DoLButtonDblClk()
     if (m_target.guide)
         return HandleGuide() ? 1 : 0;
     if (m_target.obj)
-        return HandleObject() ? 1 : 0;
+        return HandleGradientHandle(false) || HandleObject() ? 1 : 0;
     if (m_target.shapeObj) {
         if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
             return HandleEdge() ? 1 : 0;
         if (m_target.contour)
-            return HandleContour() ? 1 : 0;
+            return HandleGradientHandle(true) || HandleContour() ? 1 : 0;
         return 0;
     }
     return HandleExit() ? 1 : 0;

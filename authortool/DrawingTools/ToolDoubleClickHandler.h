@@ -33,6 +33,10 @@ protected:
     virtual bool HandleEdge() { return false; }
     virtual bool HandleContour() { return false; }
     virtual bool HandleGuide() { return false; }
+    // Before an object or a fill under the click is handled: true when a
+    // handle of the edited fill under it took the double click (`selectFill`
+    // for a fill, which then becomes the selection).
+    virtual bool HandleGradientHandle(bool selectFill) { return false; }
 
     CSketchViewTarget m_target;
     CSketchView* m_view;

@@ -397,6 +397,60 @@ TEST_F(ArrowScript, DoubleClicksSelectConnectedStrokesOrAFillWithItsStrokes)
     EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
 }
 
+// In fill editing a double click on the radial gradient's focal handle puts
+// the focal point back in the centre as one Fill Transform step and ends
+// there; elsewhere on the fill the double click selects it with its strokes.
+TEST_F(ArrowScript, ADoubleClickOnTheFocalHandleCentresTheFocalPoint)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    SHAPE* shape = &s.Frame()->shape;
+    SHAPE_FILL radial{};
+    radial.style = SHAPE_FILL::fillRadialGradient;
+    radial.focalPoint = 128;
+    radial.gradCount = 2;
+    radial.posArray[1] = 255;
+    radial.colorArray[0].all = 0xFF0000FFu;
+    radial.colorArray[1].all = 0xFFFFFFFFu;
+    // The gradient square onto the rectangle.
+    radial.matrix = MATRIX{(1000 << 16) / 16384, 0, 0, (500 << 16) / 16384, 1000, 500};
+    SHAPE_FILL red{};
+    red.style = SHAPE_FILL::fillSolid;
+    red.color.all = kArrowRed;
+    ShapeChangeFill(shape, ShapeFindFill(shape, &red), ShapeFindFill(shape, &radial));
+    s.Doc()->FreeTransactions(0);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->normalEditFill = true;
+    s.Run("click 25,25");
+    ASSERT_EQ(s.View()->GetMode(), 11);
+    ASSERT_EQ(s.View()->GetEditFillShape(), s.Frame());
+    auto edited = [&] {
+        SHAPE_FILL fill{};
+        s.View()->GetEditFill(shape, &fill);
+        return fill;
+    };
+    ASSERT_EQ(edited().focalPoint, 128);
+    // The focal handle lies half the radius right of the centre; a click
+    // just above the axis takes it.
+    s.Run("dbl 1500,480tw");
+    EXPECT_EQ(edited().style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(edited().focalPoint, 0);
+    EXPECT_EQ(s.Steps().substr(s.Steps().rfind('\n', s.Steps().size() - 2) + 1), "160 kind 256\n") << s.Steps();
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 0) << s.Shapes();
+    // Undo gives the fill its focal point back.
+    s.Doc()->Undo();
+    SPOINT inside{500 << shapeUnitShift, 500 << shapeUnitShift};
+    SHAPE_CONTOUR* contour = ShapeFindContour(shape, &inside);
+    ASSERT_NE(contour, nullptr);
+    SHAPE_FILL undone{};
+    ShapeGetFill(shape, contour->fill & styleIndexMask, &undone);
+    EXPECT_EQ(undone.focalPoint, 128);
+    // Away from the handle: the fill and its strokes, no fill step.
+    s.Run("dbl 25,40");
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    tools->normalEditFill = false;
+}
+
 TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
 {
     s.Doc()->ShowGuides(true);
