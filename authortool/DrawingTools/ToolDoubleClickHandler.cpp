@@ -69,16 +69,31 @@ bool ToolDoubleClickHandler::HandleCenterPoint()
     const int mode = m_view->GetMode();
     if (mode != 1 && mode != 2 && mode != 7)
         return false;
-    SPOINT p = m_point;
-    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8)
-        return false;
     CDocumentPage* page = m_view->GetPage();
     if (!page)
         return false;
-    constexpr int kEditSetTransformationPoint = 190;
     CPicObj* single = m_view->GetTheSingleSelectedObject(false);
+    if (single && single->IsPicFrame())
+        single = nullptr;
+    SPOINT p = m_point;
+    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8) {
+        // On the object's registration point the transformation point goes
+        // back too, but as no step.
+        if (!single)
+            return false;
+        MATRIX m;
+        single->GetMatrix(&m);
+        const SPOINT origin{m.tx, m.ty};
+        if (PointDistance(&origin, &m_point) >= m_view->HitHandleErr())
+            return false;
+        single->ResetCenter();
+        m_view->UpdateHandles();
+        m_view->InvalidateDocRect(nullptr, false, false);
+        return true;
+    }
+    constexpr int kEditSetTransformationPoint = 190;
     RunAsUndoStep(page, TransactionDescriptor(kEditSetTransformationPoint), [&] {
-        if (single && !single->IsPicFrame())
+        if (single)
             single->ResetCenter();
         else
             m_view->SetProxyCenter(nullptr);

@@ -24,7 +24,8 @@ public:
 protected:
     // In the transform modes (1, 2, 7): a double click on the transformation
     // point of the one selected object, or of the selection, puts it back
-    // where it starts, as one step.
+    // where it starts, as one step; on the object's registration point it
+    // does so without a step.
     virtual bool HandleCenterPoint();
     virtual bool HandleObject();
     virtual bool HandleExit();

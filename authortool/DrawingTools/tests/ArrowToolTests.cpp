@@ -353,6 +353,27 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     EXPECT_EQ(last.GetEditType(), 190);
     f.doc.doc.Undo();
     EXPECT_TRUE(drawing->HasCenter());
+    // On the registration point (the drawing's origin, away from the moved
+    // transformation point): back as well, but as no step.
+    const size_t steps = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        return undo.size();
+    }();
+    f.view->UpdateHandles();
+    SPOINT origin{0, 0};
+    ASSERT_FALSE(f.view->HitHandles(&origin, true) && f.view->GetHandleHit() == 8);
+    EXPECT_EQ(arrow->DoLButtonDblClk(f.view.get(), SPOINT{0, 0}, false, false, false, true), 1);
+    EXPECT_FALSE(drawing->HasCenter());
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.size(), steps);
+    // Elsewhere nothing of the transformation point changes.
+    drawing->SetCenter(&moved);
+    arrow->DoLButtonDblClk(f.view.get(), SPOINT{1500, 200}, false, false, false, true);
+    EXPECT_TRUE(drawing->HasCenter());
 }
 
 } // namespace
