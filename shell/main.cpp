@@ -7,6 +7,7 @@
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     nubraui::controls::InstallQtDialogPresenter();
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
+    tarvel::dialogs::InstallMoveGuideDialog();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

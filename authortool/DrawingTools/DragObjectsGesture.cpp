@@ -5,6 +5,7 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -69,6 +70,8 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     if (objectSnap.found && !gripSnapped)
         gripSnapped = true;
     selectedObjects = view->GetSelectedStageObjects();
+    for (CPicObj* object : selectedObjects)
+        has3D = has3D || object->HasMatrix3D();
 }
 
 SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
@@ -160,18 +163,25 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         view->Track(&moved);
     }
 
-    if (livePreview) {
-        DragAborted();
-        CDocumentPage* page = view->GetPage();
-        TransactionBlock block(page);
-        block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
-        try {
-            DragFinished(option);
-            block.EndTransaction();
-        } catch (...) {
-            block.AbortTransaction(nullptr);
-            nothingToUndo = true;
-        }
+    // The panels that follow the selection hear of the move while the
+    // document shows the selection where it started (the last trial step
+    // taken back), so they add the move once.
+    const kestopro::messaging::ToolModifyingObjectMessage moving{moveMatrix, point, has3D};
+    if (!livePreview) {
+        kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
+        return;
+    }
+    DragAborted();
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
+    CDocumentPage* page = view->GetPage();
+    TransactionBlock block(page);
+    block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
+    try {
+        DragFinished(option);
+        block.EndTransaction();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        nothingToUndo = true;
     }
 }
 
@@ -224,7 +234,9 @@ void ObjectDragger::DragAborted()
     if (!view)
         return;
     if (!nothingToUndo) {
+        // The trial step goes for good: it is nothing Edit > Redo offers.
         view->HandleEditUndo();
+        DropRedoSteps(view);
         nothingToUndo = true;
     }
     view->InvalidateDocRect(nullptr, false, false);

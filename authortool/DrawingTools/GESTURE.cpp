@@ -26,7 +26,6 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ksadocmodel/messaging/src/Messages.h"
 
 using namespace nubraui::ui;
 
@@ -312,6 +311,26 @@ class GESTUREDoubleClickHandler : public ToolDoubleClickHandler
 public:
     using ToolDoubleClickHandler::ToolDoubleClickHandler;
 
+    // Fill editing ends before the double click is handled; its focal
+    // handle, which shows only while the fill is edited, is tried first.
+    int DoLButtonDblClk() override
+    {
+        if (m_view && m_view->GetMode() == 11) {
+            CSketchViewTarget under;
+            under.point = m_point;
+            m_view->FindTarget(&under);
+            if (under.obj || (under.shapeObj && under.contour)) {
+                m_target = under;
+                if (HandleGradientHandle(!under.obj))
+                    return 1;
+                m_target = CSketchViewTarget();
+                m_target.point = m_point;
+            }
+            m_view->SetMode(0);
+        }
+        return ToolDoubleClickHandler::DoLButtonDblClk();
+    }
+
 protected:
     bool HandleEdge() override
     {
@@ -325,17 +344,61 @@ protected:
     {
         CGuideLine* guide = m_target.guide;
         int32_t position = guide->Location();
-        if (GESTURE::guideDialog && GESTURE::guideDialog(guide, position) && position != guide->Location()) {
-            guide->SetLocation(guide->IsVertical(), position);
-            ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({guide, true});
-            m_view->InvalidateDocRect(nullptr, false, false);
-        }
+        if (GESTURE::guideDialog && GESTURE::guideDialog(m_view->GetDocument(), position) && GESTURE::guidePlacer)
+            GESTURE::guidePlacer(m_view, guide, position);
         // The double click ends whether or not the dialog was confirmed.
+        return true;
+    }
+
+    // A double click on the focal handle of the radial gradient being edited
+    // puts the focal point back in the centre, as one Fill Transform step;
+    // a fill under the click becomes the selection.
+    bool HandleGradientHandle(bool selectFill) override
+    {
+        CPicShape* owner = m_view->GetEditFillShape();
+        CDocumentPage* page = m_view->GetPage();
+        if (!owner || !page || (m_view->GetMode() != 3 && m_view->GetMode() != 11))
+            return false;
+        SHAPE_FILL fill{};
+        m_view->GetEditFill(&owner->shape, &fill);
+        if (fill.style != SHAPE_FILL::fillRadialGradient)
+            return false;
+        const MATRIX kept = m_view->GetEditFillMatrix();
+        SPOINT p = m_point;
+        int code = -1;
+        unsigned cursor = 0;
+        SPOINT handle{0, 0};
+        const bool hit = m_view->HitRadialGradientHandle(&p, code, cursor, handle);
+        m_view->SetEditFillMatrix(kept);
+        if (!hit || code != kFocalHandle)
+            return false;
+        m_cursor = cursor;
+        fill.focalPoint = 0;
+        GuardedTransaction(page, kKindFillEdit, TransactionDescriptor(kEditFillTransform), [&] {
+            owner->SaveUndo();
+            m_view->ChangeEditFill(&owner->shape, &fill);
+            m_view->SetEditFillMatrix(kept);
+            if (selectFill && m_target.contour && m_target.shapeObj) {
+                m_target.shapeObj->SaveUndo();
+                ShapeSelectAll(m_target.shape, 0);
+                CSketchViewTarget again;
+                again.point = m_point;
+                m_view->FindTarget(&again);
+                if (again.contour)
+                    ShapeContourSelect(again.contour, 1);
+                m_target.shapeObj->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        });
+        m_view->ResetEditFillFromSelection(&m_point);
+        m_view->InvalidateDocRect(nullptr, false, false);
         return true;
     }
 
 private:
     static constexpr int kEditDoubleClick = 162;
+    static constexpr int kEditFillTransform = 160;
+    static constexpr int kKindFillEdit = 256;
+    static constexpr int kFocalHandle = 6;
 
     template <class Select>
     bool SelectParts(Select&& select)
@@ -373,8 +436,6 @@ int GESTURE::DoLButtonDblClk(CSketchView* view, SPOINT point, bool option, bool 
 {
     if (!view)
         return 0;
-    if (view->GetMode() == 11)
-        view->SetMode(0);
     GESTUREDoubleClickHandler handler(view, point, option, command, shift, shiftSelect, cursorID);
     const int result = handler.DoLButtonDblClk();
     view->UpdateHandles();

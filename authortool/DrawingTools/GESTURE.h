@@ -16,6 +16,7 @@
 class CGuideLine;
 class CPicFrame;
 class CPicObj;
+class CSketchDoc;
 class DragGesture;
 struct CSketchViewTarget;
 struct SHAPE;
@@ -106,10 +107,14 @@ public:
     // maker here.
     using GuideGestureMaker = std::function<std::unique_ptr<DragGesture>(TOOL*, CSketchView*, CGuideLine*)>;
     static inline GuideGestureMaker guideGestureMaker;
-    // The guide position dialog: true with the new position (twips) when
-    // confirmed. The application installs it.
-    using GuideDialog = std::function<bool(CGuideLine*, int32_t& position)>;
+    // The guide position dialog of the document: true with the new position
+    // (twips) when confirmed. The application installs it.
+    using GuideDialog = std::function<bool(CSketchDoc*, int32_t& position)>;
     static inline GuideDialog guideDialog;
+    // Puts a guide at a typed position as a finished guide drag does (the
+    // same ruler code installs it).
+    using GuidePlacer = std::function<void(CSketchView*, CGuideLine*, int32_t position)>;
+    static inline GuidePlacer guidePlacer;
 
     // Smooth and Straighten of the selection's strokes; the shape code
     // installs them.

@@ -68,6 +68,8 @@ protected:
     bool updated = false;
     std::vector<CPicObj*> selectedObjects;
     CStagePlayer* stagePlayer = nullptr;
+    // Objects with 3D placement are among the selected ones.
+    bool has3D = false;
 };
 
 // The move on the live stage: the player shows the objects moved; the

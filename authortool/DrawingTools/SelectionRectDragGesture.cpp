@@ -147,6 +147,7 @@ void ResizePrimitiveDragGesture::UndoTrial()
 {
     if (trialMade && m_view) {
         m_view->HandleEditUndo();
+        DropRedoSteps(m_view);
         trialMade = false;
     }
 }

@@ -27,12 +27,12 @@ int ToolDoubleClickHandler::DoLButtonDblClk()
     if (m_target.guide)
         return HandleGuide() ? 1 : 0;
     if (m_target.obj)
-        return HandleObject() ? 1 : 0;
+        return HandleGradientHandle(false) || HandleObject() ? 1 : 0;
     if (m_target.shapeObj) {
         if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
             return HandleEdge() ? 1 : 0;
         if (m_target.contour)
-            return HandleContour() ? 1 : 0;
+            return HandleGradientHandle(true) || HandleContour() ? 1 : 0;
         return 0;
     }
     return HandleExit() ? 1 : 0;
@@ -69,16 +69,31 @@ bool ToolDoubleClickHandler::HandleCenterPoint()
     const int mode = m_view->GetMode();
     if (mode != 1 && mode != 2 && mode != 7)
         return false;
-    SPOINT p = m_point;
-    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8)
-        return false;
     CDocumentPage* page = m_view->GetPage();
     if (!page)
         return false;
-    constexpr int kEditSetTransformationPoint = 190;
     CPicObj* single = m_view->GetTheSingleSelectedObject(false);
+    if (single && single->IsPicFrame())
+        single = nullptr;
+    SPOINT p = m_point;
+    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8) {
+        // On the object's registration point the transformation point goes
+        // back too, but as no step.
+        if (!single)
+            return false;
+        MATRIX m;
+        single->GetMatrix(&m);
+        const SPOINT origin{m.tx, m.ty};
+        if (PointDistance(&origin, &m_point) >= m_view->HitHandleErr())
+            return false;
+        single->ResetCenter();
+        m_view->UpdateHandles();
+        m_view->InvalidateDocRect(nullptr, false, false);
+        return true;
+    }
+    constexpr int kEditSetTransformationPoint = 190;
     RunAsUndoStep(page, TransactionDescriptor(kEditSetTransformationPoint), [&] {
-        if (single && !single->IsPicFrame())
+        if (single)
             single->ResetCenter();
         else
             m_view->SetProxyCenter(nullptr);

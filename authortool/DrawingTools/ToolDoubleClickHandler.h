@@ -24,7 +24,8 @@ public:
 protected:
     // In the transform modes (1, 2, 7): a double click on the transformation
     // point of the one selected object, or of the selection, puts it back
-    // where it starts, as one step.
+    // where it starts, as one step; on the object's registration point it
+    // does so without a step.
     virtual bool HandleCenterPoint();
     virtual bool HandleObject();
     virtual bool HandleExit();
@@ -33,6 +34,10 @@ protected:
     virtual bool HandleEdge() { return false; }
     virtual bool HandleContour() { return false; }
     virtual bool HandleGuide() { return false; }
+    // Before an object or a fill under the click is handled: true when a
+    // handle of the edited fill under it took the double click (`selectFill`
+    // for a fill, which then becomes the selection).
+    virtual bool HandleGradientHandle(bool selectFill) { return false; }
 
     CSketchViewTarget m_target;
     CSketchView* m_view;

@@ -18,4 +18,14 @@ orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreating
 // Sends the message with `bounds` and `point`.
 void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point);
 
+// A tool drags objects: its in-progress matrix (stage twips) and the pen
+// position. `ignore` marks a change of objects with 3D placement, which
+// the listeners that follow flat matrices let pass.
+struct ToolModifyingObjectMessage {
+    MATRIX matrix;
+    SPOINT pen;
+    bool ignore = false;
+};
+orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();
+
 } // namespace kestopro::messaging

@@ -237,3 +237,18 @@ void DragGuideGesture::Draw(CDraw* draw)
     shown.push_back(*m_guide);
     shown.Draw(draw, &line);
 }
+
+void DragGuideGesture::PlaceAt(int32_t location)
+{
+    if (!m_guide)
+        return;
+    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), location); };
+    if (!Scale9Step(move, location))
+        move();
+    ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
+    if (!m_view)
+        return;
+    m_view->InvalidateDocRect(nullptr, false, false);
+    if (CSketchDoc* doc = m_view->GetDocument())
+        doc->SetModifiedFlag(true, true);
+}

@@ -105,6 +105,10 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
                                     CGuideLine* guide) -> std::unique_ptr<DragGesture> {
         return std::make_unique<DragGuideGesture>(tool, view, guide);
     };
+    // A position typed in the guide's dialog lands as a finished drag.
+    GESTURE::guidePlacer = [](CSketchView* view, CGuideLine* guide, int32_t position) {
+        DragGuideGesture(nullptr, view, guide).PlaceAt(position);
+    };
     // The arrow's Smooth and Straighten options refit the selection.
     GESTURE::smoothSelection = [](CSketchView* view) { view->OldSmooth(); };
     GESTURE::straightenSelection = [](CSketchView* view) { view->OldStraighten(); };

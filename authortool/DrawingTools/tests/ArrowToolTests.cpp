@@ -206,10 +206,11 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     CPicFrame* frame = f.layer->FindFrame(0);
     CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
     drawing->Select(true, false);
-    int duplicates = 0;
-    f.view->duplicate = [&] {
-        ++duplicates;
-        return true;
+    auto children = [frame] {
+        int n = 0;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            ++n;
+        return n;
     };
     GESTURE* arrow = f.Manager()->Gesture();
     const SPOINT start{500, 500}, mid{700, 500}, end{1500, 1000};
@@ -217,13 +218,24 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     ASSERT_NE(dynamic_cast<DragObjectsGesture*>(arrow->GetGesture()), nullptr);
     arrow->DragUpdate(f.view.get(), mid, start, start, 0, 0, 0);
     arrow->DragUpdate(f.view.get(), end, mid, start, 0, 0, 0);
-    EXPECT_EQ(duplicates, 0);   // trial steps move without Option
+    EXPECT_EQ(children(), 1);   // trial steps move without Option
     EXPECT_TRUE(arrow->DragSetCursor(f.view.get(), end, 1, 0, 0));
     EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectAdd);
     arrow->DragSetCursor(f.view.get(), end, 0, 0, 0);
     EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
     arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
-    EXPECT_EQ(duplicates, 1);
+    // The original stays where it was; the copy moved, selected.
+    ASSERT_EQ(children(), 2);
+    CPicObj* copy = drawing->GetNext();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(drawing->IsSelected());
+    EXPECT_TRUE(copy->IsSelected());
+    CPicBounds original, copied;
+    drawing->GetBounds(&original);
+    copy->GetBounds(&copied);
+    EXPECT_EQ(original.m_rect.xmin, 0);
+    EXPECT_EQ(copied.m_rect.xmin, 1000);
+    EXPECT_EQ(copied.m_rect.ymin, 500);
     TransactionDescriptor last;
     ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 29);
@@ -340,6 +352,27 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 190);
     f.doc.doc.Undo();
+    EXPECT_TRUE(drawing->HasCenter());
+    // On the registration point (the drawing's origin, away from the moved
+    // transformation point): back as well, but as no step.
+    const size_t steps = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        return undo.size();
+    }();
+    f.view->UpdateHandles();
+    SPOINT origin{0, 0};
+    ASSERT_FALSE(f.view->HitHandles(&origin, true) && f.view->GetHandleHit() == 8);
+    EXPECT_EQ(arrow->DoLButtonDblClk(f.view.get(), SPOINT{0, 0}, false, false, false, true), 1);
+    EXPECT_FALSE(drawing->HasCenter());
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(undo.size(), steps);
+    // Elsewhere nothing of the transformation point changes.
+    drawing->SetCenter(&moved);
+    arrow->DoLButtonDblClk(f.view.get(), SPOINT{1500, 200}, false, false, false, true);
     EXPECT_TRUE(drawing->HasCenter());
 }
 

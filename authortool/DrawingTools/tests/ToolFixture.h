@@ -29,9 +29,6 @@ public:
     using TestSketchView::TestSketchView;
     // Pixel size set by hand (the view recomputes it when zoomed).
     void SetPixelSize(int32_t size) { m_pixelSize = size; }
-    // Stands in for the object transfer code when set.
-    std::function<bool()> duplicate;
-    bool DuplicateSelection() override { return duplicate ? duplicate() : false; }
 };
 
 struct ToolFixture {

@@ -3,6 +3,7 @@
 // the primitive handles, cursors, stroke keys and the temporary arrow.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -64,6 +65,14 @@ SRECT ArrowBoundsOf(CPicObj* o)
     return b.m_rect;
 }
 
+int ArrowChildCount(CPicObj* parent)
+{
+    int n = 0;
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext())
+        ++n;
+    return n;
+}
+
 SPOINT LastArrowPointArgument(CSketchDoc* doc)
 {
     TransactionDescriptor d;
@@ -88,6 +97,8 @@ TEST_F(ArrowScript, ClicksSelectDeselectAndMergeIntoOneStep)
     s.Run("down 50,25; up 50,25");
     EXPECT_TRUE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{161});
+    // A selection step with the press point and the two flags of the tap.
+    EXPECT_EQ(s.Steps(), "161 kind 262 {x:50, y:25}, false, true\n");
     // Each click is its own selection step: the history never merges two
     // selection changes in a row.
     s.Run("click 50,25");
@@ -95,6 +106,7 @@ TEST_F(ArrowScript, ClicksSelectDeselectAndMergeIntoOneStep)
     s.Run("click 300,300");
     EXPECT_FALSE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 161, 11}));
+    EXPECT_EQ(s.Steps().substr(s.Steps().rfind("11 ")), "11 kind 262\n") << s.Steps();
     s.Doc()->Undo();
     EXPECT_TRUE(drawing->IsSelected());
     // Shift on empty stage never changes the selection.
@@ -111,6 +123,8 @@ TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
     s.Run("down 50,25; move 60,25; move 150,75; up 150,75");
     EXPECT_TRUE(drawing->IsSelected());
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 175})) << s.History();
+    // The move replays by its delta in pixels.
+    EXPECT_EQ(s.Steps(), "161 kind 262 {x:50, y:25}, false, true\n175 kind 256 {x:100, y:50}\n");
     EXPECT_EQ(LastArrowPointArgument(s.Doc()).x, 2000);
     EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
@@ -121,6 +135,9 @@ TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
     int32_t out = 0;
     s.Doc()->GetUndoDescriptors(undo, redo, out);
     EXPECT_TRUE(redo.empty()) << s.History();
+    // Edit > Redo follows the history: nothing to redo after the move.
+    EXPECT_FALSE(s.View()->CanEditRedo()) << s.History();
+    EXPECT_TRUE(s.View()->CanEditUndo());
     s.Doc()->Undo();
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
@@ -138,14 +155,16 @@ TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
 {
     CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
     s.Run("click 50,25");
-    const std::vector<int> before = s.UndoTypes();
-    // Back at the press: no step.
+    const std::string before = s.History();
+    // Back at the press: no step, and the trial step is nothing to redo.
     s.Run("down 50,25; move 80,40; move 50,25; up 50,25");
-    EXPECT_EQ(s.UndoTypes(), before);
+    EXPECT_EQ(s.History(), before);
+    EXPECT_FALSE(s.View()->CanEditRedo());
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     // Cancelled: nothing.
     s.Run("down 50,25; move 90,60; cancel");
-    EXPECT_EQ(s.UndoTypes(), before) << s.History();
+    EXPECT_EQ(s.History(), before);
+    EXPECT_FALSE(s.View()->CanEditRedo());
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
     // Shift: 100 right and 90 down is the 45-degree diagonal.
@@ -153,6 +172,69 @@ TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
     const SRECT b = ArrowBoundsOf(drawing);
     EXPECT_EQ(b.xmin, b.ymin);
     EXPECT_GT(b.xmin, 0);
+}
+
+// While the selection moves, the panels hear of each update: the selection
+// manager's bounds show the move once, never on top of the trial step.
+TEST_F(ArrowScript, ADragTellsThePanelsWhereTheSelectionIs)
+{
+    AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25");
+    tarvel::SelectionManager manager;
+    manager.SetActiveView(s.View());
+    struct BoundsHeard : orrin::messaging::Listener<const tarvel::SelectionBoundsChangedMessage&> {
+        void ListenToMessage(const tarvel::SelectionBoundsChangedMessage& m) override { heard.push_back(m.bounds); }
+        std::vector<SRECT> heard;
+    } bounds;
+    bounds.ListenTo(manager.GetSelectionBoundsBroadcaster());
+    struct MovesHeard : orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&> {
+        void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& m) override { heard.push_back(m); }
+        std::vector<kestopro::messaging::ToolModifyingObjectMessage> heard;
+    } moves;
+    moves.ListenTo(kestopro::messaging::GetToolModifyingObjectBroadcaster());
+    s.Run("down 50,25; move 60,25; move 150,75; move 250,75; up 250,75");
+    ASSERT_EQ(moves.heard.size(), 3u);
+    EXPECT_EQ(moves.heard.back().matrix.tx, 4000);
+    EXPECT_EQ(moves.heard.back().matrix.ty, 1000);
+    EXPECT_EQ(moves.heard.back().pen.x, 5000);
+    EXPECT_FALSE(moves.heard.back().ignore);
+    ASSERT_EQ(bounds.heard.size(), 3u);
+    EXPECT_EQ(bounds.heard[1].xmin, 2000);
+    EXPECT_EQ(bounds.heard[2].xmin, 4000);
+    EXPECT_EQ(bounds.heard[2].ymin, 1000);
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+}
+
+// Option decides at the release: the selection is copied there and the
+// copy moved, one Duplicate step carrying the delta; the original stays.
+TEST_F(ArrowScript, OptionAtTheReleaseLeavesTheOriginalAndMovesACopy)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25; down 50,25; move 60,25; move 150,75; up 150,75 alt");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 29})) << s.History();
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).x, 2000);
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
+    ASSERT_EQ(ArrowChildCount(s.Frame()), 2) << s.Objects();
+    CPicObj* copy = drawing->GetNext();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(drawing->IsSelected());
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(ArrowBoundsOf(copy).xmin, 2000);
+    EXPECT_EQ(ArrowBoundsOf(copy).ymin, 1000);
+    EXPECT_EQ(s.FillAt(SPOINT{500, 500}), kArrowRed);
+    EXPECT_EQ(s.FillAt(SPOINT{3500, 1500}), kArrowRed);
+    EXPECT_FALSE(s.View()->CanEditRedo());
+    // One undo takes the copy away and leaves the original selected.
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowChildCount(s.Frame()), 1) << s.Objects();
+    EXPECT_TRUE(drawing->IsSelected());
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    // Option held only during the drag, let go before the release: a move.
+    s.Run("down 50,25 alt; move 60,25 alt; move 150,75 alt; up 150,75");
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(ArrowChildCount(s.Frame()), 1) << s.Objects();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
 }
 
 TEST_F(ArrowScript, TheDispatchFollowsWhatLiesUnderThePress)
@@ -263,7 +345,7 @@ TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
     const float before = oval->startAngle;
     s.Run(press + drag + "; cancel");
     EXPECT_EQ(oval->startAngle, before);
-    EXPECT_EQ(s.UndoTypes(), std::vector<int>{}) << s.History();
+    EXPECT_EQ(s.History(), "|");
     for (int mode : {20, 18}) {
         SCOPED_TRACE(mode);
         pencil->SetMode(mode);
@@ -315,6 +397,60 @@ TEST_F(ArrowScript, DoubleClicksSelectConnectedStrokesOrAFillWithItsStrokes)
     EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
 }
 
+// In fill editing a double click on the radial gradient's focal handle puts
+// the focal point back in the centre as one Fill Transform step and ends
+// there; elsewhere on the fill the double click selects it with its strokes.
+TEST_F(ArrowScript, ADoubleClickOnTheFocalHandleCentresTheFocalPoint)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    SHAPE* shape = &s.Frame()->shape;
+    SHAPE_FILL radial{};
+    radial.style = SHAPE_FILL::fillRadialGradient;
+    radial.focalPoint = 128;
+    radial.gradCount = 2;
+    radial.posArray[1] = 255;
+    radial.colorArray[0].all = 0xFF0000FFu;
+    radial.colorArray[1].all = 0xFFFFFFFFu;
+    // The gradient square onto the rectangle.
+    radial.matrix = MATRIX{(1000 << 16) / 16384, 0, 0, (500 << 16) / 16384, 1000, 500};
+    SHAPE_FILL red{};
+    red.style = SHAPE_FILL::fillSolid;
+    red.color.all = kArrowRed;
+    ShapeChangeFill(shape, ShapeFindFill(shape, &red), ShapeFindFill(shape, &radial));
+    s.Doc()->FreeTransactions(0);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->normalEditFill = true;
+    s.Run("click 25,25");
+    ASSERT_EQ(s.View()->GetMode(), 11);
+    ASSERT_EQ(s.View()->GetEditFillShape(), s.Frame());
+    auto edited = [&] {
+        SHAPE_FILL fill{};
+        s.View()->GetEditFill(shape, &fill);
+        return fill;
+    };
+    ASSERT_EQ(edited().focalPoint, 128);
+    // The focal handle lies half the radius right of the centre; a click
+    // just above the axis takes it.
+    s.Run("dbl 1500,480tw");
+    EXPECT_EQ(edited().style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(edited().focalPoint, 0);
+    EXPECT_EQ(s.Steps().substr(s.Steps().rfind('\n', s.Steps().size() - 2) + 1), "160 kind 256\n") << s.Steps();
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 0) << s.Shapes();
+    // Undo gives the fill its focal point back.
+    s.Doc()->Undo();
+    SPOINT inside{500 << shapeUnitShift, 500 << shapeUnitShift};
+    SHAPE_CONTOUR* contour = ShapeFindContour(shape, &inside);
+    ASSERT_NE(contour, nullptr);
+    SHAPE_FILL undone{};
+    ShapeGetFill(shape, contour->fill & styleIndexMask, &undone);
+    EXPECT_EQ(undone.focalPoint, 128);
+    // Away from the handle: the fill and its strokes, no fill step.
+    s.Run("dbl 25,40");
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    tools->normalEditFill = false;
+}
+
 TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
 {
     s.Doc()->ShowGuides(true);
@@ -327,15 +463,34 @@ TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
     // A device pixel comes back as a twip within one of where it was.
     EXPECT_NEAR(guide->Location(), 12000, 1);
     int asked = 0;
-    GESTURE::guideDialog = [&](CGuideLine*, int32_t& position) {
+    int32_t shown = 0;
+    bool answer = false;
+    GESTURE::guideDialog = [&](CSketchDoc* doc, int32_t& position) {
         ++asked;
-        position = 7000;
-        return true;
+        EXPECT_EQ(doc, s.Doc());
+        shown = position;
+        position = -7000;
+        return answer;
     };
+    // Cancelled: the guide stays, the double click ends there.
+    s.Doc()->SetModifiedFlag(false, false);
+    s.Run("dbl 600,100");
+    EXPECT_EQ(asked, 1);
+    EXPECT_NEAR(shown, 12000, 1);
+    EXPECT_NEAR(guide->Location(), 12000, 1);
+    EXPECT_FALSE(s.Doc()->IsModified());
+    // Confirmed: the guide goes to the typed place, even one beyond the
+    // view over its ruler and off the grid; no step, the document changed.
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);
+    s.Doc()->SnapToGrid(true);
+    answer = true;
     s.Run("dbl 600,100");
     GESTURE::guideDialog = nullptr;
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(guide->Location(), 7000);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(content->GetGuides().size(), 1u);
+    EXPECT_EQ(guide->Location(), -7000);
+    EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+    EXPECT_TRUE(s.Doc()->IsModified());
 }
 
 // With grid snapping the corner the press lay near follows the pointer

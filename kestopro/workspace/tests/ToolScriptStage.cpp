@@ -13,6 +13,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -274,6 +275,24 @@ std::vector<int> ToolScriptStage::UndoTypes() const
     for (const TransactionDescriptor& d : undo)
         types.push_back(d.GetEditType());
     return types;
+}
+
+std::string ToolScriptStage::Steps() const
+{
+    std::vector<const CUndoTransaction*> steps;
+    for (const CUndoTransaction* t = Doc()->GetCurrentUndo(); t; t = t->m_older)
+        if (!t->m_descriptor.IsPhantomEdit())
+            steps.push_back(t);
+    std::ostringstream out;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const TransactionDescriptor& d = (*it)->m_descriptor;
+        out << d.GetEditType() << " kind " << (*it)->m_kind;
+        const std::string args = d.GetScriptArgs().ToUtf8();
+        if (!args.empty())
+            out << " " << args;
+        out << "\n";
+    }
+    return out.str();
 }
 
 std::string ToolScriptStage::History() const

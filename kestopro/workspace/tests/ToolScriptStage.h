@@ -65,6 +65,10 @@ public:
     // "|" and the redo steps, next first.
     std::string History() const;
     std::vector<int> UndoTypes() const;
+    // The undo steps, oldest first, one line each: edit type, "kind" and
+    // the transaction's kind, then the step's script arguments, if any
+    // ("161 kind 262 {x:1000, y:500}, false, true").
+    std::string Steps() const;
     // The cursor shown last.
     uint32_t Cursor() const;
     // The edges, styles and selection of the keyframe's own drawing and

@@ -53,6 +53,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "Tools/src/ToolCommands.h"
@@ -2269,4 +2271,56 @@ TEST_F(StageTabTest, FreeTransformDistortsAndEnvelopesTheRectangleThroughTheModi
     Settle();
     view->SelectionBounds(&undone, false);
     EXPECT_NEAR(undone.ymin, start.ymin, 2);
+}
+
+// A double click on a ruler guide with the arrow opens Move Guide with the
+// guide's place in the document's unit; OK moves the guide to the typed
+// place, and the document is changed.
+TEST_F(StageTabTest, DoubleClickingAGuideWithTheArrowMovesItToTheTypedPlace)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("guide-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    doc->SetUnitType(5);   // pixels
+    doc->ShowGuides(true);
+    CPicPage* content = doc->GetCurrentPage()->GetContent();
+    CGuideLine added(true, 4000);
+    content->AddGuide(added);
+    CGuideLine* guide = content->FindGuide(SPOINT{4000, 2000}, true, 40);
+    ASSERT_NE(guide, nullptr);
+    doc->SetModifiedFlag(false, false);
+    tarvel::dialogs::InstallMoveGuideDialog();
+    nubraui::controls::InstallQtDialogPresenter();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33508);
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const QPointF at(Device(view, 4000, 2000));
+    QString title, field;
+    StageTabWhenModal([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 1);
+        field = fields[0]->text();
+        dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "move_guide.png").string()));
+        fields[0]->selectAll();
+        QTest::keyClicks(fields[0], QStringLiteral("300"));
+        QTest::keyClick(fields[0], Qt::Key_Return);
+    });
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    Settle();
+    EXPECT_EQ(title, QStringLiteral("Move Guide"));
+    EXPECT_EQ(field, QStringLiteral("200"));
+    EXPECT_EQ(guide->Location(), 6000);
+    EXPECT_TRUE(doc->IsModified());
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    GESTURE::guideDialog = nullptr;
 }

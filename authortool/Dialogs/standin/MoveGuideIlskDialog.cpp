@@ -1,0 +1,152 @@
+#include "Dialogs/standin/MoveGuideIlskDialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/standin/ValueHelpers.h"
+#include "DrawingTools/GESTURE.h"
+#include "Utility/Units.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr int kUnitPoints = 2;
+constexpr int kUnitPixels = 5;
+constexpr int kLastUnit = 5;
+
+// Twips as the unit's text shows them, read back as that text reads.
+int32_t MoveGuideRoundTrip(int units, int32_t twips, CString& text)
+{
+    DDX_UnitString(text, units, twips, false, false);
+    int value = twips;
+    DDX_UnitString(text, units, value, true, true);
+    return value;
+}
+
+} // namespace
+
+void MoveGuideIlskDialogModel::Initialize()
+{
+    m_position = m_guidePos ? *m_guidePos : 0;
+    m_units = m_document ? m_document->GetRulerUnits() : 0;
+    if (m_units < 0 || m_units > kLastUnit)
+        m_units = 0;
+    FormatUnitString(m_units, m_position, m_positionStr);
+    m_unitFactor = UnitFactor(m_units);
+}
+
+bool MoveGuideIlskDialogModel::ValidateAndApply()
+{
+    if (m_guidePos)
+        *m_guidePos = m_position;
+    return true;
+}
+
+void MoveGuideIlskDialogModel::OnPositionChanged(double typed)
+{
+    if (!std::isfinite(typed))
+        return;
+    double v = typed;
+    if (m_units == kUnitPoints || m_units == kUnitPixels)
+        v = v > 0 ? std::ceil(v) : std::floor(v);
+    const double twips = std::clamp(std::trunc(v * m_unitFactor), -2000000000.0, 2000000000.0);
+    m_position = MoveGuideRoundTrip(m_units, static_cast<int32_t>(twips), m_positionStr);
+}
+
+void MoveGuideIlskDialogModel::OnUnitsChanged(int units)
+{
+    m_units = std::clamp(units, 0, kLastUnit);
+    FormatUnitString(m_units, m_position, m_positionStr);
+    m_unitFactor = UnitFactor(m_units);
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+namespace {
+
+// The field's text as a number at its two decimals; false when it is no
+// number (a lone "-" while typing, letters): the position then stays.
+bool MoveGuideFieldValue(const UI_TextEditP& field, double& value)
+{
+    CString text;
+    utils::GetStringValue(field, text);
+    std::string s = text.ToUtf8();
+    const size_t first = s.find_first_not_of(' ');
+    const size_t last = s.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    s = s.substr(first, last - first + 1);
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double parsed = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
+        return false;
+    value = std::round(parsed * 100) / 100;
+    return true;
+}
+
+} // namespace
+
+void MoveGuideIlskDialog::InitControls()
+{
+    m_number = GetNode<UI_TextEdit>("UI_INPUT_NUMBER");
+    m_units = GetNode<UI_Popup>("UI_RULER_UNITS");
+    if (m_units)
+        m_units->SetValue(m_model->m_units);
+    UpdateNumberControl();
+}
+
+void MoveGuideIlskDialog::UpdateNumberControl()
+{
+    if (m_number)
+        utils::SetStringValue(m_number, model::PresetNumberText(m_model->ShownValue()));
+}
+
+void MoveGuideIlskDialog::ConnectControls()
+{
+    if (m_number)
+        m_number->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            double value = 0;
+            if (MoveGuideFieldValue(m_number, value))
+                m_model->OnPositionChanged(value);
+        });
+    if (m_units)
+        m_units->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->OnUnitsChanged(static_cast<int>(m_units->GetValue()));
+            UpdateNumberControl();
+        });
+}
+
+int DoMoveGuideIlskDialog(CSketchDoc* doc, int32_t& position)
+{
+    if (!doc)
+        return 2;
+    auto model = std::make_unique<model::MoveGuideIlskDialogModel>(doc);
+    model->m_guidePos = &position;
+    model->Initialize();
+    auto dialog = std::make_unique<MoveGuideIlskDialog>(model.get());
+    dialog->Launch(u"MoveGuide", u"", nullptr);
+    const bool ok = dialog->GetResponse() == 1;
+    // The dialog first, then the model it edits.
+    dialog.reset();
+    model.reset();
+    return ok ? 1 : 2;
+}
+
+void InstallMoveGuideDialog()
+{
+    GESTURE::guideDialog = [](CSketchDoc* doc, int32_t& position) {
+        return DoMoveGuideIlskDialog(doc, position) == 1;
+    };
+}
+
+} // namespace tarvel::dialogs
