@@ -719,7 +719,7 @@ void PropertyInspector::UpdateInspector()
 {
     kestopro::App* app = kestopro::App::GetApp();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
-    if (view && view->Playing())
+    if (view && (view->Playing() || PIManager::TimelinePlays(view)))
         return;
     if (m_updatesSuspended)
         return;
