@@ -23,6 +23,8 @@
 #include "revozodod/UTF.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "Timeline/TimelineCaptures.h"
+#include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
@@ -132,8 +134,18 @@ int main(int argc, char** argv)
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.
     tarvel::RegisterTimelinePanel();
-    // Window > Properties builds the Properties panel.
+    // Window > Properties builds the Properties panel. It keeps its type
+    // while frames are dragged in the timeline and stays still while the
+    // timeline plays.
     tarvel::RegisterPropertiesPanel();
+    tarvel::PIManager::SetFrameDragTest([] {
+        nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get();
+        return nodes && dynamic_cast<tarvel::FrameHitCapture*>(nodes->GetInputCapture()) != nullptr;
+    });
+    tarvel::PIManager::SetTimelinePlayingTest([](CSketchView* view) {
+        const tarvel::TarvelTrackControl* timeline = tarvel::FindTimelineTrackControl();
+        return timeline && timeline->GetCurrentView() == view && timeline->InPlayMode();
+    });
     // Window > Library builds the Library panel.
     tarvel::RegisterLibraryPanel();
     nubraui::controls::InstallQtDragFactory();

@@ -92,6 +92,12 @@ void CPicSymbol::Detach()
     m_page = nullptr;
 }
 
+bool CPicSymbol::IsComponent() const
+{
+    return GetBehavior() == 2 && m_page && m_page->GetSymbolType() == CDocumentPage::kMovieClip &&
+           m_page->GetPropertySymbol().IsSmart();
+}
+
 CPicPage* CPicSymbol::Symbol() const
 {
     return m_page ? m_page->GetContent() : nullptr;

@@ -118,6 +118,8 @@ public:
     // Records undo and unlinks from the library page.
     virtual void Detach();
     CDocumentPage* GetLibraryPage() const { return m_page; }
+    // A movie clip of a movie-clip item that is a component.
+    bool IsComponent() const override;
     uint32_t GetLibraryPageId() const { return m_pageId; }
     // The library page's timeline, or null.
     CPicPage* Symbol() const;

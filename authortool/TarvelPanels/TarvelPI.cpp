@@ -1,5 +1,6 @@
 // The section, controller and model bases of the inspector.
 #include "TarvelPanels/TarvelPI.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 #include "ActionsPanel/standin/AsKeywords.h"
 #include "ObjectStore/PicObj.h"
@@ -298,14 +299,20 @@ bool PIModel::IsSelection3D(bool all) const
     return all;
 }
 
+// A control that follows the target player remembers what its section
+// wants, so that its player-version check can put it back.
 void ShowCtrl(nubraui::controls::UI_View* control, bool show)
 {
+    if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(control))
+        enabler->SetBaseVisibleState(show);
     if (control && control->IsVisible() != show)
         control->SetVisible(show);
 }
 
 void EnableCtrl(nubraui::controls::UI_View* control, bool enable)
 {
+    if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(control))
+        enabler->SetBaseEnableState(enable);
     if (control && control->IsEnabled() != enable)
         control->SetEnabled(enable);
 }

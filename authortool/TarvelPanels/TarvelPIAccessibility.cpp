@@ -133,11 +133,7 @@ void PIAccessibilityModel::SetAccessibiltyInfo(bool silent, const CString& name,
             switch (targetKind) {
             case kMovieClip: {
                 // A clip of a component symbol is named as a component.
-                auto* symbol = dynamic_cast<CPicSymbol*>(target);
-                CDocumentPage* item = symbol ? symbol->GetLibraryPage() : nullptr;
-                const bool component = item && item->GetSymbolType() == CDocumentPage::kMovieClip &&
-                                       item->GetPropertySymbol().IsSmart();
-                generated = component ? NextComponentName() : NextMovieClipName();
+                generated = target->IsComponent() ? NextComponentName() : NextMovieClipName();
                 break;
             }
             case kCompiledClip: generated = NextMovieClipName(); break;

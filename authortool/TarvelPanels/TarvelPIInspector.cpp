@@ -25,6 +25,7 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "ui/pellow/PellowPanel.h"
 
 namespace tarvel {
@@ -338,6 +339,15 @@ PropertyInspector::PropertyInspector(PIManager* manager)
     : m_manager(manager), m_panel(manager ? manager->GetPanel() : nullptr)
 {
     SetVisible(true);
+    // A control knows it sits in an idle inspector by the first section
+    // around it.
+    CPlayerVersionUIEnable::SetInspectorIdleQuery([](nubraui::ui::UI_SubView* view) {
+        auto* node = dynamic_cast<nubraui::controls::UI_View*>(view);
+        for (node = node ? node->GetParentView() : nullptr; node; node = node->GetParentView())
+            if (auto* section = dynamic_cast<PISection*>(node))
+                return section->GetInspector() && section->GetInspector()->IsIdle();
+        return false;
+    });
     m_openChanged = std::make_shared<ui::SectionView::OpenStateCallback>(
         [this](ui::SectionView* view, bool opened, bool modifier) { OnSectionOpenStateChanged(view, opened, modifier); });
     m_openFinished = std::make_shared<ui::SectionView::OpenStateCallback>(
@@ -719,7 +729,7 @@ void PropertyInspector::UpdateInspector()
 {
     kestopro::App* app = kestopro::App::GetApp();
     CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
-    if (view && view->Playing())
+    if (view && (view->Playing() || PIManager::TimelinePlays(view)))
         return;
     if (m_updatesSuspended)
         return;

@@ -131,6 +131,12 @@ std::function<bool()>& PIManager::FrameDragTest()
     return test;
 }
 
+std::function<bool(CSketchView*)>& PIManager::TimelinePlayingTest()
+{
+    static std::function<bool(CSketchView*)> test;
+    return test;
+}
+
 PropertyInspector& PIManager::GetOrCreateInspector()
 {
     if (!m_inspector)
@@ -258,6 +264,8 @@ int PIManager::GetPropertyInspectorForSymbol(CPicObj* object) const
 {
     if (!object)
         return kSelectionTypeMixedSymbols;
+    if (object->IsComponent())
+        return kSelectionTypeComponent;
     if (object->IsPicSwf())
         return kSelectionTypeCompiledClip;
     if (!object->IsPicSymbol())

@@ -159,6 +159,13 @@ public:
     // Whether a drag in the timeline's frame area runs now (the timeline
     // installs the test; none: never).
     static void SetFrameDragTest(std::function<bool()> test) { FrameDragTest() = std::move(test); }
+    // Whether the timeline of a stage view plays (its track control is in
+    // play mode; the timeline installs the test; none: never).
+    static void SetTimelinePlayingTest(std::function<bool(CSketchView*)> test)
+    {
+        TimelinePlayingTest() = std::move(test);
+    }
+    static bool TimelinePlays(CSketchView* view) { return TimelinePlayingTest() && TimelinePlayingTest()(view); }
 
     // ----- messages
     void ListenToMessage(const SelectionOrFocusChangedMessage& message) override;
@@ -168,6 +175,7 @@ public:
 
 private:
     static std::function<bool()>& FrameDragTest();
+    static std::function<bool(CSketchView*)>& TimelinePlayingTest();
     int CurrentToolType() const;
 
     std::shared_ptr<PropertyInspector> m_inspector;

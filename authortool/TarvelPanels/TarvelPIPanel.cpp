@@ -113,11 +113,12 @@ void PIPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
     if (!inspector || inspector->GetSelectionType() != kSelectionTypeMotionTween)
         return;
     PISectionP section = inspector->AcquireInspectorSection(kMotionTweenOptionsSection);
-    if (!dynamic_cast<AlwaysShowMotionPathsOption*>(section.get()))
+    auto* option = dynamic_cast<AlwaysShowMotionPathsOption*>(section.get());
+    if (!option)
         return;
     menu.Add(revozodod::config::Localizer::Get().GetLocalizedString(
                  "$$$/nubraworkspace/sharedui/PropertiesPanel/Always Show Motion Paths=Always Show Motion Paths"),
-             kAlwaysShowMotionPathsCommand);
+             kAlwaysShowMotionPathsCommand, true, option->OnUpdateAlwaysShowMotionPaths());
 }
 
 bool PIPanel::DoFlyoutMenuCommand(unsigned id)

@@ -139,9 +139,8 @@ void TarvelTimelinePanel::FinishCreate()
     m_childRoot->UI_SetPeer(m_childPeer.get());
     m_childNodes = BuildTimelineChildren(*m_childRoot);
     m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
-    // The context menus show through the panel's menu runner, which knows
-    // neither disabled items nor check marks: disabled items are left out,
-    // checked ones carry a mark.
+    // The context menus show through the panel's menu runner: disabled
+    // items greyed, checked ones with their mark.
     m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
         pellowhost::FlyoutMenu shown;
         bool separator = false;
@@ -150,12 +149,10 @@ void TarvelTimelinePanel::FinishCreate()
                 separator = !shown.items.empty();
                 continue;
             }
-            if (!item.enabled)
-                continue;
             if (separator)
                 shown.AddSeparator();
             separator = false;
-            shown.Add(item.checked ? u"\u2713 " + item.text : item.text, static_cast<unsigned>(item.id));
+            shown.Add(item.text, static_cast<unsigned>(item.id), item.enabled, item.checked);
         }
         if (shown.items.empty())
             return 0;
@@ -309,8 +306,18 @@ void TarvelTimelinePanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
 {
     if (!m_trackControl || !m_trackControl->GetCurrentView())
         return;
+    const TarvelTrackControl& control = *m_trackControl;
     for (const TimelineOptionItem& item : kTimelineOptionItems) {
-        menu.Add(LoadTimelineText(item.key), item.id);
+        TarvelTrackControl::ItemState state;
+        if (item.id < kTimelineOptionPreview)
+            state = control.OnUpdateHeaderZoom(static_cast<int>(item.id - kTimelineOptionTiny));
+        else if (item.id == kTimelineOptionPreview || item.id == kTimelineOptionPreviewInContext)
+            state = control.OnUpdateHeaderPreview(item.id == kTimelineOptionPreviewInContext);
+        else if (item.id == kTimelineOptionShort)
+            state = control.OnUpdateHeaderZoomShort();
+        else
+            state = control.OnUpdateHeaderSpan();
+        menu.Add(LoadTimelineText(item.key), item.id, state.enabled, state.checked);
         if (item.separatorAfter)
             menu.AddSeparator();
     }

@@ -280,6 +280,7 @@ public:
     virtual void SetFrameNum(int frame);
     int SetStartFrame(int first, bool redrawAll);
     void SetPlayMode(bool playing, bool = false);
+    bool InPlayMode() const { return mPlaying; }
     void EditMultiple(bool on, bool invalidate);
     void ShowBetween(bool onion, bool outlines, bool invalidate);
     void MarkAbsolute(bool anchored, bool = false) { mAnchorOnion = anchored; }

@@ -524,11 +524,7 @@ void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int /*frameNumber
 
 bool IsComponent(CPicObj* object)
 {
-    CPicSymbol* symbol = object ? object->GetCPicSymbolPtr() : nullptr;
-    if (!symbol || symbol->GetBehavior() != 2)
-        return false;
-    CDocumentPage* page = symbol->GetLibraryPage();
-    return page && page->GetSymbolType() == 2 && page->GetPropertySymbol().IsSmart();
+    return object && object->IsComponent();
 }
 
 bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects)

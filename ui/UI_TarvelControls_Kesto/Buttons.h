@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 #include "nubraui/controls/PictureControls.h"
 #include "shell/Icons.h"
 

@@ -5,7 +5,7 @@
 
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/PictureControls.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace tarvel {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "nubraui/controls/ColorControls.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 namespace tarvel {
 

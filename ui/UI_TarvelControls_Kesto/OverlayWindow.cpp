@@ -131,15 +131,15 @@ void UI_OverlaySubView_Kesto::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 
 bool UI_OverlaySubView_Kesto::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent& event)
 {
-    if (node != this || event.GetAction() != MouseEvent::kPress || !m_enabler || !m_enabler->m_warning ||
-        m_enabler->m_inSection)
+    if (node != this || event.GetAction() != MouseEvent::kPress || !m_enabler || !m_enabler->m_warnOnClick ||
+        m_enabler->m_inspectorIdle)
         return false;
     const CPlayerVersionUIEnable& e = *m_enabler;
     const bool triState = !e.GetExtPlayerTriStateFeature().IsEmpty();
     PostPlayerDisableWarning(e.m_minPlayerVersion, e.m_maxPlayerVersion, e.m_playerVersionOK, e.m_minScriptVersion,
                              e.m_maxScriptVersion, e.m_scriptVersionOK,
-                             triState ? e.GetExtPlayerTriStateFeature() : e.GetFeatureName(), e.m_warnFlag1, triState,
-                             e.m_warnFlag2, false);
+                             triState ? e.GetExtPlayerTriStateFeature() : e.GetFeatureName(), e.m_warningFlag,
+                             triState, e.m_customPlayerMode, false);
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ScreenAccess.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
+#include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
 class UOverlayWindow {
 public:
@@ -63,6 +63,13 @@ public:
     void Activate();
     void Deactivate();
     bool CoversTextField() const { return m_coversTextField; }
+    // The enabler lets go of the overlay: it no longer reaches it or the
+    // covered view.
+    void ForgetEnabler()
+    {
+        m_enabler = nullptr;
+        m_view = nullptr;
+    }
 
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;

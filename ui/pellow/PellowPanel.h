@@ -28,9 +28,14 @@ struct FlyoutMenu {
     struct Item {
         std::u16string text;  // empty with command 0: a separator
         unsigned command = 0;
+        bool enabled = true;  // a disabled item shows greyed and runs nothing
+        bool checked = false; // shows a check mark
     };
     std::vector<Item> items;
-    void Add(std::u16string text, unsigned command) { items.push_back({std::move(text), command}); }
+    void Add(std::u16string text, unsigned command, bool enabled = true, bool checked = false)
+    {
+        items.push_back({std::move(text), command, enabled, checked});
+    }
     void AddSeparator() { items.push_back({}); }
 };
 

@@ -1120,8 +1120,8 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
         std::u16string text = revozodod::config::Localizer::Get().GetLocalizedString(entry.key);
         if ((entry.command == kPlayCommand || entry.command == kPrimaryEditorCommand) && !label.IsEmpty())
             text = label.GetString();
-        // A disabled entry keeps its text and has no command.
-        menu.Add(text, enabled ? entry.command : 0);
+        // A disabled entry shows greyed and has no command.
+        menu.Add(text, enabled ? entry.command : 0, enabled);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -84,6 +85,18 @@ TEST_F(PiTypeFixture, ObjectsAndToolsGiveTheirSelectionTypes)
     auto shape = std::make_unique<CPicShape>();
     auto text = std::make_unique<CPicText>(0);
     auto bitmap = std::make_unique<CPicBitmap>();
+    // A clip of a movie-clip item marked as a component.
+    TimelineDocument documentOfComponent;
+    CDocumentPage componentItem(&documentOfComponent.doc);
+    componentItem.SetSymbolType(CDocumentPage::kMovieClip);
+    componentItem.GetPropertySymbol().m_visibleAsComponent = 1;
+    auto component = Symbol(2);
+    component->Attach(&componentItem);
+    // A plain movie-clip item.
+    CDocumentPage clipItem(&documentOfComponent.doc);
+    clipItem.SetSymbolType(CDocumentPage::kMovieClip);
+    auto plainClip = Symbol(2);
+    plainClip->Attach(&clipItem);
 
     struct Case {
         const char* name;
@@ -108,6 +121,9 @@ TEST_F(PiTypeFixture, ObjectsAndToolsGiveTheirSelectionTypes)
         {"classic text, Rectangle tool", {text.get()}, kRectangleTool, kSelectionTypeRectangleTool},
         {"classic text, Text tool", {text.get()}, kTextTool, kSelectionTypeText},
         {"bitmap", {bitmap.get()}, 0, kSelectionTypeBitmap},
+        {"component", {component.get()}, 0, kSelectionTypeComponent},
+        {"component and movie clip", {component.get(), clip.get()}, 0, kSelectionTypeMixed},
+        {"movie clip of a plain item", {plainClip.get()}, 0, kSelectionTypeMovieClip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +131,8 @@ TEST_F(PiTypeFixture, ObjectsAndToolsGiveTheirSelectionTypes)
         CKestoToolManager::GetInstance();
         EXPECT_EQ(TypeOf(c.objects, c.tool), c.type);
     }
+    component->Attach(nullptr);
+    plainClip->Attach(nullptr);
 }
 
 TEST_F(PiTypeFixture, WithoutAViewTheStartingTypeStays)

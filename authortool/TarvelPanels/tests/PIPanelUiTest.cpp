@@ -139,6 +139,18 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
                 ink += grab.pixelColor(x, y) != background;
         EXPECT_GT(ink, 20) << "the label's text";
 
+        // While the stage's timeline plays the controls are left as they
+        // are; once it stops a refresh reaches them again.
+        auto* tested = static_cast<pitest::PiTestSection*>(section.get());
+        const int updates = tested->GetTestController()->updates;
+        CSketchView* playing = h.app.GetActiveSketchView();
+        tarvel::PIManager::SetTimelinePlayingTest([playing](CSketchView* view) { return view == playing; });
+        inspector->UpdateInspector();
+        EXPECT_EQ(tested->GetTestController()->updates, updates);
+        tarvel::PIManager::SetTimelinePlayingTest(nullptr);
+        inspector->UpdateInspector();
+        EXPECT_EQ(tested->GetTestController()->updates, updates + 1);
+
         // A click on the title line closes the section to 22 pixels.
         const nubraui::ui::PointF click{frame.x + frame.width - 20, frame.y + 8};
         panel->UI_DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, click, 0));

@@ -2,6 +2,7 @@
 // help ids, the groups' layout and the open and close animation.
 #include <gtest/gtest.h>
 
+#include "TarvelPanels/TarvelPIPanel.h"
 #include "TarvelPanels/tests/PiTestSections.h"
 #include "Utility/TraceHost.h"
 
@@ -230,6 +231,56 @@ TEST_F(PropertyInspectorFixture, OpeningAnimatesEasesClampsAndIsRemembered)
     PropertyInspector& again = Built(kSelectionTypeShape, 250, 600);
     for (const PISectionP& section : again.GetContentGroup()->GetLiveSections())
         EXPECT_TRUE(section->GetOpened());
+}
+
+// A motion tween options section as the panel's flyout menu sees it.
+class PiMotionOptionsSection : public PiTestSection, public AlwaysShowMotionPathsOption {
+public:
+    using PiTestSection::PiTestSection;
+    PISectionP NewSection() override
+    {
+        return Make<PiMotionOptionsSection>(PiTestSectionSpec{u"piTestMotionOptions", 49, 0, false, {21}, {}});
+    }
+    bool OnUpdateAlwaysShowMotionPaths() override { return s_always; }
+    void OnAlwaysShowMotionPaths() override { s_always = !s_always; }
+    static inline bool s_always = false;
+};
+
+TEST_F(PropertyInspectorFixture, TheFlyoutOffersAlwaysShowMotionPathsCheckedAsTheOptionsSectionSays)
+{
+    WriteLayout("piTestMotionOptions", pitest::PiTestLayout(240, 40, "Options"));
+    PropertyInspector::AddSectionClass([] {
+        return PISection::Make<PiMotionOptionsSection>(
+            PiTestSectionSpec{u"piTestMotionOptions", 49, 0, false, {21}, {}});
+    });
+    auto panel = std::static_pointer_cast<PIPanel>(PIPanel::Make(PIPanel::kID, u"Properties"));
+    PropertyInspector& inspector = panel->GetManager()->GetOrCreateInspector();
+    inspector.SetFrame({0, 0, 250, 600});
+    inspector.SetSelectionType(kSelectionTypeMotionTween);
+    inspector.CreateControlsContainer();
+    auto offered = [&] {
+        pellowhost::FlyoutMenu menu;
+        panel->PopulateFlyoutMenu(menu);
+        return menu.items;
+    };
+
+    PiMotionOptionsSection::s_always = false;
+    std::vector<pellowhost::FlyoutMenu::Item> items = offered();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, u"Always Show Motion Paths");
+    EXPECT_EQ(items[0].command, PIPanel::kAlwaysShowMotionPathsCommand);
+    EXPECT_TRUE(items[0].enabled);
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_TRUE(panel->DoFlyoutMenuCommand(PIPanel::kAlwaysShowMotionPathsCommand));
+    EXPECT_TRUE(PiMotionOptionsSection::s_always);
+    items = offered();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].checked);
+
+    // Outside the motion tween sections the menu has nothing of its own.
+    inspector.SetSelectionType(kSelectionTypeFrame);
+    EXPECT_TRUE(offered().empty());
+    panel.reset();
 }
 
 } // namespace

@@ -100,6 +100,34 @@ TEST_F(TimelinePanelTest, TheOptionsMenuListsTheSizesAndActsOnTheTrackControl)
     }
 }
 
+TEST_F(TimelinePanelTest, TheOptionsMenuChecksTheCurrentSizeAndStyle)
+{
+    // The checked commands, then the disabled ones.
+    auto states = [this] {
+        pellowhost::FlyoutMenu menu;
+        panel->PopulateFlyoutMenu(menu);
+        std::pair<std::vector<unsigned>, std::vector<unsigned>> found;
+        for (const pellowhost::FlyoutMenu::Item& item : menu.items) {
+            if (item.checked)
+                found.first.push_back(item.command);
+            if (!item.enabled)
+                found.second.push_back(item.command);
+        }
+        return found;
+    };
+    using Commands = std::vector<unsigned>;
+    ASSERT_TRUE(panel->DoFlyoutMenuCommand(40004));
+    EXPECT_EQ(states(), std::make_pair(Commands{40004}, Commands{}));
+    // Preview rows have no short form.
+    ASSERT_TRUE(panel->DoFlyoutMenuCommand(40005));
+    EXPECT_EQ(states(), std::make_pair(Commands{40005}, Commands{40007}));
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    ASSERT_TRUE(panel->DoFlyoutMenuCommand(40001));
+    EXPECT_EQ(states(), std::make_pair(Commands{40001, 40008}, Commands{}));
+    ASSERT_TRUE(panel->DoFlyoutMenuCommand(40007));
+    EXPECT_EQ(states(), std::make_pair(Commands{40001, 40007, 40008}, Commands{}));
+}
+
 TEST_F(TimelinePanelTest, UpdateLayersOnASceneLeavesTheButtonStyleForNormal)
 {
     Track().SetControlStyle(1, 0);

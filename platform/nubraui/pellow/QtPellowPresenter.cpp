@@ -1027,22 +1027,31 @@ void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origi
     UpdateOcclusion();
 }
 
-unsigned QtPellowPresenter::RunMenu(QWidget* view, QPoint at,
-                                    const std::vector<std::pair<std::u16string, unsigned>>& items)
+void QtPellowPresenter::FillMenu(QMenu& menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (item.text.empty() && item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdU16String(item.text));
+        action->setData(item.command);
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+}
+
+unsigned QtPellowPresenter::RunMenu(QWidget* view, QPoint at, const std::vector<MenuItem>& items)
 {
     if (MenuRunnerSlot())
         return MenuRunnerSlot()(view, at, items);
     QMenu menu(view);
-    for (const auto& [text, command] : items) {
-        if (text.empty() && command == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromStdU16String(text));
-        action->setData(command);
-    }
+    FillMenu(menu, items);
     QAction* chosen = menu.exec(view ? view->mapToGlobal(at) : at);
-    return chosen ? chosen->data().toUInt() : 0;
+    return chosen && chosen->isEnabled() ? chosen->data().toUInt() : 0;
 }
 
 void QtPellowPresenter::SetMenuRunner(MenuRunner runner)

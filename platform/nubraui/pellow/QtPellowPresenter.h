@@ -32,6 +32,7 @@
 #include "pellow/Pellow.h"
 
 class QMainWindow;
+class QMenu;
 class QDockWidget;
 class QTabWidget;
 class QToolBar;
@@ -68,13 +69,21 @@ public:
     // The drawer open now, or null.
     QWidget* GetOpenDrawer() const { return m_drawer; }
 
-    // A popup menu of (text, command) items (empty text: a separator) at a
+    // A popup menu of items (empty text with command 0: a separator) at a
     // point of a palette's view; answers the command chosen, 0 for none.
     // Tests replace it.
-    using MenuRunner = std::function<unsigned(QWidget* view, QPoint at,
-                                              const std::vector<std::pair<std::u16string, unsigned>>& items)>;
-    static unsigned RunMenu(QWidget* view, QPoint at, const std::vector<std::pair<std::u16string, unsigned>>& items);
+    struct MenuItem {
+        std::u16string text;
+        unsigned command = 0;
+        bool enabled = true;
+        bool checked = false;
+    };
+    using MenuRunner = std::function<unsigned(QWidget* view, QPoint at, const std::vector<MenuItem>& items)>;
+    static unsigned RunMenu(QWidget* view, QPoint at, const std::vector<MenuItem>& items);
     static void SetMenuRunner(MenuRunner runner);
+    // Fills a menu with the items: disabled ones greyed, checked ones with
+    // a check mark; each action carries its command.
+    static void FillMenu(QMenu& menu, const std::vector<MenuItem>& items);
 
     // Turns a palette's icon (what the panel handed the framework) into an
     // icon to show; without a reader palettes show no icons.

@@ -173,7 +173,7 @@ TEST(OverlaySubViewTest, AClickPostsThePlayerVersionWarningOnlyWithAnEnablerThat
     ASSERT_EQ(PostedPlayerDisableWarnings().size(), 1u);
     EXPECT_EQ(PostedPlayerDisableWarnings()[0].minPlayerVersion, 9);
     EXPECT_FALSE(PostedPlayerDisableWarnings()[0].isTriStateFeature);
-    field.m_inSection = true;
+    field.m_inspectorIdle = true;
     EXPECT_FALSE(overlay.UI_DoMouseEvent(&overlay, press));
     tarvel::UI_OverlaySubView_Kesto bare(nullptr, &field);
     EXPECT_FALSE(bare.UI_DoMouseEvent(&bare, press));

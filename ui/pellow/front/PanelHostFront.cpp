@@ -56,9 +56,9 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
         return it->second;
     });
     PellowPanel::SetFlyoutMenuRunner([this](PellowPanel& panel, const FlyoutMenu& menu, const nubraui::ui::RectF& at) {
-        std::vector<std::pair<std::u16string, unsigned>> items;
+        std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> items;
         for (const FlyoutMenu::Item& item : menu.items)
-            items.emplace_back(item.text, item.command);
+            items.push_back({item.text, item.command, item.enabled, item.checked});
         QWidget* view = m_presenter->ViewOf(panel.GetHostWidget());
         return nubraui::pellow::QtPellowPresenter::RunMenu(
             view, QPoint(static_cast<int>(at.x), static_cast<int>(at.y + at.height)), items);

@@ -168,7 +168,7 @@ TEST_F(PanelHostUiTest, FlyoutCloseHidesThePanelAndItComesBackInItsPlace)
     const QPoint place = dock->pos();
     unsigned offered = 0;
     nubraui::pellow::QtPellowPresenter::SetMenuRunner(
-        [&](QWidget*, QPoint, const std::vector<std::pair<std::u16string, unsigned>>& items) {
+        [&](QWidget*, QPoint, const std::vector<nubraui::pellow::QtPellowPresenter::MenuItem>& items) {
             offered = static_cast<unsigned>(items.size());
             return pellowhost::kFlyoutClose;
         });
@@ -582,4 +582,29 @@ TEST_F(WorkspaceStartUiTest, AWorkspaceSwitchKeepsADirtyDrawingOpenAndDirty)
     EXPECT_EQ(documents.front().get(), drawing);
     EXPECT_TRUE(drawing->DoIsDirty());
     drawing->SetDirty(false);
+}
+
+TEST_F(PanelHostUiTest, PanelMenusGreyDisabledItemsAndMarkCheckedOnes)
+{
+    using Item = nubraui::pellow::QtPellowPresenter::MenuItem;
+    QMenu menu;
+    nubraui::pellow::QtPellowPresenter::FillMenu(
+        menu, {Item{u"Plain", 1}, Item{}, Item{u"Off", 2, false}, Item{u"On", 3, true, true}});
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    struct Case {
+        int index;
+        const char* text;
+        unsigned command;
+        bool enabled;
+        bool checked;
+    };
+    for (const Case& c : {Case{0, "Plain", 1, true, false}, Case{2, "Off", 2, false, false}, Case{3, "On", 3, true, true}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(actions[c.index]->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(actions[c.index]->data().toUInt(), c.command);
+        EXPECT_EQ(actions[c.index]->isEnabled(), c.enabled);
+        EXPECT_EQ(actions[c.index]->isChecked(), c.checked);
+    }
 }
