@@ -1467,7 +1467,8 @@ TEST_F(LibraryPanelCommands, ContextMenusOfMediaTwoSymbolsAndAnExternalLibrary)
 // Export SWF... from the context menu of the Media example's car clip asks
 // for the file and writes the clip's movie, which the movie reader reads;
 // Export PNG Sequence... of its four-state button writes numbered images
-// that pngcheck passes.
+// that pngcheck passes; Export SWC File... of the clip writes a package
+// that unzip and xmllint read.
 TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
 {
     CSketchDoc* media = Open("Media");
@@ -1500,6 +1501,8 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
         {"Car", Commands::kExportSWF, "car.swf", {"car.swf"}},
         {"Play", Commands::kExportPNGSequence, "play.png",
          {"car.swf", "play0001.png", "play0002.png", "play0003.png", "play0004.png"}},
+        {"Car", Commands::kExportSWC, "car.swc",
+         {"car.swc", "car.swf", "play0001.png", "play0002.png", "play0003.png", "play0004.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -1530,6 +1533,9 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
     for (const auto& tag : swf->m_tags)
         sprite = sprite || tag->m_code == 39;
     EXPECT_TRUE(sprite) << "the car clip";
+    const std::string package = "'" + (scratch / "car.swc").string() + "'";
+    EXPECT_EQ(std::system(("unzip -tq " + package + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p " + package + " catalog.xml | xmllint --noout -").c_str()), 0);
     for (int n = 1; n <= 4; ++n) {
         const std::string command = "pngcheck -q '" + (scratch / ("play000" + std::to_string(n) + ".png")).string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
