@@ -25,7 +25,7 @@
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/Inspectable.h"
+#include "PropertyInspector/PIInspectable.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
 

@@ -129,6 +129,12 @@ TEST(PicShapeTest, KindAnswersForTheInspectorAndTheLiveStage)
     CPicShape object(false);
     EXPECT_EQ(object.GetPIID(), 5);
     EXPECT_EQ(static_cast<CPIInspectable&>(object).GetPIID(), 5);
+    // A shape takes no instance name: the inspector's defaults.
+    EXPECT_FALSE(object.CanHaveInstanceName());
+    object.SetPIInstanceName(CString(u"box"));
+    CString name;
+    object.GetPIInstanceName(name);
+    EXPECT_EQ(name, CString(u"InstName"));
     EXPECT_EQ(object.stageType(), 2);
     EXPECT_FALSE(object.stageIsPrimitive());
     EXPECT_TRUE(object.stageHasEmptyPath());
