@@ -22,12 +22,6 @@
 
 namespace kestopro::messaging {
 
-orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&> broadcaster;
-    return broadcaster;
-}
-
 orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const NewActivePageMessage&> broadcaster;

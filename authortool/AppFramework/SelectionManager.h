@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTools/ToolMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "orrin/Messaging.h"
 #include "playerengine/Geometry.h"
@@ -28,14 +29,6 @@ class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct UnlinkKsDocumentMessage;
 
-// A tool drags objects: its in-progress matrix and the pen position. With
-// `ignore` set the listeners let it pass.
-struct ToolModifyingObjectMessage {
-    MATRIX matrix;
-    SPOINT pen;
-    bool ignore = false;
-};
-orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();
 
 // A stage view shows another page.
 struct NewActivePageMessage {

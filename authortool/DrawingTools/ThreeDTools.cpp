@@ -9,6 +9,7 @@
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -160,6 +161,19 @@ void ThreeDFormerBase::LeaveDrag()
     stagePlayer = nullptr;
 }
 
+void ThreeDFormerBase::ShowStep()
+{
+    if (stagePlayer)
+        for (const ThreeDSaved& s : saved) {
+            Matrix3D m;
+            s.object->GetAdjustedMatrix3D(&m, true);
+            stagePlayer->UpdateTransform3D(s.object, m);
+        }
+    kestopro::messaging::ToolModifyingObjectMessage message{};
+    message.ignore = true;
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
+}
+
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
@@ -296,6 +310,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
             record->Concat3DMatrix(rotation, false);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
+    ShowStep();
 }
 
 void ObjectThreeDRotate::DragFinished(bool, bool, bool)
@@ -410,6 +425,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         record->Concat3DMatrix(move, true);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
+    ShowStep();
 }
 
 void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)

@@ -55,6 +55,9 @@ protected:
     // LeaveDrag ends that.
     void EnterDrag();
     void LeaveDrag();
+    // The live stage player, if any, shows each object's new 3D matrix;
+    // the panels that follow tool drags hear of the 3D change.
+    void ShowStep();
 
     CSketchView* view;
     SPOINT startPoint;

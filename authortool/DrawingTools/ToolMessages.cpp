@@ -13,4 +13,10 @@ void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point)
     GetToolCreatingObjectMessageBroadcaster().BroadcastMessage(ToolCreatingObjectMessage{bounds, point});
 }
 
+orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

@@ -18,4 +18,14 @@ orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreating
 // Sends the message with `bounds` and `point`.
 void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point);
 
+// A tool drags objects: its in-progress matrix and the pen position. With
+// `ignore` set (a 3D change) the selection manager lets it pass; the
+// panels that show the dragged objects refresh on every message.
+struct ToolModifyingObjectMessage {
+    MATRIX matrix;
+    SPOINT pen;
+    bool ignore = false;
+};
+orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();
+
 } // namespace kestopro::messaging

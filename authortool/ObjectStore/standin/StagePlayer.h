@@ -320,6 +320,15 @@ public:
     // draws the stage for editing).
     void SetInDrag(bool inDrag) { m_inDrag = inDrag; }
     bool IsInDrag() const { return m_inDrag; }
+    // While in a drag: the object's new 3D matrix, shown at once. The
+    // stand-in keeps the last one of each object and counts the updates.
+    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix)
+    {
+        m_transforms3D[object] = matrix;
+        ++m_transform3DUpdates;
+    }
+    std::map<CPicObj*, Matrix3D> m_transforms3D;
+    int m_transform3DUpdates = 0;
     int GetDrawingMode() const { return m_drawingMode; }
     bool m_inDrag = false;
     int m_drawingMode = 0;

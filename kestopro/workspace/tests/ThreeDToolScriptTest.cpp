@@ -10,6 +10,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
@@ -300,6 +301,68 @@ TEST_F(ThreeDScript, WithTheLiveStageADragShowsOnItAndATapOnAHandleChangesNothin
     s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
     EXPECT_FALSE(player->IsInDrag());
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{360});
+}
+
+// Each drag step hands the live stage the new 3D matrix of every dragged
+// clip (the one it shows while in drag mode) and tells the panels that
+// follow tool drags, as a 3D change the selection manager lets pass.
+TEST_F(ThreeDScript, EachDragStepUpdatesTheLiveStageAndTellsThePanels)
+{
+    struct TdHeard : orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&> {
+        TdHeard() { ListenTo(kestopro::messaging::GetToolModifyingObjectBroadcaster()); }
+        void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& m) override
+        {
+            ++count;
+            allIgnored = allIgnored && m.ignore;
+        }
+        int count = 0;
+        bool allIgnored = true;
+    } heard;
+    auto* second = new CPicSymbol(false);
+    s.Frame()->AddChild(second, CPicObj::kLast);
+    second->Select(true, true);
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    struct Case {
+        const char* tool;
+        bool rotate;
+    };
+    for (const Case& c : {Case{"ThreeDRotate", true}, Case{"ThreeDXform", false}}) {
+        SCOPED_TRACE(c.tool);
+        live.m_transforms3D.clear();
+        live.m_transform3DUpdates = 0;
+        heard.count = 0;
+        Use(c.tool);
+        SPOINT from, mid, to;
+        if (c.rotate) {
+            from = TdPolar(centre, 1000, 45);
+            mid = TdPolar(centre, 1000, 55);
+            to = TdPolar(centre, 1000, 75);
+        } else {
+            from = SPOINT{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+            mid = SPOINT{from.x + 100, from.y};
+            to = SPOINT{from.x + 300, from.y};
+        }
+        s.Run("down " + TdAt(from) + "; move " + TdAt(mid) + "; move " + TdAt(to));
+        ASSERT_EQ(live.m_transforms3D.size(), 2u);
+        EXPECT_GE(live.m_transform3DUpdates, 2 * 2);
+        EXPECT_GE(heard.count, 2);
+        EXPECT_TRUE(heard.allIgnored);
+        // What the live stage shows is what the clips carry.
+        for (CPicSymbol* object : {clip, second}) {
+            Matrix3D m;
+            object->GetAdjustedMatrix3D(&m, true);
+            ASSERT_EQ(live.m_transforms3D.count(object), 1u);
+            EXPECT_TRUE(live.m_transforms3D[object].nearEqual(m));
+            EXPECT_FALSE(m.isIdentity());
+        }
+        s.Run("up " + TdAt(to));
+        EXPECT_EQ(s.UndoTypes().size(), c.rotate ? 1u : 2u) << s.History();
+    }
 }
 
 } // namespace
