@@ -15,9 +15,11 @@
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Timeline/FrameMotion.h"
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
 
@@ -134,8 +136,24 @@ void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+CPicFrame* MotionTweenOf(CPicObj* object)
+{
+    CPicObj* parent = object ? object->GetParent() : nullptr;
+    if (!parent || !parent->IsPicFrame())
+        return nullptr;
+    auto* key = static_cast<CPicFrame*>(parent);
+    kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+    return motion.IsMotionObject(key, true) && motion.GetMotionTargetObject(key) == object ? key : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The saved state of a drag
+
+void ThreeDFormerBase::SetGlobal3D(bool global)
+{
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
+        tools->useGlobal3DTransform = global;
+}
 
 ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object, int kind)
     : view(v), startPoint(start), handleKind(kind), hitObject(object)
@@ -144,6 +162,7 @@ ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object
         return;
     editMultiple = view->EditMultiple();
     mainObject = object;
+    mainOnTween = MotionTweenOf(object) != nullptr;
     savedGlobal = ThreeDGlobal();
 }
 
@@ -181,6 +200,8 @@ void ThreeDFormerBase::SaveAll()
         ThreeDInstance* record = object->GetThreeDInstance();
         ThreeDSaved s;
         s.object = object;
+        s.tween = MotionTweenOf(object);
+        s.tween3D = s.tween && kestopro::GetFrameMotion().Has3DMotionProperties(s.tween);
         ObjectMatrix3D(object, s.matrix);
         s.hadCentre = record->HasCenter3D();
         s.centre = record->GetStoredCenter3D();
@@ -215,6 +236,17 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     record->FindAxisDirection(axisFlags, view->GetPixelSize());
     localMode = !savedGlobal && kind != 4;
     SaveAll();
+    if (kind == 4) {
+        // A free rotation turns about x and y: two-dimensional tweens
+        // become 3D ones for the drag.
+        kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+        for (ThreeDSaved& s : saved)
+            if (s.tween && !s.tween3D) {
+                motion.ConvertMotionObject2Dto3D(s.tween);
+                motion.RecalculateMotionObjectFrames(s.tween);
+                convertedTweens.push_back(s.tween);
+            }
+    }
     EnterDrag();
     centre = c;
     if (localMode)
@@ -313,18 +345,43 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     ShowStep();
 }
 
+void ObjectThreeDRotate::RevertConvertedTweens()
+{
+    kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+    for (CPicFrame* tween : convertedTweens) {
+        motion.ConvertMotionObject3Dto2D(tween);
+        motion.RecalculateMotionObjectFrames(tween);
+    }
+    convertedTweens.clear();
+}
+
 void ObjectThreeDRotate::DragFinished(bool, bool, bool)
 {
     if (!mainObject)
         return;
     RestoreAll();
     LeaveDrag();
+    RevertConvertedTweens();
     if (changed && !rotation.isIdentity()) {
         TransactionDescriptor descriptor(kEdit3DRotation);
         descriptor.SetArguments(2, HistoryAngles(angleX, angleY, angleZ), savedGlobal);
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
             for (const ThreeDSaved& s : saved) {
                 ThreeDInstance* record = s.object->GetThreeDInstance();
+                if (s.tween) {
+                    // The tween takes the turn as a change of its angles; a
+                    // two-dimensional one in local mode reads it on the
+                    // stage's axes.
+                    struct RestoreGlobal {
+                        bool was;
+                        ~RestoreGlobal() { SetGlobal3D(was); }
+                    } restore{savedGlobal};
+                    if (localMode && !s.tween3D)
+                        SetGlobal3D(true);
+                    ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    s.object->Invalidate(CPicObj::kInvalidateSelf);
+                    continue;
+                }
                 if (localMode && s.object == mainObject)
                     record->PreTransform3D(localRotation, editMultiple, false);
                 else
@@ -343,6 +400,7 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
         return;
     RestoreAll();
     LeaveDrag();
+    RevertConvertedTweens();
     saved.clear();
 }
 
@@ -439,7 +497,15 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
         descriptor.SetArguments(2, DescriptorPoint3{offset[0], offset[1], offset[2]}, savedGlobal);
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
             for (const ThreeDSaved& s : saved) {
-                s.object->GetThreeDInstance()->Transform3D(move, editMultiple, true);
+                if (s.tween) {
+                    // A tween without 3D takes the move on the stage's axes;
+                    // its frames follow the new position.
+                    s.tween->SaveUndo();
+                    s.object->GetThreeDInstance()->Transform3D(s.tween3D ? move : worldMove, editMultiple, true);
+                    kestopro::GetFrameMotion().RecalculateMotionObjectFrames(s.tween);
+                } else {
+                    s.object->GetThreeDInstance()->Transform3D(move, editMultiple, true);
+                }
                 s.object->Invalidate(CPicObj::kInvalidateSelf);
             }
         });

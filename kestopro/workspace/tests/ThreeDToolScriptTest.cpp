@@ -16,6 +16,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
@@ -363,6 +364,129 @@ TEST_F(ThreeDScript, EachDragStepUpdatesTheLiveStageAndTellsThePanels)
         s.Run("up " + TdAt(to));
         EXPECT_EQ(s.UndoTypes().size(), c.rotate ? 1u : 2u) << s.History();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The motion interface as a tween would answer it: the clip's keyframe is a
+// motion tween that drives the clip, with or without 3D properties; the
+// conversions and recalculations asked of it are logged.
+class TdTweenMotion : public kestopro::FrameMotion
+{
+public:
+    bool IsMotionObject(CPicFrame* span, bool) override { return span == key; }
+    bool HasMotionTargetObject(CPicFrame* span) override { return span == key; }
+    CPicObj* GetMotionTargetObject(CPicFrame* span) override { return span == key ? target : nullptr; }
+    bool Has3DMotionProperties(CPicFrame* span) override { return span == key && threeD; }
+    void ConvertMotionObject2Dto3D(CPicFrame*) override { log += "to3D "; }
+    void ConvertMotionObject3Dto2D(CPicFrame*) override { log += "to2D "; }
+    void RecalculateMotionObjectFrames(CPicFrame*) override { log += "recalc "; }
+    CPicFrame* key = nullptr;
+    CPicObj* target = nullptr;
+    bool threeD = false;
+    std::string log;
+};
+
+// A tweened clip: a free rotation makes its two-dimensional tween 3D for
+// the drag and back at its end (a cancel too); the turn goes to the tween
+// as a change of its angles, in one step that undoes; a 3D tween is not
+// converted. An arrow drag moves it and recalculates the tween's frames.
+TEST_F(ThreeDScript, TweenedClipsTurnThroughTheirTween)
+{
+    TdTweenMotion motion;
+    motion.key = s.Frame();
+    motion.target = clip;
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    struct Reset {
+        kestopro::FrameMotion* previous;
+        ~Reset() { kestopro::SetFrameMotion(previous); }
+    } reset{previous};
+    ASSERT_EQ(MotionTweenOf(clip), s.Frame());
+    auto angles = [&] {
+        double x = 0, y = 0, z = 0;
+        clip->GetThreeDInstance()->Get3DRotationAngle(x, y, z);
+        return std::vector<long>{std::lround(x), std::lround(y), std::lround(z)};
+    };
+
+    struct Case {
+        const char* name;
+        bool threeD;
+        bool free;      // on the outer circle, else the z ring
+        bool cancel;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"free, 2D tween", false, true, false, "to3D recalc to2D recalc "},
+        {"free, 2D tween, cancelled", false, true, true, "to3D recalc to2D recalc "},
+        {"free, 3D tween", true, true, false, ""},
+        {"z ring, 2D tween", false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        motion.threeD = c.threeD;
+        motion.log.clear();
+        s.Doc()->FreeTransactions(0);
+        clip->GetThreeDInstance()->Set3DRotationAngle(0, 0, 0);
+        Use("ThreeDRotate");
+        SPOINT from, to;
+        if (c.free) {
+            // Just inside the outer circle, dragged right: a turn about y.
+            int kind = -1;
+            from = SPOINT{centre.x, centre.y};
+            for (int r = 100; r < 4000 && kind != 4; r += 10) {
+                from = SPOINT{centre.x, centre.y - r};
+                SPOINT probe = from;
+                s.View()->Hit3DHandle(&probe, &kind, nullptr, false);
+            }
+            ASSERT_EQ(kind, 4);
+            to = SPOINT{from.x + 400, from.y};
+        } else {
+            from = TdPolar(centre, 1000, 45);
+            to = TdPolar(centre, 1000, 75);
+        }
+        const Matrix3D before = Clip3D();
+        s.Run("down " + TdAt(from) + "; move " + TdAt(SPOINT{(from.x + to.x) / 2, (from.y + to.y) / 2}) + "; move " +
+              TdAt(to));
+        if (c.free && !c.threeD) {
+            EXPECT_EQ(motion.log, "to3D recalc ");
+        }
+        s.Run(c.cancel ? std::string("cancel") : "up " + TdAt(to));
+        EXPECT_EQ(motion.log, c.log);
+        // The clip's own matrix is the tween's to set; it is back as it was.
+        EXPECT_TRUE(Clip3D().nearEqual(before));
+        if (c.cancel) {
+            EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+            EXPECT_EQ(angles(), (std::vector<long>{0, 0, 0}));
+            continue;
+        }
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+        const std::vector<long> turned = angles();
+        if (c.free) {
+            EXPECT_NE(turned[1], 0);
+        } else {
+            EXPECT_EQ(turned, (std::vector<long>{0, 0, 30}));
+        }
+        s.Doc()->Undo();
+        EXPECT_EQ(angles(), (std::vector<long>{0, 0, 0}));
+        s.Doc()->Redo();
+        EXPECT_EQ(angles(), turned);
+    }
+
+    // The x arrow on a tweened clip: moved, one step, the tween recalculated.
+    motion.threeD = false;
+    motion.log.clear();
+    s.Doc()->FreeTransactions(0);
+    Use("ThreeDXform");
+    const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+    s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; up " +
+          TdAt(SPOINT{onX.x + 300, onX.y}));
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    EXPECT_EQ(motion.log, "recalc ");
+    float x, y, z;
+    Clip3D().apply(0, 0, 0, &x, &y, &z);
+    EXPECT_NEAR(x, 300, 2);
 }
 
 } // namespace
