@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry/ShapeStyle.h"
 #include "playerengine/Geometry.h"
 
 class CBitBuffer;
@@ -329,6 +330,29 @@ public:
     }
     std::map<CPicObj*, Matrix3D> m_transforms3D;
     int m_transform3DUpdates = 0;
+    // A fill transform drag shown by the player alone: the edited fill (or
+    // stroke) of the object, each new fill, the end. The document changes
+    // once, when the drag ends.
+    void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
+    {
+        m_fillDragObject = object;
+        m_fillDragFill = fillIndex;
+        m_fillDragLine = lineIndex;
+        m_fillDragUpdates.clear();
+        m_inFillDrag = true;
+    }
+    void UpdateFillTransformDrag(const SHAPE_FILL& fill) { m_fillDragUpdates.push_back(fill); }
+    void EndFillTransformDrag()
+    {
+        m_inFillDrag = false;
+        ++m_fillDragEnds;
+    }
+    CPicObj* m_fillDragObject = nullptr;
+    int m_fillDragFill = 0;
+    int m_fillDragLine = 0;
+    bool m_inFillDrag = false;
+    int m_fillDragEnds = 0;
+    std::vector<SHAPE_FILL> m_fillDragUpdates;
     int GetDrawingMode() const { return m_drawingMode; }
     bool m_inDrag = false;
     int m_drawingMode = 0;
