@@ -263,15 +263,18 @@ void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, s
 {
     if (!m_guide)
         return;
-    const int32_t old = m_dragger->PrevDrawLocation();
-    const bool wasMoved = m_moved;
+    // Where the guide and its feedback line showed before this move: the
+    // first move too leaves a line behind at the start.
+    const int32_t before = m_guide->Location();
+    const int32_t drawn = m_dragger->PrevDrawLocation();
     m_dragger->DragUpdate(ToRoot(current));
     m_moved = true;
     if (!m_view)
         return;
     m_view->Track(&current);
-    if (wasMoved)
-        InvalidateLine(old);
+    InvalidateLine(before);
+    if (drawn != before)
+        InvalidateLine(drawn);
     InvalidateLine(m_guide->Location());
 }
 

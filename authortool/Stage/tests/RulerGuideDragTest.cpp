@@ -325,3 +325,33 @@ TEST(RulerGuideDrag, InASymbolEditedInPlaceTheGuideSnapsToTheRootGrid)
 }
 
 } // namespace
+
+namespace {
+
+// The first move of a page guide redraws the strip it left as well as the
+// one it went to, so that no line stays behind at the start.
+TEST(RulerGuideDrag, TheFirstMoveRedrawsTheLineWhereTheGuideStarted)
+{
+    DragFixture f;
+    CGuideLine added(true, 2000);
+    f.doc.content->AddGuide(added);
+    CGuideLine* guide = &f.Guides()[0];
+    MATRIX toDevice;
+    f.view->DocToDevice(&toDevice, true, false);
+    auto deviceX = [&](int32_t x) {
+        SPOINT doc{x, 500}, device;
+        MatrixTransformPoint(&toDevice, &doc, &device);
+        return device.x;
+    };
+    f.view->ValidateBufferRect();
+    DragGuideGesture drag(nullptr, f.view.get(), guide);
+    drag.DragUpdate(SPOINT{6000, 500}, SPOINT{2000, 500}, SPOINT{2000, 500}, 0, 0, 0);
+    ASSERT_EQ(guide->Location(), 6000);
+    const SRECT invalid = f.view->GetInvalidRect();
+    ASSERT_FALSE(RectIsEmpty(&invalid));
+    EXPECT_LE(invalid.xmin, deviceX(2000));
+    EXPECT_GE(invalid.xmax, deviceX(6000));
+    drag.DragFinished(SPOINT{6000, 500}, SPOINT{2000, 500}, 0, 0, 0);
+}
+
+} // namespace
