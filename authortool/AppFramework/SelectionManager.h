@@ -29,7 +29,6 @@ class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct UnlinkKsDocumentMessage;
 
-
 // A stage view shows another page.
 struct NewActivePageMessage {
     CSketchView* view = nullptr;

@@ -18,9 +18,9 @@ orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreating
 // Sends the message with `bounds` and `point`.
 void BroadcastToolCreatingObject(const SRECT& bounds, SPOINT point);
 
-// A tool drags objects: its in-progress matrix and the pen position. With
-// `ignore` set (a 3D change) the selection manager lets it pass; the
-// panels that show the dragged objects refresh on every message.
+// A tool drags objects: its in-progress matrix (stage twips) and the pen
+// position. `ignore` marks a change of objects with 3D placement, which
+// the listeners that follow flat matrices let pass.
 struct ToolModifyingObjectMessage {
     MATRIX matrix;
     SPOINT pen;

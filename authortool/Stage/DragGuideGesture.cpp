@@ -114,6 +114,20 @@ void GuideDragger::Place(SPOINT point, bool otherAxis)
         m_guide->SetOtherAxis(m_guide->IsVertical() ? point.y : point.x);
 }
 
+void GuideDragger::PlaceLocation(int32_t location)
+{
+    if (!m_guide)
+        return;
+    m_lineLocation = location;
+    m_guide->SetLocation(m_guide->IsVertical(), location);
+}
+
+void GuideDragger::FinishAt(int32_t location)
+{
+    PlaceLocation(location);
+    Finish();
+}
+
 void GuideDragger::DragUpdate(SPOINT point)
 {
     Place(point, false);
@@ -158,19 +172,18 @@ void GuideDragger::DragDrawFeedback(CDraw* draw)
     shown.Draw(draw, &line);
 }
 
-void Scale9GuideDragger::Step(SPOINT point, bool otherAxis)
+void Scale9GuideDragger::Step(const std::function<void()>& place, int32_t location)
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     CPicPage* page = m_view ? m_view->PageObj() : nullptr;
     CDocumentPage* owner = page ? page->GetOwner() : nullptr;
     if (!doc || !owner || !m_guide) {
-        Place(point, otherAxis);
+        place();
         return;
     }
     // Each step replaces the one before: the drag leaves one step.
     if (!m_firstStep)
         doc->Undo();
-    const int32_t location = GuideLocation(point);
     // The step replays as the grid it leaves: the flag and the rectangle.
     TransactionDescriptor descriptor(kEditSliceGuides);
     const VectorOfCGuideLine& guides = page->GetScale9Guides();
@@ -185,7 +198,7 @@ void Scale9GuideDragger::Step(SPOINT point, bool otherAxis)
     block.BeginTransaction(kSliceKindEdit, descriptor);
     try {
         Scale9GuidesUndoItem::Save(page, owner);
-        Place(point, otherAxis);
+        place();
         SRECT grid;
         if (page->GetScale9Rect(grid))
             owner->SetScale9Rect(grid);
@@ -198,16 +211,22 @@ void Scale9GuideDragger::Step(SPOINT point, bool otherAxis)
 
 void Scale9GuideDragger::DragUpdate(SPOINT point)
 {
-    Step(point, false);
+    Step([&] { Place(point, false); }, GuideLocation(point));
     if (m_guide)
         ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
 }
 
 bool Scale9GuideDragger::DragFinished(SPOINT point)
 {
-    Step(point, true);
+    Step([&] { Place(point, true); }, GuideLocation(point));
     Finish();
     return true;
+}
+
+void Scale9GuideDragger::FinishAt(int32_t location)
+{
+    Step([&] { PlaceLocation(location); }, location);
+    Finish();
 }
 
 // ---------------------------------------------------------------------------
@@ -302,6 +321,12 @@ void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed cha
         page->DeleteGuide(m_guide);
         m_guide = nullptr;
     }
+}
+
+void DragGuideGesture::PlaceAt(int32_t location)
+{
+    if (m_guide)
+        m_dragger->FinishAt(location);
 }
 
 void DragGuideGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)

@@ -8,6 +8,7 @@
 // "Slice guides" step of the symbol, however long the drag.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "DrawingTools/DragGesture.h"
@@ -33,6 +34,9 @@ public:
     virtual void DragUpdate(SPOINT point);
     // False when the guide is to go (a page guide let go over its ruler).
     virtual bool DragFinished(SPOINT point);
+    // Finishes the guide at a typed location (the edited symbol's twips),
+    // not snapped.
+    virtual void FinishAt(int32_t location);
 
     // The guide's location (the edited symbol's twips) for a root point.
     int32_t GuideLocation(SPOINT point) const;
@@ -48,6 +52,7 @@ protected:
     // Moves the guide and its feedback line to the root point; with
     // `otherAxis` the guide's position along itself too.
     void Place(SPOINT point, bool otherAxis);
+    void PlaceLocation(int32_t location);
     // The move is over: announced, the rulers' mark cleared, the document
     // marked changed.
     void Finish();
@@ -69,10 +74,12 @@ public:
     using GuideDragger::GuideDragger;
     void DragUpdate(SPOINT point) override;
     bool DragFinished(SPOINT point) override;
+    void FinishAt(int32_t location) override;
 
 private:
-    // Runs the move as the drag's step, undoing the one before.
-    void Step(SPOINT point, bool otherAxis);
+    // Runs `place` (which puts the guide at `location`) as the drag's step,
+    // undoing the one before.
+    void Step(const std::function<void()>& place, int32_t location);
     bool m_firstStep = true;
 };
 
@@ -101,6 +108,11 @@ public:
     // position across the guide, on the grid when grid snapping is on.
     int32_t GuideLocation(SPOINT point) const;
     bool IsScale9() const { return m_scale9; }
+
+    // Finishes the guide at a typed location as a drag let go there does
+    // (the slice guide's step, the moved message, the document changed),
+    // neither snapped to the grid nor removed over its ruler.
+    void PlaceAt(int32_t location);
 
     // A point (view twips) beyond the view on the side of the guide's
     // ruler: left of it for a vertical guide, above it for a horizontal one.

@@ -265,6 +265,18 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     EXPECT_EQ(grid.xmin, 1000);
     d.doc.Redo();
     EXPECT_EQ(left->Location(), 1500);
+    // A typed position is one step of its own.
+    {
+        DragGuideGesture typed(nullptr, &view, left);
+        ASSERT_TRUE(typed.IsScale9());
+        typed.PlaceAt(1200);
+    }
+    EXPECT_EQ(left->Location(), 1200);
+    ASSERT_TRUE(d.scene.GetScale9Rect(grid));
+    EXPECT_EQ(grid.xmin, 1200);
+    EXPECT_EQ(steps(), (std::vector<int>{227, 227}));
+    d.doc.Undo();
+    EXPECT_EQ(left->Location(), 1500);
 }
 
 } // namespace
@@ -352,6 +364,34 @@ TEST(RulerGuideDrag, TheFirstMoveRedrawsTheLineWhereTheGuideStarted)
     EXPECT_LE(invalid.xmin, deviceX(2000));
     EXPECT_GE(invalid.xmax, deviceX(6000));
     drag.DragFinished(SPOINT{6000, 500}, SPOINT{2000, 500}, 0, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A typed position finishes the guide through its dragger: a page guide
+// goes there unsnapped and the document is marked changed without a step.
+TEST(RulerGuideDrag, ATypedPositionFinishesTheGuideWithoutSnapping)
+{
+    DragFixture f;
+    f.doc.doc.SetGridSpacing(400 << 16, 400 << 16);
+    f.doc.doc.SnapToGrid(true);
+    CGuideLine added(false, 2000);
+    f.doc.content->AddGuide(added);
+    CGuideLine* guide = &f.Guides()[0];
+    f.doc.doc.SetModifiedFlag(false, false);
+    MovedGuides moved;
+    moved.ListenTo(ksadocmodel::messaging::GetGuideMovedMessageBroadcaster());
+    {
+        DragGuideGesture drag(nullptr, f.view.get(), guide);
+        ASSERT_FALSE(drag.IsScale9());
+        drag.PlaceAt(2345);
+    }
+    EXPECT_EQ(guide->Location(), 2345);
+    EXPECT_EQ(moved.finished, 1);
+    EXPECT_TRUE(f.doc.doc.IsModified());
+    EXPECT_EQ(f.doc.doc.GetCurrentUndo(), nullptr);
 }
 
 } // namespace
