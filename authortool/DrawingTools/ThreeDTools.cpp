@@ -321,7 +321,9 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     about.move(float(centre.x), float(centre.y), float(centre.z));
     rotation = about;
     localRotation = about;
-    if (localMode) {
+    // A tweened main object's own matrix is not where the tween shows it:
+    // its axes are then not carried over to the others.
+    if (localMode && !mainOnTween) {
         Matrix3D m, inverse;
         ObjectMatrix3D(mainObject, m);
         inverse = m;

@@ -490,3 +490,54 @@ TEST_F(ThreeDScript, TweenedClipsTurnThroughTheirTween)
 }
 
 } // namespace
+
+namespace {
+
+// In local mode the others turn about the main clip's own axes, unless the
+// main clip is tweened: then about the stage's (its own matrix is not where
+// the tween shows it).
+TEST_F(ThreeDScript, InLocalModeATweenedMainClipLendsTheOthersNoAxes)
+{
+    auto* second = new CPicSymbol(false);
+    s.Frame()->AddChild(second, CPicObj::kLast);
+    second->Select(true, true);
+    Matrix3D tilted;
+    tilted.rotateAxis(0, float(60 * 3.14159265358979 / 180));
+    clip->SetMatrix3D(tilted, false);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool wasGlobal = tools->useGlobal3DTransform;
+    tools->useGlobal3DTransform = false;
+    TdTweenMotion motion;
+    motion.key = s.Frame();
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    struct Reset {
+        kestopro::FrameMotion* previous;
+        CKestoToolManager* tools;
+        bool wasGlobal;
+        ~Reset()
+        {
+            kestopro::SetFrameMotion(previous);
+            tools->useGlobal3DTransform = wasGlobal;
+        }
+    } reset{previous, tools, wasGlobal};
+    for (bool tweened : {false, true}) {
+        SCOPED_TRACE(tweened ? "tweened" : "not tweened");
+        motion.target = tweened ? clip : nullptr;
+        second->SetMatrix3D(Matrix3D(), false);
+        clip->SetMatrix3D(tilted, false);
+        SPOINT3D c;
+        clip->GetThreeDInstance()->GetCenter3D(c, false);
+        const SPOINT at{c.x, c.y};
+        ObjectThreeDRotate former(s.View(), TdPolar(at, 1000, 0), clip, 3);
+        former.DragUpdate(TdPolar(at, 1000, 30), false, false, false);
+        former.DragFinished(false, false, false);
+        Matrix3D m;
+        second->GetMatrix3D(&m);
+        EXPECT_FALSE(m.isIdentity());
+        // About the stage's z the second clip stays in the stage's plane.
+        const bool flat = std::fabs(m.m[2]) < 1e-3 && std::fabs(m.m[6]) < 1e-3;
+        EXPECT_EQ(flat, tweened);
+    }
+}
+
+} // namespace
