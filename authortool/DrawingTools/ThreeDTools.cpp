@@ -14,6 +14,7 @@
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
@@ -193,9 +194,26 @@ void ThreeDFormerBase::ShowStep()
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
 }
 
+void ThreeDFormerBase::DropCaches()
+{
+    if (cachesDropped)
+        return;
+    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, false, true);
+    cachesDropped = true;
+}
+
+void ThreeDFormerBase::RebuildCaches()
+{
+    if (!cachesDropped)
+        return;
+    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, true, true);
+    cachesDropped = false;
+}
+
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
+    cachedObjects.clear();
     for (CPicObj* object : Selected3DObjects(view)) {
         ThreeDInstance* record = object->GetThreeDInstance();
         ThreeDSaved s;
@@ -207,6 +225,10 @@ void ThreeDFormerBase::SaveAll()
         s.centre = record->GetStoredCenter3D();
         saved.push_back(s);
     }
+    std::vector<CPicObj*> dragged, none;
+    for (const ThreeDSaved& s : saved)
+        dragged.push_back(s.object);
+    GraphicEffectInstance::GetSymbolBitmapObjectList(dragged, none, cachedObjects);
 }
 
 void ThreeDFormerBase::RestoreAll()
@@ -314,6 +336,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     if (!shift && rotation.isIdentity())
         return;
+    DropCaches();
     changed = true;
     // About the centre: p goes to (p - centre) turned, plus centre.
     Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
@@ -393,6 +416,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
             }
         });
     }
+    RebuildCaches();
     saved.clear();
 }
 
@@ -403,6 +427,7 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
     RestoreAll();
     LeaveDrag();
     RevertConvertedTweens();
+    RebuildCaches();
     saved.clear();
 }
 
@@ -465,6 +490,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
     }
     if (move.isIdentity())
         return;
+    DropCaches();
     changed = true;
     worldMove = move;
     if (!savedGlobal) {
@@ -512,6 +538,7 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
             }
         });
     }
+    RebuildCaches();
     saved.clear();
 }
 
@@ -521,6 +548,7 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
         return;
     RestoreAll();
     LeaveDrag();
+    RebuildCaches();
     saved.clear();
 }
 

@@ -46,7 +46,11 @@ class ThreeDFormerBase : public ObjectXFormer
 {
 public:
     ThreeDFormerBase(CSketchView* view, SPOINT start, CPicObj* object, int kind);
-    ~ThreeDFormerBase() override { LeaveDrag(); }
+    ~ThreeDFormerBase() override
+    {
+        LeaveDrag();
+        RebuildCaches();
+    }
     void FillDescriptor(TransactionDescriptor&) const override {}
     // Nothing is saved for an object without 3D.
     bool Active() const { return mainObject != nullptr; }
@@ -62,6 +66,10 @@ protected:
     // The live stage player, if any, shows each object's new 3D matrix;
     // the panels that follow tool drags hear of the 3D change.
     void ShowStep();
+    // The dragged objects shown through cached bitmaps: off from the first
+    // step that changes anything, rebuilt once at the end.
+    void DropCaches();
+    void RebuildCaches();
 
     // The tool manager's axes flag for the time of a call (no refresh).
     static void SetGlobal3D(bool global);
@@ -77,6 +85,8 @@ protected:
     bool editMultiple = false;
     bool changed = false;
     std::vector<ThreeDSaved> saved;
+    std::vector<CPicObj*> cachedObjects;
+    bool cachesDropped = false;
 };
 
 class ObjectThreeDRotate : public ThreeDFormerBase

@@ -541,3 +541,33 @@ TEST_F(ThreeDScript, InLocalModeATweenedMainClipLendsTheOthersNoAxes)
 }
 
 } // namespace
+
+namespace {
+
+// A clip shown through its cached bitmap shows itself while it is turned or
+// moved, from the first step that changes it, and its bitmap is rebuilt at
+// the release or the cancel; a drag that changes nothing leaves it alone.
+TEST_F(ThreeDScript, CachedBitmapsAreOffWhileTheDragChangesTheClip)
+{
+    ASSERT_TRUE(clip->SetBitmapMode(2));
+    ASSERT_TRUE(clip->IsBitmapObjectEnabled());
+    struct Case {
+        const char* name;
+        bool change;
+        const char* end;
+    };
+    for (const Case& c : {Case{"released", true, "up"}, Case{"cancelled", true, "cancel"},
+                          Case{"unchanged", false, "up"}}) {
+        SCOPED_TRACE(c.name);
+        Use("ThreeDRotate");
+        const SPOINT from = TdPolar(centre, 1000, 45);
+        const SPOINT to = c.change ? TdPolar(centre, 1000, 75) : from;
+        s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, c.change ? 50 : 45)) + "; move " +
+              TdAt(to));
+        EXPECT_EQ(clip->IsBitmapObjectEnabled(), !c.change);
+        s.Run(std::string(c.end) + (std::string(c.end) == "up" ? " " + TdAt(to) : std::string()));
+        EXPECT_TRUE(clip->IsBitmapObjectEnabled());
+    }
+}
+
+} // namespace
