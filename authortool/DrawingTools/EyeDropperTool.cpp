@@ -290,7 +290,9 @@ void CEyeDropperTool::PickStroke(const SHAPE_LINE& line)
     {
         PickOnly only;
         theColorManager().SetStrokeColor(false, ColourDefOf(line.fill.color));
-        theColorManager().SetStrokeWidth(line.thickness);
+        // The whole line becomes the current stroke; announced as read
+        // from the selection, so that no selected stroke takes it.
+        theColorManager().SetStrokeStyle(line, true, false);
     }
     PENCIL* pencil = tools ? tools->Pencil() : nullptr;
     if (!pencil)

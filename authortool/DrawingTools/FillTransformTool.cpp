@@ -20,6 +20,7 @@
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Stage/ShapePaint.h"
 
 namespace ft = filltransform;
@@ -223,9 +224,31 @@ ObjectFillXFormer::ObjectFillXFormer(CSketchView* v, const SPOINT* pressPoint, c
     current = handleStart;
     hitUnit = std::max<int32_t>(1, view->GetPixelSize());
     snapDistance = (code & 0xF) == 3 ? 0 : gAssistant.drag * hitUnit;
-    // Each update commits its fill at once (liveApply), replacing the last.
-    liveApply = true;
+    stagePlayer = view->GetStagePlayer(false);
+    if (stagePlayer) {
+        stagePlayer->StartFillTransformDrag(object, startFillIndex, startLineIndex);
+        liveApply = false;
+    } else {
+        // Each update commits its fill at once, replacing the last.
+        liveApply = true;
+    }
     view->InvalidateDocRect(nullptr, false, false);
+}
+
+void ObjectFillXFormer::PreviewOnStage()
+{
+    stagePlayer->UpdateFillTransformDrag(currentFill);
+    // The fill's box as it shows now, grown by 5 pixels.
+    const MATRIX toView = Then(currentFill.matrix, EditToView(view, object));
+    SRECT box;
+    const SRECT square = view->GetFillHandleBox();
+    MatrixTransformRect(&toView, &square, &box);
+    RectInset(-5 * hitUnit, &box);
+    SRECT both = box;
+    if (!RectIsEmpty(&dirty))
+        RectUnion(&dirty, &box, &both);
+    view->InvalidateDocRect(&both, false, false);
+    dirty = box;
 }
 
 SPOINT ObjectFillXFormer::Map(const MATRIX& m, SPOINT p) const
@@ -284,6 +307,9 @@ void ObjectFillXFormer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl
     if (liveApply) {
         DragAborted(false);
         DragFinished(alt, shift, ctrl);
+    } else if (stagePlayer) {
+        PreviewOnStage();
+        return;
     }
     view->InvalidateDocRect(nullptr, false, false);
 }
@@ -326,6 +352,12 @@ void ObjectFillXFormer::DragAborted(bool)
         uncommitted = true;
         DropRedoSteps(view);
         RestoreEditState();
+    }
+    if (stagePlayer) {
+        stagePlayer->EndFillTransformDrag();
+        stagePlayer = nullptr;
+        if (view && !RectIsEmpty(&dirty))
+            view->InvalidateDocRect(&dirty, false, false);
     }
     if (view)
         view->InvalidateDocRect(nullptr, false, false);

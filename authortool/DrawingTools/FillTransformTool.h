@@ -19,6 +19,7 @@
 #include "Geometry/ShapeStyle.h"
 
 class CPicShape;
+class CStagePlayer;
 struct SHAPE;
 
 namespace filltransform {
@@ -84,6 +85,13 @@ protected:
     uint16_t startFillIndex = 0;
     uint16_t startLineIndex = 0;
     MATRIX startViewEditMatrix{};
+    // With the live stage the player previews the fill and the document
+    // changes once, at the end; the area last previewed.
+    CStagePlayer* stagePlayer = nullptr;
+    SRECT dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+
+private:
+    void PreviewOnStage();
 };
 
 class ObjectFillXFormerOrigin : public ObjectFillXFormer

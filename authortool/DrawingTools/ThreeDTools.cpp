@@ -9,14 +9,18 @@
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Timeline/FrameMotion.h"
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
 
@@ -133,8 +137,24 @@ void ApplyCenterPointChange(CSketchView*, CPicObj* object, const Matrix3D& move)
     object->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+CPicFrame* MotionTweenOf(CPicObj* object)
+{
+    CPicObj* parent = object ? object->GetParent() : nullptr;
+    if (!parent || !parent->IsPicFrame())
+        return nullptr;
+    auto* key = static_cast<CPicFrame*>(parent);
+    kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+    return motion.IsMotionObject(key, true) && motion.GetMotionTargetObject(key) == object ? key : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The saved state of a drag
+
+void ThreeDFormerBase::SetGlobal3D(bool global)
+{
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
+        tools->useGlobal3DTransform = global;
+}
 
 ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object, int kind)
     : view(v), startPoint(start), handleKind(kind), hitObject(object)
@@ -143,6 +163,7 @@ ThreeDFormerBase::ThreeDFormerBase(CSketchView* v, SPOINT start, CPicObj* object
         return;
     editMultiple = view->EditMultiple();
     mainObject = object;
+    mainOnTween = MotionTweenOf(object) != nullptr;
     savedGlobal = ThreeDGlobal();
 }
 
@@ -160,18 +181,54 @@ void ThreeDFormerBase::LeaveDrag()
     stagePlayer = nullptr;
 }
 
+void ThreeDFormerBase::ShowStep()
+{
+    if (stagePlayer)
+        for (const ThreeDSaved& s : saved) {
+            Matrix3D m;
+            s.object->GetAdjustedMatrix3D(&m, true);
+            stagePlayer->UpdateTransform3D(s.object, m);
+        }
+    kestopro::messaging::ToolModifyingObjectMessage message{};
+    message.ignore = true;
+    kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
+}
+
+void ThreeDFormerBase::DropCaches()
+{
+    if (cachesDropped)
+        return;
+    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, false, true);
+    cachesDropped = true;
+}
+
+void ThreeDFormerBase::RebuildCaches()
+{
+    if (!cachesDropped)
+        return;
+    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, true, true);
+    cachesDropped = false;
+}
+
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
+    cachedObjects.clear();
     for (CPicObj* object : Selected3DObjects(view)) {
         ThreeDInstance* record = object->GetThreeDInstance();
         ThreeDSaved s;
         s.object = object;
+        s.tween = MotionTweenOf(object);
+        s.tween3D = s.tween && kestopro::GetFrameMotion().Has3DMotionProperties(s.tween);
         ObjectMatrix3D(object, s.matrix);
         s.hadCentre = record->HasCenter3D();
         s.centre = record->GetStoredCenter3D();
         saved.push_back(s);
     }
+    std::vector<CPicObj*> dragged, none;
+    for (const ThreeDSaved& s : saved)
+        dragged.push_back(s.object);
+    GraphicEffectInstance::GetSymbolBitmapObjectList(dragged, none, cachedObjects);
 }
 
 void ThreeDFormerBase::RestoreAll()
@@ -201,6 +258,17 @@ ObjectThreeDRotate::ObjectThreeDRotate(CSketchView* v, SPOINT start, CPicObj* ob
     record->FindAxisDirection(axisFlags, view->GetPixelSize());
     localMode = !savedGlobal && kind != 4;
     SaveAll();
+    if (kind == 4) {
+        // A free rotation turns about x and y: two-dimensional tweens
+        // become 3D ones for the drag.
+        kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+        for (ThreeDSaved& s : saved)
+            if (s.tween && !s.tween3D) {
+                motion.ConvertMotionObject2Dto3D(s.tween);
+                motion.RecalculateMotionObjectFrames(s.tween);
+                convertedTweens.push_back(s.tween);
+            }
+    }
     EnterDrag();
     centre = c;
     if (localMode)
@@ -268,6 +336,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     if (!shift && rotation.isIdentity())
         return;
+    DropCaches();
     changed = true;
     // About the centre: p goes to (p - centre) turned, plus centre.
     Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
@@ -275,7 +344,9 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     about.move(float(centre.x), float(centre.y), float(centre.z));
     rotation = about;
     localRotation = about;
-    if (localMode) {
+    // A tweened main object's own matrix is not where the tween shows it:
+    // its axes are then not carried over to the others.
+    if (localMode && !mainOnTween) {
         Matrix3D m, inverse;
         ObjectMatrix3D(mainObject, m);
         inverse = m;
@@ -296,6 +367,17 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
             record->Concat3DMatrix(rotation, false);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
+    ShowStep();
+}
+
+void ObjectThreeDRotate::RevertConvertedTweens()
+{
+    kestopro::FrameMotion& motion = kestopro::GetFrameMotion();
+    for (CPicFrame* tween : convertedTweens) {
+        motion.ConvertMotionObject3Dto2D(tween);
+        motion.RecalculateMotionObjectFrames(tween);
+    }
+    convertedTweens.clear();
 }
 
 void ObjectThreeDRotate::DragFinished(bool, bool, bool)
@@ -304,12 +386,27 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
         return;
     RestoreAll();
     LeaveDrag();
+    RevertConvertedTweens();
     if (changed && !rotation.isIdentity()) {
         TransactionDescriptor descriptor(kEdit3DRotation);
         descriptor.SetArguments(2, HistoryAngles(angleX, angleY, angleZ), savedGlobal);
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
             for (const ThreeDSaved& s : saved) {
                 ThreeDInstance* record = s.object->GetThreeDInstance();
+                if (s.tween) {
+                    // The tween takes the turn as a change of its angles; a
+                    // two-dimensional one in local mode reads it on the
+                    // stage's axes.
+                    struct RestoreGlobal {
+                        bool was;
+                        ~RestoreGlobal() { SetGlobal3D(was); }
+                    } restore{savedGlobal};
+                    if (localMode && !s.tween3D)
+                        SetGlobal3D(true);
+                    ApplyMotion3DAngleChange(s.object, angleX, angleY, angleZ, nullptr, editMultiple);
+                    s.object->Invalidate(CPicObj::kInvalidateSelf);
+                    continue;
+                }
                 if (localMode && s.object == mainObject)
                     record->PreTransform3D(localRotation, editMultiple, false);
                 else
@@ -319,6 +416,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
             }
         });
     }
+    RebuildCaches();
     saved.clear();
 }
 
@@ -328,6 +426,8 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
         return;
     RestoreAll();
     LeaveDrag();
+    RevertConvertedTweens();
+    RebuildCaches();
     saved.clear();
 }
 
@@ -390,6 +490,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
     }
     if (move.isIdentity())
         return;
+    DropCaches();
     changed = true;
     worldMove = move;
     if (!savedGlobal) {
@@ -410,6 +511,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         record->Concat3DMatrix(move, true);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
+    ShowStep();
 }
 
 void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
@@ -423,11 +525,20 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
         descriptor.SetArguments(2, DescriptorPoint3{offset[0], offset[1], offset[2]}, savedGlobal);
         ThreeDTransaction(view, kKind3DEdit, descriptor, [&] {
             for (const ThreeDSaved& s : saved) {
-                s.object->GetThreeDInstance()->Transform3D(move, editMultiple, true);
+                if (s.tween) {
+                    // A tween without 3D takes the move on the stage's axes;
+                    // its frames follow the new position.
+                    s.tween->SaveUndo();
+                    s.object->GetThreeDInstance()->Transform3D(s.tween3D ? move : worldMove, editMultiple, true);
+                    kestopro::GetFrameMotion().RecalculateMotionObjectFrames(s.tween);
+                } else {
+                    s.object->GetThreeDInstance()->Transform3D(move, editMultiple, true);
+                }
                 s.object->Invalidate(CPicObj::kInvalidateSelf);
             }
         });
     }
+    RebuildCaches();
     saved.clear();
 }
 
@@ -437,6 +548,7 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
         return;
     RestoreAll();
     LeaveDrag();
+    RebuildCaches();
     saved.clear();
 }
 

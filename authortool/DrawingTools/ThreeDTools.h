@@ -15,6 +15,7 @@
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 
+class CPicFrame;
 class CPicObj;
 class CStagePlayer;
 
@@ -30,6 +31,9 @@ enum : unsigned {
 // The state of one selected 3D object at the start of a drag.
 struct ThreeDSaved {
     CPicObj* object = nullptr;
+    // The keyframe of the motion tween that drives the object, or null.
+    CPicFrame* tween = nullptr;
+    bool tween3D = false;
     Matrix3D matrix;
     SPOINT3D centre{0, 0, 0};
     bool hadCentre = false;
@@ -42,7 +46,11 @@ class ThreeDFormerBase : public ObjectXFormer
 {
 public:
     ThreeDFormerBase(CSketchView* view, SPOINT start, CPicObj* object, int kind);
-    ~ThreeDFormerBase() override { LeaveDrag(); }
+    ~ThreeDFormerBase() override
+    {
+        LeaveDrag();
+        RebuildCaches();
+    }
     void FillDescriptor(TransactionDescriptor&) const override {}
     // Nothing is saved for an object without 3D.
     bool Active() const { return mainObject != nullptr; }
@@ -55,17 +63,30 @@ protected:
     // LeaveDrag ends that.
     void EnterDrag();
     void LeaveDrag();
+    // The live stage player, if any, shows each object's new 3D matrix;
+    // the panels that follow tool drags hear of the 3D change.
+    void ShowStep();
+    // The dragged objects shown through cached bitmaps: off from the first
+    // step that changes anything, rebuilt once at the end.
+    void DropCaches();
+    void RebuildCaches();
+
+    // The tool manager's axes flag for the time of a call (no refresh).
+    static void SetGlobal3D(bool global);
 
     CSketchView* view;
     SPOINT startPoint;
     int handleKind;
     CPicObj* hitObject;
     CPicObj* mainObject = nullptr;
+    bool mainOnTween = false;
     CStagePlayer* stagePlayer = nullptr;
     bool savedGlobal = true;
     bool editMultiple = false;
     bool changed = false;
     std::vector<ThreeDSaved> saved;
+    std::vector<CPicObj*> cachedObjects;
+    bool cachesDropped = false;
 };
 
 class ObjectThreeDRotate : public ThreeDFormerBase
@@ -94,6 +115,10 @@ private:
     SPOINT3D centre{0, 0, 0};
     SPOINT screenCentre{0, 0};
     double angleX = 0, angleY = 0, angleZ = 0;
+    // The two-dimensional tweens a free rotation turned into 3D ones for
+    // the drag; turned back at its end.
+    std::vector<CPicFrame*> convertedTweens;
+    void RevertConvertedTweens();
 };
 
 class ObjectThreeDXFormerTranslate : public ThreeDFormerBase
@@ -211,3 +236,5 @@ void GetLocalCenterPt(CPicObj* object, SPOINT3D* out);
 void DoSnapPoint(CSketchView* view, SPOINT* point);
 // Moves the object's 3D centre by `move`, with undo.
 void ApplyCenterPointChange(CSketchView* view, CPicObj* object, const Matrix3D& move);
+// The keyframe of the motion tween whose target the object is, or null.
+CPicFrame* MotionTweenOf(CPicObj* object);

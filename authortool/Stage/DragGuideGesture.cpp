@@ -7,6 +7,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/DrawingAssistant.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicPage.h"
@@ -59,24 +61,128 @@ private:
 
 } // namespace
 
-DragGuideGesture::DragGuideGesture(TOOL* tool, CSketchView* view, CGuideLine* guide)
-    : DragGesture(view, tool), m_guide(guide)
+// ---------------------------------------------------------------------------
+// Draggers
+
+GuideDragger::GuideDragger(CSketchView* view, CGuideLine* guide) : m_view(view), m_guide(guide)
 {
-    SetGuideCursor();
-    CPicPage* page = view ? view->PageObj() : nullptr;
-    m_scale9 = view && guide && page && view->IsSymbolMode() && !view->InSymbolInPlaceOnPage() &&
-               page->IsScale9Guide(guide) && view->GetDocument() && page->GetOwner();
+    if (m_view) {
+        m_gridTolerance = ASSISTANT::GridErr(m_view->GetDocument());
+        m_view->SymbolToRoot(&m_symbolMatrix);
+    }
+    if (m_guide) {
+        m_lineLocation = m_guide->Location();
+        m_drawLocation = m_lineLocation;
+    }
 }
 
-bool DragGuideGesture::Scale9Step(const std::function<void()>& move, int32_t location)
+SPOINT GuideDragger::Snapped(SPOINT point) const
 {
-    if (!m_scale9)
-        return false;
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!m_guide || !doc || m_gridTolerance <= 0 || !doc->GetSnapToGrid() || nubraui::ui::IsCharKeyDown(u'G'))
+        return point;
+    // The grid lies on the root.
+    SNAP_CONTEXT context;
+    SnapInit(&context, &point, 0);
+    SnapTestGrid(&context, m_view);
+    if (m_guide->IsVertical() && context.axisRankX != kSnapRankNone)
+        point.x = context.axisPoint.x;
+    if (!m_guide->IsVertical() && context.axisRankY != kSnapRankNone)
+        point.y = context.axisPoint.y;
+    return point;
+}
+
+int32_t GuideDragger::GuideLocation(SPOINT point) const
+{
+    SPOINT local = Snapped(point);
+    // A symbol edited in place keeps its guide in its own coordinates.
+    MATRIX fromRoot;
+    if (!MatrixIsIdentity(&m_symbolMatrix) && MatrixInvert(&m_symbolMatrix, &fromRoot)) {
+        const SPOINT root = local;
+        MatrixTransformPoint(&fromRoot, &root, &local);
+    }
+    return m_guide && m_guide->IsVertical() ? local.x : local.y;
+}
+
+void GuideDragger::Place(SPOINT point, bool otherAxis)
+{
+    if (!m_guide)
+        return;
+    m_lineLocation = GuideLocation(point);
+    m_guide->SetLocation(m_guide->IsVertical(), m_lineLocation);
+    if (otherAxis)
+        m_guide->SetOtherAxis(m_guide->IsVertical() ? point.y : point.x);
+}
+
+void GuideDragger::PlaceLocation(int32_t location)
+{
+    if (!m_guide)
+        return;
+    m_lineLocation = location;
+    m_guide->SetLocation(m_guide->IsVertical(), location);
+}
+
+void GuideDragger::FinishAt(int32_t location)
+{
+    PlaceLocation(location);
+    Finish();
+}
+
+void GuideDragger::DragUpdate(SPOINT point)
+{
+    Place(point, false);
+    if (m_guide)
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
+}
+
+void GuideDragger::Finish()
+{
+    if (m_guide)
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
+    if (!m_view)
+        return;
+    m_view->Track(static_cast<const SRECT*>(nullptr));
+    m_view->InvalidateDocRect(nullptr, false, false);
     CSketchDoc* doc = m_view->GetDocument();
-    CPicPage* page = m_view->PageObj();
-    CDocumentPage* owner = page->GetOwner();
+    if (doc && m_view->PageObj() && m_guide)
+        doc->SetModifiedFlag(true, true);
+}
+
+bool GuideDragger::DragFinished(SPOINT point)
+{
+    Place(point, true);
+    Finish();
+    return true;
+}
+
+void GuideDragger::DragDrawFeedback(CDraw* draw)
+{
+    if (!draw || !m_guide)
+        return;
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 1;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    // In the document's guide colour, as the guides themselves show.
+    if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
+        line.fill.color = doc->GetGuidesColor();
+    m_drawLocation = m_lineLocation;
+    VectorOfCGuideLine shown;
+    shown.push_back(CGuideLine(m_guide->IsVertical(), m_lineLocation));
+    shown.Draw(draw, &line);
+}
+
+void Scale9GuideDragger::Step(const std::function<void()>& place, int32_t location)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    CPicPage* page = m_view ? m_view->PageObj() : nullptr;
+    CDocumentPage* owner = page ? page->GetOwner() : nullptr;
+    if (!doc || !owner || !m_guide) {
+        place();
+        return;
+    }
     // Each step replaces the one before: the drag leaves one step.
-    if (m_scale9Steps > 0)
+    if (!m_firstStep)
         doc->Undo();
     // The step replays as the grid it leaves: the flag and the rectangle.
     TransactionDescriptor descriptor(kEditSliceGuides);
@@ -92,50 +198,75 @@ bool DragGuideGesture::Scale9Step(const std::function<void()>& move, int32_t loc
     block.BeginTransaction(kSliceKindEdit, descriptor);
     try {
         Scale9GuidesUndoItem::Save(page, owner);
-        move();
+        place();
         SRECT grid;
         if (page->GetScale9Rect(grid))
             owner->SetScale9Rect(grid);
         block.EndTransaction();
-        ++m_scale9Steps;
+        m_firstStep = false;
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
+}
+
+void Scale9GuideDragger::DragUpdate(SPOINT point)
+{
+    Step([&] { Place(point, false); }, GuideLocation(point));
+    if (m_guide)
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
+}
+
+bool Scale9GuideDragger::DragFinished(SPOINT point)
+{
+    Step([&] { Place(point, true); }, GuideLocation(point));
+    Finish();
     return true;
+}
+
+void Scale9GuideDragger::FinishAt(int32_t location)
+{
+    Step([&] { PlaceLocation(location); }, location);
+    Finish();
+}
+
+// ---------------------------------------------------------------------------
+// The gesture
+
+DragGuideGesture::DragGuideGesture(TOOL* tool, CSketchView* view, CGuideLine* guide)
+    : DragGesture(view, tool), m_guide(guide)
+{
+    SetGuideCursor();
+    CPicPage* page = view ? view->PageObj() : nullptr;
+    m_scale9 = view && guide && page && view->IsSymbolMode() && !view->InSymbolInPlaceOnPage() &&
+               page->IsScale9Guide(guide) && view->GetDocument() && page->GetOwner();
+    if (m_scale9)
+        m_dragger = std::make_unique<Scale9GuideDragger>(view, guide);
+    else
+        m_dragger = std::make_unique<GuideDragger>(view, guide);
+}
+
+void DragGuideGesture::ForgetView()
+{
+    m_view = nullptr;
+    m_dragger->ForgetView();
+}
+
+SPOINT DragGuideGesture::ToRoot(SPOINT point) const
+{
+    if (m_view)
+        ::TransformPointSymbolToRoot(m_view, &point);
+    return point;
+}
+
+int32_t DragGuideGesture::GuideLocation(SPOINT point) const
+{
+    return m_dragger->GuideLocation(ToRoot(point));
 }
 
 void DragGuideGesture::SetGuideCursor() const
 {
     if (m_guide)
         ks::Cursor::SetCursor(m_guide->IsVertical() ? kVerticalGuideCursor : kHorizontalGuideCursor);
-}
-
-int32_t DragGuideGesture::GuideLocation(SPOINT point) const
-{
-    const bool vertical = m_guide && m_guide->IsVertical();
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (doc && doc->GetSnapToGrid() && !nubraui::ui::IsCharKeyDown(u'G')) {
-        // The grid lies on the root: a symbol edited in place snaps there
-        // and keeps its guide in its own coordinates.
-        MATRIX toRoot, fromRoot;
-        m_view->SymbolToRoot(&toRoot);
-        const bool inPlace = !MatrixIsIdentity(&toRoot) && MatrixInvert(&toRoot, &fromRoot);
-        SPOINT root = point;
-        if (inPlace)
-            MatrixTransformPoint(&toRoot, &point, &root);
-        SNAP_CONTEXT context;
-        SnapInit(&context, &root, 0);
-        SnapTestGrid(&context, m_view);
-        if (vertical && context.axisRankX != kSnapRankNone)
-            root.x = context.axisPoint.x;
-        if (!vertical && context.axisRankY != kSnapRankNone)
-            root.y = context.axisPoint.y;
-        if (inPlace)
-            MatrixTransformPoint(&fromRoot, &root, &point);
-        else
-            point = root;
-    }
-    return vertical ? point.x : point.y;
 }
 
 void DragGuideGesture::InvalidateLine(int32_t location)
@@ -151,19 +282,18 @@ void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, s
 {
     if (!m_guide)
         return;
-    const int32_t old = m_guide->Location();
-    const bool wasMoved = m_moved;
-    const int32_t location = GuideLocation(current);
-    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), location); };
-    if (!Scale9Step(move, location))
-        move();
+    // Where the guide and its feedback line showed before this move: the
+    // first move too leaves a line behind at the start.
+    const int32_t before = m_guide->Location();
+    const int32_t drawn = m_dragger->PrevDrawLocation();
+    m_dragger->DragUpdate(ToRoot(current));
     m_moved = true;
-    ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
     if (!m_view)
         return;
     m_view->Track(&current);
-    if (wasMoved)
-        InvalidateLine(old);
+    InvalidateLine(before);
+    if (drawn != before)
+        InvalidateLine(drawn);
     InvalidateLine(m_guide->Location());
 }
 
@@ -180,31 +310,23 @@ bool DragGuideGesture::DroppedOnItsRuler(SPOINT point) const
 
 void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
 {
-    if (m_guide) {
-        const int32_t location = GuideLocation(last);
-        const auto move = [&] {
-            m_guide->SetLocation(m_guide->IsVertical(), location);
-            m_guide->SetOtherAxis(m_guide->IsVertical() ? last.y : last.x);
-        };
-        if (!Scale9Step(move, location))
-            move();
-        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
-    }
-    if (!m_view)
+    if (!m_guide)
         return;
-    m_view->Track(static_cast<const SRECT*>(nullptr));
-    m_view->InvalidateDocRect(nullptr, false, false);
-    CSketchDoc* doc = m_view->GetDocument();
-    CPicPage* page = m_view->PageObj();
-    if (!doc || !page || !m_guide)
-        return;
-    // A guide of the page let go over its ruler goes; a move elsewhere is
-    // no step but changes the document.
-    if (!m_scale9 && DroppedOnItsRuler(last)) {
+    bool keep = m_dragger->DragFinished(ToRoot(last));
+    // A guide of the page let go over its ruler goes.
+    if (!m_scale9 && DroppedOnItsRuler(last))
+        keep = false;
+    CPicPage* page = m_view ? m_view->PageObj() : nullptr;
+    if (!keep && page && m_view->GetDocument()) {
         page->DeleteGuide(m_guide);
         m_guide = nullptr;
     }
-    doc->SetModifiedFlag(true, true);
+}
+
+void DragGuideGesture::PlaceAt(int32_t location)
+{
+    if (m_guide)
+        m_dragger->FinishAt(location);
 }
 
 void DragGuideGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
@@ -224,18 +346,8 @@ bool DragGuideGesture::DragSetCursor(SPOINT, signed char, signed char, signed ch
 
 void DragGuideGesture::Draw(CDraw* draw)
 {
-    if (!draw || !m_guide || !m_moved || !m_view)
-        return;
-    CSketchDoc* doc = m_view->GetDocument();
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 1;
-    line.fill.style = SHAPE_FILL::fillSolid;
-    if (doc)
-        line.fill.color = doc->GetGuidesColor();
-    VectorOfCGuideLine shown;
-    shown.push_back(*m_guide);
-    shown.Draw(draw, &line);
+    if (draw && m_guide && m_moved && m_view)
+        m_dragger->DragDrawFeedback(draw);
 }
 
 void DragGuideGesture::PlaceAt(int32_t location)

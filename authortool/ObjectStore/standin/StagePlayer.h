@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry/ShapeStyle.h"
 #include "playerengine/Geometry.h"
 
 class CBitBuffer;
@@ -320,6 +321,38 @@ public:
     // draws the stage for editing).
     void SetInDrag(bool inDrag) { m_inDrag = inDrag; }
     bool IsInDrag() const { return m_inDrag; }
+    // While in a drag: the object's new 3D matrix, shown at once. The
+    // stand-in keeps the last one of each object and counts the updates.
+    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix)
+    {
+        m_transforms3D[object] = matrix;
+        ++m_transform3DUpdates;
+    }
+    std::map<CPicObj*, Matrix3D> m_transforms3D;
+    int m_transform3DUpdates = 0;
+    // A fill transform drag shown by the player alone: the edited fill (or
+    // stroke) of the object, each new fill, the end. The document changes
+    // once, when the drag ends.
+    void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
+    {
+        m_fillDragObject = object;
+        m_fillDragFill = fillIndex;
+        m_fillDragLine = lineIndex;
+        m_fillDragUpdates.clear();
+        m_inFillDrag = true;
+    }
+    void UpdateFillTransformDrag(const SHAPE_FILL& fill) { m_fillDragUpdates.push_back(fill); }
+    void EndFillTransformDrag()
+    {
+        m_inFillDrag = false;
+        ++m_fillDragEnds;
+    }
+    CPicObj* m_fillDragObject = nullptr;
+    int m_fillDragFill = 0;
+    int m_fillDragLine = 0;
+    bool m_inFillDrag = false;
+    int m_fillDragEnds = 0;
+    std::vector<SHAPE_FILL> m_fillDragUpdates;
     int GetDrawingMode() const { return m_drawingMode; }
     bool m_inDrag = false;
     int m_drawingMode = 0;

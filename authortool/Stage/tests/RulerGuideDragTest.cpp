@@ -1,13 +1,19 @@
 // Dragging guides out of the rulers: a press and release adds one guide in
 // one undoable step and shows hidden guides; a drag moves the guide with
 // the pointer, marks it on the rulers and adds it where it was let go;
-// cancelled drags and views that go away add nothing.
+// cancelled drags and views that go away add nothing; in a symbol edited in
+// place a guide snaps to the root's grid.
 #include <gtest/gtest.h>
 
 #include "AppFramework/KsCursor.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Stage/DragGuideGesture.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Stage/tests/RulerFixture.h"
@@ -259,6 +265,133 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     EXPECT_EQ(grid.xmin, 1000);
     d.doc.Redo();
     EXPECT_EQ(left->Location(), 1500);
+    // A typed position is one step of its own.
+    {
+        DragGuideGesture typed(nullptr, &view, left);
+        ASSERT_TRUE(typed.IsScale9());
+        typed.PlaceAt(1200);
+    }
+    EXPECT_EQ(left->Location(), 1200);
+    ASSERT_TRUE(d.scene.GetScale9Rect(grid));
+    EXPECT_EQ(grid.xmin, 1200);
+    EXPECT_EQ(steps(), (std::vector<int>{227, 227}));
+    d.doc.Undo();
+    EXPECT_EQ(left->Location(), 1500);
+}
+
+} // namespace
+
+namespace {
+
+// A guide of a symbol edited in place, the instance shown twice its size
+// 1000 twips right: grid snapping happens on the root's grid and the guide
+// keeps the symbol's own coordinates.
+TEST(RulerGuideDrag, InASymbolEditedInPlaceTheGuideSnapsToTheRootGrid)
+{
+    sketchviewtest::StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CDocumentPage symbol(&d.doc);
+    auto* content = new CPicPage;
+    symbol.SetContent(content);
+    symbol.SetSymbolNumber(1);
+    auto* symbolLayer = new CPicLayer;
+    content->AddChild(symbolLayer, CPicObj::kLast);
+    symbolLayer->Create()->SetDuration(1);
+    auto* instance = new CPicSymbol(false);
+    layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(&symbol);
+    MATRIX m{2 * fixed1, 0, 0, 2 * fixed1, 1000, 0};
+    instance->SetMatrix(&m);
+    layer->SetCurrent();
+    sketchviewtest::TestSketchView view;
+    view.SetPage(&d.scene);
+    view.EditSymbolInPlace(instance);
+    ASSERT_EQ(view.GetPage(), &symbol);
+    CGuideLine added(true, 2000);
+    content->AddGuide(added);
+    CGuideLine* guide = &content->GetGuides()[0];
+    d.doc.SetGridSpacing(400 << 16, 400 << 16);
+    d.doc.SnapToGrid(true);
+    struct Case {
+        int32_t to;         // symbol twips
+        int32_t expected;   // symbol twips, from the root grid
+    };
+    // 2250 lies at 5500 on the root, 100 twips from the grid line 5600,
+    // which is 2300 here (no line of a grid in the symbol's own coordinates
+    // lies that near); 1740 → 4480 → 4400 → 1700.
+    for (const Case& c : {Case{2250, 2300}, Case{1740, 1700}}) {
+        SCOPED_TRACE(c.to);
+        {
+            DragGuideGesture drag(nullptr, &view, guide);
+            drag.DragUpdate(SPOINT{c.to - 50, 500}, SPOINT{c.to - 50, 500}, SPOINT{2000, 500}, 0, 0, 0);
+            drag.DragUpdate(SPOINT{c.to, 500}, SPOINT{c.to, 500}, SPOINT{2000, 500}, 0, 0, 0);
+            drag.DragFinished(SPOINT{c.to, 500}, SPOINT{2000, 500}, 0, 0, 0);
+        }
+        EXPECT_EQ(guide->Location(), c.expected);
+    }
+    view.ClearInPlaceStack();
+    CPicObj::sDeleteContext = &d.doc;
+    d.scene.FreeContents();
+    symbol.FreeContents();
+    CPicObj::sDeleteContext = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The first move of a page guide redraws the strip it left as well as the
+// one it went to, so that no line stays behind at the start.
+TEST(RulerGuideDrag, TheFirstMoveRedrawsTheLineWhereTheGuideStarted)
+{
+    DragFixture f;
+    CGuideLine added(true, 2000);
+    f.doc.content->AddGuide(added);
+    CGuideLine* guide = &f.Guides()[0];
+    MATRIX toDevice;
+    f.view->DocToDevice(&toDevice, true, false);
+    auto deviceX = [&](int32_t x) {
+        SPOINT doc{x, 500}, device;
+        MatrixTransformPoint(&toDevice, &doc, &device);
+        return device.x;
+    };
+    f.view->ValidateBufferRect();
+    DragGuideGesture drag(nullptr, f.view.get(), guide);
+    drag.DragUpdate(SPOINT{6000, 500}, SPOINT{2000, 500}, SPOINT{2000, 500}, 0, 0, 0);
+    ASSERT_EQ(guide->Location(), 6000);
+    const SRECT invalid = f.view->GetInvalidRect();
+    ASSERT_FALSE(RectIsEmpty(&invalid));
+    EXPECT_LE(invalid.xmin, deviceX(2000));
+    EXPECT_GE(invalid.xmax, deviceX(6000));
+    drag.DragFinished(SPOINT{6000, 500}, SPOINT{2000, 500}, 0, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A typed position finishes the guide through its dragger: a page guide
+// goes there unsnapped and the document is marked changed without a step.
+TEST(RulerGuideDrag, ATypedPositionFinishesTheGuideWithoutSnapping)
+{
+    DragFixture f;
+    f.doc.doc.SetGridSpacing(400 << 16, 400 << 16);
+    f.doc.doc.SnapToGrid(true);
+    CGuideLine added(false, 2000);
+    f.doc.content->AddGuide(added);
+    CGuideLine* guide = &f.Guides()[0];
+    f.doc.doc.SetModifiedFlag(false, false);
+    MovedGuides moved;
+    moved.ListenTo(ksadocmodel::messaging::GetGuideMovedMessageBroadcaster());
+    {
+        DragGuideGesture drag(nullptr, f.view.get(), guide);
+        ASSERT_FALSE(drag.IsScale9());
+        drag.PlaceAt(2345);
+    }
+    EXPECT_EQ(guide->Location(), 2345);
+    EXPECT_EQ(moved.finished, 1);
+    EXPECT_TRUE(f.doc.doc.IsModified());
+    EXPECT_EQ(f.doc.doc.GetCurrentUndo(), nullptr);
 }
 
 } // namespace

@@ -124,6 +124,38 @@ TEST_F(EyeDropperScript, AStrokeGoesToTheInkBottleWithColourZeroSubstituted)
     EXPECT_EQ(screen.reads, 0);
 }
 
+// The whole line becomes the current stroke: pattern, cap, join and scale
+// travel with the width, and the selected rectangle keeps its own strokes.
+TEST_F(EyeDropperScript, AStrokePickCarriesTheWholeLineStyle)
+{
+    SHAPE* shape = &s.Frame()->shape;
+    for (uint16_t i = 0; i < shape->nLines; ++i) {
+        SHAPE_LINE& line = shape->lines[i];
+        line.fill.color.all = 0xFF884422u;
+        line.thickness = 60;
+        line.style = SHAPE_LINE::lineDashed;
+        line.param1 = 12;
+        line.param2 = 7;
+        line.capType = 2;
+        line.joinType = 1;
+        line.scaleType = 3;
+    }
+    const SHAPE_LINE picked = shape->lines[0];
+    s.Run("tool arrow; click 2000,1500tw; tool eyeDropper; click 2000,1000tw");
+    const SHAPE_LINE current = theColorManager().GetStrokeStyle();
+    EXPECT_EQ(current.thickness, 60);
+    EXPECT_EQ(current.style, SHAPE_LINE::lineDashed);
+    EXPECT_EQ(current.param1, 12);
+    EXPECT_EQ(current.param2, 7);
+    EXPECT_EQ(current.capType, 2);
+    EXPECT_EQ(current.joinType, 1);
+    EXPECT_EQ(current.scaleType, 3);
+    EXPECT_EQ(StrokeWord(), 0xFF884422u);
+    EXPECT_TRUE(ShapeLineEqual(&Tools()->Pencil()->strokeStyle, &picked));
+    for (uint16_t i = 0; i < shape->nLines; ++i)
+        EXPECT_TRUE(ShapeLineEqual(&shape->lines[i], &picked)) << i;
+}
+
 TEST_F(EyeDropperScript, FillsGoToThePaintBucketAndANewSwatchIsItsOwnStep)
 {
     struct Case {
@@ -330,6 +362,113 @@ TEST_F(EyeDropperScript, ASymbolInstanceIsSampledFromTheScreen)
     EXPECT_EQ(screen.reads, 1);
     EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->Brush()));
     EXPECT_EQ(Tools()->Brush()->fill.color.all, 0xFF204060u);
+}
+
+} // namespace
+
+namespace {
+
+// A stage object that reports a pixel hit of a given colour inside a
+// 1000-twip square at (6000, 1000); its object bits choose whether it is a
+// whole object or a drawing object without a shape of its own.
+class EdPixelHitObject : public CPicObj
+{
+public:
+    EdPixelHitObject(uint32_t colour, uint8_t objectBits) : m_colour(colour) { SetObjectBits(objectBits); }
+    bool HitTest(CPicHitTest* probe) override
+    {
+        const SRECT square{6000, 7000, 1000, 2000};
+        if (!RectPointIn(&square, &probe->point))
+            return false;
+        if (probe->colour && probe->colourFound) {
+            *probe->colour = m_colour;
+            *probe->colourFound = true;
+        }
+        return true;
+    }
+    void GetBounds(CPicBounds* bounds, bool, bool) override { bounds->m_rect = SRECT{6000, 7000, 1000, 2000}; }
+
+private:
+    uint32_t m_colour;
+};
+
+// What a click that the hit test reports as a pixel hit hands on: a whole
+// object of a class without a branch of its own gives the paint bucket the
+// hit colour as it stands, adding no swatch; a drawing object without an
+// edge or contour under the point takes its fill from the hit colour
+// (substituted, and added to the document); Shift does both and then
+// colours everything with it; the screen is never read.
+TEST_F(EyeDropperScript, APixelHitGivesItsColourToThePaintBucket)
+{
+    struct Case {
+        const char* name;
+        uint8_t objectBits;
+        uint32_t hit;
+        bool shift;
+        uint32_t brushColour;
+        bool swatchAdded;
+        bool bucketCurrent;
+    };
+    const Case cases[] = {
+        {"whole object", 0, 0xFF336699u, false, 0xFF336699u, false, true},
+        {"whole object, colour 0 kept", 0, 0, false, 0, false, true},
+        {"whole object, Shift", 0, 0xFF336699u, true, 0xFF336699u, false, true},
+        {"drawing object", 1, 0xFF6A3B9Cu, false, 0xFF6A3B9Cu, true, true},
+        {"drawing object, colour 0 substituted", 1, 0, false, 0x00010101u, true, true},
+        {"drawing object, Shift", 1, 0xFF6A3B9Cu, true, 0xFF6A3B9Cu, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off");
+        auto* object = new EdPixelHitObject(c.hit, c.objectBits);
+        stage.Frame()->AddChild(object, CPicObj::kLast);
+        CSketchViewTarget probe;
+        uint32_t colour = 0;
+        probe.point = SPOINT{6500, 1500};
+        probe.colorOut = &colour;
+        stage.View()->FindTarget(&probe);
+        ASSERT_EQ(probe.obj, object);
+        ASSERT_TRUE(probe.colorFound);
+        const int swatches = stage.Doc()->GetColorList()->GetCount();
+        const int reads = screen.reads;
+        stage.Run("tool arrow; tool eyeDropper; click 6500,1500tw" + std::string(c.shift ? " shift" : ""));
+        EXPECT_EQ(screen.reads, reads);
+        EXPECT_EQ(Tools()->GetActiveTool(),
+                  c.bucketCurrent ? static_cast<TOOL*>(Tools()->Brush()) : static_cast<TOOL*>(Tools()->EyeDropper()));
+        EXPECT_EQ(Tools()->Brush()->fill.color.all, c.brushColour);
+        EXPECT_EQ(Tools()->Brush()->fill.style, SHAPE_FILL::fillSolid);
+        EXPECT_EQ(stage.Doc()->GetColorList()->GetCount(), swatches + (c.swatchAdded ? 1 : 0));
+        if (c.shift) {
+            EXPECT_EQ(FillWord(), c.hit);
+            EXPECT_EQ(StrokeWord(), c.hit);
+            EXPECT_EQ(Tools()->Text()->GetTextStyle().color.all, c.hit);
+            EXPECT_EQ(Tools()->Pencil()->strokeStyle.fill.color.all, c.hit);
+        } else if (c.bucketCurrent) {
+            EXPECT_TRUE(Tools()->Brush()->lockFill);
+        }
+        stage.Run("tool arrow");
+    }
+}
+
+// A bitmap instance without pixels picks nothing, with Shift too: it gives
+// no pixel hit and the screen is not read for it.
+TEST_F(EyeDropperScript, ABitmapWithoutPixelsPicksNothing)
+{
+    SBitmap pixels;
+    ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 2, 2, nullptr));
+    auto* item = new CMediaBits;
+    item->CreateBits(s.Doc(), &pixels, true);
+    CPicObj* instance = item->MakePicObj();
+    ASSERT_NE(instance, nullptr);
+    item->bitmap.Free();
+    MATRIX m{25 * fixed1, 0, 0, 25 * fixed1, 6000, 1000};
+    instance->SetMatrix(&m);
+    s.Frame()->AddChild(instance, CPicObj::kLast);
+    s.Run("tool eyeDropper; click 6500,1500tw; click 6500,1500tw shift");
+    EXPECT_EQ(Tools()->GetActiveTool(), static_cast<TOOL*>(Tools()->EyeDropper()));
+    EXPECT_EQ(FillWord(), 0xFF123456u);
+    EXPECT_EQ(screen.reads, 0);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "playerengine/Bitmap.h"
 
@@ -474,6 +475,52 @@ TEST_F(FillTransformScript, ADoubleClickOnTheCentreFitsTheFillToTheShapeAgain)
     }
     // The edited fill became the current fill; the bitmap goes with the test.
     theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+}
+
+} // namespace
+
+namespace {
+
+// With the live stage the player shows the fill as it is dragged and the
+// document changes once, at the release, as one step; a cancelled drag
+// leaves the document alone and ends the player's preview.
+TEST_F(FillTransformScript, WithTheLiveStageThePlayerPreviewsAndTheReleaseCommitsOnce)
+{
+    UseFill(SHAPE_FILL::fillLinearGradient);
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct FtUnset {
+        CSketchView* view;
+        ~FtUnset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    const MATRIX before = Edited().matrix;
+    const size_t steps = Steps();
+    s.Run("down 2000,1500tw; move 2040,1520tw; move 2100,1550tw");
+    EXPECT_TRUE(live.m_inFillDrag);
+    EXPECT_EQ(live.m_fillDragObject, s.Frame());
+    EXPECT_EQ(live.m_fillDragFill, index);
+    ASSERT_FALSE(live.m_fillDragUpdates.empty());
+    EXPECT_EQ(live.m_fillDragUpdates.back().matrix.tx - before.tx, 100);
+    // Nothing of the drag is in the document yet.
+    EXPECT_EQ(Edited().matrix.tx, before.tx);
+    EXPECT_EQ(Steps(), steps) << s.History();
+    s.Run("up 2100,1550tw");
+    EXPECT_FALSE(live.m_inFillDrag);
+    EXPECT_EQ(live.m_fillDragEnds, 1);
+    EXPECT_EQ(Edited().matrix.tx - before.tx, 100);
+    EXPECT_EQ(Edited().matrix.ty - before.ty, 50);
+    ASSERT_EQ(Steps(), steps + 1) << s.History();
+    EXPECT_EQ(s.UndoTypes().back(), kFtStep);
+    s.Doc()->Undo();
+    Reedit();
+    EXPECT_EQ(Edited().matrix.tx, before.tx);
+
+    const size_t kept = Steps();
+    s.Run("down 2000,1500tw; move 2040,1520tw; move 2100,1550tw; cancel");
+    EXPECT_FALSE(live.m_inFillDrag);
+    EXPECT_EQ(live.m_fillDragEnds, 2);
+    EXPECT_EQ(Edited().matrix.tx, before.tx);
+    EXPECT_EQ(Steps(), kept) << s.History();
 }
 
 } // namespace

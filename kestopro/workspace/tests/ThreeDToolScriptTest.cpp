@@ -10,11 +10,13 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ThreeDTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
@@ -300,6 +302,272 @@ TEST_F(ThreeDScript, WithTheLiveStageADragShowsOnItAndATapOnAHandleChangesNothin
     s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
     EXPECT_FALSE(player->IsInDrag());
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{360});
+}
+
+// Each drag step hands the live stage the new 3D matrix of every dragged
+// clip (the one it shows while in drag mode) and tells the panels that
+// follow tool drags, as a 3D change the selection manager lets pass.
+TEST_F(ThreeDScript, EachDragStepUpdatesTheLiveStageAndTellsThePanels)
+{
+    struct TdHeard : orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&> {
+        TdHeard() { ListenTo(kestopro::messaging::GetToolModifyingObjectBroadcaster()); }
+        void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& m) override
+        {
+            ++count;
+            allIgnored = allIgnored && m.ignore;
+        }
+        int count = 0;
+        bool allIgnored = true;
+    } heard;
+    auto* second = new CPicSymbol(false);
+    s.Frame()->AddChild(second, CPicObj::kLast);
+    second->Select(true, true);
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    struct Case {
+        const char* tool;
+        bool rotate;
+    };
+    for (const Case& c : {Case{"ThreeDRotate", true}, Case{"ThreeDXform", false}}) {
+        SCOPED_TRACE(c.tool);
+        live.m_transforms3D.clear();
+        live.m_transform3DUpdates = 0;
+        heard.count = 0;
+        Use(c.tool);
+        SPOINT from, mid, to;
+        if (c.rotate) {
+            from = TdPolar(centre, 1000, 45);
+            mid = TdPolar(centre, 1000, 55);
+            to = TdPolar(centre, 1000, 75);
+        } else {
+            from = SPOINT{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+            mid = SPOINT{from.x + 100, from.y};
+            to = SPOINT{from.x + 300, from.y};
+        }
+        s.Run("down " + TdAt(from) + "; move " + TdAt(mid) + "; move " + TdAt(to));
+        ASSERT_EQ(live.m_transforms3D.size(), 2u);
+        EXPECT_GE(live.m_transform3DUpdates, 2 * 2);
+        EXPECT_GE(heard.count, 2);
+        EXPECT_TRUE(heard.allIgnored);
+        // What the live stage shows is what the clips carry.
+        for (CPicSymbol* object : {clip, second}) {
+            Matrix3D m;
+            object->GetAdjustedMatrix3D(&m, true);
+            ASSERT_EQ(live.m_transforms3D.count(object), 1u);
+            EXPECT_TRUE(live.m_transforms3D[object].nearEqual(m));
+            EXPECT_FALSE(m.isIdentity());
+        }
+        s.Run("up " + TdAt(to));
+        EXPECT_EQ(s.UndoTypes().size(), c.rotate ? 1u : 2u) << s.History();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The motion interface as a tween would answer it: the clip's keyframe is a
+// motion tween that drives the clip, with or without 3D properties; the
+// conversions and recalculations asked of it are logged.
+class TdTweenMotion : public kestopro::FrameMotion
+{
+public:
+    bool IsMotionObject(CPicFrame* span, bool) override { return span == key; }
+    bool HasMotionTargetObject(CPicFrame* span) override { return span == key; }
+    CPicObj* GetMotionTargetObject(CPicFrame* span) override { return span == key ? target : nullptr; }
+    bool Has3DMotionProperties(CPicFrame* span) override { return span == key && threeD; }
+    void ConvertMotionObject2Dto3D(CPicFrame*) override { log += "to3D "; }
+    void ConvertMotionObject3Dto2D(CPicFrame*) override { log += "to2D "; }
+    void RecalculateMotionObjectFrames(CPicFrame*) override { log += "recalc "; }
+    CPicFrame* key = nullptr;
+    CPicObj* target = nullptr;
+    bool threeD = false;
+    std::string log;
+};
+
+// A tweened clip: a free rotation makes its two-dimensional tween 3D for
+// the drag and back at its end (a cancel too); the turn goes to the tween
+// as a change of its angles, in one step that undoes; a 3D tween is not
+// converted. An arrow drag moves it and recalculates the tween's frames.
+TEST_F(ThreeDScript, TweenedClipsTurnThroughTheirTween)
+{
+    TdTweenMotion motion;
+    motion.key = s.Frame();
+    motion.target = clip;
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    struct Reset {
+        kestopro::FrameMotion* previous;
+        ~Reset() { kestopro::SetFrameMotion(previous); }
+    } reset{previous};
+    ASSERT_EQ(MotionTweenOf(clip), s.Frame());
+    auto angles = [&] {
+        double x = 0, y = 0, z = 0;
+        clip->GetThreeDInstance()->Get3DRotationAngle(x, y, z);
+        return std::vector<long>{std::lround(x), std::lround(y), std::lround(z)};
+    };
+
+    struct Case {
+        const char* name;
+        bool threeD;
+        bool free;      // on the outer circle, else the z ring
+        bool cancel;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"free, 2D tween", false, true, false, "to3D recalc to2D recalc "},
+        {"free, 2D tween, cancelled", false, true, true, "to3D recalc to2D recalc "},
+        {"free, 3D tween", true, true, false, ""},
+        {"z ring, 2D tween", false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        motion.threeD = c.threeD;
+        motion.log.clear();
+        s.Doc()->FreeTransactions(0);
+        clip->GetThreeDInstance()->Set3DRotationAngle(0, 0, 0);
+        Use("ThreeDRotate");
+        SPOINT from, to;
+        if (c.free) {
+            // Just inside the outer circle, dragged right: a turn about y.
+            int kind = -1;
+            from = SPOINT{centre.x, centre.y};
+            for (int r = 100; r < 4000 && kind != 4; r += 10) {
+                from = SPOINT{centre.x, centre.y - r};
+                SPOINT probe = from;
+                s.View()->Hit3DHandle(&probe, &kind, nullptr, false);
+            }
+            ASSERT_EQ(kind, 4);
+            to = SPOINT{from.x + 400, from.y};
+        } else {
+            from = TdPolar(centre, 1000, 45);
+            to = TdPolar(centre, 1000, 75);
+        }
+        const Matrix3D before = Clip3D();
+        s.Run("down " + TdAt(from) + "; move " + TdAt(SPOINT{(from.x + to.x) / 2, (from.y + to.y) / 2}) + "; move " +
+              TdAt(to));
+        if (c.free && !c.threeD) {
+            EXPECT_EQ(motion.log, "to3D recalc ");
+        }
+        s.Run(c.cancel ? std::string("cancel") : "up " + TdAt(to));
+        EXPECT_EQ(motion.log, c.log);
+        // The clip's own matrix is the tween's to set; it is back as it was.
+        EXPECT_TRUE(Clip3D().nearEqual(before));
+        if (c.cancel) {
+            EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
+            EXPECT_EQ(angles(), (std::vector<long>{0, 0, 0}));
+            continue;
+        }
+        ASSERT_EQ(s.UndoTypes(), std::vector<int>{361}) << s.History();
+        const std::vector<long> turned = angles();
+        if (c.free) {
+            EXPECT_NE(turned[1], 0);
+        } else {
+            EXPECT_EQ(turned, (std::vector<long>{0, 0, 30}));
+        }
+        s.Doc()->Undo();
+        EXPECT_EQ(angles(), (std::vector<long>{0, 0, 0}));
+        s.Doc()->Redo();
+        EXPECT_EQ(angles(), turned);
+    }
+
+    // The x arrow on a tweened clip: moved, one step, the tween recalculated.
+    motion.threeD = false;
+    motion.log.clear();
+    s.Doc()->FreeTransactions(0);
+    Use("ThreeDXform");
+    const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+    s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; up " +
+          TdAt(SPOINT{onX.x + 300, onX.y}));
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    EXPECT_EQ(motion.log, "recalc ");
+    float x, y, z;
+    Clip3D().apply(0, 0, 0, &x, &y, &z);
+    EXPECT_NEAR(x, 300, 2);
+}
+
+} // namespace
+
+namespace {
+
+// In local mode the others turn about the main clip's own axes, unless the
+// main clip is tweened: then about the stage's (its own matrix is not where
+// the tween shows it).
+TEST_F(ThreeDScript, InLocalModeATweenedMainClipLendsTheOthersNoAxes)
+{
+    auto* second = new CPicSymbol(false);
+    s.Frame()->AddChild(second, CPicObj::kLast);
+    second->Select(true, true);
+    Matrix3D tilted;
+    tilted.rotateAxis(0, float(60 * 3.14159265358979 / 180));
+    clip->SetMatrix3D(tilted, false);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool wasGlobal = tools->useGlobal3DTransform;
+    tools->useGlobal3DTransform = false;
+    TdTweenMotion motion;
+    motion.key = s.Frame();
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    struct Reset {
+        kestopro::FrameMotion* previous;
+        CKestoToolManager* tools;
+        bool wasGlobal;
+        ~Reset()
+        {
+            kestopro::SetFrameMotion(previous);
+            tools->useGlobal3DTransform = wasGlobal;
+        }
+    } reset{previous, tools, wasGlobal};
+    for (bool tweened : {false, true}) {
+        SCOPED_TRACE(tweened ? "tweened" : "not tweened");
+        motion.target = tweened ? clip : nullptr;
+        second->SetMatrix3D(Matrix3D(), false);
+        clip->SetMatrix3D(tilted, false);
+        SPOINT3D c;
+        clip->GetThreeDInstance()->GetCenter3D(c, false);
+        const SPOINT at{c.x, c.y};
+        ObjectThreeDRotate former(s.View(), TdPolar(at, 1000, 0), clip, 3);
+        former.DragUpdate(TdPolar(at, 1000, 30), false, false, false);
+        former.DragFinished(false, false, false);
+        Matrix3D m;
+        second->GetMatrix3D(&m);
+        EXPECT_FALSE(m.isIdentity());
+        // About the stage's z the second clip stays in the stage's plane.
+        const bool flat = std::fabs(m.m[2]) < 1e-3 && std::fabs(m.m[6]) < 1e-3;
+        EXPECT_EQ(flat, tweened);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A clip shown through its cached bitmap shows itself while it is turned or
+// moved, from the first step that changes it, and its bitmap is rebuilt at
+// the release or the cancel; a drag that changes nothing leaves it alone.
+TEST_F(ThreeDScript, CachedBitmapsAreOffWhileTheDragChangesTheClip)
+{
+    ASSERT_TRUE(clip->SetBitmapMode(2));
+    ASSERT_TRUE(clip->IsBitmapObjectEnabled());
+    struct Case {
+        const char* name;
+        bool change;
+        const char* end;
+    };
+    for (const Case& c : {Case{"released", true, "up"}, Case{"cancelled", true, "cancel"},
+                          Case{"unchanged", false, "up"}}) {
+        SCOPED_TRACE(c.name);
+        Use("ThreeDRotate");
+        const SPOINT from = TdPolar(centre, 1000, 45);
+        const SPOINT to = c.change ? TdPolar(centre, 1000, 75) : from;
+        s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, c.change ? 50 : 45)) + "; move " +
+              TdAt(to));
+        EXPECT_EQ(clip->IsBitmapObjectEnabled(), !c.change);
+        s.Run(std::string(c.end) + (std::string(c.end) == "up" ? " " + TdAt(to) : std::string()));
+        EXPECT_TRUE(clip->IsBitmapObjectEnabled());
+    }
 }
 
 } // namespace
