@@ -82,6 +82,8 @@ struct PlayerEntryTable {
     bool (*zoomRectEmpty)(QXPlayerHandle) = nullptr;
     int (*getScaleMode)(QXPlayerHandle) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
+    // Whether one of the movie's editable text fields has the focus.
+    bool (*hasEdittextFocus)(QXPlayerHandle) = nullptr;
 };
 
 class PlayerInstance {
@@ -119,6 +121,7 @@ public:
     int QXP_Home();
     bool QXP_ZoomRectEmpty();
     int QXP_GetScaleMode();
+    bool QXP_HasEdittextFocus();
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }
