@@ -49,8 +49,10 @@ void KestoPlayerTab::LoadSWF(const std::u16string& file)
     m_view->SetScaleFactor(std::max(1.0, std::round(UI_GetScaleFactor())));
     AttachView(m_view->GetDocumentView());
     AttachPanelContents(m_view.get());
-    if (KestoPlayerInstance* instance = m_view->GetPlayerInstance())
+    if (KestoPlayerInstance* instance = m_view->GetPlayerInstance()) {
         instance->QXP_SetDoNotDisplayWaterMark(true);
+        instance->SetShownInPlayerTab(true);
+    }
     m_view->UI_SetShown(true);
     SetViewFrame(UI_GetLocalRectF());
     m_file = file;

@@ -151,7 +151,12 @@ public:
     void RemoveScaleFactorChangedListener(int id);
     void BroadcastScaleFactorChange(double factor);
 
+    // Set by the tab that plays a movie file once it made its view.
+    void SetShownInPlayerTab(bool shown) { m_shownInPlayerTab = shown; }
+    bool IsShownInPlayerTab() const { return m_shownInPlayerTab; }
+
 private:
+    bool m_shownInPlayerTab = false;
     QXPlayerHandle m_player = nullptr;
     const PlayerEntryTable* m_entries = nullptr;
     std::vector<std::pair<int, ScaleFactorListener>> m_listeners;

@@ -205,8 +205,19 @@ void TestMovieWindow::ApplyBounds()
 {
     const PELLOWRect bounds = m_tab->GetPreferredWindowBounds();
     m_window->setWindowTitle(QString::fromStdU16String(m_tab->GetName()));
-    m_window->setGeometry(static_cast<int>(bounds.x), static_cast<int>(bounds.y),
-                          std::max(1, static_cast<int>(bounds.width)), std::max(1, static_cast<int>(bounds.height)));
+    QRect geometry(static_cast<int>(bounds.x), static_cast<int>(bounds.y), static_cast<int>(bounds.width),
+                   static_cast<int>(bounds.height));
+    if (geometry.isEmpty()) {
+        // Off every monitor: the movie's size, centred on the main window's
+        // screen, rather than a window too small to see.
+        const PlayerView* view = GetView();
+        const QSize size(std::max(TestMovieTab::kMinMovieWidth, view ? static_cast<int>(view->GetViewWidth()) : 0),
+                         std::max(TestMovieTab::kMinMovieHeight, view ? static_cast<int>(view->GetViewHeight()) : 0));
+        QScreen* screen = m_window->parentWidget() ? m_window->parentWidget()->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+        geometry = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    }
+    m_window->setGeometry(geometry);
     m_tab->SetWindowFrame(ToPellowRect(m_window->geometry()));
     BringToFront();
 }

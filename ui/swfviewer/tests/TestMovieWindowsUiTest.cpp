@@ -126,6 +126,13 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     QWidget* again = Open();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->geometry().topLeft(), moved);
+    // It opens showing all, as chosen last.
+    again->activateWindow();
+    QApplication::processEvents();
+    orrin::uisupport::EnablementParms showAll;
+    showAll.commandID = registry.CommandIDForName(u"Magnification.ShowAll");
+    ASSERT_TRUE(router.UpdateEnablement(showAll));
+    EXPECT_TRUE(showAll.checked);
 }
 
 TEST_F(TestMovieWindowsUiTest, FloatingPanelsOverTheMovieStepAsideUntilTheMainWindowIsBack)

@@ -93,7 +93,9 @@ TEST_F(PlayerTabsTest, TheSwfTabLoadsOneMovieAndRetriesAfterAMissingFileWithANew
     EXPECT_TRUE(tab.IsLoaded());
     EXPECT_EQ(tab.GetName(), u"Tab.swf");
     const auto* loadedView = tab.GetView();
-    EXPECT_NE(loadedView, nullptr);
+    ASSERT_NE(loadedView, nullptr);
+    ASSERT_TRUE(loadedView->GetPlayerInstance());
+    EXPECT_TRUE(loadedView->GetPlayerInstance()->IsShownInPlayerTab());
 
     tab.LoadSWF(WriteMovie("Other.swf"));
     EXPECT_EQ(tab.GetView(), loadedView) << "a second load is ignored";
