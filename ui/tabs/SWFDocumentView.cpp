@@ -22,6 +22,10 @@ SWFDocumentView::~SWFDocumentView() = default;
 
 void SWFDocumentView::AttachDoc(BaseDocument& document)
 {
+    // The same document keeps its view: the application and the view
+    // commands may hold it as the active one.
+    if (m_documentView && &m_documentView->GetDocument() == &document)
+        return;
     m_documentView = std::make_unique<MovieDocumentView>(document);
 }
 

@@ -19,7 +19,8 @@ public:
     // The document side of the view: made when a document is attached (a
     // document view always has a document), null before.
     DocumentView* GetDocumentView() const { return m_documentView.get(); }
-    // Shows the document through this view (replacing an earlier one).
+    // Shows the document through this view (another document replaces the
+    // earlier view; the same one keeps it).
     void AttachDoc(BaseDocument& document);
 
     // The player view's answer while the movie types into one of its text

@@ -117,6 +117,13 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     EXPECT_EQ(zoomed.pixelColor(QPoint(10, 10) * zoomed.devicePixelRatio()), QColor(0xCC, 0x22, 0x22));
     EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"Magnification.ShowAll")));
 
+    // Test Movie with the movie at the front reloads it in its own window.
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"TestMovie.Test")));
+    QApplication::processEvents();
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    EXPECT_EQ(movies->GetWindows().back()->GetWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+
     // Moved and closed, the same movie opens where it was.
     window->move(40, 30);
     const QPoint moved = window->geometry().topLeft();

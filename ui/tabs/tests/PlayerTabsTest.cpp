@@ -195,6 +195,11 @@ TEST_F(PlayerTabsTest, ATestMovieTabOfAMovieDocumentClosesItAndWithoutOneDoesNot
     ASSERT_TRUE(tab->GetDocumentView());
     EXPECT_TRUE(tab->GetDocumentView()->IsSwfDocumentView());
     EXPECT_FALSE(tab->GetDocumentView()->CanFileSave());
+    // Testing the movie again reloads it in the same tab and view.
+    kestopro::DocumentView* view = tab->GetDocumentView();
+    tab->OpenMovie(revozodod::filesupport::File(path));
+    tab->SetDocument(movie);
+    EXPECT_EQ(tab->GetDocumentView(), view);
     EXPECT_EQ(tab->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
     EXPECT_TRUE(tab->IsClosed());
     EXPECT_EQ(tab->GetDocument(), nullptr);
