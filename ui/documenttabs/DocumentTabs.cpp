@@ -13,6 +13,10 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     : m_app(app), m_window(window), m_tabs(new QTabWidget)
@@ -37,6 +41,13 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     };
     orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
         kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    // The factory builds the stage tab of the drawing being opened.
+    pellowhost::PanelFactory::RegisterTabClass(
+        pellowhost::kStageViewTab, [this](pellowhost::ITabType, PELLOWWidgetRef host) -> pellowhost::PanelRef {
+            if (!m_opening)
+                return nullptr;
+            return std::make_shared<SketchViewPanel>(*m_opening, nullptr, host);
+        });
 }
 
 DocumentTabHost::~DocumentTabHost()
@@ -47,10 +58,10 @@ DocumentTabHost::~DocumentTabHost()
         m_app.SetSketchViewPanelHost(nullptr);
     if (tarvel::SketchViewHost::Get() == this)
         tarvel::SketchViewHost::Set(nullptr);
+    pellowhost::PanelFactory::RegisterTabClass(pellowhost::kStageViewTab, {});
     m_switching = true;
-    for (SketchViewPanel* panel : m_panels)
-        delete panel;
-    m_panels.clear();
+    while (!m_panels.empty())
+        DropPanel(m_panels.back().get());
     if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
         commands->DeactivateView(commands->GetActiveView());
         commands->SetActiveTabRulers(nullptr);
@@ -71,9 +82,9 @@ SketchViewPanel* DocumentTabHost::PanelOfDocument(kestopro::BaseDocument* docume
 {
     if (m_current && &m_current->GetDocument() == document)
         return m_current;
-    for (SketchViewPanel* panel : m_panels)
+    for (const auto& panel : m_panels)
         if (&panel->GetDocument() == document)
-            return panel;
+            return panel.get();
     return nullptr;
 }
 
@@ -93,9 +104,9 @@ SketchViewPanel* DocumentTabHost::PanelFor(CSketchView* view)
         return nullptr;
     if (m_current && static_cast<CSketchView*>(m_current->GetSketchView()) == view)
         return m_current;
-    for (SketchViewPanel* panel : m_panels)
+    for (const auto& panel : m_panels)
         if (static_cast<CSketchView*>(panel->GetSketchView()) == view)
-            return panel;
+            return panel.get();
     return nullptr;
 }
 
@@ -109,9 +120,10 @@ SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
 {
     if (!document || !document->IsKsDocument())
         return nullptr;
-    auto* panel = new SketchViewPanel(*static_cast<kestopro::KsDocument*>(document));
+    std::shared_ptr<SketchViewPanel> made = MakePanel(*static_cast<kestopro::KsDocument*>(document));
+    SketchViewPanel* panel = made.get();
     panel->SetName(QString::fromStdU16String(document->GetTitle()));
-    m_panels.push_back(panel);
+    m_panels.push_back(std::move(made));
     const int index = m_tabs->addTab(panel, panel->GetDisplayName());
     m_tabs->setTabToolTip(index, panel->GetDisplayToolTip());
     panel->SetLabelsChanged([this](SketchViewPanel& changed) { ShowLabels(changed); });
@@ -190,10 +202,8 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
             m_current = nullptr;
         }
         m_switching = true;
-        m_tabs->removeTab(m_tabs->indexOf(panel));
+        DropPanel(panel);
         m_switching = false;
-        m_panels.erase(std::find(m_panels.begin(), m_panels.end(), panel));
-        delete panel;
     }
     UpdateWindowCounts();
     CurrentChanged(m_tabs->currentIndex());
@@ -258,4 +268,37 @@ void DocumentTabHost::TakeFocus()
 {
     if (QWidget* current = m_tabs ? m_tabs->currentWidget() : nullptr)
         current->setFocus(Qt::OtherFocusReason);
+}
+
+std::shared_ptr<SketchViewPanel> DocumentTabHost::MakePanel(kestopro::KsDocument& document)
+{
+    std::shared_ptr<SketchViewPanel> panel;
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+        workspace && pellowhost::PanelManager::PeekInstance()) {
+        m_opening = &document;
+        panel = std::dynamic_pointer_cast<SketchViewPanel>(
+            pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kStageViewTab, nullptr, false));
+        m_opening = nullptr;
+    }
+    if (!panel)
+        panel = std::make_shared<SketchViewPanel>(document);
+    panel->FinishCreate();
+    return panel;
+}
+
+void DocumentTabHost::DropPanel(SketchViewPanel* panel)
+{
+    auto it = std::find_if(m_panels.begin(), m_panels.end(), [panel](const auto& held) { return held.get() == panel; });
+    if (it == m_panels.end())
+        return;
+    const std::shared_ptr<SketchViewPanel> keep = *it;
+    m_panels.erase(it);
+    if (m_current == panel)
+        m_current = nullptr;
+    if (const int index = m_tabs->indexOf(panel); index >= 0)
+        m_tabs->removeTab(index);
+    panel->hide();
+    panel->setParent(nullptr);
+    if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+        manager->RemovePanelFromList(panel);
 }

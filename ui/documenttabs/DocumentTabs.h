@@ -1,5 +1,7 @@
 // The document tabs of the main window: a tab widget in the window's
-// centre with one stage tab per open drawing document. The current tab's
+// centre with one stage tab per open drawing document. With a workspace each
+// stage tab is added to the workspace's document dock through the panel
+// factory, so the framework knows it as a document tab of the drawing. The current tab's
 // stage view is the active one: the tools, the view commands, the timeline
 // commands and the application's active document follow it. A tab's text
 // and the window's title end in "*" while its document has unsaved changes.
@@ -7,6 +9,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 #include "kestopro/workspace/SketchViewHost.h"
@@ -67,8 +70,15 @@ private:
     kestopro::App& m_app;
     QMainWindow* m_window;
     QTabWidget* m_tabs;
+    // A new tab for the document: through the workspace when there is one.
+    std::shared_ptr<SketchViewPanel> MakePanel(kestopro::KsDocument& document);
+    // Takes the tab off the tab widget and out of the panel manager; the
+    // tab goes with its last reference.
+    void DropPanel(SketchViewPanel* panel);
+
     // The panels made here, also while the tab widget is still adding one.
-    std::vector<SketchViewPanel*> m_panels;
+    std::vector<std::shared_ptr<SketchViewPanel>> m_panels;
+    kestopro::KsDocument* m_opening = nullptr;
     SketchViewPanel* m_current = nullptr;
     bool m_switching = false;
 };

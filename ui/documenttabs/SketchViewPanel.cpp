@@ -11,6 +11,8 @@
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
 
+const std::string TabType_SketchView = "KS_SketchView";
+
 namespace {
 
 const char16_t* const kEditBarSection = u"Frame Settings";
@@ -53,8 +55,9 @@ QWidget* Slot(QWidget* parent, const char* name)
 
 } // namespace
 
-SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent)
-    : QWidget(parent), m_document(document), m_view(std::make_unique<TarvelSketchView>(document))
+SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent, PELLOWWidgetRef hostView)
+    : QWidget(parent), DocumentTarvelPanel(pellowhost::kStageViewTab, u"", hostView, false), m_document(document),
+      m_view(std::make_unique<TarvelSketchView>(document))
 {
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +93,7 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     for (QWidget* place : places)
         place->setVisible(false);
     m_view->AttachDoc(&document);
+    AttachView(m_view.get());
     SetName(QString::fromStdU16String(document.GetTitle()));
 }
 
@@ -100,6 +104,9 @@ nubraui::ui::QtScrollView* SketchViewPanel::GetRulerWidget(int orientation) cons
 
 SketchViewPanel::~SketchViewPanel()
 {
+    // The tab host drops a tab with its drawing's closing or at its own end:
+    // the tab base takes no document along.
+    AttachView(nullptr);
     // The rulers and the node let go of the view, the document and the
     // scroll view before they go.
     for (nubraui::ui::QtScrollView*& ruler : m_rulerWidgets) {
@@ -144,6 +151,7 @@ void SketchViewPanel::ShowStageEditbar(bool show)
 void SketchViewPanel::SetName(const QString& name)
 {
     m_name = name;
+    PellowPanel::SetName(name.toStdU16String());
     UpdateDisplayName();
     UpdateTabToolTip();
 }
@@ -151,8 +159,14 @@ void SketchViewPanel::SetName(const QString& name)
 void SketchViewPanel::UpdateTabToolTip()
 {
     const std::u16string path = m_document.GetPathName();
-    m_toolTip = QString::fromStdU16String(path.empty() ? m_document.GetTitle() : path);
+    SetToolTip(path.empty() ? m_document.GetTitle() : path);
     UpdateDisplayToolTip();
+}
+
+void SketchViewPanel::DoSaveStateData(revozodod::proplist::PropList& list)
+{
+    if (!IsClosed())
+        list.SetValue(kDocumentPathKey, m_document.GetPathName());
 }
 
 QString SketchViewPanel::Decorated(const QString& text) const
@@ -172,12 +186,13 @@ QString SketchViewPanel::GetDisplayName() const
 
 QString SketchViewPanel::GetDisplayToolTip() const
 {
-    return Decorated(m_toolTip);
+    return Decorated(QString::fromStdU16String(GetToolTip()));
 }
 
 void SketchViewPanel::UpdateDisplayName()
 {
     setWindowTitle(GetDisplayName());
+    SetTabLabels(GetDisplayName().toStdU16String());
     if (m_labelsChanged)
         m_labelsChanged(*this);
 }
@@ -185,6 +200,7 @@ void SketchViewPanel::UpdateDisplayName()
 void SketchViewPanel::UpdateDisplayToolTip()
 {
     setToolTip(GetDisplayToolTip());
+    SetTabToolTipLabel(GetDisplayToolTip().toStdU16String());
     if (m_labelsChanged)
         m_labelsChanged(*this);
 }

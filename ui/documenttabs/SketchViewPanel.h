@@ -1,6 +1,8 @@
 // The document tab of a drawing: its stage node in a scroll view, laid out
 // on a grid with the edit bar's row on top, the ruler corner, a 16-pixel
-// top and left ruler slot, and the scroll view.
+// top and left ruler slot, and the scroll view. It is the document-area tab
+// of type 1025 on its framework document too: the framework's labels follow
+// the tab's, and the tab keeps its drawing's path with the panel state.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "Stage/ViewCommandHandler.h"
+#include "ui/workspace/DocumentTarvelPanel.h"
 
 class QGridLayout;
 class StageRulers;
@@ -24,14 +27,20 @@ namespace nubraui::ui {
 class QtScrollView;
 }
 
-class SketchViewPanel : public QWidget, public StageTabRulers
+// The name of this tab kind.
+extern const std::string TabType_SketchView;
+
+class SketchViewPanel : public QWidget, public tarvel::DocumentTarvelPanel, public StageTabRulers
 {
 public:
     static constexpr int kRulerSize = 16;
+    static constexpr const char* kDocumentPathKey = "DocumentPath";
 
     // Makes the stage node of the document and attaches the document; the
-    // view is set up for its page at the first layout.
-    explicit SketchViewPanel(kestopro::KsDocument& document, QWidget* parent = nullptr);
+    // view is set up for its page at the first layout. `hostView` is the
+    // tab's framework document (none: the tab is shown without one).
+    explicit SketchViewPanel(kestopro::KsDocument& document, QWidget* parent = nullptr,
+                             PELLOWWidgetRef hostView = nullptr);
     ~SketchViewPanel() override;
 
     TarvelSketchView* GetSketchView() const { return m_view.get(); }
@@ -64,9 +73,9 @@ public:
     // The tab's name (the document's title) and tool tip (its path, else its
     // modified title).
     void SetName(const QString& name);
+    void SetName(const std::u16string& name) override { SetName(QString::fromStdU16String(name)); }
     QString GetName() const { return m_name; }
-    void UpdateTabToolTip();
-    QString GetToolTip() const { return m_toolTip; }
+    void UpdateTabToolTip() override;
     // The tab's number among the tabs of its document (1 the first, 0 before
     // the first numbering); the labels change only when a number above 1
     // comes or goes.
@@ -84,6 +93,11 @@ public:
     // Sets the view up for its page once the tab has its size (done at the
     // first layout; callers that need it sooner may call it).
     void EnsureInitialUpdate();
+
+    // The drawing's path under "DocumentPath"; nothing is restored from it
+    // (the application reopens drawings with their tabs).
+    void DoSaveStateData(revozodod::proplist::PropList& list) override;
+    void DoLoadStateData(const revozodod::proplist::PropList&) override {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -108,6 +122,5 @@ private:
     bool m_initialised = false;
     int m_windowCount = 0;
     QString m_name;
-    QString m_toolTip;
     std::function<void(SketchViewPanel&)> m_labelsChanged;
 };

@@ -304,8 +304,26 @@ bool PanelFactory::IsValidPanelID(ITabType id) const
     return (id >= 256 && id <= 383) || (id >= 487 && id <= 492);
 }
 
-PanelRef PanelFactory::ConstructTabPanel(ITabType, PELLOWWidgetRef)
+namespace {
+std::map<ITabType, PanelFactory::TabMaker>& RegisteredTabMakers()
 {
+    static std::map<ITabType, PanelFactory::TabMaker> makers;
+    return makers;
+}
+} // namespace
+
+void PanelFactory::RegisterTabClass(ITabType type, TabMaker maker)
+{
+    if (maker)
+        RegisteredTabMakers()[type] = std::move(maker);
+    else
+        RegisteredTabMakers().erase(type);
+}
+
+PanelRef PanelFactory::ConstructTabPanel(ITabType type, PELLOWWidgetRef hostView)
+{
+    if (auto maker = RegisteredTabMakers().find(type); maker != RegisteredTabMakers().end())
+        return maker->second(type, hostView);
     return nullptr;
 }
 

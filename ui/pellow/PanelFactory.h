@@ -67,8 +67,8 @@ public:
     // exist, else the empty stand-in for every id that has a title.
     virtual PanelRef ConstructPanel(ITabType id);
     virtual bool IsValidPanelID(ITabType id) const;
-    // The document-area tab of a type on its framework host; none of the
-    // tab kinds is a panel yet, so null.
+    // The document-area tab of a type on its framework host: the tab class
+    // registered for the type, else null.
     virtual PanelRef ConstructTabPanel(ITabType type, PELLOWWidgetRef hostView);
     // Case-insensitive; numbers of the SWF and external Library ranges are
     // their ids; anything else gives 1024. A number beyond 32 bits saturates.
@@ -100,6 +100,10 @@ public:
     // validator removes it.
     using PanelStateValidator = std::function<bool(const revozodod::proplist::PropList* state)>;
     static void RegisterPanelStateValidator(ITabType id, PanelStateValidator validator);
+    // The document-area tab classes register their maker for their tab
+    // type (given the type and the framework host); an empty maker removes it.
+    using TabMaker = std::function<PanelRef(ITabType type, PELLOWWidgetRef hostView)>;
+    static void RegisterTabClass(ITabType type, TabMaker maker);
 };
 
 } // namespace pellowhost

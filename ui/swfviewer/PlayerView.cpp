@@ -138,6 +138,21 @@ void PlayerView::UnmarkText()
     m_marked = false;
 }
 
+void PlayerView::UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                                  const std::u16string& committed)
+{
+    if (!committed.empty()) {
+        InsertText(committed);
+    } else if (!composing.empty()) {
+        SetMarkedText(composing, location, length);
+        return;
+    }
+    if (composing.empty() && m_marked)
+        UnmarkText();
+    else if (!composing.empty())
+        SetMarkedText(composing, location, length);
+}
+
 void PlayerView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     if (!m_instance)

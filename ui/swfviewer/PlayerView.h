@@ -38,6 +38,11 @@ public:
     void SetMarkedText(const std::u16string& text, std::int64_t location, std::int64_t length);
     void UnmarkText();
     bool HasMarkedText() const { return m_marked; }
+    // The toolkit's input-method text: committed text is inserted, composed
+    // text is marked, and the end of composing unmarks.
+    bool UI_AcceptsInputMethod() const override { return true; }
+    void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                          const std::u16string& committed) override;
 
     // ---- the toolkit's calls
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;

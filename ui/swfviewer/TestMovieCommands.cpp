@@ -69,10 +69,11 @@ kestopro::SwfDocument* ActiveMovie()
 
 void TestMovieCommandAttachment::ApplyZoomPreference(KestoPlayerInstance& player)
 {
-    const int zoom = kestoprocore::KSPreferences::GetProfileInt(u"Settings", kZoomPreference, -1);
+    // A new user sees the movie at 100 percent.
+    const int zoom = kestoprocore::KSPreferences::GetProfileInt(u"Settings", kZoomPreference, 100);
     if (zoom == 100)
         player.QXP_Zoom100();
-    else if (zoom == -1)
+    else
         player.QXP_Home();
 }
 

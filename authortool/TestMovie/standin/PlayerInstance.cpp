@@ -135,6 +135,11 @@ int PlayerInstance::QXP_GetScaleMode()
     return m_player && m_entries && m_entries->getScaleMode ? m_entries->getScaleMode(m_player) : 0;
 }
 
+bool PlayerInstance::QXP_HasEdittextFocus()
+{
+    return m_player && m_entries && m_entries->hasEdittextFocus && m_entries->hasEdittextFocus(m_player);
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

@@ -82,6 +82,8 @@ struct PlayerEntryTable {
     bool (*zoomRectEmpty)(QXPlayerHandle) = nullptr;
     int (*getScaleMode)(QXPlayerHandle) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
+    // Whether one of the movie's editable text fields has the focus.
+    bool (*hasEdittextFocus)(QXPlayerHandle) = nullptr;
 };
 
 class PlayerInstance {
@@ -119,6 +121,7 @@ public:
     int QXP_Home();
     bool QXP_ZoomRectEmpty();
     int QXP_GetScaleMode();
+    bool QXP_HasEdittextFocus();
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }
@@ -148,7 +151,12 @@ public:
     void RemoveScaleFactorChangedListener(int id);
     void BroadcastScaleFactorChange(double factor);
 
+    // Set by the tab that plays a movie file once it made its view.
+    void SetShownInPlayerTab(bool shown) { m_shownInPlayerTab = shown; }
+    bool IsShownInPlayerTab() const { return m_shownInPlayerTab; }
+
 private:
+    bool m_shownInPlayerTab = false;
     QXPlayerHandle m_player = nullptr;
     const PlayerEntryTable* m_entries = nullptr;
     std::vector<std::pair<int, ScaleFactorListener>> m_listeners;

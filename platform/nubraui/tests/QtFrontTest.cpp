@@ -8,6 +8,7 @@
 #include "orrin/Timers.h"
 
 #include <QAction>
+#include <QInputMethodEvent>
 #include <QTabletEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -364,6 +365,44 @@ TEST(QtScrollViewPen, ThePensPressMovesAndReleaseArriveWithTheirPressureAndDoubl
     ASSERT_GE(pressures.size(), 2u);
     EXPECT_FLOAT_EQ(pressures[0], 0.5f);
     EXPECT_FLOAT_EQ(pressures[1], 0.25f);
+}
+
+// Records the input-method text it is given.
+class ImeRecordingContent : public nubraui::ui::UI_SubView {
+public:
+    bool UI_AcceptsInputMethod() const override { return true; }
+    void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                          const std::u16string& committed) override
+    {
+        seen.push_back({composing, location, length, committed});
+    }
+    struct Seen {
+        std::u16string composing;
+        std::int64_t location, length;
+        std::u16string committed;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+};
+
+TEST(QtScrollViewInputMethod, ComposedAndCommittedTextReachAContentThatTakesIt)
+{
+    ImeRecordingContent content;
+    nubraui::ui::QtScrollView scroll(&content);
+    EXPECT_TRUE(scroll.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(static_cast<QWidget&>(scroll).inputMethodQuery(Qt::ImEnabled).toBool());
+    QInputMethodEvent composing(QStringLiteral("にほ"), {{QInputMethodEvent::Cursor, 1, 1, QVariant()}});
+    QApplication::sendEvent(&scroll, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    QApplication::sendEvent(&scroll, &commit);
+    const std::vector<ImeRecordingContent::Seen> expected = {{u"にほ", 1, 1, u""}, {u"", 0, 0, u"日本"}};
+    EXPECT_EQ(content.seen, expected);
+
+    // Other contents take no input-method text.
+    PenRecordingContent plain;
+    nubraui::ui::QtScrollView other(&plain);
+    EXPECT_FALSE(other.testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "nubraui/ui/QtSubView.h"
 
+#include <QInputMethodEvent>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -231,6 +234,8 @@ QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScro
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetContent(content);
+    // Input-method text goes to a content that takes it.
+    setAttribute(Qt::WA_InputMethodEnabled, content && content->UI_AcceptsInputMethod());
     if (content)
         content->UI_SetPeer(this);
 }
@@ -604,6 +609,30 @@ void QtScrollView::keyReleaseEvent(QKeyEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void QtScrollView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_content || !m_content->UI_AcceptsInputMethod()) {
+        QAbstractScrollArea::inputMethodEvent(event);
+        return;
+    }
+    std::int64_t location = 0, length = 0;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            location = attribute.start;
+            length = attribute.length;
+        }
+    m_content->UI_DoInputMethod(event->preeditString().toStdU16String(), location, length,
+                                event->commitString().toStdU16String());
+    event->accept();
+}
+
+QVariant QtScrollView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (m_content && m_content->UI_AcceptsInputMethod() && query == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void QtScrollView::focusInEvent(QFocusEvent* event)

@@ -174,6 +174,15 @@ public:
     // menus' shortcuts do (a field being typed in takes Return).
     virtual bool UI_WantsKeyBeforeShortcuts(const KeyboardEvent&) { return false; }
 
+    // ----- Input-method text, for sub-views that take it: the text being
+    // composed (empty: composing ended) with its selected range, and the
+    // text committed (empty: none). The front sends the composed text first.
+    virtual bool UI_AcceptsInputMethod() const { return false; }
+    virtual void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                                  const std::u16string& committed)
+    {
+    }
+
 private:
     UI_SubView* m_parent = nullptr;
     SubViewPeer* m_peer = nullptr;

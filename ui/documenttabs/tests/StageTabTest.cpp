@@ -2324,3 +2324,49 @@ TEST_F(StageTabTest, DoubleClickingAGuideWithTheArrowMovesItToTheTypedPlace)
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
     GESTURE::guideDialog = nullptr;
 }
+
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+#include "ui/workspace/DocumentTabUtil.h"
+
+// With a workspace each stage tab is a document tab of its drawing on a
+// framework document of the document dock, labelled like the tab.
+TEST_F(StageTabTest, WithAWorkspaceEachStageTabIsAFrameworkDocumentTabOfItsDrawing)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    SketchViewPanel* first = OpenExample();
+    ASSERT_TRUE(first);
+    const auto label = [](pellowhost::PellowPanel& tab, int index) {
+        std::u16string text;
+        PELLOWWidgetGetLabel(tab.GetHostWidget(), index, &text);
+        return text;
+    };
+    ASSERT_TRUE(first->GetHostWidget());
+    PellowWidgetKind kind;
+    ASSERT_EQ(PELLOWWidgetGetKind(first->GetHostWidget(), &kind), kPellowOK);
+    EXPECT_EQ(kind, PellowWidgetKind::Document);
+    EXPECT_EQ(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kStageViewTab).get(), first);
+    kestopro::BaseDocument* drawing = &first->GetDocument();
+    EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(pellowhost::kStageViewTab, drawing), first);
+    EXPECT_EQ(label(*first, 0), u"Welcome.xks");
+    EXPECT_EQ(label(*first, 2), first->GetDisplayToolTip().toStdU16String());
+
+    ASSERT_TRUE(Run(u"Window.DuplicateWindow"));
+    Settle();
+    auto* second = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(label(*second, 0), u"Welcome.xks:2");
+    EXPECT_EQ(label(*first, 1), u"Welcome.xks");
+    EXPECT_EQ(tarvel::GetDocumentTabsOf(pellowhost::kStageViewTab, drawing).size(), 2u);
+
+    revozodod::proplist::PropList state;
+    first->DoSaveStateData(state);
+    std::u16string saved;
+    ASSERT_TRUE(state.GetValue(SketchViewPanel::kDocumentPathKey, saved));
+    EXPECT_EQ(saved, drawing->GetPathName());
+
+    ASSERT_TRUE(app->CloseSpecificDocument(drawing, true));
+    Settle();
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kStageViewTab));
+    EXPECT_EQ(host->GetTabs()->count(), 0);
+}

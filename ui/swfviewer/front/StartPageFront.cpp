@@ -1,25 +1,21 @@
 #include "ui/swfviewer/front/StartPageFront.h"
 
 #include <QEvent>
-#include <QPalette>
 #include <QWidget>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
-#include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+#include "ui/swfviewer/front/PlayerTabWidget.h"
+#include "ui/tabs/DocumentTabKinds.h"
 
 namespace kestopro::swfviewer {
 
 namespace {
-
-QColor ToQColor(const nubraui::drawbot::ColorRGBA& color)
-{
-    return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
-}
 
 bool AnyDocumentOpen()
 {
@@ -27,19 +23,30 @@ bool AnyDocumentOpen()
     return app && app->HasOpenDocument();
 }
 
+// The start page tab on the workspace's welcome screen, or on no host
+// without one.
+std::shared_ptr<StartPageTab> MakeStartPageTab()
+{
+    RegisterPlayerTabKinds();
+    if (auto* workspace = pellowhost::PellowWorkspace::Get())
+        if (auto tab = std::dynamic_pointer_cast<StartPageTab>(
+                pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kStartPageTab, nullptr, false)))
+            return tab;
+    auto tab = std::make_shared<StartPageTab>(pellowhost::kStartPageTab, u"", nullptr, false);
+    tab->Initialize();
+    return tab;
+}
+
 } // namespace
 
-StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_tab(std::make_unique<StartPageTab>())
+StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_tab(MakeStartPageTab())
 {
-    m_page = new QWidget(m_area);
-    m_page->setObjectName(QStringLiteral("StartPage"));
-    m_page->setAutoFillBackground(true);
-    ApplyTheme();
-    m_movie = new nubraui::ui::QtScrollView(m_tab->GetView(), m_page);
-    m_movie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_movie->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_movie->setFrameShape(QFrame::NoFrame);
     m_tab->FinishCreate();
+    m_page = new PlayerTabWidget(
+        *m_tab, [tab = m_tab.get()]() -> PlayerView* { return tab->GetView(); },
+        [tab = m_tab.get()] { return tab->GetViewFrame(); }, m_area);
+    m_page->setObjectName(QStringLiteral("StartPage"));
+    ApplyTheme();
     if (m_area)
         m_area->installEventFilter(this);
     // A new interface brightness repaints the page in the new background.
@@ -64,15 +71,22 @@ StartPageFront::~StartPageFront()
         app->SetStartPageReloader(nullptr);
     if (m_area)
         m_area->removeEventFilter(this);
-    // The scroll view holding the player view goes before the view.
+    // The widgets showing the tab go before the tab.
     delete m_page;
     m_page = nullptr;
+    if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+        manager->RemovePanelFromList(m_tab.get());
     m_tab.reset();
+}
+
+QWidget* StartPageFront::GetPage() const
+{
+    return m_page;
 }
 
 QWidget* StartPageFront::GetMovieWidget() const
 {
-    return m_movie;
+    return m_page->GetMovieWidget();
 }
 
 bool StartPageFront::IsShown() const
@@ -86,7 +100,6 @@ void StartPageFront::Reload()
         return;
     m_tab->Reload();
     Place();
-    m_movie->setVisible(m_tab->HasMovie());
     m_page->show();
     m_page->raise();
 }
@@ -98,10 +111,11 @@ void StartPageFront::Close()
 
 void StartPageFront::ApplyTheme()
 {
-    QPalette palette = m_page->palette();
-    palette.setColor(QPalette::Window, ToQColor(StartPageTab::BackgroundColor()));
-    m_page->setPalette(palette);
-    m_tab->GetView()->UI_Invalidate();
+    // The tab draws its background in the theme's colour.
+    m_tab->UI_Invalidate();
+    if (m_tab->GetView())
+        m_tab->GetView()->UI_Invalidate();
+    m_page->update();
 }
 
 void StartPageFront::Place()
@@ -109,12 +123,7 @@ void StartPageFront::Place()
     if (!m_area)
         return;
     m_page->setGeometry(m_area->rect());
-    const nubraui::ui::RectF frame = m_tab->MovieFrame(
-        {0, 0, static_cast<float>(m_area->width()), static_cast<float>(m_area->height())});
-    m_movie->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
-                         static_cast<int>(frame.width), static_cast<int>(frame.height));
-    m_movie->SetContentSize({frame.width, frame.height});
-    m_tab->GetView()->UI_SetSize(frame.width, frame.height);
+    m_page->Place();
 }
 
 bool StartPageFront::eventFilter(QObject* watched, QEvent* event)

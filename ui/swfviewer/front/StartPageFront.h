@@ -1,5 +1,6 @@
-// The start page on the Qt front: a page over the document area, shown
-// while no document is open. The first document to open closes it at the
+// The start page on the Qt front: the start page tab (made through the
+// workspace on its welcome screen when there is one) shown over the document
+// area while no document is open. The first document to open closes it at the
 // next idle pass; when the last one closes it comes back, reloaded.
 #pragma once
 
@@ -8,15 +9,13 @@
 #include <memory>
 
 #include "orrin/AppBase.h"
-#include "ui/swfviewer/StartPage.h"
+#include "ui/tabs/StartPageTab.h"
 
 class QWidget;
 
-namespace nubraui::ui {
-class QtScrollView;
-}
-
 namespace kestopro::swfviewer {
+
+class PlayerTabWidget;
 
 class StartPageFront : public QObject, private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
@@ -27,7 +26,7 @@ public:
     StartPageFront& operator=(const StartPageFront&) = delete;
 
     StartPageTab* GetTab() const { return m_tab.get(); }
-    QWidget* GetPage() const { return m_page; }
+    QWidget* GetPage() const;
     QWidget* GetMovieWidget() const;
     bool IsShown() const;
     // Shows the page, reloaded, when no document is open.
@@ -46,9 +45,8 @@ private:
     void Place();
 
     QWidget* m_area;
-    std::unique_ptr<StartPageTab> m_tab;
-    QWidget* m_page = nullptr;
-    nubraui::ui::QtScrollView* m_movie = nullptr;
+    std::shared_ptr<StartPageTab> m_tab;
+    PlayerTabWidget* m_page = nullptr;
     // Idle tasks queued here run only while the page exists.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

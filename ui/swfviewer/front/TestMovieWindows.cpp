@@ -1,50 +1,39 @@
 #include "ui/swfviewer/front/TestMovieWindows.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
-#include <QResizeEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "TestMovie/standin/FramePlayer.h"
-#include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/TestMovieCommands.h"
+#include "ui/swfviewer/front/PlayerTabWidget.h"
+#include "ui/tabs/DocumentTabKinds.h"
+#include "ui/tabs/TestMovieTab.h"
 
 namespace kestopro::swfviewer {
 
 namespace {
 
-// The player view fills the window's viewport, without scroll bars.
-class MovieScrollView : public nubraui::ui::QtScrollView {
-public:
-    explicit MovieScrollView(nubraui::ui::UI_SubView* content) : QtScrollView(content)
-    {
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFrameShape(QFrame::NoFrame);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const QSize size = viewport()->size();
-        SetContentSize({static_cast<float>(size.width()), static_cast<float>(size.height())});
-        Content()->UI_SetSize(static_cast<float>(size.width()), static_cast<float>(size.height()));
-        QtScrollView::resizeEvent(event);
-    }
-};
+PELLOWRect ToPellowRect(const QRect& rect)
+{
+    return {static_cast<float>(rect.x()), static_cast<float>(rect.y()), static_cast<float>(rect.width()),
+            static_cast<float>(rect.height())};
+}
 
 class MovieWindow : public QWidget {
 public:
-    MovieWindow(TestMovieWindow& tab, QWidget* parent) : QWidget(parent, Qt::Window), m_tab(tab)
+    MovieWindow(TestMovieWindow& window, QWidget* parent) : QWidget(parent, Qt::Window), m_window(window)
     {
         setObjectName(QStringLiteral("TestMovieWindow"));
     }
@@ -57,14 +46,25 @@ protected:
             activated();
         return QWidget::event(event);
     }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        m_window.GetTab().SetWindowFrame(ToPellowRect(geometry()));
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_window.GetTab().SetWindowFrame(ToPellowRect(geometry()));
+    }
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
-        m_tab.Closed();
+        m_window.GetTab().SetWindowFrame(ToPellowRect(geometry()));
+        m_window.Closed();
     }
 
 private:
-    TestMovieWindow& m_tab;
+    TestMovieWindow& m_window;
 };
 
 bool IsOpenDocument(kestopro::App& app, const orrin::document::DocumentInterface* document)
@@ -85,7 +85,18 @@ bool IsMovieDocument(orrin::document::DocumentInterface* document)
 TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
 {
     FramePlayer::Install();
+    RegisterPlayerTabKinds();
     pellowhost::PanelHider::SetMovieDocumentTest(&IsMovieDocument);
+    TestMovieTab::SetScreens({
+        [main = m_main] { return main ? ToPellowRect(main->geometry()) : PELLOWRect{}; },
+        [main = m_main](const PELLOWRect& rect) {
+            QScreen* screen = QGuiApplication::screenAt(QPoint(static_cast<int>(rect.x + rect.width / 2),
+                                                               static_cast<int>(rect.y + rect.height / 2)));
+            if (!screen)
+                screen = main ? main->screen() : QGuiApplication::primaryScreen();
+            return screen ? ToPellowRect(screen->availableGeometry()) : PELLOWRect{};
+        },
+    });
     if (m_main)
         m_main->installEventFilter(this);
     if (auto* app = kestopro::App::GetApp())
@@ -96,10 +107,12 @@ TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
     if (auto* app = kestopro::App::GetApp())
         app->GetCommandHandler().AddAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener([this](const revozodod::filesupport::File& file) -> kestopro::SwfMovieTab* {
-        m_windows.push_back(std::make_unique<TestMovieWindow>(*this, m_main));
-        TestMovieWindow* window = m_windows.back().get();
-        window->OpenMovie(file);
-        return window;
+        std::shared_ptr<TestMovieTab> tab = OpenSWFDocument(file);
+        if (!tab)
+            return nullptr;
+        m_windows.push_back(std::make_unique<TestMovieWindow>(*this, m_main, tab));
+        m_windows.back()->ApplyBounds();
+        return tab.get();
     });
 }
 
@@ -108,6 +121,7 @@ TestMovieWindows::~TestMovieWindows()
     if (m_main)
         m_main->removeEventFilter(this);
     pellowhost::PanelHider::SetMovieDocumentTest(nullptr);
+    TestMovieTab::SetScreens({});
     if (auto* app = kestopro::App::GetApp(); app && m_commands)
         app->GetCommandHandler().RemoveAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener({});
@@ -118,15 +132,12 @@ TestMovieWindows::~TestMovieWindows()
 void TestMovieWindows::MovieActivated(TestMovieWindow& window)
 {
     kestopro::App* app = kestopro::App::GetApp();
-    kestopro::SwfDocument* movie = window.GetDocument();
+    auto* movie = dynamic_cast<kestopro::SwfDocument*>(window.GetTab().GetDocument());
     if (!app || !movie || !IsOpenDocument(*app, movie))
         return;
+    window.GetTab().SetWindowFrame(ToPellowRect(window.GetWindow()->geometry()));
+    // The tab hides the floating panels over it when its movie becomes active.
     app->SetActiveDocument(movie);
-    // Floating panels over the movie step aside until a drawing is active again.
-    const QRect frame = window.GetWindow()->frameGeometry();
-    pellowhost::PanelHider::GetInstance().HideObscurringPanels(
-        {static_cast<float>(frame.x()), static_cast<float>(frame.y()), static_cast<float>(frame.width()),
-         static_cast<float>(frame.height())});
 }
 
 void TestMovieWindows::ListenToMessage(const orrin::app::DocStatusMessage& message)
@@ -134,6 +145,16 @@ void TestMovieWindows::ListenToMessage(const orrin::app::DocStatusMessage& messa
     auto* document = dynamic_cast<kestopro::BaseDocument*>(message.GetDocument());
     if (message.BecameActive() && document && !document->IsSwfDocument())
         m_beforeMovie = document;
+    if (message.IsClosing() && document && document->IsSwfDocument())
+        QTimer::singleShot(0, this, [this, alive = std::weak_ptr<int>(m_alive)] {
+            if (!alive.expired())
+                DropClosedWindows();
+        });
+}
+
+void TestMovieWindows::DropClosedWindows()
+{
+    std::erase_if(m_windows, [](const std::unique_ptr<TestMovieWindow>& window) { return window->GetTab().IsClosed(); });
 }
 
 bool TestMovieWindows::eventFilter(QObject* watched, QEvent* event)
@@ -148,61 +169,60 @@ bool TestMovieWindows::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-TestMovieWindow::TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow)
-    : m_owner(owner), m_main(mainWindow), m_view(std::make_unique<PlayerView>(true))
+TestMovieWindow::TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow,
+                                 std::shared_ptr<kestopro::TestMovieTab> tab)
+    : m_owner(owner), m_tab(std::move(tab))
 {
     auto window = std::make_unique<MovieWindow>(*this, mainWindow);
     window->activated = [this] { m_owner.MovieActivated(*this); };
     m_window = std::move(window);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MovieScrollView(m_view.get()));
+    kestopro::TestMovieTab* shown = m_tab.get();
+    layout->addWidget(new PlayerTabWidget(
+        *shown, [shown] { return shown->GetKestoPlayerView(); },
+        [shown] {
+            const nubraui::ui::RectF rect = shown->UI_GetLocalRectF();
+            return nubraui::ui::RectF{0, 0, rect.width, rect.height};
+        }));
+    shown->SetBringToFront([this] { BringToFront(); });
 }
 
 TestMovieWindow::~TestMovieWindow()
 {
-    // The window (and the scroll view holding the player view) goes first.
+    m_tab->SetBringToFront({});
+    // The window (and the widgets showing the tab) goes first.
     m_window.reset();
-    m_view.reset();
+    m_tab.reset();
 }
 
-void TestMovieWindow::OpenMovie(const revozodod::filesupport::File& file)
+PlayerView* TestMovieWindow::GetView() const
 {
-    m_path = QString::fromStdU16String(file.FullPath());
-    m_view->LoadFromDisk(file.FullPath(), true);
-    if (KestoPlayerInstance* instance = m_view->GetPlayerInstance())
-        TestMovieCommandAttachment::ApplyZoomPreference(*instance);
-    std::int32_t width = 0, height = 0;
-    if (KestoPlayerInstance* instance = m_view->GetPlayerInstance())
-        instance->QXP_GetMovieBounds(width, height);
-    width = std::max(width, TestMovieWindows::kMinMovieWidth);
-    height = std::max(height, TestMovieWindows::kMinMovieHeight);
-    QPoint origin;
-    auto last = m_owner.m_lastPositions.find(m_path);
-    if (last != m_owner.m_lastPositions.end()) {
-        origin = last->second;
-    } else if (m_main) {
-        const QRect frame = m_main->geometry();
-        origin = QPoint(frame.x() + frame.width() / 2 - width / 2, frame.y() + frame.height() / 2 - height / 2);
-    }
-    // Kept on the screen.
-    if (QScreen* screen = m_main ? m_main->screen() : nullptr) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width)));
-        origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height)));
-    }
-    m_window->setWindowTitle(QFileInfo(m_path).fileName());
-    m_window->setGeometry(origin.x(), origin.y(), width, height);
-    m_window->show();
-    m_window->raise();
+    return m_tab->GetKestoPlayerView();
 }
 
-void* TestMovieWindow::GetPlayerView() const
+void TestMovieWindow::ApplyBounds()
 {
-    return m_view.get();
+    const PELLOWRect bounds = m_tab->GetPreferredWindowBounds();
+    m_window->setWindowTitle(QString::fromStdU16String(m_tab->GetName()));
+    QRect geometry(static_cast<int>(bounds.x), static_cast<int>(bounds.y), static_cast<int>(bounds.width),
+                   static_cast<int>(bounds.height));
+    if (geometry.isEmpty()) {
+        // Off every monitor: the movie's size, centred on the main window's
+        // screen, rather than a window too small to see.
+        const PlayerView* view = GetView();
+        const QSize size(std::max(TestMovieTab::kMinMovieWidth, view ? static_cast<int>(view->GetViewWidth()) : 0),
+                         std::max(TestMovieTab::kMinMovieHeight, view ? static_cast<int>(view->GetViewHeight()) : 0));
+        QScreen* screen = m_window->parentWidget() ? m_window->parentWidget()->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+        geometry = QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    }
+    m_window->setGeometry(geometry);
+    m_tab->SetWindowFrame(ToPellowRect(m_window->geometry()));
+    BringToFront();
 }
 
-void TestMovieWindow::Focus()
+void TestMovieWindow::BringToFront()
 {
     if (!m_window)
         return;
@@ -213,23 +233,14 @@ void TestMovieWindow::Focus()
 
 void TestMovieWindow::Closed()
 {
-    if (!m_path.isEmpty())
-        m_owner.m_lastPositions[m_path] = m_window->geometry().topLeft();
-    kestopro::SwfDocument* document = m_document;
-    m_document = nullptr;
-    auto* app = kestopro::App::GetApp();
-    if (!app || !document)
-        return;
-    // Only a document still open is closed (it may have gone before).
-    const auto& documents = app->GetDocuments();
-    const bool open = std::any_of(documents.begin(), documents.end(),
-                                  [&](const auto& entry) { return entry.get() == document; });
-    if (open)
-        QTimer::singleShot(0, [app, document] {
-            const auto& now = app->GetDocuments();
-            if (std::any_of(now.begin(), now.end(), [&](const auto& entry) { return entry.get() == document; }))
-                app->CloseSpecificDocument(document, false);
-        });
+    // The close request runs once the window's own event is over.
+    QTimer::singleShot(0, &m_owner, [this, tab = std::weak_ptr<kestopro::TestMovieTab>(m_tab)] {
+        std::shared_ptr<kestopro::TestMovieTab> live = tab.lock();
+        if (!live || live->IsClosed())
+            return;
+        if (live->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr) == 2 && m_window)
+            m_window->show();
+    });
 }
 
 } // namespace kestopro::swfviewer

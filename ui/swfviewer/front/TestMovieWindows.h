@@ -1,14 +1,12 @@
-// Movies opened as files play in their own window over the main window: the
-// window takes the size of the movie's stage (at least 150 wide), opens
-// centred on the main window or where the same movie's window was last
-// closed, and shows a player view. Closing the window closes its document.
+// Movies opened as files play in Test Movie tabs, each shown in its own
+// window over the main window: the window takes the bounds the tab chose
+// (the movie's stage, at least 150 wide, centred on the main window or where
+// the same movie's window was last) and reports its moves to the tab.
+// Closing the window asks the tab to close, which closes its document.
 #pragma once
 
 #include <QObject>
-#include <QPoint>
-#include <QString>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +17,10 @@
 class QMainWindow;
 class QWidget;
 
+namespace kestopro {
+class TestMovieTab;
+}
+
 namespace kestopro::swfviewer {
 
 class PlayerView;
@@ -26,60 +28,54 @@ class TestMovieWindow;
 
 class TestMovieWindows : public QObject, private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
-    // Installs the stand-in player library and the SWF documents' window
-    // opener; the destructor removes the opener and closes the windows.
+    // Installs the stand-in player library, the Test Movie commands and the
+    // SWF documents' tab opener; the destructor removes them and closes the
+    // windows.
     explicit TestMovieWindows(QMainWindow* mainWindow);
-    ~TestMovieWindows();
+    ~TestMovieWindows() override;
     TestMovieWindows(const TestMovieWindows&) = delete;
     TestMovieWindows& operator=(const TestMovieWindows&) = delete;
 
     const std::vector<std::unique_ptr<TestMovieWindow>>& GetWindows() const { return m_windows; }
-    // The narrowest and lowest window.
-    static constexpr int kMinMovieWidth = 150;
-    static constexpr int kMinMovieHeight = 1;
 
 protected:
     // The main window coming back to the front makes the document that was
     // active before a movie window active again.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Remembers the last document other than a movie that became active.
+    // Remembers the last document other than a movie that became active;
+    // drops the windows of closed tabs.
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
 
 private:
     friend class TestMovieWindow;
     // A movie window came to the front.
     void MovieActivated(TestMovieWindow& window);
+    void DropClosedWindows();
     QMainWindow* m_main;
     kestopro::BaseDocument* m_beforeMovie = nullptr;
     std::unique_ptr<orrin::uisupport::CommandAttachment> m_commands;
     std::vector<std::unique_ptr<TestMovieWindow>> m_windows;
-    std::map<QString, QPoint> m_lastPositions;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
-class TestMovieWindow : public kestopro::SwfMovieTab {
+class TestMovieWindow {
 public:
-    TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow);
-    ~TestMovieWindow() override;
+    TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow, std::shared_ptr<kestopro::TestMovieTab> tab);
+    ~TestMovieWindow();
 
-    void OpenMovie(const revozodod::filesupport::File& file) override;
-    void SetDocument(kestopro::SwfDocument* document) override { m_document = document; }
-    kestopro::SwfDocument* GetDocument() const { return m_document; }
-    void* GetPlayerView() const override;
-    void Focus() override;
-
+    kestopro::TestMovieTab& GetTab() const { return *m_tab; }
     QWidget* GetWindow() const { return m_window.get(); }
-    PlayerView* GetView() const { return m_view.get(); }
-    // The window was closed: its place is kept for its movie and its
-    // document closes.
+    PlayerView* GetView() const;
+    // Takes the bounds the tab chose.
+    void ApplyBounds();
+    void BringToFront();
+    // The user closed the window: the tab is asked to close.
     void Closed();
 
 private:
     TestMovieWindows& m_owner;
-    QMainWindow* m_main;
-    std::unique_ptr<PlayerView> m_view;
+    std::shared_ptr<kestopro::TestMovieTab> m_tab;
     std::unique_ptr<QWidget> m_window;
-    kestopro::SwfDocument* m_document = nullptr;
-    QString m_path;
 };
 
 } // namespace kestopro::swfviewer

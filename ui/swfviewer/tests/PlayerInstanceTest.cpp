@@ -340,6 +340,22 @@ TEST_F(PlayerInstanceTest, InputMethodTextIsOneTextEvent)
     EXPECT_EQ(calls.events[1].subKind, 0);
     EXPECT_EQ(calls.events[1].text, u"日本");
     EXPECT_EQ(calls.events[2].subKind, 2);
+
+    // The same through the toolkit's input-method calls: a commit is one
+    // text event; composing that ends without a commit is unmarked.
+    calls.events.clear();
+    view.UI_DoInputMethod(u"", 0, 0, u"日本");
+    ASSERT_EQ(calls.events.size(), 1u);
+    EXPECT_EQ(calls.events[0].type, 19);
+    EXPECT_EQ(calls.events[0].subKind, 0);
+    calls.events.clear();
+    view.UI_DoInputMethod(u"にほ", 1, 1, u"");
+    view.UI_DoInputMethod(u"", 0, 0, u"");
+    ASSERT_EQ(calls.events.size(), 2u);
+    EXPECT_EQ(calls.events[0].subKind, 1);
+    EXPECT_EQ(calls.events[0].rangeLocation, 1);
+    EXPECT_EQ(calls.events[1].subKind, 2);
+    EXPECT_FALSE(view.HasMarkedText());
 }
 
 TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksInsideTheView)

@@ -17,6 +17,7 @@
 #include "revozodod/UTF.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 
@@ -179,6 +180,29 @@ TEST_F(StartPageUiTest, TheFirstDocumentClosesThePageAtTheNextIdleAndTheLastOneB
     app->CloseSpecificDocument(document, false);
     orrin::uisupport::IdleTaskQueue::Get().RunAll();
     EXPECT_TRUE(page->IsShown());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartPageUiTest, WithAWorkspaceThePageIsTheStartPageTabOnTheWelcomeScreen)
+{
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    WriteMovie();
+    MakePage();
+    PELLOWWidgetRef welcome = nullptr;
+    ASSERT_EQ(PELLOWWorkspaceGetWelcomeScreen(&welcome), kPellowOK);
+    EXPECT_EQ(page->GetTab()->GetHostWidget(), welcome);
+    EXPECT_EQ(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kStartPageTab).get(),
+              page->GetTab());
+    EXPECT_TRUE(page->GetTab()->HasMovie());
+    // The framework's close request takes it out of the workspace only.
+    EXPECT_EQ(page->GetTab()->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kStartPageTab));
+    EXPECT_TRUE(page->GetTab()->HasMovie());
+    page.reset();
 }
 
 } // namespace

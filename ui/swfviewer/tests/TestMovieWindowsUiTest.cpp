@@ -117,6 +117,13 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     EXPECT_EQ(zoomed.pixelColor(QPoint(10, 10) * zoomed.devicePixelRatio()), QColor(0xCC, 0x22, 0x22));
     EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"Magnification.ShowAll")));
 
+    // Test Movie with the movie at the front reloads it in its own window.
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"TestMovie.Test")));
+    QApplication::processEvents();
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    EXPECT_EQ(movies->GetWindows().back()->GetWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+
     // Moved and closed, the same movie opens where it was.
     window->move(40, 30);
     const QPoint moved = window->geometry().topLeft();
@@ -126,6 +133,13 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     QWidget* again = Open();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->geometry().topLeft(), moved);
+    // It opens showing all, as chosen last.
+    again->activateWindow();
+    QApplication::processEvents();
+    orrin::uisupport::EnablementParms showAll;
+    showAll.commandID = registry.CommandIDForName(u"Magnification.ShowAll");
+    ASSERT_TRUE(router.UpdateEnablement(showAll));
+    EXPECT_TRUE(showAll.checked);
 }
 
 TEST_F(TestMovieWindowsUiTest, FloatingPanelsOverTheMovieStepAsideUntilTheMainWindowIsBack)

@@ -1,0 +1,208 @@
+// The player tabs without a screen: the SWF player tab loads one movie for
+// its life and keeps its path with the panel state; the Test Movie tab opens
+// with the stage's size, centred on the main window or where the movie's
+// window was last, and is kept on its monitor.
+#include "ui/tabs/KestoPlayerTab.h"
+#include "ui/tabs/StartPageTab.h"
+#include "ui/tabs/TestMovieTab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "TestMovie/standin/FramePlayer.h"
+#include "revozodod/UTF.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+
+namespace {
+
+// 200 by 200 pixels on white: a 100-pixel square of #CC2222 at (50, 50).
+const std::vector<std::uint8_t> kPlayerTabsMovie = {
+    0x46, 0x57, 0x53, 0x06, 0x4e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x03, 0xe8,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0xa0, 0x00, 0x00, 0x07, 0xb0, 0xfa, 0x1d, 0xa7, 0xd0, 0xec,
+    0xc1, 0x87, 0x6e, 0x0c, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x81, 0xf4, 0x00, 0x40, 0x00,
+    0x00, 0x00};
+
+class PlayerTabsTest : public kestotest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        FramePlayer::Install();
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        folder = root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+        kestopro::TestMovieTab::ClearLastPositions();
+        kestopro::TestMovieTab::SetScreens({[] { return PELLOWRect{100, 100, 1000, 800}; },
+                                            [](const PELLOWRect&) { return PELLOWRect{0, 0, 1400, 900}; }});
+    }
+    void TearDown() override
+    {
+        kestopro::TestMovieTab::SetScreens({});
+        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+        AppFixture::TearDown();
+    }
+    std::u16string WriteMovie(const char* name)
+    {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kPlayerTabsMovie.data()),
+                   static_cast<std::streamsize>(kPlayerTabsMovie.size()));
+        return revozodod::utility::UTF8to16(path.string());
+    }
+    // A drawing of the stage size (in twips) as the active document.
+    void ActivateDrawing(int widthTwips, int heightTwips)
+    {
+        auto* drawing = dynamic_cast<kestopro::KsDocument*>(app->OpenDocument(nullptr));
+        ASSERT_TRUE(drawing && drawing->GetSketchDoc());
+        SRECT paper = drawing->GetSketchDoc()->PaperBounds();
+        paper.xmin = paper.ymin = 0;
+        paper.xmax = widthTwips;
+        paper.ymax = heightTwips;
+        drawing->GetSketchDoc()->SetPaperBounds(paper);
+        app->SetActiveDocument(drawing);
+    }
+    std::shared_ptr<kestopro::TestMovieTab> OpenTestMovie(const std::u16string& path)
+    {
+        auto tab = std::make_shared<kestopro::TestMovieTab>(pellowhost::kTestMovieTab, u"", nullptr);
+        tab->Initialize();
+        tab->FinishCreate();
+        tab->OpenMovie(revozodod::filesupport::File(path));
+        return tab;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(PlayerTabsTest, TheSwfTabLoadsOneMovieAndRetriesAfterAMissingFileWithANewView)
+{
+    kestopro::swfviewer::KestoPlayerTab tab(1029, u"", nullptr, false);
+    tab.LoadSWF(revozodod::utility::UTF8to16((folder / "Missing.swf").string()));
+    EXPECT_FALSE(tab.IsLoaded());
+    EXPECT_EQ(tab.GetName(), u"Missing.swf");
+    const auto* missingView = tab.GetView();
+    ASSERT_TRUE(missingView);
+
+    const std::u16string movie = WriteMovie("Tab.swf");
+    tab.LoadSWF(movie);
+    EXPECT_TRUE(tab.IsLoaded());
+    EXPECT_EQ(tab.GetName(), u"Tab.swf");
+    const auto* loadedView = tab.GetView();
+    ASSERT_NE(loadedView, nullptr);
+    ASSERT_TRUE(loadedView->GetPlayerInstance());
+    EXPECT_TRUE(loadedView->GetPlayerInstance()->IsShownInPlayerTab());
+
+    tab.LoadSWF(WriteMovie("Other.swf"));
+    EXPECT_EQ(tab.GetView(), loadedView) << "a second load is ignored";
+    EXPECT_EQ(tab.GetSWFFile(), movie);
+    EXPECT_EQ(tab.GetDocument(), nullptr) << "an opened movie file is no document";
+
+    revozodod::proplist::PropList state;
+    tab.DoSaveStateData(state);
+    std::u16string saved;
+    ASSERT_TRUE(state.GetValue(kestopro::swfviewer::KestoPlayerTab::kDocumentPathKey, saved));
+    EXPECT_EQ(saved, movie);
+    kestopro::swfviewer::KestoPlayerTab restored(1029, u"", nullptr, false);
+    restored.DoLoadStateData(state);
+    EXPECT_TRUE(restored.IsLoaded());
+}
+
+TEST_F(PlayerTabsTest, TheSwfTabWithoutStateOrNameStaysEmptyOrIsTheSwfPanel)
+{
+    kestopro::swfviewer::KestoPlayerTab empty(1029, u"", nullptr, false);
+    empty.DoLoadStateData(revozodod::proplist::PropList());
+    EXPECT_FALSE(empty.IsLoaded());
+    EXPECT_EQ(empty.GetView(), nullptr);
+    empty.LoadSWF(u"");
+    EXPECT_EQ(empty.GetName(), u"SWF Panel");
+    EXPECT_FALSE(empty.IsLoaded());
+}
+
+TEST_F(PlayerTabsTest, TheStartPageIsPanelFortyOneAndSavesNothing)
+{
+    kestopro::StartPageTab page(pellowhost::kStartPageTab, u"", nullptr, false);
+    page.FinishCreate();
+    EXPECT_EQ(page.GetID(), 41);
+    EXPECT_FALSE(page.AllowClose());
+    EXPECT_EQ(page.GetName(), u"Start Page");
+    EXPECT_EQ(page.GetPellowTabGroup(), nullptr);
+    revozodod::proplist::PropList state;
+    page.DoSaveStateData(state);
+    EXPECT_TRUE(state.IsEmpty());
+    EXPECT_EQ(page.HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+}
+
+TEST_F(PlayerTabsTest, ATestMovieOpensAtTheStageSizeCentredOnTheMainWindow)
+{
+    const std::u16string movie = WriteMovie("Stage.swf");
+    struct Case {
+        int widthTwips, heightTwips;
+        PELLOWRect bounds;
+    };
+    for (const Case& c : {Case{11000, 8000, {325, 300, 550, 400}}, Case{2000, 2000, {525, 450, 150, 100}},
+                          Case{10, 10, {525, 500, 150, 1}}}) {
+        SCOPED_TRACE(c.widthTwips);
+        ActivateDrawing(c.widthTwips, c.heightTwips);
+        auto tab = OpenTestMovie(movie);
+        const PELLOWRect bounds = tab->GetPreferredWindowBounds();
+        EXPECT_EQ(bounds.x, c.bounds.x);
+        EXPECT_EQ(bounds.y, c.bounds.y);
+        EXPECT_EQ(bounds.width, c.bounds.width);
+        EXPECT_EQ(bounds.height, c.bounds.height);
+        ASSERT_TRUE(tab->GetKestoPlayerView());
+        EXPECT_EQ(tab->GetKestoPlayerView()->GetViewWidth(), c.bounds.width);
+        EXPECT_EQ(tab->GetKestoPlayerView()->GetViewHeight(), c.bounds.height);
+        EXPECT_EQ(tab->GetName(), u"Stage.swf");
+    }
+}
+
+TEST_F(PlayerTabsTest, AMovedWindowReopensThereAnotherMovieCentredAndOffScreenIsEmpty)
+{
+    const std::u16string movie = WriteMovie("Stage.swf");
+    auto first = OpenTestMovie(movie);
+    EXPECT_EQ(first->GetPreferredWindowBounds().x, 500.0f) << "the movie's own 200 by 200, centred";
+    first->SetWindowFrame({40, 30, 200, 200});
+    first->DoClose();
+    auto again = OpenTestMovie(movie);
+    EXPECT_EQ(again->GetPreferredWindowBounds().x, 40.0f);
+    EXPECT_EQ(again->GetPreferredWindowBounds().y, 30.0f);
+    auto other = OpenTestMovie(WriteMovie("Other.swf"));
+    EXPECT_EQ(other->GetPreferredWindowBounds().x, 500.0f);
+
+    other->SetWindowFrame({5000, 5000, 200, 200});
+    other->DoClose();
+    auto offScreen = OpenTestMovie(revozodod::utility::UTF8to16((folder / "Other.swf").string()));
+    const PELLOWRect bounds = offScreen->GetPreferredWindowBounds();
+    EXPECT_EQ(bounds.width, 0.0f);
+    EXPECT_EQ(bounds.height, 0.0f);
+}
+
+TEST_F(PlayerTabsTest, ATestMovieTabOfAMovieDocumentClosesItAndWithoutOneDoesNothing)
+{
+    const std::u16string path = WriteMovie("Stage.swf");
+    auto tab = OpenTestMovie(path);
+    EXPECT_EQ(tab->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+    auto owned = std::make_unique<kestopro::SwfDocument>(revozodod::filesupport::File(path));
+    kestopro::SwfDocument* movie = owned.get();
+    app->AddDocument(std::move(owned));
+    tab->SetDocument(movie);
+    EXPECT_EQ(tab->GetDocument(), movie);
+    ASSERT_TRUE(tab->GetDocumentView());
+    EXPECT_TRUE(tab->GetDocumentView()->IsSwfDocumentView());
+    EXPECT_FALSE(tab->GetDocumentView()->CanFileSave());
+    // Testing the movie again reloads it in the same tab and view.
+    kestopro::DocumentView* view = tab->GetDocumentView();
+    tab->OpenMovie(revozodod::filesupport::File(path));
+    tab->SetDocument(movie);
+    EXPECT_EQ(tab->GetDocumentView(), view);
+    EXPECT_EQ(tab->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+    EXPECT_TRUE(tab->IsClosed());
+    EXPECT_EQ(tab->GetDocument(), nullptr);
+}
+
+} // namespace
