@@ -350,17 +350,3 @@ void DragGuideGesture::Draw(CDraw* draw)
         m_dragger->DragDrawFeedback(draw);
 }
 
-void DragGuideGesture::PlaceAt(int32_t location)
-{
-    if (!m_guide)
-        return;
-    const auto move = [&] { m_guide->SetLocation(m_guide->IsVertical(), location); };
-    if (!Scale9Step(move, location))
-        move();
-    ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
-    if (!m_view)
-        return;
-    m_view->InvalidateDocRect(nullptr, false, false);
-    if (CSketchDoc* doc = m_view->GetDocument())
-        doc->SetModifiedFlag(true, true);
-}

@@ -118,11 +118,6 @@ public:
     // ruler: left of it for a vertical guide, above it for a horizontal one.
     bool DroppedOnItsRuler(SPOINT point) const;
 
-    // Finishes the guide at a typed location as a drag let go there does
-    // (the slice guide's step, the moved message, the document changed),
-    // neither snapped to the grid nor removed over its ruler.
-    void PlaceAt(int32_t location);
-
 private:
     void SetGuideCursor() const;
     // Redraws the line of the guide at `location`.
