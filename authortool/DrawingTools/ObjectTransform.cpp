@@ -7,6 +7,8 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/FreeXformTool.h"
+#include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -383,6 +385,24 @@ ObjectScaler::ObjectScaler(CSketchView* v, SPOINT transform, SPOINT opposite, SP
     }
     if (minimumSize <= 3)
         minimumSize = 4;
+    canDistort = view->CanDistortSelection(nullptr);
+}
+
+std::unique_ptr<ObjectXFormer> ObjectScaler::CreateDistorter()
+{
+    // The box's handle numbering in the distort numbering.
+    static constexpr int kDistortHandle[8] = {3, 2, 1, 0, 6, 5, 4, 7};
+    const int h = handle >= 0 && handle < 8 ? kDistortHandle[handle] : handle;
+    return std::make_unique<ObjectDistorter>(view, pressPoint, handlePoint, type, h);
+}
+
+void ObjectScaler::DragAborted(bool undoLiveStep)
+{
+    if (distorter) {
+        distorter->DragAborted(undoLiveStep);
+        return;
+    }
+    SelectionXFormer::DragAborted(undoLiveStep);
 }
 
 SFIXED ObjectScaler::AxisFactor(int32_t handleAt, int32_t pivot, int32_t pointer, int32_t minimum)
@@ -406,6 +426,26 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     if (!view)
         return;
     SetSnapPoint(nullptr, false);
+    // Ctrl hands the drag to a distortion of the unscaled selection;
+    // released, the distortion goes and scaling resumes.
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool freeTransform = tools && tools->GetActiveTool() &&
+                               tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
+    const int viewMode = view->GetMode();
+    if (ctrl && freeTransform && viewMode != 2 && viewMode != 12 && canDistort) {
+        if (!distorter) {
+            SelectionXFormer::DragAborted(false);
+            view->SetProxyDistortPoints(nullptr);
+            distorter = CreateDistorter();
+        }
+        distorter->DragUpdate(point, alt, shift, ctrl);
+        return;
+    }
+    if (distorter) {
+        distorter->DragAborted(true);
+        distorter.reset();
+        lastPoint = handlePoint;
+    }
     altAtLastUpdate = alt;
     const SPOINT pivot = alt ? oppositePoint : transformPoint;
     const SPOINT localPivot = XfMapped(inverseStart, pivot);
@@ -438,7 +478,14 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     ApplyLocalDrag(AboutPivot(scale, localPivot), current, kEditScale, alt, shift, ctrl);
 }
 
-void ObjectScaler::DragFinished(bool, bool, bool) { CommitStageMatrix(); }
+void ObjectScaler::DragFinished(bool alt, bool shift, bool ctrl)
+{
+    if (distorter) {
+        distorter->DragFinished(alt, shift, ctrl);
+        return;
+    }
+    CommitStageMatrix();
+}
 
 void ObjectScaler::FillDescriptor(TransactionDescriptor& descriptor) const
 {
@@ -632,6 +679,17 @@ void TransformObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, 
         return;
     m_view->ClearSnapAlignGuide();
     transformer->DragAborted(false);
+    if (auto* scaler = dynamic_cast<ObjectScaler*>(transformer.get()); scaler && scaler->Distorting()) {
+        TransactionBlock block(m_view->GetPage());
+        block.BeginTransaction(kXfKindEdit, TransactionDescriptor(kEditDistort));
+        try {
+            transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
+            block.EndTransaction();
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+        }
+        return;
+    }
     const auto* selectionTransformer = static_cast<const SelectionXFormer*>(transformer.get());
     if (!selectionTransformer->Started())
         return;

@@ -182,11 +182,19 @@ public:
     // pivot; never below `minimum` in magnitude (nor the extent, when that
     // is smaller); negative past the pivot.
     static SFIXED AxisFactor(int32_t handle, int32_t pivot, int32_t pointer, int32_t minimum);
+    void DragAborted(bool undoLiveStep) override;
+    // While ctrl is held in free transform mode a distort transformer has
+    // taken the drag over.
+    bool Distorting() const { return distorter != nullptr; }
+    // The distort transformer for this drag's handle.
+    virtual std::unique_ptr<ObjectXFormer> CreateDistorter();
 
 private:
     SFIXED xFactor = fixed1;
     SFIXED yFactor = fixed1;
     int32_t minimumSize = 4;
+    bool canDistort = false;
+    std::unique_ptr<ObjectXFormer> distorter;
 };
 
 // Slanting along a side: vertical (term b) from the left or right side,

@@ -256,6 +256,43 @@ TEST_F(DistortScript, CurvesAreSplitAtTheirExtremesBeforeTheFirstDistortion)
     EXPECT_EQ(curves, 2) << s.Shapes();
 }
 
+TEST_F(DistortScript, CtrlDuringACornerScaleDistortsAndReleasingItResumesScaling)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int step;
+        SRECT drawn;   // xmin, xmax, ymin, ymax
+    };
+    const Case cases[] = {
+        // Ctrl held to the end: the top right corner alone moves.
+        {"distort", "down 100,0; move 110,0 cmd; move 120,0 cmd; up 120,0 cmd", kEditDistort, {0, 2400, 0, 2000}},
+        // Released: the distortion goes, the corner scales about the centre
+        // (1.4 by 0.8).
+        {"resumed", "down 100,0; move 110,0 cmd; move 120,10; up 120,10", kEditScale, {-400, 2400, 200, 1800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.View()->GetMode(), 7);
+        const SRECT before = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+        s.Run(c.script);
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_GT(steps.size(), stepsBefore) << s.History();
+        EXPECT_EQ(steps.back(), c.step) << s.History();
+        EXPECT_EQ(std::count(steps.begin() + stepsBefore, steps.end(), kEditDistort) +
+                      std::count(steps.begin() + stepsBefore, steps.end(), kEditScale),
+                  1)
+            << s.History();
+        const SRECT drawn = Drawn();
+        for (SCOORD d : {drawn.xmin - c.drawn.xmin, drawn.xmax - c.drawn.xmax, drawn.ymin - c.drawn.ymin,
+                         drawn.ymax - c.drawn.ymax})
+            EXPECT_LE(std::abs(d), 3) << DsRect(drawn);
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+    }
+}
+
 // The envelope ring of the square: 0 (0,2000) along the bottom to 6
 // (2000,2000), up the right side to 12 (2000,0), back along the top to 18
 // (0,0) and down the left side.
