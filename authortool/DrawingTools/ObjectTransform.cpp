@@ -77,23 +77,45 @@ void UndoTransformLiveStep(CSketchView* view)
         page->Undo();
 }
 
-SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint,
-                        SNAP_CONTEXT* context, int width, int height, bool halfPixel, ObjectXFormer* former)
+SPOINT SnapTransformPoint(CSketchView* view, SPOINT current, unsigned short code, SPOINT handlePoint,
+                          SPOINT* anchor, SPOINT pressPoint, SPOINT grabOffset, SNAP_CONTEXT* context, int width,
+                          int height, bool halfPixel, ObjectXFormer* former)
 {
-    SPOINT p = XfAdd(point, grabOffset);
+    SPOINT p = current;
     if (!view)
         return p;
     SPOINT reference = handlePoint;
     context->bestRank = kSnapRankNone;
-    p = DoSnap(4, p, &reference, nullptr, context, view, width, height, nullptr, true);
+    p = DoSnap(code, p, &reference, anchor, context, view, width, height, nullptr, true);
     if (former && context->bestRank < kSnapRankNone && SnapOn())
-        former->SetSnapPoint(&context->bestPoint, context->bestRank < kSnapRankNone);
+        former->SetSnapPoint(&context->bestPoint, true);
+    // Nothing else held it: the alignment guides may.
+    if (context->bestRank >= kSnapRankNone) {
+        const bool align = DoSnapAlign(view);
+        if (align || ShowSnapAlignGuides(view)) {
+            const SPOINT offset{p.x - pressPoint.x - grabOffset.x, p.y - pressPoint.y - grabOffset.y};
+            const SRECT at{handlePoint.x, handlePoint.x, handlePoint.y, handlePoint.y};
+            SPOINT adjust{0, 0};
+            if (view->GetSnapAlignDelta(at, offset, &adjust) && align) {
+                p.x += adjust.x;
+                p.y += adjust.y;
+            }
+        }
+    }
     if (DoPixelSnapping(view)) {
         SPOINT snapped;
         SnapToPixel(halfPixel, 20, &p, &snapped);
         p = snapped;
     }
     return p;
+}
+
+SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint,
+                        SNAP_CONTEXT* context, int width, int height, bool halfPixel, ObjectXFormer* former)
+{
+    const SPOINT pressPoint{handlePoint.x - grabOffset.x, handlePoint.y - grabOffset.y};
+    return SnapTransformPoint(view, XfAdd(point, grabOffset), 4, handlePoint, nullptr, pressPoint, grabOffset,
+                              context, width, height, halfPixel, former);
 }
 
 bool HalfPixelSnappingAt(CSketchView* view, SPOINT point)
@@ -386,6 +408,7 @@ ObjectScaler::ObjectScaler(CSketchView* v, SPOINT transform, SPOINT opposite, SP
     if (minimumSize <= 3)
         minimumSize = 4;
     canDistort = view->CanDistortSelection(nullptr);
+    halfPixel = HalfPixelSnappingAt(view, press);
 }
 
 std::unique_ptr<ObjectXFormer> ObjectScaler::CreateDistorter()
@@ -450,10 +473,14 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     const SPOINT pivot = alt ? oppositePoint : transformPoint;
     const SPOINT localPivot = XfMapped(inverseStart, pivot);
     const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
-    const SPOINT current = XfAdd(point, grabOffset);
+    SPOINT current = XfAdd(point, grabOffset);
     if (Within1(current, lastPoint))
         return;
     started = true;
+    SPOINT anchor = pivot;
+    current = SnapTransformPoint(view, current, 1, handlePoint, &anchor, pressPoint, grabOffset, &snapContext,
+                                 selectionBounds.xmax - selectionBounds.xmin,
+                                 selectionBounds.ymax - selectionBounds.ymin, halfPixel, this);
     const SPOINT m = XfMapped(inverseStart, current);
     xFactor = AxisFactor(localHandle.x, localPivot.x, m.x, minimumSize);
     yFactor = AxisFactor(localHandle.y, localPivot.y, m.y, minimumSize);

@@ -113,6 +113,25 @@ TEST_F(FreeXformScript, CornerDragsScaleAsOneStepThatUndoesRedoesAndIsSaved)
     }
 }
 
+TEST_F(FreeXformScript, PixelSnappingPutsTheDraggedCornerOnTheGrid)
+{
+    // At 400 % the pointer lands on 5-twip steps: the corner (2000,1000) to
+    // (3015,1505) scales by 2.015 and 2.01; snapped to the document's pixels,
+    // (3020,1500), by 2.02 and 2.0.
+    s.Run("zoom 400");
+    for (const bool pixels : {false, true}) {
+        SCOPED_TRACE(pixels);
+        s.Doc()->SetSnapToPixels(pixels ? 1 : 0);
+        s.Run("down 2000,1000tw; move 2500,1250tw; move 3013,1507tw; up 3013,1507tw");
+        const SRECT expected = pixels ? SRECT{-1020, 3020, -500, 1500} : SRECT{-1015, 3015, -505, 1505};
+        EXPECT_TRUE(FxNear(FxBoundsOf(drawing), expected)) << FxRect(FxBoundsOf(drawing));
+        EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+        s.Doc()->Undo();
+        s.View()->UpdateHandles();
+    }
+    s.Doc()->SetSnapToPixels(0);
+}
+
 TEST_F(FreeXformScript, OutsideACornerRotatesAboutTheTransformationPointInOneOrthonormalStep)
 {
     // (2150,1150) lies beyond the hit distance of corner (2000,1000) but
