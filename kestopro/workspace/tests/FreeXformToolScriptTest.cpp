@@ -12,6 +12,7 @@
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -130,6 +131,26 @@ TEST_F(FreeXformScript, PixelSnappingPutsTheDraggedCornerOnTheGrid)
         s.View()->UpdateHandles();
     }
     s.Doc()->SetSnapToPixels(0);
+}
+
+TEST_F(FreeXformScript, ADoubleClickOnATweenedObjectBetweenKeyframesMakesAKeyframe)
+{
+    CPicFrame* key = s.Frame();
+    CPicLayer* layer = key->Layer();
+    ASSERT_NE(layer, nullptr);
+    key->SetDuration(10);
+    key->SetKeyMode(int{CPicFrame::kClassicTween} | int{CPicFrame::kAutoKeyframe});
+    s.Doc()->FreeTransactions(0);
+    s.View()->SetActiveFrame(4);
+    ASSERT_EQ(layer->FindFrame(4)->FrameNum(), 0);
+    s.Run("dbl 50,25");
+    ASSERT_NE(layer->FindFrame(4), nullptr);
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 4);
+    EXPECT_EQ(key->GetDuration(), 4);
+    ASSERT_FALSE(s.UndoTypes().empty());
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    s.Doc()->Undo();
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 0);
 }
 
 TEST_F(FreeXformScript, OutsideACornerRotatesAboutTheTransformationPointInOneOrthonormalStep)
