@@ -1,6 +1,7 @@
 #include "Geometry/Envelope.h"
 
 #include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
 #include "Geometry/ShapeMerge.h"
 #include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
@@ -26,9 +27,11 @@ void EnvRing(const SRECT& r, SPOINT out[25])
         out[3 * i] = anchors[i];
     out[24] = out[0];
     for (int i = 0; i < 8; ++i)
-        for (int k = 1; k <= 2; ++k)
-            out[3 * i + k] = SPOINT{static_cast<SCOORD>(out[3 * i].x + (double(out[3 * i + 3].x) - out[3 * i].x) * k / 3.0),
-                                    static_cast<SCOORD>(out[3 * i].y + (double(out[3 * i + 3].y) - out[3 * i].y) * k / 3.0)};
+        for (int k = 1; k <= 2; ++k) {
+            const SPOINT a = out[3 * i], b = out[3 * i + 3];
+            out[3 * i + k] = SPOINT{static_cast<SCOORD>(a.x + (double(b.x) - a.x) * k / 3.0),
+                                    static_cast<SCOORD>(a.y + (double(b.y) - a.y) * k / 3.0)};
+        }
 }
 
 struct EnvShape {
@@ -134,42 +137,47 @@ TEST(Envelope, AnUntouchedEnvelopeMapsTheSquareOntoItselfWithoutSplits)
 
 TEST(Envelope, ABentSideSplitsItsEdgesAtMostFourLevelsAndResetupDropsTheSplits)
 {
-    EnvShape shape;
-    shape.Square();
-    CObArray edges;
-    SetupEnvelopeEdges(&shape.s, &edges);
-    const SRECT box{0, 2000, 0, 2000};
-    SPOINT ring[25];
-    EnvRing(box, ring);
-    // The first side's tangent handles pulled far out: the side bows.
-    ring[1].y += 3000;
-    ring[2].y += 3000;
-    ring[4].y += 3000;
-    ring[5].y += 3000;
-    DoEnvelope(&edges, ring, &box);
-    int most = 0;
-    for (int i = 0; i < edges.GetSize(); ++i)
-        most = std::max(most, static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves());
-    EXPECT_GT(most, 1);
-    EXPECT_LE(most, 16);
-    // The bowed side reaches 3/4 of the pull beyond the old one.
-    SCOORD lowest = 0;
-    for (const CURVE& c : shape.Curves()) {
-        SPOINT mid;
-        CurveCalcPoint(&c, 0x8000, &mid);
-        lowest = std::max(lowest, mid.y);
-    }
-    EXPECT_NEAR(lowest, 2000 + 2250, 40);
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape shape;
+        shape.Square();
+        CObArray edges;
+        SetupEnvelopeEdges(&shape.s, &edges);
+        const SRECT box{0, 2000, 0, 2000};
+        SPOINT ring[25];
+        EnvRing(box, ring);
+        // The first side's tangent handles pulled far out: the side bows.
+        ring[1].y += 3000;
+        ring[2].y += 3000;
+        ring[4].y += 3000;
+        ring[5].y += 3000;
+        DoEnvelope(&edges, ring, &box);
+        int most = 0;
+        for (int i = 0; i < edges.GetSize(); ++i)
+            most = std::max(most, static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves());
+        EXPECT_GT(most, 1);
+        EXPECT_LE(most, 16);
+        // The bowed side reaches 3/4 of the pull beyond the old one.
+        SCOORD lowest = 0;
+        for (const CURVE& c : shape.Curves()) {
+            SPOINT mid;
+            CurveCalcPoint(&c, 0x8000, &mid);
+            lowest = std::max(lowest, mid.y);
+        }
+        EXPECT_NEAR(lowest, 2000 + 2250, 40);
 
-    // Re-armed: the shape's edges go, each root shows its source again.
-    ResetupEnvelopeEdges(&shape.s, &edges);
-    for (int i = 0; i < edges.GetSize(); ++i)
-        EXPECT_EQ(static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves(), 1);
-    EXPECT_TRUE(shape.Curves().empty());
-    EnvRing(box, ring);
-    DoEnvelope(&edges, ring, &box);
-    EXPECT_EQ(shape.Curves().size(), 4u);
-    ClearEnvelopeEdges(&edges);
+        // Re-armed: the shape's edges go, each root shows its source again.
+        ResetupEnvelopeEdges(&shape.s, &edges);
+        for (int i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves(), 1);
+        EXPECT_TRUE(shape.Curves().empty());
+        EnvRing(box, ring);
+        DoEnvelope(&edges, ring, &box);
+        EXPECT_EQ(shape.Curves().size(), 4u);
+        ClearEnvelopeEdges(&edges);
+    }
+    // Every edge that splits and re-arming dropped went back to the pool.
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
 }
 
 TEST(Envelope, BoundsOfNoExtentGiveNoNaNAndHeldEdgesAreFreed)
@@ -188,13 +196,16 @@ TEST(Envelope, BoundsOfNoExtentGiveNoNaNAndHeldEdgesAreFreed)
             EXPECT_GT(p.x, -5000);
             EXPECT_LT(p.x, 5000);
         }
-    // Set up and never applied: the held edges go with the array (the
-    // leak checker of the sanitizer build sees it).
-    EnvShape other;
-    other.Square();
-    CObArray held;
-    SetupEnvelopeEdges(&other.s, &held);
-    ClearEnvelopeEdges(&held);
+    // Set up and never applied: the held edges go with the array.
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape other;
+        other.Square();
+        CObArray held;
+        SetupEnvelopeEdges(&other.s, &held);
+        ClearEnvelopeEdges(&held);
+    }
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
     ClearEnvelopeEdges(&edges);
     ClearEnvelopeEdges(nullptr);
 }

@@ -174,7 +174,8 @@ TEST_F(DistortScript, CornersSidesAndTapersMoveTheQuadrilateralAsOneUndoableStep
         {"taper down", "down 0,0 shift; move 0,10 shift; move 0,15 shift; up 0,15 shift",
          {{0, 300}, {2000, 0}, {2000, 2000}, {0, 1700}}},
         // The top side's middle handle moves both its corners.
-        {"side", "down 50,0; move 50,-10; move 55,-15; up 55,-15", {{100, -300}, {2100, -300}, {2000, 2000}, {0, 2000}}},
+        {"side", "down 50,0; move 50,-10; move 55,-15; up 55,-15",
+         {{100, -300}, {2100, -300}, {2000, 2000}, {0, 2000}}},
         // Across the opposite diagonal: the last convex position stays.
         {"fold", "down 0,0; move 10,10; move 125,125; up 125,125", {{200, 200}, {2000, 0}, {2000, 2000}, {0, 2000}}},
     };
@@ -398,6 +399,18 @@ TEST_F(DistortScript, UndoRestoresTheEnvelopeHandlesAndTheNextDragStartsFromThem
     EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
     EXPECT_NEAR(Drawn().xmax, 2100, 25) << DsRect(Drawn());
     EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
+    // A cancelled drag, moved or not, leaves points, drawing and history.
+    const SRECT bent = Drawn();
+    const size_t steps = s.UndoTypes().size();
+    for (const char* script :
+         {"down 2100,1000tw; move 2300,1100tw; move 2500,1200tw; cancel", "down 2100,1000tw; cancel"}) {
+        SCOPED_TRACE(script);
+        s.Run(script);
+        EXPECT_TRUE(DsSame(bent, Drawn())) << DsRect(Drawn());
+        EXPECT_EQ(s.UndoTypes().size(), steps) << s.History();
+        e = Envelope();
+        EXPECT_TRUE(DsNear(e[9], SPOINT{2100, 1000})) << DsPoints(e.data(), 25);
+    }
 }
 
 } // namespace

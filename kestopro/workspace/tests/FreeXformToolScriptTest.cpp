@@ -153,6 +153,17 @@ TEST_F(FreeXformScript, ADoubleClickOnATweenedObjectBetweenKeyframesMakesAKeyfra
     EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 0);
 }
 
+TEST_F(FreeXformScript, TheArrowDragsTheTransformHandlesItShows)
+{
+    s.Run("tool arrow");
+    s.View()->SetMode(7);
+    s.View()->UpdateHandles();
+    ASSERT_TRUE(drawing->IsSelected());
+    s.Run("down 100,50; move 120,60; move 150,75; up 150,75");
+    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(drawing));
+    EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+}
+
 TEST_F(FreeXformScript, OutsideACornerRotatesAboutTheTransformationPointInOneOrthonormalStep)
 {
     // (2150,1150) lies beyond the hit distance of corner (2000,1000) but
