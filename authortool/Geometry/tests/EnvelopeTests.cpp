@@ -130,7 +130,9 @@ TEST(Envelope, AnUntouchedEnvelopeMapsTheSquareOntoItselfWithoutSplits)
             EXPECT_TRUE(std::abs(p.y) <= 1 || std::abs(p.y - 2000) <= 1) << p.y;
         }
     }
-    EXPECT_EQ(PlanarMapCheck(&shape.s), "");
+    PlanarCheckOptions strict;
+    strict.noEmptyVertices = true;
+    EXPECT_EQ(PlanarMapCheck(&shape.s, strict), "");
     ClearEnvelopeEdges(&edges);
     EXPECT_EQ(edges.GetSize(), 0);
 }
