@@ -97,7 +97,7 @@ void BM_ScaleDrawing(benchmark::State& state)
         ScaleDrag(page);
     state.SetComplexityN(edges);
 }
-BENCHMARK(BM_ScaleDrawing)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ScaleDrawing)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The top side's middle anchor of the envelope of a selected drawing of
 // stroked squares pulled up in 100 updates, each bending the drawing anew
