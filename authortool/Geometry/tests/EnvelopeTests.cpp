@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace envelope_tests {
@@ -179,6 +180,61 @@ TEST(Envelope, ABentSideSplitsItsEdgesAtMostFourLevelsAndResetupDropsTheSplits)
         ClearEnvelopeEdges(&edges);
     }
     // Every edge that splits and re-arming dropped went back to the pool.
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
+}
+
+// Refined alone (not handed to the shape), every piece above the last
+// level lies within 40 twips of the bent curve.
+TEST(Envelope, RefinementStopsWithinFortyTwipsOrAtSixteenPieces)
+{
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape shape;
+        const SRECT box{0, 2000, 0, 2000};
+        SPOINT ring[25];
+        struct Pull {
+            const char* name;
+            SCOORD by;
+        };
+        for (const Pull& pull : {Pull{"gentle", 300}, Pull{"strong", 3000}, Pull{"extreme", 60000}}) {
+            SCOPED_TRACE(pull.name);
+            EnvRing(box, ring);
+            ring[1].y += pull.by;
+            ring[5].y -= pull.by;
+            EnvelopeSurface sides[4];
+            SPOINT side[7];
+            for (int i = 0; i < 4; ++i) {
+                GetCurvePoints(ring, i, side);
+                sides[i].Reset(side);
+            }
+            const EnvelopeEdge::Sides s{sides[0], sides[1], sides[2], sides[3], box};
+            EnvelopeEdge root;
+            root.shape = &shape.s;
+            root.source = LineTw(0, 2000, 2000, 2000);
+            CurveShift(&root.source, -shapeUnitShift);
+            root.source.isLine = 0;
+            root.source.control = SPOINT{1000, 2000};
+            root.RestoreOriginalEdge();
+            root.Refine(s, 0);
+            EXPECT_LE(root.CountLeaves(), 16);
+            if (pull.by > 10000) {
+                EXPECT_EQ(root.CountLeaves(), 16);   // four levels deep
+            }
+            std::function<void(const EnvelopeEdge*, unsigned)> check = [&](const EnvelopeEdge* node, unsigned depth) {
+                if (node->left || node->right) {
+                    check(node->left, depth + 1);
+                    check(node->right, depth + 1);
+                } else if (depth < 4) {
+                    EXPECT_LT(std::max(node->EstimateError(0x5555, s), node->EstimateError(0xAAAA, s)), 40)
+                        << depth;
+                }
+            };
+            check(&root, 0);
+            if (pull.by > 1000) {
+                EXPECT_GT(root.CountLeaves(), 1);
+            }
+        }
+    }
     EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
 }
 
