@@ -180,7 +180,10 @@ std::unique_ptr<DragGesture> CFreeXformTool::DragCreateHitHandleGesture(CSketchV
     if (!view)
         return nullptr;
     const int mode = view->GetMode();
-    if (mode == 0 || RectIsEmpty(&view->GetHandleRect()))
+    // Only the transform modes show transform handles (fill, hint and 3D
+    // handles have their own drags).
+    const bool transformMode = mode == 1 || mode == 2 || (mode >= 7 && mode <= 10) || mode == 12;
+    if (!transformMode || RectIsEmpty(&view->GetHandleRect()))
         return nullptr;
     SPOINT p = point;
     if (!view->HitHandles(&p, true))
