@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFxToolNumber = 16;
 constexpr int kFxKindEdit = 256;
-constexpr int kEditDoubleClick = 162;
+constexpr int kFxEditDoubleClick = 162;
 
 bool FreeXformShiftSelect()
 {
@@ -116,7 +116,7 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
     view->FindTarget(&target);
     auto* frame = target.obj ? dynamic_cast<CPicFrame*>(target.obj->GetParent()) : nullptr;
     if (target.obj && target.inTween && frame && frame->AllowAutoKeyframeCreation()) {
-        TransactionDescriptor descriptor(kEditDoubleClick);
+        TransactionDescriptor descriptor(kFxEditDoubleClick);
         descriptor.SetArguments(4, target.point, alt != 0, shift != 0, FreeXformShiftSelect());
         CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor);
         view->UpdateHandles();
