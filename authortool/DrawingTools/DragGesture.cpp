@@ -75,7 +75,8 @@ void DragGesture::InvalidateDragHandle(SPOINT point)
     m_view->InvalidateBufferRect(&r);
 }
 
-bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget& target, signed char shift)
+bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget& target, signed char shift,
+                                           const TransactionDescriptor* named)
 {
     if (!view || !target.obj)
         return false;
@@ -91,7 +92,7 @@ bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget&
         TransactionDescriptor descriptor(161);
         const bool replace = CKestoToolManager::GetInstance()->replaceSelectionOnTap;
         descriptor.SetArguments(3, target.point, shift != 0, replace);
-        block.BeginTransaction(262, descriptor);
+        block.BeginTransaction(262, named ? *named : descriptor);
         view->DeselectAll();
         // Connected objects keep their connections across the split.
         TVectorOfPicObj connected;

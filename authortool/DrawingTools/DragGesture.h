@@ -64,8 +64,12 @@ protected:
 // step the user can redo.
 void DropRedoSteps(CSketchView* view);
 
+class TransactionDescriptor;
+
 // A drag that starts on an object of a tweened frame edits a new keyframe:
 // the frame is split there, the tweened content broken apart into it, and
 // the new key object selected as the target's object. False (selecting
 // nothing) when no keyframe results or the edit fails.
-bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget& target, signed char shift);
+// `descriptor` (optional) names the step instead of Change Selection.
+bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget& target, signed char shift,
+                                           const TransactionDescriptor* descriptor = nullptr);

@@ -11,6 +11,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 
 using namespace nubraui::ui;
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kFxToolNumber = 16;
 constexpr int kFxKindEdit = 256;
+constexpr int kFxEditDoubleClick = 162;
 
 bool FreeXformShiftSelect()
 {
@@ -108,6 +110,18 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
     // Floating parts go back into their drawing before the click enters
     // what lies under it.
     view->MergeSelection(false, false);
+    // On a tweened object between keyframes the click makes a keyframe.
+    CSketchViewTarget target;
+    target.point = point;
+    view->FindTarget(&target);
+    auto* frame = target.obj ? dynamic_cast<CPicFrame*>(target.obj->GetParent()) : nullptr;
+    if (target.obj && target.inTween && frame && frame->AllowAutoKeyframeCreation()) {
+        TransactionDescriptor descriptor(kFxEditDoubleClick);
+        descriptor.SetArguments(4, target.point, alt != 0, shift != 0, FreeXformShiftSelect());
+        CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor);
+        view->UpdateHandles();
+        return;
+    }
     tools->Gesture()->DoLButtonDblClk(view, point, alt != 0, ctrl != 0, shift != 0, FreeXformShiftSelect());
 }
 
@@ -166,7 +180,10 @@ std::unique_ptr<DragGesture> CFreeXformTool::DragCreateHitHandleGesture(CSketchV
     if (!view)
         return nullptr;
     const int mode = view->GetMode();
-    if (mode == 0 || RectIsEmpty(&view->GetHandleRect()))
+    // Only the transform modes show transform handles (fill, hint and 3D
+    // handles have their own drags).
+    const bool transformMode = mode == 1 || mode == 2 || (mode >= 7 && mode <= 10) || mode == 12;
+    if (!transformMode || RectIsEmpty(&view->GetHandleRect()))
         return nullptr;
     SPOINT p = point;
     if (!view->HitHandles(&p, true))

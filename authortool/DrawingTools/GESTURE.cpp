@@ -7,6 +7,7 @@
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
@@ -798,5 +799,12 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
         if (!view->HitHandles(&p, true))
             return std::make_unique<SelectionRectDragGesture>(this, view);
     }
+    // The transform handles shown for the selection drag as under the free
+    // transform tool (which asked already when it is the active tool).
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools && tools->FreeXform() && tools->GetActiveTool() != static_cast<TOOL*>(tools->FreeXform()))
+        if (auto handleDrag =
+                tools->FreeXform()->DragCreateHitHandleGesture(view, point, option != 0, shift != 0, command != 0))
+            return handleDrag;
     return std::make_unique<DragObjectsGesture>(this, view, point, option != 0 || command != 0);
 }

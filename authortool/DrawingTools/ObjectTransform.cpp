@@ -7,6 +7,8 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/FreeXformTool.h"
+#include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -75,23 +77,45 @@ void UndoTransformLiveStep(CSketchView* view)
         page->Undo();
 }
 
-SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint,
-                        SNAP_CONTEXT* context, int width, int height, bool halfPixel, ObjectXFormer* former)
+SPOINT SnapTransformPoint(CSketchView* view, SPOINT current, unsigned short code, SPOINT handlePoint,
+                          SPOINT* anchor, SPOINT pressPoint, SPOINT grabOffset, SNAP_CONTEXT* context, int width,
+                          int height, bool halfPixel, ObjectXFormer* former)
 {
-    SPOINT p = XfAdd(point, grabOffset);
+    SPOINT p = current;
     if (!view)
         return p;
     SPOINT reference = handlePoint;
     context->bestRank = kSnapRankNone;
-    p = DoSnap(4, p, &reference, nullptr, context, view, width, height, nullptr, true);
+    p = DoSnap(code, p, &reference, anchor, context, view, width, height, nullptr, true);
     if (former && context->bestRank < kSnapRankNone && SnapOn())
-        former->SetSnapPoint(&context->bestPoint, context->bestRank < kSnapRankNone);
+        former->SetSnapPoint(&context->bestPoint, true);
+    // Nothing else held it: the alignment guides may.
+    if (context->bestRank >= kSnapRankNone) {
+        const bool align = DoSnapAlign(view);
+        if (align || ShowSnapAlignGuides(view)) {
+            const SPOINT offset{p.x - pressPoint.x - grabOffset.x, p.y - pressPoint.y - grabOffset.y};
+            const SRECT at{handlePoint.x, handlePoint.x, handlePoint.y, handlePoint.y};
+            SPOINT adjust{0, 0};
+            if (view->GetSnapAlignDelta(at, offset, &adjust) && align) {
+                p.x += adjust.x;
+                p.y += adjust.y;
+            }
+        }
+    }
     if (DoPixelSnapping(view)) {
         SPOINT snapped;
         SnapToPixel(halfPixel, 20, &p, &snapped);
         p = snapped;
     }
     return p;
+}
+
+SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint,
+                        SNAP_CONTEXT* context, int width, int height, bool halfPixel, ObjectXFormer* former)
+{
+    const SPOINT pressPoint{handlePoint.x - grabOffset.x, handlePoint.y - grabOffset.y};
+    return SnapTransformPoint(view, XfAdd(point, grabOffset), 4, handlePoint, nullptr, pressPoint, grabOffset,
+                              context, width, height, halfPixel, former);
 }
 
 bool HalfPixelSnappingAt(CSketchView* view, SPOINT point)
@@ -383,6 +407,25 @@ ObjectScaler::ObjectScaler(CSketchView* v, SPOINT transform, SPOINT opposite, SP
     }
     if (minimumSize <= 3)
         minimumSize = 4;
+    canDistort = view->CanDistortSelection(nullptr);
+    halfPixel = HalfPixelSnappingAt(view, press);
+}
+
+std::unique_ptr<ObjectXFormer> ObjectScaler::CreateDistorter()
+{
+    // The box's handle numbering in the distort numbering.
+    static constexpr int kDistortHandle[8] = {3, 2, 1, 0, 6, 5, 4, 7};
+    const int h = handle >= 0 && handle < 8 ? kDistortHandle[handle] : handle;
+    return std::make_unique<ObjectDistorter>(view, pressPoint, handlePoint, type, h);
+}
+
+void ObjectScaler::DragAborted(bool undoLiveStep)
+{
+    if (distorter) {
+        distorter->DragAborted(undoLiveStep);
+        return;
+    }
+    SelectionXFormer::DragAborted(undoLiveStep);
 }
 
 SFIXED ObjectScaler::AxisFactor(int32_t handleAt, int32_t pivot, int32_t pointer, int32_t minimum)
@@ -406,14 +449,38 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     if (!view)
         return;
     SetSnapPoint(nullptr, false);
+    // Ctrl hands the drag to a distortion of the unscaled selection;
+    // released, the distortion goes and scaling resumes.
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool freeTransform = tools && tools->GetActiveTool() &&
+                               tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
+    const int viewMode = view->GetMode();
+    if (ctrl && freeTransform && viewMode != 2 && viewMode != 12 && canDistort) {
+        if (!distorter) {
+            SelectionXFormer::DragAborted(false);
+            view->SetProxyDistortPoints(nullptr);
+            distorter = CreateDistorter();
+        }
+        distorter->DragUpdate(point, alt, shift, ctrl);
+        return;
+    }
+    if (distorter) {
+        distorter->DragAborted(true);
+        distorter.reset();
+        lastPoint = handlePoint;
+    }
     altAtLastUpdate = alt;
     const SPOINT pivot = alt ? oppositePoint : transformPoint;
     const SPOINT localPivot = XfMapped(inverseStart, pivot);
     const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
-    const SPOINT current = XfAdd(point, grabOffset);
+    SPOINT current = XfAdd(point, grabOffset);
     if (Within1(current, lastPoint))
         return;
     started = true;
+    SPOINT anchor = pivot;
+    current = SnapTransformPoint(view, current, 1, handlePoint, &anchor, pressPoint, grabOffset, &snapContext,
+                                 selectionBounds.xmax - selectionBounds.xmin,
+                                 selectionBounds.ymax - selectionBounds.ymin, halfPixel, this);
     const SPOINT m = XfMapped(inverseStart, current);
     xFactor = AxisFactor(localHandle.x, localPivot.x, m.x, minimumSize);
     yFactor = AxisFactor(localHandle.y, localPivot.y, m.y, minimumSize);
@@ -438,7 +505,14 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     ApplyLocalDrag(AboutPivot(scale, localPivot), current, kEditScale, alt, shift, ctrl);
 }
 
-void ObjectScaler::DragFinished(bool, bool, bool) { CommitStageMatrix(); }
+void ObjectScaler::DragFinished(bool alt, bool shift, bool ctrl)
+{
+    if (distorter) {
+        distorter->DragFinished(alt, shift, ctrl);
+        return;
+    }
+    CommitStageMatrix();
+}
 
 void ObjectScaler::FillDescriptor(TransactionDescriptor& descriptor) const
 {
@@ -632,6 +706,17 @@ void TransformObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, 
         return;
     m_view->ClearSnapAlignGuide();
     transformer->DragAborted(false);
+    if (auto* scaler = dynamic_cast<ObjectScaler*>(transformer.get()); scaler && scaler->Distorting()) {
+        TransactionBlock block(m_view->GetPage());
+        block.BeginTransaction(kXfKindEdit, TransactionDescriptor(kEditDistort));
+        try {
+            transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
+            block.EndTransaction();
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+        }
+        return;
+    }
     const auto* selectionTransformer = static_cast<const SelectionXFormer*>(transformer.get());
     if (!selectionTransformer->Started())
         return;

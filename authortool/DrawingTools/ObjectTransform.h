@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/SNAP.h"
 #include "playerengine/Geometry.h"
 
 class CPicObj;
@@ -63,9 +64,15 @@ void UndoTransformLiveStep(CSketchView* view);
 // Snapping of a dragged distort or envelope point (view twips): the point
 // plus the grab offset, snapped to objects (the marker set on `former`),
 // then onto the pixel grid (pixel centres with `halfPixel`).
-struct SNAP_CONTEXT;
 SPOINT SnapDraggedPoint(CSketchView* view, SPOINT point, SPOINT grabOffset, SPOINT handlePoint, SNAP_CONTEXT* context,
                         int width, int height, bool halfPixel, class ObjectXFormer* former);
+// The snapping of a dragged transform point `current` (the pointer plus
+// the grab offset): to objects under the transform family `code` (with
+// `anchor` the fixed point, or null), else to the alignment guides, then
+// onto the pixel grid.
+SPOINT SnapTransformPoint(CSketchView* view, SPOINT current, unsigned short code, SPOINT handlePoint,
+                          SPOINT* anchor, SPOINT pressPoint, SPOINT grabOffset, SNAP_CONTEXT* context, int width,
+                          int height, bool halfPixel, class ObjectXFormer* former);
 // Whether a stroke of an odd number of pixels lies within 200 twips of the
 // point: such strokes stay sharp on pixel centres.
 bool HalfPixelSnappingAt(CSketchView* view, SPOINT point);
@@ -182,11 +189,21 @@ public:
     // pivot; never below `minimum` in magnitude (nor the extent, when that
     // is smaller); negative past the pivot.
     static SFIXED AxisFactor(int32_t handle, int32_t pivot, int32_t pointer, int32_t minimum);
+    void DragAborted(bool undoLiveStep) override;
+    // While ctrl is held in free transform mode a distort transformer has
+    // taken the drag over.
+    bool Distorting() const { return distorter != nullptr; }
+    // The distort transformer for this drag's handle.
+    virtual std::unique_ptr<ObjectXFormer> CreateDistorter();
 
 private:
     SFIXED xFactor = fixed1;
     SFIXED yFactor = fixed1;
     int32_t minimumSize = 4;
+    bool canDistort = false;
+    std::unique_ptr<ObjectXFormer> distorter;
+    bool halfPixel = false;
+    SNAP_CONTEXT snapContext{};
 };
 
 // Slanting along a side: vertical (term b) from the left or right side,

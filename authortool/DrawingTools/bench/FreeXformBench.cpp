@@ -1,12 +1,14 @@
 // Speed of the free transform tool: a corner scale drag of 200 updates,
 // each update a live step undone by the next, then the one Scale step, on
 // 1, 100 or 1,000 selected shape objects, and on one selected drawing
-// object of a growing number of stroked edges.
+// object of a growing number of stroked edges; an envelope drag of 100
+// updates on a selected drawing of a growing number of stroked edges.
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
+#include "DrawingTools/ObjectEnvelope.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
@@ -95,6 +97,58 @@ void BM_ScaleDrawing(benchmark::State& state)
         ScaleDrag(page);
     state.SetComplexityN(edges);
 }
-BENCHMARK(BM_ScaleDrawing)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ScaleDrawing)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The top side's middle anchor of the envelope of a selected drawing of
+// stroked squares pulled up in 100 updates, each bending the drawing anew
+// from the state before the drag, then the one Envelope step undone.
+void BM_EnvelopeDrawing(benchmark::State& state)
+{
+    XformPage page;
+    const int edges = static_cast<int>(state.range(0));
+    SHAPE* shape = &page.frames[0]->shape;
+    SHAPE_LINE stroke;
+    ShapeEmptyLine(&stroke);
+    stroke.thickness = 20;
+    stroke.fill.style = SHAPE_FILL::fillSolid;
+    stroke.fill.color.all = 0xff000000u;
+    const uint16_t line = ShapeFindLine(shape, &stroke);
+    for (int i = 0; i < edges / 4; ++i) {
+        const SCOORD x = (i % 50) * 250, y = (i / 50) * 250;
+        SRECT r{x, x + 100, y, y + 100};
+        PATH path;
+        PathMakeRect(&path, &r);
+        ShapeAddPath(shape, &path, line, 0, 0);
+        PathFree(&path);
+    }
+    SRECT ignored;
+    ShapeCalcUpdate(shape, &ignored);
+    CSketchView* view = page.view.get();
+    view->SelectAll(true, true, false, nullptr, false);
+    page.doc.FreeTransactions(0);
+    for (auto _ : state) {
+        view->SetMode(9);
+        view->UpdateHandles();
+        SPOINT points[25];
+        MATRIX m;
+        if (!EnvelopeHandleFrame(view, points, m))
+            break;
+        SPOINT start;
+        MatrixTransformPoint(&m, &points[15], &start);
+        EnvelopeObjectsDragGesture drag(nullptr, view, 15, points[15], m, start, false, false, false);
+        SPOINT last = start;
+        for (int u = 1; u <= 100; ++u) {
+            last = SPOINT{start.x, start.y - u * 10};
+            drag.DragUpdate(last, last, start, 0, 0, 0);
+        }
+        drag.DragFinished(last, start, 0, 0, 0);
+        while (page.doc.GetCurrentUndo())
+            page.doc.Undo();
+        page.doc.FreeTransactions(0);
+        view->SetProxyEnvelopePoints(nullptr);
+    }
+    state.SetComplexityN(edges);
+}
+BENCHMARK(BM_EnvelopeDrawing)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Geometry/Envelope.h"
 
 #include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
 #include "Geometry/ShapeMerge.h"
 #include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace envelope_tests {
@@ -26,9 +28,11 @@ void EnvRing(const SRECT& r, SPOINT out[25])
         out[3 * i] = anchors[i];
     out[24] = out[0];
     for (int i = 0; i < 8; ++i)
-        for (int k = 1; k <= 2; ++k)
-            out[3 * i + k] = SPOINT{static_cast<SCOORD>(out[3 * i].x + (double(out[3 * i + 3].x) - out[3 * i].x) * k / 3.0),
-                                    static_cast<SCOORD>(out[3 * i].y + (double(out[3 * i + 3].y) - out[3 * i].y) * k / 3.0)};
+        for (int k = 1; k <= 2; ++k) {
+            const SPOINT a = out[3 * i], b = out[3 * i + 3];
+            out[3 * i + k] = SPOINT{static_cast<SCOORD>(a.x + (double(b.x) - a.x) * k / 3.0),
+                                    static_cast<SCOORD>(a.y + (double(b.y) - a.y) * k / 3.0)};
+        }
 }
 
 struct EnvShape {
@@ -127,49 +131,111 @@ TEST(Envelope, AnUntouchedEnvelopeMapsTheSquareOntoItselfWithoutSplits)
             EXPECT_TRUE(std::abs(p.y) <= 1 || std::abs(p.y - 2000) <= 1) << p.y;
         }
     }
-    EXPECT_EQ(PlanarMapCheck(&shape.s), "");
+    PlanarCheckOptions strict;
+    strict.noEmptyVertices = true;
+    EXPECT_EQ(PlanarMapCheck(&shape.s, strict), "");
     ClearEnvelopeEdges(&edges);
     EXPECT_EQ(edges.GetSize(), 0);
 }
 
 TEST(Envelope, ABentSideSplitsItsEdgesAtMostFourLevelsAndResetupDropsTheSplits)
 {
-    EnvShape shape;
-    shape.Square();
-    CObArray edges;
-    SetupEnvelopeEdges(&shape.s, &edges);
-    const SRECT box{0, 2000, 0, 2000};
-    SPOINT ring[25];
-    EnvRing(box, ring);
-    // The first side's tangent handles pulled far out: the side bows.
-    ring[1].y += 3000;
-    ring[2].y += 3000;
-    ring[4].y += 3000;
-    ring[5].y += 3000;
-    DoEnvelope(&edges, ring, &box);
-    int most = 0;
-    for (int i = 0; i < edges.GetSize(); ++i)
-        most = std::max(most, static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves());
-    EXPECT_GT(most, 1);
-    EXPECT_LE(most, 16);
-    // The bowed side reaches 3/4 of the pull beyond the old one.
-    SCOORD lowest = 0;
-    for (const CURVE& c : shape.Curves()) {
-        SPOINT mid;
-        CurveCalcPoint(&c, 0x8000, &mid);
-        lowest = std::max(lowest, mid.y);
-    }
-    EXPECT_NEAR(lowest, 2000 + 2250, 40);
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape shape;
+        shape.Square();
+        CObArray edges;
+        SetupEnvelopeEdges(&shape.s, &edges);
+        const SRECT box{0, 2000, 0, 2000};
+        SPOINT ring[25];
+        EnvRing(box, ring);
+        // The first side's tangent handles pulled far out: the side bows.
+        ring[1].y += 3000;
+        ring[2].y += 3000;
+        ring[4].y += 3000;
+        ring[5].y += 3000;
+        DoEnvelope(&edges, ring, &box);
+        int most = 0;
+        for (int i = 0; i < edges.GetSize(); ++i)
+            most = std::max(most, static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves());
+        EXPECT_GT(most, 1);
+        EXPECT_LE(most, 16);
+        // The bowed side reaches 3/4 of the pull beyond the old one.
+        SCOORD lowest = 0;
+        for (const CURVE& c : shape.Curves()) {
+            SPOINT mid;
+            CurveCalcPoint(&c, 0x8000, &mid);
+            lowest = std::max(lowest, mid.y);
+        }
+        EXPECT_NEAR(lowest, 2000 + 2250, 40);
 
-    // Re-armed: the shape's edges go, each root shows its source again.
-    ResetupEnvelopeEdges(&shape.s, &edges);
-    for (int i = 0; i < edges.GetSize(); ++i)
-        EXPECT_EQ(static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves(), 1);
-    EXPECT_TRUE(shape.Curves().empty());
-    EnvRing(box, ring);
-    DoEnvelope(&edges, ring, &box);
-    EXPECT_EQ(shape.Curves().size(), 4u);
-    ClearEnvelopeEdges(&edges);
+        // Re-armed: the shape's edges go, each root shows its source again.
+        ResetupEnvelopeEdges(&shape.s, &edges);
+        for (int i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(static_cast<EnvelopeEdge*>(edges.GetAt(i))->CountLeaves(), 1);
+        EXPECT_TRUE(shape.Curves().empty());
+        EnvRing(box, ring);
+        DoEnvelope(&edges, ring, &box);
+        EXPECT_EQ(shape.Curves().size(), 4u);
+        ClearEnvelopeEdges(&edges);
+    }
+    // Every edge that splits and re-arming dropped went back to the pool.
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
+}
+
+// Refined alone (not handed to the shape), every piece above the last
+// level lies within 40 twips of the bent curve.
+TEST(Envelope, RefinementStopsWithinFortyTwipsOrAtSixteenPieces)
+{
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape shape;
+        const SRECT box{0, 2000, 0, 2000};
+        SPOINT ring[25];
+        struct Pull {
+            const char* name;
+            SCOORD by;
+        };
+        for (const Pull& pull : {Pull{"gentle", 300}, Pull{"strong", 3000}, Pull{"extreme", 60000}}) {
+            SCOPED_TRACE(pull.name);
+            EnvRing(box, ring);
+            ring[1].y += pull.by;
+            ring[5].y -= pull.by;
+            EnvelopeSurface sides[4];
+            SPOINT side[7];
+            for (int i = 0; i < 4; ++i) {
+                GetCurvePoints(ring, i, side);
+                sides[i].Reset(side);
+            }
+            const EnvelopeEdge::Sides s{sides[0], sides[1], sides[2], sides[3], box};
+            EnvelopeEdge root;
+            root.shape = &shape.s;
+            root.source = LineTw(0, 2000, 2000, 2000);
+            CurveShift(&root.source, -shapeUnitShift);
+            root.source.isLine = 0;
+            root.source.control = SPOINT{1000, 2000};
+            root.RestoreOriginalEdge();
+            root.Refine(s, 0);
+            EXPECT_LE(root.CountLeaves(), 16);
+            if (pull.by > 10000) {
+                EXPECT_EQ(root.CountLeaves(), 16);   // four levels deep
+            }
+            std::function<void(const EnvelopeEdge*, unsigned)> check = [&](const EnvelopeEdge* node, unsigned depth) {
+                if (node->left || node->right) {
+                    check(node->left, depth + 1);
+                    check(node->right, depth + 1);
+                } else if (depth < 4) {
+                    EXPECT_LT(std::max(node->EstimateError(0x5555, s), node->EstimateError(0xAAAA, s)), 40)
+                        << depth;
+                }
+            };
+            check(&root, 0);
+            if (pull.by > 1000) {
+                EXPECT_GT(root.CountLeaves(), 1);
+            }
+        }
+    }
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
 }
 
 TEST(Envelope, BoundsOfNoExtentGiveNoNaNAndHeldEdgesAreFreed)
@@ -188,13 +254,16 @@ TEST(Envelope, BoundsOfNoExtentGiveNoNaNAndHeldEdgesAreFreed)
             EXPECT_GT(p.x, -5000);
             EXPECT_LT(p.x, 5000);
         }
-    // Set up and never applied: the held edges go with the array (the
-    // leak checker of the sanitizer build sees it).
-    EnvShape other;
-    other.Square();
-    CObArray held;
-    SetupEnvelopeEdges(&other.s, &held);
-    ClearEnvelopeEdges(&held);
+    // Set up and never applied: the held edges go with the array.
+    const long edgesInUse = ShapeEdgePool().InUse();
+    {
+        EnvShape other;
+        other.Square();
+        CObArray held;
+        SetupEnvelopeEdges(&other.s, &held);
+        ClearEnvelopeEdges(&held);
+    }
+    EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse);
     ClearEnvelopeEdges(&edges);
     ClearEnvelopeEdges(nullptr);
 }

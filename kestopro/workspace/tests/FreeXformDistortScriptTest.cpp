@@ -174,7 +174,8 @@ TEST_F(DistortScript, CornersSidesAndTapersMoveTheQuadrilateralAsOneUndoableStep
         {"taper down", "down 0,0 shift; move 0,10 shift; move 0,15 shift; up 0,15 shift",
          {{0, 300}, {2000, 0}, {2000, 2000}, {0, 1700}}},
         // The top side's middle handle moves both its corners.
-        {"side", "down 50,0; move 50,-10; move 55,-15; up 55,-15", {{100, -300}, {2100, -300}, {2000, 2000}, {0, 2000}}},
+        {"side", "down 50,0; move 50,-10; move 55,-15; up 55,-15",
+         {{100, -300}, {2100, -300}, {2000, 2000}, {0, 2000}}},
         // Across the opposite diagonal: the last convex position stays.
         {"fold", "down 0,0; move 10,10; move 125,125; up 125,125", {{200, 200}, {2000, 0}, {2000, 2000}, {0, 2000}}},
     };
@@ -254,6 +255,43 @@ TEST_F(DistortScript, CurvesAreSplitAtTheirExtremesBeforeTheFirstDistortion)
         if (o->GetCPicShapePtr())
             curves += DsCurves(&o->GetCPicShapePtr()->shape);
     EXPECT_EQ(curves, 2) << s.Shapes();
+}
+
+TEST_F(DistortScript, CtrlDuringACornerScaleDistortsAndReleasingItResumesScaling)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int step;
+        SRECT drawn;   // xmin, xmax, ymin, ymax
+    };
+    const Case cases[] = {
+        // Ctrl held to the end: the top right corner alone moves.
+        {"distort", "down 100,0; move 110,0 cmd; move 120,0 cmd; up 120,0 cmd", kEditDistort, {0, 2400, 0, 2000}},
+        // Released: the distortion goes, the corner scales about the centre
+        // (1.4 by 0.8).
+        {"resumed", "down 100,0; move 110,0 cmd; move 120,10; up 120,10", kEditScale, {-400, 2400, 200, 1800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.View()->GetMode(), 7);
+        const SRECT before = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+        s.Run(c.script);
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_GT(steps.size(), stepsBefore) << s.History();
+        EXPECT_EQ(steps.back(), c.step) << s.History();
+        EXPECT_EQ(std::count(steps.begin() + stepsBefore, steps.end(), kEditDistort) +
+                      std::count(steps.begin() + stepsBefore, steps.end(), kEditScale),
+                  1)
+            << s.History();
+        const SRECT drawn = Drawn();
+        for (SCOORD d : {drawn.xmin - c.drawn.xmin, drawn.xmax - c.drawn.xmax, drawn.ymin - c.drawn.ymin,
+                         drawn.ymax - c.drawn.ymax})
+            EXPECT_LE(std::abs(d), 3) << DsRect(drawn);
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(DsSame(before, Drawn())) << DsRect(Drawn());
+    }
 }
 
 // The envelope ring of the square: 0 (0,2000) along the bottom to 6
@@ -361,6 +399,18 @@ TEST_F(DistortScript, UndoRestoresTheEnvelopeHandlesAndTheNextDragStartsFromThem
     EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e.data(), 25);
     EXPECT_NEAR(Drawn().xmax, 2100, 25) << DsRect(Drawn());
     EXPECT_NEAR(Drawn().ymin, -300, 25) << DsRect(Drawn());
+    // A cancelled drag, moved or not, leaves points, drawing and history.
+    const SRECT bent = Drawn();
+    const size_t steps = s.UndoTypes().size();
+    for (const char* script :
+         {"down 2100,1000tw; move 2300,1100tw; move 2500,1200tw; cancel", "down 2100,1000tw; cancel"}) {
+        SCOPED_TRACE(script);
+        s.Run(script);
+        EXPECT_TRUE(DsSame(bent, Drawn())) << DsRect(Drawn());
+        EXPECT_EQ(s.UndoTypes().size(), steps) << s.History();
+        e = Envelope();
+        EXPECT_TRUE(DsNear(e[9], SPOINT{2100, 1000})) << DsPoints(e.data(), 25);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -111,6 +112,56 @@ TEST_F(FreeXformScript, CornerDragsScaleAsOneStepThatUndoesRedoesAndIsSaved)
         s.Doc()->Undo();
         s.View()->UpdateHandles();
     }
+}
+
+TEST_F(FreeXformScript, PixelSnappingPutsTheDraggedCornerOnTheGrid)
+{
+    // At 400 % the pointer lands on 5-twip steps: the corner (2000,1000) to
+    // (3015,1505) scales by 2.015 and 2.01; snapped to the document's pixels,
+    // (3020,1500), by 2.02 and 2.0.
+    s.Run("zoom 400");
+    for (const bool pixels : {false, true}) {
+        SCOPED_TRACE(pixels);
+        s.Doc()->SetSnapToPixels(pixels ? 1 : 0);
+        s.Run("down 2000,1000tw; move 2500,1250tw; move 3013,1507tw; up 3013,1507tw");
+        const SRECT expected = pixels ? SRECT{-1020, 3020, -500, 1500} : SRECT{-1015, 3015, -505, 1505};
+        EXPECT_TRUE(FxNear(FxBoundsOf(drawing), expected)) << FxRect(FxBoundsOf(drawing));
+        EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+        s.Doc()->Undo();
+        s.View()->UpdateHandles();
+    }
+    s.Doc()->SetSnapToPixels(0);
+}
+
+TEST_F(FreeXformScript, ADoubleClickOnATweenedObjectBetweenKeyframesMakesAKeyframe)
+{
+    CPicFrame* key = s.Frame();
+    CPicLayer* layer = key->Layer();
+    ASSERT_NE(layer, nullptr);
+    key->SetDuration(10);
+    key->SetKeyMode(int{CPicFrame::kClassicTween} | int{CPicFrame::kAutoKeyframe});
+    s.Doc()->FreeTransactions(0);
+    s.View()->SetActiveFrame(4);
+    ASSERT_EQ(layer->FindFrame(4)->FrameNum(), 0);
+    s.Run("dbl 50,25");
+    ASSERT_NE(layer->FindFrame(4), nullptr);
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 4);
+    EXPECT_EQ(key->GetDuration(), 4);
+    ASSERT_FALSE(s.UndoTypes().empty());
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    s.Doc()->Undo();
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 0);
+}
+
+TEST_F(FreeXformScript, TheArrowDragsTheTransformHandlesItShows)
+{
+    s.Run("tool arrow");
+    s.View()->SetMode(7);
+    s.View()->UpdateHandles();
+    ASSERT_TRUE(drawing->IsSelected());
+    s.Run("down 100,50; move 120,60; move 150,75; up 150,75");
+    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(drawing));
+    EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
 }
 
 TEST_F(FreeXformScript, OutsideACornerRotatesAboutTheTransformationPointInOneOrthonormalStep)
