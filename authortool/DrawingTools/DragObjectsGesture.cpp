@@ -9,8 +9,10 @@
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
+#include "Timeline/FrameMotion.h"
 
 namespace {
 
@@ -72,6 +74,37 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     selectedObjects = view->GetSelectedStageObjects();
     for (CPicObj* object : selectedObjects)
         has3D = has3D || object->HasMatrix3D();
+    // A motion tween's key object moves: the span's state from now is what
+    // the move's step restores.
+    CViewParentIterBU frames(view, 0);
+    while (CPicShape* frame = frames.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        if (!key || !key->IsMotionObject())
+            continue;
+        for (CPicObj* child = key->GetFirstChild(); child && !motionFrame; child = child->GetNext())
+            if (child->IsSelected())
+                motionFrame = key;
+        if (motionFrame) {
+            motionUndo = motionFrame->GetUndoItem();
+            break;
+        }
+    }
+}
+
+ObjectDragger::~ObjectDragger() { CPicFrame::FreeUndoItem(motionUndo); }
+
+void ObjectDragger::SaveMotionUndo()
+{
+    if (!motionFrame)
+        return;
+    if (inTrial || !motionUndo) {
+        motionFrame->SaveUndo();
+        return;
+    }
+    motionFrame->SaveUndo(motionUndo);
+    // Taken when it heads the open step's items.
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->m_items == motionUndo)
+        motionUndo = nullptr;
 }
 
 SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
@@ -176,6 +209,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     CDocumentPage* page = view->GetPage();
     TransactionBlock block(page);
     block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
+    inTrial = true;
     try {
         DragFinished(option);
         block.EndTransaction();
@@ -183,6 +217,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         block.AbortTransaction(nullptr);
         nothingToUndo = true;
     }
+    inTrial = false;
 }
 
 void ObjectDragger::DragFinished(bool option)
@@ -198,6 +233,7 @@ void ObjectDragger::DragFinished(bool option)
         TransactionBlock block(page);
         block.BeginTransaction(kMoveKindEdit, descriptor);
         try {
+            SaveMotionUndo();
             bool copied = true;
             if (copy) {
                 if (stagePlayer) {
@@ -210,6 +246,8 @@ void ObjectDragger::DragFinished(bool option)
             if (copied) {
                 view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
                 view->MergeSelection(true, false);
+                if (motionFrame)
+                    kestopro::GetFrameMotion().RecalculateMotionObjectFrames(motionFrame);
                 // Only a step that really moved something can be taken back
                 // by the next update.
                 nothingToUndo = false;

@@ -20,6 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
@@ -203,6 +204,36 @@ TEST_F(ArrowScript, ADragTellsThePanelsWhereTheSelectionIs)
     EXPECT_EQ(bounds.heard[2].xmin, 4000);
     EXPECT_EQ(bounds.heard[2].ymin, 1000);
     EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+}
+
+// Moving a motion tween's key object recalculates the span's frames; one
+// Undo puts the span back as it was before the drag.
+TEST_F(ArrowScript, MovingAMotionTweensObjectRecalculatesItsSpan)
+{
+    struct RecordingMotion : kestopro::FrameMotion {
+        void RecalculateMotionObjectFrames(CPicFrame* span) override
+        {
+            ++recalculated;
+            span->SetLabel(CString::FromUtf8("recalculated " + std::to_string(recalculated)), CPicFrame::kLabelName);
+        }
+        int recalculated = 0;
+    } motion;
+    kestopro::FrameMotion* before = kestopro::SetFrameMotion(&motion);
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Frame()->SetKeyMode(CPicFrame::kMotionSpan);
+    s.Frame()->SetLabel(CString("start"), CPicFrame::kLabelName);
+    s.Doc()->FreeTransactions(0);
+    ASSERT_TRUE(s.Frame()->IsMotionObject());
+    s.Run("click 50,25; down 50,25; move 60,25; move 150,75; up 150,75");
+    kestopro::SetFrameMotion(before);
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
+    ASSERT_GE(motion.recalculated, 1);
+    EXPECT_EQ(s.Frame()->GetLabel().ToUtf8(), "recalculated " + std::to_string(motion.recalculated));
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(s.Frame()->GetLabel().ToUtf8(), "start");
+    EXPECT_TRUE(s.Frame()->IsMotionObject());
 }
 
 // Option decides at the release: the selection is copied there and the
