@@ -10,6 +10,7 @@
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -377,12 +378,25 @@ TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
     s.Run(press + drag + "; cancel");
     EXPECT_EQ(oval->startAngle, before);
     EXPECT_EQ(s.History(), "|");
+    struct CreatingHeard : orrin::messaging::Listener<const kestopro::messaging::ToolCreatingObjectMessage&> {
+        void ListenToMessage(const kestopro::messaging::ToolCreatingObjectMessage& m) override { heard.push_back(m); }
+        std::vector<kestopro::messaging::ToolCreatingObjectMessage> heard;
+    } creating;
+    creating.ListenTo(kestopro::messaging::GetToolCreatingObjectMessageBroadcaster());
     for (int mode : {20, 18}) {
         SCOPED_TRACE(mode);
         pencil->SetMode(mode);
+        creating.heard.clear();
         s.Run(press + drag + "; up " + at(SPOINT{2000, 4000}));
         EXPECT_NE(oval->startAngle, before);
         EXPECT_EQ(s.UndoTypes().back(), 347) << s.History();
+        // The finish tells the panels the oval's bounds and the last point.
+        ASSERT_EQ(creating.heard.size(), 1u);
+        EXPECT_EQ(creating.heard[0].point.x, 2000);
+        EXPECT_EQ(creating.heard[0].point.y, 4000);
+        EXPECT_FALSE(RectIsEmpty(&creating.heard[0].bounds));
+        EXPECT_LE(creating.heard[0].bounds.xmin, 0);
+        EXPECT_GE(creating.heard[0].bounds.xmax, 4000);
         const PENCIL::ShapeToolSettings& got = mode == 18 ? pencil->plainSettings : pencil->primitiveSettings;
         EXPECT_DOUBLE_EQ(got.ovalStartAngle, oval->startAngle);
         s.Doc()->Undo();
