@@ -7,8 +7,10 @@
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ShapeReshaper.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
@@ -722,6 +724,26 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     dragInProgress = true;
     CPicObj* object = target.obj;
     ownerFrame = object ? dynamic_cast<CPicFrame*>(object->GetParent()) : nullptr;
+    // A handle of a text resizes its box. The handles sit on the box, which
+    // the glyphs need not reach.
+    CPicObj* boxed = object;
+    if (!boxed) {
+        CSketchViewTarget byBox;
+        byBox.point = point;
+        byBox.textByBounds = true;
+        view->FindTarget(&byBox);
+        boxed = byBox.obj;
+    }
+    if (boxed && boxed->IsPicText()) {
+        auto* text = static_cast<CPicText*>(boxed);
+        SPOINT handlePoint{0, 0};
+        int handle = text->HitHandle(&handlePoint, &point, view->HitHandleErr());
+        if (handle >= 0) {
+            if (handle == 3 && !text->IsEditable() && text->GetTextOrientation() == 1)
+                handle = 2;
+            return std::make_unique<DragGestureTextResize>(this, view, text, handle, handlePoint, true);
+        }
+    }
 
     bool move = false;
     // A tweened instance between keyframes: a keyframe is made for it.
@@ -798,5 +820,10 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
         if (!view->HitHandles(&p, true))
             return std::make_unique<SelectionRectDragGesture>(this, view);
     }
+    // The free transform handles shown for the selection come first.
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->FreeXform())
+        if (auto handleDrag = tools->FreeXform()->DragCreateHitHandleGesture(view, point, option != 0, shift != 0,
+                                                                             command != 0))
+            return handleDrag;
     return std::make_unique<DragObjectsGesture>(this, view, point, option != 0 || command != 0);
 }

@@ -20,6 +20,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -235,6 +236,50 @@ TEST_F(ArrowScript, MovingAMotionTweensObjectRecalculatesItsSpan)
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
     EXPECT_EQ(s.Frame()->GetLabel().ToUtf8(), "start");
     EXPECT_TRUE(s.Frame()->IsMotionObject());
+}
+
+// A press on a handle of a text resizes its box as one Resize Text step;
+// under the free transform tool the arrow held by Command drags the
+// transform handles instead of moving the selection.
+TEST_F(ArrowScript, HandlesOfTextsAndOfTheTransformBoxStartTheirOwnDrags)
+{
+    s.Run("tool text; click 100,100");
+    CPicText* text = nullptr;
+    for (CPicObj* o = s.Frame()->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsPicText())
+            text = static_cast<CPicText*>(o);
+    ASSERT_NE(text, nullptr);
+    text->SetText(CString(u"Kesto"));
+    text->Compose(false);
+    s.View()->ActivateText(nullptr);
+    s.Run("tool arrow");
+    text->SetHorizFlex(true);
+    text->Compose(false);
+    const int32_t width = text->frameRect.xmax - text->frameRect.xmin;
+    SPOINT handle;
+    text->GetHandlePoint(&handle);
+    auto at = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    const SPOINT end{handle.x + 1000, handle.y};
+    s.Run("down " + at(handle) + "; move " + at(SPOINT{handle.x + 300, handle.y}) + "; move " + at(end) + "; up " +
+          at(end));
+    EXPECT_EQ(s.UndoTypes().back(), 164) << s.History();
+    EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width + 1000, 40);
+    text->Select(false, false);
+    s.Doc()->FreeTransactions(0);
+
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{4000, 6000, 4000, 5000});
+    s.Run("click 250,225");
+    ASSERT_TRUE(drawing->IsSelected());
+    // The view shows the transform box (as the free transform tool leaves
+    // it when it hands a press to the arrow).
+    s.View()->SetMode(7);
+    s.View()->UpdateHandles();
+    // The bottom right corner, about the centre: twice the size.
+    s.Run("down 300,250; move 310,255; move 330,265; move 350,275; up 350,275");
+    EXPECT_NE(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_NEAR(ArrowBoundsOf(drawing).xmin, 3000, 2);
+    EXPECT_NEAR(ArrowBoundsOf(drawing).xmax, 7000, 2);
+    s.Run("tool arrow");
 }
 
 // Option decides at the release: the selection is copied there and the
