@@ -750,6 +750,13 @@ public:
     // Only the active view draws handles, for a mode other than 0 with a
     // handle rectangle.
     void DrawHandles(CDraw* draw) override;
+    // The selected paths of the editable layers' drawings (bottom layer
+    // first, each in its layer's colour), drawn while the curve handles are
+    // shown.
+    void DrawBezierHandles(CDraw* draw) override;
+    // The selected paths of the shape and of the shapes inside it;
+    // `matrix` places the shape (null: where it is).
+    void DrawBezierHandles(CPicShape* shape, CDraw* draw, const MATRIX* matrix, SRGB colour);
     void DrawObjSpaceBounds(const SRECT* r, CDraw* draw, bool drawHandles, uint16_t style, bool drawCentre,
                             const SPOINT* centre);
     void DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawHandles, uint16_t style, bool drawCentre);

@@ -10,9 +10,12 @@
 
 #include "AppFramework/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
@@ -252,3 +255,58 @@ void CSketchView::DrawPixelGrid(CDraw* draw)
     for (int64_t x = xmin - xmin % s; x <= lastX; x += 20)
         lineAt(x, ymin, x, ymax);
 }
+
+void CSketchView::DrawBezierHandles(CDraw* draw)
+{
+    CPicPage* page = PageObj();
+    if (!draw || !page)
+        return;
+    const int active = ActiveFrame();
+    const bool several = ShowBetween() || EditMultiple();
+    const int first = several ? FirstOnion() : active;
+    const int last = several ? LastOnion() : active;
+    for (int i = page->GetNumLayers() - 1; i >= 0; --i) {
+        CPicLayer* layer = page->GetLayerFromIndex(i);
+        if (!layer || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        SRGB colour;
+        colour.all = layer->GetLayerColor();
+        for (int index = first; index <= last;) {
+            CPicFrame* key = layer->FindFrame(index);
+            if (!key)
+                break;
+            const int start = key->FrameNum();
+            const bool tweened = key->GetSpanType() != CPicFrame::kStatic;
+            // A static keyframe while editing several frames or covering the
+            // active one; a tween's keyframe where it begins. A motion span's
+            // handles are those of its path, drawn with the motion path.
+            const bool shown = !tweened ? EditMultiple() || (start <= active && active < start + key->GetDuration())
+                                        : start == active || (EditMultiple() && start == index);
+            if (shown && !key->IsMotionObject())
+                DrawBezierHandles(key, draw, nullptr, colour);
+            // The next keyframe once the index passes this one's span.
+            index = std::max(index + 1, start + std::max(1, key->GetDuration()));
+        }
+    }
+}
+
+void CSketchView::DrawBezierHandles(CPicShape* shape, CDraw* draw, const MATRIX* matrix, SRGB colour)
+{
+    if (!shape || !draw)
+        return;
+    if (CBezierCurveList* list = shape->shape.bezierList; list && list->GetNumCurves() > 0)
+        CBezierCurveDragDraw::DrawCurvesInListUsingDC(this, draw, list, true, &colour, false,
+                                                      matrix && !MatrixIsIdentity(matrix) ? matrix : nullptr);
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext()) {
+        CPicShape* inner = child->IsPicShape() ? child->GetCPicShapePtr() : nullptr;
+        if (!inner || child->IsPicFrame())
+            continue;
+        MATRIX own;
+        child->GetMatrix(&own);
+        MATRIX placed = own;
+        if (matrix)
+            MatrixConcat(&own, matrix, &placed);
+        DrawBezierHandles(inner, draw, &placed, colour);
+    }
+}
+
