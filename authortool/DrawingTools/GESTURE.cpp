@@ -60,6 +60,26 @@ bool IsPrimitive(const CPicObj* object)
 
 bool EdgeHasStroke(const SHAPE_EDGE* edge) { return edge && (edge->line & styleIndexMask) != 0; }
 
+// The text (the hit object, else a text whose box holds the point: its
+// handles sit on the box, which the glyphs need not reach) with one of its
+// handles under the point; that handle and its point.
+CPicText* TextWithHandleAt(CSketchView* view, CPicObj* hit, SPOINT point, int& handle, SPOINT& handlePoint)
+{
+    CPicObj* boxed = hit;
+    if (!boxed) {
+        CSketchViewTarget byBox;
+        byBox.point = point;
+        byBox.textByBounds = true;
+        view->FindTarget(&byBox);
+        boxed = byBox.obj;
+    }
+    if (!boxed || !boxed->IsPicText())
+        return nullptr;
+    auto* text = static_cast<CPicText*>(boxed);
+    handle = text->HitHandle(&handlePoint, &point, view->HitHandleErr());
+    return handle >= 0 ? text : nullptr;
+}
+
 bool ShiftSelectSetting()
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -510,10 +530,18 @@ bool GESTURE::SetCursor(CSketchView* view, SPOINT* point)
         else
             cursor = target.vertex ? kCursorReshapeCorner : kCursorReshape;
     } else if (!target.obj) {
-        if (target.contour)
+        int handle = -1;
+        SPOINT handlePoint{0, 0};
+        if (target.contour) {
             cursor = kCursorSelectMove;
-        else if (target.guide)
+        } else if (target.guide) {
             cursor = target.guide->IsVertical() ? kCursorGuideVertical : kCursorGuideHorizontal;
+        } else if (CPicText* text = TextWithHandleAt(view, nullptr, *point, handle, handlePoint)) {
+            // The handle of a text's box, beside its glyphs.
+            cursor = static_cast<unsigned>(text->GetCursorID(handle));
+            if (cursor == 0)
+                return false;
+        }
     } else {
         objectRule = true;
     }
@@ -724,25 +752,13 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     dragInProgress = true;
     CPicObj* object = target.obj;
     ownerFrame = object ? dynamic_cast<CPicFrame*>(object->GetParent()) : nullptr;
-    // A handle of a text resizes its box. The handles sit on the box, which
-    // the glyphs need not reach.
-    CPicObj* boxed = object;
-    if (!boxed) {
-        CSketchViewTarget byBox;
-        byBox.point = point;
-        byBox.textByBounds = true;
-        view->FindTarget(&byBox);
-        boxed = byBox.obj;
-    }
-    if (boxed && boxed->IsPicText()) {
-        auto* text = static_cast<CPicText*>(boxed);
-        SPOINT handlePoint{0, 0};
-        int handle = text->HitHandle(&handlePoint, &point, view->HitHandleErr());
-        if (handle >= 0) {
-            if (handle == 3 && !text->IsEditable() && text->GetTextOrientation() == 1)
-                handle = 2;
-            return std::make_unique<DragGestureTextResize>(this, view, text, handle, handlePoint, true);
-        }
+    // A handle of a text resizes its box.
+    int textHandle = -1;
+    SPOINT handlePoint{0, 0};
+    if (CPicText* text = TextWithHandleAt(view, object, point, textHandle, handlePoint)) {
+        if (textHandle == 3 && !text->IsEditable() && text->GetTextOrientation() == 1)
+            textHandle = 2;
+        return std::make_unique<DragGestureTextResize>(this, view, text, textHandle, handlePoint, true);
     }
 
     bool move = false;

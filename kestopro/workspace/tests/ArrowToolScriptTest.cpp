@@ -260,6 +260,10 @@ TEST_F(ArrowScript, HandlesOfTextsAndOfTheTransformBoxStartTheirOwnDrags)
     text->GetHandlePoint(&handle);
     auto at = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
     const SPOINT end{handle.x + 1000, handle.y};
+    // The cursor over the handle is the text's own.
+    s.Run("move " + at(handle));
+    EXPECT_NE(s.Cursor(), GESTURE::kCursorSelect);
+    EXPECT_NE(s.Cursor(), GESTURE::kCursorSelectMove);
     s.Run("down " + at(handle) + "; move " + at(SPOINT{handle.x + 300, handle.y}) + "; move " + at(end) + "; up " +
           at(end));
     EXPECT_EQ(s.UndoTypes().back(), 164) << s.History();
