@@ -9,7 +9,9 @@
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Timeline/FrameMotion.h"
@@ -45,6 +47,12 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     selectionBounds = SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     if (!view)
         return;
+    // The hints go with the selected edges they sit on, found while the
+    // edges are still in the drawing.
+    if (CPicLayer* layer = view->ActiveLayer()) {
+        hintFrame = layer->FindFrame(view->ActiveFrame());
+        movingHints = LocateMovingHints(hintFrame, true);
+    }
     inPlaceMatrix = view->GetInPlaceMatrix();
     MatrixInvert(&inPlaceMatrix, &inPlaceInverse);
     view->SelectionBounds(&selectionBounds, false);
@@ -91,7 +99,11 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     }
 }
 
-ObjectDragger::~ObjectDragger() { CPicFrame::FreeUndoItem(motionUndo); }
+ObjectDragger::~ObjectDragger()
+{
+    CPicFrame::FreeUndoItem(motionUndo);
+    DeleteMovingHints(&movingHints);
+}
 
 void ObjectDragger::SaveMotionUndo()
 {
@@ -245,6 +257,7 @@ void ObjectDragger::DragFinished(bool option)
             }
             if (copied) {
                 view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
+                TransformMorphHints(hintFrame, movingHints, &moveMatrix);
                 view->MergeSelection(true, false);
                 if (motionFrame)
                     kestopro::GetFrameMotion().RecalculateMotionObjectFrames(motionFrame);

@@ -17,6 +17,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "playerengine/Geometry.h"
 
+class CObList;
 class CPicFrame;
 class CPicFrameUndoItem;
 
@@ -84,6 +85,10 @@ protected:
     CPicFrameUndoItem* motionUndo = nullptr;
     // DragFinished runs for a trial step.
     bool inTrial = false;
+    // The shape hints on the selected edges of the active keyframe, which
+    // move with the selection (each step saves them).
+    CPicFrame* hintFrame = nullptr;
+    CObList* movingHints = nullptr;
 };
 
 // The move on the live stage: the player shows the objects moved; the

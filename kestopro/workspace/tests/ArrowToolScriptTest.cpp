@@ -16,7 +16,9 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -284,6 +286,35 @@ TEST_F(ArrowScript, HandlesOfTextsAndOfTheTransformBoxStartTheirOwnDrags)
     EXPECT_NEAR(ArrowBoundsOf(drawing).xmin, 3000, 2);
     EXPECT_NEAR(ArrowBoundsOf(drawing).xmax, 7000, 2);
     s.Run("tool arrow");
+}
+
+// A shape hint on the edges of a moved fill moves with it, as part of the
+// move's one step.
+TEST_F(ArrowScript, ShapeHintsOnTheMovedEdgesFollowTheSelection)
+{
+    CPicFrame* first = s.Frame();
+    first->SetDuration(10);
+    CPicFrame* second = static_cast<CPicLayer*>(first->GetParent())->Create();
+    second->SetDuration(5);
+    picshapetest::AddFilledRect(first, SRECT{2000, 6000, 2000, 5000}, kArrowRed);
+    picshapetest::AddFilledRect(second, SRECT{3000, 9000, 2000, 5000}, 0xff0000ffu);
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    first->SetMorphDirty();
+    bool limit = false;
+    first->AddNewShapeHint(limit);
+    ASSERT_NE(first->GetHints(), nullptr);
+    auto* hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
+    hint->startPoint = SPOINT{2000, 3500};   // on the left edge
+    s.Doc()->FreeTransactions(0);
+    s.Run("click 200,175");
+    ASSERT_TRUE(ShapeHasSelection(&first->shape));
+    s.Run("down 200,175; move 210,175; move 250,175; move 300,175; up 300,175");
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(hint->startPoint.x, 4000);
+    EXPECT_EQ(hint->startPoint.y, 3500);
+    s.Doc()->Undo();
+    hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
+    EXPECT_EQ(hint->startPoint.x, 2000);
 }
 
 // Option decides at the release: the selection is copied there and the
