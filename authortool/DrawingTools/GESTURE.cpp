@@ -60,24 +60,31 @@ bool IsPrimitive(const CPicObj* object)
 
 bool EdgeHasStroke(const SHAPE_EDGE* edge) { return edge && (edge->line & styleIndexMask) != 0; }
 
-// The text (the hit object, else a text whose box holds the point: its
-// handles sit on the box, which the glyphs need not reach) with one of its
-// handles under the point; that handle and its point.
+// The text with one of its handles under the point: the hit object, else,
+// with nothing hit, the topmost text of the editable frames (its handles
+// sit on its box, which its glyphs need not reach); that handle and its
+// point.
 CPicText* TextWithHandleAt(CSketchView* view, CPicObj* hit, SPOINT point, int& handle, SPOINT& handlePoint)
 {
-    CPicObj* boxed = hit;
-    if (!boxed) {
-        CSketchViewTarget byBox;
-        byBox.point = point;
-        byBox.textByBounds = true;
-        view->FindTarget(&byBox);
-        boxed = byBox.obj;
-    }
-    if (!boxed || !boxed->IsPicText())
-        return nullptr;
-    auto* text = static_cast<CPicText*>(boxed);
-    handle = text->HitHandle(&handlePoint, &point, view->HitHandleErr());
-    return handle >= 0 ? text : nullptr;
+    const int32_t tolerance = view->HitHandleErr();
+    auto handleOf = [&](CPicObj* object) -> CPicText* {
+        if (!object || !object->IsPicText() || object->IsLocked())
+            return nullptr;
+        auto* text = static_cast<CPicText*>(object);
+        handle = text->HitHandle(&handlePoint, &point, tolerance);
+        return handle >= 0 ? text : nullptr;
+    };
+    if (hit)
+        return handleOf(hit);
+    CPicText* found = nullptr;
+    CViewParentIter frames(view, 0);
+    while (CPicShape* frame = frames.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicText* text = handleOf(child))
+                found = text;
+    if (found)
+        handle = found->HitHandle(&handlePoint, &point, tolerance);
+    return found;
 }
 
 bool ShiftSelectSetting()
