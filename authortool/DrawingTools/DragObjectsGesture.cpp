@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -136,10 +138,19 @@ SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
     return SPOINT{clampAxis(bounds.xmin, bounds.xmax, d.x), clampAxis(bounds.ymin, bounds.ymax, d.y)};
 }
 
+bool ObjectDragger::OnlyMotionSpansSelected() const
+{
+    CFrameSelectionList* frames = view ? view->GetFrameSelectionList() : nullptr;
+    return frames && frames->HasAllMotionObjectSelection();
+}
+
 void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
 {
     if (!view)
         return;
+    // Motion tweens alone are never copied.
+    if (copyAllowed && OnlyMotionSpansSelected())
+        copyAllowed = false;
     // Moves of a twip or less are jitter.
     if (updated && std::llabs(int64_t{point.x} - lastPoint.x) <= 1 && std::llabs(int64_t{point.y} - lastPoint.y) <= 1)
         return;
@@ -219,12 +230,18 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     DragAborted();
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
     CDocumentPage* page = view->GetPage();
+    CSketchDoc* doc = view->GetDocument();
+    CUndoTransaction* newest = doc ? doc->GetCurrentUndo() : nullptr;
     TransactionBlock block(page);
     block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
     inTrial = true;
     try {
         DragFinished(option);
         block.EndTransaction();
+        // A trial that recorded a step (a copy that failed after lifting the
+        // selection, too) is taken back by the next update.
+        if (doc && doc->GetCurrentUndo() != newest)
+            nothingToUndo = false;
     } catch (...) {
         block.AbortTransaction(nullptr);
         nothingToUndo = true;
@@ -316,6 +333,8 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
         singleObject->GetMatrix(&objectMatrix);
     }
     copyShown = !copy;
+    if (OnlyMotionSpansSelected())
+        copyAllowed = false;
     if (stagePlayer) {
         stagePlayer->SetInDrag(true);
         inDrag = true;

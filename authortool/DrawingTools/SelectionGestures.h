@@ -54,6 +54,8 @@ protected:
     // The moved motion span's state into the open step: the state from
     // before the drag for the final step, the state now for a trial step.
     void SaveMotionUndo();
+    // The timeline's frame selection holds motion tween spans only.
+    bool OnlyMotionSpansSelected() const;
 
     bool nothingToUndo = true;
     bool livePreview = true;
