@@ -1274,9 +1274,11 @@ public:
     // its working copy is reloaded from it (ReloadLibraryMedia), once.
     // A library name that leads outside LIBRARY is never read.
     void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
-    // Reloads a bitmap or sound item from a file; false when it could not.
-    // No media import is built in yet: nothing reloads.
-    virtual bool ReloadLibraryMedia(CMediaElem* item, const CString& source) { return false; }
+    // Reloads a bitmap item's pixels and size from an image file; false, the
+    // item unchanged, when the file cannot be read as an image (PNG files are
+    // the image kind read so far) or the item is a sound (no sound files are
+    // read yet).
+    bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
 
 private:
     struct ExternalEdits;

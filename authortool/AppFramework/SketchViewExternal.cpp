@@ -3,6 +3,7 @@
 // applications.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -21,7 +22,9 @@
 #include "ObjectStore/PicShape.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/standin/MediaImport.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -147,6 +150,28 @@ fs::path LibrarySourceInside(const fs::path& library, const CString& name)
 }
 
 } // namespace
+
+bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
+{
+    if (!item || !item->IsMediaBits() || source.IsEmpty())
+        return false;
+    std::ifstream in(fs::path(source.ToUtf8()), std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    // An image file beyond what the bitmap buffer can hold is not read in.
+    constexpr std::streamoff kMaxImageFile = std::streamoff{1} << 30;
+    if (size <= 0 || size > kMaxImageFile)
+        return false;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    in.seekg(0, std::ios::beg);
+    if (!in.read(bytes.data(), size))
+        return false;
+    // The item keeps its own source path; only its pixels change.
+    return ImportPNG(CString(), nullptr, static_cast<CMediaBits*>(item), false, nullptr, false, bytes.data(),
+                     bytes.size(), false);
+}
 
 void CSketchView::UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc)
 {

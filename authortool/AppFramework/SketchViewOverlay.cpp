@@ -10,9 +10,12 @@
 
 #include "AppFramework/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
@@ -252,3 +255,4 @@ void CSketchView::DrawPixelGrid(CDraw* draw)
     for (int64_t x = xmin - xmin % s; x <= lastX; x += 20)
         lineAt(x, ymin, x, ymax);
 }
+

@@ -3,14 +3,20 @@
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolMessages.h"
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MorphHint.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
+#include "Timeline/FrameMotion.h"
 
 namespace {
 
@@ -43,6 +49,12 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     selectionBounds = SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     if (!view)
         return;
+    // The hints go with the selected edges they sit on, found while the
+    // edges are still in the drawing.
+    if (CPicLayer* layer = view->ActiveLayer()) {
+        hintFrame = layer->FindFrame(view->ActiveFrame());
+        movingHints = LocateMovingHints(hintFrame, true);
+    }
     inPlaceMatrix = view->GetInPlaceMatrix();
     MatrixInvert(&inPlaceMatrix, &inPlaceInverse);
     view->SelectionBounds(&selectionBounds, false);
@@ -72,6 +84,41 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     selectedObjects = view->GetSelectedStageObjects();
     for (CPicObj* object : selectedObjects)
         has3D = has3D || object->HasMatrix3D();
+    // A motion tween's key object moves: the span's state from now is what
+    // the move's step restores.
+    CViewParentIterBU frames(view, 0);
+    while (CPicShape* frame = frames.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        if (!key || !key->IsMotionObject())
+            continue;
+        for (CPicObj* child = key->GetFirstChild(); child && !motionFrame; child = child->GetNext())
+            if (child->IsSelected())
+                motionFrame = key;
+        if (motionFrame) {
+            motionUndo = motionFrame->GetUndoItem();
+            break;
+        }
+    }
+}
+
+ObjectDragger::~ObjectDragger()
+{
+    CPicFrame::FreeUndoItem(motionUndo);
+    DeleteMovingHints(&movingHints);
+}
+
+void ObjectDragger::SaveMotionUndo()
+{
+    if (!motionFrame)
+        return;
+    if (inTrial || !motionUndo) {
+        motionFrame->SaveUndo();
+        return;
+    }
+    motionFrame->SaveUndo(motionUndo);
+    // Taken when it heads the open step's items.
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->m_items == motionUndo)
+        motionUndo = nullptr;
 }
 
 SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
@@ -91,10 +138,19 @@ SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
     return SPOINT{clampAxis(bounds.xmin, bounds.xmax, d.x), clampAxis(bounds.ymin, bounds.ymax, d.y)};
 }
 
+bool ObjectDragger::OnlyMotionSpansSelected() const
+{
+    CFrameSelectionList* frames = view ? view->GetFrameSelectionList() : nullptr;
+    return frames && frames->HasAllMotionObjectSelection();
+}
+
 void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
 {
     if (!view)
         return;
+    // Motion tweens alone are never copied.
+    if (copyAllowed && OnlyMotionSpansSelected())
+        copyAllowed = false;
     // Moves of a twip or less are jitter.
     if (updated && std::llabs(int64_t{point.x} - lastPoint.x) <= 1 && std::llabs(int64_t{point.y} - lastPoint.y) <= 1)
         return;
@@ -174,15 +230,23 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     DragAborted();
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
     CDocumentPage* page = view->GetPage();
+    CSketchDoc* doc = view->GetDocument();
+    CUndoTransaction* newest = doc ? doc->GetCurrentUndo() : nullptr;
     TransactionBlock block(page);
     block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
+    inTrial = true;
     try {
         DragFinished(option);
         block.EndTransaction();
+        // A trial that recorded a step (a copy that failed after lifting the
+        // selection, too) is taken back by the next update.
+        if (doc && doc->GetCurrentUndo() != newest)
+            nothingToUndo = false;
     } catch (...) {
         block.AbortTransaction(nullptr);
         nothingToUndo = true;
     }
+    inTrial = false;
 }
 
 void ObjectDragger::DragFinished(bool option)
@@ -198,6 +262,7 @@ void ObjectDragger::DragFinished(bool option)
         TransactionBlock block(page);
         block.BeginTransaction(kMoveKindEdit, descriptor);
         try {
+            SaveMotionUndo();
             bool copied = true;
             if (copy) {
                 if (stagePlayer) {
@@ -209,7 +274,10 @@ void ObjectDragger::DragFinished(bool option)
             }
             if (copied) {
                 view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
+                TransformMorphHints(hintFrame, movingHints, &moveMatrix);
                 view->MergeSelection(true, false);
+                if (motionFrame)
+                    kestopro::GetFrameMotion().RecalculateMotionObjectFrames(motionFrame);
                 // Only a step that really moved something can be taken back
                 // by the next update.
                 nothingToUndo = false;
@@ -265,6 +333,8 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
         singleObject->GetMatrix(&objectMatrix);
     }
     copyShown = !copy;
+    if (OnlyMotionSpansSelected())
+        copyAllowed = false;
     if (stagePlayer) {
         stagePlayer->SetInDrag(true);
         inDrag = true;

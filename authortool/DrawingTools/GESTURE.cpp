@@ -10,6 +10,7 @@
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ShapeReshaper.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
@@ -58,6 +59,33 @@ bool IsPrimitive(const CPicObj* object)
 }
 
 bool EdgeHasStroke(const SHAPE_EDGE* edge) { return edge && (edge->line & styleIndexMask) != 0; }
+
+// The text with one of its handles under the point: the hit object, else,
+// with nothing hit, the topmost text of the editable frames (its handles
+// sit on its box, which its glyphs need not reach); that handle and its
+// point.
+CPicText* TextWithHandleAt(CSketchView* view, CPicObj* hit, SPOINT point, int& handle, SPOINT& handlePoint)
+{
+    const int32_t tolerance = view->HitHandleErr();
+    auto handleOf = [&](CPicObj* object) -> CPicText* {
+        if (!object || !object->IsPicText() || object->IsLocked())
+            return nullptr;
+        auto* text = static_cast<CPicText*>(object);
+        handle = text->HitHandle(&handlePoint, &point, tolerance);
+        return handle >= 0 ? text : nullptr;
+    };
+    if (hit)
+        return handleOf(hit);
+    CPicText* found = nullptr;
+    CViewParentIter frames(view, 0);
+    while (CPicShape* frame = frames.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicText* text = handleOf(child))
+                found = text;
+    if (found)
+        handle = found->HitHandle(&handlePoint, &point, tolerance);
+    return found;
+}
 
 bool ShiftSelectSetting()
 {
@@ -509,10 +537,18 @@ bool GESTURE::SetCursor(CSketchView* view, SPOINT* point)
         else
             cursor = target.vertex ? kCursorReshapeCorner : kCursorReshape;
     } else if (!target.obj) {
-        if (target.contour)
+        int handle = -1;
+        SPOINT handlePoint{0, 0};
+        if (target.contour) {
             cursor = kCursorSelectMove;
-        else if (target.guide)
+        } else if (target.guide) {
             cursor = target.guide->IsVertical() ? kCursorGuideVertical : kCursorGuideHorizontal;
+        } else if (CPicText* text = TextWithHandleAt(view, nullptr, *point, handle, handlePoint)) {
+            // The handle of a text's box, beside its glyphs.
+            cursor = static_cast<unsigned>(text->GetCursorID(handle));
+            if (cursor == 0)
+                return false;
+        }
     } else {
         objectRule = true;
     }
@@ -723,6 +759,14 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     dragInProgress = true;
     CPicObj* object = target.obj;
     ownerFrame = object ? dynamic_cast<CPicFrame*>(object->GetParent()) : nullptr;
+    // A handle of a text resizes its box.
+    int textHandle = -1;
+    SPOINT handlePoint{0, 0};
+    if (CPicText* text = TextWithHandleAt(view, object, point, textHandle, handlePoint)) {
+        if (textHandle == 3 && !text->IsEditable() && text->GetTextOrientation() == 1)
+            textHandle = 2;
+        return std::make_unique<DragGestureTextResize>(this, view, text, textHandle, handlePoint, true);
+    }
 
     bool move = false;
     // A tweened instance between keyframes: a keyframe is made for it.

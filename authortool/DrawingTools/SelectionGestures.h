@@ -17,6 +17,10 @@
 #include "ObjectStore/DrawContext.h"
 #include "playerengine/Geometry.h"
 
+class CObList;
+class CPicFrame;
+class CPicFrameUndoItem;
+
 class CPicObj;
 class CPicShape;
 class CSketchView;
@@ -31,7 +35,7 @@ public:
     ObjectDragger(CSketchView* view, SPOINT point);
     ObjectDragger(const ObjectDragger&) = delete;
     ObjectDragger& operator=(const ObjectDragger&) = delete;
-    virtual ~ObjectDragger() = default;
+    virtual ~ObjectDragger();
 
     virtual void DragUpdate(SPOINT point, bool option, bool shift);
     virtual void DragFinished(bool option);
@@ -47,6 +51,12 @@ public:
     static SPOINT ClampDelta(const SRECT& bounds, SPOINT d);
 
 protected:
+    // The moved motion span's state into the open step: the state from
+    // before the drag for the final step, the state now for a trial step.
+    void SaveMotionUndo();
+    // The timeline's frame selection holds motion tween spans only.
+    bool OnlyMotionSpansSelected() const;
+
     bool nothingToUndo = true;
     bool livePreview = true;
     CSketchView* view;
@@ -70,6 +80,17 @@ protected:
     CStagePlayer* stagePlayer = nullptr;
     // Objects with 3D placement are among the selected ones.
     bool has3D = false;
+    // The motion tween span whose key object is selected, and its state from
+    // before the drag, which the final step records (kept across the trial
+    // steps, freed with the dragger when no step took it).
+    CPicFrame* motionFrame = nullptr;
+    CPicFrameUndoItem* motionUndo = nullptr;
+    // DragFinished runs for a trial step.
+    bool inTrial = false;
+    // The shape hints on the selected edges of the active keyframe, which
+    // move with the selection (each step saves them).
+    CPicFrame* hintFrame = nullptr;
+    CObList* movingHints = nullptr;
 };
 
 // The move on the live stage: the player shows the objects moved; the

@@ -7,6 +7,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeFeatures.h"
@@ -230,6 +231,8 @@ void ResizePrimitiveDragGesture::DragFinished(SPOINT last, SPOINT start, signed 
             SRECT bounds;
             m_view->SelectionBounds(&bounds, false);
             m_view->Track(&bounds);
+            // The panels that show the shape being made show the oval.
+            kestopro::messaging::BroadcastToolCreatingObject(bounds, last);
         }
         block.EndTransaction();
     } catch (...) {

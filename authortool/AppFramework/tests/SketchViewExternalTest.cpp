@@ -16,6 +16,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/standin/MediaImport.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Geometry/ShapeMerge.h"
@@ -165,18 +166,6 @@ TEST(SketchViewExternal, TheEditListChecksItsFilesWhenTheApplicationComesBack)
 
 namespace {
 
-// Counts the reloads the view asks for.
-class ReloadCountingView : public TestSketchView
-{
-public:
-    bool ReloadLibraryMedia(CMediaElem* item, const CString& source) override
-    {
-        reloads.push_back(source.ToUtf8());
-        return true;
-    }
-    std::vector<std::string> reloads;
-};
-
 CMediaBits* ExternalBitmap(CSketchDoc& doc, const char16_t* name)
 {
     auto* item = new CMediaBits;
@@ -188,6 +177,18 @@ CMediaBits* ExternalBitmap(CSketchDoc& doc, const char16_t* name)
     return item;
 }
 
+// Writes a PNG of `width` by 1 pixels of one colour, dated `fromNow`.
+void ExternalPng(const fs::path& path, int32_t width, std::chrono::seconds fromNow)
+{
+    fs::create_directories(path.parent_path());
+    std::vector<uint32_t> pixels(static_cast<size_t>(width), 0xff00ff00u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels.data(), width, 1, width * 4, png));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+}
+
 void ExternalTouch(const fs::path& path, std::chrono::seconds fromNow)
 {
     fs::create_directories(path.parent_path());
@@ -196,6 +197,17 @@ void ExternalTouch(const fs::path& path, std::chrono::seconds fromNow)
     fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
 }
 
+int32_t ExternalWidth(CMediaBits* item)
+{
+    item->AddRef();
+    const int32_t width = item->Loaded() ? item->bitmap.width : -1;
+    item->Release();
+    return width;
+}
+
+// A changed picture in the LIBRARY folder of a folder document is read back
+// into its item once; a name leading out of the folder reads nothing; a file
+// that is no image leaves the item as it was.
 TEST(SketchViewExternal, ChangedLibraryFilesReloadOnceAndNeverFromOutsideTheFolder)
 {
     const fs::path folder = fs::path(ExternalTestDir()) / "LiveDoc";
@@ -205,36 +217,41 @@ TEST(SketchViewExternal, ChangedLibraryFilesReloadOnceAndNeverFromOutsideTheFold
     d.doc.SetPathName(CString::FromUtf8((folder / "LiveDoc.xks").string()).Str().c_str(), false);
     CMediaBits* inside = ExternalBitmap(d.doc, u"pic.png");
     CMediaBits* escaping = ExternalBitmap(d.doc, u"../outside.png");
+    CMediaBits* broken = ExternalBitmap(d.doc, u"broken.png");
     const auto hourAgo = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
-    for (CMediaBits* item : {inside, escaping}) {
+    std::vector<int32_t> widths;
+    for (CMediaBits* item : {inside, escaping, broken}) {
         item->SetModTime(CTime(hourAgo), false);
         const CString& cached = item->GetCachedXksMediaFilename();
         ASSERT_FALSE(cached.IsEmpty());
         ExternalTouch(fs::path(cached.ToUtf8()), std::chrono::seconds(-3000));
+        widths.push_back(ExternalWidth(item));
     }
-    ExternalTouch(folder / "LIBRARY" / "pic.png", std::chrono::seconds(-60));
-    ExternalTouch(folder / "outside.png", std::chrono::seconds(-60));
-    ReloadCountingView view;
+    ExternalPng(folder / "LIBRARY" / "pic.png", 7, std::chrono::seconds(-60));
+    ExternalPng(folder / "outside.png", 9, std::chrono::seconds(-60));
+    ExternalTouch(folder / "LIBRARY" / "broken.png", std::chrono::seconds(-60));
+    TestSketchView view;
 
     // Not a folder document: the LIBRARY folder is never looked at.
     d.doc.SetOpenedAsXKSFolder(false);
     view.UpdateExternallyModifiedLibraryMedia(&d.doc);
-    EXPECT_TRUE(view.reloads.empty());
+    EXPECT_EQ(ExternalWidth(inside), widths[0]);
 
     d.doc.SetOpenedAsXKSFolder(true);
     view.UpdateExternallyModifiedLibraryMedia(&d.doc);
-    ASSERT_EQ(1u, view.reloads.size());
-    EXPECT_NE(std::string::npos, view.reloads[0].find("LIBRARY/pic.png"));
-    // Nothing changed since: no second reload.
+    EXPECT_EQ(ExternalWidth(inside), 7);
+    EXPECT_TRUE(inside->contentModified);
+    EXPECT_EQ(ExternalWidth(escaping), widths[1]);
+    EXPECT_EQ(ExternalWidth(broken), widths[2]);
+    // Nothing changed since: the file is not read again.
+    ExternalPng(folder / "LIBRARY" / "pic.png", 5, std::chrono::seconds(-60));
     view.UpdateExternallyModifiedLibraryMedia(&d.doc);
-    EXPECT_EQ(1u, view.reloads.size());
-    // Touched again: read again.
-    ExternalTouch(folder / "LIBRARY" / "pic.png", std::chrono::seconds(5));
+    EXPECT_EQ(ExternalWidth(inside), 7);
+    // Saved again later: read again.
+    ExternalPng(folder / "LIBRARY" / "pic.png", 5, std::chrono::seconds(5));
     view.UpdateExternallyModifiedLibraryMedia(&d.doc);
-    EXPECT_EQ(2u, view.reloads.size());
-    for (const std::string& path : view.reloads)
-        EXPECT_EQ(std::string::npos, path.find("outside")) << path;
+    EXPECT_EQ(ExternalWidth(inside), 5);
     fs::remove_all(folder);
 }
 

@@ -9,6 +9,9 @@
 
 #include "AppFramework/PersistentDisplay.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/BezierCurveList.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -320,3 +323,79 @@ TEST(SketchViewOverlay, ThePixelGridShowsFrom400PercentOnePixelApart)
         }
     }
 }
+
+namespace {
+
+using namespace sketchviewtest;
+
+// Keeps the points of the handles drawn.
+class BezierHandleDraw : public RecordingDraw
+{
+public:
+    void DrawHandle(SPOINT* point, int kind, SRGB* colour) override
+    {
+        points.push_back(*point);
+        colours.push_back(colour ? colour->all : 0u);
+    }
+    std::vector<SPOINT> points;
+    std::vector<uint32_t> colours;
+};
+
+CBezierCurveList* OverlayCurve(CPicShape* holder, SCOORD x)
+{
+    auto* list = new CBezierCurveList;
+    list->shape = &holder->shape;
+    holder->shape.bezierList = list;
+    for (SPOINT p : {SPOINT{x, 0}, SPOINT{x + 10, 20}, SPOINT{x + 30, 20}, SPOINT{x + 40, 0}})
+        list->AddPoint(p, p.y != 0 ? 1 : 0, nullptr);
+    list->SelectAllCurveSegments(1);
+    return list;
+}
+
+bool OverlayHas(const std::vector<SPOINT>& points, SPOINT p)
+{
+    return std::find(points.begin(), points.end(), p) != points.end();
+}
+
+// While the curve handles show, the selected paths of the keyframe's
+// drawing and of the drawing objects in it get their anchors drawn, those
+// inside an object where the object places them, in the layer's colour;
+// hidden layers and a view without the handles show none.
+TEST(SketchViewOverlay, CurveHandlesShowTheSelectedPathsOfTheEditableLayers)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    OverlayCurve(frame, 0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    MATRIX placed;
+    MatrixIdentity(&placed);
+    placed.tx = 1000;
+    drawing->SetMatrix(&placed);
+    OverlayCurve(drawing, 0);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+
+    BezierHandleDraw hidden;
+    view.DrawOverLay(&hidden);
+    EXPECT_TRUE(hidden.points.empty());
+
+    view.SetDisplayBezierCurveHandles(true);
+    BezierHandleDraw shown;
+    view.DrawOverLay(&shown);
+    EXPECT_TRUE(OverlayHas(shown.points, SPOINT{0, 0}));
+    EXPECT_TRUE(OverlayHas(shown.points, SPOINT{40, 0}));
+    EXPECT_TRUE(OverlayHas(shown.points, SPOINT{1000, 0}));
+    EXPECT_TRUE(OverlayHas(shown.points, SPOINT{1040, 0}));
+    for (uint32_t colour : shown.colours)
+        EXPECT_EQ(colour, layer->GetLayerColor());
+
+    layer->SetHidden(true, false);
+    BezierHandleDraw none;
+    view.DrawOverLay(&none);
+    EXPECT_TRUE(none.points.empty());
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
@@ -245,6 +246,51 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     EXPECT_EQ(moved.y, 500);
     EXPECT_EQ(arrow->GetGesture(), nullptr);
     EXPECT_FALSE(arrow->dragInProgress);
+}
+
+// With only motion tween spans selected in the timeline Option copies
+// nothing: the release moves, and the copy cursor never shows.
+TEST(ArrowMove, MotionTweensAloneAreNeverCopied)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
+    drawing->Select(true, false);
+    frame->SetKeyMode(CPicFrame::kMotionSpan);
+    CFrameSelectionList frames;
+    frames.AddItem(CFrameSelection(f.layer, 0, 1));
+    ASSERT_TRUE(frames.HasAllMotionObjectSelection());
+    f.view->frames = &frames;
+    GESTURE* arrow = f.Manager()->Gesture();
+    const SPOINT start{500, 500}, mid{700, 500}, end{1500, 1000};
+    arrow->DragStarted(f.view.get(), start, start, 1, 0, 0);
+    arrow->DragUpdate(f.view.get(), mid, start, start, 1, 0, 0);
+    arrow->DragUpdate(f.view.get(), end, mid, start, 1, 0, 0);
+    EXPECT_TRUE(arrow->DragSetCursor(f.view.get(), end, 1, 0, 0));
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
+    arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
+    f.view->frames = nullptr;
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 175);
+    EXPECT_EQ(drawing->GetNext(), nullptr);
+
+    // Without the timeline's word the copy is tried and comes to nothing (a
+    // motion tween's object is not duplicated): no trial step is left behind.
+    f.doc.doc.Undo();
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    const size_t before = undo.size();
+    arrow->DragStarted(f.view.get(), start, start, 1, 0, 0);
+    arrow->DragUpdate(f.view.get(), mid, start, start, 1, 0, 0);
+    arrow->DragUpdate(f.view.get(), end, mid, start, 1, 0, 0);
+    arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
+    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    for (const TransactionDescriptor& d : undo)
+        EXPECT_NE(d.GetEditType(), 184);
+    EXPECT_LE(undo.size(), before + 1);
+    EXPECT_EQ(drawing->GetNext(), nullptr);
 }
 
 } // namespace

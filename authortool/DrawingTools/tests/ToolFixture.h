@@ -29,6 +29,9 @@ public:
     using TestSketchView::TestSketchView;
     // Pixel size set by hand (the view recomputes it when zoomed).
     void SetPixelSize(int32_t size) { m_pixelSize = size; }
+    // The timeline's frame selection, when a test gives one.
+    CFrameSelectionList* frames = nullptr;
+    CFrameSelectionList* GetFrameSelectionList() override { return frames; }
 };
 
 struct ToolFixture {

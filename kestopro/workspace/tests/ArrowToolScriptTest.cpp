@@ -10,16 +10,21 @@
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/ToolMessages.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/MorphHint.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
+#include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
@@ -205,6 +210,113 @@ TEST_F(ArrowScript, ADragTellsThePanelsWhereTheSelectionIs)
     EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
 }
 
+// Moving a motion tween's key object recalculates the span's frames; one
+// Undo puts the span back as it was before the drag.
+TEST_F(ArrowScript, MovingAMotionTweensObjectRecalculatesItsSpan)
+{
+    struct RecordingMotion : kestopro::FrameMotion {
+        void RecalculateMotionObjectFrames(CPicFrame* span) override
+        {
+            ++recalculated;
+            span->SetLabel(CString::FromUtf8("recalculated " + std::to_string(recalculated)), CPicFrame::kLabelName);
+        }
+        int recalculated = 0;
+    } motion;
+    kestopro::FrameMotion* before = kestopro::SetFrameMotion(&motion);
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Frame()->SetKeyMode(CPicFrame::kMotionSpan);
+    s.Frame()->SetLabel(CString("start"), CPicFrame::kLabelName);
+    s.Doc()->FreeTransactions(0);
+    ASSERT_TRUE(s.Frame()->IsMotionObject());
+    s.Run("click 50,25; down 50,25; move 60,25; move 150,75; up 150,75");
+    kestopro::SetFrameMotion(before);
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
+    ASSERT_GE(motion.recalculated, 1);
+    EXPECT_EQ(s.Frame()->GetLabel().ToUtf8(), "recalculated " + std::to_string(motion.recalculated));
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(s.Frame()->GetLabel().ToUtf8(), "start");
+    EXPECT_TRUE(s.Frame()->IsMotionObject());
+}
+
+// A press on a handle of a text resizes its box as one Resize Text step;
+// under the free transform tool the arrow held by Command drags the
+// transform handles instead of moving the selection.
+TEST_F(ArrowScript, HandlesOfTextsAndOfTheTransformBoxStartTheirOwnDrags)
+{
+    s.Run("tool text; click 100,100");
+    CPicText* text = nullptr;
+    for (CPicObj* o = s.Frame()->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsPicText())
+            text = static_cast<CPicText*>(o);
+    ASSERT_NE(text, nullptr);
+    text->SetText(CString(u"Kesto"));
+    text->Compose(false);
+    s.View()->ActivateText(nullptr);
+    s.Run("tool arrow");
+    text->SetHorizFlex(true);
+    text->Compose(false);
+    const int32_t width = text->frameRect.xmax - text->frameRect.xmin;
+    SPOINT handle;
+    text->GetHandlePoint(&handle);
+    auto at = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    const SPOINT end{handle.x + 1000, handle.y};
+    // The cursor over the handle is the text's own.
+    s.Run("move " + at(handle));
+    EXPECT_NE(s.Cursor(), GESTURE::kCursorSelect);
+    EXPECT_NE(s.Cursor(), GESTURE::kCursorSelectMove);
+    s.Run("down " + at(handle) + "; move " + at(SPOINT{handle.x + 300, handle.y}) + "; move " + at(end) + "; up " +
+          at(end));
+    EXPECT_EQ(s.UndoTypes().back(), 164) << s.History();
+    EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width + 1000, 40);
+    text->Select(false, false);
+    s.Doc()->FreeTransactions(0);
+
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{4000, 6000, 4000, 5000});
+    s.Run("click 250,225");
+    ASSERT_TRUE(drawing->IsSelected());
+    // The view shows the transform box (as the free transform tool leaves
+    // it when it hands a press to the arrow).
+    s.View()->SetMode(7);
+    s.View()->UpdateHandles();
+    // The bottom right corner, about the centre: twice the size.
+    s.Run("down 300,250; move 310,255; move 330,265; move 350,275; up 350,275");
+    EXPECT_NE(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_NEAR(ArrowBoundsOf(drawing).xmin, 3000, 2);
+    EXPECT_NEAR(ArrowBoundsOf(drawing).xmax, 7000, 2);
+    s.Run("tool arrow");
+}
+
+// A shape hint on the edges of a moved fill moves with it, as part of the
+// move's one step.
+TEST_F(ArrowScript, ShapeHintsOnTheMovedEdgesFollowTheSelection)
+{
+    CPicFrame* first = s.Frame();
+    first->SetDuration(10);
+    CPicFrame* second = static_cast<CPicLayer*>(first->GetParent())->Create();
+    second->SetDuration(5);
+    picshapetest::AddFilledRect(first, SRECT{2000, 6000, 2000, 5000}, kArrowRed);
+    picshapetest::AddFilledRect(second, SRECT{3000, 9000, 2000, 5000}, 0xff0000ffu);
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    first->SetMorphDirty();
+    bool limit = false;
+    first->AddNewShapeHint(limit);
+    ASSERT_NE(first->GetHints(), nullptr);
+    auto* hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
+    hint->startPoint = SPOINT{2000, 3500};   // on the left edge
+    s.Doc()->FreeTransactions(0);
+    s.Run("click 200,175");
+    ASSERT_TRUE(ShapeHasSelection(&first->shape));
+    s.Run("down 200,175; move 210,175; move 250,175; move 300,175; up 300,175");
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    EXPECT_EQ(hint->startPoint.x, 4000);
+    EXPECT_EQ(hint->startPoint.y, 3500);
+    s.Doc()->Undo();
+    hint = static_cast<CMorphHintItem*>(first->GetHints()->GetHead());
+    EXPECT_EQ(hint->startPoint.x, 2000);
+}
+
 // Option decides at the release: the selection is copied there and the
 // copy moved, one Duplicate step carrying the delta; the original stays.
 TEST_F(ArrowScript, OptionAtTheReleaseLeavesTheOriginalAndMovesACopy)
@@ -346,12 +458,25 @@ TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
     s.Run(press + drag + "; cancel");
     EXPECT_EQ(oval->startAngle, before);
     EXPECT_EQ(s.History(), "|");
+    struct CreatingHeard : orrin::messaging::Listener<const kestopro::messaging::ToolCreatingObjectMessage&> {
+        void ListenToMessage(const kestopro::messaging::ToolCreatingObjectMessage& m) override { heard.push_back(m); }
+        std::vector<kestopro::messaging::ToolCreatingObjectMessage> heard;
+    } creating;
+    creating.ListenTo(kestopro::messaging::GetToolCreatingObjectMessageBroadcaster());
     for (int mode : {20, 18}) {
         SCOPED_TRACE(mode);
         pencil->SetMode(mode);
+        creating.heard.clear();
         s.Run(press + drag + "; up " + at(SPOINT{2000, 4000}));
         EXPECT_NE(oval->startAngle, before);
         EXPECT_EQ(s.UndoTypes().back(), 347) << s.History();
+        // The finish tells the panels the oval's bounds and the last point.
+        ASSERT_EQ(creating.heard.size(), 1u);
+        EXPECT_EQ(creating.heard[0].point.x, 2000);
+        EXPECT_EQ(creating.heard[0].point.y, 4000);
+        EXPECT_FALSE(RectIsEmpty(&creating.heard[0].bounds));
+        EXPECT_LE(creating.heard[0].bounds.xmin, 0);
+        EXPECT_GE(creating.heard[0].bounds.xmax, 4000);
         const PENCIL::ShapeToolSettings& got = mode == 18 ? pencil->plainSettings : pencil->primitiveSettings;
         EXPECT_DOUBLE_EQ(got.ovalStartAngle, oval->startAngle);
         s.Doc()->Undo();

@@ -833,6 +833,9 @@ void QtPellowPresenter::SyncAppearance(PELLOWWidgetRef container)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
     palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    // No light "etched" copy under disabled texts: on the dark greys it made
+    // a disabled menu row brighter than an enabled one.
+    palette.setColor(QPalette::Disabled, QPalette::Light, QColor(0, 0, 0, 0));
     QApplication::setPalette(palette);
     m_window->update();
 }

@@ -3,6 +3,8 @@
 // Close hides it and it comes back where it stood, and docking it on the
 // left is what a capture records, as are sizes the user gives a pane; a
 // panel wholly under another no longer counts as shown; tabs show icons.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -252,6 +254,26 @@ TEST_F(PanelHostUiTest, TheThemeColoursTheWindowAndKeepsDrawersOpenWhenAsked)
     ASSERT_EQ(PELLOWThemeGetBrush("brush:palette.frame", &frame), kPellowOK);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               QColor::fromRgbF(frame.red, frame.green, frame.blue, frame.alpha));
+    // A disabled menu row is drawn dimmer than an enabled one, never with a
+    // light copy that makes it stand out.
+    {
+        QMenu menu(window);
+        QAction* enabled = menu.addAction(QStringLiteral("Undo Change Selection"));
+        QAction* disabled = menu.addAction(QStringLiteral("Redo Change Selection"));
+        disabled->setEnabled(false);
+        menu.ensurePolished();
+        menu.adjustSize();
+        const QImage rows = menu.grab().toImage();
+        auto brightest = [&](QAction* row) {
+            const QRect r = menu.actionGeometry(row).intersected(rows.rect());
+            int most = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    most = std::max(most, qGray(rows.pixel(x, y)));
+            return most;
+        };
+        EXPECT_LT(brightest(disabled), brightest(enabled));
+    }
     // Drawers that stay open are windows of their own; their button closes them.
     PELLOWThemeChangeBoolean("bool:use.persistent.drawer", true);
     PanelManager& manager = PanelManager::Instance();
