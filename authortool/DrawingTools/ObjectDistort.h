@@ -46,7 +46,7 @@ private:
     void PreSplitCurves();
 
     CSketchView* view;
-    SPOINT pressPoint;
+    [[maybe_unused]] SPOINT pressPoint;  // where the drag began (kept with the drag)
     SPOINT handlePoint;
     int type;
     int handle;

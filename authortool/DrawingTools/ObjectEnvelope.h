@@ -69,7 +69,7 @@ private:
     SPOINT grabOffset;
     SPOINT handlePoint;
     CSketchView* view;
-    SPOINT pressPoint;
+    [[maybe_unused]] SPOINT pressPoint;  // where the drag began (kept with the drag)
     bool halfPixel = false;
     SPOINT points[25]{};
     int handle;
