@@ -14,6 +14,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicObj.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/PicShape.h"
 #include "nubraui/ui/Input.h"
 
@@ -111,11 +112,29 @@ CBezierPenTool::CBezierPenTool()
     strokeStyle.fill.color.rgb.alpha = 255;
     strokeStyle.capType = 1;
     strokeStyle.joinType = 1;
-    ListenTo(GetUnlinkSketchViewBroadcaster());
+    orrin::messaging::Listener<const UnlinkSketchViewMessage&>::ListenTo(GetUnlinkSketchViewBroadcaster());
+}
+
+void CBezierPenTool::Listen(bool on)
+{
+    using StrokeColour = orrin::messaging::Listener<const StrokeColorChangedMessage&>;
+    using StrokeStyle = orrin::messaging::Listener<const StrokeStyleChangedMessage&>;
+    using Layer = orrin::messaging::Listener<const ksadocmodel::messaging::LayerChangedMessage&>;
+    ColorManager& colours = theColorManager();
+    auto& layers = ksadocmodel::messaging::GetLayerChangedMessageBroadcaster();
+    StrokeColour::StopListeningTo(colours.GetStrokeBroadcaster());
+    StrokeStyle::StopListeningTo(colours.GetStrokeStyleBroadcaster());
+    Layer::StopListeningTo(layers);
+    if (on) {
+        StrokeColour::ListenTo(colours.GetStrokeBroadcaster());
+        StrokeStyle::ListenTo(colours.GetStrokeStyleBroadcaster());
+        Layer::ListenTo(layers);
+    }
 }
 
 CBezierPenTool::~CBezierPenTool()
 {
+    Listen(false);
     gesture.reset();
     ForgetPenShape();
 }
@@ -195,6 +214,7 @@ void CBezierPenTool::Activate(signed char activate, signed char a, signed char b
     numPointsForCubic = 0;
     lastCurveIndex = -1;
     gesture.reset();
+    Listen(activate != 0);
 }
 
 int CBezierPenTool::GetCurrentMode(bool option, bool command) const
@@ -773,6 +793,25 @@ void CBezierPenTool::Draw(nubraui::drawbot::Drawbot* surface)
 {
     if (gesture)
         gesture->Draw(surface);
+}
+
+void CBezierPenTool::ListenToMessage(const StrokeColorChangedMessage&)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (tools && tools->TheBezierPenToolIsActive(false))
+        strokeStyle.fill = theColorManager().GetStrokeStyle().fill;
+}
+
+void CBezierPenTool::ListenToMessage(const StrokeStyleChangedMessage&)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (tools && tools->TheBezierPenToolIsActive(false))
+        LoadStroke();
+}
+
+void CBezierPenTool::ListenToMessage(const ksadocmodel::messaging::LayerChangedMessage&)
+{
+    numPointsForCubic = 0;
 }
 
 void CBezierPenTool::ListenToMessage(const UnlinkSketchViewMessage& message)

@@ -24,8 +24,17 @@ class CPicShape;
 class DragGesture;
 struct CSketchViewTarget;
 struct UnlinkSketchViewMessage;
+struct StrokeColorChangedMessage;
+struct StrokeStyleChangedMessage;
+namespace ksadocmodel::messaging {
+struct LayerChangedMessage;
+}
 
-class CBezierPenTool : public KestoTOOL, private orrin::messaging::Listener<const UnlinkSketchViewMessage&>
+class CBezierPenTool : public KestoTOOL,
+                       private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+                       private orrin::messaging::Listener<const StrokeColorChangedMessage&>,
+                       private orrin::messaging::Listener<const StrokeStyleChangedMessage&>,
+                       private orrin::messaging::Listener<const ksadocmodel::messaging::LayerChangedMessage&>
 {
 public:
     static constexpr int kEditPen = 150;
@@ -144,6 +153,12 @@ public:
 
 private:
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+    // While the pen is the current tool its stroke follows the colour
+    // manager's; another current layer ends the path.
+    void ListenToMessage(const StrokeColorChangedMessage& message) override;
+    void ListenToMessage(const StrokeStyleChangedMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::LayerChangedMessage& message) override;
+    void Listen(bool on);
     void HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option, bool shift, bool command);
     void ForgetPenShape();
     void LoadStroke();

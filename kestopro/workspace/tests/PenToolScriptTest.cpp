@@ -19,6 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -157,6 +158,26 @@ TEST_F(PenScript, EachWayOfEndingOpenLeavesTheSegmentsWithoutFill)
         EXPECT_EQ(PenEdgesOf(&stage.Frame()->shape).size(), 2u) << stage.Shapes();
         pen->EndPath();
     }
+}
+
+TEST_F(PenScript, AfterAnUndoThePathGoesOnFromTheSegmentLeft)
+{
+    s.Run("click 0,0; click 100,0; click 100,100");
+    s.Doc()->Undo();
+    ASSERT_EQ(Curves(), 1) << CurveText();
+    s.Run("click 200,200; key 36");
+    EXPECT_EQ(CurveText(), "0,0 0,0 2000,0 2000,0 sel\n2000,0 2000,0 4000,4000 4000,4000 sel\n");
+}
+
+TEST_F(PenScript, AnotherCurrentLayerEndsThePath)
+{
+    s.Run("click 0,0; click 100,0");
+    ASSERT_TRUE(pen->Drawing());
+    ksadocmodel::messaging::GetLayerChangedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_FALSE(pen->Drawing());
+    s.Run("click 200,200; click 300,200; key 36");
+    EXPECT_EQ(Curves(), 2) << "a new path: " << CurveText();
+    EXPECT_NE(CurveText().find("4000,4000 4000,4000 6000,4000 6000,4000"), std::string::npos) << CurveText();
 }
 
 TEST_F(PenScript, DraggingShapesTheHandles)
