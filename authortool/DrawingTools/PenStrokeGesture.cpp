@@ -22,6 +22,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "Stage/ShapePaint.h"
 #include "nubraui/ui/Input.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr int kPenStrokeEditFlags = 256;
 // Shift within this many twips of the press constrains the anchor, beyond
 // it the handle.
 constexpr int kPenShiftAnchorReach = 60;
+// The fill style bit of gradients.
+constexpr uint8_t kPenStrokeGradientBit = 0x10;
 
 using Pen = CBezierPenTool;
 
@@ -515,8 +518,18 @@ bool DragGestureBezierPenStroke::CommitSegment(bool& joined)
     TransactionBlock block(page);
     block.BeginTransaction(kPenStrokeEditFlags, TransactionDescriptor(Pen::kEditPen));
     try {
+        // The drawing object's own stroke when it has one, else the
+        // current stroke; a gradient is fitted to the segment.
         SHAPE_LINE line = theColorManager().GetStrokeStyle();
-        line.fill.style = SHAPE_FILL::fillSolid;
+        if (!objectMode || !theColorManager().GetShapeSelectedStroke(&penShape->shape, &line, true)) {
+            line = theColorManager().GetStrokeStyle();
+            if (!(line.fill.style & kPenStrokeGradientBit))
+                line.fill.style = SHAPE_FILL::fillSolid;
+        }
+        if (line.fill.style & kPenStrokeGradientBit) {
+            MATRIX inPlace = m_view->GetInPlaceMatrix();
+            CalcPathGradient(target, &path, &line.fill, &bounds, &inPlace);
+        }
         const uint16_t lineIndex = stroke ? ShapeFindLine(target, &line) : 0;
         uint16_t fillIndex = 0;
         if (fill) {

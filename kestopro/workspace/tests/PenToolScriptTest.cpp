@@ -417,6 +417,26 @@ TEST_F(PenScript, OnASelectedPathAPressConvertsDeletesOrAddsAnAnchor)
     EXPECT_EQ(Curves(), 1) << CurveText();
 }
 
+TEST_F(PenScript, EachWayOfConvertingASmoothAnchorGivesACorner)
+{
+    struct Case {
+        const char* name;
+        const char* press;
+    } cases[] = {
+        {"convert tool", "tool penmodify; click 100,0"},
+        {"pen with Option", "click 100,0 alt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pen; click 0,0; down 100,0; move 120,50; up 120,50; key 36");
+        stage.Run(c.press);
+        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
+        EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{kPenStep, kPenStep})) << stage.History();
+        pen->EndPath();
+    }
+}
+
 TEST_F(PenScript, ASegmentClickAddsAnAnchorAloneSelectedInAddMode)
 {
     s.Run("click 0,0; click 200,0; key 36");
