@@ -251,6 +251,9 @@ bool DragGestureBezierPenStroke::FirstUpdateEdits(bool option)
         // Continue from the point.
         Pen::numPointsForCubic = 2;
         Pen::cubicPoints[0] = Pen::cubicPoints[1] = hit.hitPoint;
+        // A drag goes on shaping the handle of exactly this anchor.
+        anchor = lastAnchor = hit.hitPoint;
+        lastPointer = pointer;
         CBezierCurveDef* def = list->GetCurveSegment(static_cast<long>(hit.curveIndex));
         if (def && hit.hitKind == tagBezierFindInfo::hitAnchor) {
             bool alone = false;

@@ -630,7 +630,9 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
     if (!cursorPointKnown || lastCursorPoint.x != point.x || lastCursorPoint.y != point.y)
         SetCursor(view, &point);
     // Presses on points the subselection tool moves.
-    const bool delegateDrag = !penWasTapped && (pressContinuesPath || (pressEditsPoint && numPointsForCubic));
+    // A drag from an open end is the stroke gesture's: it continues the
+    // path from that end and pulls its handle.
+    const bool delegateDrag = !penWasTapped && !pressContinuesPath && pressEditsPoint && numPointsForCubic;
     if (pressEditsPoint) {
         drawPathOnce = false;
         if (!delegateDrag)

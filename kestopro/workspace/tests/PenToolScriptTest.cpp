@@ -471,6 +471,16 @@ TEST_F(PenScript, AClickOnAnOpenEndContinuesThePathWithItsOutHandle)
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, kPenStep})) << s.History();
 }
 
+TEST_F(PenScript, ADragFromAnOpenEndContinuesFromExactlyThatEnd)
+{
+    s.Run("click 0,0; click 100,0; key 36");
+    // Pressed a pixel off the end, dragged: the end keeps its place.
+    s.Run("move 101,1; down 101,1; move 120,30; up 120,30; click 200,100; key 36");
+    ASSERT_EQ(Curves(), 2) << CurveText();
+    EXPECT_NE(CurveText().find("2000,0 2400,600 4000,2000 4000,2000"), std::string::npos) << CurveText();
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, kPenStep})) << s.History();
+}
+
 TEST_F(PenScript, ALineCrossingAPenCurveSplitsItIntoTwoCubics)
 {
     s.Run("click 0,0; down 200,0; move 220,50; up 220,50; key 36");
