@@ -222,7 +222,11 @@ bool DragGestureBezierPenStroke::FirstUpdateEdits(bool option)
     int indices[128], ends[128];
     const int connections =
         hit.hitKind == tagBezierFindInfo::hitAnchor ? PenStrokeConnections(list, hit.hitPoint, indices, ends) : 0;
-    const bool edits = ((option || connections > 1 || mode == Pen::kPenModeConvertAnchor) && pathWasSelected) ||
+    const bool motion = PenOnMotionFrame(m_view);
+    const bool motionStart = motion && hit.curveIndex == 0 && hit.bcpIndex == 0;
+    const bool edits = ((option || connections > 1 || mode == Pen::kPenModeConvertAnchor ||
+                         (motionStart && connections <= 1)) &&
+                        pathWasSelected) ||
                        mode == Pen::kPenModeDeleteAnchor || retract;
     if (hit.hitKind == tagBezierFindInfo::hitAnchor && edits) {
         bool corner = true;
@@ -241,7 +245,7 @@ bool DragGestureBezierPenStroke::FirstUpdateEdits(bool option)
         }
         if (mode != Pen::kPenModeDeleteAnchor && (!corner || mode == Pen::kPenModeConvertAnchor))
             ConvertToCorner(option);
-        else if (!retract)
+        else if (!retract && !motionStart)
             DeleteAnchor();
         if (m_view)
             m_view->UpdateCursor(false, false);

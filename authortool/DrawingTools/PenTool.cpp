@@ -13,7 +13,12 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "Preferences/KSPreferences.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "Timeline/FrameMotion.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/PicShape.h"
 #include "nubraui/ui/Input.h"
@@ -90,6 +95,14 @@ bool PenAllHandlesOnAnchor(CBezierCurveList* list, SPOINT anchor)
 }
 
 } // namespace
+
+bool PenOnMotionFrame(CSketchView* view)
+{
+    CPicLayer* layer = view ? view->ActiveLayer() : nullptr;
+    CPicPage* page = view && view->GetPage() ? view->GetPage()->GetContent() : nullptr;
+    CPicFrame* frame = layer && page ? layer->FindFrame(page->GetCurrentFrame()) : nullptr;
+    return frame && kestopro::GetFrameMotion().IsMotionObject(frame, true);
+}
 
 CBezierCurveList* EnsurePenCurveList(SHAPE* shape)
 {
@@ -354,9 +367,10 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
     const int m = GetCurrentMode(option, command);
     if (!(command && !option) && m != kPenModePen) {
         unsigned id = kCurEditAnchor;
+        const bool motion = PenOnMotionFrame(view);
         switch (m) {
         case kPenModeAddAnchor:
-            id = kCurPenAdd;
+            id = motion ? kCurPenNew : kCurPenAdd;
             pressEditsPoint = true;
             break;
         case kPenModeDeleteAnchor:
@@ -364,7 +378,7 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
             pressEditsPoint = true;
             break;
         case kPenModeConvertAlt:
-            id = kCurMoveCopy;
+            id = motion ? kCurPenNew : kCurMoveCopy;
             break;
         default:
             break;
@@ -407,6 +421,9 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
         list->FindBezierPoints(&info);
     const bool hitSelected = list && list->IsCurveSelected(static_cast<long>(info.curveIndex));
     const bool inProgress = numPointsForCubic != 0;
+    const bool motion = PenOnMotionFrame(view);
+    // The start of a motion path is never continued from.
+    const bool motionStart = motion && info.curveIndex == 0 && info.bcpIndex == 0;
     unsigned id = inProgress ? kCurPen : kCurPenNew;
     switch (info.hitKind) {
     case tagBezierFindInfo::hitAnchor:
@@ -424,7 +441,7 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
         } else {
             const SPOINT units{info.hitPoint.x * 256, info.hitPoint.y * 256};
             const int connections = list->FindConnections(&units, nullptr, nullptr, 128, 256);
-            if (connections <= 1 && !option) {
+            if (connections <= 1 && !option && !motionStart) {
                 id = kCurPenContinue;
                 pressContinuesPath = true;
             } else if (!hitSelected) {
@@ -439,7 +456,7 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
         id = kCurPen;
         break;
     case tagBezierFindInfo::hitBody:
-        if (hitSelected && !inProgress) {
+        if (hitSelected && !inProgress && !motion) {
             id = kCurPenAdd;
             pressEditsPoint = true;
         } else {
@@ -699,6 +716,9 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
     info.point = work;
     info.tolerance = tolerance;
     list->FindBezierPoints(&info);
+    // A motion tween's frame takes no new points.
+    if (PenOnMotionFrame(view) && (m == kPenModePen || m == kPenModeAddAnchor))
+        return;
     if (PenObjectDrawing() && info.hitKind == tagBezierFindInfo::hitNothing && penShape &&
         shape != &penShape->shape) {
         shape = &penShape->shape;

@@ -175,5 +175,8 @@ private:
     bool cursorPointKnown = false;
 };
 
+// Whether the active layer's frame at the current frame belongs to a
+// motion tween.
+bool PenOnMotionFrame(CSketchView* view);
 // A shape's curve list, made and bound to it when it has none.
 CBezierCurveList* EnsurePenCurveList(SHAPE* shape);

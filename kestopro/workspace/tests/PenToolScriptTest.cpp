@@ -20,6 +20,7 @@
 #include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
 namespace {
@@ -167,6 +168,39 @@ TEST_F(PenScript, AfterAnUndoThePathGoesOnFromTheSegmentLeft)
     ASSERT_EQ(Curves(), 1) << CurveText();
     s.Run("click 200,200; key 36");
     EXPECT_EQ(CurveText(), "0,0 0,0 2000,0 2000,0 sel\n2000,0 2000,0 4000,4000 4000,4000 sel\n");
+}
+
+// Every frame answers that it belongs to a motion tween.
+class PenMotionEverywhere : public kestopro::FrameMotion
+{
+public:
+    bool IsMotionObject(CPicFrame* span, bool) override { return span != nullptr; }
+};
+
+TEST_F(PenScript, OnAMotionTweensFrameThePenAddsNoPoints)
+{
+    s.Run("click 0,0; click 100,0; key 36");
+    PenMotionEverywhere motion;
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    s.Run("click 200,200; click 300,200; key 36");
+    EXPECT_EQ(Curves(), 1) << CurveText();
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{kPenStep}) << s.History();
+    struct Case {
+        const char* tool;
+        uint32_t cursor;
+    } cases[] = {
+        {"penplus", CBezierPenTool::kCurPenNew},
+        {"penminus", CBezierPenTool::kCurPenSubstract},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        s.Run(std::string("tool ") + c.tool + "; move 300,300");
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+    // The start of the path is never deleted.
+    s.Run("click 0,0");
+    EXPECT_EQ(Curves(), 1) << CurveText();
+    kestopro::SetFrameMotion(previous);
 }
 
 TEST_F(PenScript, AnotherCurrentLayerEndsThePath)
