@@ -599,6 +599,12 @@ bool CBezierPenTool::KeyUp(CSketchView* view, unsigned short, short, signed char
     return false;
 }
 
+DragGesture* CBezierPenTool::SubselectionGesture(CSketchView*, SPOINT, SPOINT, bool, bool, bool, bool, bool)
+{
+    // The subselection tool makes no gestures yet.
+    return nullptr;
+}
+
 void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option, bool shift,
                                      bool command)
 {
@@ -657,8 +663,11 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
     }
     if (delegateDrag || m == kPenModeConvertAlt || (m == kPenModeConvertAnchor && !penWasTapped) ||
         (command && !option)) {
-        // The subselection tool's gestures carry these drags; without them
-        // the press only keeps the path going from its last anchor.
+        // The subselection tool's gestures carry these drags; the path goes
+        // on from the anchor they work on.
+        const bool fromPen = !(command && !option);
+        gesture.reset(SubselectionGesture(view, point, lastPoint, option, shift, command, fromPen,
+                                          fromPen && m == kPenModeConvertAlt));
         if (numPointsForCubic || delegateDrag)
             numPointsForCubic = 2;
         return;

@@ -167,6 +167,10 @@ private:
     // point into it).
     SHAPE* WorkingShape(CSketchView* view);
     void EndGesture();
+    // The gesture of the subselection tool for a press the pen hands it
+    // (Command, Convert drags, point drags), or null.
+    DragGesture* SubselectionGesture(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option, bool shift,
+                                     bool command, bool fromPen, bool modeFour);
 
     int mode = kPenModePen;
     std::unique_ptr<DragGesture> gesture;
