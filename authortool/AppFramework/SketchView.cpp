@@ -823,6 +823,11 @@ void CSketchView::GetZoomViewRect(SRECT* out)
 
 void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
 {
+    // The subselection's point mode: the selected Bezier points.
+    if (m_handleMode == 12) {
+        BezierSelectionBounds(out);
+        return;
+    }
     RectSetEmpty(out);
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
     while (CPicShape* frame = iter.NextFrame()) {

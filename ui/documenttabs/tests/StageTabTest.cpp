@@ -2188,3 +2188,48 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }
+
+// The Tools panel's subselection in the real window: the rectangle's top
+// left corner, dragged up and to the left, takes the fill with it in one
+// "Move Point" step; Undo puts it back.
+TEST_F(StageTabTest, TheSubselectionDragsACornerOfTheRectangleInOneMovePointStep)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("subselect-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33502);   // the Tools panel's subselection button
+    ASSERT_TRUE(tools->TheBezierSelectToolIsActive(true));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint corner = Device(view, r[0] * 20, r[1] * 20);
+    const QPoint probe = Device(view, r[0] * 20 - 100, r[1] * 20 - 100);
+    const QImage before = Grab(panel, "subselect_before");
+    EXPECT_EQ(before.pixel(probe), 0xFFFFFFFFu);
+    const QPoint to = Device(view, r[0] * 20 - 400, r[1] * 20 - 400);
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i)
+        send(QEvent::MouseMove, corner + (to - corner) * i / 8, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage moved = Grab(panel, "subselect_moved");
+    EXPECT_EQ(moved.pixel(probe), kestopro::kWelcomeRectColor);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 174);
+    EXPECT_NE(step.GetUndoString().ToUtf8().find("Move Point"), std::string::npos) << step.GetUndoString().ToUtf8();
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    const QImage undone = Grab(panel, "subselect_undone");
+    EXPECT_EQ(undone.pixel(probe), 0xFFFFFFFFu);
+    tools->ActivateTool(33508);
+}
