@@ -1747,6 +1747,11 @@ public:
     // The caret of the edited classic text: 0 shown, 1 turned over, 2
     // hidden; the hosting node paints it.
     virtual void UpdateTextSel(int) {}
+
+    // (SketchViewBezierHandles.cpp.) The selected cubic curves of the
+    // editable frames and of their drawing objects, with their anchors and
+    // handles, in each layer's colour, while the curve handles show.
+    void DrawBezierHandles(CDraw* draw) override;
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Renderer/Draw.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 
@@ -254,6 +255,35 @@ TEST_F(SubselectScript, OptionOnACornerPullsMirroredHandlesAndSpaceMovesTheAncho
     const CBezierCurveDef* ua = SubselectCurveFrom(List(), {0, 0}, {1000, 0});
     ASSERT_TRUE(ua && SubselectCurveFrom(List(), {1000, 0}, {1000, 1000})) << SubselectDump(List());
     EXPECT_EQ(ua->bcps[2].pt, (SPOINT{1000, 0})) << "the corner again";
+}
+
+// Counts what the stage's drawing of the path handles draws.
+class SubselectHandleCounter : public CDraw
+{
+public:
+    void DrawHandle(SPOINT*, int, SRGB*) override { ++handles; }
+    using CDraw::DrawHandle;
+    void DrawPath(PATH*, SHAPE_LINE*, SHAPE_FILL*) override { ++paths; }
+    int handles = 0;
+    int paths = 0;
+};
+
+TEST_F(SubselectScript, TheStageDrawsTheSelectedPathSoThatItsHandlesCanBeDragged)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    Settled();
+    s.Run("click 0,0");
+    SubselectHandleCounter draw;
+    s.View()->DrawBezierHandles(&draw);
+    EXPECT_GT(draw.paths, 0);
+    EXPECT_GE(draw.handles, 3) << "two anchors and the selected anchor's handle";
+    // The handle of the selected anchor shows and follows a drag.
+    s.Run("down 15,15; move 20,20; move 25,25; up 25,25");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
+    const CBezierCurveDef* def = SubselectCurveFrom(List(), {0, 0}, {1000, 0});
+    ASSERT_TRUE(def) << SubselectDump(List());
+    const long handle = def->bcps[0].pt == SPOINT{0, 0} ? 1 : 2;
+    EXPECT_EQ(def->bcps[handle].pt, (SPOINT{500, 500})) << SubselectDump(List());
 }
 
 TEST_F(SubselectScript, AnAnchorOfThreeCurvesMovesAllThreeEnds)
