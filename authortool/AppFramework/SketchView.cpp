@@ -1003,6 +1003,8 @@ void CSketchView::DrawPageObj(CDraw* draw)
         draw->viewOptions.textEditing = false;
     }
     DrawHandles(draw);
+    if (m_curveHandles)
+        DrawBezierHandles(draw);
 }
 
 void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer)

@@ -286,6 +286,54 @@ TEST_F(SubselectScript, TheStageDrawsTheSelectedPathSoThatItsHandlesCanBeDragged
     EXPECT_EQ(def->bcps[handle].pt, (SPOINT{500, 500})) << SubselectDump(List());
 }
 
+TEST_F(SubselectScript, TheCursorTellsAnchorSegmentAndEmptyStageApart)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {0, 0}, {1000, 0}, {1000, 0});
+    Settled();
+    struct Case {
+        const char* at;
+        unsigned cursor;
+    } cases[] = {
+        {"move 0,0", CBezierSelectTool::kCursorDirectSelectAnchor},
+        {"move 25,0", CBezierSelectTool::kCursorDirectSelectBBox},
+        {"move 25,60", CBezierSelectTool::kCursorDirectSelect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        s.Run(c.at);
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+}
+
+TEST_F(SubselectScript, AnArrowKeyNudgesTheSelectedAnchorInOneMovePointStep)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    Settled();
+    s.Run("click 0,0; key 124");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
+    EXPECT_TRUE(SubselectCurveFrom(List(), {20, 0}, {1000, 0})) << SubselectDump(List());
+}
+
+TEST_F(SubselectScript, AnAnchorOfAMovedDrawingObjectIsDraggedInTheObjectsOwnSpace)
+{
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = 2000;
+    m.ty = 1000;
+    drawing->SetMatrix(&m);
+    Settled();
+    // The object's first anchor shows at 100,50 pixels.
+    s.Run("down 100,50; move 105,55; move 110,60; up 110,60");
+    ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
+    EXPECT_TRUE(SubselectCurveFrom(drawing->shape.bezierList, {200, 200}, {1000, 0}))
+        << SubselectDump(drawing->shape.bezierList);
+    EXPECT_TRUE(SubselectCurveFrom(List(), {0, 0}, {0, 0}) == nullptr) << "the frame's drawing is left alone";
+}
+
 TEST_F(SubselectScript, AnAnchorOfThreeCurvesMovesAllThreeEnds)
 {
     AddSubselectCurve(Shape(), {0, 0}, {300, 0}, {700, 0}, {1000, 0});
