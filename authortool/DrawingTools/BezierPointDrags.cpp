@@ -85,9 +85,7 @@ BezierMoveDragGesture::BezierMoveDragGesture(CBezierSelectTool* tool, CSketchVie
     if (shape && shape->bezierList)
         workingList->Copy(shape->bezierList);
     workingList->shape = shape;
-    SPOINT root = pressPoint;
-    ::TransformPointSymbolToRoot(view, &root);
-    frame = GetTargetPicFrame(view, root);
+    frame = GetTargetPicFrame(view, pressPoint);
     if (object) {
         object->GetMatrix(&objectMatrix);
         inObject = !MatrixIsIdentity(&objectMatrix);
@@ -565,9 +563,17 @@ void DragGestureBezierMoveCurve::DragFinished(SPOINT end, SPOINT, signed char, s
     Commit(copyOnDrop);
     // The path at the release point is selected.
     if (CBezierCurveList* list = shape ? shape->bezierList : nullptr) {
+        // The release point comes in root coordinates.
         SPOINT p = end;
+        if (m_view) {
+            MATRIX toRoot;
+            m_view->SymbolToRoot(&toRoot);
+            MATRIX fromRoot;
+            MatrixInvert(&toRoot, &fromRoot);
+            MatrixTransformPoint(&fromRoot, &end, &p);
+        }
         if (object)
-            MatrixTransformPoint(&objectInverse, &end, &p);
+            MatrixTransformPoint(&objectInverse, &p, &p);
         tagBezierFindInfo info;
         info.flags = 3;
         info.point = p;

@@ -464,8 +464,6 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
         return nullptr;
     DeactivateActiveText();
     const bool copy = fromPen || option;
-    SPOINT root = point;
-    ::TransformPointSymbolToRoot(view, &root);
     if (!view->DestShape(true, true))
         return nullptr;
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -614,7 +612,7 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
         }
         const bool emptySpace = (!second.obj || (second.edge && second.shapeObj)) && !second.guide && !onHandle;
         if (emptySpace)
-            return std::make_unique<DragGestureBezierSelectRect>(this, view, shift != 0, GetTargetPicFrame(view, root),
+            return std::make_unique<DragGestureBezierSelectRect>(this, view, shift != 0, GetTargetPicFrame(view, point),
                                                                  list, selectedCurves,
                                                                  workObject ? &inverse : nullptr);
         if (onHandle && tools && tools->FillTransform())
@@ -629,7 +627,7 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
         break;
     }
 
-    CPicFrame* frame = GetTargetPicFrame(view, root);
+    CPicFrame* frame = GetTargetPicFrame(view, point);
     if (hit.hitKind != tagBezierFindInfo::hitHandle || !hitSomething) {
         const bool keep = shift && hit.hitKind != tagBezierFindInfo::hitAnchor;
         if (BezierSelectCurve(view, point, keep, frame, work, list, selectedCurves, workObject ? &inverse : nullptr) ||

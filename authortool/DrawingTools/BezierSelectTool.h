@@ -112,7 +112,7 @@ private:
     bool listening = false;
 };
 
-// The frame under a point (root twips): the frame enclosing the object hit
+// The frame under a point (the view's hit-test coordinates): the frame enclosing the object hit
 // there, else the active layer's frame at the view's current frame; null
 // without an active layer.
 CPicFrame* GetTargetPicFrame(CSketchView* view, SPOINT point);
