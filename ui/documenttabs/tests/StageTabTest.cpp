@@ -2410,13 +2410,26 @@ TEST_F(StageTabTest, ThePenDrawsATriangleWhoseCurvesAreSaved)
     }
     Settle();
     EXPECT_FALSE(tools->Pen()->Drawing()) << "the last click closed the path";
-    const QImage drawn = Grab(panel, "pen_triangle");
-    // The black stroke along the top side.
+    // While the pen is the tool the selected path shows over its stroke in
+    // the layer's colour; with the arrow the black stroke shows.
     const QPoint top = Device(view, 5000, 4200);
-    int darkest = 255;
+    auto darkestAlongTheTop = [&](const QImage& image) {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min(darkest, qRed(image.pixel(top + QPoint(0, dy))));
+        return darkest;
+    };
+    const QImage drawn = Grab(panel, "pen_triangle");
+    CPicLayer* penLayer = view->ActiveLayer();
+    ASSERT_TRUE(penLayer);
+    const QRgb layerColour = penLayer->GetLayerColor() | 0xFF000000u;
+    bool handlesShown = false;
     for (int dy = -1; dy <= 1; ++dy)
-        darkest = std::min(darkest, qRed(drawn.pixel(top + QPoint(0, dy))));
-    EXPECT_LT(darkest, 80);
+        handlesShown = handlesShown || (drawn.pixel(top + QPoint(0, dy)) | 0xFF000000u) == layerColour;
+    EXPECT_TRUE(handlesShown) << std::hex << drawn.pixel(top) << " layer " << layerColour;
+    tools->ActivateTool(33508);
+    Settle();
+    EXPECT_LT(darkestAlongTheTop(Grab(panel, "pen_triangle_arrow")), 80);
     // The curves between the corners (within a device pixel's rounding) of
     // every layer's first keyframe.
     auto triangleCurves = [&](CSketchDoc* doc) {
@@ -2444,5 +2457,50 @@ TEST_F(StageTabTest, ThePenDrawsATriangleWhoseCurvesAreSaved)
     reopened.Read(file);
     EXPECT_EQ(triangleCurves(reopened.GetSketchDoc()), 3);
     colours.BlackWhiteStrokeFill();
+    tools->ActivateTool(33508);
+}
+
+// The Tools panel's subselection in the real window: the rectangle's top
+// left corner, dragged up and to the left, takes the fill with it in one
+// "Move Point" step; Undo puts it back.
+TEST_F(StageTabTest, TheSubselectionDragsACornerOfTheRectangleInOneMovePointStep)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("subselect-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33502);   // the Tools panel's subselection button
+    ASSERT_TRUE(tools->TheBezierSelectToolIsActive(true));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint corner = Device(view, r[0] * 20, r[1] * 20);
+    const QPoint probe = Device(view, r[0] * 20 - 100, r[1] * 20 - 100);
+    const QImage before = Grab(panel, "subselect_before");
+    EXPECT_EQ(before.pixel(probe), 0xFFFFFFFFu);
+    const QPoint to = Device(view, r[0] * 20 - 400, r[1] * 20 - 400);
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i)
+        send(QEvent::MouseMove, corner + (to - corner) * i / 8, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage moved = Grab(panel, "subselect_moved");
+    EXPECT_EQ(moved.pixel(probe), kestopro::kWelcomeRectColor);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 174);
+    EXPECT_NE(step.GetUndoString().ToUtf8().find("Move Point"), std::string::npos) << step.GetUndoString().ToUtf8();
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    const QImage undone = Grab(panel, "subselect_undone");
+    EXPECT_EQ(undone.pixel(probe), 0xFFFFFFFFu);
     tools->ActivateTool(33508);
 }
