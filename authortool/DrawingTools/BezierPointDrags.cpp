@@ -9,6 +9,8 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BezierSelectTool.h"
+#include "DrawingTools/PenTool.h"
+#include "DrawingTools/ToolManager.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeJoin.h"
@@ -69,6 +71,17 @@ bool HasStyle(const CBezierCurveDef* def)
 bool FrameHasMotionPath(CPicFrame* frame)
 {
     return frame && frame->GetMotionPathShape() != nullptr;
+}
+
+CBezierPenTool* PointDragPen()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    return tools ? tools->Pen() : nullptr;
+}
+
+bool PointDragNear(SPOINT a, SPOINT b, int tolerance)
+{
+    return std::llabs(int64_t{a.x} - b.x) <= tolerance && std::llabs(int64_t{a.y} - b.y) <= tolerance;
 }
 
 } // namespace
@@ -152,6 +165,15 @@ void BezierMoveDragGesture::DragAborted(SPOINT last, SPOINT start, signed char o
         m_view->HandleEditUndo();
         DropRedoSteps(m_view);
     }
+}
+
+void BezierMoveDragGesture::OffsetPenPath(bool shift)
+{
+    if (!changed || !moved || !CBezierPenTool::numPointsForCubic)
+        return;
+    const int tolerance = m_view ? m_view->HitMaxErr() : 0;
+    if (shift || PointDragNear(pressPoint, CBezierPenTool::cubicPoints[0], tolerance))
+        CBezierPenTool::OffsetCurrentCubicPoints(totalOffset.x, totalOffset.y);
 }
 
 void BezierMoveDragGesture::Commit(bool copyOnDrop)
@@ -408,6 +430,30 @@ void DragGestureBezierMoveAnchor::MoveHandle(SPOINT to, bool copy)
             handleLength = 2;
         lengthFixed = true;
     }
+    if (fromPen && pulledFromAnchor && opposite && !otherTangent && !outer) {
+        // The pen pulls the handle toward its new segment out of the open
+        // end: the end's outer handle follows the pointer, the curve's own
+        // handle there mirrors it (or, continuing the path, keeps its
+        // length opposite the pointer).
+        CBezierPenTool* pen = PointDragPen();
+        *opposite = to;
+        if (pen && pen->pressContinuesPath)
+            *hitPoint = OppositeAt(anchor, to, LengthOf(anchor, *hitPoint));
+        else
+            *hitPoint = MirrorThrough(to, anchor);
+        curve->bcps[bcp].flags |= BCP_ENTRY::bcpMoved;
+        CBezierPenTool::cubicPoints[0] = anchor;
+        CBezierPenTool::cubicPoints[1] = to;
+        // Drawing goes on inside the drawing object pressed.
+        if (pen && object && object->IsPicShape() && pen->penShape != object) {
+            if (pen->penShape && !pen->penShapeBorrowed)
+                delete pen->penShape;
+            pen->penShape = object->GetCPicShapePtr();
+            pen->penShapeBorrowed = true;
+        }
+        changed = true;
+        return;
+    }
     *hitPoint = to;
     if (!outer)
         curve->bcps[bcp].flags |= BCP_ENTRY::bcpMoved;
@@ -478,7 +524,8 @@ void DragGestureBezierMoveAnchor::DragUpdate(SPOINT pointer, SPOINT, SPOINT, sig
         m_view->InvalidateAllDocViewRects(nullptr, false, false);
 }
 
-void DragGestureBezierMoveAnchor::DragFinished(SPOINT, SPOINT, signed char option, signed char shift, signed char)
+void DragGestureBezierMoveAnchor::DragFinished(SPOINT, SPOINT, signed char option, signed char shift,
+                                               signed char command)
 {
     if (fromPen && workingList) {
         if (!shift)
@@ -486,8 +533,20 @@ void DragGestureBezierMoveAnchor::DragFinished(SPOINT, SPOINT, signed char optio
         if (curve && pressHit.hitKind == tagBezierFindInfo::hitHandle)
             curve->SelectCurveBCP(pressHit.bcpIndex >= 2 ? 3 : 0, 1);
     }
-    const bool copyOnDrop = !fromPen && option && pressHit.hitKind == tagBezierFindInfo::hitAnchor &&
-                            !FrameHasMotionPath(frame);
+    // The pen's path in progress follows what moved.
+    if (changed && moved && CBezierPenTool::numPointsForCubic) {
+        if (pressHit.hitKind == tagBezierFindInfo::hitHandle) {
+            if (anchorPoint && *anchorPoint == CBezierPenTool::cubicPoints[0] &&
+                startPoint == CBezierPenTool::cubicPoints[1])
+                CBezierPenTool::cubicPoints[1] = current;
+        } else {
+            OffsetPenPath(shift != 0);
+        }
+    }
+    CBezierPenTool* pen = fromPen ? PointDragPen() : nullptr;
+    const bool copyOnDrop = pen ? pen->GetCurrentMode(option != 0, command != 0) == CBezierPenTool::kPenModeConvertAlt
+                                : option && pressHit.hitKind == tagBezierFindInfo::hitAnchor &&
+                                      !FrameHasMotionPath(frame);
     Commit(copyOnDrop);
 }
 
@@ -560,6 +619,7 @@ void DragGestureBezierMoveCurve::DragFinished(SPOINT end, SPOINT, signed char, s
 {
     if (fromPen && !shift && workingList)
         workingList->SelectAllCurveBCPS(0);
+    OffsetPenPath(shift != 0);
     Commit(copyOnDrop);
     // The path at the release point is selected.
     if (CBezierCurveList* list = shape ? shape->bezierList : nullptr) {

@@ -56,6 +56,10 @@ protected:
     // were and appends moved copies.
     void Commit(bool copyOnDrop);
     static void Offset(SPOINT& p, SPOINT d);
+    // The pen's path in progress follows a moved anchor: its last anchor
+    // and out handle move by the total offset when Shift is held or the
+    // press was at that anchor.
+    void OffsetPenPath(bool shift);
 
     unsigned cursorId;
     SHAPE* shape;

@@ -7,6 +7,7 @@
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierCurveEdit.h"
+#include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/PenStrokeGesture.h"
 #include "DrawingTools/SNAP.h"
@@ -29,6 +30,16 @@ bool PenObjectDrawing()
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     return tools && tools->useObjectDrawingModel;
+}
+
+// The subselection tool while Command is held without Option.
+CBezierSelectTool* CommandSubselection()
+{
+    const uint8_t mods = nubraui::ui::GetCurrentModifiers();
+    if (!(mods & nubraui::ui::kModCommand) || (mods & nubraui::ui::kModOption))
+        return nullptr;
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    return tools ? tools->BezierSelect() : nullptr;
 }
 
 bool PenNear(SPOINT a, SPOINT b, int tolerance)
@@ -199,6 +210,7 @@ void CBezierPenTool::EndPath()
 void CBezierPenTool::EndGesture()
 {
     gesture.reset();
+    gestureIsSubselection = false;
 }
 
 void CBezierPenTool::Activate(signed char activate, signed char a, signed char b, int toolIndex)
@@ -318,6 +330,9 @@ bool CBezierPenTool::MouseMove(CSketchView* view, SPOINT point)
         numPointsForCubic = 0;
         lastView = view;
     }
+    // With Command the pen is the subselection tool for the pointer.
+    if (CBezierSelectTool* select = CommandSubselection())
+        return select->MouseMove(view, point);
     DropVanishedPenShape(view);
     SHAPE* shape = WorkingShape(view);
     if (!shape || !numPointsForCubic)
@@ -387,6 +402,9 @@ bool CBezierPenTool::SetCursor(CSketchView* view, SPOINT* at)
         return true;
     }
     if (command && !option) {
+        // The subselection's pointer move chose the cursor.
+        if (CommandSubselection())
+            return true;
         cursorID = kCurDirectSelect;
         ks::Cursor::SetCursor(kCurDirectSelect);
         return true;
@@ -477,8 +495,11 @@ void CBezierPenTool::Tap(CSketchView* view, SPOINT point, signed char option, si
     penWasTapped = true;
     HandleTapOrDrag(view, point, point, option, shift, command);
     if (gesture) {
-        gesture->DragFinished(point, point, option, shift, command);
-        gesture.reset();
+        SPOINT end = point;
+        if (gestureIsSubselection)
+            ::TransformPointSymbolToRoot(view, &end);
+        gesture->DragFinished(end, end, option, shift, command);
+        EndGesture();
     }
 }
 
@@ -503,11 +524,17 @@ void CBezierPenTool::DragUpdate(CSketchView*, SPOINT current, SPOINT previous, S
         gesture->DragUpdate(current, previous, start, option, shift, command);
 }
 
-void CBezierPenTool::DragFinished(CSketchView*, SPOINT last, SPOINT start, signed char option, signed char shift,
-                                  signed char command)
+void CBezierPenTool::DragFinished(CSketchView* view, SPOINT last, SPOINT start, signed char option,
+                                  signed char shift, signed char command)
 {
     if (!gesture)
         return;
+    // The subselection's drags finish in root coordinates, as that tool
+    // hands them over.
+    if (gestureIsSubselection) {
+        ::TransformPointSymbolToRoot(view, &last);
+        ::TransformPointSymbolToRoot(view, &start);
+    }
     gesture->DragFinished(last, start, option, shift, command);
     EndGesture();
 }
@@ -599,10 +626,16 @@ bool CBezierPenTool::KeyUp(CSketchView* view, unsigned short, short, signed char
     return false;
 }
 
-DragGesture* CBezierPenTool::SubselectionGesture(CSketchView*, SPOINT, SPOINT, bool, bool, bool, bool, bool)
+std::unique_ptr<DragGesture> CBezierPenTool::SubselectionGesture(CSketchView* view, SPOINT point, SPOINT lastPoint,
+                                                                 bool option, bool shift, bool command, bool fromPen,
+                                                                 bool modeFour)
 {
-    // The subselection tool makes no gestures yet.
-    return nullptr;
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    CBezierSelectTool* select = tools ? tools->BezierSelect() : nullptr;
+    if (!select)
+        return nullptr;
+    return select->DragStartedCreateNewGesture(view, penWasTapped, point, lastPoint, option, shift, command, fromPen,
+                                               modeFour);
 }
 
 void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option, bool shift,
@@ -626,6 +659,7 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
     }
     drawPathOnce = true;
     gesture.reset();
+    gestureIsSubselection = false;
 
     // The pen's own drawing object.
     if (DropVanishedPenShape(view))
@@ -666,8 +700,9 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
         // The subselection tool's gestures carry these drags; the path goes
         // on from the anchor they work on.
         const bool fromPen = !(command && !option);
-        gesture.reset(SubselectionGesture(view, point, lastPoint, option, shift, command, fromPen,
-                                          fromPen && m == kPenModeConvertAlt));
+        gesture = SubselectionGesture(view, point, lastPoint, option, shift, command, fromPen,
+                                      fromPen && m == kPenModeConvertAlt);
+        gestureIsSubselection = gesture != nullptr;
         if (numPointsForCubic || delegateDrag)
             numPointsForCubic = 2;
         return;

@@ -169,11 +169,14 @@ private:
     void EndGesture();
     // The gesture of the subselection tool for a press the pen hands it
     // (Command, Convert drags, point drags), or null.
-    DragGesture* SubselectionGesture(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option, bool shift,
-                                     bool command, bool fromPen, bool modeFour);
+    std::unique_ptr<DragGesture> SubselectionGesture(CSketchView* view, SPOINT point, SPOINT lastPoint, bool option,
+                                                     bool shift, bool command, bool fromPen, bool modeFour);
 
     int mode = kPenModePen;
     std::unique_ptr<DragGesture> gesture;
+    // The gesture is the subselection tool's: its finish takes root
+    // coordinates.
+    bool gestureIsSubselection = false;
     // Where the last cursor decision was made (view twips).
     SPOINT lastCursorPoint{0, 0};
     bool cursorPointKnown = false;

@@ -12,12 +12,14 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "Renderer/Draw.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Timeline/FrameMotion.h"
@@ -557,6 +559,107 @@ TEST_F(PenScript, CommandPutsTheViewIntoBezierSelectionMode)
     EXPECT_EQ(s.View()->GetMode(), 12);
     s.Run("key 55 up");
     EXPECT_EQ(s.View()->GetMode(), 0);
+}
+
+// With Command the pen is the subselection tool: over an anchor the pointer
+// shows the subselection's anchor cursor and a drag moves the anchor in one
+// "Move Point" step; the path in progress goes on from the moved last anchor.
+TEST_F(PenScript, WithCommandThePenMovesAnchorsAndThePathFollows)
+{
+    s.Run("click 0,0; click 100,0");
+    s.Run("move 100,0 cmd");
+    EXPECT_EQ(s.Cursor(), CBezierSelectTool::kCursorDirectSelectAnchor);
+    s.Run("move 50,40 cmd");
+    EXPECT_EQ(s.Cursor(), CBezierSelectTool::kCursorDirectSelect);
+    s.Run("down 100,0 cmd; move 100,20 cmd; move 100,50 cmd; up 100,50 cmd");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint})) << s.History();
+    EXPECT_NE(CurveText().find("0,0 0,0 2000,1000 2000,1000"), std::string::npos) << CurveText();
+    ASSERT_TRUE(pen->Drawing());
+    s.Run("click 200,50; key 36");
+    EXPECT_NE(CurveText().find("2000,1000 2000,1000 4000,1000 4000,1000"), std::string::npos) << CurveText();
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint, kPenStep}))
+        << s.History();
+    s.Doc()->Undo();
+    s.Doc()->Undo();
+    EXPECT_EQ(CurveText().find("2000,1000"), std::string::npos) << CurveText();
+}
+
+// A drag from the last anchor of the path in progress pulls the handle of
+// the next segment out of it: the segment before takes the mirrored handle
+// (one "Move Point" step) and the next segment leaves along the pulled one.
+TEST_F(PenScript, DraggingTheLastAnchorPullsTheNextSegmentsHandle)
+{
+    s.Run("click 0,0; click 100,0; move 100,0");
+    EXPECT_EQ(s.Cursor(), CBezierPenTool::kCurPenCorner);
+    s.Run("down 100,0; move 110,15; move 120,30; up 120,30");
+    EXPECT_EQ(CurveText(), "0,0 0,0 1600,-600 2000,0 sel\n");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint})) << s.History();
+    EXPECT_EQ(CBezierPenTool::cubicPoints[1], (SPOINT{2400, 600}));
+    ASSERT_TRUE(pen->Drawing());
+    s.Run("click 200,0; key 36");
+    ASSERT_EQ(Curves(), 2) << CurveText();
+    EXPECT_NE(CurveText().find("2000,0 2400,600 4000,0 4000,0"), std::string::npos) << CurveText();
+    const ToolScriptStage::Reopened reopened = s.SaveAndReopen(false);
+    EXPECT_EQ(reopened.read, reopened.saved);
+}
+
+// A Convert drag on an open end pulls handles out of the corner; in mode 4
+// (Convert with Option) the path stays as it was and the pulled curve is
+// added as a copy.
+TEST_F(PenScript, AConvertDragPullsHandlesAndModeFourCopiesTheCurve)
+{
+    struct Case {
+        const char* name;
+        const char* drag;
+        const char* curves;
+        size_t edges;   // the straight segment's one, the curve's two
+    } cases[] = {
+        {"convert", "down 100,0; move 110,15; move 120,30; up 120,30", "0,0 0,0 1600,-600 2000,0 sel\n", 2},
+        {"mode 4", "down 100,0 alt; move 110,15 alt; move 120,30 alt; up 120,30 alt",
+         "0,0 0,0 2000,0 2000,0 sel\n0,0 0,0 1600,-600 2000,0 sel\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool pen; click 0,0; click 100,0; key 36; tool penmodify");
+        stage.Run(c.drag);
+        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), c.curves);
+        EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint}))
+            << stage.History();
+        EXPECT_EQ(PenEdgesOf(&stage.Frame()->shape).size(), c.edges) << stage.Shapes();
+        stage.Doc()->Undo();
+        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
+        pen->EndPath();
+    }
+}
+
+// Counts the anchors the stage's path handles draw.
+class PenHandleCounter : public CDraw
+{
+public:
+    void DrawHandle(SPOINT*, int, SRGB*) override { ++handles; }
+    using CDraw::DrawHandle;
+    int handles = 0;
+};
+
+// The pen shows the curve handles while it is the tool, so the selected
+// path's anchors are drawn on the stage; the arrow hides them again.
+TEST_F(PenScript, ThePenShowsTheSelectedPathsAnchorsOnTheStage)
+{
+    s.Run("click 0,0; click 100,0; key 36");
+    EXPECT_TRUE(s.View()->CurveHandlesShown());
+    PenHandleCounter draw;
+    s.View()->DrawBezierHandles(&draw);
+    EXPECT_GE(draw.handles, 2) << "both anchors of the segment";
+    struct Case {
+        const char* tool;
+        bool shown;
+    } cases[] = {{"bezierSelect", true}, {"arrow", false}, {"pen", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        s.Run(std::string("tool ") + c.tool);
+        EXPECT_EQ(s.View()->CurveHandlesShown(), c.shown);
+    }
 }
 
 } // namespace
