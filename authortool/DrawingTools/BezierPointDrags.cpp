@@ -234,8 +234,11 @@ void BezierMoveDragGesture::Commit(bool copyOnDrop)
         list->SyncSelectionWithScene(1);
         CBezierCurveEdit::GetListOfConnectedCurves(shape, m_view);
     }
-    if (m_view)
+    if (m_view) {
         m_view->InvalidateAllDocViewRects(nullptr, false, false);
+        // The view's point handles frame the points where they are now.
+        m_view->UpdateHandles();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -662,4 +662,17 @@ TEST_F(PenScript, ThePenShowsTheSelectedPathsAnchorsOnTheStage)
     }
 }
 
+// After a Command drag the view's point handles frame the points where they
+// are now, not where they were.
+TEST_F(PenScript, AfterACommandDragTheHandlesFrameTheMovedPoints)
+{
+    s.Run("click 0,0; click 100,0; key 36");
+    s.Run("key 55 cmd; down 100,0 cmd; move 100,20 cmd; move 100,50 cmd; up 100,50 cmd");
+    ASSERT_EQ(s.View()->GetMode(), 12);
+    ASSERT_EQ(s.UndoTypes().back(), CBezierCurveEdit::kEditMovePoint) << s.History();
+    const SRECT handles = s.View()->GetHandleRect();
+    EXPECT_GE(handles.ymax, 1000) << handles.ymin << ".." << handles.ymax;
+    s.Run("key 55 up");
+}
+
 } // namespace
