@@ -675,4 +675,19 @@ TEST_F(PenScript, AfterACommandDragTheHandlesFrameTheMovedPoints)
     s.Run("key 55 up");
 }
 
+// In object drawing mode the pulled handle and the next segment stay in the
+// pen's drawing object.
+TEST_F(PenScript, InObjectDrawingModeTheLastAnchorsPullKeepsThePathInItsObject)
+{
+    tools->useObjectDrawingModel = true;
+    s.Run("click 0,0; click 100,0; down 100,0; move 110,15; move 120,30; up 120,30; click 200,0; key 36");
+    ASSERT_EQ(s.Objects(), "shape kind 1 at 0,0 selected\n");
+    CPicShape* drawing = s.Frame()->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(PenCurvesOf(drawing->shape.bezierList),
+              "0,0 0,0 1600,-600 2000,0 sel\n2000,0 2400,600 4000,0 4000,0 sel\n");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint, kPenStep}))
+        << s.History();
+}
+
 } // namespace
