@@ -833,6 +833,11 @@ void CSketchView::GetZoomViewRect(SRECT* out)
 
 void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
 {
+    // The subselection's point mode: the selected Bezier points.
+    if (m_handleMode == 12) {
+        BezierSelectionBounds(out);
+        return;
+    }
     RectSetEmpty(out);
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
     while (CPicShape* frame = iter.NextFrame()) {
@@ -1008,6 +1013,8 @@ void CSketchView::DrawPageObj(CDraw* draw)
         draw->viewOptions.textEditing = false;
     }
     DrawHandles(draw);
+    if (m_curveHandles)
+        DrawBezierHandles(draw);
 }
 
 void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer)

@@ -446,7 +446,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         // Deselecting under the pen tool ends the path it has open.
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         if (!select && tools && tools->Pen() && tools->TheBezierPenToolIsActive(false))
-            tools->Pen()->FinishPath(false);
+            tools->Pen()->EndPath();
         InvalidateDocRect(nullptr, false, false);
     }
     if (m_hideEdges)

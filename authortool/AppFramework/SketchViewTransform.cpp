@@ -10,6 +10,7 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/SNAP.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
@@ -91,6 +92,18 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
         MatrixTransformPoint(&copy, &pivot, &moved);
         copy.tx = XformClamp32(int64_t{copy.tx} + pivot.x - moved.x);
         copy.ty = XformClamp32(int64_t{copy.ty} + pivot.y - moved.y);
+    }
+    if (m_handleMode == 12) {
+        // The subselection's point mode moves the selected Bezier points.
+        SHAPE* dest = DestShape(false, true);
+        if (!dest || !dest->bezierList)
+            return;
+        auto transformPoints = [&] { dest->bezierList->TransformBezierPoints(&copy, nullptr, undoable); };
+        if (undoable)
+            RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), transformPoints);
+        else
+            transformPoints();
+        return;
     }
     if (undoable) {
         TransactionDescriptor descriptor(kEditReshape);

@@ -267,7 +267,3 @@ public:
 // corners of the rectangle r (which may have been squared), p1 is mirrored
 // through its old position and r is spanned by the two.
 void RecalcWithPt1AtCenter(SPOINT& p1, SPOINT& p2, SRECT& r);
-
-class CBezierSelectTool : public RecordingToolShell<TOOL>
-{
-};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/PluginTool.h"

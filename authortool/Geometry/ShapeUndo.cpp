@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr long shapeUndoMaxCurves = 1000;   // larger curve lists are not copied for undo
-
 ShapeUndoDisabledProc gUndoDisabled = nullptr;
 
 } // namespace
@@ -35,7 +33,9 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
     undo->editStamp = shape->editStamp;
     shape->undo = undo;
     undo->bezierCopy = nullptr;
-    if (shape->bezierList && shape->bezierList->GetNumCurves() < shapeUndoMaxCurves) {
+    // The curve list goes to the record whatever its size: a list rebuilt
+    // from the edges would lose its cubic curves.
+    if (shape->bezierList) {
         undo->bezierCopy = new CBezierCurveList;
         undo->bezierCopy->Copy(shape->bezierList);
     }

@@ -12,6 +12,7 @@
 #include "DrawingTools/PointConstrainer.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -309,8 +310,19 @@ TEST(ArrowActivation, ThePathPointsOfTheDestinationAreDeselected)
     auto* list = new CBezierCurveList;
     list->shape = &frame->shape;
     frame->shape.bezierList = list;
-    for (SPOINT p : {SPOINT{0, 0}, SPOINT{10, 20}, SPOINT{30, 20}, SPOINT{40, 0}})
-        list->AddPoint(p, p.y != 0 ? 1 : 0, nullptr);
+    // One curve with its edges in the drawing: the subselection tool
+    // rebuilds the list from the edges when it is chosen.
+    auto* def = new CBezierCurveDef;
+    const SPOINT pts[4] = {{0, 0}, {100, 200}, {300, 200}, {400, 0}};
+    def->SetNewCurveBCPS(pts);
+    SHAPE_LINE stroke{};
+    stroke.thickness = 20;
+    stroke.fill.style = SHAPE_FILL::fillSolid;
+    stroke.fill.color.all = 0xff000000u;
+    def->lineStyle = ShapeFindLine(&frame->shape, &stroke);
+    def->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    list->InsertBezierCurveAt(def, -1);
+    ASSERT_EQ(BezierShapeAddPath(&frame->shape, def, 0), 0);
     list->SelectAllCurveSegments(1);
     list->SelectAllCurveBCPS(1);
     ASSERT_TRUE(list->AreAnyCurvesSelected());

@@ -52,6 +52,8 @@ uint8_t ModifiersOf(const std::vector<std::string>& words, size_t from)
             m |= kModShift;
         else if (words[i] == "cmd")
             m |= kModCommand;
+        else if (words[i] == "caps")
+            m |= 0x08;   // Caps Lock
     }
     return m;
 }

@@ -4,7 +4,7 @@
 //   tool NAME                 choose a tool of the tools panel ("arrow", "rect", ...)
 //   pref SECTION/KEY VALUE    an integer preference
 //   snap on|off               every snapping switch of the document
-//   down|move|up X,Y [alt] [shift] [cmd]
+//   down|move|up X,Y [alt] [shift] [cmd] [caps]
 //   click X,Y [mods]          down and up at the point
 //   dbl X,Y [mods]            a double click
 //   dbldown X,Y [mods]        a double click whose second press stays down

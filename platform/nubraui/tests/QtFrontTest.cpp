@@ -406,3 +406,23 @@ TEST(QtScrollViewInputMethod, ComposedAndCommittedTextReachAContentThatTakesIt)
 }
 
 } // namespace
+// Caps Lock is a lock: each press turns the input model's Caps Lock bit
+// (0x08 of the modifiers) on or off.
+TEST(QtScrollViewKeys, EachCapsLockPressTogglesTheCapsLockBit)
+{
+    PenRecordingContent content;
+    nubraui::ui::QtScrollView scroll(&content);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &scroll;
+    auto capsLock = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    auto on = [] { return (nubraui::ui::GetCurrentModifiers() & 0x08) != 0; };
+    const bool before = on();
+    capsLock();
+    EXPECT_NE(on(), before);
+    capsLock();
+    EXPECT_EQ(on(), before);
+}

@@ -68,10 +68,17 @@ KeyboardEvent ToKeyboardEvent(const QKeyEvent* event, int action)
                          ModifiersFromQt(event->modifiers()));
 }
 
+// Caps Lock as its presses toggled it since the start (off at start: the
+// toolkit reports no lock state), given to the modifiers as bit 0x08.
+bool gCapsLockOn = false;
+constexpr uint8_t kModCapsLockBit = 0x08;
+
 // Keeps the held keys and modifiers of the input model current.
 void TrackKeyState(const QKeyEvent* event, bool down)
 {
     ScriptedKeyState& state = ScriptedKeyState::Get();
+    if (event->key() == Qt::Key_CapsLock && down && !event->isAutoRepeat())
+        gCapsLockOn = !gCapsLockOn;
     const int16_t code = KeyCodeForQtKey(event->key());
     if (code >= 0)
         state.SetKeyDown(code, down);
@@ -171,6 +178,8 @@ uint8_t ModifiersFromQt(Qt::KeyboardModifiers modifiers)
         out |= kModOption;
     if (modifiers & Qt::ShiftModifier)
         out |= kModShift;
+    if (gCapsLockOn)
+        out |= kModCapsLockBit;
     return out;
 }
 

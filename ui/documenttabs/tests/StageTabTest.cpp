@@ -64,6 +64,8 @@
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/GuideLine.h"
+#include "DrawingTools/PenTool.h"
+#include "Geometry/BezierCurveList.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "ObjectStore/DocumentPage.h"
@@ -2369,4 +2371,136 @@ TEST_F(StageTabTest, WithAWorkspaceEachStageTabIsAFrameworkDocumentTabOfItsDrawi
     Settle();
     EXPECT_FALSE(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kStageViewTab));
     EXPECT_EQ(host->GetTabs()->count(), 0);
+}
+
+// The pen in the real window on a copy of the example: "Tool.Pen" and four
+// clicks draw a closed triangle whose black stroke the grab shows, one
+// "Pen" step per segment; the saved document keeps its three curves.
+TEST_F(StageTabTest, ThePenDrawsATriangleWhoseCurvesAreSaved)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("pen-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    ColorManager& colours = theColorManager();
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    colours.SetStrokeWidth(20);
+    // The tool commands as the shell attaches them.
+    struct PenToolCommands {
+        kestopro::App* app;
+        explicit PenToolCommands(kestopro::App* a) : app(a)
+        {
+            app->GetCommandHandler().AddAttachment(kestopro::ToolCommandAttachment::GetInstance());
+        }
+        ~PenToolCommands() { app->GetCommandHandler().RemoveAttachment(kestopro::ToolCommandAttachment::GetInstance()); }
+    } commands(app.get());
+    ASSERT_TRUE(Run(u"Tool.Pen"));
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ASSERT_TRUE(tools->TheBezierPenToolIsActive(false));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const SPOINT corners[] = {{4200, 4200}, {5800, 4200}, {5800, 5200}, {4200, 4200}};
+    for (const SPOINT& c : corners) {
+        const QPoint at = Device(view, c.x, c.y);
+        QTest::mouseMove(viewport, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(300);
+    }
+    Settle();
+    EXPECT_FALSE(tools->Pen()->Drawing()) << "the last click closed the path";
+    // While the pen is the tool the selected path shows over its stroke in
+    // the layer's colour; with the arrow the black stroke shows.
+    const QPoint top = Device(view, 5000, 4200);
+    auto darkestAlongTheTop = [&](const QImage& image) {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            darkest = std::min(darkest, qRed(image.pixel(top + QPoint(0, dy))));
+        return darkest;
+    };
+    const QImage drawn = Grab(panel, "pen_triangle");
+    CPicLayer* penLayer = view->ActiveLayer();
+    ASSERT_TRUE(penLayer);
+    const QRgb layerColour = penLayer->GetLayerColor() | 0xFF000000u;
+    bool handlesShown = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        handlesShown = handlesShown || (drawn.pixel(top + QPoint(0, dy)) | 0xFF000000u) == layerColour;
+    EXPECT_TRUE(handlesShown) << std::hex << drawn.pixel(top) << " layer " << layerColour;
+    tools->ActivateTool(33508);
+    Settle();
+    EXPECT_LT(darkestAlongTheTop(Grab(panel, "pen_triangle_arrow")), 80);
+    // The curves between the corners (within a device pixel's rounding) of
+    // every layer's first keyframe.
+    auto triangleCurves = [&](CSketchDoc* doc) {
+        auto corner = [](const SPOINT* p) {
+            auto near = [](SCOORD v, SCOORD to) { return v >= to - 20 && v <= to + 20; };
+            return p && (near(p->x, 4200) || near(p->x, 5800)) && (near(p->y, 4200) || near(p->y, 5200));
+        };
+        int found = 0;
+        CPicPage* content = doc->GetFirstPage() ? doc->GetFirstPage()->GetContent() : nullptr;
+        for (CPicObj* row = content ? content->GetFirstChild() : nullptr; row; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            CPicObj* child = layer ? layer->GetFirstChild() : nullptr;
+            CPicFrame* frame = child ? child->GetCPicFramePtr() : nullptr;
+            CBezierCurveList* list = frame ? frame->shape.bezierList : nullptr;
+            for (long i = 0; list && i < list->GetNumCurves(); ++i)
+                if (corner(list->GetAnchorBCP(i, 0)) && corner(list->GetAnchorBCP(i, 3)))
+                    ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(triangleCurves(view->GetDocument()), 3);
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_EQ(triangleCurves(reopened.GetSketchDoc()), 3);
+    colours.BlackWhiteStrokeFill();
+    tools->ActivateTool(33508);
+}
+
+// The Tools panel's subselection in the real window: the rectangle's top
+// left corner, dragged up and to the left, takes the fill with it in one
+// "Move Point" step; Undo puts it back.
+TEST_F(StageTabTest, TheSubselectionDragsACornerOfTheRectangleInOneMovePointStep)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("subselect-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33502);   // the Tools panel's subselection button
+    ASSERT_TRUE(tools->TheBezierSelectToolIsActive(true));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint corner = Device(view, r[0] * 20, r[1] * 20);
+    const QPoint probe = Device(view, r[0] * 20 - 100, r[1] * 20 - 100);
+    const QImage before = Grab(panel, "subselect_before");
+    EXPECT_EQ(before.pixel(probe), 0xFFFFFFFFu);
+    const QPoint to = Device(view, r[0] * 20 - 400, r[1] * 20 - 400);
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i)
+        send(QEvent::MouseMove, corner + (to - corner) * i / 8, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage moved = Grab(panel, "subselect_moved");
+    EXPECT_EQ(moved.pixel(probe), kestopro::kWelcomeRectColor);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 174);
+    EXPECT_NE(step.GetUndoString().ToUtf8().find("Move Point"), std::string::npos) << step.GetUndoString().ToUtf8();
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    const QImage undone = Grab(panel, "subselect_undone");
+    EXPECT_EQ(undone.pixel(probe), 0xFFFFFFFFu);
+    tools->ActivateTool(33508);
 }
