@@ -21,6 +21,9 @@
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -439,8 +442,8 @@ TEST(SketchViewHarrowby, TheQueueIsBoundedInSizeAndInPasses)
     EXPECT_TRUE(s.ran.empty());
 }
 
-// A frame drawing whose curve list has one selected curve; the pen tool
-// makes the curve-editing mode.
+// A frame drawing of two strokes kept in its curve list, the first picked;
+// the pen tool makes the curve-editing mode.
 struct HandOffCurveStage {
     StageDocument d;
     CPicLayer* layer = d.AddLayer({1});
@@ -450,19 +453,41 @@ struct HandOffCurveStage {
     {
         layer->SetCurrent();
         view.SetPage(&d.scene);
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 40;
+        line.fill.color.all = 0xff000000u;
+        const uint16_t style = ShapeFindLine(&frame->shape, &line);
         auto* list = new CBezierCurveList;
         list->shape = &frame->shape;
-        auto* curve = new CBezierCurveDef;
-        const SPOINT pts[4] = {{100, 1000}, {300, 700}, {500, 1300}, {700, 1000}};
-        curve->SetNewCurveBCPS(pts);
-        curve->SelectCurve(true);
-        list->InsertBezierCurveAt(curve, -1);
         frame->shape.bezierList = list;
+        for (SCOORD x : {100, 4000}) {
+            const SPOINT pts[4] = {{x, 1000}, {x + 200, 700}, {x + 400, 1300}, {x + 600, 1000}};
+            auto* curve = new CBezierCurveDef;
+            curve->SetNewCurveBCPS(pts);
+            curve->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+            curve->lineStyle = style;
+            curve->SelectCurve(x == 100);
+            list->InsertBezierCurveAt(curve, -1);
+            EXPECT_EQ(0, BezierShapeAddPath(&frame->shape, curve, list->GetNumCurves() - 1));
+        }
+        SRECT changed;
+        ShapeCalcUpdate(&frame->shape, &changed);
     }
     ~HandOffCurveStage()
     {
         CKestoToolManager* tools = CKestoToolManager::GetInstance();
         tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+    // The frame drawing's edges left of x = 3000 twips, and right of it.
+    int Edges(bool right)
+    {
+        int n = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            n += (e->curve.anchor1.x >= (3000 << 8)) == right;
+        return n;
     }
 };
 
@@ -487,6 +512,34 @@ TEST(SketchViewHandOff, SelectedCurvesCountForBothConversionsOnlyInTheCurveEditi
     s.frame->shape.bezierList->SelectAllCurveSegments(0);
     EXPECT_FALSE(s.view.CanConvertToSymbol());
     EXPECT_FALSE(s.view.CanConvertSelectionToBitmap());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewHandOff, ACurvePickedWithThePenToolBecomesTheBitmap)
+{
+    HandOffCurveStage s;
+    const int right = s.Edges(true);
+    ASSERT_GT(s.Edges(false), 0);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->SetTool(tools->Pen(), 0, 0, 0);
+    ASSERT_TRUE(s.view.CanConvertSelectionToBitmap());
+    s.view.OnConvertSelectionToBitmap();
+    CPicBitmap* bitmap = nullptr;
+    for (CPicObj* child = s.frame->GetFirstChild(); child; child = child->GetNext())
+        if (auto* b = dynamic_cast<CPicBitmap*>(child))
+            bitmap = b;
+    ASSERT_NE(nullptr, bitmap);
+    CPicBounds b;
+    bitmap->GetBounds(&b);
+    EXPECT_LT(b.m_rect.xmax, 3000) << "only the picked curve";
+    EXPECT_NEAR(100, b.m_rect.xmin, 60);
+    EXPECT_EQ(0, s.Edges(false));
+    EXPECT_EQ(right, s.Edges(true));
+    s.view.HandleEditUndo();
+    EXPECT_GT(s.Edges(false), 0);
 }
 
 } // namespace
