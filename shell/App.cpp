@@ -22,6 +22,7 @@
 #include "shell/ResourceManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/standin/Harrowby.h"
 #include "revozodod/UTF.h"
 
 #include <chrono>
@@ -392,6 +393,9 @@ void App::DoIdle()
     } catch (const std::exception& e) {
         std::cerr << "kestopro: the publish cache: " << e.what() << "\n";
     }
+    // The inter-application messaging pump's step; scripts queued for it
+    // run after the step.
+    CHarrowbyIdler::Get().CheckHarrowbyMessages();
     DocumentApplication::DoIdle();
 }
 

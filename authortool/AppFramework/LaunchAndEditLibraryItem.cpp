@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "AppFramework/PrimaryEditor.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/MediaElem.h"
 #include "Utility/ChildProcess.h"
@@ -27,7 +28,36 @@ CLaunchAndEditLibraryItem::Starter& TheStarter()
     return starter;
 }
 
+bool SpawnEditorCommand(const std::vector<std::string>& command)
+{
+    if (command.empty())
+        return false;
+    return utility::StartProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()), true);
+}
+
+CLaunchAndEditLibraryItem::CommandStarter& TheCommandStarter()
+{
+    static CLaunchAndEditLibraryItem::CommandStarter starter = SpawnEditorCommand;
+    return starter;
+}
+
 } // namespace
+
+CLaunchAndEditLibraryItem::CommandStarter CLaunchAndEditLibraryItem::SetCommandStarter(CommandStarter starter)
+{
+    return std::exchange(TheCommandStarter(), starter ? std::move(starter) : CommandStarter(SpawnEditorCommand));
+}
+
+bool CLaunchAndEditLibraryItem::OpenWithPrimaryEditor()
+{
+    if (m_path.IsEmpty())
+        return false;
+    LaunchAndEdit::Application editor;
+    if (!LaunchAndEdit::GetPrimaryEditorForFile(m_path.Str(), editor))
+        return false;
+    const std::vector<std::string> command = LaunchAndEdit::CommandForFile(editor, m_path.Str());
+    return !command.empty() && TheCommandStarter()(command);
+}
 
 CLaunchAndEditLibraryItem::Starter CLaunchAndEditLibraryItem::SetStarter(Starter starter)
 {

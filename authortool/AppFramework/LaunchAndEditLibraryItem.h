@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AppFramework/LaunchAndEditList.h"
 
@@ -34,6 +35,14 @@ public:
     // Starts `program` on `file` without a shell; replaced in tests.
     using Starter = std::function<bool(const std::u16string& program, const std::u16string& file)>;
     static Starter SetStarter(Starter starter);
+
+    // Opens the file in the desktop's default editor for its type
+    // (LaunchAndEdit::GetPrimaryEditorForFile); false when none is named
+    // or it could not start.
+    bool OpenWithPrimaryEditor();
+    // Starts a command line (program first) without a shell; replaced in tests.
+    using CommandStarter = std::function<bool(const std::vector<std::string>& command)>;
+    static CommandStarter SetCommandStarter(CommandStarter starter);
 
 private:
     int64_t FileTime() const;

@@ -1766,6 +1766,50 @@ public:
 
 private:
     CObArray* m_envelopeEdges = nullptr;
+
+public:
+    // ----- Hand-offs (SketchViewHandOff.cpp): the primary editor and the
+    // inter-application scripts.
+    // Edit with the primary editor: the single selected bitmap's file opens
+    // in the desktop's default editor for its type and is watched.
+    void OnEditWithPrimaryEditor();
+    // "Edit with <editor>" and true when that editor exists for the single
+    // selected bitmap; else `text` reads "Edit with Tovani" and false.
+    bool OnUpdateEditWithPrimaryEditor(CString& text);
+    // The subselection or the pen tool is current (and no text is edited).
+    bool InBezierCurveMode();
+
+    // One script waiting for the messaging pump.
+    struct HarrowbyScript {
+        CString script;
+        CString fileName;
+        bool afterConfiguration = false;
+        int passes = 0;  // passes it was held back
+    };
+    // The queue's bounds: a script beyond the first 256 is dropped, and so
+    // is one held back for 600 passes; each drop writes one trace line.
+    static constexpr int kMaxQueuedHarrowbyScripts = 256;
+    static constexpr int kMaxHarrowbyScriptPasses = 600;
+    // Runs the script now (true), or queues it (false) when `queue` is set
+    // or the pump is busy; an after-configuration script is held back
+    // (false, not queued by this call) until a configuration script ran.
+    static bool ExecuteHarrowbyScript(const CString& script, const CString& fileName, bool queue,
+                                      bool afterConfiguration);
+    // After each pump step: the queue from the newest script to the oldest;
+    // the ones held back go back to its front in the order tried.
+    static void ExecuteQueuedHarrowbyScripts();
+    // Opens a class in the outside code editor when it is installed,
+    // launching it first when it is not running.
+    static void HarrowbyEditClassInBuilder(const CString& first, const CString& second, const CString& third,
+                                           bool flag);
+    static bool IsKestoBuilderInstalled();
+    // The message script HarrowbyEditClassInBuilder sends.
+    static CString HarrowbyEditClassScript(const CString& first, const CString& second, const CString& third,
+                                           bool flag);
+    static const std::vector<HarrowbyScript>& GetQueuedHarrowbyScripts();
+    static bool HarrowbyAppConfigCalled();
+    // Empties the queue and clears the configuration mark (tests).
+    static void ResetHarrowbyScripts();
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

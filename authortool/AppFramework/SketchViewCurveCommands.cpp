@@ -1,6 +1,7 @@
 // Smooth, Straighten and Optimize Curves on the stage's selection.
 #include "AppFramework/SketchView.h"
 
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeCurveCommands.h"
 #include "Geometry/ShapeMerge.h"
@@ -18,18 +19,6 @@ constexpr int kEditStraightenCurves = 32;
 constexpr int kEditOptimizeCurves = 33;
 constexpr int kEditQuickSmooth = 166;
 constexpr int kEditQuickStraighten = 167;
-
-// The selected drawing objects among the frame's children.
-std::vector<CPicShape*> SelectedDrawingObjects(CPicShape* frame)
-{
-    std::vector<CPicShape*> found;
-    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
-        auto* shape = dynamic_cast<CPicShape*>(child);
-        if (shape && shape->IsSelected() && shape->GetMultiPicObj())
-            found.push_back(shape);
-    }
-    return found;
-}
 
 // A scratch shape holding a copy of the selected edges of a shape.
 struct ScratchSelection {
@@ -56,22 +45,75 @@ void OnSelectedEdges(SHAPE* shape, Operation&& operation)
     ShapeMerge(&scratch.shape, shape, 3);
 }
 
+// Curves or control points picked with the subselection or pen tool.
+bool CurveModeSelection(CSketchView* view, bool curveMode, SHAPE* shape)
+{
+    return curveMode && shape->bezierList && view->InBezierCurveMode() && ShapeBezierHasSelection(shape);
+}
+
+bool AnyCurvePointSelected(SHAPE* shape)
+{
+    CBezierCurveList* list = shape->bezierList;
+    for (long i = 0; list && i < list->GetNumCurves(); ++i)
+        if (CBezierCurveDef* def = list->GetCurveSegment(i))
+            for (long k = 0; k < def->bcpCount && k < 4; ++k)
+                if (def->IsCurveBCPSelected(k))
+                    return true;
+    return false;
+}
+
+// A curve operation on a shape's curve-mode selection: picked control
+// points take their curves out through the curve list, picked curves
+// select their edges; `curvesOnly` tells the operation which it got.
+template <class Operation>
+void OnSelectedCurves(SHAPE* shape, Operation&& operation)
+{
+    if (AnyCurvePointSelected(shape)) {
+        ScratchSelection scratch;
+        ShapeSelectFromBezier(shape, &scratch.shape);
+        operation(&scratch.shape, false);
+        ShapeMerge(&scratch.shape, shape, 3);
+        ShapeSimplify(shape);
+        ShapeBezierInvalidate(shape, 0);
+        ShapeBezierRevalidate(shape, 2);
+        return;
+    }
+    SelectShapeFromBezier(shape);
+    OnSelectedEdges(shape, [&](SHAPE* scratch) { operation(scratch, true); });
+}
+
 // Merges the stage's selection, then works on each frame's selected edges and
-// on each selected drawing object, saving their undo state first.
-template <class FrameEdit, class DrawingEdit>
-void EditSelectedShapes(CSketchView* view, FrameEdit&& onFrame, DrawingEdit&& onDrawing)
+// on each selected drawing object, saving their undo state first. In the
+// curve-editing mode (with `curveMode`), frames and drawing objects with
+// picked curves go to `onCurves` instead.
+template <class FrameEdit, class DrawingEdit, class CurveEdit>
+void EditSelectedShapes(CSketchView* view, bool curveMode, FrameEdit&& onFrame, DrawingEdit&& onDrawing,
+                        CurveEdit&& onCurves)
 {
     view->MergeSelection(true, false);
     CViewParentIter iter(view, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
-        if (ShapeHasSelection(&frame->shape)) {
+        if (CurveModeSelection(view, curveMode, &frame->shape)) {
+            frame->SaveUndo();
+            onCurves(&frame->shape);
+            frame->Invalidate(CPicObj::kInvalidateSelf);
+        } else if (ShapeHasSelection(&frame->shape)) {
             frame->SaveUndo();
             onFrame(&frame->shape);
             frame->Invalidate(CPicObj::kInvalidateSelf);
         }
-        for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            auto* drawing = dynamic_cast<CPicShape*>(child);
+            if (!drawing || !drawing->GetMultiPicObj())
+                continue;
+            const bool curves = CurveModeSelection(view, curveMode, &drawing->shape);
+            if (!curves && !drawing->IsSelected())
+                continue;
             drawing->SaveUndo();
-            onDrawing(&drawing->shape);
+            if (curves)
+                onCurves(&drawing->shape);
+            else
+                onDrawing(&drawing->shape);
             drawing->Invalidate(CPicObj::kInvalidateSelf);
         }
     }
@@ -119,13 +161,14 @@ void CSketchView::Refit(int mode, int, bool, bool)
     const int type = mode == kRefitStraighten ? kEditQuickStraighten : kEditQuickSmooth;
     RunAsUndoStep(m_page, TransactionDescriptor(type), [&] {
         EditSelectedShapes(
-            this,
+            this, false,
             [&](SHAPE* shape) {
                 RefitShape(shape, settings, tolerance, pixelSize, false, nullptr, nullptr);
             },
             [&](SHAPE* shape) {
                 RefitShape(shape, settings, tolerance, pixelSize, true, nullptr, nullptr);
-            });
+            },
+            [](SHAPE*) {});
     });
     InvalidateDocRect(nullptr, false, false);
 }
@@ -138,7 +181,7 @@ void CSketchView::SmoothCurves(int strength, double lowAngle, double highAngle)
     step.SetArguments(3, strength, static_cast<int>(lowAngle), static_cast<int>(highAngle));
     RunAsUndoStep(m_page, step, [&] {
         EditSelectedShapes(
-            this,
+            this, true,
             [&](SHAPE* shape) {
                 OnSelectedEdges(shape, [&](SHAPE* scratch) {
                     SmoothShape(scratch, strength, highAngle, lowAngle, false);
@@ -146,6 +189,11 @@ void CSketchView::SmoothCurves(int strength, double lowAngle, double highAngle)
             },
             [&](SHAPE* shape) {
                 SmoothShape(shape, strength, highAngle, lowAngle, false);
+            },
+            [&](SHAPE* shape) {
+                OnSelectedCurves(shape, [&](SHAPE* scratch, bool curvesOnly) {
+                    SmoothShape(scratch, strength, highAngle, lowAngle, curvesOnly);
+                });
             });
     });
     InvalidateDocRect(nullptr, false, false);
@@ -159,12 +207,17 @@ void CSketchView::StraightenCurves(int strength)
     step.SetArguments(1, strength);
     RunAsUndoStep(m_page, step, [&] {
         EditSelectedShapes(
-            this,
+            this, true,
             [&](SHAPE* shape) {
                 OnSelectedEdges(shape, [&](SHAPE* scratch) { StraightenShape(scratch, strength, false); });
             },
             [&](SHAPE* shape) {
                 StraightenShape(shape, strength, false);
+            },
+            [&](SHAPE* shape) {
+                OnSelectedCurves(shape, [&](SHAPE* scratch, bool curvesOnly) {
+                    StraightenShape(scratch, strength, curvesOnly);
+                });
             });
     });
     InvalidateDocRect(nullptr, false, false);
@@ -180,7 +233,7 @@ bool CSketchView::OptimizeCurves(int strength, int* before, int* after, bool und
     step.SetArguments(2, strength, true);
     RunAsUndoStep(m_page, step, [&] {
         EditSelectedShapes(
-            this,
+            this, true,
             [&](SHAPE* shape) {
                 {
                     ScratchSelection scratch;
@@ -193,6 +246,15 @@ bool CSketchView::OptimizeCurves(int strength, int* before, int* after, bool und
                 curvesBefore += GetNumBezierCurve(shape);
                 OptimizeShape(shape, strength, false, true, nullptr);
                 curvesAfter += static_cast<int>(GetNumBezierCurve(shape));
+            },
+            [&](SHAPE* shape) {
+                SelectShapeFromBezier(shape);
+                {
+                    ScratchSelection scratch;
+                    ShapeExtractSelected(shape, &scratch.shape);
+                    curvesBefore += GetNumBezierCurve(&scratch.shape);
+                }
+                OptimizeShape(shape, strength, true, false, &curvesAfter);
             });
     });
     bool kept = true;

@@ -345,9 +345,24 @@ void CSketchView::OnConvertToSymbol()
         return;
     }
     DoSymbolCreate(kNoParentID, true);
+    if (ActiveText())
+        return;
+    // The drawings the parts were taken from keep no stale answer about
+    // their selected parts.
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        frame->shape.flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
 }
 
 bool CSketchView::CanConvertToSymbol()
 {
-    return HasSelection(kSelShapeOrDrawing | kSelObject, false) && !ActiveText();
+    if (ActiveText())
+        return false;
+    if (!HasSelection(kSelShapeOrDrawing | kSelObject, false)) {
+        SHAPE* dest = InBezierCurveMode() ? DestShape(false, false) : nullptr;
+        if (!dest || !ShapeBezierHasSelection(dest))
+            return false;
+    }
+    // A selected motion path goes with its tween, never into a symbol.
+    return !HasSelection(kSelMotionPath, false);
 }

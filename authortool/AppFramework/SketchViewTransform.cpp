@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/SNAP.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
@@ -425,6 +426,11 @@ void CSketchView::OnConvertSelectionToBitmap()
         return;
     constexpr int kEditConvertToBitmap = 306;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditConvertToBitmap), [&] {
+        // Curves picked with the subselection or pen tool become the
+        // drawing's selected parts first.
+        if (InBezierCurveMode())
+            if (SHAPE* dest = DestShape(false, false))
+                CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
         ExtractSelection(true, nullptr, false);
         std::vector<CPicObj*> objects;
         CViewParentIter iter(this, 0);
@@ -446,7 +452,16 @@ void CSketchView::OnConvertSelectionToBitmap()
 
 bool CSketchView::CanConvertSelectionToBitmap()
 {
-    if (m_playing || ActiveText() || !HasSelection(kSelShapeOrDrawing | kSelObject, false))
+    if (m_playing || ActiveText())
+        return false;
+    if (InBezierCurveMode()) {
+        CPicObj* destParent = DestParent(false, false);
+        auto* destFrame = destParent ? destParent->GetCPicShapePtr() : nullptr;
+        if (!destFrame || !IsTweenedContainer(destFrame))
+            if (SHAPE* dest = DestShape(false, false); dest && ShapeBezierHasSelection(dest))
+                return true;
+    }
+    if (!HasSelection(kSelShapeOrDrawing | kSelObject, false))
         return false;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {

@@ -758,6 +758,9 @@ bool CMediaElem::ExtractFileForExternalEditing()
             }
         }
     }
+    // A source file that is there already is edited where it is.
+    if (!m_sourcePath.IsEmpty() && XksExists(GetAbsPathName()))
+        return true;
     if (IsMediaBits()) {
         const CString before = m_sourcePath;
         if (CreateImageLinkForLaunchAndEdit(this) && m_sourcePath != before) {

@@ -8,6 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/PenTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
@@ -235,3 +239,96 @@ TEST(SketchViewCurveCommands, OptimizeUndoesItselfWhenItWouldAddCurves)
 }
 
 } // namespace
+
+namespace {
+
+// Two separate cubic S-curves of a keyframe drawing, kept in its curve list
+// as the pen and subselection tools see them; nothing selected.
+struct CurveCmdPickScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    CurveCmdPickScene()
+    {
+        layer->SetCurrent();
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 20;
+        line.fill.color.all = 0xff000000u;
+        const uint16_t style = ShapeFindLine(&frame->shape, &line);
+        auto* list = new CBezierCurveList;
+        list->shape = &frame->shape;
+        frame->shape.bezierList = list;
+        for (SCOORD x : {0, 4000}) {
+            const SPOINT pts[4] = {{x, 0}, {x, 1500}, {x + 1500, -1500}, {x + 1500, 0}};
+            auto* def = new CBezierCurveDef;
+            def->SetNewCurveBCPS(pts);
+            def->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+            def->lineStyle = style;
+            list->InsertBezierCurveAt(def, -1);
+            EXPECT_EQ(0, BezierShapeAddPath(&frame->shape, def, list->GetNumCurves() - 1));
+        }
+        SRECT changed;
+        ShapeCalcUpdate(&frame->shape, &changed);
+        view.SetPage(&d.scene);
+    }
+    ~CurveCmdPickScene()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+    // The edges on either side of x = 3000 (document twips).
+    std::vector<CURVE> Side(bool second)
+    {
+        std::vector<CURVE> out;
+        for (const CURVE& c : CurveCmdCurves(&frame->shape))
+            if ((c.anchor1.x >= (3000 << 8)) == second)
+                out.push_back(c);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(SketchViewCurveCommands, CurvesPickedWithThePenToolAreWhatTheDialogCommandsChange)
+{
+    struct Case {
+        const char* name;
+        bool pointOnly;   // the end point picked instead of the curve
+        void (*run)(CSketchView&);
+    };
+    const Case cases[] = {
+        {"straighten, curve picked", false, [](CSketchView& v) { v.StraightenCurves(100); }},
+        {"straighten, point picked", true, [](CSketchView& v) { v.StraightenCurves(100); }},
+        {"optimize, curve picked", false,
+         [](CSketchView& v) { EXPECT_TRUE(v.OptimizeCurves(100, nullptr, nullptr, false)); }},
+    };
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurveCmdPickScene s;
+        CBezierCurveDef* first = s.frame->shape.bezierList->GetCurveSegment(0);
+        if (c.pointOnly)
+            first->SelectCurveBCP(3, true);
+        else
+            first->SelectCurve(true);
+        const std::vector<CURVE> picked = s.Side(false);
+        const std::vector<CURVE> left = s.Side(true);
+        ASSERT_FALSE(picked.empty());
+        // Under the arrow tool the picks mean nothing: no edge is selected.
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+        c.run(s.view);
+        EXPECT_TRUE(CurveCmdSame(s.Side(false), picked));
+        s.view.HandleEditUndo();
+        tools->SetTool(tools->Pen(), 0, 0, 0);
+        // The menu rows ask for a picked curve, not a lone picked point.
+        EXPECT_EQ(!c.pointOnly, s.view.CanModifyShapeSelection(true, true));
+        c.run(s.view);
+        EXPECT_FALSE(CurveCmdSame(s.Side(false), picked)) << "the picked curve changed";
+        EXPECT_TRUE(CurveCmdSame(s.Side(true), left)) << "the other one did not";
+        s.view.HandleEditUndo();
+        EXPECT_TRUE(CurveCmdSame(s.Side(false), picked));
+        EXPECT_TRUE(CurveCmdSame(s.Side(true), left));
+    }
+}

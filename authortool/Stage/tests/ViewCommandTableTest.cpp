@@ -25,6 +25,7 @@
 #include "Stage/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
 #include "Stage/ViewCommandHandler.h"
+#include "Dialogs/standin/DocumentDialogs.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "ui/pellow/PanelFactory.h"
@@ -761,4 +762,34 @@ TEST_F(ViewCommandTableTest, TraceBitmapRowWantsOneSelectedBitmap)
             EXPECT_FALSE(handler->DoHandleCommand(CommandId(u"Bitmap.TraceBitmap")));
         }
     }
+}
+
+TEST_F(ViewCommandTableTest, DocumentSettingsAndThePrimaryEditorRowsReachTheStage)
+{
+    auto& runners = tarvel::dialogs::GetDocumentDialogRunners();
+    const auto previous = runners.documentSetup;
+    std::vector<CSketchView*> shown;
+    runners.documentSetup = [&](CSketchView* view) {
+        shown.push_back(view);
+        return 1;
+    };
+    // Without a stage view: handled, nothing shown, disabled.
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.Document")));
+    EXPECT_FALSE(Ask(u"Modify.Document").enabled);
+    EXPECT_TRUE(shown.empty());
+    handler->ActivateView(&drawing);
+    EXPECT_TRUE(Ask(u"Modify.Document").enabled);
+    view.ValidateBufferRect();
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.Document")));
+    EXPECT_EQ(std::vector<CSketchView*>{&view}, shown);
+    const SRECT dirty = view.GetInvalidRect();
+    EXPECT_FALSE(RectIsEmpty(&dirty)) << "the whole stage is redrawn";
+    runners.documentSetup = previous;
+
+    // Nothing selected: the primary editor row keeps its plain text, off.
+    const Answer edit = Ask(u"Edit.EditWithPrimaryEditor");
+    EXPECT_TRUE(edit.answered);
+    EXPECT_FALSE(edit.enabled);
+    EXPECT_EQ(u"Edit with Tovani", edit.text);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.EditWithPrimaryEditor")));
 }

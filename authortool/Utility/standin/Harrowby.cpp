@@ -1,0 +1,122 @@
+#include "Utility/standin/Harrowby.h"
+
+#include <map>
+#include <utility>
+
+#include "Utility/MasterHandlers.h"
+
+namespace {
+
+std::map<std::u16string, std::u16string>& HarrowbyTargetStates()
+{
+    static std::map<std::u16string, std::u16string> states;
+    return states;
+}
+
+// The script host's entry for scripts that belong to no document.
+void RunThroughScriptHost(const std::u16string& script, const std::u16string&)
+{
+    kestoprocore::hvexecute::GetMasterHVExecuteHandler()->HandleHVExecute(script, nullptr);
+}
+
+harrowby::ScriptRunner& HarrowbyRunner()
+{
+    static harrowby::ScriptRunner runner = RunThroughScriptHost;
+    return runner;
+}
+
+} // namespace
+
+namespace QvObjects::Harrowby {
+
+Specifier::Specifier(std::u16string name, bool) : m_name(std::move(name)) {}
+
+bool Specifier::isInstalled() const
+{
+    const std::u16string state = status();
+    return state != u"ISNOTINSTALLED";
+}
+
+std::u16string Specifier::status() const
+{
+    const auto& states = HarrowbyTargetStates();
+    const auto found = states.find(m_name);
+    return found == states.end() ? std::u16string(u"ISNOTINSTALLED") : found->second;
+}
+
+void Specifier::SetTargetStatus(const std::u16string& name, const std::u16string& status)
+{
+    if (status.empty())
+        HarrowbyTargetStates().erase(name);
+    else
+        HarrowbyTargetStates()[name] = status;
+}
+
+} // namespace QvObjects::Harrowby
+
+CHarrowbyIdler& CHarrowbyIdler::Get()
+{
+    static CHarrowbyIdler idler;
+    return idler;
+}
+
+void CHarrowbyIdler::GetHarrowbyInitString(std::u16string& text) const
+{
+    text += u"var KSHarrowbyLog = { incoming: ";
+    text += m_logIncoming ? u"true" : u"false";
+    text += u", outgoing: ";
+    text += m_logOutgoing ? u"true" : u"false";
+    text += u" };\n";
+}
+
+void CHarrowbyIdler::SetLogging(bool incoming, bool outgoing)
+{
+    m_logIncoming = incoming;
+    m_logOutgoing = outgoing;
+}
+
+std::function<void()> CHarrowbyIdler::SetIncomingHandler(std::function<void()> handler)
+{
+    return std::exchange(m_incoming, std::move(handler));
+}
+
+std::function<void()> CHarrowbyIdler::SetAfterStep(std::function<void()> afterStep)
+{
+    return std::exchange(m_afterStep, std::move(afterStep));
+}
+
+void CHarrowbyIdler::CheckHarrowbyMessages()
+{
+    m_busy = true;
+    try {
+        if (m_incoming)
+            m_incoming();
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
+    if (m_afterStep)
+        m_afterStep();
+}
+
+void CHarrowbyIdler::Reset()
+{
+    std::function<void()> afterStep = std::move(m_afterStep);
+    *this = CHarrowbyIdler();
+    m_afterStep = std::move(afterStep);
+}
+
+namespace harrowby {
+
+ScriptRunner SetScriptRunner(ScriptRunner runner)
+{
+    return std::exchange(HarrowbyRunner(), runner ? std::move(runner) : ScriptRunner(RunThroughScriptHost));
+}
+
+void RunScript(const std::u16string& script, const std::u16string& fileName)
+{
+    HarrowbyRunner()(script, fileName);
+}
+
+} // namespace harrowby
