@@ -349,21 +349,6 @@ PIPositionController::PIPositionController(PIPositionSection* section)
 
 PIPositionController::~PIPositionController() = default;
 
-void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { tarvel::ShowCtrl(control, show); }
-
-void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { tarvel::EnableCtrl(control, enable); }
-
-double PIPositionController::GetNumberValue(const controls::UI_HotTextNumber* field)
-{
-    return field ? field->GetNumber() : 0;
-}
-
-void PIPositionController::SetNumberValue(controls::UI_HotTextNumber* field, double value)
-{
-    if (field && (field->IsValueUnknown() || field->GetNumber() != value))
-        field->SetNumber(value);
-}
-
 void PIPositionController::ConnectControls()
 {
     auto bind = [this](const std::shared_ptr<UI_HotTextNumber_Kesto>& field,
