@@ -292,11 +292,19 @@ void PIPositionModel::ApplySizeChanges(SRECT t, bool sizeChange, bool fromInitia
         // bounds that keep the point at its relative place.
         CPicObj* obj = GetSelectedObj();
         const int64_t W = int64_t{t.xmax} - t.xmin, H = int64_t{t.ymax} - t.ymin;
+        const bool animated = obj->BelongsToNewAnimationSpan();
         SRECT frame;
         MATRIX m;
         if (fromInitial) {
             frame = initialSymbolFrame;
             m = initialSymbolMatrix;
+            if (animated)
+                obj->GetAnimationXFormMatrix(&m, 0, true, true);
+        } else if (animated) {
+            obj->GetFrame(&frame, view->ActiveFrame());
+            obj->GetAnimationFrame(&frame, 0, true);
+            obj->GetMatrix(&m);
+            obj->GetAnimationXFormMatrix(&m, 0, true, true);
         } else {
             obj->GetFrame(&frame, view->ActiveFrame());
             obj->GetMatrix(&m);
@@ -327,11 +335,23 @@ void PIPositionModel::ApplySizeChanges(SRECT t, bool sizeChange, bool fromInitia
 void PIPositionModel::SaveInitialForSymbol()
 {
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
-    if (!view || !SingleFlatSymbol())
+    CPicObj* obj = view && SelectionCount() == 1 ? GetSelectedObj() : nullptr;
+    if (!obj || !obj->IsPicSymbol() || obj->BelongsTo3DMotionObject())
         return;
-    CPicObj* obj = GetSelectedObj();
     SRECT frame;
-    obj->GetFrame(&frame, view->ActiveFrame());
+    const bool animated = obj->BelongsToNewAnimationSpan() && obj->GetAnimationFrame(&frame, 0, true);
+    if (!animated && obj->HasMatrix3D()) {
+        // Measured flat: the 3D matrix is put aside for the measure.
+        Matrix3D saved;
+        obj->GetMatrix3D(&saved);
+        Matrix3D flat;
+        flat.init(1.0f);
+        obj->SetMatrix3D(flat, true);
+        obj->GetFrame(&frame, view->ActiveFrame());
+        obj->SetMatrix3D(saved, true);
+    } else if (!animated) {
+        obj->GetFrame(&frame, view->ActiveFrame());
+    }
     initialSymbolFrame = frame;
     obj->GetMatrix(&initialSymbolMatrix);
 }
@@ -442,19 +462,31 @@ void PIPositionController::SyncXYWH(bool useToolRectangle, bool applyLiveMatrix)
     } else {
         single = n == 1;
     }
-    SPOINT p{0, 0};
-    if (single && symbol) {
+    // A symbol instance shows its registration point: the rectangle is
+    // anchored there (in a motion span, where the tween puts it now).
+    bool animated = false;
+    const auto registrationPoint = [&](bool skip3DMotion) {
         MATRIX m;
         obj->GetMatrix(&m);
-        p = SPOINT{m.tx, m.ty};
-        if (applyLiveMatrix)
-            MatrixTransformPoint(&m_liveMatrix, &p, &p);
+        if (animated)
+            obj->GetAnimationXFormMatrix(&m, 0, true, true);
+        SPOINT at{m.tx, m.ty};
+        if (applyLiveMatrix && !(skip3DMotion && obj->BelongsTo3DMotionObject()))
+            MatrixTransformPoint(&m_liveMatrix, &at, &at);
+        return at;
+    };
+    if (single && symbol) {
+        animated = obj->BelongsToNewAnimationSpan() && !obj->BelongsTo3DMotionObject();
+        if (animated)
+            obj->GetAnimationFrame(&r, 0, true);
+        const SPOINT corner = registrationPoint(true);
         const int32_t w = r.xmax - r.xmin, h = r.ymax - r.ymin;
-        r = SRECT{p.x, p.x + w, p.y, p.y + h};
+        r = SRECT{corner.x, corner.x + w, corner.y, corner.y + h};
     }
     model.RefreshUnitType();
     const double f = model.Factor();
     if (single && symbol) {
+        const SPOINT p = registrationPoint(false);
         model.x = p.x / f;
         model.y = p.y / f;
     } else {
