@@ -6,8 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "ObjectStore/PicText.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Units.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -68,6 +74,92 @@ TEST(PIPositionValues, TheSectionServesStageObjectsOnly)
     EXPECT_EQ(section.GetSectionType(), 2);
     EXPECT_EQ(section.GetModelID(), 1);
     EXPECT_EQ(std::u16string(section.GetLayoutName()), u"piSymbolPosition");
+}
+
+} // namespace
+
+namespace {
+
+// A stage object with a 3D matrix, or without one.
+class PosSyncObject : public CPicObj
+{
+public:
+    explicit PosSyncObject(bool threeD) : CPicObj(false), m_threeD(threeD) {}
+    bool HasMatrix3D() override { return m_threeD; }
+
+private:
+    bool m_threeD;
+};
+
+// The section's controls and controller over a model of a selection that
+// has no stage view.
+struct PosSyncSection {
+    PosSyncSection() : manager(nullptr)
+    {
+        model.SetManager(&manager);
+        section = tarvel::PISection::Make<tarvel::PIPositionSection>();
+        section->widthField = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+        section->heightField = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+        section->xField = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+        section->yField = std::make_shared<tarvel::UI_HotTextNumber_Kesto>();
+        section->lockButton = std::make_shared<tarvel::UI_LockButton_Kesto>();
+        section->CreateController();
+        section->GetPositionController()->SetModel(&model);
+    }
+    // W, H, X and Y enabled, after the controls are shown for `objects`.
+    std::vector<bool> EnabledFor(const std::vector<CPicObj*>& objects)
+    {
+        manager.GetSelection().objects = objects;
+        model.current = SRECT{0, 2000, 0, 1000};
+        section->GetPositionController()->SyncInfo();
+        return {section->widthField->IsEnabled(), section->heightField->IsEnabled(), section->xField->IsEnabled(),
+                section->yField->IsEnabled()};
+    }
+    tarvel::PIManager manager;
+    tarvel::PIPositionModel model;
+    std::shared_ptr<tarvel::PIPositionSection> section;
+};
+
+TEST(PIPositionSync, StaticTextAndThreeDObjectsDisableTheFieldsTheyCannotTake)
+{
+    PosSyncSection pos;
+    auto text = [](int type, int orientation, bool rotated) {
+        auto t = std::make_unique<CPicText>();
+        t->SetTextType(type);
+        t->SetOrientation(orientation);
+        if (rotated) {
+            MATRIX m;
+            MatrixIdentity(&m);
+            m.b = 0x8000;
+            m.c = -0x8000;
+            t->SetMatrix(&m);
+        }
+        return t;
+    };
+    auto horizontal = text(CPicText::textStatic, 0, false);
+    auto vertical = text(CPicText::textStatic, 1, false);
+    auto turned = text(CPicText::textStatic, 0, true);
+    auto dynamic = text(CPicText::textDynamic, 0, false);
+    PosSyncObject flat(false), deep(true), deeper(true);
+    const struct {
+        const char* what;
+        std::vector<CPicObj*> objects;
+        std::vector<bool> enabled; // W, H, X, Y
+    } cases[] = {
+        {"horizontal static text: no height", {horizontal.get()}, {true, false, true, true}},
+        {"vertical static text: no width", {vertical.get()}, {false, true, true, true}},
+        {"rotated static text: both", {turned.get()}, {true, true, true, true}},
+        {"dynamic text: both", {dynamic.get()}, {true, true, true, true}},
+        {"a 3D object: no X and Y", {&deep}, {true, true, false, false}},
+        {"all objects 3D: no X and Y", {&deep, &deeper}, {true, true, false, false}},
+        {"some objects 3D: X and Y", {&deep, &flat}, {true, true, true, true}},
+        {"a flat object: everything", {&flat}, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pos.EnabledFor(c.objects), c.enabled);
+    }
+    pos.manager.GetSelection().objects.clear();
 }
 
 } // namespace
