@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "AppFramework/bench/BenchStage.h"
+#include "Geometry/Curve.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicText.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Units.h"
@@ -160,6 +163,64 @@ TEST(PIPositionSync, StaticTextAndThreeDObjectsDisableTheFieldsTheyCannotTake)
         EXPECT_EQ(pos.EnabledFor(c.objects), c.enabled);
     }
     pos.manager.GetSelection().objects.clear();
+}
+
+// Adds a selected stroke from a to b (twips) to the drawing of a frame.
+void PosSyncAddSelectedStroke(CPicShape* frame, SPOINT a, SPOINT b)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xff000000;
+    const uint16_t index = ShapeFindLine(&frame->shape, &line);
+    PointShift(&a, shapeUnitShift);
+    PointShift(&b, shapeUnitShift);
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    e->line = index;
+    ASSERT_EQ(ShapeMergeSplitEdge(&frame->shape, e), 0);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        ShapeEdgeSelectLine(&frame->shape, edge, 1);
+}
+
+TEST(PIPositionSync, OneSelectedLineTakesNoSizeAcrossItself)
+{
+    const struct {
+        const char* what;
+        std::vector<SPOINT> ends; // pairs of stroke ends
+        SRECT bounds;
+        bool width, height;
+    } cases[] = {
+        {"one horizontal line: no height", {{1000, 500}, {3000, 500}}, SRECT{1000, 3000, 500, 500}, true, false},
+        {"one vertical line: no width", {{1000, 500}, {1000, 2500}}, SRECT{1000, 1000, 500, 2500}, false, true},
+        {"one slanted line: both", {{1000, 500}, {3000, 900}}, SRECT{1000, 3000, 500, 900}, true, true},
+        {"two lines in a row: both", {{1000, 500}, {3000, 500}, {4000, 500}, {6000, 500}},
+         SRECT{1000, 6000, 500, 500}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        benchstage::BenchStage stage;
+        stage.ShowAt(3277);
+        CViewParentIter frames(stage.view.get(), 1);
+        CPicShape* frame = frames.NextFrame();
+        ASSERT_TRUE(frame);
+        for (size_t i = 0; i + 1 < c.ends.size(); i += 2)
+            PosSyncAddSelectedStroke(frame, c.ends[i], c.ends[i + 1]);
+        PosSyncSection pos;
+        pos.manager.GetSelection().view = stage.view.get();
+        PosSyncObject stand(false); // the selection is not empty
+        pos.manager.GetSelection().objects = {&stand};
+        pos.model.current = c.bounds;
+        pos.section->GetPositionController()->SyncInfo();
+        EXPECT_EQ(pos.section->widthField->IsEnabled(), c.width);
+        EXPECT_EQ(pos.section->heightField->IsEnabled(), c.height);
+        pos.manager.GetSelection().objects.clear();
+        pos.manager.GetSelection().view = nullptr;
+    }
 }
 
 } // namespace
