@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -532,10 +533,13 @@ void PIPositionController::SyncInfo()
     if (n > 0) {
         EnableCtrl(m_x.get(), true);
         EnableCtrl(m_y.get(), true);
+        // A single horizontal line takes no height, a vertical one no width.
+        // The rectangle holds the line's stroke too, so the line's own
+        // extent counts as well.
         const bool line = SingleLineSelected();
         const SRECT& c = m_model->current;
-        EnableCtrl(m_width.get(), !(line && c.xmax - c.xmin <= 0));
-        EnableCtrl(m_height.get(), !(line && c.ymax - c.ymin <= 0));
+        EnableCtrl(m_width.get(), !(line && (c.xmax - c.xmin <= 0 || m_lineExtent.xmax == m_lineExtent.xmin)));
+        EnableCtrl(m_height.get(), !(line && (c.ymax - c.ymin <= 0 || m_lineExtent.ymax == m_lineExtent.ymin)));
     }
     bool is3D = false;
     CPicObj* obj = m_model->GetSelectedObj();
@@ -566,16 +570,20 @@ bool PIPositionController::SingleLineSelected()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
+    // Every frame the view shows counts, not only the first layer's: the
+    // line may lie on any layer.
     CViewParentIter frames(view, 1);
-    CPicShape* frame = frames.NextFrame();
-    if (!frame)
-        return false;
     int lines = 0;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
-    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
-        if (ShapeEdgeLineSelected(edge) && ++lines == 2)
-            break;
+    while (CPicShape* frame = frames.NextFrame()) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+            if (ShapeEdgeLineSelected(edge)) {
+                CurveBounds(&edge->curve, &m_lineExtent);
+                if (++lines == 2)
+                    return false;
+            }
+    }
     return lines == 1;
 }
 

@@ -137,6 +137,9 @@ private:
     bool m_busy = false;
     MATRIX m_liveMatrix{};
     SRECT m_toolRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // The extent of the one selected line SingleLineSelected found (shape
+    // units), without its stroke.
+    SRECT m_lineExtent{0, 0, 0, 0};
 };
 
 class PIPositionSection : public PISection {

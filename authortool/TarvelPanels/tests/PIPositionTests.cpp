@@ -194,12 +194,18 @@ TEST(PIPositionSync, OneSelectedLineTakesNoSizeAcrossItself)
         std::vector<SPOINT> ends; // pairs of stroke ends
         SRECT bounds;
         bool width, height;
+        int layer = 0; // of the first frame the view's walk gives (0), or another layer's
     } cases[] = {
         {"one horizontal line: no height", {{1000, 500}, {3000, 500}}, SRECT{1000, 3000, 500, 500}, true, false},
         {"one vertical line: no width", {{1000, 500}, {1000, 2500}}, SRECT{1000, 1000, 500, 2500}, false, true},
         {"one slanted line: both", {{1000, 500}, {3000, 900}}, SRECT{1000, 3000, 500, 900}, true, true},
         {"two lines in a row: both", {{1000, 500}, {3000, 500}, {4000, 500}, {6000, 500}},
          SRECT{1000, 6000, 500, 500}, true, true},
+        // The selection's rectangle holds the stroke: the line itself counts.
+        {"one horizontal line in its stroke's rectangle", {{1000, 500}, {3000, 500}}, SRECT{990, 3010, 490, 510},
+         true, false},
+        {"one horizontal line on another layer", {{1000, 500}, {3000, 500}}, SRECT{1000, 3000, 500, 500}, true, false,
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,6 +213,8 @@ TEST(PIPositionSync, OneSelectedLineTakesNoSizeAcrossItself)
         stage.ShowAt(3277);
         CViewParentIter frames(stage.view.get(), 1);
         CPicShape* frame = frames.NextFrame();
+        for (int i = 0; i < c.layer && frame; ++i)
+            frame = frames.NextFrame();
         ASSERT_TRUE(frame);
         for (size_t i = 0; i + 1 < c.ends.size(); i += 2)
             PosSyncAddSelectedStroke(frame, c.ends[i], c.ends[i + 1]);
