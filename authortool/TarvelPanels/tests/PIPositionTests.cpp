@@ -9,7 +9,9 @@
 #include "AppFramework/bench/BenchStage.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Units.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -229,6 +231,47 @@ TEST(PIPositionSync, OneSelectedLineTakesNoSizeAcrossItself)
         pos.manager.GetSelection().objects.clear();
         pos.manager.GetSelection().view = nullptr;
     }
+}
+
+TEST(PIPositionSync, ASymbolInAMotionSpanShowsWhereTheTweenPutsIt)
+{
+    symboltest::SymbolDocument d;
+    CPicSymbol* instance = d.Place(d.AddSymbol(1, {1}));
+    MATRIX own;
+    MatrixIdentity(&own);
+    own.tx = 2000;
+    own.ty = 1000;
+    instance->SetMatrix(&own);
+    d.content->SetCurrentFrame(5);
+
+    PosSyncSection pos;
+    pos.manager.GetSelection().objects = {instance};
+    pos.manager.GetSelection().SetSelectedFrame(SRECT{2000, 3000, 1000, 1500});
+    const struct {
+        const char* what;
+        int keyMode;
+        double x, y, width, height; // points (no document units)
+    } cases[] = {
+        {"in a motion span: the tween's place and bounds", CPicFrame::kMotionSpan, 130, 40, 100, 50},
+        {"in a classic tween: its own place, the selection's bounds", CPicFrame::kClassicTween, 100, 50, 50, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The span's record of frame 5, the playhead's: moved by (600, -200).
+        d.key->SetKeyMode(c.keyMode);
+        d.key->AllocateBetweenFrameData(1);
+        CBetweenInfo* record = d.key->GetBetweenInfo(5, 0);
+        MatrixIdentity(&record->m_matrix);
+        record->m_matrix.tx = 600;
+        record->m_matrix.ty = -200;
+        record->m_bounds = SRECT{2600, 4600, 800, 1800};
+        pos.section->GetPositionController()->SyncXYWH(false, false);
+        EXPECT_DOUBLE_EQ(pos.model.x, c.x);
+        EXPECT_DOUBLE_EQ(pos.model.y, c.y);
+        EXPECT_DOUBLE_EQ(pos.model.width, c.width);
+        EXPECT_DOUBLE_EQ(pos.model.height, c.height);
+    }
+    pos.manager.GetSelection().objects.clear();
 }
 
 } // namespace
