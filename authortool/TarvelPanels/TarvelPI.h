@@ -31,9 +31,7 @@ namespace tarvel {
 
 class UI_AutoGhostTextEdit_Kesto;
 class UI_Checkbox_Kesto;
-class UI_HotTextNumber_Kesto;
 class UI_LineStylePopup_Kesto;
-class UI_TextEdit_Kesto;
 class KestoPicturePopup;
 class KestoPreviewPopup;
 class KestoFontStylePreviewPopup;

@@ -30,7 +30,6 @@ class UI_NodeBuilder;
 
 namespace tarvel {
 
-class UI_Checkbox_Kesto;
 class UI_PictureButton_Kesto;
 class UI_StaticImage_Kesto;
 
