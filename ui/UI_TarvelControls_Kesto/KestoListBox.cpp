@@ -114,7 +114,9 @@ bool UI_KestoListBox::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui:
                                                  : action == nubraui::ui::MouseEvent::kPress;
     if (selects && item->IsSelectable())
         ItemRequestsSelectionChange(item, 0, false);
-    if (action == nubraui::ui::MouseEvent::kRelease && item->HasCheckbox()) {
+    // The box toggles with the selecting action: the press, or the release
+    // when the list selects on it.
+    if (selects && item->HasCheckbox()) {
         const RectF row = GetItemRect(static_cast<size_t>(index));
         const nubraui::ui::PointF at{mouse.GetPosition().x, mouse.GetPosition().y + GetScrollPosition() - row.y};
         const RectF box = item->GetCheckboxRect();

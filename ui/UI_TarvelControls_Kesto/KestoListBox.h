@@ -59,9 +59,10 @@ public:
     long GetLastSelectedIndex() const { return m_lastSelected; }
     void SetSelectionChangedCallback(std::function<void(unsigned flags)> callback) { m_changed = std::move(callback); }
 
-    // A click on a row selects it; releasing button 1 on a row whose item
-    // toggles on row clicks, away from its check box, toggles the box; a
-    // click on the box itself always toggles it.
+    // A click of button 1 on a row selects it, and toggles the check box of
+    // an item that toggles on row clicks; a click on the box itself always
+    // toggles it. Both happen on the press, or on the release when the list
+    // selects on mouse up.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
 
 private:

@@ -259,6 +259,14 @@ TEST(KestoListBox, SingleSelectionLeavesOneRowAndRowClicksToggleTheirBox)
     for (int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
         list.UI_DoMouseEvent(&list, ListClickAt(10, 27, action));
     EXPECT_TRUE(items[1]->IsChecked());
+    // Selecting on mouse up: the press alone changes nothing.
+    list.SetSelectableOnMouseUp(true);
+    list.UI_DoMouseEvent(&list, ListClickAt(80, 9, nubraui::ui::MouseEvent::kPress));
+    EXPECT_TRUE(items[0]->IsChecked());
+    EXPECT_EQ(list.GetFirstSelected(), 1);
+    list.UI_DoMouseEvent(&list, ListClickAt(80, 9, nubraui::ui::MouseEvent::kRelease));
+    EXPECT_FALSE(items[0]->IsChecked());
+    EXPECT_EQ(list.GetFirstSelected(), 0);
 
     UI_KestoListBox many(true);
     many.SetFrame({0, 0, 40, 100});
