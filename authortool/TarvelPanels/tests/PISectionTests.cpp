@@ -7,6 +7,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -276,6 +277,25 @@ TEST(PIControlHelpers, EachControlKindShowsTheMixedState)
     PISectionController::SetValueUnknown(lines);
     EXPECT_EQ(lines.GetValue(), 0);
     EXPECT_TRUE(lines.IsValueUnknown());
+
+    tarvel::KestoFontStylePreviewPopup styles(200, 400);
+    uint32_t id = 1;
+    for (const char16_t* style : {u"Regular", u"Bold", u"Italic"})
+        styles.AddFontInfo(CFontInfo::GetFontInfoInstance(id++, CString(style), true));
+    styles.UpdateItemHeight();
+    id = 1;
+    for (const char16_t* style : {u"Regular", u"Bold", u"Italic"})
+        styles.AddString(CString(style), id++);
+    styles.AddItemsDone();
+    styles.SetupState();
+    PISectionController::SetStringValue(styles, CString(u"Italic"));
+    CString style;
+    PISectionController::GetStringValue(styles, style);
+    EXPECT_EQ(style.Str(), u"Italic");
+    EXPECT_EQ(styles.GetCurSel(), 2);
+    PISectionController::SetValueUnknown(styles); // mixed, no entry chosen
+    EXPECT_TRUE(styles.IsValueUnknown());
+    EXPECT_EQ(styles.GetCurSel(), -1);
 
     tarvel::UI_Checkbox_Kesto box;
     box.SetValue(1);
