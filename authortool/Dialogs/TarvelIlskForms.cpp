@@ -1,6 +1,6 @@
 #include "Dialogs/TarvelIlskForms.h"
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::dialogs {
 
@@ -11,7 +11,7 @@ void TextEditDialog::InitControls()
     m_textEdit = GetNode<UI_TextEdit>("UI_INPUT_TEXT");
     if (!m_textEdit)
         return;
-    utils::SetStringValue(m_textEdit, m_model ? m_model->m_text : CString());
+    utils::SetStringValue(*m_textEdit, m_model ? m_model->m_text : CString());
     m_textEdit->SetSelection(0, 0);
 }
 
@@ -24,7 +24,7 @@ void TextEditDialog::ConnectControls()
 void TextEditDialog::OnTextEditChanged(UI_ControlChangedMessage*)
 {
     if (m_model)
-        utils::GetStringValue(m_textEdit, m_model->m_text);
+        utils::GetStringValue(*m_textEdit, m_model->m_text);
 }
 
 void TextEditDialog::HandleOkButton(bool validated)
@@ -39,7 +39,8 @@ void ExpandableOptionDialog::InitControls()
 {
     m_triangle = GetNode<UI_DisclosureTriangleButton>("UI_TRIANGLE");
     if (!IsExpandable())
-        utils::ShowCtrl(m_triangle, false);
+        if (m_triangle)
+            utils::ShowCtrl(*m_triangle, false);
 }
 
 void ExpandableOptionDialog::ConnectControls()
@@ -48,7 +49,7 @@ void ExpandableOptionDialog::ConnectControls()
         return;
     m_triangle->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
         if (m_model)
-            m_model->UpdateExpandState(utils::GetDisclosureValue(m_triangle) == 1);
+            m_model->UpdateExpandState(utils::GetDisclosureValue(*m_triangle) == 1);
     });
 }
 

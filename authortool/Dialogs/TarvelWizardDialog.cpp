@@ -1,7 +1,7 @@
 #include "Dialogs/TarvelWizardDialog.h"
 
 #include "Dialogs/standin/CustomControlFactories.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 
@@ -185,14 +185,17 @@ void TarvelWizardDialog::RefreshButtons()
 {
     if (!m_current)
         return;
-    utils::ShowCtrl(m_back, m_current->IsBackButtonVisible());
-    utils::EnableCtrl(m_back, !m_current->IsFirstPage());
+    if (m_back) {
+        utils::ShowCtrl(*m_back, m_current->IsBackButtonVisible());
+        utils::EnableCtrl(*m_back, !m_current->IsFirstPage());
+    }
     if (m_next) {
         CStringZ text;
         text.LoadString(m_current->IsLastPage() ? "$$$/Wizard/Button/Finish=Finish" : "$$$/Wizard/Button/Next=Next >");
         m_next->SetText(text.Str());
     }
-    utils::EnableCtrl(m_next, m_current->IsNextButtonEnabled());
+    if (m_next)
+        utils::EnableCtrl(*m_next, m_current->IsNextButtonEnabled());
 }
 
 } // namespace tarvel::dialogs

@@ -32,6 +32,8 @@ public:
     {
         return false;
     }
+    // The motion of `span` animates 3D properties.
+    virtual bool Has3DMotionProperties(CPicFrame* /*span*/) { return false; }
 };
 
 // The installed implementation (the default one until another is set).

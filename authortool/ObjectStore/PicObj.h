@@ -523,4 +523,19 @@ public:
     virtual void AddScriptExporters(IMovieBuilder* builder) {}
     // The object's accessibility record; null for objects without one.
     virtual CAccessibleInfo* GetCAccessibleInfo() { return nullptr; }
+
+    // ----- The object in a tweened span. A tweenable object whose keyframe
+    // is a motion tween span belongs to it (and to a 3D one when the tween
+    // has 3D properties).
+    bool BelongsToMotionObject();
+    bool BelongsToNewAnimationSpan();
+    bool BelongsTo3DMotionObject();
+    // The bounds and the matrix at a frame of the keyframe's span (the
+    // playhead's frame with `atPlayhead`): its in-between record's, or the
+    // object's own on the span's first frame or without a record. The
+    // matrix is the object's (the identity unless `fromOwnMatrix`) followed
+    // by the record's. False, with the result untouched, for an object that
+    // is not tweenable, has no keyframe, or a frame outside the span.
+    bool GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead);
+    bool GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhead, bool fromOwnMatrix);
 };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "AppFramework/SketchDoc.h"
 
@@ -418,5 +421,80 @@ bool CPicObj::GetRegistrationPt(SPOINT* point, bool)
     MATRIX m;
     GetMatrix(&m);
     *point = SPOINT{m.tx, m.ty};
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The object in a tweened span
+
+namespace {
+
+// The keyframe of a tweenable object and the offset of the chosen frame into
+// its span; null when the object is not tweenable, has no keyframe or the
+// frame lies outside the span.
+CPicFrame* AnimationSpanOf(CPicObj& object, unsigned frame, bool atPlayhead, unsigned& offset)
+{
+    if (!object.IsTweenable())
+        return nullptr;
+    CPicFrame* keyframe = object.GetFrameFromPicObj();
+    if (!keyframe)
+        return nullptr;
+    const int chosen = atPlayhead ? keyframe->GetPlayheadFrame() : static_cast<int>(frame);
+    if (chosen < 0 || !keyframe->IsFrameIndexWithinSpan(static_cast<unsigned>(chosen)))
+        return nullptr;
+    offset = static_cast<unsigned>(chosen - keyframe->FrameNum());
+    return keyframe;
+}
+
+} // namespace
+
+bool CPicObj::BelongsToMotionObject()
+{
+    return BelongsToNewAnimationSpan();
+}
+
+bool CPicObj::BelongsToNewAnimationSpan()
+{
+    if (!IsTweenable())
+        return false;
+    CPicFrame* keyframe = GetFrameFromPicObj();
+    return keyframe && keyframe->IsMotionObject();
+}
+
+bool CPicObj::BelongsTo3DMotionObject()
+{
+    return BelongsToNewAnimationSpan() && GetMotionTransform().Has3DMotionProperties(GetFrameFromPicObj());
+}
+
+bool CPicObj::GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead)
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = out ? AnimationSpanOf(*this, frame, atPlayhead, offset) : nullptr;
+    if (!keyframe)
+        return false;
+    if (const CBetweenInfo* record = offset > 0 ? keyframe->GetBetweenInfo(offset, 0) : nullptr) {
+        *out = record->m_bounds;
+        return true;
+    }
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    *out = bounds.m_rect;
+    return true;
+}
+
+bool CPicObj::GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhead, bool fromOwnMatrix)
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = out ? AnimationSpanOf(*this, frame, atPlayhead, offset) : nullptr;
+    if (!keyframe)
+        return false;
+    MATRIX base;
+    MatrixIdentity(&base);
+    if (fromOwnMatrix)
+        GetMatrix(&base);
+    if (const CBetweenInfo* record = offset > 0 ? keyframe->GetBetweenInfo(offset, 0) : nullptr)
+        MatrixConcat(&base, &record->m_matrix, out);
+    else
+        *out = base;
     return true;
 }

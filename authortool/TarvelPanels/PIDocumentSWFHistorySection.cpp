@@ -40,12 +40,6 @@ std::u16string PadLeft(std::u16string text, size_t width)
     return text;
 }
 
-void SetStringValue(controls::UI_StaticText* control, const std::u16string& text)
-{
-    if (control && control->GetText() != text)
-        control->SetText(text);
-}
-
 // The local calendar time of a time in seconds since 1970; false for 0 or
 // earlier, or a time the calendar cannot give.
 bool LocalTime(int64_t time, std::tm& out)

@@ -25,12 +25,6 @@ constexpr unsigned kStageSwatchOptions =
     KestoColorSwatchButton::kSwatchSolidsOnly | KestoColorSwatchButton::kSwatchNoAlpha;
 constexpr SRGB kNoDocumentColor{{1, 1, 1, 0}};
 
-void SetStringValue(controls::UI_ControlView* control, const std::u16string& text)
-{
-    if (control && control->GetText() != text)
-        control->SetText(text);
-}
-
 } // namespace
 
 bool DocumentSectionSupportsSelectionType(int type)
@@ -130,7 +124,7 @@ void PIDocumentPropertiesController::FrameRateChanged(const UI_InteractiveContro
     // A scrub or a typed rate is one change: it is applied when it ends.
     if (!m_model || !m_frameRate || message.GetChangeMessage() != UI_HotTextNumber_Kesto::kPhaseEnd)
         return;
-    m_model->OnFrameRateChanged(PIPositionController::GetNumberValue(m_frameRate.get()));
+    m_model->OnFrameRateChanged(PISectionController::GetNumberValue(m_frameRate.get()));
     m_model->UpdateModel();
     // The field still counts as edited in place: it shows what the document
     // took (a refused rate goes back).
@@ -143,8 +137,8 @@ void PIDocumentPropertiesController::StageSizeChanged(const UI_InteractiveContro
 {
     if (!m_model || message.GetChangeMessage() != UI_HotTextNumber_Kesto::kPhaseEnd)
         return;
-    const double width = PIPositionController::GetNumberValue(m_width.get());
-    const double height = PIPositionController::GetNumberValue(m_height.get());
+    const double width = PISectionController::GetNumberValue(m_width.get());
+    const double height = PISectionController::GetNumberValue(m_height.get());
     m_model->OnStageSizeChanged(width, height);
     m_syncEdited = true;
     SyncSizeButtonString();
@@ -191,9 +185,9 @@ void PIDocumentPropertiesController::SyncSizeButtonString()
         const double width = (static_cast<double>(bounds.xmax) - bounds.xmin) / factor;
         const double height = (static_cast<double>(bounds.ymax) - bounds.ymin) / factor;
         if (m_width && (m_syncEdited || !m_width->IsEditingInPlace()))
-            PIPositionController::SetNumberValue(m_width.get(), width);
+            PISectionController::SetNumberValue(m_width.get(), width);
         if (m_height && (m_syncEdited || !m_height->IsEditingInPlace()))
-            PIPositionController::SetNumberValue(m_height.get(), height);
+            PISectionController::SetNumberValue(m_height.get(), height);
         const std::u16string w = StageSizeNumberText(width), h = StageSizeNumberText(height);
         const std::u16string* values[10] = {&w, &h};
         text = ReplacePlaceholders(LoadLocalizedText(display.unitKey), values);
@@ -206,7 +200,7 @@ void PIDocumentPropertiesController::SyncFramesPerSecond()
     if (!m_frameRate || (!m_syncEdited && m_frameRate->IsEditingInPlace()))
         return;
     if (m_model && m_model->GetManager() && m_model->GetDocument())
-        PIPositionController::SetNumberValue(m_frameRate.get(), m_model->frameRate);
+        PISectionController::SetNumberValue(m_frameRate.get(), m_model->frameRate);
     else
         m_frameRate->SetValueUnknown();
 }

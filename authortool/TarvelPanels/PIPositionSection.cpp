@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -292,11 +293,19 @@ void PIPositionModel::ApplySizeChanges(SRECT t, bool sizeChange, bool fromInitia
         // bounds that keep the point at its relative place.
         CPicObj* obj = GetSelectedObj();
         const int64_t W = int64_t{t.xmax} - t.xmin, H = int64_t{t.ymax} - t.ymin;
+        const bool animated = obj->BelongsToNewAnimationSpan();
         SRECT frame;
         MATRIX m;
         if (fromInitial) {
             frame = initialSymbolFrame;
             m = initialSymbolMatrix;
+            if (animated)
+                obj->GetAnimationXFormMatrix(&m, 0, true, true);
+        } else if (animated) {
+            obj->GetFrame(&frame, view->ActiveFrame());
+            obj->GetAnimationFrame(&frame, 0, true);
+            obj->GetMatrix(&m);
+            obj->GetAnimationXFormMatrix(&m, 0, true, true);
         } else {
             obj->GetFrame(&frame, view->ActiveFrame());
             obj->GetMatrix(&m);
@@ -327,11 +336,23 @@ void PIPositionModel::ApplySizeChanges(SRECT t, bool sizeChange, bool fromInitia
 void PIPositionModel::SaveInitialForSymbol()
 {
     CSketchView* view = GetManager() ? GetSketchView() : nullptr;
-    if (!view || !SingleFlatSymbol())
+    CPicObj* obj = view && SelectionCount() == 1 ? GetSelectedObj() : nullptr;
+    if (!obj || !obj->IsPicSymbol() || obj->BelongsTo3DMotionObject())
         return;
-    CPicObj* obj = GetSelectedObj();
     SRECT frame;
-    obj->GetFrame(&frame, view->ActiveFrame());
+    const bool animated = obj->BelongsToNewAnimationSpan() && obj->GetAnimationFrame(&frame, 0, true);
+    if (!animated && obj->HasMatrix3D()) {
+        // Measured flat: the 3D matrix is put aside for the measure.
+        Matrix3D saved;
+        obj->GetMatrix3D(&saved);
+        Matrix3D flat;
+        flat.init(1.0f);
+        obj->SetMatrix3D(flat, true);
+        obj->GetFrame(&frame, view->ActiveFrame());
+        obj->SetMatrix3D(saved, true);
+    } else if (!animated) {
+        obj->GetFrame(&frame, view->ActiveFrame());
+    }
     initialSymbolFrame = frame;
     obj->GetMatrix(&initialSymbolMatrix);
 }
@@ -348,21 +369,6 @@ PIPositionController::PIPositionController(PIPositionSection* section)
 }
 
 PIPositionController::~PIPositionController() = default;
-
-void PIPositionController::ShowCtrl(controls::UI_View* control, bool show) { tarvel::ShowCtrl(control, show); }
-
-void PIPositionController::EnableCtrl(controls::UI_View* control, bool enable) { tarvel::EnableCtrl(control, enable); }
-
-double PIPositionController::GetNumberValue(const controls::UI_HotTextNumber* field)
-{
-    return field ? field->GetNumber() : 0;
-}
-
-void PIPositionController::SetNumberValue(controls::UI_HotTextNumber* field, double value)
-{
-    if (field && (field->IsValueUnknown() || field->GetNumber() != value))
-        field->SetNumber(value);
-}
 
 void PIPositionController::ConnectControls()
 {
@@ -457,19 +463,31 @@ void PIPositionController::SyncXYWH(bool useToolRectangle, bool applyLiveMatrix)
     } else {
         single = n == 1;
     }
-    SPOINT p{0, 0};
-    if (single && symbol) {
+    // A symbol instance shows its registration point: the rectangle is
+    // anchored there (in a motion span, where the tween puts it now).
+    bool animated = false;
+    const auto registrationPoint = [&](bool skip3DMotion) {
         MATRIX m;
         obj->GetMatrix(&m);
-        p = SPOINT{m.tx, m.ty};
-        if (applyLiveMatrix)
-            MatrixTransformPoint(&m_liveMatrix, &p, &p);
+        if (animated)
+            obj->GetAnimationXFormMatrix(&m, 0, true, true);
+        SPOINT at{m.tx, m.ty};
+        if (applyLiveMatrix && !(skip3DMotion && obj->BelongsTo3DMotionObject()))
+            MatrixTransformPoint(&m_liveMatrix, &at, &at);
+        return at;
+    };
+    if (single && symbol) {
+        animated = obj->BelongsToNewAnimationSpan() && !obj->BelongsTo3DMotionObject();
+        if (animated)
+            obj->GetAnimationFrame(&r, 0, true);
+        const SPOINT corner = registrationPoint(true);
         const int32_t w = r.xmax - r.xmin, h = r.ymax - r.ymin;
-        r = SRECT{p.x, p.x + w, p.y, p.y + h};
+        r = SRECT{corner.x, corner.x + w, corner.y, corner.y + h};
     }
     model.RefreshUnitType();
     const double f = model.Factor();
     if (single && symbol) {
+        const SPOINT p = registrationPoint(false);
         model.x = p.x / f;
         model.y = p.y / f;
     } else {
@@ -515,10 +533,13 @@ void PIPositionController::SyncInfo()
     if (n > 0) {
         EnableCtrl(m_x.get(), true);
         EnableCtrl(m_y.get(), true);
+        // A single horizontal line takes no height, a vertical one no width.
+        // The rectangle holds the line's stroke too, so the line's own
+        // extent counts as well.
         const bool line = SingleLineSelected();
         const SRECT& c = m_model->current;
-        EnableCtrl(m_width.get(), !(line && c.xmax - c.xmin <= 0));
-        EnableCtrl(m_height.get(), !(line && c.ymax - c.ymin <= 0));
+        EnableCtrl(m_width.get(), !(line && (c.xmax - c.xmin <= 0 || m_lineExtent.xmax == m_lineExtent.xmin)));
+        EnableCtrl(m_height.get(), !(line && (c.ymax - c.ymin <= 0 || m_lineExtent.ymax == m_lineExtent.ymin)));
     }
     bool is3D = false;
     CPicObj* obj = m_model->GetSelectedObj();
@@ -549,16 +570,20 @@ bool PIPositionController::SingleLineSelected()
     CSketchView* view = m_model && m_model->GetManager() ? m_model->GetSketchView() : nullptr;
     if (!view)
         return false;
+    // Every frame the view shows counts, not only the first layer's: the
+    // line may lie on any layer.
     CViewParentIter frames(view, 1);
-    CPicShape* frame = frames.NextFrame();
-    if (!frame)
-        return false;
     int lines = 0;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
-    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
-        if (ShapeEdgeLineSelected(edge) && ++lines == 2)
-            break;
+    while (CPicShape* frame = frames.NextFrame()) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+            if (ShapeEdgeLineSelected(edge)) {
+                CurveBounds(&edge->curve, &m_lineExtent);
+                if (++lines == 2)
+                    return false;
+            }
+    }
     return lines == 1;
 }
 

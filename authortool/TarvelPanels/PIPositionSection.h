@@ -126,12 +126,6 @@ public:
     void AdjustXYWHValue();
     bool SingleLineSelected();
 
-    // The control helpers the section uses.
-    static void ShowCtrl(nubraui::controls::UI_View* control, bool show);
-    static void EnableCtrl(nubraui::controls::UI_View* control, bool enable);
-    static double GetNumberValue(const nubraui::controls::UI_HotTextNumber* field);
-    static void SetNumberValue(nubraui::controls::UI_HotTextNumber* field, double value);
-
 private:
     void SizeEditChanged(const UI_InteractiveControlChangedMessage& message, bool isWidth);
     void PosEditChanged(const UI_InteractiveControlChangedMessage& message, bool isX);
@@ -143,6 +137,9 @@ private:
     bool m_busy = false;
     MATRIX m_liveMatrix{};
     SRECT m_toolRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // The extent of the one selected line SingleLineSelected found (shape
+    // units), without its stroke.
+    SRECT m_lineExtent{0, 0, 0, 0};
 };
 
 class PIPositionSection : public PISection {

@@ -9,6 +9,7 @@
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -301,7 +302,7 @@ bool PIModel::IsSelection3D(bool all) const
 
 // A control that follows the target player remembers what its section
 // wants, so that its player-version check can put it back.
-void ShowCtrl(nubraui::controls::UI_View* control, bool show)
+void PISectionController::ShowCtrl(nubraui::controls::UI_View* control, bool show)
 {
     if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(control))
         enabler->SetBaseVisibleState(show);
@@ -309,12 +310,156 @@ void ShowCtrl(nubraui::controls::UI_View* control, bool show)
         control->SetVisible(show);
 }
 
-void EnableCtrl(nubraui::controls::UI_View* control, bool enable)
+void PISectionController::EnableCtrl(nubraui::controls::UI_View* control, bool enable)
 {
     if (auto* enabler = dynamic_cast<CPlayerVersionUIEnable*>(control))
         enabler->SetBaseEnableState(enable);
     if (control && control->IsEnabled() != enable)
         control->SetEnabled(enable);
+}
+
+void PISectionController::CheckCtrl(UI_Checkbox_Kesto& box, bool on)
+{
+    utils::CheckCtrl(box, on);
+}
+
+void PISectionController::SetPopupIndex(nubraui::controls::UI_Popup& popup, int index)
+{
+    utils::SetPopupIndex(popup, index);
+}
+
+int PISectionController::GetPopupIndex(const nubraui::controls::UI_Popup& popup)
+{
+    return utils::GetPopupIndex(popup);
+}
+
+void PISectionController::SetValue(nubraui::controls::UI_PictureButton& button, int value)
+{
+    utils::SetValue(button, value);
+}
+
+void PISectionController::SetSliderValue(nubraui::controls::UI_Slider& slider, double value)
+{
+    utils::SetSliderValue(slider, value);
+}
+
+void PISectionController::SetNumberValue(nubraui::controls::UI_HotTextNumber* field, double value)
+{
+    if (field && (field->IsValueUnknown() || field->GetNumber() != value))
+        field->SetNumber(value);
+}
+
+void PISectionController::SetNumberValue(nubraui::controls::UI_NumberEdit& field, double value)
+{
+    utils::SetNumberValue(field, value);
+}
+
+double PISectionController::GetNumberValue(const nubraui::controls::UI_HotTextNumber* field)
+{
+    return field ? field->GetNumber() : 0;
+}
+
+void PISectionController::SetStringValue(nubraui::controls::UI_StaticText& text, const CString& value)
+{
+    if (text.GetText() != value.Str())
+        text.SetText(value.Str());
+}
+
+void PISectionController::SetStringValue(nubraui::controls::UI_StaticText* text, const CString& value)
+{
+    if (text)
+        SetStringValue(*text, value);
+}
+
+void PISectionController::SetStringValue(UI_AutoGhostTextEdit_Kesto& field, const CString& value)
+{
+    const std::u16string shown = field.GetValue();
+    if (shown.empty() || shown != value.Str())
+        field.SetValue(value.Str());
+}
+
+void PISectionController::SetStringValue(nubraui::controls::UI_TextEdit& field, const CString& value)
+{
+    if (field.GetText() != value.Str())
+        field.SetText(value.Str());
+}
+
+void PISectionController::GetStringValue(const nubraui::controls::UI_TextEdit& field, CString& value)
+{
+    utils::GetStringValue(field, value);
+}
+
+void PISectionController::SetStringValue(nubraui::controls::UI_Popup& popup, const CString& value)
+{
+    utils::SetStringValue(popup, value);
+}
+
+void PISectionController::GetStringValue(const nubraui::controls::UI_Popup& popup, CString& value)
+{
+    utils::GetStringValue(popup, value);
+}
+
+void PISectionController::SetStringValue(KestoFontStylePreviewPopup& popup, const CString& value)
+{
+    popup.SetValueString(value.Str(), false);
+}
+
+void PISectionController::GetStringValue(const KestoFontStylePreviewPopup& popup, CString& value)
+{
+    value = CString(popup.GetValueString());
+}
+
+void PISectionController::SetValueUnknown(KestoPreviewPopup& popup)
+{
+    popup.SetValueUnknown();
+    popup.SetValue(-1);
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_NumberEdit& field)
+{
+    field.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_HotTextNumber& field)
+{
+    field.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_Checkbox& box)
+{
+    box.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_Slider& slider)
+{
+    slider.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_PictureButton& button)
+{
+    utils::SetValueUnknown(button);
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_Popup& popup)
+{
+    utils::SetValueUnknown(popup);
+}
+
+void PISectionController::SetValueUnknown(KestoPicturePopup& popup)
+{
+    popup.SetValue(0);
+    popup.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(UI_LineStylePopup_Kesto& popup)
+{
+    popup.SetValue(0);
+    popup.SetValueUnknown();
+}
+
+void PISectionController::SetValueUnknown(nubraui::controls::UI_TextEdit& field)
+{
+    utils::SetValueUnknown(field);
 }
 
 } // namespace tarvel

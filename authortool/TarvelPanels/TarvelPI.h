@@ -17,6 +17,12 @@
 #include "nubraui/controls/GridControl.h"
 #include "nubraui/ui/NodeBuilder.h"
 
+namespace nubraui::controls {
+class UI_HotTextNumber;
+class UI_NumberEdit;
+class UI_Slider;
+} // namespace nubraui::controls
+
 class CPicObj;
 class CSketchDoc;
 class CSketchView;
@@ -24,6 +30,11 @@ class CSketchView;
 namespace tarvel {
 
 class UI_AutoGhostTextEdit_Kesto;
+class UI_Checkbox_Kesto;
+class UI_LineStylePopup_Kesto;
+class KestoPicturePopup;
+class KestoPreviewPopup;
+class KestoFontStylePreviewPopup;
 class PropertyInspector;
 class PISectionController;
 class PIModel;
@@ -122,6 +133,45 @@ public:
     // Shows a refusal; replaced in tests.
     using MessageBoxFunction = std::function<void(const std::u16string& message)>;
     static void SetMessageBoxFunction(MessageBoxFunction show) { MessageBox() = std::move(show); }
+
+    // ----- Control helpers of the sections. Enabling and showing record
+    // the base state of a control that follows the target player, so that
+    // its player check puts back what the section wants (nothing for none).
+    static void EnableCtrl(nubraui::controls::UI_View* control, bool enable);
+    static void ShowCtrl(nubraui::controls::UI_View* control, bool show);
+    static void CheckCtrl(UI_Checkbox_Kesto& box, bool on);
+    static void SetPopupIndex(nubraui::controls::UI_Popup& popup, int index);
+    static int GetPopupIndex(const nubraui::controls::UI_Popup& popup);
+    // Down for any value but 0.
+    static void SetValue(nubraui::controls::UI_PictureButton& button, int value);
+    static void SetSliderValue(nubraui::controls::UI_Slider& slider, double value);
+    // Sets a number unless the field already shows it (nothing for none).
+    static void SetNumberValue(nubraui::controls::UI_HotTextNumber* field, double value);
+    static void SetNumberValue(nubraui::controls::UI_NumberEdit& field, double value);
+    static double GetNumberValue(const nubraui::controls::UI_HotTextNumber* field);
+    static void SetStringValue(nubraui::controls::UI_StaticText& text, const CString& value);
+    // The same for a label that may be absent (nothing for none).
+    static void SetStringValue(nubraui::controls::UI_StaticText* text, const CString& value);
+    // Text fields are set only when their text differs (no change message
+    // for the text shown); the instance-name field also when empty.
+    static void SetStringValue(UI_AutoGhostTextEdit_Kesto& field, const CString& value);
+    static void SetStringValue(nubraui::controls::UI_TextEdit& field, const CString& value);
+    static void GetStringValue(const nubraui::controls::UI_TextEdit& field, CString& value);
+    static void SetStringValue(nubraui::controls::UI_Popup& popup, const CString& value);
+    static void GetStringValue(const nubraui::controls::UI_Popup& popup, CString& value);
+    static void SetStringValue(KestoFontStylePreviewPopup& popup, const CString& value);
+    static void GetStringValue(const KestoFontStylePreviewPopup& popup, CString& value);
+    // Show as mixed, per kind of control.
+    static void SetValueUnknown(KestoPreviewPopup& popup);
+    static void SetValueUnknown(nubraui::controls::UI_NumberEdit& field);
+    static void SetValueUnknown(nubraui::controls::UI_HotTextNumber& field);
+    static void SetValueUnknown(nubraui::controls::UI_Checkbox& box);
+    static void SetValueUnknown(nubraui::controls::UI_Slider& slider);
+    static void SetValueUnknown(nubraui::controls::UI_PictureButton& button);
+    static void SetValueUnknown(nubraui::controls::UI_Popup& popup);
+    static void SetValueUnknown(KestoPicturePopup& popup);
+    static void SetValueUnknown(UI_LineStylePopup_Kesto& popup);
+    static void SetValueUnknown(nubraui::controls::UI_TextEdit& field);
 
 private:
     static MessageBoxFunction& MessageBox();
@@ -353,10 +403,6 @@ private:
     ui::SectionView::OpenStateCallbackP m_openChanged;
     ui::SectionView::OpenStateCallbackP m_openFinished;
 };
-
-// Shows or hides, enables or disables a control (nothing for none).
-void ShowCtrl(nubraui::controls::UI_View* control, bool show);
-void EnableCtrl(nubraui::controls::UI_View* control, bool enable);
 
 // The control of an id in a built layout (null when absent).
 nubraui::controls::UI_ViewP GetNodeForID(const nubraui::ui::UI_ControlIdMap& controls, const std::string& id);

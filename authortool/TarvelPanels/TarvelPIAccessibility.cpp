@@ -330,32 +330,32 @@ bool PIAccessibilitySection::SectionSupportsSelectionType(int type)
            type == kSelectionTypeCompiledClip || type == kSelectionTypeText || type == kSelectionTypeComponent;
 }
 
-void PIAccessibilitySection::ShowAccessible(bool show) { ShowCtrl(objectAccessible.get(), show); }
-void PIAccessibilitySection::ShowChildAccessible(bool show) { ShowCtrl(childAccessible.get(), show); }
-void PIAccessibilitySection::ShowAutoLabel(bool show) { ShowCtrl(autoLabel.get(), show); }
+void PIAccessibilitySection::ShowAccessible(bool show) { PISectionController::ShowCtrl(objectAccessible.get(), show); }
+void PIAccessibilitySection::ShowChildAccessible(bool show) { PISectionController::ShowCtrl(childAccessible.get(), show); }
+void PIAccessibilitySection::ShowAutoLabel(bool show) { PISectionController::ShowCtrl(autoLabel.get(), show); }
 
 void PIAccessibilitySection::ShowEditName(bool show)
 {
-    ShowCtrl(nameLabel.get(), show);
-    ShowCtrl(name.get(), show);
+    PISectionController::ShowCtrl(nameLabel.get(), show);
+    PISectionController::ShowCtrl(name.get(), show);
 }
 
 void PIAccessibilitySection::ShowEditShortcut(bool show)
 {
-    ShowCtrl(shortcutLabel.get(), show);
-    ShowCtrl(shortcut.get(), show);
+    PISectionController::ShowCtrl(shortcutLabel.get(), show);
+    PISectionController::ShowCtrl(shortcut.get(), show);
 }
 
 void PIAccessibilitySection::ShowEditTabIndex(bool show)
 {
-    ShowCtrl(tabIndexLabel.get(), show);
-    ShowCtrl(tabIndex.get(), show);
+    PISectionController::ShowCtrl(tabIndexLabel.get(), show);
+    PISectionController::ShowCtrl(tabIndex.get(), show);
 }
 
 void PIAccessibilitySection::ShowEditDesc(bool show)
 {
-    ShowCtrl(descLabel.get(), show);
-    ShowCtrl(description.get(), show);
+    PISectionController::ShowCtrl(descLabel.get(), show);
+    PISectionController::ShowCtrl(description.get(), show);
 }
 
 } // namespace tarvel

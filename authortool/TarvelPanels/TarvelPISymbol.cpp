@@ -840,7 +840,7 @@ void PISymbolGraphicInteractionController::PutSettingsToUI()
     if (m_model->firstFrameMixed) {
         m_firstFrame->SetValueUnknown();
     } else {
-        PIPositionController::SetNumberValue(m_firstFrame.get(), m_model->firstFrame);
+        PISectionController::SetNumberValue(m_firstFrame.get(), m_model->firstFrame);
     }
 }
 
@@ -875,7 +875,7 @@ void PISymbolGraphicInteractionController::FirstFrameEditControlChanged(const UI
 {
     if (!m_model || !m_model->GetManager() || !m_firstFrame)
         return;
-    const double value = PIPositionController::GetNumberValue(m_firstFrame.get());
+    const double value = PISectionController::GetNumberValue(m_firstFrame.get());
     switch (m.GetChangeMessage()) {
     case UI_HotTextNumber_Kesto::kPhaseBegin:
         m_dragStart = value;
@@ -896,7 +896,7 @@ void PISymbolGraphicInteractionController::FirstFrameEditControlChanged(const UI
     const int wanted = FirstFrameOf(value, start);
     if (m_model->firstFrame == wanted) {
         // A refused number shows the frame kept.
-        PIPositionController::SetNumberValue(m_firstFrame.get(), wanted);
+        PISectionController::SetNumberValue(m_firstFrame.get(), wanted);
         return;
     }
     m_model->firstFrameMixed = false;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Preferences/KSPreferences.h"
 
 namespace {
@@ -76,11 +76,11 @@ void SmoothCurvesIlskDialog::InitControls()
     m_useLower = GetNode<UI_Popup>("UI_USE_LOWER");
     m_useUpper = GetNode<UI_Popup>("UI_USE_UPPER");
     if (m_strength)
-        utils::SetStringValue(m_strength, m_model->m_strengthText);
+        utils::SetStringValue(*m_strength, m_model->m_strengthText);
     if (m_lower)
-        utils::SetStringValue(m_lower, m_model->m_lowerText);
+        utils::SetStringValue(*m_lower, m_model->m_lowerText);
     if (m_upper)
-        utils::SetStringValue(m_upper, m_model->m_upperText);
+        utils::SetStringValue(*m_upper, m_model->m_upperText);
     if (m_useLower)
         m_useLower->SetValue(m_model->m_useLower ? 1.0 : 0.0);
     if (m_useUpper)
@@ -91,7 +91,7 @@ void SmoothCurvesIlskDialog::ConnectControls()
 {
     auto text = [](const UI_TextEditP& edit, CString& into) {
         if (edit)
-            edit->NotifyWhenChanged([edit, &into](UI_ControlChangedMessage*) { utils::GetStringValue(edit, into); });
+            edit->NotifyWhenChanged([edit, &into](UI_ControlChangedMessage*) { utils::GetStringValue(*edit, into); });
     };
     text(m_strength, m_model->m_strengthText);
     text(m_lower, m_model->m_lowerText);
@@ -108,14 +108,14 @@ void StraightenCurvesIlskDialog::InitControls()
 {
     m_strength = GetNode<UI_TextEdit>("UI_STRENGTH");
     if (m_strength)
-        utils::SetStringValue(m_strength, m_model->m_strengthText);
+        utils::SetStringValue(*m_strength, m_model->m_strengthText);
 }
 
 void StraightenCurvesIlskDialog::ConnectControls()
 {
     if (m_strength)
         m_strength->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_strength, m_model->m_strengthText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_strength, m_model->m_strengthText); });
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -142,7 +142,7 @@ void DocumentSetupIlskDialog::InitControls()
                                                          {&m_color, &m_model->m_colorText}};
     for (const auto& [field, text] : fields)
         if (*field)
-            utils::SetStringValue(*field, *text);
+            utils::SetStringValue(**field, *text);
 }
 
 void DocumentSetupIlskDialog::ConnectControls()

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
 
@@ -78,7 +78,7 @@ void LineStyleIlskDialog::InitControls()
     m_cap = GetNode<UI_Popup>("UI_CAP");
     m_join = GetNode<UI_Popup>("UI_JOIN");
     if (m_thickness)
-        utils::SetStringValue(m_thickness, m_model->m_thicknessText);
+        utils::SetStringValue(*m_thickness, m_model->m_thicknessText);
     if (m_kind)
         m_kind->SetValue(m_model->m_kind);
     if (m_cap)
@@ -91,7 +91,7 @@ void LineStyleIlskDialog::ConnectControls()
 {
     if (m_thickness)
         m_thickness->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_thickness, m_model->m_thicknessText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_thickness, m_model->m_thicknessText); });
     auto bind = [](const std::shared_ptr<UI_Popup>& popup, int& value) {
         if (popup)
             popup->NotifyWhenChanged([&value, raw = popup.get()](UI_ControlChangedMessage*) {

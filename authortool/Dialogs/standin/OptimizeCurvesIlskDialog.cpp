@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 
@@ -43,7 +43,7 @@ void OptimizeCurvesIlskDialog::InitControls()
     m_smoothing = GetNode<UI_TextEdit>("UI_SMOOTHING");
     m_totals = GetNode<UI_Popup>("UI_TOTALS");
     if (m_smoothing)
-        utils::SetStringValue(m_smoothing, m_model->m_smoothingText);
+        utils::SetStringValue(*m_smoothing, m_model->m_smoothingText);
     if (m_totals)
         m_totals->SetValue(m_model->m_showTotals ? 1.0 : 0.0);
 }
@@ -52,7 +52,7 @@ void OptimizeCurvesIlskDialog::ConnectControls()
 {
     if (m_smoothing)
         m_smoothing->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_smoothing, m_model->m_smoothingText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_smoothing, m_model->m_smoothingText); });
     if (m_totals)
         m_totals->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_showTotals = m_totals->GetValue() >= 0.5; });

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "DrawingTools/BuiltinTools.h"
 
 namespace tarvel::model {
@@ -89,11 +89,11 @@ void PresetShapeIlskDialog::InitControls()
         m_radius = GetNode<UI_TextEdit>("UI_RADIUS");
     m_center = GetNode<UI_Checkbox>("UI_CENTER");
     if (m_width)
-        utils::SetStringValue(m_width, m_model->m_widthText);
+        utils::SetStringValue(*m_width, m_model->m_widthText);
     if (m_height)
-        utils::SetStringValue(m_height, m_model->m_heightText);
+        utils::SetStringValue(*m_height, m_model->m_heightText);
     if (m_radius)
-        utils::SetStringValue(m_radius, m_model->m_radiusText);
+        utils::SetStringValue(*m_radius, m_model->m_radiusText);
     if (m_center)
         m_center->SetValue(m_model->m_fromCenter ? 1.0 : 0.0);
 }
@@ -102,13 +102,13 @@ void PresetShapeIlskDialog::ConnectControls()
 {
     if (m_width)
         m_width->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_width, m_model->m_widthText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_width, m_model->m_widthText); });
     if (m_height)
         m_height->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_height, m_model->m_heightText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_height, m_model->m_heightText); });
     if (m_radius)
         m_radius->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_radius, m_model->m_radiusText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_radius, m_model->m_radiusText); });
     if (m_center)
         m_center->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_fromCenter = m_center->GetValue() >= 0.5; });

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Preferences/KSPreferences.h"
 
 namespace tarvel::model {
@@ -52,9 +52,9 @@ void SoftenEdgesIlskDialog::InitControls()
     m_steps = GetNode<UI_TextEdit>("UI_STEPS");
     m_direction = GetNode<UI_Popup>("UI_DIRECTION");
     if (m_distance)
-        utils::SetStringValue(m_distance, m_model->m_distanceText);
+        utils::SetStringValue(*m_distance, m_model->m_distanceText);
     if (m_steps)
-        utils::SetStringValue(m_steps, m_model->m_stepsText);
+        utils::SetStringValue(*m_steps, m_model->m_stepsText);
     if (m_direction)
         m_direction->SetValue(m_model->m_expand ? 1.0 : 0.0);
 }
@@ -63,10 +63,10 @@ void SoftenEdgesIlskDialog::ConnectControls()
 {
     if (m_distance)
         m_distance->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_distance, m_model->m_distanceText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_distance, m_model->m_distanceText); });
     if (m_steps)
         m_steps->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_steps, m_model->m_stepsText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_steps, m_model->m_stepsText); });
     if (m_direction)
         m_direction->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_expand = m_direction->GetValue() >= 0.5; });

@@ -2,7 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Preferences/KSPreferences.h"
 
 namespace tarvel::model {
@@ -66,9 +66,9 @@ void TraceBitmapIlskDialog::InitControls()
     m_curveFit = GetNode<UI_Popup>("UI_CURVE_FIT");
     m_corners = GetNode<UI_Popup>("UI_CORNERS");
     if (m_threshold)
-        utils::SetStringValue(m_threshold, m_model->m_thresholdText);
+        utils::SetStringValue(*m_threshold, m_model->m_thresholdText);
     if (m_minimumArea)
-        utils::SetStringValue(m_minimumArea, m_model->m_minimumAreaText);
+        utils::SetStringValue(*m_minimumArea, m_model->m_minimumAreaText);
     if (m_curveFit)
         m_curveFit->SetValue(double(m_model->m_curveFit));
     if (m_corners)
@@ -79,10 +79,10 @@ void TraceBitmapIlskDialog::ConnectControls()
 {
     if (m_threshold)
         m_threshold->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_threshold, m_model->m_thresholdText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_threshold, m_model->m_thresholdText); });
     if (m_minimumArea)
         m_minimumArea->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_minimumArea, m_model->m_minimumAreaText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_minimumArea, m_model->m_minimumAreaText); });
     if (m_curveFit)
         m_curveFit->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_curveFit = int(m_curveFit->GetValue() + 0.5); });

@@ -11,19 +11,25 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -54,6 +60,18 @@ void PosType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
     for (char c : text)
         field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, static_cast<char16_t>(c), 0, true));
     field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+// The symbol instances of the view's page at its frame.
+std::vector<CPicSymbol*> PosSymbolInstances(CSketchView* view)
+{
+    std::vector<CPicSymbol*> list;
+    CViewParentIter frames(view, CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = frames.NextFrame())
+        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicSymbol())
+                list.push_back(o->GetCPicSymbolPtr());
+    return list;
 }
 
 } // namespace
@@ -271,6 +289,170 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
 
         h.Close();
     }
+    tarvel::PIPositionModel::SetMessageFunction(nullptr);
+    pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
+    ::unsetenv("KESTO_RESOURCES_DIR");
+}
+
+// W 150 is saved and read back; the lock set with its button is on after the
+// preferences are written and read again; a symbol instance shows its registration point and
+// keeps it at its relative place when its width doubles; a 3D instance
+// cannot be moved by X and Y.
+TEST(PIPositionUi, AWidthIsSavedTheLockIsKeptAndASymbolShowsItsRegistrationPoint)
+{
+    ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
+    tarvel::PropertyInspector::ClearAddedClasses();
+    kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiSymbolPosition", 1);
+    tarvel::SetUniformScaleLocked(false);
+    tarvel::PIPositionModel::SetMessageFunction([](const char*) {});
+    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "position_ui_scratch";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
+    const fs::path copy = scratch / "Welcome" / "Welcome.xks";
+    const int* r = kestopro::kWelcomeRect;
+
+    // One application's run: the panel shown, the document open, the
+    // rectangle (its centre at `centreX`) clicked; answers the section.
+    struct PosRun {
+        kestotest::MainWindowHarness h{"kesto_TarvelPanels_position_ui_tests"};
+        std::shared_ptr<tarvel::PIPanel> panel;
+        SketchViewPanel* stage = nullptr;
+        std::shared_ptr<tarvel::PIPositionSection> section;
+        kestopro::BaseDocument* document = nullptr;
+
+        void Start()
+        {
+            kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiSymbolPosition", 1);
+            tarvel::RegisterPropertiesPanel();
+            h.Show();
+            panel = pitest::ShowPropertiesPanel(h);
+        }
+        bool OpenAndClick(const fs::path& path, int centreX, int centreY)
+        {
+            document = h.Open(path);
+            CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+            stage = h.ActiveStage();
+            if (!panel || !document || !stage) {
+                ADD_FAILURE() << "panel " << !!panel << " document " << !!document << " stage " << !!stage;
+                return false;
+            }
+            h.ClickStage(*stage, SPOINT{centreX * 20, centreY * 20});
+            // The panel follows a new selection after its short timer.
+            for (int i = 0; i < 100; ++i) {
+                panel->GetInspector()->UpdateInspector();
+                section = std::dynamic_pointer_cast<tarvel::PIPositionSection>(
+                    panel->GetInspector()->AcquireInspectorSection(tarvel::PIPositionSection::kSectionType));
+                if (section && section->IsInserted())
+                    break;
+                QThread::msleep(10);
+                h.Settle();
+            }
+            if (!section || !section->IsInserted())
+                ADD_FAILURE() << "no position section for selection type "
+                              << panel->GetInspector()->GetSelectionType();
+            return section && section->IsInserted();
+        }
+        std::vector<std::u16string> Shown() const
+        {
+            return {section->xField->GetDisplayText(), section->yField->GetDisplayText(),
+                    section->widthField->GetDisplayText(), section->heightField->GetDisplayText()};
+        }
+        QAction* MenuItem(const QString& menu, const QString& prefix)
+        {
+            return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
+        }
+    };
+
+    {
+        PosRun run;
+        run.Start();
+        ASSERT_TRUE(run.OpenAndClick(copy, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2));
+        PosType(*run.section->widthField, "150");
+        run.h.Settle();
+        for (const char* command : {"Undo", "Redo"}) {
+            QAction* item = run.MenuItem(QStringLiteral("Edit"), QString::fromLatin1(command));
+            ASSERT_TRUE(item) << command;
+            item->trigger();
+            run.h.Settle();
+        }
+        run.panel->GetInspector()->UpdateInspector();
+        EXPECT_EQ(run.Shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"150.00", u"50.00"}));
+        ASSERT_TRUE(run.document->Save());
+        ASSERT_TRUE(run.h.app.CloseSpecificDocument(run.document, true));
+        run.h.Settle();
+
+        // Reopened: the rectangle is 150 wide (its centre moved to 175).
+        ASSERT_TRUE(run.OpenAndClick(copy, 175, 125));
+        EXPECT_EQ(run.Shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"150.00", u"50.00"}));
+
+        // The lock, toggled by its button, is read back from the preferences
+        // files when the application starts again (they are written and read).
+        run.section->lockButton->Click();
+        run.h.Settle();
+        EXPECT_TRUE(tarvel::UniformScaleLocked());
+        EXPECT_EQ(run.section->lockButton->GetValue(), 1);
+        ASSERT_TRUE(kestoprocore::TerminatePreferences());
+        ASSERT_TRUE(kestoprocore::InitPreferences());
+        run.section->lockButton->SetValue(0);
+        run.panel->GetInspector()->UpdateInspector();
+        EXPECT_TRUE(tarvel::UniformScaleLocked());
+        EXPECT_EQ(run.section->lockButton->GetValue(), 1);
+
+        // A movie clip with its registration point in the middle: X and Y
+        // show that point, W and H the bounds.
+        TarvelSketchView* sketch = run.stage->GetSketchView();
+        CString name(u"Box");
+        ASSERT_TRUE(sketch->DoConvertToSymbol(2, name, 4, kNoParentID, false, nullptr));
+        for (int i = 0; i < 100 && run.panel->GetInspector()->GetSelectionType() != tarvel::kSelectionTypeMovieClip;
+             ++i) {
+            QThread::msleep(10);
+            run.h.Settle();
+        }
+        ASSERT_EQ(run.panel->GetInspector()->GetSelectionType(), tarvel::kSelectionTypeMovieClip);
+        run.section = std::dynamic_pointer_cast<tarvel::PIPositionSection>(
+            run.panel->GetInspector()->AcquireInspectorSection(tarvel::PIPositionSection::kSectionType));
+        ASSERT_TRUE(run.section && run.section->IsInserted());
+        run.panel->GetInspector()->UpdateInspector();
+        const std::vector<CPicSymbol*> instances = PosSymbolInstances(sketch);
+        ASSERT_EQ(instances.size(), 1u);
+        CPicSymbol* instance = instances[0];
+        MATRIX m;
+        instance->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 175 * 20);
+        EXPECT_EQ(m.ty, 125 * 20);
+        EXPECT_EQ(run.Shown(), (std::vector<std::u16string>{u"175.00", u"125.00", u"150.00", u"50.00"}));
+
+        // Twice as wide (the lock doubles the height too): the registration
+        // point stays in the middle, where it was.
+        PosType(*run.section->widthField, "300");
+        run.h.Settle();
+        run.panel->GetInspector()->UpdateInspector();
+        SRECT frame;
+        instance->GetFrame(&frame, sketch->ActiveFrame());
+        instance->GetMatrix(&m);
+        EXPECT_EQ(int64_t{frame.xmax} - frame.xmin, 300 * 20);
+        EXPECT_EQ(int64_t{frame.ymax} - frame.ymin, 100 * 20);
+        EXPECT_NEAR(m.tx, 175 * 20, 1);
+        EXPECT_NEAR(m.ty, 125 * 20, 1);
+        EXPECT_NEAR((m.tx - frame.xmin) / double(frame.xmax - frame.xmin), 0.5, 0.001);
+        EXPECT_NEAR((m.ty - frame.ymin) / double(frame.ymax - frame.ymin), 0.5, 0.001);
+        EXPECT_EQ(run.Shown(), (std::vector<std::u16string>{u"175.00", u"125.00", u"300.00", u"100.00"}));
+
+        // A 3D instance: X and Y cannot move it; W and H still size it.
+        EXPECT_TRUE(run.section->xField->IsEnabled());
+        Matrix3D turned;
+        turned.rotateAxis(1, 0.5f);
+        instance->SetMatrix3D(turned, false);
+        run.panel->GetInspector()->UpdateInspector();
+        EXPECT_FALSE(run.section->xField->IsEnabled());
+        EXPECT_FALSE(run.section->yField->IsEnabled());
+        EXPECT_TRUE(run.section->widthField->IsEnabled());
+        EXPECT_TRUE(run.section->heightField->IsEnabled());
+        run.h.Close();
+    }
+
+    tarvel::SetUniformScaleLocked(false);
     tarvel::PIPositionModel::SetMessageFunction(nullptr);
     pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
     ::unsetenv("KESTO_RESOURCES_DIR");

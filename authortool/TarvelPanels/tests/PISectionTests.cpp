@@ -5,9 +5,12 @@
 #include "TarvelPanels/tests/PiTestSections.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace {
@@ -215,6 +218,116 @@ TEST(PIModelSelection, ThreeDimensionalSelectionsOfAnEmptySelection)
     EXPECT_FALSE(model.IsSelection3D(false));
     EXPECT_EQ(model.SelectionCount(), 0);
     EXPECT_EQ(model.GetSelectedObj(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PIControlHelpers, TextFieldsAreSetOnlyWhenTheirTextDiffers)
+{
+    using tarvel::PISectionController;
+    nubraui::controls::UI_TextEdit field;
+    field.SetText(u"Symbol 1");
+    field.SetSelection(0, 3);
+    PISectionController::SetStringValue(field, CString(u"Symbol 1")); // the shown text: untouched
+    EXPECT_EQ(field.GetSelectionEnd(), 3);
+    tarvel::utils::SetStringValue(field, CString(u"Symbol 1")); // always set: the caret goes to the end
+    EXPECT_EQ(field.GetSelectionStart(), 8);
+    PISectionController::SetStringValue(field, CString(u"Symbol 2"));
+    EXPECT_EQ(field.GetText(), u"Symbol 2");
+
+    tarvel::UI_AutoGhostTextEdit_Kesto name;
+    PISectionController::SetStringValue(name, CString(u"hero"));
+    EXPECT_EQ(name.GetValue(), u"hero");
+    name.SetSelection(0, 2);
+    PISectionController::SetStringValue(name, CString(u"hero"));
+    EXPECT_EQ(name.GetSelectionEnd(), 2);
+}
+
+TEST(PIControlHelpers, EachControlKindShowsTheMixedState)
+{
+    using tarvel::PISectionController;
+    nubraui::controls::UI_TextEdit text;
+    text.SetText(u"12");
+    PISectionController::SetValueUnknown(text);
+    EXPECT_EQ(text.GetText(), u"");
+    EXPECT_FALSE(text.IsUnknown());
+
+    tarvel::UI_Popup_Kesto popup;
+    tarvel::KestoPicturePopup pictures;
+    for (nubraui::controls::UI_Popup* p : {static_cast<nubraui::controls::UI_Popup*>(&popup),
+                                           static_cast<nubraui::controls::UI_Popup*>(&pictures)}) {
+        p->AddItem(u"a");
+        p->AddItem(u"b");
+        p->SetValue(1);
+    }
+    PISectionController::SetValueUnknown(popup);
+    EXPECT_EQ(popup.GetValue(), -1);
+    EXPECT_TRUE(popup.IsValueUnknown());
+    PISectionController::SetValueUnknown(pictures);
+    EXPECT_EQ(pictures.GetValue(), 0);
+    EXPECT_TRUE(pictures.IsValueUnknown());
+
+    tarvel::UI_LineStylePopup_Kesto lines;
+    SHAPE_LINE solid{}, dashed{};
+    lines.AddItem(&solid, "$$$/test/Solid=Solid", true);
+    lines.AddItem(&dashed, "$$$/test/Dashed=Dashed", true);
+    lines.SetValue(1);
+    PISectionController::SetValueUnknown(lines);
+    EXPECT_EQ(lines.GetValue(), 0);
+    EXPECT_TRUE(lines.IsValueUnknown());
+
+    tarvel::KestoFontStylePreviewPopup styles(200, 400);
+    uint32_t id = 1;
+    for (const char16_t* style : {u"Regular", u"Bold", u"Italic"})
+        styles.AddFontInfo(CFontInfo::GetFontInfoInstance(id++, CString(style), true));
+    styles.UpdateItemHeight();
+    id = 1;
+    for (const char16_t* style : {u"Regular", u"Bold", u"Italic"})
+        styles.AddString(CString(style), id++);
+    styles.AddItemsDone();
+    styles.SetupState();
+    PISectionController::SetStringValue(styles, CString(u"Italic"));
+    CString style;
+    PISectionController::GetStringValue(styles, style);
+    EXPECT_EQ(style.Str(), u"Italic");
+    EXPECT_EQ(styles.GetCurSel(), 2);
+    PISectionController::SetValueUnknown(styles); // mixed, no entry chosen
+    EXPECT_TRUE(styles.IsValueUnknown());
+    EXPECT_EQ(styles.GetCurSel(), -1);
+
+    tarvel::UI_Checkbox_Kesto box;
+    box.SetValue(1);
+    PISectionController::SetValueUnknown(box);
+    EXPECT_TRUE(box.IsValueUnknown());
+    tarvel::UI_HotTextNumber_Kesto number;
+    PISectionController::SetValueUnknown(number);
+    EXPECT_TRUE(number.IsValueUnknown());
+    PISectionController::SetNumberValue(&number, 0); // a known value again, even when equal
+    EXPECT_FALSE(number.IsValueUnknown());
+    tarvel::UI_PictureButton_Kesto button;
+    button.SetValue(1);
+    PISectionController::SetValueUnknown(button);
+    EXPECT_EQ(button.GetValue(), 0);
+}
+
+TEST(PIControlHelpers, OnlyTheControllersHelpersRecordThePlayerBaseState)
+{
+    using tarvel::PISectionController;
+    tarvel::UI_HotTextNumber_Kesto field;
+    PISectionController::EnableCtrl(&field, false);
+    PISectionController::ShowCtrl(&field, false);
+    EXPECT_FALSE(field.GetBaseEnableState());
+    EXPECT_FALSE(field.GetBaseVisibleState());
+    EXPECT_FALSE(field.IsEnabled());
+    tarvel::utils::EnableCtrl(field, true);
+    tarvel::utils::ShowCtrl(field, true);
+    EXPECT_TRUE(field.IsEnabled());
+    EXPECT_TRUE(field.IsVisible());
+    EXPECT_FALSE(field.GetBaseEnableState()); // the section still wants it off
+    EXPECT_FALSE(field.GetBaseVisibleState());
+    PISectionController::EnableCtrl(nullptr, true); // nothing for none
 }
 
 } // namespace

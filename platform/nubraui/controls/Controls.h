@@ -241,6 +241,10 @@ class UI_Checkbox : public UI_InteractiveControlView {
 public:
     explicit UI_Checkbox(std::u16string text = {}) { SetText(std::move(text)); }
     void Toggle() { UI_UserChangedValue(GetValue() != 0 ? 0 : 1); }
+    // The mixed state is the value 2 (a box neither ticked nor empty).
+    static constexpr double kMixedValue = 2;
+    void SetValueUnknown() { SetValue(kMixedValue); }
+    bool IsValueUnknown() const { return GetValue() != 0 && GetValue() != 1; }
     SizeF GetPreferredSize() const override;
     // The activation key (Space) pressed on the focused box toggles it and
     // answers true.

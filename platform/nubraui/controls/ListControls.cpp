@@ -384,8 +384,11 @@ void UI_PopupListBox::SetPresenter(PopupListPresenter presenter)
 
 void UI_NumberEdit::SetNumber(double value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
+    char buffer[64];
+    if (m_decimalPlaces >= 0)
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(m_decimalPlaces, 15), value);
+    else
+        std::snprintf(buffer, sizeof buffer, "%g", value);
     std::u16string text;
     for (const char* c = buffer; *c; ++c)
         text.push_back(static_cast<char16_t>(*c));

@@ -179,9 +179,16 @@ private:
 class UI_NumberEdit : public UI_TextEdit {
 public:
     explicit UI_NumberEdit(unsigned flags = 0) : UI_TextEdit(flags) {}
+    // SetNumber writes this many decimal places (trailing zeros kept); -1,
+    // the default, the shortest form of six significant digits.
+    void SetDecimalPlaces(int places) { m_decimalPlaces = places; }
+    int GetDecimalPlaces() const { return m_decimalPlaces; }
     void SetNumber(double value);
     // The text read as a number (0 when it is none).
     double GetNumber() const;
+
+private:
+    int m_decimalPlaces = -1;
 };
 
 // A text field with a button that clears it; the button's picture comes

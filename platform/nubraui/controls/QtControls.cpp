@@ -338,7 +338,9 @@ private:
     {
         auto* node = NodeAs<UI_Checkbox>(*this);
         setText(ToQ(node->GetText()));
-        setChecked(node->GetValue() != 0);
+        setTristate(node->IsValueUnknown());
+        setCheckState(node->IsValueUnknown() ? Qt::PartiallyChecked
+                                             : (node->GetValue() != 0 ? Qt::Checked : Qt::Unchecked));
     }
 };
 

@@ -69,7 +69,51 @@ std::u16string FilterText(const FileFilter& filter)
 {
     if (filter.description.find(u"(*") != std::u16string::npos)
         return filter.description;
-    return filter.description + u" (*." + filter.extension + u")";
+    std::u16string patterns;
+    size_t start = 0;
+    while (start <= filter.extension.size()) {
+        size_t end = filter.extension.find(u';', start);
+        if (end == std::u16string::npos)
+            end = filter.extension.size();
+        const std::u16string extension = filter.extension.substr(start, end - start);
+        if (!extension.empty() || patterns.empty()) {
+            if (!patterns.empty())
+                patterns += u' ';
+            patterns += extension == u"*" ? u"*" : u"*." + extension;
+        }
+        start = end + 1;
+    }
+    return filter.description + u" (" + patterns + u")";
+}
+
+namespace {
+
+FolderChooserBackend& ChooserBackend()
+{
+    static FolderChooserBackend backend;
+    return backend;
+}
+
+} // namespace
+
+FolderChooserBackend SetFolderChooserBackend(FolderChooserBackend backend)
+{
+    return std::exchange(ChooserBackend(), std::move(backend));
+}
+
+int OS_FolderChooserDialog::RunModal()
+{
+    m_result = {};
+    const FolderChooserBackend& backend = ChooserBackend();
+    if (!backend)
+        return 0;
+    FolderChooserResult result = backend(m_request);
+    while (result.path.size() > 1 && result.path.back() == u'/')
+        result.path.pop_back();
+    if (!result.chosen || result.path.empty())
+        return 0;
+    m_result = std::move(result);
+    return 1;
 }
 
 } // namespace nubraui::dialogs

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,51 @@ FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request);
 FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request);
 
 // The filter text the toolkit shows: the description, with " (*.ext)"
-// added when the description has no pattern of its own.
+// added when the description has no pattern of its own. An extension list
+// separated by ";" gives one pattern each ("jpg;jpeg": "(*.jpg *.jpeg)");
+// the extension "*" matches every file.
 std::u16string FilterText(const FileFilter& filter);
+
+// ----- The folder chooser: one existing folder.
+struct FolderChooserRequest {
+    std::u16string title;
+    // The text shown above the folders; empty for none.
+    std::u16string message;
+    // The folder shown first; empty or missing leaves the choice to the toolkit.
+    std::u16string initialFolder;
+    // Bit 4: the user may make a new folder in the dialog.
+    unsigned options = 0;
+};
+
+struct FolderChooserResult {
+    // False when the dialog was cancelled.
+    bool chosen = false;
+    // The chosen folder's full path, without a trailing "/".
+    std::u16string path;
+};
+
+using FolderChooserBackend = std::function<FolderChooserResult(const FolderChooserRequest&)>;
+
+// Installs the backend (empty: none, every chooser is cancelled) and answers
+// the one it replaces.
+FolderChooserBackend SetFolderChooserBackend(FolderChooserBackend backend);
+
+// The folder chooser dialog: set up, then run modally.
+class OS_FolderChooserDialog {
+public:
+    explicit OS_FolderChooserDialog(unsigned options = 0) { m_request.options = options; }
+    void SetTitle(std::u16string title) { m_request.title = std::move(title); }
+    void SetMessage(std::u16string message) { m_request.message = std::move(message); }
+    void SetInitialFolder(std::u16string folder) { m_request.initialFolder = std::move(folder); }
+    const FolderChooserRequest& GetRequest() const { return m_request; }
+    // 1 when a folder was chosen, 0 when cancelled.
+    int RunModal();
+    // The chosen folder (empty until RunModal answered 1).
+    const std::u16string& GetFolderPath() const { return m_result.path; }
+
+private:
+    FolderChooserRequest m_request;
+    FolderChooserResult m_result;
+};
 
 } // namespace nubraui::dialogs

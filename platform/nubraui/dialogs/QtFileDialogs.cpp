@@ -51,11 +51,29 @@ FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& reque
     return result;
 }
 
+FolderChooserResult RunQtFolderChooser(const FolderChooserRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::ReadOnly, (request.options & 4) == 0);
+    if (!request.message.empty())
+        dialog.setLabelText(QFileDialog::LookIn, ToQ(request.message));
+    if (!request.initialFolder.empty() && QDir(ToQ(request.initialFolder)).exists())
+        dialog.setDirectory(ToQ(request.initialFolder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {true, QDir::cleanPath(dialog.selectedFiles().front()).toStdU16String()};
+}
+
 } // namespace
 
 void InstallQtFileDialogs()
 {
     SetFileDialogBackend(RunQtDialog);
+    SetFolderChooserBackend(RunQtFolderChooser);
 }
 
 } // namespace nubraui::dialogs

@@ -4,7 +4,7 @@
 
 namespace nubraui::dialogs {
 
-// Makes the toolkit's dialogs the file dialog backend.
+// Makes the toolkit's dialogs the file dialog and folder chooser backends.
 void InstallQtFileDialogs();
 
 } // namespace nubraui::dialogs

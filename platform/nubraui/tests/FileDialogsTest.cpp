@@ -87,6 +87,46 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtension)
     SetFileDialogBackend({});
     EXPECT_EQ(FilterText({u"Kesto Document", u"ksa"}), u"Kesto Document (*.ksa)");
     EXPECT_EQ(FilterText(kXks), kXks.description);
+    EXPECT_EQ(FilterText({u"JPEG Image", u"jpg;jpeg"}), u"JPEG Image (*.jpg *.jpeg)");
+    EXPECT_EQ(FilterText({u"Everything", u"*"}), u"Everything (*)");
+}
+
+TEST(FolderChooser, AnswersTheBackendsFolderWithoutTrailingSlashOrNothing)
+{
+    FolderChooserRequest seen;
+    FolderChooserResult answer;
+    const FolderChooserBackend previous = SetFolderChooserBackend({});
+    OS_FolderChooserDialog none(4);
+    EXPECT_EQ(none.RunModal(), 0); // no backend: cancelled
+    SetFolderChooserBackend([&](const FolderChooserRequest& request) {
+        seen = request;
+        return answer;
+    });
+    const struct {
+        FolderChooserResult answer;
+        int result;
+        std::u16string path;
+    } cases[] = {
+        {{true, u"/home/a/Pictures"}, 1, u"/home/a/Pictures"},
+        {{true, u"/home/a/Pictures//"}, 1, u"/home/a/Pictures"},
+        {{true, u"/"}, 1, u"/"},
+        {{true, u""}, 0, u""},
+        {{false, u"/home/a"}, 0, u""},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        OS_FolderChooserDialog dialog(4);
+        dialog.SetTitle(u"Choose");
+        dialog.SetMessage(u"Where to");
+        dialog.SetInitialFolder(u"/start");
+        EXPECT_EQ(dialog.RunModal(), c.result);
+        EXPECT_EQ(dialog.GetFolderPath(), c.path);
+        EXPECT_EQ(seen.title, u"Choose");
+        EXPECT_EQ(seen.message, u"Where to");
+        EXPECT_EQ(seen.initialFolder, u"/start");
+        EXPECT_EQ(seen.options, 4u);
+    }
+    SetFolderChooserBackend(previous);
 }
 
 TEST(QtFileDialogs, SaveAsShowsTheFiltersFolderAndNameAndAnswersTheChoice)
@@ -135,6 +175,35 @@ TEST(QtFileDialogs, OpenAnswersSeveralExistingFiles)
     ASSERT_TRUE(result.chosen);
     EXPECT_EQ(result.paths, (std::vector<std::u16string>{(folder / "a.ksa").u16string(), (folder / "b.ksa").u16string()}));
     SetFileDialogBackend({});
+}
+
+TEST(QtFileDialogs, FolderChooserShowsFoldersOnlyAndAnswersTheChosenFolder)
+{
+    InstallQtFileDialogs();
+    const auto folder = DialogScratch("folder");
+    std::filesystem::create_directories(folder / "Inner");
+    const QString qFolder = QString::fromStdString(folder.string());
+    QString directory;
+    bool foldersOnly = false;
+    WhenTheDialogShows([&](QFileDialog& dialog) {
+        directory = dialog.directory().absolutePath();
+        foldersOnly = dialog.fileMode() == QFileDialog::Directory && dialog.testOption(QFileDialog::ShowDirsOnly);
+        dialog.selectFile(qFolder + "/Inner");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    OS_FolderChooserDialog chooser(4);
+    chooser.SetTitle(u"Choose a Folder");
+    chooser.SetInitialFolder(folder.u16string());
+    ASSERT_EQ(chooser.RunModal(), 1);
+    EXPECT_EQ(directory, qFolder);
+    EXPECT_TRUE(foldersOnly);
+    EXPECT_EQ(chooser.GetFolderPath(), (folder / "Inner").u16string());
+
+    WhenTheDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    OS_FolderChooserDialog cancelled(4);
+    EXPECT_EQ(cancelled.RunModal(), 0);
+    SetFileDialogBackend({});
+    SetFolderChooserBackend({});
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -76,19 +76,19 @@ void BitmapPropertiesIlskDialog::InitControls()
     m_compression = GetNode<UI_Popup>("UI_COMPRESSION");
     m_quality = GetNode<UI_TextEdit>("UI_QUALITY");
     if (m_name)
-        utils::SetStringValue(m_name, m_model->m_name);
+        utils::SetStringValue(*m_name, m_model->m_name);
     if (m_smoothing)
         m_smoothing->SetValue(m_model->m_smoothing ? 1.0 : 0.0);
     if (m_compression)
         m_compression->SetValue(static_cast<double>(m_model->m_compression));
     if (m_quality)
-        utils::SetStringValue(m_quality, m_model->m_qualityText);
+        utils::SetStringValue(*m_quality, m_model->m_qualityText);
 }
 
 void BitmapPropertiesIlskDialog::ConnectControls()
 {
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
     if (m_smoothing)
         m_smoothing->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_smoothing = m_smoothing->GetValue() >= 0.5; });
@@ -98,7 +98,7 @@ void BitmapPropertiesIlskDialog::ConnectControls()
         });
     if (m_quality)
         m_quality->NotifyWhenChanged(
-            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_quality, m_model->m_qualityText); });
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_quality, m_model->m_qualityText); });
 }
 
 int DoBitmapPropertiesDialog(CSketchDoc* document, CMediaBits* bits)

@@ -1,7 +1,7 @@
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -76,7 +76,7 @@ void LinkagePropertiesIlskDialog::InitControls()
     m_exportForScript = GetNode<UI_Checkbox>("UI_EXPORT_FOR_SCRIPT");
     m_exportInFirstFrame = GetNode<UI_Checkbox>("UI_EXPORT_IN_FIRST_FRAME");
     if (m_name)
-        utils::SetStringValue(m_name, m_model->m_name);
+        utils::SetStringValue(*m_name, m_model->m_name);
     if (m_exportForScript)
         m_exportForScript->SetValue(m_model->m_exportForScript ? 1.0 : 0.0);
     if (m_exportInFirstFrame)
@@ -86,7 +86,7 @@ void LinkagePropertiesIlskDialog::InitControls()
 void LinkagePropertiesIlskDialog::ConnectControls()
 {
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
     if (m_exportForScript)
         m_exportForScript->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { m_model->m_exportForScript = m_exportForScript->GetValue() >= 0.5; });

@@ -1,6 +1,6 @@
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "ObjectStore/DocumentPage.h"
@@ -41,7 +41,7 @@ void SymbolPropertiesIlskDialog::InitControls()
     m_name = GetNode<UI_TextEdit>("UI_NAME");
     m_type = GetNode<UI_Popup>("UI_TYPE");
     if (m_name)
-        utils::SetStringValue(m_name, m_model->m_name);
+        utils::SetStringValue(*m_name, m_model->m_name);
     if (m_type)
         m_type->SetValue(static_cast<double>(TypeOfPopupValue(m_model->m_type)));
 }
@@ -49,7 +49,7 @@ void SymbolPropertiesIlskDialog::InitControls()
 void SymbolPropertiesIlskDialog::ConnectControls()
 {
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
     if (m_type)
         m_type->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
             m_model->m_type = TypeOfPopupValue(static_cast<int>(m_type->GetValue() + 0.5));
