@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "DrawingTools/GESTURE.h"
 #include "Utility/Units.h"
 
@@ -78,7 +78,7 @@ namespace {
 bool MoveGuideFieldValue(const UI_TextEditP& field, double& value)
 {
     CString text;
-    utils::GetStringValue(field, text);
+    utils::GetStringValue(*field, text);
     std::string s = text.ToUtf8();
     const size_t first = s.find_first_not_of(' ');
     const size_t last = s.find_last_not_of(' ');
@@ -108,7 +108,7 @@ void MoveGuideIlskDialog::InitControls()
 void MoveGuideIlskDialog::UpdateNumberControl()
 {
     if (m_number)
-        utils::SetStringValue(m_number, model::PresetNumberText(m_model->ShownValue()));
+        utils::SetStringValue(*m_number, model::PresetNumberText(m_model->ShownValue()));
 }
 
 void MoveGuideIlskDialog::ConnectControls()
