@@ -1330,6 +1330,8 @@ public:
     // is no such step (or no document).
     bool CanEditUndo(CString& text);
     bool CanEditRedo(CString& text);
+    // Redoes the next step; with nothing to redo, repeats the newest
+    // repeatable step on the page of the newest step.
     void HandleEditRedo();
     // Something selected, a selected curve point while curve handles show,
     // or selected characters of the edited text. Cut follows Copy.
@@ -1392,8 +1394,9 @@ public:
     bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
     // The PNG image as a new bitmap item, placed and selected.
     bool PastePNG(const std::vector<uint8_t>& data);
-    // A PNG file as a new bitmap item of that name, placed and selected;
-    // false for other files.
+    // A PNG or JPEG file (told apart by its first bytes) as a new bitmap
+    // item of that name, placed and selected; a JPEG item keeps the file's
+    // bytes for publishing. False for other or undecodable files.
     bool PlaceImageFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
@@ -1404,6 +1407,10 @@ public:
     // Runs the step's script on the page as one step of its kind; false
     // when it may not run or no script runner is installed.
     static bool ExecuteTransactionDescriptor(const TransactionDescriptor& descriptor, CDocumentPage* page);
+    // Replays the document's newest repeatable step on the page (through
+    // ExecuteTransactionDescriptor); false without a page, a document or
+    // such a step.
+    static bool RepeatPage(CDocumentPage* page);
     // Moves the selection's centre to the visible area's centre; in a scene
     // its left and top edges stay on the stage.
     void CenterSelection();

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -461,6 +462,15 @@ bool CSketchView::ExecuteTransactionDescriptor(const TransactionDescriptor& desc
     return ran;
 }
 
+bool CSketchView::RepeatPage(CDocumentPage* page)
+{
+    CSketchDoc* doc = page ? page->GetDocument() : nullptr;
+    TransactionDescriptor next;
+    if (!doc || !doc->GetNextRepeatDescriptor(next))
+        return false;
+    return ExecuteTransactionDescriptor(next, page);
+}
+
 bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 {
     if (!GetDocument() || !DestParent(false, false))
@@ -474,18 +484,64 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
     return placed;
 }
 
+namespace {
+
+// A JPEG file decoded into an item that is not registered anywhere; null
+// for a file that does not start like a JPEG, is larger than an item holds,
+// or does not decode.
+std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
+{
+    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
+           bytes.size() + got <= static_cast<size_t>(CMediaBits::kMaxJpegBytes))
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool whole = got == 0 && !std::ferror(file);
+    std::fclose(file);
+    if (!whole || bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return nullptr;
+    auto jpeg = std::make_unique<CMediaBits>();
+    jpeg->jpegDataLength = static_cast<int32_t>(bytes.size());
+    jpeg->jpegData = std::make_unique<uint8_t[]>(bytes.size());
+    std::memcpy(jpeg->jpegData.get(), bytes.data(), bytes.size());
+    try {
+        jpeg->ParseJPEG();
+    } catch (...) {
+        return nullptr;
+    }
+    if (!jpeg->bitmap.bits)
+        return nullptr;
+    return jpeg;
+}
+
+} // namespace
+
 bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
     CPicObj* dest = DestParent(false, false);
     if (!doc || !dest)
         return false;
+    std::unique_ptr<CMediaBits> jpeg = ReadJpegFileForPlacing(path);
     SBitmap pixels;
-    if (!pngcodec::DecodePNG(nullptr, 0, path, pixels))
+    if (!jpeg && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
         return false;
     auto* item = new CMediaBits;
     item->SetLabel(itemName);
-    item->CreateBits(doc, &pixels, true);
+    item->CreateBits(doc, jpeg ? &jpeg->bitmap : &pixels, true);
+    if (jpeg) {
+        item->jpegData = std::move(jpeg->jpegData);
+        item->jpegDataLength = jpeg->jpegDataLength;
+        item->jpegUsable = jpeg->jpegUsable;
+        item->jpegColorSpace = jpeg->jpegColorSpace;
+        item->densityUnit = jpeg->densityUnit;
+        item->xDensity = jpeg->xDensity;
+        item->yDensity = jpeg->yDensity;
+    }
     CPicObj* instance = item->MakePicObj();
     if (!instance)
         return false;

@@ -797,7 +797,7 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     return content;
 }
 
-// Dropped documents open in the application; dropped PNG files become
+// Dropped documents open in the application; dropped PNG and JPEG files become
 // bitmaps on the stage.
 void InstallStageDropHandlers()
 {

@@ -15,6 +15,9 @@
 #include "AppFramework/standin/TweenPaste.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/tests/JpegFixtures.h"
 #include "ObjectStore/PicObjVector.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
@@ -355,6 +358,44 @@ TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
     }
 }
 
+// With nothing to redo, Redo offers the newest repeatable step again and
+// replays its script on the page; a redo step wins, and without a script
+// runner there is nothing to offer.
+TEST(SketchViewTransfer, RedoRepeatsTheNewestStepWhenNothingIsLeftToRedo)
+{
+    TransferScene s;
+    s.AddBox(SRECT{0, 200, 0, 200});
+    CPicShape* other = AddDrawingBox(s.frame, SRECT{400, 600, 0, 200});
+    s.view.HandleEditClear();
+    auto redoText = [&] {
+        CString text;
+        const bool on = s.view.CanEditRedo(text);
+        return (on ? "on " : "off ") + text.ToUtf8();
+    };
+    EXPECT_EQ("off Redo ", redoText()) << "no script runner";
+
+    std::vector<std::pair<int, CDocumentPage*>> ran;
+    auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor& d, CDocumentPage* page) {
+        ran.emplace_back(d.GetEditType(), page);
+        return true;
+    });
+    EXPECT_EQ("off Redo ", redoText()) << "a Delete with nothing selected";
+    other->Select(true, true);
+    EXPECT_EQ("on Repeat Delete", redoText());
+    s.view.HandleEditRedo();
+    ASSERT_EQ(1u, ran.size());
+    EXPECT_EQ(30, ran[0].first);
+    EXPECT_EQ(&s.d.scene, ran[0].second);
+
+    ran.clear();
+    s.view.HandleEditUndo();
+    EXPECT_EQ("on Redo Delete", redoText());
+    s.view.HandleEditRedo();
+    EXPECT_TRUE(ran.empty()) << "a redo is no repeat";
+    EXPECT_FALSE(CSketchView::RepeatPage(nullptr));
+    stageclipboard::SetScriptRunner(previous);
+}
+
 TEST(SketchViewTransfer, AHistoryPayloadStatingMoreStepsThanItHoldsReadsNothing)
 {
     std::vector<TransactionDescriptor> steps;
@@ -454,6 +495,58 @@ TEST(SketchViewTransfer, ATemporaryImageFileIsNewPrivateAndNeverAPlantedOne)
     std::filesystem::remove(path);
     std::filesystem::remove(planted);
     EXPECT_TRUE(stageclipboard::CreateTempFile("KestoPNG", {}).empty());
+}
+
+// Dropped or pasted image files: PNG and JPEG become bitmap items told apart
+// by their bytes (a JPEG keeps its file for publishing); anything else, a
+// damaged JPEG included, places nothing.
+TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-place-image-test";
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> jpeg = jpegfixture::Make({});
+    std::vector<uint8_t> png;
+    const uint32_t pixels[8 * 4] = {};
+    ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 8, 4, 8 * 4, png));
+    std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + 20);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        bool placed;
+        bool keepsJpeg;
+    };
+    const Case cases[] = {
+        {"a JPEG", "photo.jpg", jpeg, true, true},
+        {"a JPEG named otherwise", "photo.png", jpeg, true, true},
+        {"a PNG", "image.png", png, true, false},
+        {"a damaged JPEG", "cut.jpg", cutJpeg, false, false},
+        {"a text", "notes.txt", {'h', 'i'}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferScene s;
+        const std::filesystem::path path = folder / c.file;
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        EXPECT_EQ(c.placed, s.view.PlaceImageFile(CString::FromUtf8(path.string()), CString(u"Picture")));
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_EQ(c.placed, placed != nullptr);
+        if (!placed)
+            continue;
+        ASSERT_TRUE(placed->IsPicBitmap());
+        CMediaBits* item = static_cast<CPicBitmap*>(placed)->GetHeldBits();
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(CString(u"Picture"), item->GetLabel());
+        EXPECT_EQ(8, item->bitmap.width);
+        EXPECT_EQ(4, item->bitmap.height);
+        EXPECT_EQ(8 * 20, item->bitmap.frame.xmax - item->bitmap.frame.xmin);
+        EXPECT_EQ(c.keepsJpeg ? static_cast<int32_t>(jpeg.size()) : 0, item->jpegDataLength);
+        EXPECT_TRUE(placed->IsSelected());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // A motion tween span's side of a paste, recorded.
