@@ -373,11 +373,15 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
         return;
     }
 
+    // The Library panel's paste takes only the library items of copied
+    // objects; images and text would land on the stage.
+    if (libraryOnly && !nubraui::clipboard::HasData(kKestoNativeDrawingDataType))
+        return;
     SelectAll(false, false, false, nullptr, false);
     RunAsUndoStep(m_page, paste, [&] {
         std::vector<uint8_t> native;
         std::u16string plain;
-        if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && !text) {
+        if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && (!text || libraryOnly)) {
             DoPaste(center, libraryOnly, native);
         } else if (text) {
             if (nubraui::clipboard::GetText(plain)) {

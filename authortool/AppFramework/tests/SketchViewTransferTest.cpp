@@ -242,6 +242,49 @@ TEST(SketchViewTransfer, PasteTellsWhenNothingUsableIsOnTheClipboard)
     }
 }
 
+// The Library panel's paste: the copied objects' library items arrive in
+// one Paste step, the objects do not; images and text on the clipboard
+// paste nothing there.
+TEST(SketchViewTransfer, ALibraryPasteBringsOnlyTheItemsOfCopiedObjects)
+{
+    auto symbols = [](TransferScene& scene) {
+        std::vector<CLibraryItem*> items;
+        scene.d.doc.BuildLibraryItemList(items, 2);
+        return items.size();
+    };
+    TransferScene target;  // made first: a new scene empties the clipboard
+    TransferScene source;
+    source.AddBox(SRECT{0, 200, 0, 200});
+    CString name(u"Tile");
+    ASSERT_NE(nullptr, source.view.DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr));
+    ASSERT_EQ(1u, symbols(source));
+    source.view.HandleEditCopy();
+
+    target.AddBox(SRECT{0, 200, 0, 200});
+    stagealerts::RecordingAlerts alerts;
+    target.view.HandleEditPaste(true, true);
+    EXPECT_EQ(1u, symbols(target));
+    EXPECT_EQ(1, target.Children()) << "no object arrives on the stage";
+    EXPECT_EQ("on Undo Paste", target.UndoText());
+
+    for (const char* kind : {"image", "text"}) {
+        SCOPED_TRACE(kind);
+        TransferScene other;
+        clip::Content content;
+        if (std::string(kind) == "image") {
+            content.data[stageclipboard::kPNG] = {1, 2, 3};
+        } else {
+            content.hasText = true;
+            content.text = u"words";
+        }
+        clip::PutContent(content);
+        other.view.HandleEditPaste(true, true);
+        EXPECT_EQ(0, other.Children());
+        EXPECT_EQ("off Undo ", other.UndoText());
+    }
+    EXPECT_TRUE(alerts.calls.empty());
+}
+
 TEST(SketchViewTransfer, TextPastesIntoTheEditedFieldAndAsANewTextOnTheStage)
 {
     TransferScene s;
