@@ -1398,6 +1398,9 @@ public:
     // item of that name, placed and selected; a JPEG item keeps the file's
     // bytes for publishing. False for other or undecodable files.
     bool PlaceImageFile(const CString& path, const CString& itemName);
+    // The same file as a new bitmap item of the library's root, not placed;
+    // null for other or undecodable files.
+    CMediaBits* ImportImageFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own

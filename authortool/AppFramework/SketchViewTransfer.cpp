@@ -27,11 +27,14 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/MediaImport.h"
+#include "Utility/CSMemFile.h"
 #include "Utility/CStringZ.h"
+#include "mivrel/Archive.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/TweenPaste.h"
 #include "XKS/KestoXKS.h"
@@ -91,6 +94,101 @@ bool WriteTransferDocument(CSketchDoc* doc, const std::vector<CPicObj*>& objects
     std::unique_ptr<const char[]> owned(bytes);
     out.assign(bytes, bytes + count);
     return !out.empty();
+}
+
+// A detached text object holding the selection of an edited field, its
+// characters with their styles, growing in width with its text, placed
+// where the selection starts; null for an empty selection.
+CPicText* CopyOfTextSelection(CPicText* field)
+{
+    const int start = field->selStart;
+    const int end = field->selEnd;
+    if (end <= start)
+        return nullptr;
+    PicObjCloner cloner;
+    auto* copy = dynamic_cast<CPicText*>(cloner.Clone(field));
+    if (!copy)
+        return nullptr;
+    copy->Select(end, copy->GetLength() - end, false);
+    copy->ClearSelection();
+    copy->Select(0, start, false);
+    copy->ClearSelection();
+    copy->Select(0, 0, false);
+    const bool fixedWidth = !field->autoExpand;
+    copy->autoExpand = true;
+    copy->needCompose = true;
+    copy->Compose(false);
+    // The selection's first caret position in the field's own space.
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    const int savedStart = field->selStart, savedEnd = field->selEnd;
+    SPOINT top{}, bottom{}, endTop{}, endBottom{};
+    field->selStart = field->selEnd = start;
+    field->GetTextCursorPos(&identity, &top, &bottom);
+    field->selStart = field->selEnd = end;
+    field->GetTextCursorPos(&identity, &endTop, &endBottom);
+    field->selStart = savedStart;
+    field->selEnd = savedEnd;
+    CPicBounds bounds;
+    copy->GetRawBounds(&bounds);
+    MATRIX offset;
+    MatrixIdentity(&offset);
+    offset.tx = std::min(top.x, endTop.x) - bounds.m_rect.xmin;
+    offset.ty = std::min(top.y, endTop.y) - bounds.m_rect.ymin;
+    MATRIX placed;
+    MatrixConcat(&offset, &field->matrix, &placed);
+    copy->matrix = placed;
+    if (fixedWidth) {
+        copy->autoExpand = false;
+        const SRECT& source = field->frameRect;
+        SRECT& frame = copy->frameRect;
+        if (field->IsVertical())
+            frame.ymax = std::min(frame.ymax, frame.ymin + (source.ymax - source.ymin));
+        else
+            frame.xmax = std::min(frame.xmax, frame.xmin + (source.xmax - source.xmin));
+        copy->needCompose = true;
+        copy->Compose(false);
+    }
+    return copy;
+}
+
+// The whole styled text of a text object inserted at the edited field's
+// insertion point (replacing its selection).
+void PasteStyledText(CPicText* from, CPicText* field)
+{
+    CSMemFile file;
+    {
+        const bool disabled = CUndoTransaction::m_undoDisabled;
+        CUndoTransaction::m_undoDisabled = true;
+        from->Select(0, std::max(0, from->GetLength() - 1), false);
+        CArchive ar(&file, CArchive::store);
+        from->CopySelection(ar);
+        ar.Close();
+        CUndoTransaction::m_undoDisabled = disabled;
+    }
+    file.SeekToBegin();
+    field->SaveUndo(0);
+    field->ClearSelection();
+    CArchive ar(&file, CArchive::load, 4096, nullptr);
+    field->Paste(ar);
+}
+
+// A native payload of exactly one text object pasted into the edited field
+// with its styles; false (nothing changed) for any other payload. The
+// objects read are not placed, so their reading is not recorded.
+bool PasteStyledTextInto(CSketchDoc* doc, const std::vector<uint8_t>& native, CPicText* field)
+{
+    TVectorOfPicObj objects;
+    const bool disabled = CUndoTransaction::m_undoDisabled;
+    CUndoTransaction::m_undoDisabled = true;
+    XKSClipboardUtilities::ReadObjectsFromClipboard(doc, nullptr, kNoParentID, native, objects, false);
+    CUndoTransaction::m_undoDisabled = disabled;
+    auto* from = objects.size() == 1 ? dynamic_cast<CPicText*>(objects[0]) : nullptr;
+    if (from)
+        PasteStyledText(from, field);
+    for (CPicObj* object : objects)
+        delete object;
+    return from != nullptr;
 }
 
 // Premultiplied pixel words to straight RGBA rows, encoded as PNG.
@@ -229,7 +327,16 @@ void CSketchView::HandleEditCopy()
     if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
         CString selected;
         text->GetText(selected, true, 0);
-        nubraui::clipboard::PutText(selected.View().data() ? std::u16string(selected.View()) : std::u16string());
+        nubraui::clipboard::Content content;
+        content.hasText = true;
+        content.text = std::u16string(selected.View());
+        // The selection also travels as a text object with its styles.
+        if (CPicText* part = CopyOfTextSelection(text)) {
+            if (!WriteTransferDocument(doc, {part}, content.data[kKestoNativeDrawingDataType]))
+                content.data.erase(kKestoNativeDrawingDataType);
+            delete part;
+        }
+        nubraui::clipboard::PutContent(content);
         return;
     }
     std::vector<CPicShape*> lifted;
@@ -384,6 +491,10 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
         if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && (!text || libraryOnly)) {
             DoPaste(center, libraryOnly, native);
         } else if (text) {
+            if (!native.empty() && PasteStyledTextInto(doc, native, text)) {
+                InvalidateDocRect(nullptr, false, false);
+                return;
+            }
             if (nubraui::clipboard::GetText(plain)) {
                 text->SaveUndo(0);
                 text->ClearSelection();
@@ -524,16 +635,15 @@ std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
 
 } // namespace
 
-bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
-    CPicObj* dest = DestParent(false, false);
-    if (!doc || !dest)
-        return false;
+    if (!doc)
+        return nullptr;
     std::unique_ptr<CMediaBits> jpeg = ReadJpegFileForPlacing(path);
     SBitmap pixels;
     if (!jpeg && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
-        return false;
+        return nullptr;
     auto* item = new CMediaBits;
     item->SetLabel(itemName);
     item->CreateBits(doc, jpeg ? &jpeg->bitmap : &pixels, true);
@@ -546,7 +656,14 @@ bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
         item->xDensity = jpeg->xDensity;
         item->yDensity = jpeg->yDensity;
     }
-    CPicObj* instance = item->MakePicObj();
+    return item;
+}
+
+bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+{
+    CPicObj* dest = DestParent(false, false);
+    CMediaBits* item = dest ? ImportImageFile(path, itemName) : nullptr;
+    CPicObj* instance = item ? item->MakePicObj() : nullptr;
     if (!instance)
         return false;
     dest->AddChild(instance, CPicObj::kLast);

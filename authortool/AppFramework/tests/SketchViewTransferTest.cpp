@@ -321,6 +321,66 @@ std::vector<uint8_t> TransferHistoryPayload(const std::vector<TransactionDescrip
     return std::vector<uint8_t>(data, data + file.GetLength());
 }
 
+// Copy inside a field puts the selection as plain text and as a text object
+// with its styles: pasted into another field it keeps its size, pasted in
+// place on the stage it stands where the selection stood.
+TEST(SketchViewTransfer, ACopiedTextSelectionKeepsItsStylesAndItsPlace)
+{
+    TransferScene s;
+    auto* source = new CPicText;
+    s.frame->AddChild(source, CPicObj::kLast);
+    source->SetText(CString(u"Hello World"));
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = 1000;
+    at.ty = 600;
+    source->matrix = at;
+    source->Select(6, 5, false);
+    CTextStyle big;
+    big.size = 30 * 20;
+    source->ApplyStyle(&big, CTextStyle::kSize, true);
+    auto* target = new CPicText;
+    s.frame->AddChild(target, CPicObj::kLast);
+    target->SetText(CString(u"ab"));
+
+    s.view.ActivateText(source);
+    source->Select(6, 5, false);
+    SPOINT top{}, bottom{};
+    source->GetTextCursorPos(&source->matrix, &top, &bottom);
+    s.view.HandleEditCopy();
+    std::u16string plain;
+    ASSERT_TRUE(clip::GetText(plain));
+    EXPECT_EQ(u"World", plain);
+    ASSERT_TRUE(clip::HasData(stageclipboard::kKestoNativeDrawingDataType));
+
+    s.view.ActivateText(target);
+    target->Select(1, 0, false);
+    s.view.HandleEditPaste(true, false);
+    CString got;
+    target->GetText(got, false, 0);
+    EXPECT_EQ("aWorldb", got.ToUtf8());
+    CTextStyle style;
+    target->GetStyleFromPos(&style, 2);
+    EXPECT_EQ(30 * 20, style.size);
+    EXPECT_EQ(2, s.Children()) << "nothing new on the stage";
+    s.view.HandleEditUndo();
+    target->GetText(got, false, 0);
+    EXPECT_EQ("ab", got.ToUtf8());
+
+    s.view.ActivateText(nullptr);
+    s.view.HandleEditPasteInPlace();
+    ASSERT_EQ(3, s.Children());
+    auto* placed = dynamic_cast<CPicText*>(s.frame->GetLastChild());
+    ASSERT_NE(nullptr, placed);
+    placed->GetText(got, false, 0);
+    EXPECT_EQ("World", got.ToUtf8());
+    placed->GetStyleFromPos(&style, 0);
+    EXPECT_EQ(30 * 20, style.size);
+    const SRECT r = s.Bounds(placed);
+    EXPECT_NEAR(top.x, r.xmin, 60);
+    EXPECT_NEAR(top.y, r.ymin, 60);
+}
+
 TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
+#include "Dialogs/standin/ItemTree.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -2165,20 +2166,25 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
     ASSERT_TRUE(Run(u"Edit.SelectAll"));
 
-    QString shown;
-    StageTabWhenModal([&](QDialog& dialog) {
-        auto* list = dialog.findChild<QComboBox*>();
-        ASSERT_TRUE(list);
-        shown = list->currentText();
-        const int other = list->findText(QStringLiteral("Symbol 1"));
-        ASSERT_GE(other, 0);
-        list->setCurrentIndex(other);
-        emit list->activated(other);
-        QTest::keyClick(list, Qt::Key_Return);
+    std::u16string shown;
+    StageTabWhenModal([&](QDialog&) {
+        // The tree has the keyboard focus; a double click on a symbol's row
+        // swaps to it and closes the dialog.
+        auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+        QWidget* widget = QApplication::focusWidget();
+        ASSERT_TRUE(tree && widget);
+        shown = tree->GetSelectedItem() ? tree->GetSelectedItem()->GetLabel(0) : u"";
+        int row = -1;
+        for (size_t i = 0; i < tree->GetRows().size(); ++i)
+            if (tree->GetRows()[i].first->GetLabel(0) == u"Symbol 1")
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        const QPoint at(20, static_cast<int>(tarvel::controls::ItemTree::kRowHeight * (float(row) + 0.5f)));
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
     });
     ASSERT_TRUE(Run(u"Symbol.SwapSymbol"));
     Settle();
-    EXPECT_EQ(shown, QStringLiteral("Symbol 2"));
+    EXPECT_EQ(u"Symbol 2", shown);
     EXPECT_EQ("Symbol 1", instance->GetLibraryPage()->GetName().ToUtf8());
     TransactionDescriptor step;
     ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
