@@ -60,6 +60,7 @@ class CTextStyle;
 class CObList;
 class CMediaElem;
 class CMediaBits;
+class CMediaSound;
 class CMediaVideoStream;
 class CPicVideoStream;
 class CLaunchAndEditItem;
@@ -1401,6 +1402,9 @@ public:
     // The same file as a new bitmap item of the library's root, not placed;
     // null for other or undecodable files.
     CMediaBits* ImportImageFile(const CString& path, const CString& itemName);
+    // A sound file (WAV, AIFF and other uncompressed or lossless kinds) as a
+    // new sound item of the library's root; null for other files.
+    CMediaSound* ImportSoundFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own

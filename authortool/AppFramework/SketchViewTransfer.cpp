@@ -25,6 +25,8 @@
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjCloner.h"
@@ -656,6 +658,19 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
         item->xDensity = jpeg->xDensity;
         item->yDensity = jpeg->yDensity;
     }
+    return item;
+}
+
+CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    CAuthorSound samples;
+    if (!doc || !soundfile::ReadSoundFile(path.ToUtf8(), samples))
+        return nullptr;
+    auto* item = new CMediaSound;
+    item->SetLabel(itemName);
+    item->CreateSound(doc, &samples);
+    item->InitSourceFileInfo(path, false);
     return item;
 }
 

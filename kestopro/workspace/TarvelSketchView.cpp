@@ -798,7 +798,7 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
 }
 
 // Dropped documents open in the application; dropped PNG and JPEG files become
-// bitmaps on the stage.
+// bitmaps on the stage, sound files sound items of the library.
 void InstallStageDropHandlers()
 {
     static const bool installed = [] {
@@ -809,8 +809,10 @@ void InstallStageDropHandlers()
             constexpr int kEditImport = 273;
             bool placed = false;
             if (CDocumentPage* page = view->GetPage())
-                RunAsUndoStep(page, TransactionDescriptor(kEditImport),
-                              [&] { placed = view->PlaceImageFile(CString(path), CString(name)); });
+                RunAsUndoStep(page, TransactionDescriptor(kEditImport), [&] {
+                    placed = view->PlaceImageFile(CString(path), CString(name)) ||
+                             view->ImportSoundFile(CString(path), CString(name)) != nullptr;
+                });
             return placed;
         };
         handlers.open = [](const std::vector<std::u16string>& paths) {

@@ -16,6 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/tests/JpegFixtures.h"
 #include "ObjectStore/PicObjVector.h"
@@ -649,6 +650,64 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
         EXPECT_EQ(c.keepsJpeg ? static_cast<int32_t>(jpeg.size()) : 0, item->jpegDataLength);
         EXPECT_TRUE(placed->IsSelected());
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A mono 16-bit WAV file of `frames` frames at `rate`.
+std::vector<uint8_t> TransferWavBytes(uint32_t rate, uint32_t frames)
+{
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + frames * 2);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        u16(static_cast<uint16_t>(i * 100));
+    return out;
+}
+
+TEST(SketchViewTransfer, SoundFilesBecomeSoundItemsOfTheLibrary)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-import-sound-test";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return CString::FromUtf8((folder / name).string());
+    };
+    TransferScene s;
+    auto media = [&] {
+        std::vector<CLibraryItem*> items;
+        s.d.doc.BuildLibraryItemList(items, 4);
+        return items;
+    };
+    CMediaSound* sound = s.view.ImportSoundFile(write("beep.wav", TransferWavBytes(11025, 8)), CString(u"beep.wav"));
+    ASSERT_NE(nullptr, sound);
+    EXPECT_EQ(std::vector<CLibraryItem*>{sound}, media());
+    EXPECT_EQ(CString(u"beep.wav"), sound->GetLabel());
+    EXPECT_EQ(11025, sound->sound.Rate());
+    EXPECT_EQ(8u, sound->sound.nSamples);
+    EXPECT_EQ(0, s.Children()) << "a sound is not placed";
+    EXPECT_EQ(nullptr, s.view.ImportSoundFile(write("notes.txt", {'h', 'i'}), CString(u"notes.txt")));
+    EXPECT_EQ(1u, media().size());
     std::filesystem::remove_all(folder);
 }
 
