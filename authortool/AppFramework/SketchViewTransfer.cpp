@@ -658,6 +658,7 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
         item->xDensity = jpeg->xDensity;
         item->yDensity = jpeg->yDensity;
     }
+    doc->RefreshLibraryWindoid();
     return item;
 }
 
@@ -671,6 +672,7 @@ CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& it
     item->SetLabel(itemName);
     item->CreateSound(doc, &samples);
     item->InitSourceFileInfo(path, false);
+    doc->RefreshLibraryWindoid();
     return item;
 }
 

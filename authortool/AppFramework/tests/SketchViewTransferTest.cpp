@@ -17,6 +17,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
+#include "Library/LibraryController.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/tests/JpegFixtures.h"
 #include "ObjectStore/PicObjVector.h"
@@ -601,6 +602,13 @@ TEST(SketchViewTransfer, ATemporaryImageFileIsNewPrivateAndNeverAPlantedOne)
     EXPECT_TRUE(stageclipboard::CreateTempFile("KestoPNG", {}).empty());
 }
 
+// Counts the Library panel's item-list refreshes of a document.
+struct TransferLibraryHeard : orrin::messaging::Listener<const InvalidateItemListMessage&> {
+    explicit TransferLibraryHeard(CSketchDoc& doc) { ListenTo(doc.GetLibraryController()->m_itemListBroadcaster); }
+    int times = 0;
+    void ListenToMessage(const InvalidateItemListMessage&) override { ++times; }
+};
+
 // Dropped or pasted image files: PNG and JPEG become bitmap items told apart
 // by their bytes (a JPEG keeps its file for publishing); anything else, a
 // damaged JPEG included, places nothing.
@@ -635,7 +643,9 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         }
+        TransferLibraryHeard heard(s.d.doc);
         EXPECT_EQ(c.placed, s.view.PlaceImageFile(CString::FromUtf8(path.string()), CString(u"Picture")));
+        EXPECT_EQ(c.placed, heard.times > 0) << "the Library panel hears of a new item";
         CPicObj* placed = s.frame->GetFirstChild();
         ASSERT_EQ(c.placed, placed != nullptr);
         if (!placed)
@@ -699,8 +709,10 @@ TEST(SketchViewTransfer, SoundFilesBecomeSoundItemsOfTheLibrary)
         s.d.doc.BuildLibraryItemList(items, 4);
         return items;
     };
+    TransferLibraryHeard heard(s.d.doc);
     CMediaSound* sound = s.view.ImportSoundFile(write("beep.wav", TransferWavBytes(11025, 8)), CString(u"beep.wav"));
     ASSERT_NE(nullptr, sound);
+    EXPECT_GE(heard.times, 1);
     EXPECT_EQ(std::vector<CLibraryItem*>{sound}, media());
     EXPECT_EQ(CString(u"beep.wav"), sound->GetLabel());
     EXPECT_EQ(11025, sound->sound.Rate());
