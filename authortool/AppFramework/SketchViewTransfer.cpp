@@ -22,6 +22,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "Library/LibraryController.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -603,6 +604,14 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 
 namespace {
 
+// A new media item joins the library's list and the Library panel shows it.
+void ShowNewLibraryItem(CSketchDoc* doc, CLibraryItem* item)
+{
+    if (CLibraryController* library = doc->GetLibraryController())
+        library->Add(item);
+    doc->RefreshLibraryWindoid();
+}
+
 // A JPEG file decoded into an item that is not registered anywhere; null
 // for a file that does not start like a JPEG, is larger than an item holds,
 // or does not decode.
@@ -658,7 +667,7 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
         item->xDensity = jpeg->xDensity;
         item->yDensity = jpeg->yDensity;
     }
-    doc->RefreshLibraryWindoid();
+    ShowNewLibraryItem(doc, item);
     return item;
 }
 
@@ -672,7 +681,7 @@ CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& it
     item->SetLabel(itemName);
     item->CreateSound(doc, &samples);
     item->InitSourceFileInfo(path, false);
-    doc->RefreshLibraryWindoid();
+    ShowNewLibraryItem(doc, item);
     return item;
 }
 

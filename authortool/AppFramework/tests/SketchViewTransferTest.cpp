@@ -646,6 +646,7 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
         TransferLibraryHeard heard(s.d.doc);
         EXPECT_EQ(c.placed, s.view.PlaceImageFile(CString::FromUtf8(path.string()), CString(u"Picture")));
         EXPECT_EQ(c.placed, heard.times > 0) << "the Library panel hears of a new item";
+        EXPECT_EQ(c.placed ? 1u : 0u, s.d.doc.GetLibraryController()->GetItems().size());
         CPicObj* placed = s.frame->GetFirstChild();
         ASSERT_EQ(c.placed, placed != nullptr);
         if (!placed)
@@ -713,6 +714,7 @@ TEST(SketchViewTransfer, SoundFilesBecomeSoundItemsOfTheLibrary)
     CMediaSound* sound = s.view.ImportSoundFile(write("beep.wav", TransferWavBytes(11025, 8)), CString(u"beep.wav"));
     ASSERT_NE(nullptr, sound);
     EXPECT_GE(heard.times, 1);
+    EXPECT_TRUE(s.d.doc.GetLibraryController()->GetItems().Contains(sound));
     EXPECT_EQ(std::vector<CLibraryItem*>{sound}, media());
     EXPECT_EQ(CString(u"beep.wav"), sound->GetLabel());
     EXPECT_EQ(11025, sound->sound.Rate());
