@@ -7,6 +7,11 @@
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
 #include "Dialogs/standin/ItemTree.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include <QPushButton>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -2192,5 +2197,65 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     ASSERT_TRUE(Run(u"Edit.Undo"));
     Settle();
     EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+}
+
+// Swap Bitmap in the real window: Browse imports a picture file into the
+// library, every selected bitmap then shows it, the library lists it,
+// and one Undo gives the bitmaps their picture back.
+TEST_F(StageTabTest, SwapBitmapBrowseInTheRealWindowSwapsToTheImportedPicture)
+{
+    const fs::path folder = kestotest::ScratchFolder("swap-bitmap-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", folder / "Bitmap", fs::copy_options::recursive);
+    const fs::path picture = folder / "fresh.png";
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Bitmap" / "Bitmap.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    nubraui::controls::InstallQtDialogPresenter();
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {revozodod::utility::UTF8to16(picture.string())};
+            return result;
+        });
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    std::vector<CPicBitmap*> bitmaps;
+    for (CPicObj* object = FirstFrame(doc)->GetFirstChild(); object; object = object->GetNext())
+        if (object->IsPicBitmap())
+            bitmaps.push_back(static_cast<CPicBitmap*>(object));
+    ASSERT_EQ(2u, bitmaps.size());
+    CMediaBits* before = bitmaps[0]->GetHeldBits();
+
+    StageTabWhenModal([&](QDialog& dialog) {
+        QPushButton* browse = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().startsWith(QStringLiteral("Browse")))
+                browse = button;
+        ASSERT_TRUE(browse && browse->isVisible());
+        QTest::mouseClick(browse, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Run(u"Bitmap.SwapBitmap"));
+    Settle();
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    for (CPicBitmap* bitmap : bitmaps) {
+        ASSERT_TRUE(bitmap->GetHeldBits());
+        EXPECT_EQ("fresh.png", bitmap->GetHeldBits()->GetLabel().ToUtf8());
+        EXPECT_TRUE(bitmap->IsSelected());
+    }
+    EXPECT_EQ(2u, doc->GetLibraryController()->GetItems().size());
+    TransactionDescriptor step;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 48);
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    for (CPicBitmap* bitmap : bitmaps)
+        EXPECT_EQ(before, bitmap->GetHeldBits());
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }
