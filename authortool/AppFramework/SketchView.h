@@ -1395,9 +1395,9 @@ public:
     bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
     // The PNG image as a new bitmap item, placed and selected.
     bool PastePNG(const std::vector<uint8_t>& data);
-    // A PNG or JPEG file (told apart by its first bytes) as a new bitmap
-    // item of that name, placed and selected; a JPEG item keeps the file's
-    // bytes for publishing. False for other or undecodable files.
+    // A PNG, JPEG or GIF file (told apart by its first bytes) as a new
+    // bitmap item of that name, placed and selected; a JPEG item keeps the
+    // file's bytes for publishing. False for other or undecodable files.
     bool PlaceImageFile(const CString& path, const CString& itemName);
     // The same file as a new bitmap item of the library's root, not placed;
     // null for other or undecodable files.

@@ -27,6 +27,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
+#include "ImportExport/GifFileReader.h"
 #include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -646,6 +647,33 @@ std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
 
 } // namespace
 
+namespace {
+
+// A GIF file's first image; false for a file that does not start like a
+// GIF, is larger than 256 MiB or does not decode.
+bool ReadGifFileForPlacing(const CString& path, SBitmap& pixels)
+{
+    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
+    if (!file)
+        return false;
+    constexpr size_t kMaxGifBytes = size_t{256} << 20;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > kMaxGifBytes || (bytes.empty() && !gifcodec::LooksLikeGIF(chunk, got))) {
+            fits = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    return fits && gifcodec::DecodeGIF(bytes.data(), bytes.size(), pixels);
+}
+
+} // namespace
+
 CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
@@ -653,7 +681,7 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
         return nullptr;
     std::unique_ptr<CMediaBits> jpeg = ReadJpegFileForPlacing(path);
     SBitmap pixels;
-    if (!jpeg && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
+    if (!jpeg && !ReadGifFileForPlacing(path, pixels) && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
         return nullptr;
     auto* item = new CMediaBits;
     item->SetLabel(itemName);

@@ -797,7 +797,7 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     return content;
 }
 
-// Dropped documents open in the application; dropped PNG and JPEG files become
+// Dropped documents open in the application; dropped PNG, JPEG and GIF files become
 // bitmaps on the stage, sound files sound items of the library.
 void InstallStageDropHandlers()
 {

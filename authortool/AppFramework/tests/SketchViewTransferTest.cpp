@@ -609,7 +609,7 @@ struct TransferLibraryHeard : orrin::messaging::Listener<const InvalidateItemLis
     void ListenToMessage(const InvalidateItemListMessage&) override { ++times; }
 };
 
-// Dropped or pasted image files: PNG and JPEG become bitmap items told apart
+// Dropped or pasted image files: PNG, JPEG and GIF become bitmap items told apart
 // by their bytes (a JPEG keeps its file for publishing); anything else, a
 // damaged JPEG included, places nothing.
 TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
@@ -621,18 +621,25 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
     const uint32_t pixels[8 * 4] = {};
     ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 8, 4, 8 * 4, png));
     std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + 20);
+    // One red pixel.
+    const std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
+                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
     struct Case {
         const char* name;
         const char* file;
         std::vector<uint8_t> bytes;
         bool placed;
         bool keepsJpeg;
+        int width = 8;
+        int height = 4;
     };
     const Case cases[] = {
         {"a JPEG", "photo.jpg", jpeg, true, true},
         {"a JPEG named otherwise", "photo.png", jpeg, true, true},
         {"a PNG", "image.png", png, true, false},
+        {"a GIF", "dot.gif", gif, true, false, 1, 1},
         {"a damaged JPEG", "cut.jpg", cutJpeg, false, false},
+        {"a cut GIF", "cut.gif", {gif.begin(), gif.begin() + 24}, false, false},
         {"a text", "notes.txt", {'h', 'i'}, false, false},
     };
     for (const Case& c : cases) {
@@ -655,9 +662,9 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
         CMediaBits* item = static_cast<CPicBitmap*>(placed)->GetHeldBits();
         ASSERT_NE(nullptr, item);
         EXPECT_EQ(CString(u"Picture"), item->GetLabel());
-        EXPECT_EQ(8, item->bitmap.width);
-        EXPECT_EQ(4, item->bitmap.height);
-        EXPECT_EQ(8 * 20, item->bitmap.frame.xmax - item->bitmap.frame.xmin);
+        EXPECT_EQ(c.width, item->bitmap.width);
+        EXPECT_EQ(c.height, item->bitmap.height);
+        EXPECT_EQ(c.width * 20, item->bitmap.frame.xmax - item->bitmap.frame.xmin);
         EXPECT_EQ(c.keepsJpeg ? static_cast<int32_t>(jpeg.size()) : 0, item->jpegDataLength);
         EXPECT_TRUE(placed->IsSelected());
     }
