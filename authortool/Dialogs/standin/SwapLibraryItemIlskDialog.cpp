@@ -17,10 +17,12 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "Preferences/KSPreferences.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tarvel::model {
 
@@ -228,12 +230,21 @@ bool SwapBitmapModel::ImportBitmap()
         {LoadLocalizedText("$$$/IDS_IMPORT_FORMAT_ALL=All Formats") + u" (*.jpg *.jpeg *.gif *.png)", u"jpg"},
         filter("$$$/IDS_IMPORT_FORMAT_STAR=All Files (*.*)", u""),
     };
-    request.filterIndex = 3;
+    // The dialog starts where the last import was taken from, with its filter.
+    using kestoprocore::KSPreferences;
+    request.filterIndex = KSPreferences::GetProfileInt(u"Import", u"Import Image Format", 3);
+    const CString folder = KSPreferences::GetProfileString(u"Import", u"Import Dir", u"");
+    std::error_code error;
+    if (!folder.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(folder.ToUtf8()), error))
+        request.initialFolder = folder.Str();
     const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
     if (!result.chosen || result.paths.empty() || result.paths.front().empty())
         return false;
     const std::u16string& path = result.paths.front();
     const size_t slash = path.find_last_of(u'/');
+    if (slash != std::u16string::npos)
+        KSPreferences::WriteProfileString(u"Import", u"Import Dir", path.substr(0, slash).c_str());
+    KSPreferences::WriteProfileInt(u"Import", u"Import Image Format", result.filterIndex);
     const CString name(slash == std::u16string::npos ? path : path.substr(slash + 1));
     CMediaBits* imported = nullptr;
     RunAsUndoStep(page, TransactionDescriptor(kEditImport),

@@ -296,10 +296,11 @@ TEST(SwapBitmapDialog, BrowseImportsTheChosenFileAndSwapsToIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SwapBitmapStage s;
-        std::u16string title;
+        std::u16string title, startedIn;
         auto previous = nubraui::dialogs::SetFileDialogBackend(
             [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
                 title = request.title;
+                startedIn = request.initialFolder;
                 nubraui::dialogs::FileDialogResult result;
                 if (c.file) {
                     result.chosen = true;
@@ -319,6 +320,9 @@ TEST(SwapBitmapDialog, BrowseImportsTheChosenFileAndSwapsToIt)
         tarvel::dialogs::DoSwapBitmapIlskDialog(&s.view, s.view.GetSelectedObjects());
         nubraui::dialogs::SetFileDialogBackend(previous);
         EXPECT_EQ(u"Import Bitmap", title);
+        if (&c != &cases[0]) {
+            EXPECT_EQ(revozodod::utility::UTF8to16(folder.string()), startedIn) << "where the last file came from";
+        }
         EXPECT_EQ(c.closes, closed);
         CMediaBits* shows = s.bitmap->GetHeldBits();
         ASSERT_NE(nullptr, shows);
