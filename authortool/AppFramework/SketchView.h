@@ -1405,6 +1405,9 @@ public:
     // A sound file (WAV, AIFF and other uncompressed or lossless kinds) as a
     // new sound item of the library's root; null for other files.
     CMediaSound* ImportSoundFile(const CString& path, const CString& itemName);
+    // A video file (FLV) as a new embedded video item of that name, its
+    // instance placed and selected; false for other files.
+    bool PlaceVideoFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own

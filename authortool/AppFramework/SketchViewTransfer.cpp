@@ -27,6 +27,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ImportExport/GifFileReader.h"
 #include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/PicFrame.h"
@@ -711,6 +712,28 @@ CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& it
     item->InitSourceFileInfo(path, false);
     ShowNewLibraryItem(doc, item);
     return item;
+}
+
+bool CSketchView::PlaceVideoFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    CPicObj* dest = DestParent(false, false);
+    if (!doc || !dest)
+        return false;
+    auto item = std::make_unique<CMediaVideoStream>();
+    int codec = 0;
+    if (!item->ImportFLV(doc, path.Str().c_str(), &codec, false, true, false))
+        return false;
+    item->SetLabel(itemName);
+    item->CreateVideoStream(doc);
+    CMediaVideoStream* video = item.release();
+    ShowNewLibraryItem(doc, video);
+    CPicObj* instance = video->MakePicObj();
+    if (!instance)
+        return false;
+    dest->AddChild(instance, CPicObj::kLast);
+    instance->Select(true, false);
+    return true;
 }
 
 bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)

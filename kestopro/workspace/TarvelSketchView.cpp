@@ -798,7 +798,8 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
 }
 
 // Dropped documents open in the application; dropped PNG, JPEG and GIF files become
-// bitmaps on the stage, sound files sound items of the library.
+// bitmaps on the stage, FLV files embedded videos, sound files sound items of
+// the library.
 void InstallStageDropHandlers()
 {
     static const bool installed = [] {
@@ -811,6 +812,7 @@ void InstallStageDropHandlers()
             if (CDocumentPage* page = view->GetPage())
                 RunAsUndoStep(page, TransactionDescriptor(kEditImport), [&] {
                     placed = view->PlaceImageFile(CString(path), CString(name)) ||
+                             view->PlaceVideoFile(CString(path), CString(name)) ||
                              view->ImportSoundFile(CString(path), CString(name)) != nullptr;
                 });
             return placed;

@@ -17,6 +17,9 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/GorvikFile.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/tests/JpegFixtures.h"
@@ -729,6 +732,42 @@ TEST(SketchViewTransfer, SoundFilesBecomeSoundItemsOfTheLibrary)
     EXPECT_EQ(0, s.Children()) << "a sound is not placed";
     EXPECT_EQ(nullptr, s.view.ImportSoundFile(write("notes.txt", {'h', 'i'}), CString(u"notes.txt")));
     EXPECT_EQ(1u, media().size());
+    std::filesystem::remove_all(folder);
+}
+
+// A dropped FLV file becomes an embedded video of the library with its
+// instance placed and selected; other files place nothing.
+TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-place-video-test";
+    std::filesystem::create_directories(folder);
+    const std::u16string flv = (folder / "clip.flv").u16string();
+    {
+        // Spark pictures of 320 x 240.
+        const uint8_t frame[] = {0x00, 0x00, 0x80, 0x02, 0x80, 0xAA, 0xBB};
+        GorvikFile file;
+        ASSERT_TRUE(file.Open(flv.c_str(), true));
+        for (int i = 0; i < 3; ++i)
+            file.WriteVideoMessage(i * 100, GorvikFile::kCodecSpark,
+                                   i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, frame, sizeof frame);
+        file.Close();
+    }
+    std::ofstream(folder / "notes.flv") << "not a video";
+    TransferScene s;
+    TransferLibraryHeard heard(s.d.doc);
+    EXPECT_FALSE(s.view.PlaceVideoFile(CString((folder / "notes.flv").u16string()), CString(u"notes.flv")));
+    EXPECT_EQ(0, s.Children());
+    ASSERT_TRUE(s.view.PlaceVideoFile(CString(flv), CString(u"clip.flv")));
+    ASSERT_EQ(1, s.Children());
+    auto* placed = dynamic_cast<CPicVideoStream*>(s.frame->GetFirstChild());
+    ASSERT_NE(nullptr, placed);
+    EXPECT_TRUE(placed->IsSelected());
+    CMediaVideoStream* video = placed->MediaVideoStream();
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ(CString(u"clip.flv"), video->GetLabel());
+    EXPECT_EQ(320, video->width);
+    EXPECT_TRUE(s.d.doc.GetLibraryController()->GetItems().Contains(video));
+    EXPECT_GE(heard.times, 1);
     std::filesystem::remove_all(folder);
 }
 
