@@ -60,6 +60,7 @@ class CTextStyle;
 class CObList;
 class CMediaElem;
 class CMediaBits;
+class CMediaSound;
 class CMediaVideoStream;
 class CPicVideoStream;
 class CLaunchAndEditItem;
@@ -1332,6 +1333,8 @@ public:
     // is no such step (or no document).
     bool CanEditUndo(CString& text);
     bool CanEditRedo(CString& text);
+    // Redoes the next step; with nothing to redo, repeats the newest
+    // repeatable step on the page of the newest step.
     void HandleEditRedo();
     // Something selected, a selected curve point while curve handles show,
     // or selected characters of the edited text. Cut follows Copy.
@@ -1394,9 +1397,19 @@ public:
     bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
     // The PNG image as a new bitmap item, placed and selected.
     bool PastePNG(const std::vector<uint8_t>& data);
-    // A PNG file as a new bitmap item of that name, placed and selected;
-    // false for other files.
+    // A PNG, JPEG or GIF file (told apart by its first bytes) as a new
+    // bitmap item of that name, placed and selected; a JPEG item keeps the
+    // file's bytes for publishing. False for other or undecodable files.
     bool PlaceImageFile(const CString& path, const CString& itemName);
+    // The same file as a new bitmap item of the library's root, not placed;
+    // null for other or undecodable files.
+    CMediaBits* ImportImageFile(const CString& path, const CString& itemName);
+    // A sound file (WAV, AIFF and other uncompressed or lossless kinds) as a
+    // new sound item of the library's root; null for other files.
+    CMediaSound* ImportSoundFile(const CString& path, const CString& itemName);
+    // A video file (FLV) as a new embedded video item of that name, its
+    // instance placed and selected; false for other files.
+    bool PlaceVideoFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own
@@ -1406,6 +1419,10 @@ public:
     // Runs the step's script on the page as one step of its kind; false
     // when it may not run or no script runner is installed.
     static bool ExecuteTransactionDescriptor(const TransactionDescriptor& descriptor, CDocumentPage* page);
+    // Replays the document's newest repeatable step on the page (through
+    // ExecuteTransactionDescriptor); false without a page, a document or
+    // such a step.
+    static bool RepeatPage(CDocumentPage* page);
     // Moves the selection's centre to the visible area's centre; in a scene
     // its left and top edges stay on the stage.
     void CenterSelection();

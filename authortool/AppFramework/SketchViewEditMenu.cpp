@@ -5,10 +5,12 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/StageClipboard.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -62,7 +64,19 @@ bool CSketchView::CanEditRedo(CString& text)
     if (!doc)
         return false;
     TransactionDescriptor next;
-    if (!doc->GetNextRedoDescriptor(next))
+    const bool redo = doc->GetNextRedoDescriptor(next);
+    // With nothing to redo the newest repeatable step is offered again,
+    // where its script can run on this page (a Delete only while there is
+    // something to delete).
+    TransactionDescriptor repeat;
+    if (!redo && doc->GetNextRepeatDescriptor(repeat) && stageclipboard::GetScriptRunner() &&
+        repeat.CanExecute(GetPage()) && !repeat.HasBeenUndone() &&
+        (repeat.GetEditType() != kEditDelete || CanEditClear())) {
+        text = EditMenuText("$$$/IDS_EDIT_REPEAT_MENU=Repeat ");
+        text += repeat.GetUndoString();
+        return true;
+    }
+    if (!redo)
         return false;
     text += next.GetUndoString();
     return true;
@@ -71,10 +85,15 @@ bool CSketchView::CanEditRedo(CString& text)
 void CSketchView::HandleEditRedo()
 {
     ClearSelProxy();
-    if (CSketchDoc* doc = GetDocument())
-        doc->Redo();
-    else if (CDocumentPage* page = GetPage())
+    TransactionDescriptor next;
+    if (CSketchDoc* doc = GetDocument()) {
+        if (doc->GetNextRedoDescriptor(next))
+            doc->Redo();
+        else if (CUndoTransaction* newest = doc->GetCurrentUndo())
+            RepeatPage(newest->GetPage() ? newest->GetPage() : GetPage());
+    } else if (CDocumentPage* page = GetPage()) {
         page->Redo();
+    }
     InvalidateDocRect(nullptr, false, false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,16 +22,24 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "Library/LibraryController.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ImportExport/GifFileReader.h"
+#include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/MediaImport.h"
+#include "Utility/CSMemFile.h"
 #include "Utility/CStringZ.h"
+#include "mivrel/Archive.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/TweenPaste.h"
 #include "XKS/KestoXKS.h"
@@ -90,6 +99,101 @@ bool WriteTransferDocument(CSketchDoc* doc, const std::vector<CPicObj*>& objects
     std::unique_ptr<const char[]> owned(bytes);
     out.assign(bytes, bytes + count);
     return !out.empty();
+}
+
+// A detached text object holding the selection of an edited field, its
+// characters with their styles, growing in width with its text, placed
+// where the selection starts; null for an empty selection.
+CPicText* CopyOfTextSelection(CPicText* field)
+{
+    const int start = field->selStart;
+    const int end = field->selEnd;
+    if (end <= start)
+        return nullptr;
+    PicObjCloner cloner;
+    auto* copy = dynamic_cast<CPicText*>(cloner.Clone(field));
+    if (!copy)
+        return nullptr;
+    copy->Select(end, copy->GetLength() - end, false);
+    copy->ClearSelection();
+    copy->Select(0, start, false);
+    copy->ClearSelection();
+    copy->Select(0, 0, false);
+    const bool fixedWidth = !field->autoExpand;
+    copy->autoExpand = true;
+    copy->needCompose = true;
+    copy->Compose(false);
+    // The selection's first caret position in the field's own space.
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    const int savedStart = field->selStart, savedEnd = field->selEnd;
+    SPOINT top{}, bottom{}, endTop{}, endBottom{};
+    field->selStart = field->selEnd = start;
+    field->GetTextCursorPos(&identity, &top, &bottom);
+    field->selStart = field->selEnd = end;
+    field->GetTextCursorPos(&identity, &endTop, &endBottom);
+    field->selStart = savedStart;
+    field->selEnd = savedEnd;
+    CPicBounds bounds;
+    copy->GetRawBounds(&bounds);
+    MATRIX offset;
+    MatrixIdentity(&offset);
+    offset.tx = std::min(top.x, endTop.x) - bounds.m_rect.xmin;
+    offset.ty = std::min(top.y, endTop.y) - bounds.m_rect.ymin;
+    MATRIX placed;
+    MatrixConcat(&offset, &field->matrix, &placed);
+    copy->matrix = placed;
+    if (fixedWidth) {
+        copy->autoExpand = false;
+        const SRECT& source = field->frameRect;
+        SRECT& frame = copy->frameRect;
+        if (field->IsVertical())
+            frame.ymax = std::min(frame.ymax, frame.ymin + (source.ymax - source.ymin));
+        else
+            frame.xmax = std::min(frame.xmax, frame.xmin + (source.xmax - source.xmin));
+        copy->needCompose = true;
+        copy->Compose(false);
+    }
+    return copy;
+}
+
+// The whole styled text of a text object inserted at the edited field's
+// insertion point (replacing its selection).
+void PasteStyledText(CPicText* from, CPicText* field)
+{
+    CSMemFile file;
+    {
+        const bool disabled = CUndoTransaction::m_undoDisabled;
+        CUndoTransaction::m_undoDisabled = true;
+        from->Select(0, std::max(0, from->GetLength() - 1), false);
+        CArchive ar(&file, CArchive::store);
+        from->CopySelection(ar);
+        ar.Close();
+        CUndoTransaction::m_undoDisabled = disabled;
+    }
+    file.SeekToBegin();
+    field->SaveUndo(0);
+    field->ClearSelection();
+    CArchive ar(&file, CArchive::load, 4096, nullptr);
+    field->Paste(ar);
+}
+
+// A native payload of exactly one text object pasted into the edited field
+// with its styles; false (nothing changed) for any other payload. The
+// objects read are not placed, so their reading is not recorded.
+bool PasteStyledTextInto(CSketchDoc* doc, const std::vector<uint8_t>& native, CPicText* field)
+{
+    TVectorOfPicObj objects;
+    const bool disabled = CUndoTransaction::m_undoDisabled;
+    CUndoTransaction::m_undoDisabled = true;
+    XKSClipboardUtilities::ReadObjectsFromClipboard(doc, nullptr, kNoParentID, native, objects, false);
+    CUndoTransaction::m_undoDisabled = disabled;
+    auto* from = objects.size() == 1 ? dynamic_cast<CPicText*>(objects[0]) : nullptr;
+    if (from)
+        PasteStyledText(from, field);
+    for (CPicObj* object : objects)
+        delete object;
+    return from != nullptr;
 }
 
 // Premultiplied pixel words to straight RGBA rows, encoded as PNG.
@@ -228,7 +332,16 @@ void CSketchView::HandleEditCopy()
     if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
         CString selected;
         text->GetText(selected, true, 0);
-        nubraui::clipboard::PutText(selected.View().data() ? std::u16string(selected.View()) : std::u16string());
+        nubraui::clipboard::Content content;
+        content.hasText = true;
+        content.text = std::u16string(selected.View());
+        // The selection also travels as a text object with its styles.
+        if (CPicText* part = CopyOfTextSelection(text)) {
+            if (!WriteTransferDocument(doc, {part}, content.data[kKestoNativeDrawingDataType]))
+                content.data.erase(kKestoNativeDrawingDataType);
+            delete part;
+        }
+        nubraui::clipboard::PutContent(content);
         return;
     }
     std::vector<CPicShape*> lifted;
@@ -372,13 +485,21 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
         return;
     }
 
+    // The Library panel's paste takes only the library items of copied
+    // objects; images and text would land on the stage.
+    if (libraryOnly && !nubraui::clipboard::HasData(kKestoNativeDrawingDataType))
+        return;
     SelectAll(false, false, false, nullptr, false);
     RunAsUndoStep(m_page, paste, [&] {
         std::vector<uint8_t> native;
         std::u16string plain;
-        if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && !text) {
+        if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && (!text || libraryOnly)) {
             DoPaste(center, libraryOnly, native);
         } else if (text) {
+            if (!native.empty() && PasteStyledTextInto(doc, native, text)) {
+                InvalidateDocRect(nullptr, false, false);
+                return;
+            }
             if (nubraui::clipboard::GetText(plain)) {
                 text->SaveUndo(0);
                 text->ClearSelection();
@@ -461,6 +582,15 @@ bool CSketchView::ExecuteTransactionDescriptor(const TransactionDescriptor& desc
     return ran;
 }
 
+bool CSketchView::RepeatPage(CDocumentPage* page)
+{
+    CSketchDoc* doc = page ? page->GetDocument() : nullptr;
+    TransactionDescriptor next;
+    if (!doc || !doc->GetNextRepeatDescriptor(next))
+        return false;
+    return ExecuteTransactionDescriptor(next, page);
+}
+
 bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 {
     if (!GetDocument() || !DestParent(false, false))
@@ -474,19 +604,143 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
     return placed;
 }
 
-bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+namespace {
+
+// A new media item joins the library's list and the Library panel shows it.
+void ShowNewLibraryItem(CSketchDoc* doc, CLibraryItem* item)
+{
+    if (CLibraryController* library = doc->GetLibraryController())
+        library->Add(item);
+    doc->RefreshLibraryWindoid();
+}
+
+// A JPEG file decoded into an item that is not registered anywhere; null
+// for a file that does not start like a JPEG, is larger than an item holds,
+// or does not decode.
+std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
+{
+    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
+           bytes.size() + got <= static_cast<size_t>(CMediaBits::kMaxJpegBytes))
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool whole = got == 0 && !std::ferror(file);
+    std::fclose(file);
+    if (!whole || bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return nullptr;
+    auto jpeg = std::make_unique<CMediaBits>();
+    jpeg->jpegDataLength = static_cast<int32_t>(bytes.size());
+    jpeg->jpegData = std::make_unique<uint8_t[]>(bytes.size());
+    std::memcpy(jpeg->jpegData.get(), bytes.data(), bytes.size());
+    try {
+        jpeg->ParseJPEG();
+    } catch (...) {
+        return nullptr;
+    }
+    if (!jpeg->bitmap.bits)
+        return nullptr;
+    return jpeg;
+}
+
+} // namespace
+
+namespace {
+
+// A GIF file's first image; false for a file that does not start like a
+// GIF, is larger than 256 MiB or does not decode.
+bool ReadGifFileForPlacing(const CString& path, SBitmap& pixels)
+{
+    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
+    if (!file)
+        return false;
+    constexpr size_t kMaxGifBytes = size_t{256} << 20;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got = 0;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (bytes.size() + got > kMaxGifBytes || (bytes.empty() && !gifcodec::LooksLikeGIF(chunk, got))) {
+            fits = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(file);
+    return fits && gifcodec::DecodeGIF(bytes.data(), bytes.size(), pixels);
+}
+
+} // namespace
+
+CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return nullptr;
+    std::unique_ptr<CMediaBits> jpeg = ReadJpegFileForPlacing(path);
+    SBitmap pixels;
+    if (!jpeg && !ReadGifFileForPlacing(path, pixels) && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
+        return nullptr;
+    auto* item = new CMediaBits;
+    item->SetLabel(itemName);
+    item->CreateBits(doc, jpeg ? &jpeg->bitmap : &pixels, true);
+    if (jpeg) {
+        item->jpegData = std::move(jpeg->jpegData);
+        item->jpegDataLength = jpeg->jpegDataLength;
+        item->jpegUsable = jpeg->jpegUsable;
+        item->jpegColorSpace = jpeg->jpegColorSpace;
+        item->densityUnit = jpeg->densityUnit;
+        item->xDensity = jpeg->xDensity;
+        item->yDensity = jpeg->yDensity;
+    }
+    ShowNewLibraryItem(doc, item);
+    return item;
+}
+
+CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    CAuthorSound samples;
+    if (!doc || !soundfile::ReadSoundFile(path.ToUtf8(), samples))
+        return nullptr;
+    auto* item = new CMediaSound;
+    item->SetLabel(itemName);
+    item->CreateSound(doc, &samples);
+    item->InitSourceFileInfo(path, false);
+    ShowNewLibraryItem(doc, item);
+    return item;
+}
+
+bool CSketchView::PlaceVideoFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
     CPicObj* dest = DestParent(false, false);
     if (!doc || !dest)
         return false;
-    SBitmap pixels;
-    if (!pngcodec::DecodePNG(nullptr, 0, path, pixels))
+    auto item = std::make_unique<CMediaVideoStream>();
+    int codec = 0;
+    if (!item->ImportFLV(doc, path.Str().c_str(), &codec, false, true, false))
         return false;
-    auto* item = new CMediaBits;
     item->SetLabel(itemName);
-    item->CreateBits(doc, &pixels, true);
-    CPicObj* instance = item->MakePicObj();
+    item->CreateVideoStream(doc);
+    CMediaVideoStream* video = item.release();
+    ShowNewLibraryItem(doc, video);
+    CPicObj* instance = video->MakePicObj();
+    if (!instance)
+        return false;
+    dest->AddChild(instance, CPicObj::kLast);
+    instance->Select(true, false);
+    return true;
+}
+
+bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+{
+    CPicObj* dest = DestParent(false, false);
+    CMediaBits* item = dest ? ImportImageFile(path, itemName) : nullptr;
+    CPicObj* instance = item ? item->MakePicObj() : nullptr;
     if (!instance)
         return false;
     dest->AddChild(instance, CPicObj::kLast);

@@ -801,8 +801,9 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     return content;
 }
 
-// Dropped documents open in the application; dropped PNG files become
-// bitmaps on the stage.
+// Dropped documents open in the application; dropped PNG, JPEG and GIF files become
+// bitmaps on the stage, FLV files embedded videos, sound files sound items of
+// the library.
 void InstallStageDropHandlers()
 {
     static const bool installed = [] {
@@ -813,8 +814,11 @@ void InstallStageDropHandlers()
             constexpr int kEditImport = 273;
             bool placed = false;
             if (CDocumentPage* page = view->GetPage())
-                RunAsUndoStep(page, TransactionDescriptor(kEditImport),
-                              [&] { placed = view->PlaceImageFile(CString(path), CString(name)); });
+                RunAsUndoStep(page, TransactionDescriptor(kEditImport), [&] {
+                    placed = view->PlaceImageFile(CString(path), CString(name)) ||
+                             view->PlaceVideoFile(CString(path), CString(name)) ||
+                             view->ImportSoundFile(CString(path), CString(name)) != nullptr;
+                });
             return placed;
         };
         handlers.open = [](const std::vector<std::u16string>& paths) {

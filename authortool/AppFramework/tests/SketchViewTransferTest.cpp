@@ -15,6 +15,14 @@
 #include "AppFramework/standin/TweenPaste.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/GorvikFile.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/tests/JpegFixtures.h"
 #include "ObjectStore/PicObjVector.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
@@ -239,6 +247,49 @@ TEST(SketchViewTransfer, PasteTellsWhenNothingUsableIsOnTheClipboard)
     }
 }
 
+// The Library panel's paste: the copied objects' library items arrive in
+// one Paste step, the objects do not; images and text on the clipboard
+// paste nothing there.
+TEST(SketchViewTransfer, ALibraryPasteBringsOnlyTheItemsOfCopiedObjects)
+{
+    auto symbols = [](TransferScene& scene) {
+        std::vector<CLibraryItem*> items;
+        scene.d.doc.BuildLibraryItemList(items, 2);
+        return items.size();
+    };
+    TransferScene target;  // made first: a new scene empties the clipboard
+    TransferScene source;
+    source.AddBox(SRECT{0, 200, 0, 200});
+    CString name(u"Tile");
+    ASSERT_NE(nullptr, source.view.DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr));
+    ASSERT_EQ(1u, symbols(source));
+    source.view.HandleEditCopy();
+
+    target.AddBox(SRECT{0, 200, 0, 200});
+    stagealerts::RecordingAlerts alerts;
+    target.view.HandleEditPaste(true, true);
+    EXPECT_EQ(1u, symbols(target));
+    EXPECT_EQ(1, target.Children()) << "no object arrives on the stage";
+    EXPECT_EQ("on Undo Paste", target.UndoText());
+
+    for (const char* kind : {"image", "text"}) {
+        SCOPED_TRACE(kind);
+        TransferScene other;
+        clip::Content content;
+        if (std::string(kind) == "image") {
+            content.data[stageclipboard::kPNG] = {1, 2, 3};
+        } else {
+            content.hasText = true;
+            content.text = u"words";
+        }
+        clip::PutContent(content);
+        other.view.HandleEditPaste(true, true);
+        EXPECT_EQ(0, other.Children());
+        EXPECT_EQ("off Undo ", other.UndoText());
+    }
+    EXPECT_TRUE(alerts.calls.empty());
+}
+
 TEST(SketchViewTransfer, TextPastesIntoTheEditedFieldAndAsANewTextOnTheStage)
 {
     TransferScene s;
@@ -273,6 +324,66 @@ std::vector<uint8_t> TransferHistoryPayload(const std::vector<TransactionDescrip
         step.WriteClipFile(file);
     const uint8_t* data = file.GetData();
     return std::vector<uint8_t>(data, data + file.GetLength());
+}
+
+// Copy inside a field puts the selection as plain text and as a text object
+// with its styles: pasted into another field it keeps its size, pasted in
+// place on the stage it stands where the selection stood.
+TEST(SketchViewTransfer, ACopiedTextSelectionKeepsItsStylesAndItsPlace)
+{
+    TransferScene s;
+    auto* source = new CPicText;
+    s.frame->AddChild(source, CPicObj::kLast);
+    source->SetText(CString(u"Hello World"));
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = 1000;
+    at.ty = 600;
+    source->matrix = at;
+    source->Select(6, 5, false);
+    CTextStyle big;
+    big.size = 30 * 20;
+    source->ApplyStyle(&big, CTextStyle::kSize, true);
+    auto* target = new CPicText;
+    s.frame->AddChild(target, CPicObj::kLast);
+    target->SetText(CString(u"ab"));
+
+    s.view.ActivateText(source);
+    source->Select(6, 5, false);
+    SPOINT top{}, bottom{};
+    source->GetTextCursorPos(&source->matrix, &top, &bottom);
+    s.view.HandleEditCopy();
+    std::u16string plain;
+    ASSERT_TRUE(clip::GetText(plain));
+    EXPECT_EQ(u"World", plain);
+    ASSERT_TRUE(clip::HasData(stageclipboard::kKestoNativeDrawingDataType));
+
+    s.view.ActivateText(target);
+    target->Select(1, 0, false);
+    s.view.HandleEditPaste(true, false);
+    CString got;
+    target->GetText(got, false, 0);
+    EXPECT_EQ("aWorldb", got.ToUtf8());
+    CTextStyle style;
+    target->GetStyleFromPos(&style, 2);
+    EXPECT_EQ(30 * 20, style.size);
+    EXPECT_EQ(2, s.Children()) << "nothing new on the stage";
+    s.view.HandleEditUndo();
+    target->GetText(got, false, 0);
+    EXPECT_EQ("ab", got.ToUtf8());
+
+    s.view.ActivateText(nullptr);
+    s.view.HandleEditPasteInPlace();
+    ASSERT_EQ(3, s.Children());
+    auto* placed = dynamic_cast<CPicText*>(s.frame->GetLastChild());
+    ASSERT_NE(nullptr, placed);
+    placed->GetText(got, false, 0);
+    EXPECT_EQ("World", got.ToUtf8());
+    placed->GetStyleFromPos(&style, 0);
+    EXPECT_EQ(30 * 20, style.size);
+    const SRECT r = s.Bounds(placed);
+    EXPECT_NEAR(top.x, r.xmin, 60);
+    EXPECT_NEAR(top.y, r.ymin, 60);
 }
 
 TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
@@ -353,6 +464,44 @@ TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
         EXPECT_EQ(1u, alerts.calls.size());
         EXPECT_EQ(yes ? 1 : 0, ran);
     }
+}
+
+// With nothing to redo, Redo offers the newest repeatable step again and
+// replays its script on the page; a redo step wins, and without a script
+// runner there is nothing to offer.
+TEST(SketchViewTransfer, RedoRepeatsTheNewestStepWhenNothingIsLeftToRedo)
+{
+    TransferScene s;
+    s.AddBox(SRECT{0, 200, 0, 200});
+    CPicShape* other = AddDrawingBox(s.frame, SRECT{400, 600, 0, 200});
+    s.view.HandleEditClear();
+    auto redoText = [&] {
+        CString text;
+        const bool on = s.view.CanEditRedo(text);
+        return (on ? "on " : "off ") + text.ToUtf8();
+    };
+    EXPECT_EQ("off Redo ", redoText()) << "no script runner";
+
+    std::vector<std::pair<int, CDocumentPage*>> ran;
+    auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor& d, CDocumentPage* page) {
+        ran.emplace_back(d.GetEditType(), page);
+        return true;
+    });
+    EXPECT_EQ("off Redo ", redoText()) << "a Delete with nothing selected";
+    other->Select(true, true);
+    EXPECT_EQ("on Repeat Delete", redoText());
+    s.view.HandleEditRedo();
+    ASSERT_EQ(1u, ran.size());
+    EXPECT_EQ(30, ran[0].first);
+    EXPECT_EQ(&s.d.scene, ran[0].second);
+
+    ran.clear();
+    s.view.HandleEditUndo();
+    EXPECT_EQ("on Redo Delete", redoText());
+    s.view.HandleEditRedo();
+    EXPECT_TRUE(ran.empty()) << "a redo is no repeat";
+    EXPECT_FALSE(CSketchView::RepeatPage(nullptr));
+    stageclipboard::SetScriptRunner(previous);
 }
 
 TEST(SketchViewTransfer, AHistoryPayloadStatingMoreStepsThanItHoldsReadsNothing)
@@ -454,6 +603,172 @@ TEST(SketchViewTransfer, ATemporaryImageFileIsNewPrivateAndNeverAPlantedOne)
     std::filesystem::remove(path);
     std::filesystem::remove(planted);
     EXPECT_TRUE(stageclipboard::CreateTempFile("KestoPNG", {}).empty());
+}
+
+// Counts the Library panel's item-list refreshes of a document.
+struct TransferLibraryHeard : orrin::messaging::Listener<const InvalidateItemListMessage&> {
+    explicit TransferLibraryHeard(CSketchDoc& doc) { ListenTo(doc.GetLibraryController()->m_itemListBroadcaster); }
+    int times = 0;
+    void ListenToMessage(const InvalidateItemListMessage&) override { ++times; }
+};
+
+// Dropped or pasted image files: PNG, JPEG and GIF become bitmap items told apart
+// by their bytes (a JPEG keeps its file for publishing); anything else, a
+// damaged JPEG included, places nothing.
+TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-place-image-test";
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> jpeg = jpegfixture::Make({});
+    std::vector<uint8_t> png;
+    const uint32_t pixels[8 * 4] = {};
+    ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 8, 4, 8 * 4, png));
+    std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + 20);
+    // One red pixel.
+    const std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
+                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        bool placed;
+        bool keepsJpeg;
+        int width = 8;
+        int height = 4;
+    };
+    const Case cases[] = {
+        {"a JPEG", "photo.jpg", jpeg, true, true},
+        {"a JPEG named otherwise", "photo.png", jpeg, true, true},
+        {"a PNG", "image.png", png, true, false},
+        {"a GIF", "dot.gif", gif, true, false, 1, 1},
+        {"a damaged JPEG", "cut.jpg", cutJpeg, false, false},
+        {"a cut GIF", "cut.gif", {gif.begin(), gif.begin() + 24}, false, false},
+        {"a text", "notes.txt", {'h', 'i'}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferScene s;
+        const std::filesystem::path path = folder / c.file;
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        TransferLibraryHeard heard(s.d.doc);
+        EXPECT_EQ(c.placed, s.view.PlaceImageFile(CString::FromUtf8(path.string()), CString(u"Picture")));
+        EXPECT_EQ(c.placed, heard.times > 0) << "the Library panel hears of a new item";
+        EXPECT_EQ(c.placed ? 1u : 0u, s.d.doc.GetLibraryController()->GetItems().size());
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_EQ(c.placed, placed != nullptr);
+        if (!placed)
+            continue;
+        ASSERT_TRUE(placed->IsPicBitmap());
+        CMediaBits* item = static_cast<CPicBitmap*>(placed)->GetHeldBits();
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(CString(u"Picture"), item->GetLabel());
+        EXPECT_EQ(c.width, item->bitmap.width);
+        EXPECT_EQ(c.height, item->bitmap.height);
+        EXPECT_EQ(c.width * 20, item->bitmap.frame.xmax - item->bitmap.frame.xmin);
+        EXPECT_EQ(c.keepsJpeg ? static_cast<int32_t>(jpeg.size()) : 0, item->jpegDataLength);
+        EXPECT_TRUE(placed->IsSelected());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A mono 16-bit WAV file of `frames` frames at `rate`.
+std::vector<uint8_t> TransferWavBytes(uint32_t rate, uint32_t frames)
+{
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + frames * 2);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        u16(static_cast<uint16_t>(i * 100));
+    return out;
+}
+
+TEST(SketchViewTransfer, SoundFilesBecomeSoundItemsOfTheLibrary)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-import-sound-test";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return CString::FromUtf8((folder / name).string());
+    };
+    TransferScene s;
+    auto media = [&] {
+        std::vector<CLibraryItem*> items;
+        s.d.doc.BuildLibraryItemList(items, 4);
+        return items;
+    };
+    TransferLibraryHeard heard(s.d.doc);
+    CMediaSound* sound = s.view.ImportSoundFile(write("beep.wav", TransferWavBytes(11025, 8)), CString(u"beep.wav"));
+    ASSERT_NE(nullptr, sound);
+    EXPECT_GE(heard.times, 1);
+    EXPECT_TRUE(s.d.doc.GetLibraryController()->GetItems().Contains(sound));
+    EXPECT_EQ(std::vector<CLibraryItem*>{sound}, media());
+    EXPECT_EQ(CString(u"beep.wav"), sound->GetLabel());
+    EXPECT_EQ(11025, sound->sound.Rate());
+    EXPECT_EQ(8u, sound->sound.nSamples);
+    EXPECT_EQ(0, s.Children()) << "a sound is not placed";
+    EXPECT_EQ(nullptr, s.view.ImportSoundFile(write("notes.txt", {'h', 'i'}), CString(u"notes.txt")));
+    EXPECT_EQ(1u, media().size());
+    std::filesystem::remove_all(folder);
+}
+
+// A dropped FLV file becomes an embedded video of the library with its
+// instance placed and selected; other files place nothing.
+TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-place-video-test";
+    std::filesystem::create_directories(folder);
+    const std::u16string flv = (folder / "clip.flv").u16string();
+    {
+        // Spark pictures of 320 x 240.
+        const uint8_t frame[] = {0x00, 0x00, 0x80, 0x02, 0x80, 0xAA, 0xBB};
+        GorvikFile file;
+        ASSERT_TRUE(file.Open(flv.c_str(), true));
+        for (int i = 0; i < 3; ++i)
+            file.WriteVideoMessage(i * 100, GorvikFile::kCodecSpark,
+                                   i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, frame, sizeof frame);
+        file.Close();
+    }
+    std::ofstream(folder / "notes.flv") << "not a video";
+    TransferScene s;
+    TransferLibraryHeard heard(s.d.doc);
+    EXPECT_FALSE(s.view.PlaceVideoFile(CString((folder / "notes.flv").u16string()), CString(u"notes.flv")));
+    EXPECT_EQ(0, s.Children());
+    ASSERT_TRUE(s.view.PlaceVideoFile(CString(flv), CString(u"clip.flv")));
+    ASSERT_EQ(1, s.Children());
+    auto* placed = dynamic_cast<CPicVideoStream*>(s.frame->GetFirstChild());
+    ASSERT_NE(nullptr, placed);
+    EXPECT_TRUE(placed->IsSelected());
+    CMediaVideoStream* video = placed->MediaVideoStream();
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ(CString(u"clip.flv"), video->GetLabel());
+    EXPECT_EQ(320, video->width);
+    EXPECT_TRUE(s.d.doc.GetLibraryController()->GetItems().Contains(video));
+    EXPECT_GE(heard.times, 1);
+    std::filesystem::remove_all(folder);
 }
 
 // A motion tween span's side of a paste, recorded.

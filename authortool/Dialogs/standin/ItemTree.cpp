@@ -30,6 +30,7 @@ void ItemTree::Empty()
 {
     m_top.clear();
     m_rows.clear();
+    m_closed.clear();
     m_selected = nullptr;
     UI_Invalidate();
 }
@@ -37,8 +38,34 @@ void ItemTree::Empty()
 void ItemTree::AddRows(ItemTreeNode* item, int depth)
 {
     m_rows.emplace_back(item, depth);
+    if (!IsItemOpen(item))
+        return;
     for (ItemTreeNode* child : item->GetChildren())
         AddRows(child, depth + 1);
+}
+
+void ItemTree::RebuildRows()
+{
+    m_rows.clear();
+    for (ItemTreeNode* top : m_top)
+        AddRows(top, 0);
+    UI_Invalidate();
+}
+
+bool ItemTree::IsItemOpen(const ItemTreeNode* item) const
+{
+    return std::find(m_closed.begin(), m_closed.end(), item) == m_closed.end();
+}
+
+void ItemTree::SetItemOpen(ItemTreeNode* item, bool open)
+{
+    if (!item || open == IsItemOpen(item))
+        return;
+    if (open)
+        m_closed.erase(std::find(m_closed.begin(), m_closed.end(), item));
+    else
+        m_closed.push_back(item);
+    RebuildRows();
 }
 
 void ItemTree::AddOneItem(ItemTreeNode* item, ItemTreeNode* parent)
@@ -50,10 +77,7 @@ void ItemTree::AddOneItem(ItemTreeNode* item, ItemTreeNode* parent)
         parent->AddChild(item);
     if (!parent)
         m_top.push_back(item);
-    m_rows.clear();
-    for (ItemTreeNode* top : m_top)
-        AddRows(top, 0);
-    UI_Invalidate();
+    RebuildRows();
 }
 
 void ItemTree::SetColumnWidth(unsigned column, float width)
@@ -71,6 +95,14 @@ float ItemTree::GetColumnWidth(unsigned column) const
 void ItemTree::SelectAndRevealRow(ItemTreeNode* item)
 {
     m_selected = item;
+    bool opened = false;
+    for (ItemTreeNode* above = item ? item->GetParent() : nullptr; above; above = above->GetParent())
+        if (!IsItemOpen(above)) {
+            m_closed.erase(std::find(m_closed.begin(), m_closed.end(), above));
+            opened = true;
+        }
+    if (opened)
+        RebuildRows();
     UI_Invalidate();
 }
 

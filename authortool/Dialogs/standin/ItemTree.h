@@ -81,8 +81,17 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     nubraui::controls::SizeF GetPreferredSize() const override;
 
+    // Rows with children show them while open (the default); a closed
+    // row's children are left out of the rows. Selecting and revealing a
+    // row opens the rows above it.
+    bool IsItemOpen(const ItemTreeNode* item) const;
+    void SetItemOpen(ItemTreeNode* item, bool open);
+    void ToggleItemExpand(ItemTreeNode* item) { SetItemOpen(item, !IsItemOpen(item)); }
+
 private:
     void AddRows(ItemTreeNode* item, int depth);
+    void RebuildRows();
+    std::vector<const ItemTreeNode*> m_closed;
 
     ItemTreeController* m_controller = nullptr;
     std::vector<ItemTreeNode*> m_top;

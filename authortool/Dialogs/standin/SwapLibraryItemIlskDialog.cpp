@@ -1,7 +1,9 @@
-#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "Dialogs/standin/SwapLibraryItemModels.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/CustomControlFactories.h"
+#include "Utility/Localizer.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -15,7 +17,12 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "Preferences/KSPreferences.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace tarvel::model {
 
@@ -23,65 +30,101 @@ namespace {
 
 constexpr int kEditSwapSymbol = 47;
 constexpr int kEditSwapMultipleSymbols = 48;
+constexpr int kEditImport = 273;
+constexpr int kLibraryFolders = 1;
 constexpr int kLibrarySymbols = 2;
 constexpr int kLibraryMedia = 4;
 constexpr int kLibraryAll = 15;
 
-CString LibraryPathOf(const CLibraryItem* item)
+CString NameOf(const CLibraryItem* item)
 {
-    CString path;
-    item->GetLibraryPath(path);
-    return path;
+    CString name;
+    item->GetNameForLibrary(name);
+    return name;
 }
 
-// The rows of the document's items that `keep` takes, the one `current`
-// chosen.
-template <class Keep>
-void FillCandidates(SwapLibraryItemModel& model, int kinds, const CLibraryItem* current, Keep keep)
+bool SameID(const TLibraryItemID& a, const TLibraryItemID& b)
 {
-    CSketchDoc* doc = model.m_view ? model.m_view->GetDocument() : nullptr;
-    if (!doc)
-        return;
-    std::vector<CLibraryItem*> list;
-    doc->BuildSortedLibraryItemList(list, kinds);
-    for (CLibraryItem* item : list) {
-        if (CSketchDoc::IsInTrash(item) || !keep(item))
-            continue;
-        if (item == current)
-            model.m_chosen = static_cast<int>(model.m_candidates.size());
-        model.m_candidates.push_back({item, LibraryPathOf(item), false});
-    }
+    return a.GetTimePart() == b.GetTimePart() && a.GetCounterPart() == b.GetCounterPart();
 }
 
 } // namespace
 
-std::vector<CString> SwapLibraryItemModel::Names() const
+bool SwapCandidate::IsFolder() const
 {
-    std::vector<CString> names;
-    for (const SwapCandidate& candidate : m_candidates)
-        names.push_back(candidate.name);
-    return names;
+    return item && !pendingCopy && item->CanBeParent();
 }
 
-const SwapCandidate* SwapLibraryItemModel::Chosen() const
+SwapCandidate* SwapLibraryItemModel::CurrentRow() const
 {
-    return m_chosen >= 0 && m_chosen < static_cast<int>(m_candidates.size()) ? &m_candidates[size_t(m_chosen)]
-                                                                              : nullptr;
+    for (const auto& row : m_candidates)
+        if (m_current && row->item == m_current && !row->pendingCopy)
+            return row.get();
+    return nullptr;
+}
+
+std::vector<SwapCandidate*> SwapLibraryItemModel::TopRows() const
+{
+    std::vector<SwapCandidate*> top;
+    for (const auto& row : m_candidates)
+        if (!row->GetParent())
+            top.push_back(row.get());
+    return top;
+}
+
+SwapCandidate* SwapLibraryItemModel::RowNamed(const CString& name) const
+{
+    for (const auto& row : m_candidates)
+        if (row->name == name)
+            return row.get();
+    return nullptr;
+}
+
+void SwapLibraryItemModel::FillCandidates(int kinds, const std::function<bool(CLibraryItem*)>& keep)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    std::vector<CLibraryItem*> list;
+    doc->BuildSortedLibraryItemList(list, kinds | kLibraryFolders);
+    for (CLibraryItem* item : list) {
+        if (CSketchDoc::IsInTrash(item) || !(item->CanBeParent() || keep(item)))
+            continue;
+        m_candidates.push_back(std::make_unique<SwapCandidate>(item, NameOf(item), false));
+    }
+    LinkRows();
+    m_chosen = CurrentRow();
+}
+
+void SwapLibraryItemModel::LinkRows()
+{
+    for (const auto& row : m_candidates)
+        row->ClearChildren();
+    // Rows keep their folder: the library does not change while the dialog
+    // is open, and a copy goes into its source's folder.
+    for (const auto& row : m_candidates) {
+        const TLibraryItemID parent = row->item->GetParentID();
+        for (const auto& other : m_candidates)
+            if (other.get() != row.get() && other->IsFolder() && SameID(other->item->GetID(), parent)) {
+                other->AddChild(row.get());
+                break;
+            }
+    }
 }
 
 SwapSymbolModel::SwapSymbolModel(CSketchView* view, std::vector<CPicObj*> instances)
     : SwapLibraryItemModel(view), m_instances(std::move(instances))
 {
     CPicSymbol* first = m_instances.empty() || !m_instances.front() ? nullptr : m_instances.front()->GetCPicSymbolPtr();
-    FillCandidates(*this, kLibrarySymbols, first ? first->GetLibraryPage() : nullptr,
-                   [](CLibraryItem* item) { return dynamic_cast<CDocumentPage*>(item) != nullptr; });
+    m_current = first ? first->GetLibraryPage() : nullptr;
+    FillCandidates(kLibrarySymbols, [](CLibraryItem* item) { return dynamic_cast<CDocumentPage*>(item) != nullptr; });
 }
 
 bool SwapSymbolModel::DuplicateChosen()
 {
     const SwapCandidate* chosen = Chosen();
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!chosen || !doc)
+    if (!chosen || chosen->IsFolder() || !doc)
         return false;
     CLibraryItem* source = chosen->item;
     std::vector<CLibraryItem*> list;
@@ -97,15 +140,16 @@ bool SwapSymbolModel::DuplicateChosen()
     // its name, a copy still to be made included.
     const TLibraryItemID folder = source->GetParentID();
     bool taken = doc->LibraryGetHandle(name, kLibraryAll, &folder) != nullptr;
-    for (const SwapCandidate& candidate : m_candidates)
-        taken = taken || (candidate.pendingCopy && candidate.item->GetParentID() == folder &&
-                          candidate.name.CompareNoCase(name) == 0);
+    for (const auto& candidate : m_candidates)
+        taken = taken || (candidate->pendingCopy && candidate->item->GetParentID() == folder &&
+                          candidate->name.CompareNoCase(name) == 0);
     if (taken) {
         nubraui::ui::UI_Beep();
         return false;
     }
-    m_candidates.push_back({source, name, true});
-    m_chosen = static_cast<int>(m_candidates.size()) - 1;
+    m_candidates.push_back(std::make_unique<SwapCandidate>(source, name, true));
+    LinkRows();
+    Choose(m_candidates.back().get());
     return true;
 }
 
@@ -128,15 +172,16 @@ bool SwapSymbolModel::ValidateAndApply()
     bool swapped = false;
     RunAsUndoStep(page, descriptor, [&] {
         CDocumentPage* copyChosen = nullptr;
-        for (size_t i = 0; i < m_candidates.size(); ++i) {
-            SwapCandidate& candidate = m_candidates[i];
-            auto* source = candidate.pendingCopy ? dynamic_cast<CDocumentPage*>(candidate.item) : nullptr;
-            CDocumentPage* copy = source ? DuplicateSymbol(source, candidate.name) : nullptr;
+        for (const auto& candidate : m_candidates) {
+            auto* source = candidate->pendingCopy ? dynamic_cast<CDocumentPage*>(candidate->item) : nullptr;
+            CDocumentPage* copy = source ? DuplicateSymbol(source, candidate->name) : nullptr;
             if (!copy)
                 continue;
             copy->SetParentID(source->GetParentID());
-            candidate = {copy, LibraryPathOf(copy), false};
-            if (static_cast<int>(i) == m_chosen)
+            const bool wasChosen = candidate.get() == chosen;
+            candidate->item = copy;
+            candidate->pendingCopy = false;
+            if (wasChosen)
                 copyChosen = copy;
         }
         swapped = copyChosen && m_view->SwapSymbolInstances(m_instances, copyChosen);
@@ -148,9 +193,8 @@ SwapBitmapModel::SwapBitmapModel(CSketchView* view, std::vector<CPicObj*> instan
     : SwapLibraryItemModel(view), m_instances(std::move(instances))
 {
     CPicObj* first = m_instances.empty() ? nullptr : m_instances.front();
-    CMediaBits* current = first && first->IsPicBitmap() ? static_cast<CPicBitmap*>(first)->GetHeldBits() : nullptr;
-    FillCandidates(*this, kLibraryMedia, current,
-                   [](CLibraryItem* item) { return dynamic_cast<CMediaBits*>(item) != nullptr; });
+    m_current = first && first->IsPicBitmap() ? static_cast<CPicBitmap*>(first)->GetHeldBits() : nullptr;
+    FillCandidates(kLibraryMedia, [](CLibraryItem* item) { return dynamic_cast<CMediaBits*>(item) != nullptr; });
 }
 
 bool SwapBitmapModel::ValidateAndApply()
@@ -160,15 +204,64 @@ bool SwapBitmapModel::ValidateAndApply()
         nubraui::ui::UI_Beep();
         return false;
     }
-    m_view->SwapBitmapInstances(m_instances, static_cast<CMediaBits*>(chosen->item));
+    if (auto* bits = dynamic_cast<CMediaBits*>(chosen->item))
+        m_view->SwapBitmapInstances(m_instances, bits);
+    return true;
+}
+
+bool SwapBitmapModel::ImportBitmap()
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
+    if (!doc || !page)
+        return false;
+    // The toolkit's name filters part their patterns with blanks.
+    auto filter = [](const char* key, const char16_t* extension) {
+        std::u16string text = LoadLocalizedText(key);
+        std::replace(text.begin(), text.end(), u';', u' ');
+        return nubraui::dialogs::FileFilter{text, extension};
+    };
+    nubraui::dialogs::FileDialogRequest request;
+    request.title = LoadLocalizedText("$$$/IDS_IMPORT_BITMAPTITLE=Import Bitmap");
+    request.filters = {
+        filter("$$$/IDS_IMPORT_FORMAT_JPG=JPEG Image (*.jpg;*.jpeg)", u"jpg"),
+        filter("$$$/IDS_IMPORT_FORMAT_GIF=GIF Image (*.gif)", u"gif"),
+        filter("$$$/IDS_IMPORT_FORMAT_PNG=PNG Image (*.png)", u"png"),
+        {LoadLocalizedText("$$$/IDS_IMPORT_FORMAT_ALL=All Formats") + u" (*.jpg *.jpeg *.gif *.png)", u"jpg"},
+        filter("$$$/IDS_IMPORT_FORMAT_STAR=All Files (*.*)", u""),
+    };
+    // The dialog starts where the last import was taken from, with its filter.
+    using kestoprocore::KSPreferences;
+    request.filterIndex = KSPreferences::GetProfileInt(u"Import", u"Import Image Format", 3);
+    const CString folder = KSPreferences::GetProfileString(u"Import", u"Import Dir", u"");
+    std::error_code error;
+    if (!folder.IsEmpty() && std::filesystem::is_directory(std::filesystem::path(folder.ToUtf8()), error))
+        request.initialFolder = folder.Str();
+    const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
+    if (!result.chosen || result.paths.empty() || result.paths.front().empty())
+        return false;
+    const std::u16string& path = result.paths.front();
+    const size_t slash = path.find_last_of(u'/');
+    if (slash != std::u16string::npos)
+        KSPreferences::WriteProfileString(u"Import", u"Import Dir", path.substr(0, slash).c_str());
+    KSPreferences::WriteProfileInt(u"Import", u"Import Image Format", result.filterIndex);
+    const CString name(slash == std::u16string::npos ? path : path.substr(slash + 1));
+    CMediaBits* imported = nullptr;
+    RunAsUndoStep(page, TransactionDescriptor(kEditImport),
+                  [&] { imported = m_view->ImportImageFile(CString(path), name); });
+    if (!imported)
+        return false;
+    m_candidates.push_back(std::make_unique<SwapCandidate>(imported, NameOf(imported), false));
+    LinkRows();
+    Choose(m_candidates.back().get());
     return true;
 }
 
 SwapVideoStreamModel::SwapVideoStreamModel(CSketchView* view, CPicVideoStream* video)
     : SwapLibraryItemModel(view), m_video(video)
 {
-    FillCandidates(*this, kLibraryMedia, video ? video->MediaVideoStream() : nullptr,
-                   [](CLibraryItem* item) { return dynamic_cast<CMediaVideoStream*>(item) != nullptr; });
+    m_current = video ? video->MediaVideoStream() : nullptr;
+    FillCandidates(kLibraryMedia, [](CLibraryItem* item) { return dynamic_cast<CMediaVideoStream*>(item) != nullptr; });
 }
 
 bool SwapVideoStreamModel::ValidateAndApply()
@@ -178,7 +271,8 @@ bool SwapVideoStreamModel::ValidateAndApply()
         nubraui::ui::UI_Beep();
         return false;
     }
-    m_view->SwapVideoInstance(m_video, static_cast<CMediaVideoStream*>(chosen->item));
+    if (auto* stream = dynamic_cast<CMediaVideoStream*>(chosen->item))
+        m_view->SwapVideoInstance(m_video, stream);
     return true;
 }
 
@@ -188,47 +282,151 @@ namespace tarvel::dialogs {
 
 using namespace nubraui::controls;
 
-void SwapLibraryItemIlskDialog::InitControls()
+namespace {
+
+ItemPreviewDrawer& PreviewDrawer()
 {
-    m_items = GetNode<UI_Popup>("UI_ITEMS");
-    m_duplicate = GetNode<UI_TextButton>("UI_DUPLICATE");
-    if (m_duplicate) {
-        m_duplicate->SetVisible(m_showDuplicate);
-        m_duplicate->SetEnabled(m_model->Chosen() != nullptr);
-    }
-    FillItems();
+    static ItemPreviewDrawer drawer;
+    return drawer;
 }
 
-void SwapLibraryItemIlskDialog::FillItems()
+} // namespace
+
+ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer)
 {
-    if (!m_items)
+    std::swap(PreviewDrawer(), drawer);
+    return drawer;
+}
+
+void SwapItemPreview::PreviewThis(CLibraryItem* item)
+{
+    m_item = item;
+    UI_Invalidate();
+}
+
+void SwapItemPreview::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const auto frame = GetFrame();
+    const nubraui::drawbot::RectT<float> pane{0, 0, frame.width, frame.height};
+    drawbot.FillRect(pane, {1, 1, 1, 1});
+    const ItemPreviewDrawer& drawer = PreviewDrawer();
+    if (m_item && !(drawer && drawer(m_item, drawbot, pane))) {
+        CString name;
+        m_item->GetNameForLibrary(name);
+        const float width = MeasureText(name.Str(), 11).width;
+        drawbot.DrawText(name.Str().c_str(), std::max(4.0f, (frame.width - width) / 2), frame.height / 2 + 4, 11,
+                         {0.3f, 0.3f, 0.3f, 1});
+    }
+    drawbot.StrokeRect(pane, {0.6f, 0.6f, 0.6f, 1}, 1);
+}
+
+void SwapLibraryItemIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    map["placeholder"] = custom_controls::TreeAdapterFactory;
+    map["image"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                      const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
+        auto preview = std::make_shared<SwapItemPreview>();
+        preview->SetNodeID(node.name);
+        return std::make_shared<custom_controls::ViewAdapter>(preview, parameters);
+    };
+}
+
+void SwapLibraryItemIlskDialog::InitControls()
+{
+    m_duplicate = GetNode<UI_TextButton>("UI_DUPLICATE");
+    if (m_duplicate)
+        m_duplicate->SetVisible(!m_hideDuplicate);
+    m_browse = GetNode<UI_TextButton>("UI_BROWSE");
+    if (m_browse)
+        m_browse->SetVisible(m_showBrowse);
+    m_preview = GetNode<SwapItemPreview>("UI_PREVIEW");
+    m_tree = GetNode<controls::ItemTree>("UI_TREE");
+    if (m_tree) {
+        m_treeController = std::make_unique<controls::ItemTreeController>(this);
+        m_tree->InitTree(m_treeController.get(), true, false, false, false, false, 0);
+        m_tree->SetGridLines(false, false);
+        m_tree->UI_GainKeyboardFocus();
+    }
+    InitializeTree(m_model->Chosen());
+    UpdateSelection(m_model->Chosen());
+}
+
+void SwapLibraryItemIlskDialog::InitializeTree(model::SwapCandidate* select)
+{
+    if (!m_tree)
         return;
-    m_items->RemoveAllItems();
-    for (const CString& name : m_model->Names())
-        m_items->AddItem(tarvel::CString_to_UTF16String(name));
-    m_items->SetValue(m_model->m_chosen);
+    m_tree->Empty();
+    float widest = 0;
+    for (model::SwapCandidate* row : m_model->TopRows())
+        m_tree->AddOneItem(row, nullptr);
+    for (const auto& row : m_model->m_candidates) {
+        if (row->HasChildren())
+            m_tree->SetItemOpen(row.get(), false);
+        widest = std::max(widest, controls::ItemTree::MeasureCellString(nullptr, row->GetLabel(0)).first);
+    }
+    m_tree->Sort();
+    m_tree->SetColumnWidth(0, widest + 40);
+    if (select)
+        m_tree->SelectAndRevealRow(select);
+}
+
+void SwapLibraryItemIlskDialog::UpdateSelection(model::SwapCandidate* row)
+{
+    m_model->Choose(row);
+    const bool item = row && !row->IsFolder();
+    if (m_preview && item)
+        m_preview->PreviewThis(row->item);
+    if (m_duplicate && !m_hideDuplicate)
+        m_duplicate->SetEnabled(item);
+}
+
+void SwapLibraryItemIlskDialog::HandleSingleClick(controls::ItemTreeNode* node)
+{
+    UpdateSelection(static_cast<model::SwapCandidate*>(node));
+}
+
+void SwapLibraryItemIlskDialog::HandleDoubleClick(controls::ItemTreeNode* node, unsigned)
+{
+    auto* row = static_cast<model::SwapCandidate*>(node);
+    if (row && row->IsFolder()) {
+        if (m_tree)
+            m_tree->ToggleItemExpand(row);
+        return;
+    }
+    UpdateSelection(row);
+    TriggerCloseCallback();
 }
 
 void SwapLibraryItemIlskDialog::ConnectControls()
 {
-    if (m_items)
-        m_items->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            m_model->m_chosen = static_cast<int>(m_items->GetValue());
-            if (m_duplicate)
-                m_duplicate->SetEnabled(m_model->Chosen() != nullptr);
-        });
     if (m_duplicate)
-        m_duplicate->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
-            if (m_model->DuplicateChosen())
-                FillItems();
-        });
+        m_duplicate->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnDupeButton(); });
+    if (m_browse)
+        m_browse->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnBrowseButton(); });
+}
+
+void SwapLibraryItemIlskDialog::OnDupeButton()
+{
+    if (!m_model->DuplicateChosen())
+        return;
+    InitializeTree(m_model->Chosen());
+    UpdateSelection(m_model->Chosen());
+}
+
+void SwapLibraryItemIlskDialog::OnBrowseButton()
+{
+    if (!m_model->ImportBitmap())
+        return;
+    InitializeTree(m_model->Chosen());
+    UpdateSelection(m_model->Chosen());
+    TriggerCloseCallback();
 }
 
 namespace {
 
-int RunSwapDialog(model::SwapLibraryItemModel& model, bool showDuplicate, const char* titleKey)
+int RunSwapDialog(model::SwapLibraryItemModel& model, bool hideDuplicate, bool showBrowse, const char* titleKey)
 {
-    auto dialog = std::make_unique<SwapLibraryItemIlskDialog>(&model, showDuplicate);
+    auto dialog = std::make_unique<SwapLibraryItemIlskDialog>(&model, hideDuplicate, showBrowse);
     dialog->Launch(u"SwapLibraryItem", u"", titleKey);
     if (dialog->GetResponse() == 1)
         return 1;
@@ -240,19 +438,23 @@ int RunSwapDialog(model::SwapLibraryItemModel& model, bool showDuplicate, const 
 int DoSwapSymbolIlskDialog(CSketchView* view, const std::vector<CPicObj*>& instances, bool hideDuplicate)
 {
     model::SwapSymbolModel model(view, instances);
-    return RunSwapDialog(model, !hideDuplicate, nullptr);
+    return RunSwapDialog(model, hideDuplicate, false, nullptr);
 }
 
 int DoSwapBitmapIlskDialog(CSketchView* view, const std::vector<CPicObj*>& instances)
 {
     model::SwapBitmapModel model(view, instances);
-    return RunSwapDialog(model, false, "$$$/IDS_SWAP_BITMAP_TITLE=Swap Bitmap");
+    const int answer = RunSwapDialog(model, true, true, "$$$/IDS_SWAP_BITMAP_TITLE=Swap Bitmap");
+    // Browse may have imported a file: the instance is selected again.
+    if (CPicObj* first = instances.empty() ? nullptr : instances.front())
+        first->Select(true, false);
+    return answer;
 }
 
 int DoSwapVideoStreamIlskDialog(CSketchView* view, CPicVideoStream* video)
 {
     model::SwapVideoStreamModel model(view, video);
-    return RunSwapDialog(model, false, "$$$/IDS_SWAP_VIDEO_TITLE=Swap Video");
+    return RunSwapDialog(model, true, false, "$$$/IDS_SWAP_VIDEO_TITLE=Swap Video");
 }
 
 } // namespace tarvel::dialogs

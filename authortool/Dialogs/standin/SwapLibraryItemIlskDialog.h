@@ -1,96 +1,32 @@
-// The swap dialogs: Swap Symbol, Swap Bitmap and Swap Video list the
-// document's items of one kind by library path, preselect the one the
-// (first) instance shows, and on OK make every instance show the chosen
-// one as an undoable step. Swap Symbol can also copy the chosen symbol
-// under a new name and swap to the copy, which is made only on OK. One
-// layout serves all three: the resource "SwapLibraryItem".
+// The swap dialogs: Swap Symbol, Swap Bitmap and Swap Video show the
+// document's library folders and its items of one kind in a tree with a
+// preview, preselect the item the (first) instance shows, and on OK make
+// every instance show the chosen one as an undoable step. Swap Symbol can
+// also copy the chosen symbol under a new name and swap to the copy, which
+// is made only on OK; Swap Bitmap can import a bitmap file into the library
+// and swap to it at once. One layout serves all three: the resource
+// "SwapLibraryItem". Their models and the dialog class are in
+// SwapLibraryItemModels.h.
 #pragma once
 
+#include <functional>
 #include <vector>
 
-#include "Dialogs/TarvelIlskDialog.h"
+#include "nubraui/drawbot/Drawbot.h"
 
-class CDocumentPage;
 class CLibraryItem;
 class CPicObj;
 class CPicVideoStream;
 class CSketchView;
 
-namespace tarvel::model {
-
-// One row of a swap list: a library item, or a copy of a symbol to make.
-struct SwapCandidate {
-    CLibraryItem* item = nullptr;  // the item; for a copy, its source
-    CString name;                  // as the list shows it
-    bool pendingCopy = false;
-};
-
-class SwapLibraryItemModel : public DialogModel {
-public:
-    explicit SwapLibraryItemModel(CSketchView* view) : m_view(view) {}
-    std::vector<CString> Names() const;
-    // The chosen row, null when none.
-    const SwapCandidate* Chosen() const;
-    // Adds a copy of the chosen item as a new chosen row (Swap Symbol only).
-    virtual bool DuplicateChosen() { return false; }
-
-    CSketchView* m_view;
-    std::vector<SwapCandidate> m_candidates;
-    int m_chosen = -1;
-};
-
-class SwapSymbolModel : public SwapLibraryItemModel {
-public:
-    SwapSymbolModel(CSketchView* view, std::vector<CPicObj*> instances);
-    // The copies still to make are made, in one step with the swap; false
-    // (the dialog stays open) without a choice or when the chosen symbol
-    // would come to hold its own instance.
-    bool ValidateAndApply() override;
-    // Asks the copy's name (proposed after the source's); a cancelled
-    // prompt or a name another item of that folder has adds nothing.
-    bool DuplicateChosen() override;
-
-    std::vector<CPicObj*> m_instances;
-};
-
-class SwapBitmapModel : public SwapLibraryItemModel {
-public:
-    SwapBitmapModel(CSketchView* view, std::vector<CPicObj*> instances);
-    // Beeps and keeps the dialog open without a choice.
-    bool ValidateAndApply() override;
-
-    std::vector<CPicObj*> m_instances;
-};
-
-class SwapVideoStreamModel : public SwapLibraryItemModel {
-public:
-    SwapVideoStreamModel(CSketchView* view, CPicVideoStream* video);
-    bool ValidateAndApply() override;
-
-    CPicVideoStream* m_video;
-};
-
-} // namespace tarvel::model
-
 namespace tarvel::dialogs {
 
-class SwapLibraryItemIlskDialog : public TarvelIlskDialog {
-public:
-    SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool showDuplicate)
-        : TarvelIlskDialog(model), m_model(model), m_showDuplicate(showDuplicate)
-    {
-    }
-    void InitControls() override;
-    void ConnectControls() override;
-
-private:
-    void FillItems();
-
-    model::SwapLibraryItemModel* m_model;
-    bool m_showDuplicate;
-    std::shared_ptr<nubraui::controls::UI_Popup> m_items;
-    std::shared_ptr<nubraui::controls::UI_TextButton> m_duplicate;
-};
+// Draws a library item into a rectangle of a dialog's preview; false when
+// it drew nothing. The library panel's module installs the drawer it
+// previews items with; without one the preview shows the item's name.
+using ItemPreviewDrawer =
+    std::function<bool(CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect)>;
+ItemPreviewDrawer SetItemPreviewDrawer(ItemPreviewDrawer drawer);
 
 // Each runs its dialog modally: 1 when it closed with OK (the swap done),
 // 2 when cancelled, 0 when nothing could be shown.

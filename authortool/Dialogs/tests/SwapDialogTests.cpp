@@ -3,6 +3,8 @@
 // its copy only on OK, and no choice keeping the dialog open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
-#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "Dialogs/standin/SwapLibraryItemModels.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -20,6 +22,10 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "ObjectStore/standin/MediaImport.h"
+#include "revozodod/UTF.h"
+#include "Library/LibraryFolder.h"
 
 namespace {
 
@@ -62,16 +68,44 @@ struct SwapDialogStage {
     bool Named(const char16_t* name) { return d.doc.LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
 };
 
-// The row of the open swap dialog's list named `name`, -1 when none.
+tarvel::controls::ItemTree* SwapDialogTree(UI_Dialog& window)
+{
+    return dynamic_cast<tarvel::controls::ItemTree*>(FindViewByID(window, "UI_TREE"));
+}
+
+// The shown row of the open swap dialog's tree labelled `name`, -1 when
+// none.
 int SwapDialogRow(UI_Dialog& window, const std::u16string& name)
 {
-    auto* items = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_ITEMS"));
-    if (!items)
+    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
+    if (!tree)
         return -1;
-    for (size_t i = 0; i < items->GetItems().size(); ++i)
-        if (items->GetItems()[i] == name)
+    for (size_t i = 0; i < tree->GetRows().size(); ++i)
+        if (tree->GetRows()[i].first->GetLabel(0) == name)
             return static_cast<int>(i);
     return -1;
+}
+
+// Clicks (or double-clicks) the row labelled `name`; false when not shown.
+bool SwapDialogClick(UI_Dialog& window, const std::u16string& name, int clicks = 1)
+{
+    const int row = SwapDialogRow(window, name);
+    if (row < 0)
+        return false;
+    SwapDialogTree(window)->UI_UserClickedRow(static_cast<size_t>(row), clicks);
+    return true;
+}
+
+std::u16string SwapDialogSelected(UI_Dialog& window)
+{
+    tarvel::controls::ItemTree* tree = SwapDialogTree(window);
+    return tree && tree->GetSelectedItem() ? tree->GetSelectedItem()->GetLabel(0) : u"";
+}
+
+CLibraryItem* SwapDialogPreviewed(UI_Dialog& window)
+{
+    auto* preview = dynamic_cast<tarvel::dialogs::SwapItemPreview*>(FindViewByID(window, "UI_PREVIEW"));
+    return preview ? preview->GetItem() : nullptr;
 }
 
 TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
@@ -81,16 +115,17 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         SwapDialogStage s;
         ASSERT_NE(nullptr, s.instance);
-        int shown = -2, ballRow = -1;
-        bool duplicateShown = false;
+        std::u16string shown;
+        CLibraryItem* previewed = nullptr;
+        bool duplicateShown = false, browseShown = true;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            auto* items = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_ITEMS"));
-            ASSERT_NE(items, nullptr);
-            shown = static_cast<int>(items->GetValue());
-            ballRow = SwapDialogRow(window, u"Ball");
+            shown = SwapDialogSelected(window);
             auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
-            duplicateShown = duplicate && duplicate->IsVisible();
-            items->UI_UserChose(static_cast<size_t>(SwapDialogRow(window, u"Cube")));
+            duplicateShown = duplicate && duplicate->IsVisible() && duplicate->IsEnabled();
+            auto* browse = FindViewByID(window, "UI_BROWSE");
+            browseShown = browse && browse->IsVisible();
+            ASSERT_TRUE(SwapDialogClick(window, u"Cube"));
+            previewed = SwapDialogPreviewed(window);
             if (ok)
                 window.RequestDefault();
             else
@@ -99,9 +134,10 @@ TEST(SwapSymbolDialog, ShowsTheInstancesSymbolAndSwapsOnlyOnOk)
         const std::string before = UndoText(s.view);
         EXPECT_EQ(ok ? 1 : 2, tarvel::dialogs::DoSwapSymbolIlskDialog(&s.view, s.view.GetSelectedObjects(), false));
         EXPECT_EQ(1, run.Runs());
-        EXPECT_GE(ballRow, 0);
-        EXPECT_EQ(ballRow, shown);
+        EXPECT_EQ(u"Ball", shown);
+        EXPECT_EQ(s.cube, previewed);
         EXPECT_TRUE(duplicateShown);
+        EXPECT_FALSE(browseShown);
         EXPECT_EQ(ok ? s.cube : s.ball, s.instance->GetLibraryPage());
         EXPECT_EQ(ok ? "on Undo Swap Symbol" : before, UndoText(s.view));
     }
@@ -166,46 +202,137 @@ CMediaBits* SwapDialogBitmapItem(CSketchDoc& doc, const char16_t* name)
     return item;
 }
 
-TEST(SwapBitmapDialog, SwapsTheChosenBitmapAndStaysOpenWithoutAChoice)
+// A stage whose selected bitmap instance shows "photo.png"; "other.png"
+// lies in the folder "Pictures".
+struct SwapBitmapStage : SwapDialogStage {
+    CMediaBits* photo = SwapDialogBitmapItem(d.doc, u"photo.png");
+    CMediaBits* other = SwapDialogBitmapItem(d.doc, u"other.png");
+    CPicBitmap* bitmap = new CPicBitmap;
+    SwapBitmapStage()
+    {
+        if (CLibraryController* controller = d.doc.GetLibraryController()) {
+            CLibraryItem* folder = controller->MakeFolderXKS(CString(u"Pictures"));
+            if (folder)
+                other->SetParentID(folder->GetID());
+        }
+        bitmap->SetBits(photo);
+        frame->AddChild(bitmap, CPicObj::kLast);
+        view.DeselectAll();
+        bitmap->Select(true, true);
+    }
+};
+
+TEST(SwapBitmapDialog, FoldersOpenOnADoubleClickAndABitmapDoubleClickedSwaps)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
-    SwapDialogStage s;
-    CMediaBits* photo = SwapDialogBitmapItem(s.d.doc, u"photo.png");
-    CMediaBits* other = SwapDialogBitmapItem(s.d.doc, u"other.png");
-    auto* bitmap = new CPicBitmap;
-    bitmap->SetBits(photo);
-    s.frame->AddChild(bitmap, CPicObj::kLast);
-    s.view.DeselectAll();
-    bitmap->Select(true, true);
+    SwapBitmapStage s;
+    bool hiddenInFolder = false, shownOpened = false, duplicateShown = true, browseShown = false;
+    std::u16string shown;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        shown = SwapDialogSelected(window);
+        hiddenInFolder = SwapDialogRow(window, u"Pictures") >= 0 && SwapDialogRow(window, u"other.png") < 0;
+        ASSERT_TRUE(SwapDialogClick(window, u"Pictures", 2));
+        shownOpened = SwapDialogRow(window, u"other.png") > SwapDialogRow(window, u"Pictures");
+        auto* duplicate = FindViewByID(window, "UI_DUPLICATE");
+        duplicateShown = duplicate && duplicate->IsVisible();
+        auto* browse = FindViewByID(window, "UI_BROWSE");
+        browseShown = browse && browse->IsVisible();
+        ASSERT_TRUE(SwapDialogClick(window, u"other.png", 2));
+        if (!window.IsClosed())
+            window.RequestCancel();
+    });
+    EXPECT_EQ(1, tarvel::dialogs::DoSwapBitmapIlskDialog(&s.view, s.view.GetSelectedObjects()));
+    EXPECT_EQ(u"photo.png", shown);
+    EXPECT_TRUE(hiddenInFolder);
+    EXPECT_TRUE(shownOpened);
+    EXPECT_FALSE(duplicateShown);
+    EXPECT_TRUE(browseShown);
+    EXPECT_EQ(s.other, s.bitmap->GetHeldBits());
+    EXPECT_EQ("on Undo Swap Symbol", UndoText(s.view));
+}
 
+TEST(SwapBitmapDialog, NoChoiceStaysOpenAndAFolderChosenClosesWithoutASwap)
+{
+    SwapBitmapStage s;
+    tarvel::model::SwapBitmapModel model(&s.view, s.view.GetSelectedObjects());
+    ASSERT_NE(nullptr, model.Chosen());
+    EXPECT_EQ(s.photo, model.Chosen()->item) << "the instance's bitmap is chosen first";
+    model.Choose(nullptr);
+    EXPECT_FALSE(model.ValidateAndApply());
+    model.Choose(model.RowNamed(CString(u"Pictures")));
+    ASSERT_NE(nullptr, model.Chosen());
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(s.photo, s.bitmap->GetHeldBits());
+    model.Choose(model.RowNamed(CString(u"other.png")));
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(s.other, s.bitmap->GetHeldBits());
+}
+
+// Browse imports the chosen file into the library at once and swaps to it;
+// a cancelled file dialog or a file that imports nothing keeps the dialog
+// open with its choice.
+TEST(SwapBitmapDialog, BrowseImportsTheChosenFileAndSwapsToIt)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-swap-browse-test";
+    std::filesystem::create_directories(folder);
+    {
+        std::vector<uint8_t> png;
+        const uint32_t pixels[4] = {};
+        ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 2, 2, 8, png));
+        std::ofstream(folder / "fresh.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(folder / "notes.txt") << "no image";
+    }
     struct Case {
         const char* name;
-        const char16_t* choose;  // null: no row chosen
+        const char* file;  // null: the file dialog is cancelled
         bool closes;
-        CMediaBits* shows;
     } cases[] = {
-        {"no choice", nullptr, false, photo},
-        {"the other bitmap", u"other.png", true, other},
+        {"a PNG", "fresh.png", true},
+        {"cancelled", nullptr, false},
+        {"a file that imports nothing", "notes.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SwapBitmapStage s;
+        std::u16string title, startedIn;
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+                title = request.title;
+                startedIn = request.initialFolder;
+                nubraui::dialogs::FileDialogResult result;
+                if (c.file) {
+                    result.chosen = true;
+                    result.paths = {revozodod::utility::UTF8to16((folder / c.file).string())};
+                }
+                return result;
+            });
         bool closed = false;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
-            auto* items = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_ITEMS"));
-            ASSERT_NE(items, nullptr);
-            if (c.choose)
-                items->UI_UserChose(static_cast<size_t>(SwapDialogRow(window, c.choose)));
-            else
-                items->UI_UserChangedValue(-1);
-            window.RequestDefault();
+            auto* browse = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_BROWSE"));
+            ASSERT_NE(browse, nullptr);
+            browse->Click();
             closed = window.IsClosed();
             if (!closed)
                 window.RequestCancel();
         });
         tarvel::dialogs::DoSwapBitmapIlskDialog(&s.view, s.view.GetSelectedObjects());
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        EXPECT_EQ(u"Import Bitmap", title);
+        if (&c != &cases[0]) {
+            EXPECT_EQ(revozodod::utility::UTF8to16(folder.string()), startedIn) << "where the last file came from";
+        }
         EXPECT_EQ(c.closes, closed);
-        EXPECT_EQ(c.shows, bitmap->GetHeldBits());
+        CMediaBits* shows = s.bitmap->GetHeldBits();
+        ASSERT_NE(nullptr, shows);
+        EXPECT_EQ(c.closes ? "fresh.png" : "photo.png", shows->GetLabel().ToUtf8());
+        std::vector<CLibraryItem*> media;
+        s.d.doc.BuildLibraryItemList(media, 4);
+        EXPECT_EQ(c.closes ? 3u : 2u, media.size()) << "the import stays in the library";
+        EXPECT_TRUE(s.bitmap->IsSelected());
     }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

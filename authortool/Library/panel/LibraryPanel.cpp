@@ -1,4 +1,5 @@
 #include "Library/panel/LibraryPanel.h"
+#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -1235,6 +1236,16 @@ void RegisterLibraryPanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
     RegisterExternalLibraryPanels();
+    // The swap dialogs preview their items as this panel does, still.
+    dialogs::SetItemPreviewDrawer(
+        [](CLibraryItem* item, nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect) {
+            LibraryItemPreview preview;
+            preview.playbackDisabled = true;
+            preview.interactive = false;
+            preview.PreviewThis(item);
+            preview.Draw(drawbot, rect, false);
+            return !preview.IsNotAvailableShown();
+        });
 }
 
 } // namespace tarvel

@@ -6,6 +6,12 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
+#include "Dialogs/standin/ItemTree.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include <QPushButton>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -2169,20 +2175,25 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     EXPECT_EQ("Symbol 2", instance->GetLibraryPage()->GetName().ToUtf8());
     ASSERT_TRUE(Run(u"Edit.SelectAll"));
 
-    QString shown;
-    StageTabWhenModal([&](QDialog& dialog) {
-        auto* list = dialog.findChild<QComboBox*>();
-        ASSERT_TRUE(list);
-        shown = list->currentText();
-        const int other = list->findText(QStringLiteral("Symbol 1"));
-        ASSERT_GE(other, 0);
-        list->setCurrentIndex(other);
-        emit list->activated(other);
-        QTest::keyClick(list, Qt::Key_Return);
+    std::u16string shown;
+    StageTabWhenModal([&](QDialog&) {
+        // The tree has the keyboard focus; a double click on a symbol's row
+        // swaps to it and closes the dialog.
+        auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+        QWidget* widget = QApplication::focusWidget();
+        ASSERT_TRUE(tree && widget);
+        shown = tree->GetSelectedItem() ? tree->GetSelectedItem()->GetLabel(0) : u"";
+        int row = -1;
+        for (size_t i = 0; i < tree->GetRows().size(); ++i)
+            if (tree->GetRows()[i].first->GetLabel(0) == u"Symbol 1")
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        const QPoint at(20, static_cast<int>(tarvel::controls::ItemTree::kRowHeight * (float(row) + 0.5f)));
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
     });
     ASSERT_TRUE(Run(u"Symbol.SwapSymbol"));
     Settle();
-    EXPECT_EQ(shown, QStringLiteral("Symbol 2"));
+    EXPECT_EQ(u"Symbol 2", shown);
     EXPECT_EQ("Symbol 1", instance->GetLibraryPage()->GetName().ToUtf8());
     TransactionDescriptor step;
     ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
@@ -2503,4 +2514,64 @@ TEST_F(StageTabTest, TheSubselectionDragsACornerOfTheRectangleInOneMovePointStep
     const QImage undone = Grab(panel, "subselect_undone");
     EXPECT_EQ(undone.pixel(probe), 0xFFFFFFFFu);
     tools->ActivateTool(33508);
+}
+
+// Swap Bitmap in the real window: Browse imports a picture file into the
+// library, every selected bitmap then shows it, the library lists it,
+// and one Undo gives the bitmaps their picture back.
+TEST_F(StageTabTest, SwapBitmapBrowseInTheRealWindowSwapsToTheImportedPicture)
+{
+    const fs::path folder = kestotest::ScratchFolder("swap-bitmap-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", folder / "Bitmap", fs::copy_options::recursive);
+    const fs::path picture = folder / "fresh.png";
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Bitmap" / "Bitmap.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    nubraui::controls::InstallQtDialogPresenter();
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {revozodod::utility::UTF8to16(picture.string())};
+            return result;
+        });
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    std::vector<CPicBitmap*> bitmaps;
+    for (CPicObj* object = FirstFrame(doc)->GetFirstChild(); object; object = object->GetNext())
+        if (object->IsPicBitmap())
+            bitmaps.push_back(static_cast<CPicBitmap*>(object));
+    ASSERT_EQ(2u, bitmaps.size());
+    CMediaBits* before = bitmaps[0]->GetHeldBits();
+
+    StageTabWhenModal([&](QDialog& dialog) {
+        QPushButton* browse = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().startsWith(QStringLiteral("Browse")))
+                browse = button;
+        ASSERT_TRUE(browse && browse->isVisible());
+        QTest::mouseClick(browse, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Run(u"Bitmap.SwapBitmap"));
+    Settle();
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    for (CPicBitmap* bitmap : bitmaps) {
+        ASSERT_TRUE(bitmap->GetHeldBits());
+        EXPECT_EQ("fresh.png", bitmap->GetHeldBits()->GetLabel().ToUtf8());
+        EXPECT_TRUE(bitmap->IsSelected());
+    }
+    EXPECT_EQ(2u, doc->GetLibraryController()->GetItems().size());
+    TransactionDescriptor step;
+    ASSERT_TRUE(doc->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 48);
+    ASSERT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    for (CPicBitmap* bitmap : bitmaps)
+        EXPECT_EQ(before, bitmap->GetHeldBits());
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }

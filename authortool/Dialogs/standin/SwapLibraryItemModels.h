@@ -1,0 +1,154 @@
+// The models of the swap dialogs (their rows: library folders and items,
+// and copies of symbols still to make), the preview and the dialog class
+// that the entry functions of SwapLibraryItemIlskDialog.h run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Dialogs/TarvelIlskDialog.h"
+#include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
+#include "Dialogs/standin/ItemTree.h"
+#include "mivrel/String.h"
+
+class CDocumentPage;
+class CLibraryItem;
+class CPicObj;
+class CPicVideoStream;
+class CSketchView;
+
+namespace tarvel::model {
+
+// One row of a swap tree: a library folder or item, or a copy of a symbol
+// still to make. Rows below a folder are its children.
+struct SwapCandidate : public controls::ItemTreeNode {
+    SwapCandidate(CLibraryItem* item, CString name, bool pendingCopy)
+        : item(item), name(std::move(name)), pendingCopy(pendingCopy)
+    {
+    }
+    std::u16string GetLabel(unsigned) const override { return name.Str(); }
+    bool IsFolder() const;
+
+    CLibraryItem* item;  // the item; for a copy, its source
+    CString name;        // as the tree shows it
+    bool pendingCopy;
+};
+
+class SwapLibraryItemModel : public DialogModel {
+public:
+    explicit SwapLibraryItemModel(CSketchView* view) : m_view(view) {}
+    // The chosen row (a folder too), null when none.
+    const SwapCandidate* Chosen() const { return m_chosen; }
+    SwapCandidate* Chosen() { return m_chosen; }
+    void Choose(SwapCandidate* row) { m_chosen = row; }
+    // The row of the item the (first) instance shows now, null when none.
+    SwapCandidate* CurrentRow() const;
+    // The rows outside every folder row, in library order; the others hang
+    // below their folder's row.
+    std::vector<SwapCandidate*> TopRows() const;
+    // The row named `name`, null when none.
+    SwapCandidate* RowNamed(const CString& name) const;
+    // Adds a copy of the chosen item as a new chosen row (Swap Symbol only).
+    virtual bool DuplicateChosen() { return false; }
+    // Imports a bitmap file chosen by the user and chooses it (Swap Bitmap
+    // only).
+    virtual bool ImportBitmap() { return false; }
+
+    CSketchView* m_view;
+    std::vector<std::unique_ptr<SwapCandidate>> m_candidates;
+    CLibraryItem* m_current = nullptr;
+
+protected:
+    // The document's folders and the items `keep` takes, in library order.
+    void FillCandidates(int kinds, const std::function<bool(CLibraryItem*)>& keep);
+    // Hangs every row below its folder's row.
+    void LinkRows();
+
+private:
+    SwapCandidate* m_chosen = nullptr;
+};
+
+class SwapSymbolModel : public SwapLibraryItemModel {
+public:
+    SwapSymbolModel(CSketchView* view, std::vector<CPicObj*> instances);
+    // The copies still to make are made, in one step with the swap; false
+    // (the dialog stays open) without a symbol chosen or when the chosen
+    // symbol would come to hold its own instance.
+    bool ValidateAndApply() override;
+    // Asks the copy's name (proposed after the source's); a cancelled
+    // prompt or a name another item of that folder has adds nothing.
+    bool DuplicateChosen() override;
+
+    std::vector<CPicObj*> m_instances;
+};
+
+class SwapBitmapModel : public SwapLibraryItemModel {
+public:
+    SwapBitmapModel(CSketchView* view, std::vector<CPicObj*> instances);
+    // Beeps and keeps the dialog open without a choice; a folder chosen
+    // closes it and swaps nothing.
+    bool ValidateAndApply() override;
+    // The Import Bitmap file dialog (JPEG, GIF, PNG); the chosen file is
+    // imported into the library root at once and its item chosen. False
+    // when cancelled or when the import added nothing.
+    bool ImportBitmap() override;
+
+    std::vector<CPicObj*> m_instances;
+};
+
+class SwapVideoStreamModel : public SwapLibraryItemModel {
+public:
+    SwapVideoStreamModel(CSketchView* view, CPicVideoStream* video);
+    bool ValidateAndApply() override;
+
+    CPicVideoStream* m_video;
+};
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+// The preview of a swap dialog: the chosen item drawn, never played, deaf
+// to the mouse.
+class SwapItemPreview : public nubraui::controls::UI_View {
+public:
+    void PreviewThis(CLibraryItem* item);
+    CLibraryItem* GetItem() const { return m_item; }
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+
+private:
+    CLibraryItem* m_item = nullptr;
+};
+
+class SwapLibraryItemIlskDialog : public TarvelIlskDialog, public controls::ItemTreeContainer {
+public:
+    SwapLibraryItemIlskDialog(model::SwapLibraryItemModel* model, bool hideDuplicate, bool showBrowse)
+        : TarvelIlskDialog(model), m_model(model), m_hideDuplicate(hideDuplicate), m_showBrowse(showBrowse)
+    {
+    }
+    void InitCustomControlMap(CustomControlMap& map) override;
+    void InitControls() override;
+    void ConnectControls() override;
+    // A click chooses the row; a double click opens or closes a folder and
+    // chooses any other row as OK would.
+    void HandleSingleClick(controls::ItemTreeNode* node) override;
+    void HandleDoubleClick(controls::ItemTreeNode* node, unsigned column) override;
+
+private:
+    void InitializeTree(model::SwapCandidate* select);
+    void UpdateSelection(model::SwapCandidate* row);
+    void OnDupeButton();
+    void OnBrowseButton();
+
+    model::SwapLibraryItemModel* m_model;
+    bool m_hideDuplicate;
+    bool m_showBrowse;
+    std::shared_ptr<controls::ItemTree> m_tree;
+    std::unique_ptr<controls::ItemTreeController> m_treeController;
+    std::shared_ptr<SwapItemPreview> m_preview;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_duplicate;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_browse;
+};
+
+} // namespace tarvel::dialogs
