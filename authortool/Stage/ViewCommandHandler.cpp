@@ -549,13 +549,8 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
 KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
 KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
 KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
-KESTO_VIEW_LATER_HANDLER(OnEditSelected)
-KESTO_VIEW_LATER_HANDLER(OnEditInPlace)
 KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
-KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
-KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
-KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
@@ -586,13 +581,8 @@ KESTO_VIEW_LATER_HANDLER(OnFont)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditSelected)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
-KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
-KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
-KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
@@ -1359,88 +1349,11 @@ bool ViewCommandHandler::OnUpdateMagnificationShowAll(EnablementParms& parms)
 
 // ----- Go To: scenes, tabs and the panel focus
 
-int ViewCommandHandler::SceneCount() const
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    int count = 0;
-    while (doc && doc->GetPageFromIndex(count))
-        ++count;
-    return count;
-}
-
-int ViewCommandHandler::ShownSceneIndex() const
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!doc)
-        return -1;
-    for (int i = 0; CDocumentPage* page = doc->GetPageFromIndex(i); ++i)
-        if (page == m_view->GetPage())
-            return i;
-    return -1;
-}
-
-bool ViewCommandHandler::ShowScene(int index)
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (CDocumentPage* scene = doc ? doc->GetPageFromIndex(index) : nullptr; scene && scene != m_view->GetPage())
-        m_view->ChangePage(scene, 0);
-    return true;
-}
-
 int ViewCommandHandler::SceneIndexOfCommand(int32_t id) const
 {
     if (mSceneRangeStart && id >= mSceneRangeStart && id < mSceneRangeStart + kSceneRangeSize)
         return id - mSceneRangeStart + 1;
     return 0;
-}
-
-bool ViewCommandHandler::OnGotoFirst(int32_t)
-{
-    return ShowScene(0);
-}
-
-bool ViewCommandHandler::OnUpdateGotoFirst(EnablementParms& parms)
-{
-    // Also from a symbol's page back to the scenes.
-    parms.enabled = SceneCount() > 0 && ShownSceneIndex() != 0;
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoPrevious(int32_t)
-{
-    const int shown = ShownSceneIndex();
-    return shown > 0 ? ShowScene(shown - 1) : true;
-}
-
-bool ViewCommandHandler::OnUpdateGotoPrevious(EnablementParms& parms)
-{
-    parms.enabled = ShownSceneIndex() > 0;
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoNext(int32_t)
-{
-    const int shown = ShownSceneIndex();
-    return shown >= 0 ? ShowScene(shown + 1) : true;
-}
-
-bool ViewCommandHandler::OnUpdateGotoNext(EnablementParms& parms)
-{
-    const int shown = ShownSceneIndex();
-    parms.enabled = shown >= 0 && shown + 1 < SceneCount();
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoLast(int32_t)
-{
-    return ShowScene(SceneCount() - 1);
-}
-
-bool ViewCommandHandler::OnUpdateGotoLast(EnablementParms& parms)
-{
-    const int count = SceneCount();
-    parms.enabled = count > 0 && ShownSceneIndex() != count - 1;
-    return true;
 }
 
 bool ViewCommandHandler::OnGotoNextPanelFocus()
@@ -1458,47 +1371,6 @@ bool ViewCommandHandler::OnGotoReturnFocusToStage()
     // The stage tab takes the focus back from the panel host on its own
     // click; the tab host offers no panel of it to focus yet.
     return true;
-}
-
-bool ViewCommandHandler::OnPage(int32_t id)
-{
-    return ShowScene(SceneIndexOfCommand(id));
-}
-
-bool ViewCommandHandler::OnUpdatePage(EnablementParms& parms)
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    parms.enabled = false;
-    parms.checked = false;
-    if (!doc)
-        return true;
-    const int index = SceneIndexOfCommand(parms.commandID);
-    // Asked for the first scene's item, the items of the others follow.
-    if (index == 0)
-        RebuildGotoSceneItems();
-    if (CDocumentPage* scene = doc->GetPageFromIndex(index)) {
-        parms.enabled = true;
-        parms.checked = index == ShownSceneIndex();
-        parms.itemText = scene->GetName().Str();
-    }
-    return true;
-}
-
-void ViewCommandHandler::RebuildGotoSceneItems()
-{
-    kestopro::App* app = kestopro::App::GetApp();
-    const std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!menu || !doc || menu->GetItemCount() < kGotoMenuFixedItems)
-        return;
-    menu->RemoveItemsFrom(kGotoMenuFixedItems);
-    // Scenes beyond the range get no item rather than another command's id.
-    for (int i = 1; i <= kSceneRangeSize; ++i) {
-        CDocumentPage* scene = doc->GetPageFromIndex(i);
-        if (!scene)
-            break;
-        menu->AppendItem(scene->GetName().Str(), mSceneRangeStart + i - 1);
-    }
 }
 
 // ----- Transform

@@ -323,7 +323,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab",
           u"Modify.BreakApart", u"Symbol.SwapSymbol",
           u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
@@ -762,3 +762,52 @@ TEST_F(ViewCommandTableTest, TraceBitmapRowWantsOneSelectedBitmap)
         }
     }
 }
+
+namespace {
+
+// Insert > Scene adds a scene after the shown one; the Go To rows and the
+// scene range walk the scenes; a symbol's timeline disables Insert > Scene.
+TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
+{
+    stage.scene.SetLabel(u"Scene 1");
+    handler->ActivateView(&drawing);
+    EXPECT_FALSE(Ask(u"Goto.Next").enabled);
+    ASSERT_TRUE(Ask(u"Insert.Scene").enabled);
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Insert.Scene")));
+    CDocumentPage* added = view.GetPage();
+    ASSERT_NE(added, &stage.scene);
+    EXPECT_EQ(stage.scene.GetNextPage(), added);
+    EXPECT_TRUE(Ask(u"Goto.Previous").enabled);
+    EXPECT_FALSE(Ask(u"Goto.Next").enabled);
+
+    const Answer first = Ask(u"Goto.Scene");
+    EXPECT_TRUE(first.enabled);
+    EXPECT_FALSE(first.checked);
+    EXPECT_EQ(first.text, u"Scene 1");
+    const int32_t second = handler->GetSceneRangeStart();
+    const Answer next = Ask(second);
+    EXPECT_TRUE(next.checked);
+    EXPECT_EQ(next.text, added->GetName().Str());
+
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Goto.First")));
+    EXPECT_EQ(view.GetPage(), &stage.scene);
+    ASSERT_TRUE(handler->DoHandleCommand(second));
+    EXPECT_EQ(view.GetPage(), added);
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Goto.Previous")));
+    EXPECT_EQ(view.GetPage(), &stage.scene);
+
+    auto* symbol = new CDocumentPage(&stage.doc);
+    symbol->Create(&stage.doc, true);
+    view.SetPage(symbol);
+    EXPECT_FALSE(Ask(u"Insert.Scene").enabled);
+    view.SetPage(&stage.scene);
+    handler->DeactivateView(handler->GetActiveView());
+    handler->ActivateView(nullptr);
+    stage.doc.FreeTransactions(0);
+    for (CDocumentPage* page : {added, symbol}) {
+        page->Orphan();
+        delete page;
+    }
+}
+
+} // namespace
