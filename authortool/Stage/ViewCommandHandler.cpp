@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -337,7 +338,19 @@ void ViewCommandHandler::RegisterRow(const ViewCommandRow& row)
         handler = [this, call = row.noArgument](int32_t) { return (this->*call)(); };
     else
         handler = [this, call = row.handler](int32_t command) { return (this->*call)(command); };
-    EnablerFunction enabler = [this, call = row.enabler](EnablementParms& parms) { return (this->*call)(parms); };
+    // Every text row is off while the Actions panel has the focus.
+    const std::string_view rowName(row.name);
+    const bool textRow = rowName.starts_with("TextSize.") || rowName.starts_with("TextStyle.") ||
+                         rowName.starts_with("TextAlign.") || rowName.starts_with("LetterSpacing.") ||
+                         rowName.starts_with("Text.");
+    EnablerFunction enabler = [this, call = row.enabler, textRow](EnablementParms& parms) {
+        if (textRow && m_actionsPanel) {
+            parms.enabled = false;
+            parms.checked = false;
+            return true;
+        }
+        return (this->*call)(parms);
+    };
     // The first registration of an id stays in force.
     if (!HasCommandHandler(id))
         m_rows.emplace(id, &row);

@@ -718,6 +718,19 @@ TEST_F(ViewCommandTableTest, TextRowsFollowTheSelectedTexts)
     EXPECT_FALSE(Ask(u"TextStyle.Subscript").enabled);
     EXPECT_FALSE(Ask(u"TextStyle.Superscript").enabled);
     EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
+    // The Actions panel's focus turns every text row off.
+    auto panel = std::make_shared<TableActionsPanel>();
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    for (const char16_t* name : {u"TextAlign.Left", u"TextSize.Size48", u"LetterSpacing.Reset", u"Text.Scrollable",
+                                 u"TextStyle.FauxBold"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        const Answer a = Ask(name);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+    }
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), false});
+    EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
 }
 
 // Trace Bitmap wants exactly one selected bitmap object: otherwise it is
@@ -798,8 +811,13 @@ TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
 
     auto* symbol = new CDocumentPage(&stage.doc);
     symbol->Create(&stage.doc, true);
+    EXPECT_EQ(Ask(u"Edit.EditSymbols").text, u"Edit Symbols");
     view.SetPage(symbol);
     EXPECT_FALSE(Ask(u"Insert.Scene").enabled);
+    // In the symbol the row reads "Edit Document" and leads back.
+    const Answer back = Ask(u"Edit.EditSymbols");
+    EXPECT_TRUE(back.enabled);
+    EXPECT_EQ(back.text, u"Edit Document");
     view.SetPage(&stage.scene);
     handler->DeactivateView(handler->GetActiveView());
     handler->ActivateView(nullptr);
