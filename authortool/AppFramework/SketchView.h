@@ -585,6 +585,21 @@ public:
     void OnPageList(int index);
     // Tells the page listeners that the pages changed.
     void UpdatePage();
+    // Flip, quarter turns and Remove Transform (SketchViewModify.cpp), one
+    // step each: flips and turns about the selection's transformation
+    // point; Remove Transform takes every selected object's matrix away
+    // keeping its visual centre, or in the fill transform mode gives an
+    // edited bitmap fill its own size again.
+    void OnFliphorizontal();
+    void OnFlipvertical();
+    void OnRotateleft();
+    void OnRotateright();
+    bool CanRemoveTransformOnSelection();
+    void OnModifyRemoveTransform();
+    void RemoveOneTransform(CPicObj* object);
+    // Applies `m` about the pivot as one step of `editType` (184 scale with
+    // the two factors, 180 rotate with the angle).
+    void TransformSelectionStep(int editType, const MATRIX& m, double first, double second);
 
     // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
     // and loop markers of each page live in the page's record for this view;

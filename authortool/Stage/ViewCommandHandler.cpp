@@ -572,7 +572,6 @@ KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -604,7 +603,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
@@ -1731,28 +1729,10 @@ bool ViewCommandHandler::OnUpdateAdvancedStraighten(EnablementParms& parms)
     return true;
 }
 
-namespace {
-
-// Turns (degrees, 16.16) or mirrors the selection about its pivot as one
-// "Reshape" step.
-void TransformSelectionBy(CSketchView* view, SFIXED angle, bool flipX, bool flipY)
-{
-    if (!view || !view->CanApplyTransformToSelection())
-        return;
-    MATRIX m;
-    MatrixIdentity(&m);
-    if (angle)
-        MatrixRotate(&m, angle);
-    if (flipX || flipY)
-        MatrixScale(&m, flipX ? -fixed1 : fixed1, flipY ? -fixed1 : fixed1);
-    view->TransformSelection(&m, true, false, false, false, true);
-}
-
-} // namespace
-
 bool ViewCommandHandler::OnTransformRotate90CW(int32_t)
 {
-    TransformSelectionBy(m_view, 0x5A0000, false, false);
+    if (m_view)
+        m_view->OnRotateright();
     return true;
 }
 
@@ -1765,7 +1745,8 @@ bool ViewCommandHandler::OnUpdateTransformRotate90CW(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformRotate90CCW(int32_t)
 {
-    TransformSelectionBy(m_view, static_cast<SFIXED>(0xFFA60000u), false, false);
+    if (m_view)
+        m_view->OnRotateleft();
     return true;
 }
 
@@ -1776,7 +1757,8 @@ bool ViewCommandHandler::OnUpdateTransformRotate90CCW(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformFlipVertical(int32_t)
 {
-    TransformSelectionBy(m_view, 0, false, true);
+    if (m_view)
+        m_view->OnFlipvertical();
     return true;
 }
 
@@ -1787,13 +1769,28 @@ bool ViewCommandHandler::OnUpdateTransformFlipVertical(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformFlipHorizontal(int32_t)
 {
-    TransformSelectionBy(m_view, 0, true, false);
+    if (m_view)
+        m_view->OnFliphorizontal();
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTransformFlipHorizontal(EnablementParms& parms)
 {
     return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformRemoveTransform(int32_t)
+{
+    if (m_view)
+        m_view->OnModifyRemoveTransform();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRemoveTransform(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanRemoveTransformOnSelection();
+    return true;
 }
 
 bool ViewCommandHandler::OnTransformFreeTransform(int32_t)
