@@ -365,7 +365,8 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     int32_t out = 0;
     stage.doc.GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
-    EXPECT_EQ("Reshape", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ("Rotate", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ(180, undo.back().GetEditType());
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.DeselectAll")));
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(Ask(u"Transform.FlipVertical").enabled);
