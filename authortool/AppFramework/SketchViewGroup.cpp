@@ -116,9 +116,11 @@ void BreakApartManager::DoBreakApartSequence()
     CreateObjSet();
     // Objects a piece is made of may leave the tree as earlier ones break;
     // each is asked while it still has a parent.
+    // Instances break apart at the frame the view shows.
+    const int frame = m_view->ActiveFrame();
     for (CPicObj* object : m_objects)
         if (object->GetParent())
-            object->BreakApart(0, this);
+            object->BreakApart(frame, this);
     m_objects.clear();
     m_seen.clear();
     CreateSymbols();
