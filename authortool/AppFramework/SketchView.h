@@ -600,6 +600,9 @@ public:
     // Applies `m` about the pivot as one step of `editType` (184 scale with
     // the two factors, 180 rotate with the angle).
     void TransformSelectionStep(int editType, const MATRIX& m, double first, double second);
+    // While curve handles show, the destination shape's edges take the
+    // selection of its curves (before a command works on selected edges).
+    void SyncBezierSelectionToDest();
 
     // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
     // and loop markers of each page live in the page's record for this view;

@@ -295,6 +295,7 @@ void CSketchView::OnDistributeToLayers()
     viewdistribute::DistributeSettings settings(this);
     viewdistribute::AsStep(m_page, viewdistribute::kDistributeToLayersType, [&] {
         MergeSelection(true, false);
+        SyncBezierSelectionToDest();
         std::vector<viewdistribute::Item> items = viewdistribute::Collect(this, false);
         if (items.empty())
             return;
@@ -347,6 +348,7 @@ void CSketchView::OnDistributeToKeyFrames()
         editedMultiple = settings.EditedMultiple();
         viewdistribute::AsStep(m_page, viewdistribute::kDistributeToKeyFramesType, [&] {
             MergeSelection(true, false);
+            SyncBezierSelectionToDest();
             std::vector<viewdistribute::Item> items = viewdistribute::Collect(this, true);
             if (items.empty())
                 return;

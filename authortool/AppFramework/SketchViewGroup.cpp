@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppFramework/BreakApartManager.h"
+#include "Geometry/ShapeCurveCommands.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -158,8 +159,20 @@ void CSketchView::OnGroup()
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::SyncBezierSelectionToDest()
+{
+    if (!CurveHandlesShown())
+        return;
+    if (CPicShape* dest = AsShape(DestParent(false, false)); dest && dest->shape.bezierList) {
+        dest->SaveUndo();
+        SelectShapeFromBezier(&dest->shape);
+        dest->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
 void CSketchView::DoGroupUnion(bool group)
 {
+    SyncBezierSelectionToDest();
     ExtractSelection(true, nullptr, false);
     if (!HasSelection(kSelShapeOrDrawing | kSelObject, false)) {
         if (!group)
