@@ -281,4 +281,27 @@ TEST(SketchViewDistribute, EachSeparateAreaOfLooseArtGetsADefaultNamedLayer)
     EXPECT_EQ(s.Rows({}), "L[]");
 }
 
+// With multiple-frame editing on, Distribute to Keyframes works on the
+// current frame alone, switches the editing back on, and relative frame
+// markers start as many frames earlier as keyframes were made.
+TEST(SketchViewDistribute, KeyframesComeBackToMultipleFrameEditingWithTheMarkersMovedBack)
+{
+    LibraryScene s;
+    TestSketchView view;
+    CPicLayer* layer = s.d.AddLayer({3}, u"L");
+    CPicFrame* key = layer->FindFrame(0);
+    CDocumentPage* ball = s.AddSymbol(u"Ball");
+    s.Place(key, ball)->Select(true, false);
+    s.Place(key, ball)->Select(true, false);
+    layer->SetCurrent();
+    view.SetPage(&s.d.scene);
+    view.SetMarkersFollowPlayhead(true);
+    view.SetOnionMode(CSketchView::kEditMultiple);
+    const int start = view.GetFrameMarkStart();
+    view.OnDistributeToKeyFrames();
+    EXPECT_EQ(KeySpans(layer), "[0..0] [1..1] [2..2]");
+    EXPECT_EQ(view.GetOnionMode(), CSketchView::kEditMultiple);
+    EXPECT_EQ(view.GetFrameMarkStart(), start - 2);
+}
+
 } // namespace
