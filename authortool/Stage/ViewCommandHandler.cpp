@@ -2320,9 +2320,10 @@ bool ViewCommandHandler::OnViewHideEdges(int32_t)
     return true;
 }
 
+// Off while a symbol is open on its own (not in place).
 bool ViewCommandHandler::OnUpdateViewPasteboard(EnablementParms& parms)
 {
-    parms.enabled = m_view != nullptr;
+    parms.enabled = m_view && !(m_view->IsSymbolMode() && !m_view->InSymbolInPlace());
     parms.checked = m_view && m_view->GetPasteboardMode() == CStageView::kWithPasteboard;
     return true;
 }

@@ -813,8 +813,10 @@ TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
     auto* symbol = new CDocumentPage(&stage.doc);
     symbol->Create(&stage.doc, true);
     EXPECT_EQ(Ask(u"Edit.EditSymbols").text, u"Edit Symbols");
+    EXPECT_TRUE(Ask(u"View.Pasteboard").enabled);
     view.SetPage(symbol);
     EXPECT_FALSE(Ask(u"Insert.Scene").enabled);
+    EXPECT_FALSE(Ask(u"View.Pasteboard").enabled);
     // In the symbol the row reads "Edit Document" and leads back.
     const Answer back = Ask(u"Edit.EditSymbols");
     EXPECT_TRUE(back.enabled);
