@@ -31,6 +31,7 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -1379,8 +1380,15 @@ bool ViewCommandHandler::OnGotoPrevPanelFocus()
 
 bool ViewCommandHandler::OnGotoReturnFocusToStage()
 {
-    // The stage tab takes the focus back from the panel host on its own
-    // click; the tab host offers no panel of it to focus yet.
+    // The active stage tab takes the keyboard focus: through the panel host
+    // when the tab is one of its panels, else through the tab host.
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!app || !app->GetActiveSketchViewPanel())
+        return true;
+    if (pellowhost::PellowPanel* tab = app->GetActiveDocumentPanel())
+        pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(tab, true, false);
+    else if (kestopro::SketchViewPanelHost* host = app->GetSketchViewPanelHost())
+        host->TakeFocus();
     return true;
 }
 

@@ -2244,3 +2244,26 @@ TEST_F(StageTabTest, AGroupAndANewSceneMadeFromTheMenusAreKeptThroughSave)
 }
 
 } // namespace
+
+namespace {
+
+// Go To > Return Focus to Stage gives the keyboard focus back to the
+// current stage tab from another widget of the window.
+TEST_F(StageTabTest, ReturnFocusToStageGivesTheStageTabTheKeyboardFocus)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    auto* elsewhere = new QLineEdit(window);
+    elsewhere->show();
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    ASSERT_TRUE(Run(u"Goto.ReturnFocusToStage"));
+    Settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == panel || panel->isAncestorOf(focused));
+    delete elsewhere;
+}
+
+} // namespace
