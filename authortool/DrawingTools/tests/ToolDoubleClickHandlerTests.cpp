@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
+#include "Geometry/ShapeHitTest.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -167,6 +170,42 @@ TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
     f.doc.scene.FreeContents();
     symbol->FreeContents();
     CPicObj::sDeleteContext = nullptr;
+}
+
+// The arrow's double click on a stroke selects the strokes joined to it,
+// on a fill the fill with the edges round it; each as one step (162).
+TEST(ToolDoubleClickHandler, AStrokeTakesItsJoinedStrokesAndAFillItsContour)
+{
+    constexpr SCOORD kTwip = 256;
+    {
+        ToolFixture f;
+        SHAPE* shape = &f.layer->FindFrame(0)->shape;
+        picshapetest::AddStrokeEdge(shape, SPOINT{1000 * kTwip, 1000 * kTwip}, SPOINT{3000 * kTwip, 1000 * kTwip});
+        picshapetest::AddStrokeEdge(shape, SPOINT{3000 * kTwip, 1000 * kTwip}, SPOINT{3000 * kTwip, 3000 * kTwip});
+        picshapetest::AddStrokeEdge(shape, SPOINT{5000 * kTwip, 5000 * kTwip}, SPOINT{7000 * kTwip, 5000 * kTwip});
+        const size_t steps = DoubleClickSteps(f);
+        EXPECT_EQ(f.Manager()->Gesture()->DoLButtonDblClk(f.view.get(), SPOINT{2000, 1000}, false, false, false, true),
+                  1);
+        EXPECT_EQ(picshapetest::SelectedStrokes(shape), 2);
+        ASSERT_EQ(DoubleClickSteps(f), steps + 1);
+        TransactionDescriptor last;
+        ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+        EXPECT_EQ(last.GetEditType(), 162);
+    }
+    {
+        ToolFixture f;
+        CPicFrame* frame = f.layer->FindFrame(0);
+        AddFilledRect(frame, SRECT{1000, 3000, 1000, 3000}, kRed);
+        picshapetest::AddStrokeEdge(&frame->shape, SPOINT{6000 * kTwip, 6000 * kTwip},
+                                    SPOINT{7000 * kTwip, 6000 * kTwip});
+        EXPECT_EQ(f.Manager()->Gesture()->DoLButtonDblClk(f.view.get(), SPOINT{2000, 2000}, false, false, false, true),
+                  1);
+        EXPECT_TRUE(ShapeHasSelection(&frame->shape));
+        EXPECT_EQ(picshapetest::SelectedStrokes(&frame->shape), 0);
+        TransactionDescriptor last;
+        ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+        EXPECT_EQ(last.GetEditType(), 162);
+    }
 }
 
 } // namespace
