@@ -70,8 +70,11 @@ bool ToolDoubleClickHandler::HandleCenterPoint()
     SPOINT centre{0, 0}, origin{0, 0};
     MATRIX m;
     if (single) {
+        // The transformation point in the object's own space, then placed.
         single->GetMatrix(&m);
-        single->GetXformCenter(&centre, &m);
+        SPOINT own{0, 0};
+        single->GetXformCenter(&own);
+        MatrixTransformPoint(&m, &own, &centre);
         const SPOINT zero{0, 0};
         MatrixTransformPoint(&m, &zero, &origin);
     } else {

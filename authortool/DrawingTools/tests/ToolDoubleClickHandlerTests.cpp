@@ -84,6 +84,26 @@ TEST(ToolDoubleClickHandler, TheRegistrationPointResetsTheTransformationPointWit
     EXPECT_EQ(DoubleClickSteps(f), steps);
 }
 
+// A moved instance: its transformation point is found where it is placed,
+// and the double click on it is one step (190).
+TEST(ToolDoubleClickHandler, AMovedObjectsTransformationPointResetsAsOneStep)
+{
+    ToolFixture f;
+    CPicShape* drawing = AddDrawingBox(f.layer->FindFrame(0), SRECT{0, 4000, 0, 2000});
+    MATRIX moved{fixed1, 0, 0, fixed1, 3000, 2000};
+    drawing->matrix = moved;
+    drawing->Select(true, false);
+    const SPOINT centre{5000, 2500};
+    drawing->SetCenter(&centre);
+    f.doc.doc.FreeTransactions(0);
+    f.view->SetMode(2);
+    EXPECT_EQ(DoubleClickAt(f, centre), 1);
+    EXPECT_FALSE(drawing->HasCenter());
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 190);
+}
+
 // A rectangle primitive inside a group being edited: with the warning
 // confirmed it becomes a drawing object that is entered, cancelled the group
 // is left.
