@@ -41,6 +41,14 @@ struct PATH_SMOOTH_INFO;
 namespace nubraui::clipboard {
 struct Content;
 }
+namespace orrin::uisupport {
+class Menu;
+}
+class CDocumentPage;
+class CSketchDoc;
+// Moves the scene to the document's trash as one step (nothing without a
+// document).
+void DeletePage(CDocumentPage* page, CSketchDoc* document);
 class TVectorOfPicObj;
 class TLibraryItemID;
 class CFrameSelection;
@@ -548,6 +556,54 @@ public:
     // 7 distribute widths, 8 distribute heights, 10 same width, 11 same
     // height), against the stage with `toStage`; false when nothing moved.
     bool AlignSelection(int code, bool toStage);
+    // Entering what is selected, leaving groups and the scene pages
+    // (SketchViewScenes.cpp). Pages in the trash are skipped throughout;
+    // a view that shows a symbol's own timeline walks the symbols in the
+    // order of their names instead of the scenes.
+    // Enters the first selected group or drawing object, text or symbol
+    // instance of the edited frames.
+    void OnGroupEntergroup();
+    // Opens the single selected instance's symbol, one "Enter Edit Mode" step.
+    void OnCmdButtonEdit();
+    bool CanSelectionEnterGroup();
+    // Leaves the edited group; a group left empty goes as a step of its own.
+    void OnGroupExitgroup();
+    bool CanEditInPlace();
+    void OnCmdButtonEditInPlace();
+    // A new scene after the current one (after the last scene while a symbol
+    // is shown), shown at its first frame, one "New Scene" step.
+    void OnPageAddpage();
+    bool UpdatePageFirst();
+    bool UpdatePageLast();
+    bool UpdatePageNext();
+    bool UpdatePagePrevious();
+    // The scenes menu: item 5 names the first page, up to 31 items of
+    // commands from `firstCommandId` follow it for the next pages.
+    bool OnUpdatePageList(orrin::uisupport::Menu* menu, int firstCommandId, bool& checked, CString& name);
+    // The name of the index-th page after the first (1 to 31).
+    bool OnUpdatePageList(int index, bool& checked, CString& name);
+    // Shows the index-th page after the first (0 the first).
+    void OnPageList(int index);
+    // Tells the page listeners that the pages changed.
+    void UpdatePage();
+    // Flip, quarter turns and Remove Transform (SketchViewModify.cpp), one
+    // step each: flips and turns about the selection's transformation
+    // point; Remove Transform takes every selected object's matrix away
+    // keeping its visual centre, or in the fill transform mode gives an
+    // edited bitmap fill its own size again.
+    void OnFliphorizontal();
+    void OnFlipvertical();
+    void OnRotateleft();
+    void OnRotateright();
+    bool CanRemoveTransformOnSelection();
+    void OnModifyRemoveTransform();
+    void RemoveOneTransform(CPicObj* object);
+    // Applies `m` about the pivot as one step of `editType` (184 scale with
+    // the two factors, 180 rotate with the angle).
+    void TransformSelectionStep(int editType, const MATRIX& m, double first, double second);
+    // While curve handles show, the destination shape's edges take the
+    // selection of its curves (before a command works on selected edges).
+    void SyncBezierSelectionToDest();
 
     // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
     // and loop markers of each page live in the page's record for this view;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppFramework/BreakApartManager.h"
+#include "Geometry/ShapeCurveCommands.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -116,9 +117,11 @@ void BreakApartManager::DoBreakApartSequence()
     CreateObjSet();
     // Objects a piece is made of may leave the tree as earlier ones break;
     // each is asked while it still has a parent.
+    // Instances break apart at the frame the view shows.
+    const int frame = m_view->ActiveFrame();
     for (CPicObj* object : m_objects)
         if (object->GetParent())
-            object->BreakApart(0, this);
+            object->BreakApart(frame, this);
     m_objects.clear();
     m_seen.clear();
     CreateSymbols();
@@ -156,8 +159,20 @@ void CSketchView::OnGroup()
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::SyncBezierSelectionToDest()
+{
+    if (!CurveHandlesShown())
+        return;
+    if (CPicShape* dest = AsShape(DestParent(false, false)); dest && dest->shape.bezierList) {
+        dest->SaveUndo();
+        SelectShapeFromBezier(&dest->shape);
+        dest->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
 void CSketchView::DoGroupUnion(bool group)
 {
+    SyncBezierSelectionToDest();
     ExtractSelection(true, nullptr, false);
     if (!HasSelection(kSelShapeOrDrawing | kSelObject, false)) {
         if (!group)

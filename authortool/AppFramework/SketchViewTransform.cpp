@@ -522,40 +522,6 @@ void CSketchView::NudgeSelection(int dx, int dy)
     UpdateHandles();
 }
 
-namespace {
-
-// A command of the stage's menus run through the command chain (the scene
-// navigation lives with the Goto rows).
-void RunStageCommand(const char16_t* name)
-{
-    using orrin::uisupport::CommandHandlerBase;
-    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-    if (CommandHandlerBase* handler = CommandHandlerBase::GetCurrentCommandHandler(); handler && id != 0)
-        handler->CallCommandChain(id);
-}
-
-} // namespace
-
-void CSketchView::OnPageFirst()
-{
-    RunStageCommand(u"Goto.First");
-}
-
-void CSketchView::OnPagePrevious()
-{
-    RunStageCommand(u"Goto.Previous");
-}
-
-void CSketchView::OnPageNext()
-{
-    RunStageCommand(u"Goto.Next");
-}
-
-void CSketchView::OnPageLast()
-{
-    RunStageCommand(u"Goto.Last");
-}
-
 bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)
 {
     const int units = shift ? 10 : 1;

@@ -1,67 +1,57 @@
 #include "DrawingTools/ToolDoubleClickHandler.h"
 
+#include <cstdlib>
+
+#include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/Tool.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "Utility/CStringZ.h"
+
+namespace {
+
+constexpr int kEditSetTransformationPoint = 190;
+constexpr int kEditDoubleClick = 162;
+constexpr int kEditUndefined = 1;
+constexpr int kKindSelection = 262;
+
+bool IsDoubleClickPrimitive(const CPicObj* object)
+{
+    return object && object->IsPicShape() &&
+           (object->GetObjectBits() & (CPicShape::kOvalObject | CPicShape::kRectangleObject)) != 0;
+}
+
+bool Near(const SPOINT& a, const SPOINT& b, int32_t tolerance)
+{
+    return std::abs(int64_t{a.x} - b.x) <= tolerance && std::abs(int64_t{a.y} - b.y) <= tolerance;
+}
+
+} // namespace
 
 ToolDoubleClickHandler::ToolDoubleClickHandler(CSketchView* view, const SPOINT& point, bool option, bool command,
                                                bool shift, bool replaceSelection, unsigned int& cursor)
-    : m_view(view), m_point(point), m_cursor(cursor), m_option(option), m_command(command), m_shift(shift),
-      m_replaceSelection(replaceSelection)
+    : m_view(view), m_point(point), m_rootPoint(point), m_cursor(cursor), m_option(option), m_command(command),
+      m_shift(shift), m_replaceSelection(replaceSelection)
 {
     m_target.point = point;
+    // Double clicks find texts anywhere in their box.
+    m_target.textByBounds = true;
+    if (view)
+        TransformPointSymbolToRoot(view, &m_rootPoint);
 }
 
 int ToolDoubleClickHandler::DoLButtonDblClk()
 {
     if (!m_view)
         return 0;
-    if (HandleCenterPoint())
-        return 1;
-    m_view->FindTarget(&m_target);
-    if (m_target.onMotionPath)
-        return 0;
-    if (m_target.guide)
-        return HandleGuide() ? 1 : 0;
-    if (m_target.obj)
-        return HandleGradientHandle(false) || HandleObject() ? 1 : 0;
-    if (m_target.shapeObj) {
-        if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
-            return HandleEdge() ? 1 : 0;
-        if (m_target.contour)
-            return HandleGradientHandle(true) || HandleContour() ? 1 : 0;
-        return 0;
-    }
-    return HandleExit() ? 1 : 0;
-}
-
-bool ToolDoubleClickHandler::HandleObject()
-{
-    CPicObj* object = m_target.obj;
-    if (object->IsPicSymbol()) {
-        m_view->EditSymbolInPlace(static_cast<CPicSymbol*>(object));
-        return true;
-    }
-    CPicShape* shape = object->GetCPicShapePtr();
-    if (shape && !object->IsPicFrame() && (shape->IsGroup() || object->GetObjectBits() != 0)) {
-        m_view->EditGroup(shape, true);
-        return true;
-    }
-    return false;
-}
-
-bool ToolDoubleClickHandler::HandleExit()
-{
-    if (m_view->InGroup()) {
-        m_view->ExitGroupToParent();
-        return true;
-    }
-    if (m_view->InSymbolInPlace())
-        return m_view->ExitSymbolInPlace();
-    return false;
+    if (!HandleCenterPoint() && !HandleTarget())
+        HandleExit();
+    return 1;
 }
 
 bool ToolDoubleClickHandler::HandleCenterPoint()
@@ -75,30 +65,138 @@ bool ToolDoubleClickHandler::HandleCenterPoint()
     CPicObj* single = m_view->GetTheSingleSelectedObject(false);
     if (single && single->IsPicFrame())
         single = nullptr;
-    SPOINT p = m_point;
-    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8) {
-        // On the object's registration point the transformation point goes
-        // back too, but as no step.
-        if (!single)
-            return false;
-        MATRIX m;
+    // The transformation point and the registration point (the origin) as
+    // the view shows them.
+    SPOINT centre{0, 0}, origin{0, 0};
+    MATRIX m;
+    if (single) {
+        // The transformation point in the object's own space, then placed.
         single->GetMatrix(&m);
-        const SPOINT origin{m.tx, m.ty};
-        if (PointDistance(&origin, &m_point) >= m_view->HitHandleErr())
+        SPOINT own{0, 0};
+        single->GetXformCenter(&own);
+        MatrixTransformPoint(&m, &own, &centre);
+        const SPOINT zero{0, 0};
+        MatrixTransformPoint(&m, &zero, &origin);
+    } else {
+        if (m_view->SelProxyCount() == 0)
             return false;
+        m_view->GetSelProxyMat(&m);
+        SPOINT proxyCentre{0, 0};
+        m_view->GetProxyCenter(&proxyCentre);
+        MatrixTransformPoint(&m, &proxyCentre, &centre);
+        const SPOINT zero{0, 0};
+        MatrixTransformPoint(&m, &zero, &origin);
+    }
+    const int32_t tolerance = m_view->HitHandleErr();
+    SPOINT probe = m_point;
+    const bool onCentre = Near(m_point, centre, tolerance) ||
+                          (m_view->HitHandles(&probe, true) && m_view->GetHandleHit() == 8);
+    if (onCentre) {
+        RunAsUndoStep(page, TransactionDescriptor(kEditSetTransformationPoint), [&] {
+            if (single)
+                single->ResetCenter();
+            else
+                m_view->SetProxyCenter(nullptr);
+        });
+        m_view->UpdateHandles();
+    } else if (single && Near(m_point, origin, tolerance)) {
+        // The registration point: the transformation point goes back
+        // without a step of its own.
         single->ResetCenter();
         m_view->UpdateHandles();
-        m_view->InvalidateDocRect(nullptr, false, false);
-        return true;
+    } else {
+        return false;
     }
-    constexpr int kEditSetTransformationPoint = 190;
-    RunAsUndoStep(page, TransactionDescriptor(kEditSetTransformationPoint), [&] {
-        if (single)
-            single->ResetCenter();
-        else
-            m_view->SetProxyCenter(nullptr);
-    });
-    m_view->UpdateHandles();
     m_view->InvalidateDocRect(nullptr, false, false);
     return true;
+}
+
+bool ToolDoubleClickHandler::HandleTarget()
+{
+    m_view->FindTarget(&m_target);
+    HandleCreateNewKeyFrame();
+    if (CPicObj* object = m_target.obj) {
+        const bool editable = object->IsPicSymbol() || object->IsPicText() || object->IsPicBitmap() ||
+                              object->IsPicVideoStream() || object->IsPicShape();
+        if (editable)
+            return HandleGradientHandle(false) || HandleObject();
+    }
+    if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
+        return HandleEdge();
+    if (m_target.contour)
+        return HandleGradientHandle(true) || HandleContour();
+    if (m_target.guide)
+        return HandleGuide();
+    return false;
+}
+
+bool ToolDoubleClickHandler::HandleObject()
+{
+    CPicObj* object = m_target.obj;
+    const bool primitive = IsDoubleClickPrimitive(object);
+    if (primitive) {
+        CStringZ title, text;
+        title.LoadString("$$$/IDS_WARNING_RECTANGLE_TITLE=Edit Object");
+        text.LoadString("$$$/IDS_WARNING_RECTANGLE=To edit this object, Kesto must convert it to a drawing object");
+        // Cancelled: the current level is left instead.
+        if (stagealerts::GetAlerts().ShowWarning(title, text) == 2)
+            return false;
+    }
+    if (object->IsPicSymbol()) {
+        auto* instance = static_cast<CPicSymbol*>(object);
+        if (instance->CanEditScale9InPlace()) {
+            m_view->EditSymbolInPlace(instance);
+        } else {
+            m_view->DeselectAll();
+            instance->Select(true, true);
+            m_view->OnCmdButtonEdit();
+        }
+        return true;
+    }
+    CDocumentPage* page = m_view->GetPage();
+    if (!page)
+        return true;
+    TransactionDescriptor descriptor(kEditDoubleClick);
+    descriptor.SetArguments(4, m_rootPoint, m_option, m_shift, m_replaceSelection);
+    TryAsUndoStep(page, descriptor, [&] {
+        if (primitive) {
+            auto* shape = static_cast<CPicShape*>(object);
+            object = shape->ConvertToDrawingObject();
+            shape->Orphan();
+            shape->Clear();
+            if (!object)
+                return;
+        }
+        if (object->IsPicText()) {
+            if (m_option)
+                return;
+            auto* text = static_cast<CPicText*>(object);
+            m_view->DeselectAll();
+            m_view->ActivateText(text);
+            SPOINT at = m_point;
+            bool outside = false;
+            const int pos = text->PointToPos(&at, &outside);
+            text->SetSelection(pos, pos);
+            m_view->InvalidateDocRect(nullptr, false, false);
+        } else if (object->IsPicShape() && !object->IsPicFrame()) {
+            RunAsUndoStep(page, TransactionDescriptor(kEditUndefined), [&] {
+                m_view->DeselectAll();
+                object->Select(true, true);
+                object->ClearEnvelope(2);
+                m_view->OnGroupEntergroup();
+            });
+        }
+    }, kKindSelection);
+    return true;
+}
+
+bool ToolDoubleClickHandler::HandleExit()
+{
+    if (!m_view->InSymbolInPlace() || m_view->InGroup()) {
+        if (!m_view->InGroup())
+            return false;
+        m_view->ExitGroupToParent();
+        return true;
+    }
+    return m_view->ExitSymbolInPlace();
 }

@@ -1,9 +1,10 @@
-// A double click of the selection tools: a transformation point is reset;
-// else what lies under the click is found: a symbol instance is entered in
-// place, a group or drawing object is edited where it stands, strokes,
-// fills and guides go to the tool's own steps, and a click on nothing
-// leaves the current group or in-place symbol. Texts come with the text
-// tool.
+// A double click of the selection tools, in fixed steps: on the
+// transformation point it is reset (as one step), on the registration point
+// it is reset without one; on an object editing of that object starts (a
+// symbol instance opens, a text takes the caret, a group or drawing object
+// is entered; a primitive is converted first when the user agrees); a
+// stroke, a fill and a guide go to the tool's own steps; anything else
+// leaves the current group or in-place symbol.
 #pragma once
 
 #include "AppFramework/SketchView.h"
@@ -17,31 +18,33 @@ public:
     ToolDoubleClickHandler(const ToolDoubleClickHandler&) = delete;
     ToolDoubleClickHandler& operator=(const ToolDoubleClickHandler&) = delete;
 
-    // Carries out the double click; answers 1 when a step completed it, 0
-    // when nothing happened.
+    // Runs the steps in order; the first that finishes the double click
+    // (answers true) ends the run. 1 with a view, 0 without.
     virtual int DoLButtonDblClk();
 
 protected:
-    // In the transform modes (1, 2, 7): a double click on the transformation
-    // point of the one selected object, or of the selection, puts it back
-    // where it starts, as one step; on the object's registration point it
-    // does so without a step.
+    // Each step answers true when it finished the double click.
+    // In the transform modes (1, 2, 7).
     virtual bool HandleCenterPoint();
-    virtual bool HandleObject();
+    virtual bool HandleTarget();
     virtual bool HandleExit();
-    // A stroked edge, a fill, a ruler guide under the click; true when the
-    // step handled it (nothing here).
-    virtual bool HandleEdge() { return false; }
-    virtual bool HandleContour() { return false; }
-    virtual bool HandleGuide() { return false; }
+    // Hooks of the tools (nothing here).
+    virtual void HandleCreateNewKeyFrame() {}
     // Before an object or a fill under the click is handled: true when a
     // handle of the edited fill under it took the double click (`selectFill`
     // for a fill, which then becomes the selection).
-    virtual bool HandleGradientHandle(bool selectFill) { return false; }
+    virtual bool HandleGradientHandle(bool /*selectFill*/) { return false; }
+    virtual bool HandleObject();
+    // A stroked edge, a fill, a ruler guide under the click (nothing here).
+    virtual bool HandleEdge() { return false; }
+    virtual bool HandleContour() { return false; }
+    virtual bool HandleGuide() { return false; }
 
     CSketchViewTarget m_target;
     CSketchView* m_view;
     SPOINT m_point;
+    // The click in the root timeline's coordinates.
+    SPOINT m_rootPoint;
     unsigned int& m_cursor;
     bool m_option, m_command, m_shift, m_replaceSelection;
 };

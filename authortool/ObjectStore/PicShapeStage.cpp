@@ -345,10 +345,24 @@ void CPicShape::Draw(CDraw* draw)
             shape.lines[0].lineFlags &= static_cast<uint8_t>(~kDrawMarker);
         draw->Restore(&state);
     }
-    if (IsPicOval() || IsPicRect())
+    if (IsPicOval() || IsPicRect()) {
         DrawPrimitiveHandle(draw);
-    else
+    } else {
         CPicObj::Draw(draw);
+        // A selected group or drawing object of the edited frame shows its
+        // box (loose art shows its hatching instead).
+        if (IsSelected() && !IsFloater() && draw->editableFrame && GetParent() == draw->editableFrame &&
+            !draw->suppressDecoration && !(draw->drawFlags2 & CDraw::kNoSelectionMarks)) {
+            CDrawState boxState;
+            draw->Save(&boxState);
+            draw->Concat(&matrix);
+            SRECT keyline;
+            GetKeylineBounds(&keyline);
+            if (!RectIsEmpty(&keyline))
+                DrawHighlightRect(draw, &keyline, true);
+            draw->Restore(&boxState);
+        }
+    }
     if (group)
         draw->DoGroup(false);
     if (layer)

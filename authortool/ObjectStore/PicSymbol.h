@@ -283,6 +283,11 @@ public:
     // How often the perspective bounds were computed rather than taken from
     // the cache.
     int GetPerspectiveComputations() const { return m_perspectiveComputations; }
+    // Replaces the instance by what its symbol shows at the parent frame
+    // `frame` (PicSymbolBreakApart.cpp): a copy of each layer's content,
+    // placed by the instance's matrix, broken apart in front of it. Nothing
+    // for the query frame -32000 or without a symbol; always 1.
+    int BreakApart(int frame, ksadocmodel::IBreakApartManager* manager) override;
 
 protected:
     friend class CPicSymbolUndoItem;

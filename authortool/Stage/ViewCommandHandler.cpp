@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -30,6 +31,7 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -337,7 +339,19 @@ void ViewCommandHandler::RegisterRow(const ViewCommandRow& row)
         handler = [this, call = row.noArgument](int32_t) { return (this->*call)(); };
     else
         handler = [this, call = row.handler](int32_t command) { return (this->*call)(command); };
-    EnablerFunction enabler = [this, call = row.enabler](EnablementParms& parms) { return (this->*call)(parms); };
+    // Every text row is off while the Actions panel has the focus.
+    const std::string_view rowName(row.name);
+    const bool textRow = rowName.starts_with("TextSize.") || rowName.starts_with("TextStyle.") ||
+                         rowName.starts_with("TextAlign.") || rowName.starts_with("LetterSpacing.") ||
+                         rowName.starts_with("Text.");
+    EnablerFunction enabler = [this, call = row.enabler, textRow](EnablementParms& parms) {
+        if (textRow && m_actionsPanel) {
+            parms.enabled = false;
+            parms.checked = false;
+            return true;
+        }
+        return (this->*call)(parms);
+    };
     // The first registration of an id stays in force.
     if (!HasCommandHandler(id))
         m_rows.emplace(id, &row);
@@ -549,12 +563,7 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
 KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
 KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
 KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
-KESTO_VIEW_LATER_HANDLER(OnEditSelected)
-KESTO_VIEW_LATER_HANDLER(OnEditInPlace)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
-KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
-KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
-KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
@@ -562,7 +571,6 @@ KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -584,12 +592,7 @@ KESTO_VIEW_LATER_HANDLER(OnFont)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditSelected)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
-KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
-KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
-KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
@@ -597,7 +600,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
@@ -1355,88 +1357,11 @@ bool ViewCommandHandler::OnUpdateMagnificationShowAll(EnablementParms& parms)
 
 // ----- Go To: scenes, tabs and the panel focus
 
-int ViewCommandHandler::SceneCount() const
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    int count = 0;
-    while (doc && doc->GetPageFromIndex(count))
-        ++count;
-    return count;
-}
-
-int ViewCommandHandler::ShownSceneIndex() const
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!doc)
-        return -1;
-    for (int i = 0; CDocumentPage* page = doc->GetPageFromIndex(i); ++i)
-        if (page == m_view->GetPage())
-            return i;
-    return -1;
-}
-
-bool ViewCommandHandler::ShowScene(int index)
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (CDocumentPage* scene = doc ? doc->GetPageFromIndex(index) : nullptr; scene && scene != m_view->GetPage())
-        m_view->ChangePage(scene, 0);
-    return true;
-}
-
 int ViewCommandHandler::SceneIndexOfCommand(int32_t id) const
 {
     if (mSceneRangeStart && id >= mSceneRangeStart && id < mSceneRangeStart + kSceneRangeSize)
         return id - mSceneRangeStart + 1;
     return 0;
-}
-
-bool ViewCommandHandler::OnGotoFirst(int32_t)
-{
-    return ShowScene(0);
-}
-
-bool ViewCommandHandler::OnUpdateGotoFirst(EnablementParms& parms)
-{
-    // Also from a symbol's page back to the scenes.
-    parms.enabled = SceneCount() > 0 && ShownSceneIndex() != 0;
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoPrevious(int32_t)
-{
-    const int shown = ShownSceneIndex();
-    return shown > 0 ? ShowScene(shown - 1) : true;
-}
-
-bool ViewCommandHandler::OnUpdateGotoPrevious(EnablementParms& parms)
-{
-    parms.enabled = ShownSceneIndex() > 0;
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoNext(int32_t)
-{
-    const int shown = ShownSceneIndex();
-    return shown >= 0 ? ShowScene(shown + 1) : true;
-}
-
-bool ViewCommandHandler::OnUpdateGotoNext(EnablementParms& parms)
-{
-    const int shown = ShownSceneIndex();
-    parms.enabled = shown >= 0 && shown + 1 < SceneCount();
-    return true;
-}
-
-bool ViewCommandHandler::OnGotoLast(int32_t)
-{
-    return ShowScene(SceneCount() - 1);
-}
-
-bool ViewCommandHandler::OnUpdateGotoLast(EnablementParms& parms)
-{
-    const int count = SceneCount();
-    parms.enabled = count > 0 && ShownSceneIndex() != count - 1;
-    return true;
 }
 
 bool ViewCommandHandler::OnGotoNextPanelFocus()
@@ -1451,50 +1376,16 @@ bool ViewCommandHandler::OnGotoPrevPanelFocus()
 
 bool ViewCommandHandler::OnGotoReturnFocusToStage()
 {
-    // The stage tab takes the focus back from the panel host on its own
-    // click; the tab host offers no panel of it to focus yet.
-    return true;
-}
-
-bool ViewCommandHandler::OnPage(int32_t id)
-{
-    return ShowScene(SceneIndexOfCommand(id));
-}
-
-bool ViewCommandHandler::OnUpdatePage(EnablementParms& parms)
-{
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    parms.enabled = false;
-    parms.checked = false;
-    if (!doc)
-        return true;
-    const int index = SceneIndexOfCommand(parms.commandID);
-    // Asked for the first scene's item, the items of the others follow.
-    if (index == 0)
-        RebuildGotoSceneItems();
-    if (CDocumentPage* scene = doc->GetPageFromIndex(index)) {
-        parms.enabled = true;
-        parms.checked = index == ShownSceneIndex();
-        parms.itemText = scene->GetName().Str();
-    }
-    return true;
-}
-
-void ViewCommandHandler::RebuildGotoSceneItems()
-{
+    // The active stage tab takes the keyboard focus: through the panel host
+    // when the tab is one of its panels, else through the tab host.
     kestopro::App* app = kestopro::App::GetApp();
-    const std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
-    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!menu || !doc || menu->GetItemCount() < kGotoMenuFixedItems)
-        return;
-    menu->RemoveItemsFrom(kGotoMenuFixedItems);
-    // Scenes beyond the range get no item rather than another command's id.
-    for (int i = 1; i <= kSceneRangeSize; ++i) {
-        CDocumentPage* scene = doc->GetPageFromIndex(i);
-        if (!scene)
-            break;
-        menu->AppendItem(scene->GetName().Str(), mSceneRangeStart + i - 1);
-    }
+    if (!app || !app->GetActiveSketchViewPanel())
+        return true;
+    if (pellowhost::PellowPanel* tab = app->GetActiveDocumentPanel())
+        pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(tab, true, false);
+    else if (kestopro::SketchViewPanelHost* host = app->GetSketchViewPanelHost())
+        host->TakeFocus();
+    return true;
 }
 
 // ----- Transform
@@ -1842,28 +1733,10 @@ bool ViewCommandHandler::OnUpdateAdvancedStraighten(EnablementParms& parms)
     return true;
 }
 
-namespace {
-
-// Turns (degrees, 16.16) or mirrors the selection about its pivot as one
-// "Reshape" step.
-void TransformSelectionBy(CSketchView* view, SFIXED angle, bool flipX, bool flipY)
-{
-    if (!view || !view->CanApplyTransformToSelection())
-        return;
-    MATRIX m;
-    MatrixIdentity(&m);
-    if (angle)
-        MatrixRotate(&m, angle);
-    if (flipX || flipY)
-        MatrixScale(&m, flipX ? -fixed1 : fixed1, flipY ? -fixed1 : fixed1);
-    view->TransformSelection(&m, true, false, false, false, true);
-}
-
-} // namespace
-
 bool ViewCommandHandler::OnTransformRotate90CW(int32_t)
 {
-    TransformSelectionBy(m_view, 0x5A0000, false, false);
+    if (m_view)
+        m_view->OnRotateright();
     return true;
 }
 
@@ -1876,7 +1749,8 @@ bool ViewCommandHandler::OnUpdateTransformRotate90CW(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformRotate90CCW(int32_t)
 {
-    TransformSelectionBy(m_view, static_cast<SFIXED>(0xFFA60000u), false, false);
+    if (m_view)
+        m_view->OnRotateleft();
     return true;
 }
 
@@ -1887,7 +1761,8 @@ bool ViewCommandHandler::OnUpdateTransformRotate90CCW(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformFlipVertical(int32_t)
 {
-    TransformSelectionBy(m_view, 0, false, true);
+    if (m_view)
+        m_view->OnFlipvertical();
     return true;
 }
 
@@ -1898,13 +1773,28 @@ bool ViewCommandHandler::OnUpdateTransformFlipVertical(EnablementParms& parms)
 
 bool ViewCommandHandler::OnTransformFlipHorizontal(int32_t)
 {
-    TransformSelectionBy(m_view, 0, true, false);
+    if (m_view)
+        m_view->OnFliphorizontal();
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateTransformFlipHorizontal(EnablementParms& parms)
 {
     return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformRemoveTransform(int32_t)
+{
+    if (m_view)
+        m_view->OnModifyRemoveTransform();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRemoveTransform(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanRemoveTransformOnSelection();
+    return true;
 }
 
 bool ViewCommandHandler::OnTransformFreeTransform(int32_t)
@@ -2434,9 +2324,10 @@ bool ViewCommandHandler::OnViewHideEdges(int32_t)
     return true;
 }
 
+// Off while a symbol is open on its own (not in place).
 bool ViewCommandHandler::OnUpdateViewPasteboard(EnablementParms& parms)
 {
-    parms.enabled = m_view != nullptr;
+    parms.enabled = m_view && !(m_view->IsSymbolMode() && !m_view->InSymbolInPlace());
     parms.checked = m_view && m_view->GetPasteboardMode() == CStageView::kWithPasteboard;
     return true;
 }

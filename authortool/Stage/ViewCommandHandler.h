@@ -558,12 +558,6 @@ private:
     bool UpdateTextAttribute(uint32_t bit, int value, orrin::uisupport::EnablementParms& parms);
     bool UpdateFauxStyle(uint32_t bit, orrin::uisupport::EnablementParms& parms);
     bool UpdateCharacterPosition(int position, orrin::uisupport::EnablementParms& parms);
-    // The scenes outside the trash: their number, the shown one's index.
-    int SceneCount() const;
-    int ShownSceneIndex() const;
-    bool ShowScene(int index);
-    // The Go To menu's scene items follow the document's scenes.
-    void RebuildGotoSceneItems();
     void TrimGotoMenu();
 
     static std::unique_ptr<ViewCommandHandler> mInstance;

@@ -12,6 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
+#include "Utility/CStringZ.h"
 #include "orrin/Menus.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -136,10 +137,18 @@ bool ViewCommandHandler::OnEditSymbols(int32_t)
     return true;
 }
 
+// In a symbol's own timeline the row goes back to the document.
 bool ViewCommandHandler::OnUpdateEditSymbols(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
-    return Enable(parms, view && view->CanEditSymbols());
+    if (!m_activeView || !view)
+        return Enable(parms, false);
+    const bool inSymbol = view->IsSymbolMode() && !view->InSymbolInPlace();
+    CStringZ text;
+    text.LoadString(inSymbol ? "$$$/IDS_EDIT_DOCUMENT_PAGES=Edit Document"
+                             : "$$$/IDS_EDIT_DOCUMENT_SYMBOLS=Edit Symbols");
+    parms.itemText = text.GetString();
+    return Enable(parms, inSymbol || (view->GetDocument() && view->CanEditSymbols()));
 }
 
 bool ViewCommandHandler::OnEditSymbolsNewWindow(int32_t)

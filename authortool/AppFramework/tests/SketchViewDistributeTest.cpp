@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicSymbol.h"
+#include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -213,6 +215,93 @@ TEST(SketchViewDistribute, NewKeyframesFollowTheCurrentSpan)
         EXPECT_EQ(KeySpans(layer), before);
         EXPECT_EQ(first->GetParent(), key);
     }
+}
+
+// Selected loose art of two separate squares: each square goes to a layer
+// of its own with the new layer's name, as loose art again; the clipboard,
+// text and private data alike, is as it was; pixel snapping and multiple-
+// frame editing come back as they were.
+TEST(SketchViewDistribute, EachSeparateAreaOfLooseArtGetsADefaultNamedLayer)
+{
+    LibraryScene s;
+    TestSketchView view;
+    CPicLayer* layer = s.d.AddLayer({3}, u"L");
+    CPicFrame* key = layer->FindFrame(0);
+    AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
+    AddFilledRect(key, SRECT{4000, 5000, 0, 1000}, kRed);
+    ShapeSimplify(&key->shape);
+    ShapeSelectAll(&key->shape, 1);
+    layer->SetCurrent();
+    view.SetPage(&s.d.scene);
+    ASSERT_TRUE(view.OnUpdateDistributeToLayers());
+    nubraui::clipboard::Content held;
+    held.data["Kesto11Picture"] = {1, 2, 3};
+    held.hasText = true;
+    held.text = u"from elsewhere";
+    nubraui::clipboard::PutContent(held);
+    s.d.doc.SetSnapToPixels(1);
+    view.SetOnionMode(CSketchView::kEditMultiple);
+    const int edgesBefore = key->shape.nEdges;
+
+    view.OnDistributeToLayers();
+    EXPECT_EQ(s.Rows({}), "new[] new[] L[]");
+    EXPECT_EQ(key->shape.nEdges, 0);
+    std::vector<SRECT> areas;
+    int edges = 0;
+    for (CPicObj* row = s.d.content->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* l = row->GetCPicLayerPtr();
+        if (l == layer)
+            continue;
+        CPicFrame* target = l->FindFrame(0);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetFirstChild(), nullptr);
+        EXPECT_TRUE(ShapeHasSelection(&target->shape));
+        edges += target->shape.nEdges;
+        SRECT tight, stroked;
+        ShapeBounds(&target->shape, 0, &tight, &stroked);
+        areas.push_back(tight);
+    }
+    EXPECT_EQ(edges, edgesBefore);
+    ASSERT_EQ(areas.size(), 2u);
+    // The two squares, one per layer, the back one first from the top.
+    EXPECT_NE(areas[0].xmin, areas[1].xmin);
+    for (const SRECT& r : areas)
+        EXPECT_EQ((r.xmax - r.xmin) >> 8, 1000);  // shape units: 1/256 twip
+
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(nubraui::clipboard::GetData("Kesto11Picture", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+    std::u16string text;
+    EXPECT_TRUE(nubraui::clipboard::GetText(text));
+    EXPECT_EQ(text, u"from elsewhere");
+    EXPECT_EQ(s.d.doc.GetSnapToPixels(), 1);
+    EXPECT_EQ(view.GetOnionMode(), CSketchView::kEditMultiple);
+    EXPECT_EQ(s.Steps(), 1);
+    s.d.scene.Undo();
+    EXPECT_EQ(s.Rows({}), "L[]");
+}
+
+// With multiple-frame editing on, Distribute to Keyframes works on the
+// current frame alone, switches the editing back on, and relative frame
+// markers start as many frames earlier as keyframes were made.
+TEST(SketchViewDistribute, KeyframesComeBackToMultipleFrameEditingWithTheMarkersMovedBack)
+{
+    LibraryScene s;
+    TestSketchView view;
+    CPicLayer* layer = s.d.AddLayer({3}, u"L");
+    CPicFrame* key = layer->FindFrame(0);
+    CDocumentPage* ball = s.AddSymbol(u"Ball");
+    s.Place(key, ball)->Select(true, false);
+    s.Place(key, ball)->Select(true, false);
+    layer->SetCurrent();
+    view.SetPage(&s.d.scene);
+    view.SetMarkersFollowPlayhead(true);
+    view.SetOnionMode(CSketchView::kEditMultiple);
+    const int start = view.GetFrameMarkStart();
+    view.OnDistributeToKeyFrames();
+    EXPECT_EQ(KeySpans(layer), "[0..0] [1..1] [2..2]");
+    EXPECT_EQ(view.GetOnionMode(), CSketchView::kEditMultiple);
+    EXPECT_EQ(view.GetFrameMarkStart(), start - 2);
 }
 
 } // namespace

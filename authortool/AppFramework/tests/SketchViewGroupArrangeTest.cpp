@@ -12,7 +12,9 @@
 #include "AppFramework/DocumentPagePreview.h"
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeCurveCommands.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -431,6 +433,40 @@ TEST(SketchViewGroupArrange, BringToFrontChangesTheColourDrawnWhereObjectsOverla
     view.OnMovetofront();
     EXPECT_EQ(frame->GetLastChild(), lower);
     EXPECT_EQ(grab(320, 240), lowerOnly);
+}
+
+} // namespace
+
+namespace {
+
+// With the curve handles shown, Group takes the loose art whose curves are
+// selected (the edges themselves unselected) instead of making an empty
+// group.
+TEST(SketchViewGroupArrange, GroupTakesTheSelectedCurvesWhileCurveHandlesShow)
+{
+    for (bool handles : {true, false}) {
+        SCOPED_TRACE(handles ? "curve handles" : "no curve handles");
+        StageDocument d;
+        CPicLayer* layer = d.AddLayer({1});
+        CPicFrame* frame = layer->FindFrame(0);
+        picshapetest::AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, 0xff0000ffu);
+        ShapeSimplify(&frame->shape);
+        layer->SetCurrent();
+        TestSketchView view;
+        view.SetPage(&d.scene);
+        ASSERT_GT(GetNumBezierCurve(&frame->shape), 0);
+        ShapeBezierSelectAll(&frame->shape, 1);
+        view.SetDisplayBezierCurveHandles(handles);
+        ASSERT_TRUE(view.UpdateGroup());
+        view.OnGroup();
+        CPicShape* group = nullptr;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            group = child->GetCPicShapePtr();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->shape.nEdges > 0, handles);
+        EXPECT_EQ(view.InGroup(), !handles);
+        view.SetDisplayBezierCurveHandles(false);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // exported as bitmaps, the pixel nudge and the snap target under a point.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -574,45 +576,36 @@ TEST(SketchViewTransform, DistortMovesFloatersAndLiftedPartsAsOneStep)
 
 namespace {
 
-class PageKeyCommands : public orrin::uisupport::CommandHandlerBase
+TEST(SketchViewTransform, PageKeysGoToTheFirstPreviousNextAndLastScene)
 {
-public:
-    bool DoHandleCommand(std::int32_t id) override
-    {
-        handled.push_back(id);
-        return true;
-    }
-    std::vector<std::int32_t> handled;
-};
-
-TEST(SketchViewTransform, PageKeysGoThroughTheSceneCommands)
-{
-    auto& registry = orrin::uisupport::CommandRegistry::Get();
-    struct Case {
-        unsigned key;
-        const char16_t* command;
-        int32_t fallback;
-    } cases[] = {
-        {115, u"Goto.First", 30301}, {116, u"Goto.Previous", 30302}, {119, u"Goto.Last", 30303}, {121, u"Goto.Next", 30304}};
-    PageKeyCommands handler;
-    handler.SetAsCurrentCommandHandler(true);
     StageDocument d;
     d.AddLayer({1});
-    TestSketchView view;
-    view.SetPage(&d.scene);
-    for (const Case& c : cases) {
-        if (registry.CommandIDForName(c.command) == 0) {
-            ASSERT_TRUE(registry.RegisterCommand(c.command, c.fallback));
-        }
-        handler.handled.clear();
-        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, false, false));
-        EXPECT_EQ(std::vector<std::int32_t>{registry.CommandIDForName(c.command)}, handler.handled);
-        // With Control (from the text keys) the key is used up, nothing runs.
-        handler.handled.clear();
-        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, true, false));
-        EXPECT_TRUE(handler.handled.empty());
+    std::vector<std::unique_ptr<CDocumentPage>> scenes;
+    CDocumentPage* after = &d.scene;
+    for (int i = 0; i < 3; ++i) {
+        scenes.push_back(std::make_unique<CDocumentPage>(&d.doc));
+        scenes.back()->Create(&d.doc, false);
+        d.doc.AddPage(scenes.back().get(), after);
+        after = scenes.back().get();
     }
-    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
+    TestSketchView view;
+    view.SetPage(scenes[0].get());
+    struct Case {
+        unsigned key;
+        CDocumentPage* expected;
+    } cases[] = {{121, scenes[1].get()}, {116, scenes[0].get()}, {119, scenes[2].get()}, {115, &d.scene}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // With Control (from the text keys) the key is used up, nothing moves.
+        CDocumentPage* before = view.GetPage();
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, true, false));
+        EXPECT_EQ(view.GetPage(), before);
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, false, false));
+        EXPECT_EQ(view.GetPage(), c.expected);
+    }
+    view.SetPage(&d.scene);
+    for (auto& scene : scenes)
+        scene->Orphan();
 }
 
 } // namespace

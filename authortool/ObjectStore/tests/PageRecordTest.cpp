@@ -136,6 +136,33 @@ TEST_F(PageRecordTest, GuidesXmlBothWays)
     EXPECT_TRUE(back.empty());
 }
 
+// The guides read back are dirty; an empty text and a root without guides
+// read nothing; a tolerance of 0 finds no guide.
+TEST_F(PageRecordTest, GuidesXmlReadsNothingFromEmptyTextsAndMarksWhatItReads)
+{
+    VectorOfCGuideLine guides;
+    guides.push_back(CGuideLine(true, 2000));
+    guides.push_back(CGuideLine(false, -310));
+    CString xml;
+    guides.GetXML(xml);
+    EXPECT_EQ(xml.ToUtf8(), "<guidelines>\n<guideline direction=\"v\">100</guideline>\n"
+                            "<guideline direction=\"h\">-15</guideline>\n</guidelines>\n");
+    VectorOfCGuideLine back;
+    ASSERT_TRUE(back.SetXML(xml));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(back[0].IsVertical());
+    EXPECT_EQ(back[0].Location(), 2000);
+    for (const CGuideLine& guide : back)
+        EXPECT_TRUE(guide.IsDirty());
+    EXPECT_EQ(back.Find(SPOINT{2000, 0}, 0), nullptr);
+    EXPECT_EQ(back.Find(SPOINT{2000, 0}, 1), &back[0]);
+    for (const char16_t* text : {u"", u"<guidelines></guidelines>", u"<guidelines/>"}) {
+        VectorOfCGuideLine none;
+        EXPECT_FALSE(none.SetXML(CString(text)));
+        EXPECT_TRUE(none.empty());
+    }
+}
+
 TEST_F(PageRecordTest, ConnectionRules)
 {
     Scene s;

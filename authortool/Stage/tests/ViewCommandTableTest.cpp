@@ -324,7 +324,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab",
           u"Modify.BreakApart", u"Symbol.SwapSymbol",
           u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
@@ -366,7 +366,8 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     int32_t out = 0;
     stage.doc.GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
-    EXPECT_EQ("Reshape", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ("Rotate", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ(180, undo.back().GetEditType());
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.DeselectAll")));
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(Ask(u"Transform.FlipVertical").enabled);
@@ -719,6 +720,19 @@ TEST_F(ViewCommandTableTest, TextRowsFollowTheSelectedTexts)
     EXPECT_FALSE(Ask(u"TextStyle.Subscript").enabled);
     EXPECT_FALSE(Ask(u"TextStyle.Superscript").enabled);
     EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
+    // The Actions panel's focus turns every text row off.
+    auto panel = std::make_shared<TableActionsPanel>();
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    for (const char16_t* name : {u"TextAlign.Left", u"TextSize.Size48", u"LetterSpacing.Reset", u"Text.Scrollable",
+                                 u"TextStyle.FauxBold"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        const Answer a = Ask(name);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+    }
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), false});
+    EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
 }
 
 // Trace Bitmap wants exactly one selected bitmap object: otherwise it is
@@ -793,3 +807,59 @@ TEST_F(ViewCommandTableTest, DocumentSettingsAndThePrimaryEditorRowsReachTheStag
     EXPECT_EQ(u"Edit with Tovani", edit.text);
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.EditWithPrimaryEditor")));
 }
+
+namespace {
+
+// Insert > Scene adds a scene after the shown one; the Go To rows and the
+// scene range walk the scenes; a symbol's timeline disables Insert > Scene.
+TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
+{
+    stage.scene.SetLabel(u"Scene 1");
+    handler->ActivateView(&drawing);
+    EXPECT_FALSE(Ask(u"Goto.Next").enabled);
+    ASSERT_TRUE(Ask(u"Insert.Scene").enabled);
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Insert.Scene")));
+    CDocumentPage* added = view.GetPage();
+    ASSERT_NE(added, &stage.scene);
+    EXPECT_EQ(stage.scene.GetNextPage(), added);
+    EXPECT_TRUE(Ask(u"Goto.Previous").enabled);
+    EXPECT_FALSE(Ask(u"Goto.Next").enabled);
+
+    const Answer first = Ask(u"Goto.Scene");
+    EXPECT_TRUE(first.enabled);
+    EXPECT_FALSE(first.checked);
+    EXPECT_EQ(first.text, u"Scene 1");
+    const int32_t second = handler->GetSceneRangeStart();
+    const Answer next = Ask(second);
+    EXPECT_TRUE(next.checked);
+    EXPECT_EQ(next.text, added->GetName().Str());
+
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Goto.First")));
+    EXPECT_EQ(view.GetPage(), &stage.scene);
+    ASSERT_TRUE(handler->DoHandleCommand(second));
+    EXPECT_EQ(view.GetPage(), added);
+    ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Goto.Previous")));
+    EXPECT_EQ(view.GetPage(), &stage.scene);
+
+    auto* symbol = new CDocumentPage(&stage.doc);
+    symbol->Create(&stage.doc, true);
+    EXPECT_EQ(Ask(u"Edit.EditSymbols").text, u"Edit Symbols");
+    EXPECT_TRUE(Ask(u"View.Pasteboard").enabled);
+    view.SetPage(symbol);
+    EXPECT_FALSE(Ask(u"Insert.Scene").enabled);
+    EXPECT_FALSE(Ask(u"View.Pasteboard").enabled);
+    // In the symbol the row reads "Edit Document" and leads back.
+    const Answer back = Ask(u"Edit.EditSymbols");
+    EXPECT_TRUE(back.enabled);
+    EXPECT_EQ(back.text, u"Edit Document");
+    view.SetPage(&stage.scene);
+    handler->DeactivateView(handler->GetActiveView());
+    handler->ActivateView(nullptr);
+    stage.doc.FreeTransactions(0);
+    for (CDocumentPage* page : {added, symbol}) {
+        page->Orphan();
+        delete page;
+    }
+}
+
+} // namespace

@@ -2575,3 +2575,82 @@ TEST_F(StageTabTest, SwapBitmapBrowseInTheRealWindowSwapsToTheImportedPicture)
         EXPECT_EQ(before, bitmap->GetHeldBits());
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }
+
+namespace {
+
+// In the real window: Select All and Modify > Group make one group of the
+// rectangle and the oval, Insert > Scene adds "Scene 2" and shows it,
+// Go To > Previous comes back; saved and opened again, both are there.
+TEST_F(StageTabTest, AGroupAndANewSceneMadeFromTheMenusAreKeptThroughSave)
+{
+    const fs::path path = CopyOfExample("scenes-tab");
+    auto open = [&] {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        Settle();
+        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    };
+    SketchViewPanel* panel = open();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Modify.Group"));
+    Settle();
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame && frame->GetFirstChild());
+    CPicShape* group = frame->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_TRUE(group && group->IsGroup());
+    EXPECT_EQ(group->GetNext(), nullptr);
+
+    ASSERT_TRUE(Run(u"Insert.Scene"));
+    Settle();
+    CDocumentPage* added = view->GetPage();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetName().ToUtf8(), "Scene 2");
+    EXPECT_EQ(doc->GetFirstPage()->GetNextPage(), added);
+    ASSERT_TRUE(Run(u"Goto.Previous"));
+    Settle();
+    EXPECT_EQ(view->GetPage(), doc->GetFirstPage());
+
+    ASSERT_TRUE(Run(u"File.Save"));
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    panel = open();
+    ASSERT_TRUE(panel);
+    doc = panel->GetDocument().GetSketchDoc();
+    ASSERT_TRUE(doc->GetFirstPage() && doc->GetFirstPage()->GetNextPage());
+    EXPECT_EQ(doc->GetFirstPage()->GetNextPage()->GetName().ToUtf8(), "Scene 2");
+    frame = FirstFrame(doc);
+    ASSERT_TRUE(frame && frame->GetFirstChild());
+    group = frame->GetFirstChild()->GetCPicShapePtr();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_TRUE(group->HasShapeEdges() || group->GetFirstChild());
+    EXPECT_EQ(group->GetNext(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Go To > Return Focus to Stage gives the keyboard focus back to the
+// current stage tab from another widget of the window.
+TEST_F(StageTabTest, ReturnFocusToStageGivesTheStageTabTheKeyboardFocus)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    auto* elsewhere = new QLineEdit(window);
+    elsewhere->show();
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    ASSERT_TRUE(Run(u"Goto.ReturnFocusToStage"));
+    Settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused == panel || panel->isAncestorOf(focused));
+    delete elsewhere;
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Flip, quarter turns and Remove Transform on the stage's selection: the
+// pivot they use, the steps they make, and what Remove Transform keeps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/PenTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A symbol of one 1000-twip square and an instance of it on the stage
+// document's keyframe.
+struct ModifyScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    std::unique_ptr<CDocumentPage> symbol = std::make_unique<CDocumentPage>(&d.doc);
+    CPicSymbol* instance = nullptr;
+    TestSketchView view;
+
+    ModifyScene()
+    {
+        symbol->SetSymbolNumber(1);
+        symbol->SetLabel(u"Square");
+        auto* content = new CPicPage;
+        symbol->SetContent(content);
+        auto* inner = new CPicLayer;
+        content->AddChild(inner, CPicObj::kLast);
+        CPicFrame* key = inner->Create();
+        key->SetDuration(1);
+        AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
+        instance = new CPicSymbol(false);
+        frame->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol.get());
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+    }
+    ~ModifyScene()
+    {
+        d.doc.FreeTransactions(0);
+        CPicObj::sDeleteContext = &d.doc;
+        d.scene.FreeContents();
+        symbol->FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+    // Turned by `degrees`, scaled by `scale`, moved by (tx, ty).
+    void Place(int degrees, SFIXED scale, SCOORD tx, SCOORD ty)
+    {
+        MATRIX m;
+        MatrixIdentity(&m);
+        MatrixScale(&m, scale, scale);
+        if (degrees)
+            MatrixRotate(&m, static_cast<SFIXED>(degrees * fixed1));
+        m.tx = tx;
+        m.ty = ty;
+        instance->SetMatrix(&m);
+    }
+    SPOINT Centre()
+    {
+        CPicBounds bounds;
+        instance->GetBounds(&bounds, false, false);
+        return SPOINT{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 2, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2};
+    }
+    int LastType()
+    {
+        TransactionDescriptor step;
+        return d.doc.GetNextUndoDescriptor(step) ? step.GetEditType() : -1;
+    }
+};
+
+bool ModifyNear(SPOINT a, SPOINT b, int tolerance = 2)
+{
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+// A turned instance with its transformation point off its centre flips and
+// turns about that point: the point stays, the centre moves.
+TEST(SketchViewModify, FlipsAndQuarterTurnsGoAboutTheTransformationPoint)
+{
+    struct Case {
+        const char* name;
+        void (CSketchView::*command)();
+        int type;
+    } cases[] = {
+        {"flip horizontal", &CSketchView::OnFliphorizontal, 184},
+        {"flip vertical", &CSketchView::OnFlipvertical, 184},
+        {"turn left", &CSketchView::OnRotateleft, 180},
+        {"turn right", &CSketchView::OnRotateright, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModifyScene s;
+        s.Place(30, fixed1, 3000, 2000);
+        const SPOINT pivot{3200, 2100};
+        s.instance->SetCenter(&pivot);
+        s.instance->Select(true, true);
+        const SPOINT before = s.Centre();
+        (s.view.*c.command)();
+        EXPECT_EQ(s.LastType(), c.type);
+        SPOINT kept;
+        s.instance->GetCenter(&kept);
+        EXPECT_TRUE(ModifyNear(kept, pivot)) << kept.x << "," << kept.y;
+        EXPECT_FALSE(ModifyNear(s.Centre(), before));
+        s.d.doc.Undo();
+        EXPECT_TRUE(ModifyNear(s.Centre(), before));
+    }
+}
+
+TEST(SketchViewModify, RemoveTransformLeavesTheInstanceUnturnedAtFullSizeWithItsCentre)
+{
+    ModifyScene s;
+    s.Place(45, fixed1 * 2, 4000, 3000);
+    s.instance->Select(true, true);
+    const SPOINT before = s.Centre();
+    ASSERT_TRUE(s.view.CanRemoveTransformOnSelection());
+    s.view.OnModifyRemoveTransform();
+    EXPECT_EQ(s.LastType(), 191);
+    MATRIX m;
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.a, fixed1);
+    EXPECT_EQ(m.d, fixed1);
+    EXPECT_EQ(m.b, 0);
+    EXPECT_EQ(m.c, 0);
+    EXPECT_TRUE(ModifyNear(s.Centre(), before, 20)) << s.Centre().x << "," << s.Centre().y;
+    s.d.doc.Undo();
+    s.instance->GetMatrix(&m);
+    EXPECT_NE(m.b, 0);
+}
+
+// In the fill transform mode only a bitmap fill has a transform to remove.
+TEST(SketchViewModify, RemoveTransformIsNotOfferedForAGradientFill)
+{
+    ModifyScene s;
+    auto* box = AddDrawingBox(s.frame, SRECT{6000, 8000, 0, 2000});
+    // The box's one fill made a linear gradient.
+    ASSERT_GE(box->shape.nFills, 1);
+    box->shape.fills[0].style = SHAPE_FILL::fillLinearGradient;
+    box->shape.fills[0].gradCount = 2;
+    const uint16_t index = 1;
+    const SPOINT inside{7000, 1000};
+    // Another tool than the arrow: the fill transform mode.
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->SetTool(tools->Pen(), 0, 0, 0);
+    s.view.EditFill(box, index, &inside, nullptr);
+    ASSERT_EQ(s.view.GetMode(), 3);
+    ASSERT_EQ(s.view.GetEditFillIndex(), index);
+    EXPECT_FALSE(s.view.CanRemoveTransformOnSelection());
+    // A bitmap fill is offered.
+    box->shape.fills[0].style = SHAPE_FILL::fillBitmap;
+    EXPECT_TRUE(s.view.CanRemoveTransformOnSelection());
+    s.view.SetMode(0);
+    tools->SetTool(tools->Gesture(), 0, 0, 0);
+}
+
+} // namespace
