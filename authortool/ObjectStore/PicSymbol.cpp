@@ -345,6 +345,14 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
 {
     if (!matrix)
         return;
+    // The target of a motion tween span takes a stage edit into its motion.
+    if (CPicObj* parent = GetParent())
+        if (CPicFrame* span = parent->GetCPicFramePtr())
+            if (span->IsMotionObject(true) && !span->IsApplyingMotionObjectTransform() &&
+                span->GetKeyObject() == this) {
+                span->ApplyTransformToMotionObject(matrix, false, false, true, -1, true, false, false);
+                return;
+            }
     Invalidate(kInvalidateSelf);
     SaveUndo();
     MATRIX placed;

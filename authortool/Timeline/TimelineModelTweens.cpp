@@ -12,7 +12,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/MotionObject.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
@@ -81,7 +80,7 @@ bool CanApplyMotionObjectToSelection(CFrameSelectionList* sel, ITextBehavior* te
     bool all = true;
     ForEachSpanOfSelection(sel, [&](CPicFrame* span) {
         any = true;
-        all = all && motionobject::CanApplyMotionObject(span, true, text);
+        all = all && span->CanApplyMotionObject(true, text);
     });
     return any && all;
 }

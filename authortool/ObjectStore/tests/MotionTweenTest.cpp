@@ -1,0 +1,354 @@
+// Motion tween spans: making the motion from the target, evaluating it into
+// in-between records, recomputing them, writing a stage move into the motion
+// and keeping the motion as its description.
+#include <gtest/gtest.h>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionTweenValues.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+
+namespace {
+
+using symboltest::SymbolDocument;
+
+// A scene whose keyframe holds one instance of a one-box symbol, placed at
+// (2000, 1000) twips.
+struct MotionScene {
+    MotionScene(int duration = 20)
+    {
+        symbol = d.AddSymbol(1, {1});
+        instance = d.Place(symbol);
+        MATRIX m{fixed1, 0, 0, fixed1, 2000, 1000};
+        instance->SetMatrix(&m);
+        d.key->SetDuration(duration);
+    }
+    bool Create()
+    {
+        int last = 0;
+        CFrameSelection selection;
+        return d.key->CreateNewMotionObject(nullptr, last, selection);
+    }
+    // The instance's placement at a frame of the span: its own matrix, then
+    // the frame's record.
+    MATRIX PlacedAt(int frame)
+    {
+        d.key->CalcMotionObjectBetween(0, -1);
+        MATRIX own, placed;
+        instance->GetMatrix(&own);
+        CBetweenInfo* record = d.key->GetBetweenInfo(static_cast<unsigned>(frame), 0);
+        if (!record)
+            return own;
+        MatrixConcat(&own, &record->m_matrix, &placed);
+        return placed;
+    }
+    // Moves the instance by (dx, dy) twips with the playhead at `frame`.
+    void MoveAt(int frame, SCOORD dx, SCOORD dy)
+    {
+        d.content->SetCurrentFrame(frame);
+        MATRIX move{fixed1, 0, 0, fixed1, dx, dy};
+        d.Begin();
+        instance->Transform(&move);
+        d.End();
+    }
+
+    SymbolDocument d;
+    CDocumentPage* symbol = nullptr;
+    CPicSymbol* instance = nullptr;
+};
+
+TEST(MotionTweenCreate, LengthensALoneOneFrameSpanToOneSecondOfAtLeastFiveFrames)
+{
+    struct Case {
+        int32_t rate;
+        int frames;
+    } cases[] = {{4 << 16, 5}, {24 << 16, 24}, {static_cast<int32_t>(29.97 * 65536), 29}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        MotionScene s(1);
+        s.d.doc.SetFrameRate(c.rate);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(s.d.key->CreateNewMotionObject(u"", last, selection));
+        EXPECT_EQ(s.d.key->GetDuration(), c.frames);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), static_cast<unsigned>(c.frames));
+        EXPECT_EQ(last, c.frames - 1);
+        EXPECT_EQ(selection.frameCount, c.frames);
+        EXPECT_TRUE(s.d.key->IsMotionObject(true));
+        EXPECT_EQ(s.d.key->GetAnimationCore()->GetLanguageId(), u"en_US");
+        // A second creation on a working span is refused.
+        EXPECT_FALSE(s.d.key->CreateNewMotionObject(u"", last, selection));
+        EXPECT_EQ(last, -1);
+    }
+}
+
+TEST(MotionTweenCreate, KeepsTheSpanLengthAndRefusesAFrameScript)
+{
+    MotionScene s(12);
+    ASSERT_TRUE(s.Create());
+    EXPECT_EQ(s.d.key->GetDuration(), 12);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 12u);
+
+    MotionScene scripted(12);
+    scripted.d.key->Actions().SetActionText(CString("stop();"));
+    EXPECT_FALSE(scripted.Create());
+    EXPECT_FALSE(scripted.d.key->IsMotionObject());
+}
+
+TEST(MotionTweenCreate, WritesTheTargetsScaleAndRotationAtTimeZero)
+{
+    struct Case {
+        const char* name;
+        MATRIX matrix;
+        double scaleX, scaleY, rotation;
+    } cases[] = {
+        {"identity", {fixed1, 0, 0, fixed1, 0, 0}, 100, 100, 0},
+        {"rotated 30", {56756, 32768, -32768, 56756, 0, 0}, 100, 100, 30},
+        {"scaled 50 and 200", {fixed1 / 2, 0, 0, fixed1 * 2, 0, 0}, 50, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionScene s(10);
+        MATRIX m = c.matrix;
+        s.instance->SetMatrix(&m);
+        ASSERT_TRUE(s.Create());
+        KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
+        double sx = 0, sy = 0, r = 0;
+        motion->GetScale(s.d.key->MotionTimeOfFrame(0), sx, sy);
+        motion->Get2DRotation(s.d.key->MotionTimeOfFrame(0), r);
+        EXPECT_NEAR(sx, c.scaleX, 0.05);
+        EXPECT_NEAR(sy, c.scaleY, 0.05);
+        EXPECT_NEAR(r, c.rotation, 0.05);
+        // The first frame gives the target back its own placement.
+        MATRIX after;
+        s.instance->GetMatrix(&after);
+        EXPECT_NEAR(after.a, c.matrix.a, 16);
+        EXPECT_NEAR(after.b, c.matrix.b, 16);
+        EXPECT_NEAR(after.c, c.matrix.c, 16);
+        EXPECT_NEAR(after.d, c.matrix.d, 16);
+    }
+}
+
+TEST(MotionTweenValues, AppendTheirTransformsToAMatrix)
+{
+    struct Case {
+        const char* name;
+        double x, y, scaleX, scaleY, skewX, skewY, rotation;
+        MATRIX expected;
+    } cases[] = {
+        {"nothing", 0, 0, 100, 100, 0, 0, 0, {fixed1, 0, 0, fixed1, 0, 0}},
+        {"zero scale", 0, 0, 0, 100, 0, 0, 0, {655, 0, 0, fixed1, 0, 0}},
+        {"position", 1.5, -2.25, 100, 100, 0, 0, 0, {fixed1, 0, 0, fixed1, 30, -45}},
+        {"half turn", 0, 0, 100, 100, 0, 0, 180, {-fixed1, 0, 0, -fixed1, 0, 0}},
+    };
+    symboltest::Box object("b", SRECT{0, 100, 0, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MATRIX m{fixed1, 0, 0, fixed1, 0, 0};
+        ApplyMotionTweenTransformValuesToMatrix(&object, &m, c.x, c.y, c.scaleX, c.scaleY, c.skewX, c.skewY,
+            c.rotation);
+        EXPECT_NEAR(m.a, c.expected.a, 2);
+        EXPECT_NEAR(m.b, c.expected.b, 2);
+        EXPECT_NEAR(m.c, c.expected.c, 2);
+        EXPECT_NEAR(m.d, c.expected.d, 2);
+        EXPECT_EQ(m.tx, c.expected.tx);
+        EXPECT_EQ(m.ty, c.expected.ty);
+    }
+    // Rotations keep their sign and lose whole turns.
+    MATRIX plus{fixed1, 0, 0, fixed1, 0, 0}, ten{fixed1, 0, 0, fixed1, 0, 0};
+    ApplyMotionTweenTransformValuesToMatrix(&object, &plus, 0, 0, 100, 100, 0, 0, 370.5);
+    MatrixRotate(&ten, static_cast<SFIXED>(10.5 * 65536));
+    EXPECT_NEAR(plus.b, ten.b, 2);
+    MATRIX minus{fixed1, 0, 0, fixed1, 0, 0}, minusTen{fixed1, 0, 0, fixed1, 0, 0};
+    ApplyMotionTweenTransformValuesToMatrix(&object, &minus, 0, 0, 100, 100, 0, 0, -370.5);
+    MatrixRotate(&minusTen, static_cast<SFIXED>(-10.5 * 65536));
+    EXPECT_NEAR(minus.b, minusTen.b, 2);
+    // Nothing without an object or a matrix.
+    MATRIX untouched{fixed1, 0, 0, fixed1, 0, 0};
+    ApplyMotionTweenTransformValuesToMatrix(nullptr, &untouched, 5, 5, 50, 50, 0, 0, 10);
+    EXPECT_TRUE(MatrixIsIdentity(&untouched));
+}
+
+TEST(MotionTweenEvaluation, AMoveAtALaterFrameIsShownInBetween)
+{
+    MotionScene s(11);
+    ASSERT_TRUE(s.Create());
+    s.MoveAt(10, 2000, -1000);
+    KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
+    double x = 0, y = 0;
+    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(10), x, y);
+    EXPECT_NEAR(x, 100, 0.01);
+    EXPECT_NEAR(y, -50, 0.01);
+
+    const MATRIX first = s.PlacedAt(0);
+    const MATRIX middle = s.PlacedAt(5);
+    const MATRIX last = s.PlacedAt(10);
+    EXPECT_EQ(first.tx, 2000);
+    EXPECT_EQ(first.ty, 1000);
+    EXPECT_NEAR(last.tx, 4000, 1);
+    EXPECT_NEAR(last.ty, 0, 1);
+    EXPECT_GT(middle.tx, 2000);
+    EXPECT_LT(middle.tx, 4000);
+    EXPECT_GT(middle.ty, 0);
+    EXPECT_LT(middle.ty, 1000);
+    // The target itself stays where the span starts; the record at frame 0
+    // is the identity.
+    MATRIX own;
+    s.instance->GetMatrix(&own);
+    EXPECT_EQ(own.tx, 2000);
+    EXPECT_TRUE(MatrixIsIdentity(&s.d.key->GetBetweenInfo(0, 0)->m_matrix));
+    EXPECT_TRUE(s.d.key->MotionKeyframeVisible(10));
+    EXPECT_FALSE(s.d.key->MotionKeyframeVisible(5));
+
+    // Undo takes the keyframe away; redo brings it back.
+    s.d.doc.Undo();
+    EXPECT_EQ(s.PlacedAt(10).tx, 2000);
+    s.d.doc.Redo();
+    EXPECT_NEAR(s.PlacedAt(10).tx, 4000, 1);
+}
+
+TEST(MotionTweenEvaluation, AMoveAtTheFirstFrameMovesTheTargetAndKeepsTheRestOfThePath)
+{
+    MotionScene s(11);
+    ASSERT_TRUE(s.Create());
+    s.MoveAt(10, 2000, 0);
+    s.MoveAt(0, 400, 0);
+    EXPECT_EQ(s.PlacedAt(0).tx, 2400);
+    EXPECT_NEAR(s.PlacedAt(10).tx, 4000, 1);
+}
+
+TEST(MotionTweenEvaluation, ComputesOnlyTheRequestedRange)
+{
+    struct Case {
+        int first, last, from, to;
+    } cases[] = {{5, 3, 5, 9}, {12, 3, 0, 3}, {2, 20, 2, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        MotionScene s(10);
+        ASSERT_TRUE(s.Create());
+        s.d.key->SetMotionObjectBetweenFramesInvalidState(true);
+        s.d.key->CalcMotionObjectBetween(c.first, c.last);
+        for (int f = 0; f < 10; ++f)
+            EXPECT_EQ(s.d.key->GetBetweenInfo(static_cast<unsigned>(f), 0)->m_invalid, f < c.from || f > c.to)
+                << "frame " << f;
+    }
+}
+
+TEST(MotionTweenRecalc, AnEditMarksTheFramesBetweenItsNeighbouringKeyframes)
+{
+    MotionScene s(30);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+    motion->SetPosition(span->MotionTimeOfFrame(10), 10, 0, 0);
+    motion->SetPosition(span->MotionTimeOfFrame(20), 20, 0, 0);
+    span->RecalculateMotionObjectFrames(true);
+    struct Case {
+        const char* property;
+        int frame, from, to;
+    } cases[] = {{"Motion_X", 15, 10, 20}, {"Motion_X", 25, 20, 29}, {"Motion_X", 0, 0, 29},
+                 {"Scale_X", 15, 0, 29}, {"Skew_Y", 5, 0, 29}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.frame));
+        span->SetMotionObjectBetweenFramesInvalidState(false);
+        AnimationCore::Properties::AnimationPropertyBase* property =
+            std::string(c.property) == "Motion_X"  ? static_cast<AnimationCore::Properties::AnimationPropertyBase*>(motion->GetXProperty())
+            : std::string(c.property) == "Scale_X" ? motion->GetScaleXProperty()
+                                                   : motion->GetSkewYProperty();
+        span->InvalidateAffectedMotionObjectFrames(property, span->MotionTimeOfFrame(static_cast<unsigned>(c.frame)));
+        for (int f = 0; f < 30; ++f)
+            EXPECT_EQ(span->GetBetweenInfo(static_cast<unsigned>(f), 0)->m_invalid, f >= c.from && f <= c.to)
+                << "frame " << f;
+    }
+    // Recomputing the invalid frames clears every mark.
+    span->RecalcInvalidMotionObjectFrames(false);
+    for (int f = 0; f < 30; ++f)
+        EXPECT_FALSE(span->GetBetweenInfo(static_cast<unsigned>(f), 0)->m_invalid);
+}
+
+TEST(MotionTweenRecalc, ANewFrameRateReachesTheMotion)
+{
+    MotionScene s(10);
+    ASSERT_TRUE(s.Create());
+    KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
+    const auto scale = motion->GetTimeScale();
+    s.d.key->UpdateMotionObjectForNewFrameRate(24 << 16, 24 << 16, false);
+    EXPECT_EQ(motion->GetTimeScale(), scale);
+    s.d.key->UpdateMotionObjectForNewFrameRate(24 << 16, 0, false);
+    EXPECT_EQ(motion->GetTimeScale(), scale);
+    s.d.key->UpdateMotionObjectForNewFrameRate(24 << 16, 30 << 16, true);
+    EXPECT_NE(motion->GetTimeScale(), scale);
+}
+
+TEST(MotionTweenDescription, ASpanReadFromItsDescriptionShowsTheSameMotion)
+{
+    MotionScene s(11);
+    ASSERT_TRUE(s.Create());
+    s.MoveAt(10, 2000, -1000);
+    const CString xml = s.d.key->GetMotionObjectXML();
+    ASSERT_FALSE(xml.IsEmpty());
+
+    MotionScene other(11);
+    other.d.key->SetKeyMode(CPicFrame::kMotionSpan);
+    other.d.key->SetMotionObjectXML(xml);
+    EXPECT_TRUE(other.d.key->IsMotionObject(true));
+    EXPECT_NEAR(other.PlacedAt(10).tx, 4000, 1);
+    EXPECT_NEAR(other.PlacedAt(10).ty, 0, 1);
+
+    // A description the motion refuses leaves a span without a motion and
+    // keeps the text.
+    MotionScene broken(11);
+    broken.d.key->SetKeyMode(CPicFrame::kMotionSpan);
+    broken.d.key->SetMotionObjectXML(CString("<nothing"));
+    EXPECT_FALSE(broken.d.key->IsMotionObject(true));
+    EXPECT_EQ(broken.d.key->GetMotionObjectXML(), CString("<nothing"));
+}
+
+TEST(MotionTweenApply, ReplacesTheMotionAndTakesItsLength)
+{
+    MotionScene source(16);
+    ASSERT_TRUE(source.Create());
+    source.MoveAt(15, 1000, 0);
+    const CString xml = source.d.key->GetMotionObjectXML();
+
+    MotionScene s(4);
+    bool removed = true;
+    ASSERT_TRUE(s.d.key->ApplyMotionObject(xml.GetString(), false, 0, false, &removed, nullptr));
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(s.d.key->GetDuration(), 16);
+    EXPECT_NEAR(s.PlacedAt(15).tx, 3000, 1);
+    EXPECT_FALSE(s.d.key->ApplyMotionObject(u"", false, 0, false, nullptr, nullptr));
+    EXPECT_FALSE(s.d.key->ApplyMotionObject(u"<nothing", false, 0, false, nullptr, nullptr));
+
+    s.d.key->RemoveMotionObject();
+    EXPECT_FALSE(s.d.key->IsMotionObject());
+    MATRIX own;
+    s.instance->GetMatrix(&own);
+    EXPECT_EQ(own.tx, 2000);
+}
+
+TEST(MotionTweenSettings, SimpleRotationAndEase)
+{
+    MotionScene s(10);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    EXPECT_TRUE(span->SetSimpleMotionObjectLinearRotation(true, 1, 90));
+    bool direction = false;
+    unsigned turns = 0, degrees = 0;
+    ASSERT_TRUE(span->GetSimpleMotionObjectLinearRotation(direction, turns, degrees));
+    EXPECT_TRUE(direction);
+    EXPECT_EQ(turns, 1u);
+    EXPECT_EQ(degrees, 90u);
+    EXPECT_TRUE(span->SetSimpleEaseForMotion(50));
+    int strength = 0;
+    ASSERT_TRUE(span->GetSimpleEaseValue(strength));
+    EXPECT_EQ(strength, 50);
+
+    CPicFrame plain;
+    EXPECT_FALSE(plain.GetSimpleEaseValue(strength));
+    EXPECT_FALSE(plain.SetSimpleEaseForMotion(10));
+    EXPECT_EQ(plain.GetTotalMotionObjectFrames(), 0u);
+}
+
+} // namespace
