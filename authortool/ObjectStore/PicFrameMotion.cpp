@@ -93,7 +93,12 @@ bool CPicFrame::IsMotionObject(bool withMotion)
 
 CKestoAnimationCore* CPicFrame::GetAnimationCore()
 {
-    if (GetSpanType() != kMotionSpan || !m_motionData)
+    if (GetSpanType() != kMotionSpan)
+        return nullptr;
+    // A binary record sets the key mode as it stands, without the data.
+    if (!m_motionData && !m_motionXml.IsEmpty())
+        AllocateMotionObjectData();
+    if (!m_motionData)
         return nullptr;
     if (!m_motionData->motion && !m_motionXml.IsEmpty() && !m_motionData->descriptionRefused) {
         // A span read from a document, or whose step was undone, keeps its
@@ -126,7 +131,10 @@ CPicObj* CPicFrame::GetMotionTargetObject()
 bool CPicFrame::CanApplyMotionObject(bool checkContent, ITextBehavior* editedText)
 {
     const int type = GetSpanType();
-    if (IsFrameEmpty() || (type != kStatic && type != kMotionSpan) || (type == kMotionSpan && !GetAnimationCore()))
+    // Empty: the frame's emptiness mark, unless content arrived since it
+    // was last brought up to date.
+    const bool empty = IsFrameEmpty() && !GetFirstChild() && !HasShapeEdges();
+    if (empty || (type != kStatic && type != kMotionSpan) || (type == kMotionSpan && !GetAnimationCore()))
         return false;
     if (!checkContent)
         return !(editedText && editedText->Empty());

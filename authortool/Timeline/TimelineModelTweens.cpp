@@ -80,7 +80,10 @@ bool CanApplyMotionObjectToSelection(CFrameSelectionList* sel, ITextBehavior* te
     bool all = true;
     ForEachSpanOfSelection(sel, [&](CPicFrame* span) {
         any = true;
-        all = all && span->CanApplyMotionObject(true, text);
+        // The content is checked when the tween is made (loose drawing is
+        // offered a conversion to a symbol then); here the keyframe must be
+        // able to take a motion at all.
+        all = all && span->CanApplyMotionObject(false, text);
     });
     return any && all;
 }
