@@ -529,6 +529,30 @@ public:
     void ApplyTransformToMotionObject(MATRIX* transform, bool preTransform, bool moveTarget, bool recalculate,
         int frameIndex, bool saveUndo, bool clampToSpan, bool onlyWithSubselection);
     bool IsApplyingMotionObjectTransform() const { return m_motionData && m_motionData->applyingTransform; }
+    // Queries for the script export of the motion (PicFrameMotionQueries.cpp):
+    // values from the span's first frame to its last, one a frame, joined by
+    // ",". Transform and colour effect properties by id ("Motion_X" ...;
+    // scales and colour percentages as fractions), filter properties of the
+    // filter at an index (strengths as fractions, flags and kinds as words),
+    // filter colours as "0xRRGGBB" with their alphas apart, gradients one
+    // bracketed list of stops a frame.
+    void MotionGetPropertyValues(const CString& name, CString& out);
+    void MotionGetFilterPropertyValues(int filterIndex, const CString& name, CString& out);
+    void MotionGetFilterColorValues(int filterIndex, const CString& name, CString& alphas, CString& colours);
+    void MotionGetFilterGradientValues(int filterIndex, const CString& name, CString& alphas, CString& colours,
+        CString& ratios, int& stopCount);
+    // The target's settings: blend mode (255 for none), caching, opaque
+    // background (0 for none), visibility.
+    unsigned char MotionGetBlendMode();
+    bool MotionGetCacheAsBitmap();
+    int MotionGetCacheAsBitmapOpaqueBackground();
+    bool MotionGetVisible();
+    // 0 none, 1 brightness, 2 tint, 3 alpha, 4 advanced.
+    int MotionGetColorTransformMode();
+    int MotionGetNumberOfFilters();
+    // The filter kind at the index (the SWF filter id), -1 for none.
+    int MotionGetFilterType(int filterIndex);
+    bool HasTweenInstanceName() const;
     // Transforming the keyframe moves a motion tween span's target itself
     // (with the whole span), adding no keyframe.
     void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;

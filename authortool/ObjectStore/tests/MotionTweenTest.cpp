@@ -352,3 +352,91 @@ TEST(MotionTweenSettings, SimpleRotationAndEase)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MotionTweenQueries, PropertiesGiveOneValueAFrame)
+{
+    MotionScene s(3);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+    // Sampling runs to the last keyframe.
+    ASSERT_TRUE(motion->SetScaleX(span->MotionTimeOfFrame(2), 50));
+    struct Case {
+        const char16_t* name;
+        const char* expected;
+    } cases[] = {{u"Motion_Z", ""}, {u"Scale_X", "1,0.75,0.5"}, {u"Alpha_Amount", ""}, {u"Nothing", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        CString out;
+        span->MotionGetPropertyValues(CString(c.name), out);
+        EXPECT_EQ(out.ToUtf8(), c.expected);
+    }
+    CString rotation;
+    span->MotionGetPropertyValues(CString(u"Rotation_Z"), rotation);
+    EXPECT_EQ(rotation.ToUtf8().substr(0, 1), "0");
+
+    ASSERT_TRUE(motion->SetColorTransform(u"Tint_ColorXform"));
+    KestoMotion::BasicRGBAColor red;
+    red.SetColor(0xFF, 0x10, 0x00, 0x80);
+    ASSERT_TRUE(motion->SetTintValues(span->MotionTimeOfFrame(0), 50, red));
+    EXPECT_EQ(span->MotionGetColorTransformMode(), 2);
+    CString alpha, tint;
+    span->MotionGetPropertyValues(CString(u"Alpha_Amount"), alpha);
+    span->MotionGetPropertyValues(CString(u"Tint_Color"), tint);
+    EXPECT_TRUE(alpha.IsEmpty());
+    EXPECT_EQ(tint.ToUtf8().substr(0, 8), "0xFF1000");
+}
+
+TEST(MotionTweenQueries, FiltersGiveTheirValuesKindsAndWords)
+{
+    MotionScene s(3);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+    EXPECT_EQ(span->MotionGetNumberOfFilters(), 0);
+    EXPECT_EQ(span->MotionGetFilterType(0), -1);
+    unsigned index = 0;
+    ASSERT_TRUE(motion->AddFilter(u"DropShadow_Filter", index));
+    KestoMotion::BasicRGBAColor black;
+    ASSERT_TRUE(motion->SetDropShadowFilterValues(0, span->MotionTimeOfFrame(0), 4, 4, 150, 45, 4, black, false,
+        false, false, 3));
+    EXPECT_EQ(span->MotionGetNumberOfFilters(), 1);
+    EXPECT_EQ(span->MotionGetFilterType(0), 0);
+    EXPECT_EQ(span->MotionGetFilterType(5), -1);
+    struct Case {
+        const char16_t* name;
+        const char* expected;
+    } cases[] = {{u"DropShadow_Strength", "1.5"}, {u"DropShadow_Quality", "BitmapFilterQuality.HIGH"},
+                 {u"DropShadow_Knockout", "false"}, {u"DropShadow_Color", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        CString out;
+        span->MotionGetFilterPropertyValues(0, CString(c.name), out);
+        EXPECT_EQ(out.ToUtf8().substr(0, std::string(c.expected).size()), c.expected);
+        EXPECT_EQ(out.IsEmpty(), *c.expected == 0);
+    }
+    CString alphas, colours;
+    span->MotionGetFilterColorValues(0, CString(u"GradientGlow_Gradient"), alphas, colours);
+    EXPECT_TRUE(alphas.IsEmpty() && colours.IsEmpty());
+    span->MotionGetFilterColorValues(0, CString(u"DropShadow_Color"), alphas, colours);
+    EXPECT_EQ(colours.ToUtf8().substr(0, 8), "0x000000");
+    EXPECT_EQ(alphas.ToUtf8().substr(0, 1), "1");
+}
+
+TEST(MotionTweenQueries, TargetSettingsAnswerTheirDefaultsWithoutAMotion)
+{
+    CPicFrame plain;
+    EXPECT_EQ(plain.MotionGetBlendMode(), 255);
+    EXPECT_FALSE(plain.MotionGetCacheAsBitmap());
+    EXPECT_EQ(plain.MotionGetCacheAsBitmapOpaqueBackground(), 0);
+    EXPECT_TRUE(plain.MotionGetVisible());
+    EXPECT_EQ(plain.MotionGetColorTransformMode(), 0);
+    CString out(u"kept");
+    plain.MotionGetPropertyValues(CString(u"Motion_X"), out);
+    EXPECT_EQ(out, CString(u"kept"));
+    EXPECT_FALSE(plain.HasTweenInstanceName());
+}
+
+} // namespace
