@@ -553,6 +553,12 @@ public:
     // The filter kind at the index (the SWF filter id), -1 for none.
     int MotionGetFilterType(int filterIndex);
     bool HasTweenInstanceName() const;
+    // The name under which exported code addresses the target: a movie clip,
+    // button or text its own (with `assign`, one made up from its library
+    // name or "Text" and the document's name counter when it has none, and
+    // given to it), a graphic instance its library name. With `assign` the
+    // counter moves on. False without a target.
+    bool GetMotionTargetInstanceName(CString& name, bool assign);
     // Transforming the keyframe moves a motion tween span's target itself
     // (with the whole span), adding no keyframe.
     void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;

@@ -13,7 +13,12 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "revozodod/Locale.h"
 
 namespace AU = AnimationCore::Utilities;
 using AnimationCore::DataTypes::BasicColorGradient;
@@ -306,4 +311,66 @@ int CPicFrame::MotionGetFilterType(int filterIndex)
 bool CPicFrame::HasTweenInstanceName() const
 {
     return !m_tweenInstanceName.IsEmpty();
+}
+
+namespace {
+
+// The localised pattern with its placeholders "@0" (and "@1") filled.
+std::u16string MotionFillPattern(const char* key, const std::u16string& first, const std::u16string& second = {})
+{
+    std::u16string text = revozodod::config::Localizer::Get().GetLocalizedString(key);
+    if (const size_t at = text.find(u"@0"); at != std::u16string::npos)
+        text.replace(at, 2, first);
+    if (const size_t at = text.find(u"@1"); at != std::u16string::npos)
+        text.replace(at, 2, second);
+    return text;
+}
+
+std::u16string WithoutBlanks(const CString& text)
+{
+    std::u16string out;
+    for (const char16_t* c = text.GetString(); c && *c; ++c)
+        if (*c != u' ')
+            out += *c;
+    return out;
+}
+
+} // namespace
+
+bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
+{
+    CPicObj* target = GetMotionTargetObject();
+    if (!target)
+        return false;
+    CSketchDoc* doc = OwnerDoc();
+    const bool counting = assign && doc;
+    const std::u16string number = MotionFillPattern("$$$/IDS_NUMBERONLY=@0",
+        CString::FromUtf8(std::to_string(counting ? static_cast<int>(doc->GetStoredCounter()) : -1)).GetString());
+    auto numbered = [&](const std::u16string& base) {
+        return CString(MotionFillPattern("$$$/IDS_INSTANCENAME_ID=@0_@1", base, number).c_str());
+    };
+    if (auto* instance = dynamic_cast<CPicSymbol*>(target)) {
+        CString library;
+        if (CDocumentPage* page = instance->GetLibraryPage())
+            page->GetNameForLibrary(library);
+        if (instance->GetBehavior() == 0) {
+            // A graphic instance has no name of its own: its library name.
+            name = counting ? numbered(WithoutBlanks(library)) : CString(WithoutBlanks(library).c_str());
+        } else {
+            name = instance->GetInstanceName();
+            if (name.IsEmpty() && counting) {
+                name = numbered(WithoutBlanks(library));
+                instance->SetInstanceName(name);
+            }
+        }
+    } else if (auto* text = dynamic_cast<CPicText*>(target)) {
+        text->GetPIInstanceName(name);
+        if (name.IsEmpty() && counting) {
+            name = numbered(revozodod::config::Localizer::Get().GetLocalizedString("$$$/IDS_PI_TEXT=Text"));
+            text->SetPIInstanceName(name);
+        }
+    }
+    if (counting)
+        doc->SetStoredCounter(static_cast<uint16_t>(doc->GetStoredCounter() + 1));
+    return true;
 }

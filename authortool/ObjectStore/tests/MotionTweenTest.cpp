@@ -440,3 +440,37 @@ TEST(MotionTweenQueries, TargetSettingsAnswerTheirDefaultsWithoutAMotion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MotionTweenQueries, AnUnnamedTargetIsNamedFromItsLibraryItemAndTheCounter)
+{
+    MotionScene s(3);
+    s.symbol->SetLabel(u"My Clip");
+    s.instance->SetBehavior(2);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    s.d.doc.SetStoredCounter(3);
+    CString name;
+    ASSERT_TRUE(span->GetMotionTargetInstanceName(name, false));
+    EXPECT_TRUE(name.IsEmpty());
+    EXPECT_EQ(s.d.doc.GetStoredCounter(), 3);
+    ASSERT_TRUE(span->GetMotionTargetInstanceName(name, true));
+    EXPECT_EQ(name.ToUtf8(), "MyClip_3");
+    EXPECT_EQ(s.instance->GetInstanceName().ToUtf8(), "MyClip_3");
+    EXPECT_EQ(s.d.doc.GetStoredCounter(), 4);
+    CString again;
+    ASSERT_TRUE(span->GetMotionTargetInstanceName(again, true));
+    EXPECT_EQ(again.ToUtf8(), "MyClip_3");
+    EXPECT_EQ(s.d.doc.GetStoredCounter(), 5);
+
+    // A graphic instance has only its library name.
+    s.instance->SetBehavior(0);
+    CString graphic;
+    ASSERT_TRUE(span->GetMotionTargetInstanceName(graphic, false));
+    EXPECT_EQ(graphic.ToUtf8(), "MyClip");
+    CPicFrame plain;
+    EXPECT_FALSE(plain.GetMotionTargetInstanceName(graphic, true));
+}
+
+} // namespace
