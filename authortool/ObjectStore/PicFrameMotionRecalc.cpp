@@ -64,9 +64,13 @@ void CPicFrame::RecalculateMotionObjectFrameRange(unsigned first, unsigned last)
     }
     const unsigned frames = MotionFrames(motion);
     const unsigned m = frames > 0 ? frames - 1 : 0;
-    // The records stay: the motion is not marked changed.
+    // The records stay: the motion is not marked changed here, and the mark
+    // an edit left does not drop them either.
+    const bool partial = m_motionData->partialRecalculation;
+    m_motionData->partialRecalculation = true;
     Invalidate(kInvalidateSelf);
     InvalidateFlag(2);
+    m_motionData->partialRecalculation = partial;
     MarkTargetFilterBitmapDirty(this, motion);
     const unsigned start = first == 0 || first > m ? 0 : first;
     const unsigned end = last > m || last < start ? m : last;

@@ -265,6 +265,14 @@ TEST(MotionTweenRecalc, AnEditMarksTheFramesBetweenItsNeighbouringKeyframes)
     span->RecalcInvalidMotionObjectFrames(false);
     for (int f = 0; f < 30; ++f)
         EXPECT_FALSE(span->GetBetweenInfo(static_cast<unsigned>(f), 0)->m_invalid);
+
+    // An edit at frame 15 recomputes 10 to 20 in the records as they are.
+    span->GetBetweenInfo(25, 0)->m_reserved = 7;
+    motion->SetPosition(span->MotionTimeOfFrame(15), 30, 0, 0);
+    span->InvalidateAffectedMotionObjectFrames(motion->GetXProperty(), span->MotionTimeOfFrame(15));
+    span->RecalcInvalidMotionObjectFrames(true);
+    EXPECT_EQ(span->GetBetweenInfo(25, 0)->m_reserved, 7);
+    EXPECT_NEAR(s.PlacedAt(15).tx, 2000 + 600, 1);
 }
 
 TEST(MotionTweenRecalc, ANewFrameRateReachesTheMotion)
