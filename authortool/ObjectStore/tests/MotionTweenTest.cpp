@@ -482,3 +482,92 @@ TEST(MotionTweenQueries, AnUnnamedTargetIsNamedFromItsLibraryItemAndTheCounter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MotionTweenCreate, AOneFrameSpanFollowedByAnotherKeepsOneFrame)
+{
+    MotionScene s(1);
+    CPicObj* layer = s.d.key->GetParent();
+    auto* next = new CPicFrame;
+    layer->AddChild(next, CPicObj::kLast);
+    next->SetDuration(4);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(s.d.key->CreateNewMotionObject(nullptr, last, selection));
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(s.d.key->GetDuration(), 1);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 1u);
+}
+
+TEST(MotionTweenCreate, OnlyAKeyframeWithOneTweenableObjectTakesAMotion)
+{
+    struct Case {
+        const char* name;
+        int instances;
+        int spanType;
+        bool check;
+        bool expected;
+    } cases[] = {
+        {"one instance", 1, CPicFrame::kStatic, true, true},
+        {"two instances", 2, CPicFrame::kStatic, true, false},
+        {"two instances, content not checked", 2, CPicFrame::kStatic, false, true},
+        {"empty", 0, CPicFrame::kStatic, false, false},
+        {"classic tween", 1, CPicFrame::kClassicTween, true, false},
+        {"motion span without a motion", 1, CPicFrame::kMotionSpan, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        CDocumentPage* symbol = d.AddSymbol(1, {1});
+        for (int i = 0; i < c.instances; ++i)
+            d.Place(symbol);
+        if (c.spanType != CPicFrame::kStatic)
+            d.key->SetKeyMode((d.key->GetKeyMode() & ~0xFF) | c.spanType);
+        EXPECT_EQ(d.key->CanApplyMotionObject(c.check, nullptr), c.expected);
+    }
+}
+
+TEST(MotionTweenApply, EndingAtTheCurrentPositionMovesThePath)
+{
+    MotionScene source(11);
+    ASSERT_TRUE(source.Create());
+    source.MoveAt(10, 2000, 1000);  // (100, 50) pixels
+    const CString xml = source.d.key->GetMotionObjectXML();
+
+    MotionScene s(11);
+    ASSERT_TRUE(s.d.key->ApplyMotionObject(xml.GetString(), false, 0, true, nullptr, nullptr));
+    KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
+    double x = 1, y = 1;
+    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(10), x, y);
+    EXPECT_NEAR(x, 0, 0.01);
+    EXPECT_NEAR(y, 0, 0.01);
+    motion->Get2DPosition(s.d.key->MotionTimeOfFrame(0), x, y);
+    EXPECT_NEAR(x, -100, 0.01);
+    EXPECT_NEAR(y, -50, 0.01);
+}
+
+TEST(MotionTweenSettings, SimpleLinearRotationsReadTheirDirectionTurnsAndDegrees)
+{
+    struct Case {
+        double from, to;
+        bool direction;
+        unsigned turns, degrees;
+    } cases[] = {{0, 450, true, 1, 90}, {90, -200, false, 0, 290}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        MotionScene s(10);
+        ASSERT_TRUE(s.Create());
+        KestoMotion::CKestoAnimationCore* motion = s.d.key->GetAnimationCore();
+        ASSERT_TRUE(motion->SetRotationZ(s.d.key->MotionTimeOfFrame(0), c.from));
+        ASSERT_TRUE(motion->SetRotationZ(s.d.key->MotionTimeOfFrame(9), c.to));
+        bool direction = !c.direction;
+        unsigned turns = 99, degrees = 999;
+        ASSERT_TRUE(s.d.key->GetSimpleMotionObjectLinearRotation(direction, turns, degrees));
+        EXPECT_EQ(direction, c.direction);
+        EXPECT_EQ(turns, c.turns);
+        EXPECT_EQ(degrees, c.degrees);
+    }
+}
+
+} // namespace
