@@ -306,8 +306,11 @@ public:
     void SetMotionObjectXML(const CString& xml);
     uint32_t GetVisibleAnimationKeyframes() const { return m_motionFlags; }
     void SetVisibleAnimationKeyframes(uint32_t flags) { m_motionFlags = flags; }
-    const CString& GetTweenInstanceName() const { return m_tweenInstanceName; }
-    void SetTweenInstanceName(const CString& name) { m_tweenInstanceName = name; }
+    // The name of the span's tween for exported code: null on a frame that
+    // is not a motion tween with its motion, where setting changes nothing
+    // (null empties it). No undo: callers record the frame first.
+    const char16_t* GetTweenInstanceName();
+    void SetTweenInstanceName(const char16_t* name);
 
     // The posed object's matrix per frame of a pose span, one list per
     // in-between array.

@@ -313,6 +313,17 @@ bool CPicFrame::HasTweenInstanceName() const
     return !m_tweenInstanceName.IsEmpty();
 }
 
+const char16_t* CPicFrame::GetTweenInstanceName()
+{
+    return GetAnimationCore() ? m_tweenInstanceName.GetString() : nullptr;
+}
+
+void CPicFrame::SetTweenInstanceName(const char16_t* name)
+{
+    if (GetAnimationCore())
+        m_tweenInstanceName = name ? CString(name) : CString();
+}
+
 namespace {
 
 // The localised pattern with its placeholders "@0" (and "@1") filled.

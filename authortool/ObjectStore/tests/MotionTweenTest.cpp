@@ -445,6 +445,19 @@ TEST(MotionTweenQueries, TargetSettingsAnswerTheirDefaultsWithoutAMotion)
     plain.MotionGetPropertyValues(CString(u"Motion_X"), out);
     EXPECT_EQ(out, CString(u"kept"));
     EXPECT_FALSE(plain.HasTweenInstanceName());
+    plain.SetTweenInstanceName(u"ignored");
+    EXPECT_EQ(plain.GetTweenInstanceName(), nullptr);
+    EXPECT_FALSE(plain.HasTweenInstanceName());
+
+    MotionScene s(3);
+    ASSERT_TRUE(s.Create());
+    ASSERT_NE(s.d.key->GetTweenInstanceName(), nullptr);
+    EXPECT_EQ(*s.d.key->GetTweenInstanceName(), u'\0');
+    s.d.key->SetTweenInstanceName(u"tween1");
+    EXPECT_TRUE(s.d.key->HasTweenInstanceName());
+    EXPECT_EQ(std::u16string(s.d.key->GetTweenInstanceName()), u"tween1");
+    s.d.key->SetTweenInstanceName(nullptr);
+    EXPECT_FALSE(s.d.key->HasTweenInstanceName());
 }
 
 } // namespace
