@@ -173,9 +173,11 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     const int current = GetSpanType();
     if (type == current)
         return;
-    if (current == kMotionSpan)
+    if (current == kMotionSpan) {
+        // The motion goes with its description (undo keeps its own copy).
         m_motionData.reset();
-    else if (current == kClassicTween)
+        m_motionXml = CString();
+    } else if (current == kClassicTween)
         m_easeArray.reset();
     switch (type) {
     case kClassicTween:

@@ -331,6 +331,10 @@ TEST(MotionTweenApply, ReplacesTheMotionAndTakesItsLength)
 
     s.d.key->RemoveMotionObject();
     EXPECT_FALSE(s.d.key->IsMotionObject());
+    // A span made a motion tween again starts without the old motion.
+    s.d.key->SetKeyMode((s.d.key->GetKeyMode() & ~0xFF) | CPicFrame::kMotionSpan);
+    EXPECT_FALSE(s.d.key->IsMotionObject(true));
+    s.d.key->SetToStatic();
     MATRIX own;
     s.instance->GetMatrix(&own);
     EXPECT_EQ(own.tx, 2000);
@@ -581,6 +585,29 @@ TEST(MotionTweenSettings, SimpleLinearRotationsReadTheirDirectionTurnsAndDegrees
         EXPECT_EQ(turns, c.turns);
         EXPECT_EQ(degrees, c.degrees);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MotionTweenCreate, UndoAndRedoTakeTheMotionAwayAndBringItBack)
+{
+    MotionScene s(11);
+    s.d.Begin();
+    s.d.key->SaveUndo();
+    ASSERT_TRUE(s.Create());
+    s.d.End();
+    s.MoveAt(10, 2000, 0);
+    s.d.doc.Undo();
+    s.d.doc.Undo();
+    EXPECT_FALSE(s.d.key->IsMotionObject());
+    EXPECT_TRUE(s.d.key->GetMotionObjectXML().IsEmpty());
+    s.d.doc.Redo();
+    ASSERT_TRUE(s.d.key->IsMotionObject(true));
+    EXPECT_EQ(s.PlacedAt(10).tx, 2000);
+    s.d.doc.Redo();
+    EXPECT_NEAR(s.PlacedAt(10).tx, 4000, 1);
 }
 
 } // namespace
