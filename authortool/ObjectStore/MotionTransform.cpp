@@ -1,16 +1,57 @@
 #include "ObjectStore/MotionTransform.h"
 
+#include "ObjectStore/PicFrame.h"
+
 namespace {
 
 MotionTransform& DefaultMotionTransform()
 {
-    static MotionTransform none;
-    return none;
+    static MotionTransform frames;
+    return frames;
 }
 
 MotionTransform* g_motionTransform = nullptr;
 
+// The motion tween span whose target `object` is, or null.
+CPicFrame* SpanOfMotionTarget(CPicObj* object)
+{
+    CPicObj* parent = object ? object->GetParent() : nullptr;
+    CPicFrame* span = parent ? parent->GetCPicFramePtr() : nullptr;
+    return span && span->IsMotionObject(true) && span->GetKeyObject() == object ? span : nullptr;
+}
+
 } // namespace
+
+bool MotionTransform::IsApplyingMotionObjectTransform(CPicFrame* span)
+{
+    return span && span->IsApplyingMotionObjectTransform();
+}
+
+bool MotionTransform::ApplyTransformToMotionObject(CPicFrame* span, CPicObj* target, MATRIX* m, bool pre)
+{
+    if (!span || !m || SpanOfMotionTarget(target) != span)
+        return false;
+    span->ApplyTransformToMotionObject(m, pre, false, true, -1, true, false, false);
+    return true;
+}
+
+bool MotionTransform::GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsigned frameOffset, bool current)
+{
+    CPicFrame* span = SpanOfMotionTarget(target);
+    if (!span || !out)
+        return false;
+    const int offset = current ? span->GetPlayheadFrame() - span->FrameNum() : static_cast<int>(frameOffset);
+    if (offset < 0 || offset >= span->GetDuration())
+        return false;
+    span->CalcMotionObjectBetween(0, -1);
+    MATRIX own;
+    target->GetMatrix(&own);
+    *out = own;
+    if (CBetweenInfo* record = span->GetBetweenInfo(static_cast<unsigned>(offset), 0))
+        if (offset > 0)
+            MatrixConcat(&own, &record->m_matrix, out);
+    return true;
+}
 
 MotionTransform& GetMotionTransform()
 {

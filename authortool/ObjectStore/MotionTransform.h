@@ -1,8 +1,7 @@
 // What a stage object in a motion tween span asks of the tween: the tween
 // takes the transforms that tools apply to its target object, and gives the
-// target's matrix at a frame. The motion tween subsystem installs its
-// implementation; until it does, the default one takes nothing (the object
-// transforms itself) and gives no matrix (the object's own one counts).
+// target's matrix at a frame. The answers come from the span's motion
+// (CPicFrame); tests may install an implementation of their own.
 #pragma once
 
 #include "playerengine/Geometry.h"
@@ -17,26 +16,19 @@ public:
 
     // True while the tween of `span` applies a transform to its target, so
     // that the target's own transform must run.
-    virtual bool IsApplyingMotionObjectTransform(CPicFrame* /*span*/) { return false; }
+    virtual bool IsApplyingMotionObjectTransform(CPicFrame* span);
     // Hands `m` to the tween of `span` (with `pre`, before the target's
-    // matrix); true when the tween took it.
-    virtual bool ApplyTransformToMotionObject(CPicFrame* /*span*/, CPicObj* /*target*/, MATRIX* /*m*/,
-                                              bool /*pre*/)
-    {
-        return false;
-    }
+    // matrix); true when the tween took it (`target` is the span's target
+    // and the span has a motion).
+    virtual bool ApplyTransformToMotionObject(CPicFrame* span, CPicObj* target, MATRIX* m, bool pre);
     // The target's matrix at `frameOffset` into its span (at the current
     // frame when `current`); false when the tween gives none.
-    virtual bool GetAnimationXFormMatrix(CPicObj* /*target*/, MATRIX* /*out*/, unsigned /*frameOffset*/,
-                                         bool /*current*/)
-    {
-        return false;
-    }
+    virtual bool GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsigned frameOffset, bool current);
     // The motion of `span` animates 3D properties.
     virtual bool Has3DMotionProperties(CPicFrame* /*span*/) { return false; }
 };
 
-// The installed implementation (the default one until another is set).
+// The installed implementation (the one above until another is set).
 MotionTransform& GetMotionTransform();
 // Installs `motion` (null: the default); answers the previous one.
 MotionTransform* SetMotionTransform(MotionTransform* motion);

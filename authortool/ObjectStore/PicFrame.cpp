@@ -1,5 +1,8 @@
 #include "ObjectStore/PicFrame.h"
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AnimationCore/src/utilities/TimeUtilities.h"
+
 #include <algorithm>
 
 #include "ObjectStore/MorphShape.h"
@@ -92,6 +95,17 @@ void CPicFrame::SetDuration(int n, bool keepMotionPath)
     InvalidateBetween();
     SaveUndo();
     m_duration = n;
+    // A motion tween span's motion lasts as long as the span.
+    if (KestoMotion::CKestoAnimationCore* motion = n > 0 ? GetAnimationCore() : nullptr)
+        if (GetTotalMotionObjectFrames() != static_cast<unsigned>(n)) {
+            AnimationCore::Utilities::CRationalTime duration =
+                AnimationCore::Utilities::ConvertTotalFramesToRationalTime(static_cast<unsigned>(n), motion->GetTimeScale());
+            AnimationCore::Utilities::SnapTimeToFrameBoundry(duration);
+            motion->SetDuration(duration, false);
+            ClearMotionPathShape();
+            DeleteBetweenFrameData();
+            m_betweenCount = -1;
+        }
     if (CPicLayer* layer = Layer()) {
         layer->FrameChanged();
         layer->InvalFrames();
@@ -140,6 +154,8 @@ void CPicFrame::StoreKeyMode(int32_t word)
 
 void CPicFrame::Invalidate(int kind)
 {
+    if (m_motionData && m_motionData->calculating)
+        return;
     InvalidateBetween();
     // The span before this keyframe tweens towards its content; a guide
     // layer's frames steer the spans of the layers it guides.
@@ -157,9 +173,11 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     const int current = GetSpanType();
     if (type == current)
         return;
-    if (current == kMotionSpan)
+    if (current == kMotionSpan) {
+        // The motion goes with its description (undo keeps its own copy).
         m_motionData.reset();
-    else if (current == kClassicTween)
+        m_motionXml = CString();
+    } else if (current == kClassicTween)
         m_easeArray.reset();
     switch (type) {
     case kClassicTween:
@@ -170,7 +188,7 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     case kMotionSpan:
         if (!m_betweenInfo)
             m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
-        m_motionData = std::make_unique<CPicFrameMotionData>();
+        AllocateMotionObjectData();
         break;
     case kStatic:
     case kShapeTween:

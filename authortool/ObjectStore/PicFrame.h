@@ -22,7 +22,7 @@
 #include "ObjectStore/PicShape.h"
 #include "Dialogs/CustomEase.h"
 #include "ObjectStore/BetweenInfo.h"
-#include "ObjectStore/standin/FrameTweenData.h"
+#include "ObjectStore/MotionObjectFrameData.h"
 #include "ObjectStore/SoundFrameData.h"
 #include "ObjectStore/ActionContainer.h"
 #include "History/Undo.h"
@@ -36,6 +36,15 @@ class CDraw;
 class CObList;
 class CPicFrameUndoItem;
 class CPicLayer;
+class CFrameSelection;
+class ColorTransformExtended;
+class ITextBehavior;
+namespace KestoMotion {
+class CKestoAnimationCore;
+}
+namespace AnimationCore::Properties {
+class AnimationPropertyBase;
+}
 
 namespace wadr {
 class CXKFrameAttributes;
@@ -155,7 +164,7 @@ public:
     // tweens none.
     void AdjustMembersForKeyModechange(int32_t word);
     CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
-    CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
+    CMotionObjectFrameData* GetMotionData() const { return m_motionData.get(); }
     // Drops the cached motion path shape of a motion tween span.
     void ClearMotionPathShape();
 
@@ -289,13 +298,19 @@ public:
     void StoreMorphShape(CArchive& ar);
     void LoadMorphShape(CArchive& ar);
 
-    // The motion of a motion tween span, kept as its description.
-    const CString& GetMotionObjectXML() const { return m_motionXml; }
-    void SetMotionObjectXML(const CString& xml) { m_motionXml = xml; }
+    // The motion of a motion tween span as its description (motion XML),
+    // written afresh from the motion when the span has one. Setting it
+    // replaces the span's motion, which is read from the description when
+    // next needed.
+    const CString& GetMotionObjectXML() const;
+    void SetMotionObjectXML(const CString& xml);
     uint32_t GetVisibleAnimationKeyframes() const { return m_motionFlags; }
     void SetVisibleAnimationKeyframes(uint32_t flags) { m_motionFlags = flags; }
-    const CString& GetTweenInstanceName() const { return m_tweenInstanceName; }
-    void SetTweenInstanceName(const CString& name) { m_tweenInstanceName = name; }
+    // The name of the span's tween for exported code: null on a frame that
+    // is not a motion tween with its motion, where setting changes nothing
+    // (null empties it). No undo: callers record the frame first.
+    const char16_t* GetTweenInstanceName();
+    void SetTweenInstanceName(const char16_t* name);
 
     // The posed object's matrix per frame of a pose span, one list per
     // in-between array.
@@ -346,13 +361,13 @@ private:
     int32_t m_keyMode = kDefaultKeyMode;
     int32_t m_undoId = 0;
     std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
-    std::unique_ptr<CPicFrameMotionData> m_motionData;
+    std::unique_ptr<CMotionObjectFrameData> m_motionData;
     std::unique_ptr<CSoundFrameData> m_soundData;
     CFrameActionContainer m_actions;
     std::unique_ptr<std::array<CustomEase, CustomEase::kTargetCount>> m_easeArray;
     CObList* m_hints = nullptr;
     std::unique_ptr<CPicMorphShape> m_morphShape;
-    CString m_motionXml;
+    mutable CString m_motionXml;
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
@@ -429,6 +444,139 @@ private:
     void SyncGraphicSymbols();
 
 public:
+    // ----- Motion tween spans (PicFrameMotion*.cpp). A motion tween span
+    // animates its key object (the target) by the span's motion: keyframed
+    // position (pixels from the target's first-frame position), scale
+    // (percent), skew and rotation (degrees), at the span time of each frame.
+    // Each operation does nothing and answers false, 0 or null unless the
+    // span is a motion tween with a motion, except where it says otherwise.
+
+    // With `withMotion`, the span's motion data also holds a motion.
+    bool IsMotionObject(bool withMotion);
+    // The motion, read from the stored description when it is not yet made.
+    KestoMotion::CKestoAnimationCore* GetAnimationCore();
+    bool HasMotionTargetObject();
+    CPicObj* GetMotionTargetObject();
+    // Whether a motion may be put on this keyframe: it is not empty, it is
+    // static or a motion tween with a motion, and (with `checkContent`) it
+    // holds exactly one tweenable object and no loose drawing. `editedText`
+    // (may be null) is the text being edited on the stage.
+    bool CanApplyMotionObject(bool checkContent, ITextBehavior* editedText);
+    void AllocateMotionObjectData();
+    void DeallocateMotionObjectData();
+    // The record holds a motion (made with its host, the document frame
+    // rate, its property tree, the language id, "en_US" for none, and its
+    // simple ease); false when it cannot be made.
+    bool AllocateAnimationCore(const char16_t* languageId);
+    void DeleteAnimationCore();
+    // Makes the keyframe a motion tween span from its target's current
+    // state. `lastFrame` is the new span's last frame when the span was
+    // lengthened (-1 otherwise), `selection` then its frames. False for a
+    // span that already has a motion and for a keyframe with a script.
+    bool CreateNewMotionObject(const char16_t* languageId, int& lastFrame, CFrameSelection& selection);
+    // Replaces the span's motion by a motion description (`text`, or the
+    // file `text` names); `frames` < 1 gives the span the motion's length;
+    // `endAtCurrentPosition` moves the path to end where the target stands
+    // at the playhead. `propertiesRemoved` (may be null) tells whether
+    // properties the target cannot carry were dropped.
+    bool ApplyMotionObject(const char16_t* text, bool isFilePath, int frames, bool endAtCurrentPosition,
+        bool* propertiesRemoved, const char16_t* languageId);
+    // The span becomes static; the target keeps its first-frame state.
+    void RemoveMotionObject();
+    // Writes the target's scale, skew and rotation into the motion at time 0.
+    void SetInitalMotionObjectXformProps();
+    unsigned GetTotalMotionObjectFrames();
+    bool SetTotalMotionObjectFrames(unsigned frames, bool stretch);
+    bool SetSimpleEaseForMotion(int strength);
+    bool IsUsingSimpleEaseForMotion();
+    bool GetSimpleEaseValue(int& strength);
+    bool IsSimpleMotionObjectLinearZRotation();
+    bool GetSimpleMotionObjectLinearRotation(bool& direction, unsigned& turns, unsigned& degrees);
+    bool SetSimpleMotionObjectLinearRotation(bool direction, unsigned turns, unsigned degrees);
+    bool RemoveSimpleMotionObjectLinearRotation();
+    bool GetMotionObjectOrientToPath();
+    bool SetMotionObjectOrientToPath(bool on);
+    // The document frame rate, 16.16 frames a second (24 without a document).
+    int32_t GetCurrentFrameRate() const;
+    // The motion time of frame `index` of the span.
+    AnimationCore::Utilities::CRationalTime MotionTimeOfFrame(unsigned index) const;
+
+    // Evaluation (PicFrameMotionEval.cpp). Fills the in-between records of
+    // frames `first` to `last` (-1: the end) from the motion; the first frame
+    // applies the motion's time-0 state to the target itself. A record's
+    // matrix maps the target's own placement to its placement at its frame.
+    void CalcMotionObjectBetween(int first, int last);
+    void CalcMotionObjStartFrame();
+    void CalcMotionObjectStartFrameMatrix(MATRIX* matrix, Matrix3D* matrix3D, ColorTransformExtended* colour,
+        double offsetX, double offsetY, double offsetZ, double extraX, double extraY, double extraZ);
+    void CalcMotionObjectBetweenFrameMatrix(unsigned frame, MATRIX* matrix, Matrix3D* matrix3D,
+        ColorTransformExtended* colour, double offsetX, double offsetY, double offsetZ, double extraX,
+        double extraY, double extraZ);
+
+    // Recalculation (PicFrameMotionRecalc.cpp).
+    void RecalculateMotionObjectFrames(bool refreshPath);
+    void RecalculateMotionObjectFrameRange(unsigned first, unsigned last);
+    void RecalcInvalidMotionObjectFrames(bool refreshPath);
+    void InvalidateAffectedMotionObjectFrames(AnimationCore::Properties::AnimationPropertyBase* property,
+        AnimationCore::Utilities::CRationalTime time);
+    void SetMotionObjectBetweenFramesInvalidState(bool state);
+    void UpdateMotionObjectForNewFrameRate(int oldRate, int newRate, bool defer);
+    void SaveRecalcMotionObjectFramesUndo();
+    void NotifyKeyframeEditorOfChangeOnNextRecalc();
+    void NotifyKeyframeEditorOfPropAddRemoveOnNextRecalc();
+    void NotifyKeyframeEditorOfChange() {}
+    // A stage edit of the target: a move at a later frame of the span
+    // writes a position keyframe there; at the span's first frame the
+    // target moves and the rest of the path stays where it was. Other
+    // transforms transform the target itself.
+    void ApplyTransformToMotionObject(MATRIX* transform, bool preTransform, bool moveTarget, bool recalculate,
+        int frameIndex, bool saveUndo, bool clampToSpan, bool onlyWithSubselection);
+    bool IsApplyingMotionObjectTransform() const { return m_motionData && m_motionData->applyingTransform; }
+    // Queries for the script export of the motion (PicFrameMotionQueries.cpp):
+    // values from the span's first frame to its last, one a frame, joined by
+    // ",". Transform and colour effect properties by id ("Motion_X" ...;
+    // scales and colour percentages as fractions), filter properties of the
+    // filter at an index (strengths as fractions, flags and kinds as words),
+    // filter colours as "0xRRGGBB" with their alphas apart, gradients one
+    // bracketed list of stops a frame.
+    void MotionGetPropertyValues(const CString& name, CString& out);
+    void MotionGetFilterPropertyValues(int filterIndex, const CString& name, CString& out);
+    void MotionGetFilterColorValues(int filterIndex, const CString& name, CString& alphas, CString& colours);
+    void MotionGetFilterGradientValues(int filterIndex, const CString& name, CString& alphas, CString& colours,
+        CString& ratios, int& stopCount);
+    // The target's settings: blend mode (255 for none), caching, opaque
+    // background (0 for none), visibility.
+    unsigned char MotionGetBlendMode();
+    bool MotionGetCacheAsBitmap();
+    int MotionGetCacheAsBitmapOpaqueBackground();
+    bool MotionGetVisible();
+    // 0 none, 1 brightness, 2 tint, 3 alpha, 4 advanced.
+    int MotionGetColorTransformMode();
+    int MotionGetNumberOfFilters();
+    // The filter kind at the index (the SWF filter id), -1 for none.
+    int MotionGetFilterType(int filterIndex);
+    bool HasTweenInstanceName() const;
+    // The name under which exported code addresses the target: a movie clip,
+    // button or text its own (with `assign`, one made up from its library
+    // name or "Text" and the document's name counter when it has none, and
+    // given to it), a graphic instance its library name. With `assign` the
+    // counter moves on. False without a target.
+    bool GetMotionTargetInstanceName(CString& name, bool assign);
+    // Transforming the keyframe moves a motion tween span's target itself
+    // (with the whole span), adding no keyframe.
+    void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;
+};
+
+// Recomputes a motion tween span whenever its transaction is undone or
+// redone.
+class CRecalcMotionObjectFramesUndoItem : public CUndoItem
+{
+public:
+    explicit CRecalcMotionObjectFramesUndoItem(CPicFrame* frame) : m_frame(frame) {}
+    void Apply() override;
+
+private:
+    CPicFrame* m_frame;
 };
 
 // The undo record of a keyframe's settings: duration, key mode, script,

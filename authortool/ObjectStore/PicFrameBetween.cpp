@@ -3,6 +3,7 @@
 #include "ObjectStore/PicFrame.h"
 
 #include "ObjectStore/PicLayer.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
@@ -59,17 +60,25 @@ bool CPicFrame::MotionKeyframeVisible(int i) const
 
 void CPicFrame::InvalidateBetween()
 {
+    // The evaluation of a motion tween span changes its target, which must
+    // not throw away the records being computed.
+    if (m_motionData && m_motionData->calculating)
+        return;
     if (GetSpanType() != kStatic)
         if (CSketchDoc* doc = OwnerDoc())
             doc->GetStagePlayerManager().CacheChangedObjects(this, true);
     CPicObj::Invalidate(kInvalidateChildren);
-    // Motion tween spans carry no motion model yet, so every span is handled
-    // as one without: its records are redrawn and dropped.
+    // The records are redrawn; a motion tween span keeps them while its
+    // motion is unchanged or only part of the span is being computed.
     if (m_betweenCount >= 0) {
         DoInvalidateBetween();
-        if (m_betweenCount > 0)
-            DeleteBetweenFrameData();
-        m_betweenCount = -1;
+        const KestoMotion::CKestoAnimationCore* motion =
+            GetSpanType() == kMotionSpan && m_motionData ? m_motionData->motion.get() : nullptr;
+        if (!motion || (motion->HasChanges() && !m_motionData->partialRecalculation)) {
+            if (m_betweenCount > 0)
+                DeleteBetweenFrameData();
+            m_betweenCount = -1;
+        }
     }
     m_tweenBroken = false;
 }
@@ -109,8 +118,7 @@ void CPicFrame::CalcBetween()
         CalcMotionBetween();
         break;
     case kMotionSpan:
-        // Computed from the span's motion, which the motion tween model
-        // gives; until then the span shows its keyframe.
+        CalcMotionObjectBetween(0, -1);
         break;
     case kShapeTween:
         m_tweenBroken = NextKeyframeOf(this) == nullptr;

@@ -95,10 +95,12 @@ bool CPicFrame::InBetween(int local, CBetweenInfo*& record)
     const int type = GetSpanType();
     if (type == kClassicTween)
         CalcMotionBetween();
+    else if (type == kMotionSpan && local > 0)
+        CalcMotionObjectBetween(0, -1);
     if ((type != kClassicTween && type != kMotionSpan) || local <= 0 || m_tweenBroken)
         return false;
     record = GetBetweenInfo(static_cast<unsigned>(local), 0);
-    // A motion tween span shows its keyframe until its motion gives records.
+    // A motion tween span without a motion shows its keyframe.
     return type == kClassicTween || record != nullptr;
 }
 
@@ -171,6 +173,8 @@ int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
     if ((type == kClassicTween || type == kMotionSpan) && local > 0) {
         if (type == kClassicTween)
             CalcMotionBetween();
+        else
+            CalcMotionObjectBetween(0, -1);
         CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(local), 0);
         CPicObj* key = GetKeyObject();
         // A motion tween span shows its keyframe until its motion gives

@@ -403,7 +403,8 @@ void CPicFrame::StoreRecord(CArchive& ar)
     }
     if (schema >= CKsaVersion::SchemaForVersion(kFrameSchemas, 10)) {
         if (GetSpanType() == kMotionSpan) {
-            SerializeCString(ar, schema, m_motionXml);
+            CString motionXml = GetMotionObjectXML();
+            SerializeCString(ar, schema, motionXml);
             ar << m_motionFlags << m_tweenInstanceName;
         } else if (GetSpanType() == kPose) {
             // Every array holds one matrix per frame of the span; a short
@@ -635,7 +636,9 @@ void CPicFrame::LoadRecord(CArchive& ar)
 
     const bool motion = GetSpanType() == kMotionSpan;
     if (motion && schema >= 27) {
-        SerializeCString(ar, schema, m_motionXml);
+        CString motionXml;
+        SerializeCString(ar, schema, motionXml);
+        SetMotionObjectXML(motionXml);
         ar >> m_motionFlags;
     }
     if (motion && schema >= 28)

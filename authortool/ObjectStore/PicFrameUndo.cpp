@@ -42,7 +42,7 @@ CPicFrameUndoItem::CPicFrameUndoItem(CPicFrame* frame)
       m_actionText(frame->m_actions.GetActionText()), m_label(frame->m_label), m_labelType(frame->m_labelType),
       m_bookmark(frame->m_bookmark), m_rotateKind(frame->m_rotateKind), m_rotateTimes(frame->m_rotateTimes),
       m_useSingleEaseCurve(frame->m_useSingleEaseCurve), m_hasCustomEase(frame->m_hasCustomEase),
-      m_motionXml(frame->IsMotionObject() ? frame->m_motionXml : CString()), m_motionFlags(frame->m_motionFlags),
+      m_motionXml(frame->IsMotionObject() ? frame->GetMotionObjectXML() : CString()), m_motionFlags(frame->m_motionFlags),
       m_tweenInstanceName(frame->m_tweenInstanceName)
 {
     if (frame->m_soundData)
@@ -153,8 +153,8 @@ void CPicFrameUndoItem::Apply()
         motionChanged = true;
     }
     f->m_tweenInstanceName = m_tweenInstanceName;
-    if (m_motionXml != f->m_motionXml && (!m_motionXml.IsEmpty() || f->IsMotionObject())) {
-        f->m_motionXml = m_motionXml;
+    if (m_motionXml != f->GetMotionObjectXML() && (!m_motionXml.IsEmpty() || f->IsMotionObject())) {
+        f->SetMotionObjectXML(m_motionXml);
         motionChanged = true;
     }
     if (motionChanged) {

@@ -9,7 +9,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPageEdit_p.h"
-#include "ObjectStore/standin/MotionObject.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "Preferences/KSPreferences.h"
@@ -64,6 +63,10 @@ void DropMotion(CPicFrame* key)
     if (!key->IsMotionObject())
         return;
     key->SaveUndo();
+    if (key->IsMotionObject(true)) {
+        key->RemoveMotionObject();
+        return;
+    }
     key->SetToStatic();
     if (CPicLayer* layer = key->Layer())
         layer->MotionObjectRemovedNotify(key);
@@ -200,7 +203,7 @@ bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool c
                 const int last = item.firstFrame + std::max(item.frameCount, 1) - 1;
                 for (CPicFrame* key = layer->FindFrame(last); key && key->FrameNum() >= start;) {
                     CPicFrame* before = TweenFrameOf(key->GetPrev());
-                    if (several && (!motionobject::CanApplyMotionObject(key, true, activeText) || key->HasSound() ||
+                    if (several && (!key->CanApplyMotionObject(true, activeText) || key->HasSound() ||
                                        key->HasLabel())) {
                         notTweened = true;
                         key = before;
@@ -210,10 +213,10 @@ bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool c
                     const int duration = key->GetDuration();
                     bool made = false;
                     if (create) {
-                        made = motionobject::CreateNewMotionObject(key, text, frames, newSpan);
+                        made = key->CreateNewMotionObject(text, frames, newSpan);
                     } else {
                         bool removed = false;
-                        made = motionobject::ApplyMotionObject(key, text, &removed);
+                        made = key->ApplyMotionObject(text, false, 0, false, &removed, nullptr);
                         propertiesRemoved = propertiesRemoved || removed;
                     }
                     if (made) {

@@ -9,6 +9,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -351,6 +352,12 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
 {
     if (!matrix)
         return;
+    // The target of a motion tween span takes a stage edit into its motion.
+    if (CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr; span && span->IsMotionObject()) {
+        MotionTransform& motion = GetMotionTransform();
+        if (!motion.IsApplyingMotionObjectTransform(span) && motion.ApplyTransformToMotionObject(span, this, matrix, false))
+            return;
+    }
     Invalidate(kInvalidateSelf);
     SaveUndo();
     MATRIX placed;

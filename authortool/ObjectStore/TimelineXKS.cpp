@@ -306,7 +306,7 @@ bool CPicFrame::WriteXKSFrame(wadr::IXKSHandler* handler, wadr::CXKSFile* file, 
     try {
         CheckXKSResult(handler->startDOMFrame(a));
         if (IsMotionObject()) {
-            const std::string xml = m_motionXml.ToUtf8();
+            const std::string xml = GetMotionObjectXML().ToUtf8();
             CheckXKSResult(handler->startProperty(Property(kPropertyMotion)));
             CheckXKSResult(handler->appendXML(xml.c_str(), -1));
             CheckXKSResult(handler->endProperty(Property(kPropertyMotion)));
@@ -442,6 +442,6 @@ bool CPicFrame::ReadXKS(const wadr::CXKFrameAttributes& a, CMediaSound* sound)
 bool CPicFrame::ReadXKS2(const char16_t* xml)
 {
     if (GetSpanType() == kMotionSpan && xml && *xml)
-        m_motionXml = CString(xml);
+        SetMotionObjectXML(CString(xml));
     return true;
 }

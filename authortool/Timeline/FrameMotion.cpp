@@ -1,5 +1,6 @@
 #include "Timeline/FrameMotion.h"
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -8,10 +9,48 @@ namespace kestopro {
 
 bool FrameMotion::IsMotionObject(CPicFrame* span, bool strict)
 {
-    // Without the motion tween subsystem no span has a motion.
-    (void)span;
-    (void)strict;
-    return false;
+    return span && span->IsMotionObject(strict);
+}
+
+bool FrameMotion::HasMotionTargetObject(CPicFrame* span)
+{
+    return span && span->HasMotionTargetObject();
+}
+
+CPicObj* FrameMotion::GetMotionTargetObject(CPicFrame* span)
+{
+    return span ? span->GetMotionTargetObject() : nullptr;
+}
+
+bool FrameMotion::Has3DMotionProperties(CPicFrame* span)
+{
+    KestoMotion::CKestoAnimationCore* motion = span ? span->GetAnimationCore() : nullptr;
+    return motion && motion->Has3DProperties();
+}
+
+void FrameMotion::RecalculateMotionObjectFrames(CPicFrame* span)
+{
+    if (span)
+        span->RecalculateMotionObjectFrames(true);
+}
+
+bool FrameMotion::GetMotionObjectXML(CPicFrame* span, CString& xml, const CString* name)
+{
+    KestoMotion::CKestoAnimationCore* motion = span ? span->GetAnimationCore() : nullptr;
+    if (!motion)
+        return false;
+    if (!name || name->IsEmpty()) {
+        xml = span->GetMotionObjectXML();
+        return !xml.IsEmpty();
+    }
+    // The description under the preset's name; the span keeps its own.
+    const std::u16string own = motion->GetName();
+    motion->SetName(std::u16string(name->GetString()));
+    std::u16string text;
+    const bool made = motion->GetXmlDescription(text);
+    motion->SetName(own);
+    xml = CString(text.c_str());
+    return made && !xml.IsEmpty();
 }
 
 bool FrameMotion::Has3DPlacement(CPicObj* object)

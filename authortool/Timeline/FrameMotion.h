@@ -1,9 +1,10 @@
 // What the timeline asks of the motion of a motion tween span (a keyframe
 // whose span is driven by a motion object), and the property keyframe
-// edits of a page. The motion tween subsystem installs its implementation;
-// until it does, the default one answers that no span has a motion (no
-// target, no path, nothing to convert, split, join or move) and changes
-// nothing.
+// edits of a page. The answers come from the span's motion; the operations
+// of the span editing, motion path and 3D parts of the motion tween (paths,
+// 3D conversion, split, join, reverse, paste, roving keyframes, property
+// keyframe edits) change nothing until those parts exist. Tests may install
+// an implementation of their own.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,10 @@ public:
 
     // The span carries a motion (with `strict`, its motion object exists).
     virtual bool IsMotionObject(CPicFrame* span, bool strict);
-    virtual bool HasMotionTargetObject(CPicFrame*) { return false; }
-    virtual CPicObj* GetMotionTargetObject(CPicFrame*) { return nullptr; }
+    virtual bool HasMotionTargetObject(CPicFrame* span);
+    virtual CPicObj* GetMotionTargetObject(CPicFrame* span);
     virtual bool HasAMotionPath(CPicFrame*) { return false; }
-    virtual bool Has3DMotionProperties(CPicFrame*) { return false; }
+    virtual bool Has3DMotionProperties(CPicFrame* span);
     virtual bool HasColorChanges(CPicFrame*) { return false; }
     virtual bool HasFilterProperties(CPicFrame*) { return false; }
     // The object has 3D placement (both enabling flags of its placement).
@@ -36,11 +37,11 @@ public:
 
     virtual void ConvertMotionObject3Dto2D(CPicFrame*) {}
     virtual void ConvertMotionObject2Dto3D(CPicFrame*) {}
-    virtual void RecalculateMotionObjectFrames(CPicFrame*) {}
+    virtual void RecalculateMotionObjectFrames(CPicFrame* span);
     virtual void ConvertMotionObjectToFrameByFrameAnimation(CPicFrame*) {}
     // The span's motion as XML (with the preset name when given); false
     // when it cannot be made.
-    virtual bool GetMotionObjectXML(CPicFrame*, CString& /*xml*/, const CString* /*name*/) { return false; }
+    virtual bool GetMotionObjectXML(CPicFrame* span, CString& xml, const CString* name);
     virtual void PasteMotionProperties(CPicFrame*, const CString& /*xml*/, uint32_t /*sourceOffset*/,
         uint32_t /*sourceCount*/, bool /*is3D*/, const SPOINT3D& /*center3D*/, const SPOINT& /*center2D*/,
         uint32_t /*targetOffset*/, uint32_t /*targetCount*/, uint32_t /*mask*/)
@@ -70,7 +71,7 @@ public:
     virtual void ClearPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t /*mask*/) {}
 };
 
-// The installed implementation (the default one until another is set).
+// The installed implementation (the one above until another is set).
 FrameMotion& GetFrameMotion();
 // Installs `motion` (null: the default); answers the previous one.
 FrameMotion* SetFrameMotion(FrameMotion* motion);

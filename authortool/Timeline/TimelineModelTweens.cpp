@@ -12,7 +12,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/MotionObject.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
@@ -81,7 +80,10 @@ bool CanApplyMotionObjectToSelection(CFrameSelectionList* sel, ITextBehavior* te
     bool all = true;
     ForEachSpanOfSelection(sel, [&](CPicFrame* span) {
         any = true;
-        all = all && motionobject::CanApplyMotionObject(span, true, text);
+        // The content is checked when the tween is made (loose drawing is
+        // offered a conversion to a symbol then); here the keyframe must be
+        // able to take a motion at all.
+        all = all && span->CanApplyMotionObject(false, text);
     });
     return any && all;
 }

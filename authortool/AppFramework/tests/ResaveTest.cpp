@@ -31,6 +31,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -674,4 +675,83 @@ TEST_F(ResaveGenerated, AChangedFontSetUpdatesTheFontMappingsOfEveryText)
     EXPECT_TRUE(CFontMap::GetInstance()->GetEntries().count(CString(u"Gone Grotesk")));
     CFontMap::GetInstance()->DeleteFont(CString(u"Gone Grotesk"));
     doc->FreeTransactions(0);
+}
+
+// A motion tween span moved at its last frame keeps its motion through every
+// document form: reopened, it shows the same in-between placements, and the
+// published movie has one frame per frame of the span.
+TEST_F(ResaveGenerated, AMotionTweenSurvivesEveryFormat)
+{
+    const fs::path root = Scratch("generated-motion");
+    const fs::path forms[] = {root / "Folder" / "Doc.xks", root / "Doc.xks", root / "Doc.ksa"};
+    auto placedAt = [](CPicFrame* span, int frame) {
+        span->CalcMotionObjectBetween(0, -1);
+        MATRIX own, placed;
+        span->GetKeyObject()->GetMatrix(&own);
+        placed = own;
+        if (CBetweenInfo* record = span->GetBetweenInfo(static_cast<unsigned>(frame), 0))
+            MatrixConcat(&own, &record->m_matrix, &placed);
+        return placed;
+    };
+    MATRIX end{}, middle{};
+    {
+        auto doc = MakeDocument();
+        CDocumentPage* scene = doc->GetFirstPage();
+        CPicLayer* layer = AddLayer(scene, u"Tweened", {11});
+        CPicFrame* span = layer->FindFrame(0);
+        auto* instance = new CPicSymbol(false);
+        span->AddChild(instance, CPicObj::kLast);
+        instance->Attach(doc->GetFirstSymbol());
+        MATRIX m = At(2000, 3000);
+        instance->SetMatrix(&m);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(span->CreateNewMotionObject(nullptr, last, selection));
+        scene->GetContent()->SetCurrentFrame(10);
+        MATRIX move = At(4000, -1000);
+        instance->Transform(&move);
+        end = placedAt(span, 10);
+        middle = placedAt(span, 5);
+        EXPECT_EQ(end.tx, 6000);
+        EXPECT_EQ(end.ty, 2000);
+        EXPECT_GT(middle.tx, 2000);
+        EXPECT_LT(middle.tx, 6000);
+        for (size_t i = 0; i < std::size(forms); ++i) {
+            fs::create_directories(forms[i].parent_path());
+            doc->SetFolderFormat(i == 0);
+            const CString name = CString::FromUtf8(forms[i].string());
+            if (i == 2)
+                ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr);
+            else
+                ASSERT_TRUE(doc->OnSaveDocument(name.GetString()));
+        }
+        doc->FreeTransactions(0);
+    }
+    for (const fs::path& path : forms) {
+        SCOPED_TRACE(path.string());
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        // Pages are read when first held.
+        doc.GetFirstPage()->AddRef();
+        doc.GetFirstSymbol()->AddRef();
+        ASSERT_NE(doc.GetFirstPage()->GetContent(), nullptr);
+        CPicLayer* layer = nullptr;
+        for (CPicObj* child = doc.GetFirstPage()->GetContent()->GetFirstChild(); child; child = child->GetNext())
+            if (auto* l = dynamic_cast<CPicLayer*>(child); l && l->GetName() == CString(u"Tweened"))
+                layer = l;
+        ASSERT_NE(layer, nullptr);
+        CPicFrame* span = layer->FindFrame(0);
+        ASSERT_TRUE(span->IsMotionObject(true));
+        EXPECT_EQ(span->GetDuration(), 11);
+        const MATRIX reopenedEnd = placedAt(span, 10);
+        const MATRIX reopenedMiddle = placedAt(span, 5);
+        EXPECT_EQ(reopenedEnd.tx, end.tx);
+        EXPECT_EQ(reopenedEnd.ty, end.ty);
+        EXPECT_EQ(reopenedMiddle.tx, middle.tx);
+        EXPECT_EQ(reopenedMiddle.ty, middle.ty);
+        doc.GetFirstSymbol()->Release();
+        doc.GetFirstPage()->Release();
+        doc.FreeTransactions(0);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }

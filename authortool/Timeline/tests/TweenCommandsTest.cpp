@@ -241,6 +241,9 @@ TEST_F(TweenCommandsTest, MotionTweenItemTogglesAndCopyMotionGoesToTheView)
     EXPECT_EQ(Dump(), before);
     CPicLayer* still = t.AddLayer({4});
     CFrameSelectionList plain = Select({CFrameSelection(still, 0, 1)});
+    // An empty keyframe takes no motion; one with content does.
+    EXPECT_FALSE(Model().OnUpdateFrameCreatemotiontween(&plain, isTween, nullptr));
+    AddStrokes(still->FindFrame(0), 1);
     EXPECT_TRUE(Model().OnUpdateFrameCreatemotiontween(&plain, isTween, nullptr));
     EXPECT_FALSE(isTween);
     EXPECT_FALSE(Model().OnUpdateFrameCreatemotiontween(nullptr, isTween, nullptr));
