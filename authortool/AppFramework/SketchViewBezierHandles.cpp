@@ -12,7 +12,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/FrameTweenData.h"
+#include "ObjectStore/MotionObjectFrameData.h"
 #include "Renderer/Draw.h"
 
 void CSketchView::DrawBezierHandles(CPicShape* shape, CDraw* draw)
@@ -40,7 +40,7 @@ void CSketchView::DrawBezierHandles(CDraw* draw)
     const int active = ActiveFrame();
     const bool onion = EditMultiple() || ShowBetween();
     auto drawPath = [&](CPicFrame* key) {
-        if (CPicFrameMotionData* motion = key->GetMotionData(); motion && motion->pathShape)
+        if (CMotionObjectFrameData* motion = key->GetMotionData(); motion && motion->pathShape)
             DrawBezierHandles(motion->pathShape.get(), draw);
     };
     // Bottom to top: the page's first child is its bottom layer.
