@@ -100,6 +100,14 @@ const std::vector<Contract>& Contracts()
           {"CancelButton", "button"}},
          {},
          false},
+        // The library's sound dialogs.
+        {"SoundProperties",
+         {{"UI_NAME", "edit_text"}, {"UI_COMPRESSION", "view"}, {"UI_USE_IMPORTED_MP3", "view"}, {"UI_OK", "button"},
+          {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"SoundSettings",
+         {{"UI_COMPRESSION", "view"}, {"UI_USE_IMPORTED_MP3", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

@@ -14,10 +14,12 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
 #include "SWFExport/SymbolExport.h"
 #include "Utility/Localizer.h"
 #include "mivrel/CmdUI.h"
@@ -57,6 +59,12 @@ CMediaBits* AsBits(CLibraryItem* item)
 {
     auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
     return media && media->IsMediaBits() ? static_cast<CMediaBits*>(media) : nullptr;
+}
+
+CMediaSound* AsSound(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaSound() ? static_cast<CMediaSound*>(media) : nullptr;
 }
 
 bool IsMovieClip(CLibraryItem* item)
@@ -307,11 +315,11 @@ bool LibraryPanelController::EditSelectedItemClassEnabled()
 
 bool LibraryPanelController::EditPropertiesEnabled()
 {
-    // Only a symbol's and a bitmap's dialogs are there yet (not a sound's,
+    // Only a symbol's, a bitmap's and a sound's dialogs are there yet (not
     // a video's, a font's or the one for several items).
     CLibraryItem* item = GetSingleSelectedItem();
     return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() &&
-           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item));
+           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item));
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -429,6 +437,7 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kExportPNGSequence: return IsPlainSymbol(GetSingleSelectedItem());
     case kConvertToCompiledClip: return ConvertSelectedItemToCompiledClipEnabled();
     case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
+    case kSoundExport: return EditSoundExportSettingsEnabled();
     // Dialogs and exporters that are not there yet: New Symbol's sibling
     // dialogs (font, video), outside editors, the component definition, the
     // shared library address, the sound settings and the symbol exports.
@@ -544,6 +553,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeGraphic: ChangeSelectionToSymbolType(0); break;
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
+    case kSoundExport: EditSoundExportSettings(); break;
     default: break;
     }
     return true;
@@ -631,8 +641,9 @@ void LibraryPanelController::EditProperties()
         return;
     DialogFlagScope flag;
     CLibraryItem* item = GetSingleSelectedItem();
-    const int answer = AsBits(item) ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
-                                    : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
+    const int answer = AsBits(item)    ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
+                       : AsSound(item) ? dialogs::DoSoundPropertiesDialog(Document(), AsSound(item))
+                                       : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
     if (answer == 1)
         m_panel->Sync();
     if (LibraryItemPreview* preview = m_panel->GetPreview())
@@ -862,6 +873,30 @@ void LibraryPanelController::ChangeSelectionToSymbolType(int type)
     TVectorOfLibraryItems items;
     GetSelectedItems(items);
     LibraryPanelModel::ChangeItemsToSymbolType(Document(), items, type);
+}
+
+// ---------------------------------------------------------------------------
+// Sound export settings
+
+bool LibraryPanelController::EditSoundExportSettingsEnabled()
+{
+    if (!EditableLibrary() || !NoDialog())
+        return false;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    return std::any_of(items.begin(), items.end(), [](CLibraryItem* item) { return AsSound(item) != nullptr; });
+}
+
+void LibraryPanelController::EditSoundExportSettings()
+{
+    if (!EditSoundExportSettingsEnabled())
+        return;
+    DialogFlagScope flag;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (LibraryPanelModel::EditSoundExportSettings(Document(), items))
+        m_panel->Sync();
+    SetFocusToLibraryItemTree();
 }
 
 } // namespace tarvel

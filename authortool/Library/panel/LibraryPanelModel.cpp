@@ -12,6 +12,8 @@
 #include "ObjectStore/MediaElem.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/SoundDialogs.h"
+#include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 
@@ -306,6 +308,42 @@ bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibrar
     }
     doc->SetModifiedFlag(true);
     controller->InvalidateItemList(false);
+    return true;
+}
+
+bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items)
+{
+    std::vector<CMediaSound*> sounds;
+    for (CLibraryItem* item : items) {
+        auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+        if (media && media->IsMediaSound())
+            sounds.push_back(static_cast<CMediaSound*>(media));
+    }
+    bool mixed = false;
+    for (CMediaSound* sound : sounds)
+        mixed = mixed || sound->exportCompression != sounds.front()->exportCompression ||
+                sound->exportOptions != sounds.front()->exportOptions;
+    CSoundSettings settings;
+    if (!mixed && !sounds.empty()) {
+        settings.compression = sounds.front()->exportCompression;
+        settings.format = sounds.front()->exportOptions;
+    }
+    settings.publishStream = false;
+    settings.publishEvent = false;
+    if (sounds.size() == 1) {
+        settings.sourceIsMP3 = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
+        settings.useDocumentMP3 = sounds.front()->useImportedMP3Quality;
+    }
+    if (dialogs::DoSoundSettingsIlskDialog(&settings) != 1)
+        return false;
+    for (CMediaSound* sound : sounds) {
+        sound->exportCompression = settings.compression;
+        sound->exportOptions = settings.format;
+        sound->useImportedMP3Quality = settings.useDocumentMP3;
+    }
+    // Unmarked, closing the document would lose the settings.
+    if (doc && !sounds.empty())
+        doc->SetModifiedFlag(true);
     return true;
 }
 

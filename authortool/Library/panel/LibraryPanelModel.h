@@ -58,6 +58,12 @@ public:
     // False when nothing moved.
     static bool MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibraryItems& items, const TLibraryItemID& folder);
     static constexpr int kEditMoveLibraryItem = 241;
+
+    // The export compression of the sounds among the items, through the
+    // sound settings dialog: it starts from the sounds' common values (none
+    // when they differ); OK writes the choice into every sound. Not a step
+    // of its own, but it marks the document modified. True on OK.
+    static bool EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items);
 };
 
 } // namespace tarvel

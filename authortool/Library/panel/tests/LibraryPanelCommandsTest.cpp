@@ -42,6 +42,8 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Library/panel/standin/SoundDialogs.h"
+#include "ObjectStore/MediaSound.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
@@ -1541,6 +1543,154 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
     fs::remove_all(scratch);
+}
+
+// Sound Settings... sets the export compression of the selected sounds from
+// their common values, is no step and marks the document modified; a
+// sound's Properties rename it and change its compression as steps.
+TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    auto* chime = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Chime"));
+    auto* click = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Click"));
+    auto* hum = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Hum"));
+    CLibraryItem* car = CommandsItemNamed(media, "Car");
+    ASSERT_TRUE(chime && click && hum && car);
+    chime->exportCompression = CMediaSound::kADPCM2 + 2;
+    chime->exportOptions = 10;
+    click->exportCompression = hum->exportCompression = CMediaSound::kDefault;
+    click->exportOptions = hum->exportOptions = -1;
+
+    // Enabled with a sound among the selection, without a dialog open.
+    struct Enabling {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        bool dialogOpen;
+        bool enabled;
+    };
+    const Enabling enablings[] = {
+        {"a symbol", {car}, false, false},
+        {"a sound and a symbol", {chime, car}, false, true},
+        {"a sound while a dialog is open", {chime}, true, false},
+    };
+    for (const Enabling& c : enablings) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        LibraryPanelController::m_dialogIsOpen = c.dialogOpen;
+        EXPECT_EQ(commands->IsCommandEnabled(Commands::kSoundExport), c.enabled);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        int32_t shownCompression;
+        int32_t shownFormat;
+        int answer;
+        int32_t chosen;
+        std::vector<CMediaSound*> changed;
+    };
+    const Case cases[] = {
+        {"two sounds alike", {click, hum}, CMediaSound::kDefault, -1, 1, CMediaSound::kMP3First + 2, {click, hum}},
+        {"mixed sounds show the defaults", {chime, click, car}, 0, 0, 1, CMediaSound::kSpeech, {chime, click}},
+        {"cancelled", {hum}, CMediaSound::kMP3First + 2, -1, 2, CMediaSound::kRaw, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        media->SetModifiedFlag(false);
+        const int steps = CommandsStepCount(media);
+        const int32_t humBefore = hum->exportCompression;
+        int asked = 0;
+        auto previous = tarvel::dialogs::SetSoundSettingsAnswer([&](CSoundSettings* settings) {
+            ++asked;
+            EXPECT_EQ(settings->compression, c.shownCompression);
+            EXPECT_EQ(settings->format, c.shownFormat);
+            EXPECT_FALSE(settings->publishStream || settings->publishEvent);
+            EXPECT_FALSE(settings->sourceIsMP3);
+            settings->compression = c.chosen;
+            return c.answer;
+        });
+        commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kSoundExport, nullptr);
+        tarvel::dialogs::SetSoundSettingsAnswer(previous);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(CommandsStepCount(media), steps) << "no step";
+        EXPECT_EQ(media->IsModified(), !c.changed.empty());
+        for (CMediaSound* sound : c.changed) {
+            EXPECT_EQ(sound->exportCompression, c.chosen);
+            EXPECT_EQ(sound->exportOptions, c.shownFormat);
+        }
+        if (c.changed.empty()) {
+            EXPECT_EQ(hum->exportCompression, humBefore);
+        }
+        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+    }
+
+    // The options menu offers it; the real dialog opens and, closed, changes
+    // nothing.
+    Select({hum});
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"Sound Settings..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kSoundExport);
+    EXPECT_TRUE(entry->enabled);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const int32_t humBefore = hum->exportCompression;
+    panel->DoFlyoutMenuCommand(entry->command);
+    // Properties of a sound run its dialog too.
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(hum->exportCompression, humBefore);
+
+    // The properties: a new name and a new compression are a step each.
+    tarvel::LibraryPanelController::m_dialogIsOpen = false;
+    struct Property {
+        const char* name;
+        const char16_t* newName;
+        int choice;
+        bool accepted;
+        int steps;
+        int32_t compression;
+    };
+    const Property properties[] = {
+        {"nothing changed", u"Hum", CSoundSettings::ChoiceOfCompression(humBefore), true, 0, humBefore},
+        {"the compression", u"Hum", CSoundSettings::ChoiceOfCompression(CMediaSound::kADPCM2), true, 1,
+         CMediaSound::kADPCM2},
+        {"a taken name", u"Click", 1, false, 0, CMediaSound::kADPCM2},
+        {"a name and the document's compression", u"Drone", 0, true, 2, CMediaSound::kDefault},
+    };
+    for (const Property& c : properties) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::SoundPropertiesModel model(media, hum);
+        model.m_name = CString(c.newName);
+        model.m_choice = c.choice;
+        const int steps = CommandsStepCount(media);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(media), steps + c.steps);
+        EXPECT_EQ(hum->exportCompression, c.compression);
+        if (c.accepted) {
+            EXPECT_EQ(CommandsItemName(hum), CString(c.newName).ToUtf8());
+        }
+    }
+    EXPECT_EQ(hum->exportOptions, -1);
+    // Undo takes the compression and the names back, step by step.
+    media->Undo();
+    EXPECT_EQ(hum->exportCompression, CMediaSound::kADPCM2);
+    media->Undo();
+    EXPECT_EQ(CommandsItemName(hum), "Hum");
+    media->Undo();
+    EXPECT_EQ(hum->exportCompression, humBefore);
 }
 
 } // namespace
