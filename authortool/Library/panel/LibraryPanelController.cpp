@@ -15,6 +15,8 @@
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "ObjectStore/FontElem.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
@@ -65,6 +67,11 @@ CMediaSound* AsSound(CLibraryItem* item)
 {
     auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
     return media && media->IsMediaSound() ? static_cast<CMediaSound*>(media) : nullptr;
+}
+
+CFontElem* AsFont(CLibraryItem* item)
+{
+    return item && item->IsLibraryFont() ? dynamic_cast<CFontElem*>(item) : nullptr;
 }
 
 bool IsMovieClip(CLibraryItem* item)
@@ -318,8 +325,14 @@ bool LibraryPanelController::EditPropertiesEnabled()
     // Only a symbol's, a bitmap's and a sound's dialogs are there yet (not
     // a video's, a font's or the one for several items).
     CLibraryItem* item = GetSingleSelectedItem();
-    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() &&
-           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item));
+    if (!EditableLibrary() || LibraryItemsEmpty() || !NoDialog() || !item || !item->HasProperties())
+        return false;
+    // A font's dialog works on a stage view of the font's own document (the
+    // active one could show another document, whose library would get a
+    // new font instead).
+    if (AsFont(item))
+        return StageViewFor(Document()) != nullptr;
+    return (AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item);
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -438,6 +451,7 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kConvertToCompiledClip: return ConvertSelectedItemToCompiledClipEnabled();
     case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
     case kSoundExport: return EditSoundExportSettingsEnabled();
+    case kNewFont: return NewItemEnabled() && StageViewFor(Document());
     // Dialogs and exporters that are not there yet: New Symbol's sibling
     // dialogs (font, video), outside editors, the component definition, the
     // shared library address, the sound settings and the symbol exports.
@@ -554,6 +568,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
     case kSoundExport: EditSoundExportSettings(); break;
+    case kNewFont: AddNewFont(); break;
     default: break;
     }
     return true;
@@ -641,7 +656,14 @@ void LibraryPanelController::EditProperties()
         return;
     DialogFlagScope flag;
     CLibraryItem* item = GetSingleSelectedItem();
-    const int answer = AsBits(item)    ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
+    CString fontName;
+    if (CFontElem* font = AsFont(item)) {
+        font->GetNameForLibrary(fontName);
+        fontName += u"*";
+    }
+    const int answer = AsFont(item)    ? dialogs::DoFontEmbeddingIlskDialog(StageViewFor(Document()), fontName,
+                                                                            item->GetParentID())
+                       : AsBits(item)  ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
                        : AsSound(item) ? dialogs::DoSoundPropertiesDialog(Document(), AsSound(item))
                                        : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
     if (answer == 1)
@@ -897,6 +919,18 @@ void LibraryPanelController::EditSoundExportSettings()
     if (LibraryPanelModel::EditSoundExportSettings(Document(), items))
         m_panel->Sync();
     SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::AddNewFont()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    CFontElem* font = LibraryPanelModel::AddNewFont(StageViewFor(doc), TargetFolder());
+    if (!font)
+        return;
+    doc->ClearLibraryFilter(false);
+    m_panel->Sync();
+    SelectAndRevealItem(font, true);
 }
 
 } // namespace tarvel

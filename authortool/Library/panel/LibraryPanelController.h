@@ -136,6 +136,7 @@ public:
     // symbol.
     void ExportSelectedItem(unsigned id);
     void EditSoundExportSettings();
+    void AddNewFont();
 
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;

@@ -13,6 +13,8 @@
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
@@ -345,6 +347,16 @@ bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOf
     if (doc && !sounds.empty())
         doc->SetModifiedFlag(true);
     return true;
+}
+
+CFontElem* LibraryPanelModel::AddNewFont(CSketchView* view, const TLibraryItemID& folder)
+{
+    if (!view)
+        return nullptr;
+    CTextStyle style;
+    style.SetDefault(false);
+    CFontElem* made = nullptr;
+    return dialogs::DoFontEmbeddingIlskDialog(view, style.GetFontName(), folder, &made) == 1 ? made : nullptr;
 }
 
 } // namespace tarvel

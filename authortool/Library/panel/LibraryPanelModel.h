@@ -8,6 +8,8 @@
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
 
+class CFontElem;
+class CSketchView;
 class CLibraryFolder;
 class CSketchDoc;
 
@@ -64,6 +66,10 @@ public:
     // when they differ); OK writes the choice into every sound. Not a step
     // of its own, but it marks the document modified. True on OK.
     static bool EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items);
+    // A new font item in the folder through the font embedding dialog,
+    // opened on the default text style's font; only with the document's
+    // stage view. The new item, or null.
+    static CFontElem* AddNewFont(CSketchView* view, const TLibraryItemID& folder);
 };
 
 } // namespace tarvel

@@ -43,6 +43,9 @@
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
@@ -1691,6 +1694,103 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
     EXPECT_EQ(CommandsItemName(hum), "Hum");
     media->Undo();
     EXPECT_EQ(hum->exportCompression, humBefore);
+}
+
+// New Font... makes a font item of an installed font in the target folder
+// as one step; its Properties rename it or change its font.
+TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
+{
+    CLibraryFolder* parts = Folder(tween, "Parts");
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    ball->SetParentID(parts->GetID());
+    panel->Sync();
+    Select({ball});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kNewFont));
+    LibraryPanelController::m_dialogIsOpen = true;
+    EXPECT_FALSE(commands->IsCommandEnabled(Commands::kNewFont));
+    LibraryPanelController::m_dialogIsOpen = false;
+
+    // The options menu runs the dialog; closed, it makes nothing.
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"New Font..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kNewFont);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const int before = CommandsStepCount(tween);
+    panel->DoFlyoutMenuCommand(entry->command);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(CommandsStepCount(tween), before);
+    EXPECT_FALSE(tween->GetFirstFont());
+
+    CTextStyle style;
+    style.SetDefault(false);
+    const CString installed = style.GetFontName();
+    struct Case {
+        const char* name;
+        const char16_t* itemName;
+        CString font;
+        bool accepted;
+        int steps;
+    };
+    const Case cases[] = {
+        {"a font that is not installed", u"Titles", CString(u"No Such Font Here"), false, 0},
+        {"a name the folder holds", u"Ball", installed, false, 0},
+        {"a new font item", u"Titles", installed, true, 1},
+    };
+    CFontElem* made = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::FontEmbeddingModel model(tween, installed, parts->GetID());
+        EXPECT_EQ(model.m_name, CString(u"Font 1"));
+        EXPECT_FALSE(model.m_item);
+        model.m_name = CString(c.itemName);
+        model.m_font = c.font;
+        CommandsAlertRecorder boxes;
+        const int steps = CommandsStepCount(tween);
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+        made = model.m_item;
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(CommandsItemNamed(tween, "Titles"), made);
+    EXPECT_EQ(made->GetParentID(), parts->GetID());
+    EXPECT_EQ(made->GetTextStyle()->GetFontName(), installed);
+    EXPECT_TRUE(tween->IsModified());
+
+    // Undo takes the item away, redo brings it back.
+    tween->Undo();
+    panel->Sync();
+    EXPECT_FALSE(CommandsItemNamed(tween, "Titles"));
+    tween->Redo();
+    panel->Sync();
+    EXPECT_EQ(CommandsItemNamed(tween, "Titles"), made);
+
+    // Its Properties run the dialog.
+    Select({made});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+
+    // Opened on the item ("Titles*"), the dialog changes it: the font's new
+    // name, once confirmed, empties the history.
+    tarvel::model::FontEmbeddingModel model(tween, CString(u"Titles*"), parts->GetID());
+    EXPECT_EQ(model.m_item, made);
+    EXPECT_EQ(model.m_font, installed);
+    model.m_name = CString(u"Heads");
+    CommandsAlertRecorder boxes;
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(boxes.shown.size(), 1u) << "the font name question";
+    EXPECT_EQ(CommandsItemName(made), "Heads");
+    EXPECT_EQ(CommandsStepCount(tween), 0);
 }
 
 } // namespace
