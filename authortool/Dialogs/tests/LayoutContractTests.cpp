@@ -111,6 +111,9 @@ const std::vector<Contract>& Contracts()
         {"FontEmbedding",
          {{"UI_NAME", "edit_text"}, {"UI_FONT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"VideoProperties",
+         {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

@@ -16,6 +16,8 @@
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
@@ -67,6 +69,12 @@ CMediaSound* AsSound(CLibraryItem* item)
 {
     auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
     return media && media->IsMediaSound() ? static_cast<CMediaSound*>(media) : nullptr;
+}
+
+CMediaVideoStream* AsVideo(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaVideoStream() ? static_cast<CMediaVideoStream*>(media) : nullptr;
 }
 
 CFontElem* AsFont(CLibraryItem* item)
@@ -332,7 +340,7 @@ bool LibraryPanelController::EditPropertiesEnabled()
     // new font instead).
     if (AsFont(item))
         return StageViewFor(Document()) != nullptr;
-    return (AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item);
+    return (AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item) || AsVideo(item);
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -452,6 +460,7 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
     case kSoundExport: return EditSoundExportSettingsEnabled();
     case kNewFont: return NewItemEnabled() && StageViewFor(Document());
+    case kNewVideo: return NewItemEnabled();
     // Dialogs and exporters that are not there yet: New Symbol's sibling
     // dialogs (font, video), outside editors, the component definition, the
     // shared library address, the sound settings and the symbol exports.
@@ -569,6 +578,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
     case kSoundExport: EditSoundExportSettings(); break;
     case kNewFont: AddNewFont(); break;
+    case kNewVideo: AddNewVideo(); break;
     default: break;
     }
     return true;
@@ -665,6 +675,7 @@ void LibraryPanelController::EditProperties()
                                                                             item->GetParentID())
                        : AsBits(item)  ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
                        : AsSound(item) ? dialogs::DoSoundPropertiesDialog(Document(), AsSound(item))
+                       : AsVideo(item) ? dialogs::DoVideoPropertiesIlskDialog(Document(), AsVideo(item), AsVideo(item))
                                        : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
     if (answer == 1)
         m_panel->Sync();
@@ -931,6 +942,18 @@ void LibraryPanelController::AddNewFont()
     doc->ClearLibraryFilter(false);
     m_panel->Sync();
     SelectAndRevealItem(font, true);
+}
+
+void LibraryPanelController::AddNewVideo()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    CMediaVideoStream* video = LibraryPanelModel::MakeVideo(doc);
+    if (!video)
+        return;
+    doc->ClearLibraryFilter(false);
+    m_panel->Sync();
+    SelectAndRevealItem(video, true);
 }
 
 } // namespace tarvel

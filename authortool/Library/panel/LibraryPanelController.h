@@ -137,6 +137,7 @@ public:
     void ExportSelectedItem(unsigned id);
     void EditSoundExportSettings();
     void AddNewFont();
+    void AddNewVideo();
 
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;

@@ -14,12 +14,15 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace tarvel {
@@ -357,6 +360,20 @@ CFontElem* LibraryPanelModel::AddNewFont(CSketchView* view, const TLibraryItemID
     style.SetDefault(false);
     CFontElem* made = nullptr;
     return dialogs::DoFontEmbeddingIlskDialog(view, style.GetFontName(), folder, &made) == 1 ? made : nullptr;
+}
+
+CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    auto video = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+    video->InitializeSound();
+    video->CreatePoster();
+    video->SetParentID(kNoParentID);
+    if (dialogs::DoVideoPropertiesIlskDialog(doc, video.get(), nullptr) != 1)
+        return nullptr;
+    // The dialog made it part of the document.
+    return video.release();
 }
 
 } // namespace tarvel

@@ -9,6 +9,7 @@
 #include "mivrel/String.h"
 
 class CFontElem;
+class CMediaVideoStream;
 class CSketchView;
 class CLibraryFolder;
 class CSketchDoc;
@@ -70,6 +71,10 @@ public:
     // opened on the default text style's font; only with the document's
     // stage view. The new item, or null.
     static CFontElem* AddNewFont(CSketchView* view, const TLibraryItemID& folder);
+    // A new script video object through the video properties dialog: the
+    // dialog adds it to the library on OK; cancelled, it is destroyed. The
+    // new video, or null.
+    static CMediaVideoStream* MakeVideo(CSketchDoc* doc);
 };
 
 } // namespace tarvel

@@ -44,6 +44,8 @@
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
@@ -1791,6 +1793,78 @@ TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
     EXPECT_EQ(boxes.shown.size(), 1u) << "the font name question";
     EXPECT_EQ(CommandsItemName(made), "Heads");
     EXPECT_EQ(CommandsStepCount(tween), 0);
+}
+
+// New Video... adds a script video object once its dialog is confirmed
+// (cancelled: nothing); its Properties rename it.
+TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
+{
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kNewVideo));
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"New Video..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kNewVideo);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    const int before = CommandsStepCount(tween);
+    panel->DoFlyoutMenuCommand(entry->command);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(CommandsStepCount(tween), before);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+
+    auto video = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+    struct Case {
+        const char* name;
+        const char16_t* videoName;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a taken name", u"Ball", false},
+        {"an unusable name", u"..", false},
+        {"a free name", u"Clip", true},
+    };
+    tween->SetModifiedFlag(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::VideoPropertiesModel model(tween, video.get(), nullptr);
+        EXPECT_EQ(model.m_name, CString(u"Video 1"));
+        model.m_name = CString(c.videoName);
+        CommandsAlertRecorder boxes;
+        const int steps = CommandsStepCount(tween);
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(tween), steps + (c.accepted ? 1 : 0));
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+    }
+    CMediaVideoStream* clip = video.release();
+    EXPECT_EQ(CommandsItemNamed(tween, "Clip"), clip);
+    EXPECT_EQ(clip->GetParentID(), kNoParentID);
+    EXPECT_TRUE(tween->IsModified());
+    tween->Undo();
+    panel->Sync();
+    EXPECT_FALSE(CommandsItemNamed(tween, "Clip"));
+    tween->Redo();
+    panel->Sync();
+    EXPECT_EQ(CommandsItemNamed(tween, "Clip"), clip);
+
+    // Its Properties run the dialog; a new name is one step.
+    Select({clip});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+    tarvel::model::VideoPropertiesModel model(tween, clip, clip);
+    EXPECT_EQ(model.m_name, CString(u"Clip"));
+    model.m_name = CString(u"Intro");
+    const int steps = CommandsStepCount(tween);
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(CommandsItemName(clip), "Intro");
 }
 
 } // namespace
