@@ -1696,6 +1696,21 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
     EXPECT_EQ(CommandsItemName(hum), "Hum");
     media->Undo();
     EXPECT_EQ(hum->exportCompression, humBefore);
+
+    // Saved and opened again, the sounds keep their settings.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_sounds" / "Sounds.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(media->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    auto* chimeAgain =
+        dynamic_cast<CMediaSound*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "Chime"));
+    ASSERT_TRUE(chimeAgain);
+    EXPECT_EQ(chimeAgain->exportCompression, CMediaSound::kSpeech);
+    EXPECT_EQ(chimeAgain->exportOptions, 0);
+    fs::remove_all(saved.parent_path());
 }
 
 // New Font... makes a font item of an installed font in the target folder
@@ -1865,6 +1880,19 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     EXPECT_TRUE(model.ValidateAndApply());
     EXPECT_EQ(CommandsStepCount(tween), steps + 1);
     EXPECT_EQ(CommandsItemName(clip), "Intro");
+
+    // Saved and opened again, the video is there.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_video" / "Video.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(tween->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    auto* reopened = dynamic_cast<CMediaElem*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "Intro"));
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->IsMediaVideoStream());
+    fs::remove_all(saved.parent_path());
 }
 
 } // namespace
