@@ -101,6 +101,20 @@ const std::vector<Contract>& Contracts()
           {"CancelButton", "button"}},
          {},
          false},
+        // The library's sound dialogs.
+        {"SoundProperties",
+         {{"UI_NAME", "edit_text"}, {"UI_COMPRESSION", "view"}, {"UI_USE_IMPORTED_MP3", "view"}, {"UI_OK", "button"},
+          {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"SoundSettings",
+         {{"UI_COMPRESSION", "view"}, {"UI_USE_IMPORTED_MP3", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"FontEmbedding",
+         {{"UI_NAME", "edit_text"}, {"UI_FONT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"VideoProperties",
+         {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

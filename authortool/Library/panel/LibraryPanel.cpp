@@ -1100,6 +1100,7 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
         {0, nullptr},
         {kPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_PROPERTIES=Properties..."},
         {kLinkageCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_LINKAGE=Linkage..."},
+        {kSoundSettingsCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_SOUND_EXPORT=Sound Settings..."},
         {kUserPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_USER_PROPERTIES=Component Definition..."},
         {kLibraryPropsCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_LIBRARY_PROPS=Runtime Shared Library URL..."},
         {0, nullptr},
@@ -1128,9 +1129,9 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
 
 bool LibraryPanel::DoFlyoutMenuCommand(unsigned id)
 {
-    // Linkage is not one of the menus' own commands: the options menu offers
-    // it through the application's dispatch.
-    if (id == kLinkageCommand)
+    // Linkage and the sound settings are not among the menus' own commands:
+    // the options menu offers them through the application's dispatch.
+    if (id == kLinkageCommand || id == kSoundSettingsCommand)
         m_commands->MFCSHim_UnifiedOrrinCmdDispatch(id, nullptr);
     else
         m_commands->HandleMenuCommands(id);

@@ -80,6 +80,7 @@ public:
     static constexpr unsigned kUpdateCommand = 33298;
     static constexpr unsigned kPropertiesCommand = 33293;
     static constexpr unsigned kLinkageCommand = 33285;
+    static constexpr unsigned kSoundSettingsCommand = 33278;
     static constexpr unsigned kUserPropertiesCommand = 33300;
     static constexpr unsigned kLibraryPropsCommand = 33399;
     static constexpr unsigned kSelectUnusedCommand = 33295;

@@ -14,10 +14,16 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/FontElem.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
 #include "SWFExport/SymbolExport.h"
 #include "Utility/Localizer.h"
 #include "mivrel/CmdUI.h"
@@ -57,6 +63,23 @@ CMediaBits* AsBits(CLibraryItem* item)
 {
     auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
     return media && media->IsMediaBits() ? static_cast<CMediaBits*>(media) : nullptr;
+}
+
+CMediaSound* AsSound(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaSound() ? static_cast<CMediaSound*>(media) : nullptr;
+}
+
+CMediaVideoStream* AsVideo(CLibraryItem* item)
+{
+    auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+    return media && media->IsMediaVideoStream() ? static_cast<CMediaVideoStream*>(media) : nullptr;
+}
+
+CFontElem* AsFont(CLibraryItem* item)
+{
+    return item && item->IsLibraryFont() ? dynamic_cast<CFontElem*>(item) : nullptr;
 }
 
 bool IsMovieClip(CLibraryItem* item)
@@ -307,11 +330,17 @@ bool LibraryPanelController::EditSelectedItemClassEnabled()
 
 bool LibraryPanelController::EditPropertiesEnabled()
 {
-    // Only a symbol's and a bitmap's dialogs are there yet (not a sound's,
+    // Only a symbol's, a bitmap's and a sound's dialogs are there yet (not
     // a video's, a font's or the one for several items).
     CLibraryItem* item = GetSingleSelectedItem();
-    return EditableLibrary() && !LibraryItemsEmpty() && NoDialog() && item && item->HasProperties() &&
-           ((AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item));
+    if (!EditableLibrary() || LibraryItemsEmpty() || !NoDialog() || !item || !item->HasProperties())
+        return false;
+    // A font's dialog works on a stage view of the font's own document (the
+    // active one could show another document, whose library would get a
+    // new font instead).
+    if (AsFont(item))
+        return StageViewFor(Document()) != nullptr;
+    return (AsPage(item) && AsPage(item)->IsSymbol()) || AsBits(item) || AsSound(item) || AsVideo(item);
 }
 
 bool LibraryPanelController::EditLinkageEnabled()
@@ -429,6 +458,9 @@ bool LibraryPanelController::IsCommandEnabled(unsigned id, CString* label)
     case kExportPNGSequence: return IsPlainSymbol(GetSingleSelectedItem());
     case kConvertToCompiledClip: return ConvertSelectedItemToCompiledClipEnabled();
     case kGenerateSpriteSheet: return GenerateSpriteSheetEnabled();
+    case kSoundExport: return EditSoundExportSettingsEnabled();
+    case kNewFont: return NewItemEnabled() && StageViewFor(Document());
+    case kNewVideo: return NewItemEnabled();
     // Dialogs and exporters that are not there yet: New Symbol's sibling
     // dialogs (font, video), outside editors, the component definition, the
     // shared library address, the sound settings and the symbol exports.
@@ -544,6 +576,9 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeGraphic: ChangeSelectionToSymbolType(0); break;
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
+    case kSoundExport: EditSoundExportSettings(); break;
+    case kNewFont: AddNewFont(); break;
+    case kNewVideo: AddNewVideo(); break;
     default: break;
     }
     return true;
@@ -631,8 +666,17 @@ void LibraryPanelController::EditProperties()
         return;
     DialogFlagScope flag;
     CLibraryItem* item = GetSingleSelectedItem();
-    const int answer = AsBits(item) ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
-                                    : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
+    CString fontName;
+    if (CFontElem* font = AsFont(item)) {
+        font->GetNameForLibrary(fontName);
+        fontName += u"*";
+    }
+    const int answer = AsFont(item)    ? dialogs::DoFontEmbeddingIlskDialog(StageViewFor(Document()), fontName,
+                                                                            item->GetParentID())
+                       : AsBits(item)  ? dialogs::DoBitmapPropertiesDialog(Document(), AsBits(item))
+                       : AsSound(item) ? dialogs::DoSoundPropertiesDialog(Document(), AsSound(item))
+                       : AsVideo(item) ? dialogs::DoVideoPropertiesIlskDialog(Document(), AsVideo(item), AsVideo(item))
+                                       : dialogs::DoSymbolPropertiesDialog(Document(), AsPage(item));
     if (answer == 1)
         m_panel->Sync();
     if (LibraryItemPreview* preview = m_panel->GetPreview())
@@ -862,6 +906,54 @@ void LibraryPanelController::ChangeSelectionToSymbolType(int type)
     TVectorOfLibraryItems items;
     GetSelectedItems(items);
     LibraryPanelModel::ChangeItemsToSymbolType(Document(), items, type);
+}
+
+// ---------------------------------------------------------------------------
+// Sound export settings
+
+bool LibraryPanelController::EditSoundExportSettingsEnabled()
+{
+    if (!EditableLibrary() || !NoDialog())
+        return false;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    return std::any_of(items.begin(), items.end(), [](CLibraryItem* item) { return AsSound(item) != nullptr; });
+}
+
+void LibraryPanelController::EditSoundExportSettings()
+{
+    if (!EditSoundExportSettingsEnabled())
+        return;
+    DialogFlagScope flag;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    if (LibraryPanelModel::EditSoundExportSettings(Document(), items))
+        m_panel->Sync();
+    SetFocusToLibraryItemTree();
+}
+
+void LibraryPanelController::AddNewFont()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    CFontElem* font = LibraryPanelModel::AddNewFont(StageViewFor(doc), TargetFolder());
+    if (!font)
+        return;
+    doc->ClearLibraryFilter(false);
+    m_panel->Sync();
+    SelectAndRevealItem(font, true);
+}
+
+void LibraryPanelController::AddNewVideo()
+{
+    DialogFlagScope flag;
+    CSketchDoc* doc = Document();
+    CMediaVideoStream* video = LibraryPanelModel::MakeVideo(doc);
+    if (!video)
+        return;
+    doc->ClearLibraryFilter(false);
+    m_panel->Sync();
+    SelectAndRevealItem(video, true);
 }
 
 } // namespace tarvel

@@ -109,6 +109,8 @@ public:
     bool NewItemEnabled();
     bool SelectUnusedItemsEnabled();
     bool SelectAllEnabled();
+    // The export compression of the selected sounds (one or more).
+    bool EditSoundExportSettingsEnabled();
 
     // ----- Handlers.
     void DeleteSelectedItems();
@@ -133,6 +135,9 @@ public:
     // Export SWF, Export SWC File or Export PNG Sequence of the one selected
     // symbol.
     void ExportSelectedItem(unsigned id);
+    void EditSoundExportSettings();
+    void AddNewFont();
+    void AddNewVideo();
 
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;

@@ -12,10 +12,17 @@
 #include "ObjectStore/MediaElem.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/MediaSound.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace tarvel {
@@ -307,6 +314,66 @@ bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibrar
     doc->SetModifiedFlag(true);
     controller->InvalidateItemList(false);
     return true;
+}
+
+bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items)
+{
+    std::vector<CMediaSound*> sounds;
+    for (CLibraryItem* item : items) {
+        auto* media = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+        if (media && media->IsMediaSound())
+            sounds.push_back(static_cast<CMediaSound*>(media));
+    }
+    bool mixed = false;
+    for (CMediaSound* sound : sounds)
+        mixed = mixed || sound->exportCompression != sounds.front()->exportCompression ||
+                sound->exportOptions != sounds.front()->exportOptions;
+    CSoundSettings settings;
+    if (!mixed && !sounds.empty()) {
+        settings.compression = sounds.front()->exportCompression;
+        settings.format = sounds.front()->exportOptions;
+    }
+    settings.publishStream = false;
+    settings.publishEvent = false;
+    if (sounds.size() == 1) {
+        settings.sourceIsMP3 = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
+        settings.useDocumentMP3 = sounds.front()->useImportedMP3Quality;
+    }
+    if (dialogs::DoSoundSettingsIlskDialog(&settings) != 1)
+        return false;
+    for (CMediaSound* sound : sounds) {
+        sound->exportCompression = settings.compression;
+        sound->exportOptions = settings.format;
+        sound->useImportedMP3Quality = settings.useDocumentMP3;
+    }
+    // Unmarked, closing the document would lose the settings.
+    if (doc && !sounds.empty())
+        doc->SetModifiedFlag(true);
+    return true;
+}
+
+CFontElem* LibraryPanelModel::AddNewFont(CSketchView* view, const TLibraryItemID& folder)
+{
+    if (!view)
+        return nullptr;
+    CTextStyle style;
+    style.SetDefault(false);
+    CFontElem* made = nullptr;
+    return dialogs::DoFontEmbeddingIlskDialog(view, style.GetFontName(), folder, &made) == 1 ? made : nullptr;
+}
+
+CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    auto video = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+    video->InitializeSound();
+    video->CreatePoster();
+    video->SetParentID(kNoParentID);
+    if (dialogs::DoVideoPropertiesIlskDialog(doc, video.get(), nullptr) != 1)
+        return nullptr;
+    // The dialog made it part of the document.
+    return video.release();
 }
 
 } // namespace tarvel

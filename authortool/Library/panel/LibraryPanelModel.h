@@ -8,6 +8,9 @@
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
 
+class CFontElem;
+class CMediaVideoStream;
+class CSketchView;
 class CLibraryFolder;
 class CSketchDoc;
 
@@ -58,6 +61,20 @@ public:
     // False when nothing moved.
     static bool MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibraryItems& items, const TLibraryItemID& folder);
     static constexpr int kEditMoveLibraryItem = 241;
+
+    // The export compression of the sounds among the items, through the
+    // sound settings dialog: it starts from the sounds' common values (none
+    // when they differ); OK writes the choice into every sound. Not a step
+    // of its own, but it marks the document modified. True on OK.
+    static bool EditSoundExportSettings(CSketchDoc* doc, const TVectorOfLibraryItems& items);
+    // A new font item in the folder through the font embedding dialog,
+    // opened on the default text style's font; only with the document's
+    // stage view. The new item, or null.
+    static CFontElem* AddNewFont(CSketchView* view, const TLibraryItemID& folder);
+    // A new script video object through the video properties dialog: the
+    // dialog adds it to the library on OK; cancelled, it is destroyed. The
+    // new video, or null.
+    static CMediaVideoStream* MakeVideo(CSketchDoc* doc);
 };
 
 } // namespace tarvel

@@ -42,6 +42,13 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
+#include "Library/panel/standin/SoundDialogs.h"
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+#include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/MediaSound.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
@@ -1541,6 +1548,351 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
     fs::remove_all(scratch);
+}
+
+// Sound Settings... sets the export compression of the selected sounds from
+// their common values, is no step and marks the document modified; a
+// sound's Properties rename it and change its compression as steps.
+TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    auto* chime = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Chime"));
+    auto* click = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Click"));
+    auto* hum = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Hum"));
+    CLibraryItem* car = CommandsItemNamed(media, "Car");
+    ASSERT_TRUE(chime && click && hum && car);
+    chime->exportCompression = CMediaSound::kADPCM2 + 2;
+    chime->exportOptions = 10;
+    click->exportCompression = hum->exportCompression = CMediaSound::kDefault;
+    click->exportOptions = hum->exportOptions = -1;
+
+    // Enabled with a sound among the selection, without a dialog open.
+    struct Enabling {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        bool dialogOpen;
+        bool enabled;
+    };
+    const Enabling enablings[] = {
+        {"a symbol", {car}, false, false},
+        {"a sound and a symbol", {chime, car}, false, true},
+        {"a sound while a dialog is open", {chime}, true, false},
+    };
+    for (const Enabling& c : enablings) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        LibraryPanelController::m_dialogIsOpen = c.dialogOpen;
+        EXPECT_EQ(commands->IsCommandEnabled(Commands::kSoundExport), c.enabled);
+        LibraryPanelController::m_dialogIsOpen = false;
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        int32_t shownCompression;
+        int32_t shownFormat;
+        int answer;
+        int32_t chosen;
+        std::vector<CMediaSound*> changed;
+    };
+    const Case cases[] = {
+        {"two sounds alike", {click, hum}, CMediaSound::kDefault, -1, 1, CMediaSound::kMP3First + 2, {click, hum}},
+        {"mixed sounds show the defaults", {chime, click, car}, 0, 0, 1, CMediaSound::kSpeech, {chime, click}},
+        {"cancelled", {hum}, CMediaSound::kMP3First + 2, -1, 2, CMediaSound::kRaw, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        media->SetModifiedFlag(false);
+        const int steps = CommandsStepCount(media);
+        const int32_t humBefore = hum->exportCompression;
+        int asked = 0;
+        auto previous = tarvel::dialogs::SetSoundSettingsAnswer([&](CSoundSettings* settings) {
+            ++asked;
+            EXPECT_EQ(settings->compression, c.shownCompression);
+            EXPECT_EQ(settings->format, c.shownFormat);
+            EXPECT_FALSE(settings->publishStream || settings->publishEvent);
+            EXPECT_FALSE(settings->sourceIsMP3);
+            settings->compression = c.chosen;
+            return c.answer;
+        });
+        commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kSoundExport, nullptr);
+        tarvel::dialogs::SetSoundSettingsAnswer(previous);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(CommandsStepCount(media), steps) << "no step";
+        EXPECT_EQ(media->IsModified(), !c.changed.empty());
+        for (CMediaSound* sound : c.changed) {
+            EXPECT_EQ(sound->exportCompression, c.chosen);
+            EXPECT_EQ(sound->exportOptions, c.shownFormat);
+        }
+        if (c.changed.empty()) {
+            EXPECT_EQ(hum->exportCompression, humBefore);
+        }
+        EXPECT_FALSE(LibraryPanelController::m_dialogIsOpen);
+    }
+
+    // The options menu offers it; the real dialog opens and, closed, changes
+    // nothing.
+    Select({hum});
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"Sound Settings..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kSoundExport);
+    EXPECT_TRUE(entry->enabled);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const int32_t humBefore = hum->exportCompression;
+    panel->DoFlyoutMenuCommand(entry->command);
+    // Properties of a sound run its dialog too.
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(hum->exportCompression, humBefore);
+
+    // The properties: a new name and a new compression are a step each.
+    tarvel::LibraryPanelController::m_dialogIsOpen = false;
+    struct Property {
+        const char* name;
+        const char16_t* newName;
+        int choice;
+        bool accepted;
+        int steps;
+        int32_t compression;
+    };
+    const Property properties[] = {
+        {"nothing changed", u"Hum", CSoundSettings::ChoiceOfCompression(humBefore), true, 0, humBefore},
+        {"the compression", u"Hum", CSoundSettings::ChoiceOfCompression(CMediaSound::kADPCM2), true, 1,
+         CMediaSound::kADPCM2},
+        {"a taken name", u"Click", 1, false, 0, CMediaSound::kADPCM2},
+        {"a name and the document's compression", u"Drone", 0, true, 2, CMediaSound::kDefault},
+    };
+    for (const Property& c : properties) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::SoundPropertiesModel model(media, hum);
+        model.m_name = CString(c.newName);
+        model.m_choice = c.choice;
+        const int steps = CommandsStepCount(media);
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(media), steps + c.steps);
+        EXPECT_EQ(hum->exportCompression, c.compression);
+        if (c.accepted) {
+            EXPECT_EQ(CommandsItemName(hum), CString(c.newName).ToUtf8());
+        }
+    }
+    EXPECT_EQ(hum->exportOptions, -1);
+    // Undo takes the compression and the names back, step by step.
+    media->Undo();
+    EXPECT_EQ(hum->exportCompression, CMediaSound::kADPCM2);
+    media->Undo();
+    EXPECT_EQ(CommandsItemName(hum), "Hum");
+    media->Undo();
+    EXPECT_EQ(hum->exportCompression, humBefore);
+
+    // Saved and opened again, the sounds keep their settings.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_sounds" / "Sounds.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(media->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    auto* chimeAgain =
+        dynamic_cast<CMediaSound*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "Chime"));
+    ASSERT_TRUE(chimeAgain);
+    EXPECT_EQ(chimeAgain->exportCompression, CMediaSound::kSpeech);
+    EXPECT_EQ(chimeAgain->exportOptions, 0);
+    fs::remove_all(saved.parent_path());
+}
+
+// New Font... makes a font item of an installed font in the target folder
+// as one step; its Properties rename it or change its font.
+TEST_F(LibraryPanelCommands, NewFontMakesAFontItemAndItsPropertiesChangeIt)
+{
+    CLibraryFolder* parts = Folder(tween, "Parts");
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    ball->SetParentID(parts->GetID());
+    panel->Sync();
+    Select({ball});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kNewFont));
+    LibraryPanelController::m_dialogIsOpen = true;
+    EXPECT_FALSE(commands->IsCommandEnabled(Commands::kNewFont));
+    LibraryPanelController::m_dialogIsOpen = false;
+
+    // The options menu runs the dialog; closed, it makes nothing.
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"New Font..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kNewFont);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const int before = CommandsStepCount(tween);
+    panel->DoFlyoutMenuCommand(entry->command);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(CommandsStepCount(tween), before);
+    EXPECT_FALSE(tween->GetFirstFont());
+
+    CTextStyle style;
+    style.SetDefault(false);
+    const CString installed = style.GetFontName();
+    struct Case {
+        const char* name;
+        const char16_t* itemName;
+        CString font;
+        bool accepted;
+        int steps;
+    };
+    const Case cases[] = {
+        {"a font that is not installed", u"Titles", CString(u"No Such Font Here"), false, 0},
+        {"a name the folder holds", u"Ball", installed, false, 0},
+        {"a new font item", u"Titles", installed, true, 1},
+    };
+    CFontElem* made = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::FontEmbeddingModel model(tween, installed, parts->GetID());
+        EXPECT_EQ(model.m_name, CString(u"Font 1"));
+        EXPECT_FALSE(model.m_item);
+        model.m_name = CString(c.itemName);
+        model.m_font = c.font;
+        CommandsAlertRecorder boxes;
+        const int steps = CommandsStepCount(tween);
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+        made = model.m_item;
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(CommandsItemNamed(tween, "Titles"), made);
+    EXPECT_EQ(made->GetParentID(), parts->GetID());
+    EXPECT_EQ(made->GetTextStyle()->GetFontName(), installed);
+    EXPECT_TRUE(tween->IsModified());
+
+    // Undo takes the item away, redo brings it back.
+    tween->Undo();
+    panel->Sync();
+    EXPECT_FALSE(CommandsItemNamed(tween, "Titles"));
+    tween->Redo();
+    panel->Sync();
+    EXPECT_EQ(CommandsItemNamed(tween, "Titles"), made);
+
+    // Its Properties run the dialog.
+    Select({made});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+
+    // Opened on the item ("Titles*"), the dialog changes it: the font's new
+    // name, once confirmed, empties the history.
+    tarvel::model::FontEmbeddingModel model(tween, CString(u"Titles*"), parts->GetID());
+    EXPECT_EQ(model.m_item, made);
+    EXPECT_EQ(model.m_font, installed);
+    model.m_name = CString(u"Heads");
+    CommandsAlertRecorder boxes;
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(boxes.shown.size(), 1u) << "the font name question";
+    EXPECT_EQ(CommandsItemName(made), "Heads");
+    EXPECT_EQ(CommandsStepCount(tween), 0);
+}
+
+// New Video... adds a script video object once its dialog is confirmed
+// (cancelled: nothing); its Properties rename it.
+TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
+{
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kNewVideo));
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    const auto entry = std::find_if(menu.items.begin(), menu.items.end(),
+                                    [](const auto& item) { return item.text == u"New Video..."; });
+    ASSERT_NE(entry, menu.items.end());
+    EXPECT_EQ(entry->command, Commands::kNewVideo);
+    int runs = 0;
+    auto driver = nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+        ++runs;
+        dialog.EndModal();
+    });
+    const size_t items = tween->GetLibraryController()->GetItems().size();
+    const int before = CommandsStepCount(tween);
+    panel->DoFlyoutMenuCommand(entry->command);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(CommandsStepCount(tween), before);
+    EXPECT_EQ(tween->GetLibraryController()->GetItems().size(), items);
+
+    auto video = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+    struct Case {
+        const char* name;
+        const char16_t* videoName;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a taken name", u"Ball", false},
+        {"an unusable name", u"..", false},
+        {"a free name", u"Clip", true},
+    };
+    tween->SetModifiedFlag(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::model::VideoPropertiesModel model(tween, video.get(), nullptr);
+        EXPECT_EQ(model.m_name, CString(u"Video 1"));
+        model.m_name = CString(c.videoName);
+        CommandsAlertRecorder boxes;
+        const int steps = CommandsStepCount(tween);
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(CommandsStepCount(tween), steps + (c.accepted ? 1 : 0));
+        EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
+    }
+    CMediaVideoStream* clip = video.release();
+    EXPECT_EQ(CommandsItemNamed(tween, "Clip"), clip);
+    EXPECT_EQ(clip->GetParentID(), kNoParentID);
+    EXPECT_TRUE(tween->IsModified());
+    tween->Undo();
+    panel->Sync();
+    EXPECT_FALSE(CommandsItemNamed(tween, "Clip"));
+    tween->Redo();
+    panel->Sync();
+    EXPECT_EQ(CommandsItemNamed(tween, "Clip"), clip);
+
+    // Its Properties run the dialog; a new name is one step.
+    Select({clip});
+    EXPECT_TRUE(commands->IsCommandEnabled(Commands::kProperties));
+    commands->EditProperties();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(driver);
+    EXPECT_EQ(runs, 2);
+    tarvel::model::VideoPropertiesModel model(tween, clip, clip);
+    EXPECT_EQ(model.m_name, CString(u"Clip"));
+    model.m_name = CString(u"Intro");
+    const int steps = CommandsStepCount(tween);
+    EXPECT_TRUE(model.ValidateAndApply());
+    EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    EXPECT_EQ(CommandsItemName(clip), "Intro");
+
+    // Saved and opened again, the video is there.
+    const fs::path saved = fs::temp_directory_path() / "kesto_library_video" / "Video.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(tween->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    h->Open(saved);
+    ASSERT_TRUE(h->app.GetActiveSketchView());
+    auto* reopened = dynamic_cast<CMediaElem*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "Intro"));
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->IsMediaVideoStream());
+    fs::remove_all(saved.parent_path());
 }
 
 } // namespace

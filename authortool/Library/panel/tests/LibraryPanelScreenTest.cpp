@@ -260,10 +260,10 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
             SCOPED_TRACE(int(modifier));
             EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'q', 12, false, false, modifier)));
         }
-        // The options menu: 23 entries and 6 separators; New Folder is on.
+        // The options menu: 24 entries and 6 separators; New Folder is on.
         pellowhost::FlyoutMenu menu;
         panel->PopulateFlyoutMenu(menu);
-        ASSERT_EQ(menu.items.size(), 29u);
+        ASSERT_EQ(menu.items.size(), 30u);
         EXPECT_EQ(menu.items[1].text, u"New Folder");
         EXPECT_EQ(menu.items[1].command, tarvel::LibraryPanel::kNewFolderCommand);
         EXPECT_EQ(menu.items[0].command, tarvel::LibraryPanel::kNewSymbolCommand);
@@ -384,8 +384,8 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
             EXPECT_EQ(folder->IsExpanded() != 0, open);
             pellowhost::FlyoutMenu folderMenu;
             panel->PopulateFlyoutMenu(folderMenu);
-            EXPECT_EQ(folderMenu.items[24].command, open ? 0u : tarvel::LibraryPanel::kExpandFolderCommand);
-            EXPECT_EQ(folderMenu.items[25].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
+            EXPECT_EQ(folderMenu.items[25].command, open ? 0u : tarvel::LibraryPanel::kExpandFolderCommand);
+            EXPECT_EQ(folderMenu.items[26].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
         }
         // The selector's tip.
         EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), u"Selects library from open documents");

@@ -1,0 +1,142 @@
+#include "Library/panel/standin/FontEmbeddingDialog.h"
+
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/standin/ValueHelpers.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryTransaction.h"
+#include "Library/panel/LibraryItemModel.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/TextStyle.h"
+#include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr int kEditCreateFont = 245;
+
+// "Font N" with the first N free at the top level.
+CString FontEmbeddingDefaultName(const TVectorOfLibraryItems& items)
+{
+    for (int n = 1;; ++n) {
+        CStringZ candidate;
+        candidate.ReplaceInString("$$$/IDS_FMTSTR_FONT_0=Font @0", n);
+        CString name(candidate.GetString());
+        if (TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, items, false, nullptr))
+            return name;
+    }
+}
+
+} // namespace
+
+FontEmbeddingModel::FontEmbeddingModel(CSketchDoc* document, const CString& fontName, const TLibraryItemID& folder)
+    : DialogModel(document), m_folder(folder)
+{
+    CLibraryController* controller = document ? document->GetLibraryController() : nullptr;
+    if (!controller)
+        return;
+    const std::u16string text = fontName.GetString();
+    if (!text.empty() && text.back() == u'*')
+        m_item = CFontElem::FindFontElem(document, fontName);
+    if (m_item) {
+        m_item->GetNameForLibrary(m_name);
+        m_font = m_item->GetTextStyle()->GetFontName();
+    } else {
+        m_name = FontEmbeddingDefaultName(controller->GetItems());
+        m_font = fontName;
+    }
+}
+
+bool FontEmbeddingModel::ValidateAndApply()
+{
+    CLibraryController* controller = m_document ? m_document->GetLibraryController() : nullptr;
+    if (!controller)
+        return false;
+    CTextStyle style;
+    if (m_item)
+        style = *m_item->GetTextStyle();
+    else
+        style.SetDefault(false);
+    if (!style.StyleSetFont(m_font)) {
+        SketchUtilities::DisplayMessageBox(
+            "$$$/LibraryPanel/FontNotInstalled=The font is not installed. Please choose another one.",
+            alertstyle::kOk, false);
+        return false;
+    }
+    if (m_item) {
+        CString current;
+        m_item->GetNameForLibrary(current);
+        if (!(m_name == current) &&
+            LibraryItemModel::SetLibraryItemName(m_document, m_item, m_name) != LibraryItemModel::kRenamed)
+            return false;
+        if (style.GetFontName() == m_item->GetTextStyle()->GetFontName())
+            return true;
+        CLibraryTransaction step(m_document);
+        m_item->SaveUndo();
+        m_item->SetTextStyle(style);
+        m_item->Update(4);
+    } else {
+        CString name = m_name;
+        if (!TVectorOfLibraryItems::NewNameIsOK(name, m_folder, controller->GetItems(), true, nullptr))
+            return false;
+        CLibraryTransaction step(m_document, kEditCreateFont);
+        auto* item = new CFontElem;
+        item->Create(m_document, true);
+        item->SetTextStyle(style);
+        item->SetLibraryItemName(name);
+        item->SetParentID(m_folder);
+        controller->Add(item);
+        m_item = item;
+    }
+    controller->InvalidateItemList(false);
+    m_document->SetModifiedFlag(true);
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+void FontEmbeddingIlskDialog::InitControls()
+{
+    m_name = GetNode<UI_TextEdit>("UI_NAME");
+    m_font = GetNode<UI_TextEdit>("UI_FONT");
+    if (m_name)
+        utils::SetStringValue(m_name, m_model->m_name);
+    if (m_font)
+        utils::SetStringValue(m_font, m_model->m_font);
+}
+
+void FontEmbeddingIlskDialog::ConnectControls()
+{
+    if (m_name)
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+    if (m_font)
+        m_font->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_font, m_model->m_font); });
+}
+
+int DoFontEmbeddingIlskDialog(CSketchView* view, const CString& fontName, const TLibraryItemID& folder,
+                              CFontElem** item)
+{
+    CSketchDoc* document = view ? view->GetDocument() : nullptr;
+    if (!document)
+        return 2;
+    auto model = std::make_unique<model::FontEmbeddingModel>(document, fontName, folder);
+    auto dialog = std::make_unique<FontEmbeddingIlskDialog>(model.get());
+    dialog->Launch(u"FontEmbedding", u"", nullptr);
+    const int response = dialog->GetResponse();
+    if (item)
+        *item = response == 1 ? model->m_item : nullptr;
+    // The model first, then the dialog.
+    model.reset();
+    dialog.reset();
+    return response;
+}
+
+} // namespace tarvel::dialogs
