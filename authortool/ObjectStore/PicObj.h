@@ -523,4 +523,11 @@ public:
     virtual void AddScriptExporters(IMovieBuilder* builder) {}
     // The object's accessibility record; null for objects without one.
     virtual CAccessibleInfo* GetCAccessibleInfo() { return nullptr; }
+
+    // ----- A move of the selection on the live stage, which shows the
+    // object moved while the document keeps it where it was: its own matrix
+    // followed by `m` (a shape object: `m` alone); and shown as the copy the
+    // drag makes, or not.
+    virtual void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
+    void SetInCopyDrag(bool copy);
 };
