@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/StageClipboard.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
@@ -35,6 +36,18 @@ bool ShapeHasPointSelection(SHAPE* shape)
     return shape && ShapeBezierHasSelection(shape) != 0;
 }
 
+// The newest step that Edit > Redo repeats when there is nothing to redo:
+// one that replays on the view's page through the installed script runner
+// and was not undone; a Delete only while there is something to delete.
+bool FindRepeatStep(CSketchView& view, CSketchDoc& doc, TransactionDescriptor& step)
+{
+    if (!stageclipboard::GetScriptRunner() || !doc.GetNextRepeatDescriptor(step))
+        return false;
+    if (!step.CanExecute(view.GetPage()) || step.HasBeenUndone())
+        return false;
+    return step.GetEditType() != kEditDelete || view.CanEditClear();
+}
+
 } // namespace
 
 bool CSketchView::HasPointSelection()
@@ -62,8 +75,14 @@ bool CSketchView::CanEditRedo(CString& text)
     if (!doc)
         return false;
     TransactionDescriptor next;
-    if (!doc->GetNextRedoDescriptor(next))
-        return false;
+    if (!doc->GetNextRedoDescriptor(next)) {
+        TransactionDescriptor repeat;
+        if (!FindRepeatStep(*this, *doc, repeat))
+            return false;
+        text = EditMenuText("$$$/IDS_EDIT_REPEAT_MENU=Repeat ");
+        text += repeat.GetUndoString();
+        return true;
+    }
     text += next.GetUndoString();
     return true;
 }
@@ -71,10 +90,15 @@ bool CSketchView::CanEditRedo(CString& text)
 void CSketchView::HandleEditRedo()
 {
     ClearSelProxy();
-    if (CSketchDoc* doc = GetDocument())
-        doc->Redo();
-    else if (CDocumentPage* page = GetPage())
+    if (CSketchDoc* doc = GetDocument()) {
+        TransactionDescriptor next, repeat;
+        if (doc->GetNextRedoDescriptor(next))
+            doc->Redo();
+        else if (FindRepeatStep(*this, *doc, repeat))
+            ExecuteTransactionDescriptor(repeat, GetPage());
+    } else if (CDocumentPage* page = GetPage()) {
         page->Redo();
+    }
     InvalidateDocRect(nullptr, false, false);
 }
 
