@@ -17,6 +17,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
@@ -85,7 +86,11 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
                     ++count;
                 }
         }
-        if (count == 1 && only && only->HasCenter())
+        // One tweened object turns about where the tween puts it now.
+        MATRIX tween;
+        if (count == 1 && only && GetMotionTransform().GetAnimationXFormMatrix(only, &tween, 0, true))
+            pivot = SPOINT{tween.tx, tween.ty};
+        else if (count == 1 && only && only->HasCenter())
             only->GetCenter(&pivot);
         SPOINT moved;
         MatrixTransformPoint(&copy, &pivot, &moved);

@@ -14,6 +14,7 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicFrame.h"
@@ -151,6 +152,35 @@ TEST(SketchViewTransform, TurnsAboutThePivot)
         EXPECT_EQ(own.x, moved.x);
         EXPECT_EQ(own.y, moved.y);
         EXPECT_TRUE(s.Undo().empty());
+    }
+    {
+        SCOPED_TRACE("one tweened object turns about its place on the tween, not its own point");
+        struct TweenAt : MotionTransform {
+            CPicObj* target = nullptr;
+            bool GetAnimationXFormMatrix(CPicObj* object, MATRIX* out, unsigned, bool) override
+            {
+                if (object != target)
+                    return false;
+                MatrixIdentity(out);
+                out->tx = 700;
+                out->ty = -300;
+                return true;
+            }
+        } tween;
+        XformScene s;
+        XformProbe* a = s.Add(SRECT{0, 1000, 0, 1000});
+        const SPOINT own{100, 200};
+        a->SetCenter(&own);
+        tween.target = a;
+        MotionTransform* previous = SetMotionTransform(&tween);
+        s.view.TransformSelection(&turn, true, false, false, false, false);
+        SetMotionTransform(previous);
+        ASSERT_EQ(1u, a->got.size());
+        const SPOINT place{700, -300};
+        SPOINT moved;
+        MatrixTransformPoint(&a->got[0], &place, &moved);
+        EXPECT_EQ(place.x, moved.x);
+        EXPECT_EQ(place.y, moved.y);
     }
 }
 
