@@ -674,8 +674,8 @@ TEST(SketchViewTransform, ThreeDObjectsTurnAboutTheirProjectedCentre)
                           Case{"live stage", true, true, SPOINT{650, 1000}},
                           Case{"no 3D matrix given", false, false, SPOINT{0, 0}}}) {
         SCOPED_TRACE(c.name);
-        XformScene s;
         CStagePlayer player;
+        XformScene s;
         player.m_projection = [](float x, float y, float) {
             return SPOINT{static_cast<SCOORD>(x) + 50, static_cast<SCOORD>(y)};
         };

@@ -444,8 +444,8 @@ TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
                           Case{"released on the live stage", true, false},
                           Case{"cancelled on the live stage", true, true}}) {
         SCOPED_TRACE(c.name);
-        ToolFixture f;
         CStagePlayer player;
+        ToolFixture f;
         if (c.liveStage)
             f.view->SetStagePlayer(&player);
         CPicFrame* frame = f.layer->FindFrame(0);
@@ -480,8 +480,9 @@ TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
 // player draws the snap marker itself.
 TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
 {
-    ToolFixture f;
+    // The player outlives the drawing shown on it.
     CStagePlayer player;
+    ToolFixture f;
     f.view->SetStagePlayer(&player);
     CPicFrame* frame = f.layer->FindFrame(0);
     CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
