@@ -289,6 +289,13 @@ private:
 
 // The view is the node its mouse and keys arrive on: tools take presses on
 // it as input captures of the toolkit.
+// The matrix that applies `m` to an object with 3D placement about `point`
+// moved by the shift the 3D placement gives the centre of the object's flat
+// bounds on the stage (projected by the live stage player, when there is
+// one): translate(-pivot), then `m`, then translate(pivot), with pivot =
+// point + centre - projected centre. `frame` 16000: no particular frame.
+void GetTransformMatrix(CStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int frame);
+
 class CSketchView : public CStageView, public virtual nubraui::ui::UI_Node
 {
 public:
@@ -1235,9 +1242,13 @@ public:
     // its own translation is replaced. `preTransform` applies it inside the
     // objects; `rectTransform` lets rectangle primitives and texts reshape
     // instead of taking a matrix. With `undoable` one "Reshape" step.
+    // A selected object with 3D placement takes `m3D` instead, turned about
+    // its projected centre (GetTransformMatrix) with `point3D`, when both
+    // are given.
     void TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform, bool moveOnly,
-                            bool undoable, bool allLayers = false);
-    void ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly, bool allLayers);
+                            bool undoable, bool allLayers = false, MATRIX* m3D = nullptr, SPOINT* point3D = nullptr);
+    void ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly, bool allLayers,
+                                 MATRIX* m3D = nullptr, SPOINT* point3D = nullptr);
     // Fits the selection from one rectangle into another (a side below one
     // pixel counts as one); with `undoable` one "Reshape" step. A target
     // wider than 79999 twips with an object exported as a bitmap is refused

@@ -19,6 +19,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
@@ -30,6 +31,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Utility/CStringZ.h"
 #include "orrin/Commands.h"
 
@@ -61,8 +63,40 @@ int32_t XformClamp32(int64_t v)
 
 } // namespace
 
+void GetTransformMatrix(CStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT* point, MATRIX* out, int)
+{
+    MatrixIdentity(out);
+    if (!object || !m || !point)
+        return;
+    // The flat bounds: without the 3D placement for the time of the call.
+    Matrix3D placement;
+    object->GetMatrix3D(&placement);
+    object->SetMatrix3D(Matrix3D(), false);
+    CPicBounds bounds;
+    object->GetBounds(&bounds, false, true);
+    object->SetMatrix3D(placement, false);
+    SPOINT centre{0, 0};
+    if (!RectIsEmpty(&bounds.m_rect))
+        RectGetPoint(&bounds.m_rect, 8, &centre);
+    SPOINT3D placed{0, 0, 0};
+    Matrix3DApplyPoint(placement, SPOINT3D{centre.x, centre.y, 0}, placed);
+    SPOINT projected{placed.x, placed.y};
+    ThreeDInstance::GetScreenLocation(player, &placed, &projected, 1);
+    const SPOINT pivot{XformClamp32(int64_t{point->x} + centre.x - projected.x),
+                       XformClamp32(int64_t{point->y} + centre.y - projected.y)};
+    MATRIX to, back;
+    MatrixIdentity(&to);
+    to.tx = -pivot.x;
+    to.ty = -pivot.y;
+    MatrixIdentity(&back);
+    back.tx = pivot.x;
+    back.ty = pivot.y;
+    MatrixConcat(&to, m, out);
+    MatrixConcat(out, &back, out);
+}
+
 void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform,
-                                     bool moveOnly, bool undoable, bool allLayers)
+                                     bool moveOnly, bool undoable, bool allLayers, MATRIX* m3D, SPOINT* point3D)
 {
     if (!m || !m_page)
         return;
@@ -87,7 +121,11 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
                     ++count;
                 }
         }
-        if (count == 1 && only && only->HasCenter())
+        // One tweened object turns about where the tween puts it now.
+        MATRIX tween;
+        if (count == 1 && only && GetMotionTransform().GetAnimationXFormMatrix(only, &tween, 0, true))
+            pivot = SPOINT{tween.tx, tween.ty};
+        else if (count == 1 && only && only->HasCenter())
             only->GetCenter(&pivot);
         SPOINT moved;
         MatrixTransformPoint(&copy, &pivot, &moved);
@@ -108,17 +146,18 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
     }
     if (undoable) {
         TransactionDescriptor descriptor(kEditReshape);
-        RunAsUndoStep(m_page, descriptor,
-                      [&] { ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers); });
+        RunAsUndoStep(m_page, descriptor, [&] {
+            ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D);
+        });
     } else {
-        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers);
+        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D);
     }
     if (SHAPE* dest = DestShape(false, false))
         ShapeBezierInvalidate(dest, 0);
 }
 
 void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,
-                                          bool allLayers)
+                                          bool allLayers, MATRIX* m3D, SPOINT* point3D)
 {
     ExtractSelection(!moveOnly, nullptr, allLayers);
     int selected = 0;
@@ -152,6 +191,12 @@ void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rec
                         text->Transform(m, false, false, false);
                     continue;
                 }
+            }
+            if (m3D && point3D && object->HasMatrix3D() && !object->IsMatrix3DIdentity()) {
+                MATRIX placed;
+                GetTransformMatrix(GetStagePlayer(false), object, m3D, point3D, &placed, 16000);
+                object->Transform(&placed, moveOnly, EditMultiple(), false);
+                continue;
             }
             object->Transform(m, moveOnly, EditMultiple(), false);
         }

@@ -12,6 +12,8 @@
 #include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MorphHint.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -82,6 +84,7 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
     if (objectSnap.found && !gripSnapped)
         gripSnapped = true;
     selectedObjects = view->GetSelectedStageObjects();
+    cachedSymbols.Collect(selectedObjects);
     for (CPicObj* object : selectedObjects)
         has3D = has3D || object->HasMatrix3D();
     // A motion tween's key object moves: the span's state from now is what
@@ -156,6 +159,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         return;
     updated = true;
     lastPoint = point;
+    cachedSymbols.Drop();
 
     SPOINT p = point;
     if (shift) {
@@ -288,6 +292,9 @@ void ObjectDragger::DragFinished(bool option)
             block.AbortTransaction(nullptr);
         }
     }
+    // A trial step leaves them off: the move goes on.
+    if (!inTrial)
+        cachedSymbols.Rebuild();
     view->InvalidateDocRect(nullptr, false, false);
     if (view->SelProxyCount() > 0) {
         MATRIX proxy;
@@ -328,37 +335,74 @@ StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point,
     MatrixIdentity(&objectMatrix);
     stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
     objects = selectedObjects;
-    if (objects.size() == 1) {
+    if (objects.size() == 1 && !objects.front()->HasMatrix3D()) {
         singleObject = objects.front();
-        singleObject->GetMatrix(&objectMatrix);
+        // A tweened object is shown where the tween puts it at the playhead.
+        if (!GetMotionTransform().GetAnimationXFormMatrix(singleObject, &objectMatrix, 0, true))
+            singleObject->GetMatrix(&objectMatrix);
     }
     copyShown = !copy;
     if (OnlyMotionSpansSelected())
         copyAllowed = false;
-    if (stagePlayer) {
-        stagePlayer->SetInDrag(true);
-        inDrag = true;
+    if (!stagePlayer)
+        return;
+    if (objects.size() >= 2 && objects.front()->IsMotionObjectPath()) {
+        SRECT raw;
+        view->SelectionBounds(&raw, false);
+        stagePlayer->SetProxyBounds(raw);
+    }
+    stagePlayer->SetInDrag(true, objects);
+    inDrag = true;
+    if (singleObject) {
+        CPicBounds raw;
+        singleObject->GetRawBounds(&raw);
+        stagePlayer->SetProxyBounds(raw.m_rect);
     }
 }
 
 void StagePlayerObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
 {
-    ObjectDragger::DragUpdate(point, option && copyAllowed, shift);
-    copyShown = option && copyAllowed;
-    if (view)
-        view->InvalidateDocRect(nullptr, false, false);
+    const bool copy = option && copyAllowed;
+    ObjectDragger::DragUpdate(point, copy, shift);
+    if (!view || !stagePlayer)
+        return;
+    if (copy != copyShown) {
+        for (CPicObj* object : objects)
+            object->SetInCopyDrag(copy);
+        copyShown = copy;
+    }
+    MATRIX shown = moveMatrix;
+    if (singleObject)
+        MatrixConcat(&objectMatrix, &moveMatrix, &shown);
+    stagePlayer->SetMatrix(shown);
+    const bool motion = !view->EditMultiple();
+    for (CPicObj* object : objects)
+        object->DragSelf(stagePlayer, &moveMatrix, motion);
+    stagePlayer->EnableDrawBounds(singleObject && !singleObject->HasTransformableChildObjects());
+    view->InvalidateDocRect(nullptr, false, false);
 }
 
 void StagePlayerObjectDragger::DragAborted()
 {
     if (stagePlayer && inDrag) {
-        stagePlayer->SetInDrag(false);
+        stagePlayer->SetInDrag(false, objects);
         inDrag = false;
     }
     ObjectDragger::DragAborted();
 }
 
-void StagePlayerObjectDragger::DrawSnapIndicator(CDraw* draw) { ObjectDragger::DrawSnapIndicator(draw); }
+void StagePlayerObjectDragger::DrawSnapIndicator(CDraw* draw)
+{
+    if (!stagePlayer) {
+        ObjectDragger::DrawSnapIndicator(draw);
+        return;
+    }
+    if (!SnapOn() || snapDistance <= 0 || !updated)
+        return;
+    const bool found = snapContext.bestRank < kSnapRankNone;
+    SPOINT p = found ? snapContext.bestPoint : current;
+    stagePlayer->DrawSnapPoint(&p, found);
+}
 
 // ---------------------------------------------------------------------------
 // DragObjectsGesture

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/DraggedBitmaps.h"
 #include "DrawingTools/SNAP.h"
 #include "ObjectStore/DrawContext.h"
 #include "playerengine/Geometry.h"
@@ -91,6 +92,9 @@ protected:
     // move with the selection (each step saves them).
     CPicFrame* hintFrame = nullptr;
     CObList* movingHints = nullptr;
+    // The moved clips drawn from cached bitmaps: off from the first update,
+    // rebuilt at the release (or when the drag is dropped).
+    DraggedBitmaps cachedSymbols;
 };
 
 // The move on the live stage: the player shows the objects moved; the

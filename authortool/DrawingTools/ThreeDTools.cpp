@@ -194,26 +194,9 @@ void ThreeDFormerBase::ShowStep()
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
 }
 
-void ThreeDFormerBase::DropCaches()
-{
-    if (cachesDropped)
-        return;
-    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, false, true);
-    cachesDropped = true;
-}
-
-void ThreeDFormerBase::RebuildCaches()
-{
-    if (!cachesDropped)
-        return;
-    GraphicEffectInstance::ResetSymbolBitmapObject(cachedObjects, true, true);
-    cachesDropped = false;
-}
-
 void ThreeDFormerBase::SaveAll()
 {
     saved.clear();
-    cachedObjects.clear();
     for (CPicObj* object : Selected3DObjects(view)) {
         ThreeDInstance* record = object->GetThreeDInstance();
         ThreeDSaved s;
@@ -225,10 +208,10 @@ void ThreeDFormerBase::SaveAll()
         s.centre = record->GetStoredCenter3D();
         saved.push_back(s);
     }
-    std::vector<CPicObj*> dragged, none;
+    std::vector<CPicObj*> dragged;
     for (const ThreeDSaved& s : saved)
         dragged.push_back(s.object);
-    GraphicEffectInstance::GetSymbolBitmapObjectList(dragged, none, cachedObjects);
+    caches.Collect(std::move(dragged));
 }
 
 void ThreeDFormerBase::RestoreAll()
@@ -336,7 +319,7 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
     }
     if (!shift && rotation.isIdentity())
         return;
-    DropCaches();
+    caches.Drop();
     changed = true;
     // About the centre: p goes to (p - centre) turned, plus centre.
     Matrix3D about = Translation3D(-float(centre.x), -float(centre.y), -float(centre.z));
@@ -416,7 +399,7 @@ void ObjectThreeDRotate::DragFinished(bool, bool, bool)
             }
         });
     }
-    RebuildCaches();
+    caches.Rebuild();
     saved.clear();
 }
 
@@ -427,7 +410,7 @@ void ObjectThreeDRotate::DragAborted(bool undoLiveStep)
     RestoreAll();
     LeaveDrag();
     RevertConvertedTweens();
-    RebuildCaches();
+    caches.Rebuild();
     saved.clear();
 }
 
@@ -490,7 +473,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
     }
     if (move.isIdentity())
         return;
-    DropCaches();
+    caches.Drop();
     changed = true;
     worldMove = move;
     if (!savedGlobal) {
@@ -538,7 +521,7 @@ void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)
             }
         });
     }
-    RebuildCaches();
+    caches.Rebuild();
     saved.clear();
 }
 
@@ -548,7 +531,7 @@ void ObjectThreeDXFormerTranslate::DragAborted(bool undoLiveStep)
         return;
     RestoreAll();
     LeaveDrag();
-    RebuildCaches();
+    caches.Rebuild();
     saved.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawingTools/DragGesture.h"
+#include "DrawingTools/DraggedBitmaps.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
@@ -49,7 +50,7 @@ public:
     ~ThreeDFormerBase() override
     {
         LeaveDrag();
-        RebuildCaches();
+        caches.Rebuild();
     }
     void FillDescriptor(TransactionDescriptor&) const override {}
     // Nothing is saved for an object without 3D.
@@ -66,10 +67,6 @@ protected:
     // The live stage player, if any, shows each object's new 3D matrix;
     // the panels that follow tool drags hear of the 3D change.
     void ShowStep();
-    // The dragged objects shown through cached bitmaps: off from the first
-    // step that changes anything, rebuilt once at the end.
-    void DropCaches();
-    void RebuildCaches();
 
     // The tool manager's axes flag for the time of a call (no refresh).
     static void SetGlobal3D(bool global);
@@ -85,8 +82,9 @@ protected:
     bool editMultiple = false;
     bool changed = false;
     std::vector<ThreeDSaved> saved;
-    std::vector<CPicObj*> cachedObjects;
-    bool cachesDropped = false;
+    // The dragged objects shown through cached bitmaps: off from the first
+    // step that changes anything, rebuilt once at the end.
+    DraggedBitmaps caches;
 };
 
 class ObjectThreeDRotate : public ThreeDFormerBase

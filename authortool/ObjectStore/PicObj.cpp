@@ -103,6 +103,22 @@ void CPicObj::CleanUpInStagePlayerForDestructor()
         doc->GetStagePlayerManager().DeleteObject(this);
 }
 
+void CPicObj::DragSelf(CStagePlayer*, MATRIX* m, int)
+{
+    if (!m_activeDisplay || !m)
+        return;
+    MATRIX shown;
+    GetMatrix(&shown);
+    MatrixConcat(&shown, m, &shown);
+    m_activeDisplay->Transform(shown);
+}
+
+void CPicObj::SetInCopyDrag(bool copy)
+{
+    if (m_activeDisplay)
+        m_activeDisplay->InDragCopy(copy);
+}
+
 void CPicObj::Accept(ksadocmodel::IVisitor& visitor)
 {
     visitor.VisitCPicObj(this);

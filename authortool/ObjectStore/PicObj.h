@@ -538,4 +538,10 @@ public:
     // is not tweenable, has no keyframe, or a frame outside the span.
     bool GetAnimationFrame(SRECT* out, unsigned frame, bool atPlayhead);
     bool GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhead, bool fromOwnMatrix);
+    // ----- A move of the selection on the live stage, which shows the
+    // object moved while the document keeps it where it was: its own matrix
+    // followed by `m` (a shape object: `m` alone); and shown as the copy the
+    // drag makes, or not.
+    virtual void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
+    void SetInCopyDrag(bool copy);
 };

@@ -226,7 +226,7 @@ public:
     // The live stage.
     void RecordSelf(CStagePlayer* player);
     bool UpdateSelf(CStagePlayer* player) override;
-    void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
+    void DragSelf(CStagePlayer* player, MATRIX* m, int flag) override;
     bool BuildEdges(CStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
     void ReleaseStagePlayerDisplayObjs(CStagePlayer* player);
     void stageDraw(DrawContext* ctx);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/StageClipboard.h"
+#include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -149,6 +151,50 @@ TEST(SketchViewEditMenu, SelectAllWhileEditingTextIsOneStep)
     EXPECT_EQ("on Undo Select All Text", s.UndoText());
     s.view.HandleEditDeselectAll();
     EXPECT_EQ(nullptr, s.view.ActiveText());
+}
+
+} // namespace
+
+namespace {
+
+using namespace sketchviewtest;
+
+// With nothing to redo, Redo repeats the newest step through the script
+// runner: offered only with a runner installed, and a Delete only while
+// something is selected; the runner gets the step to replay.
+TEST(SketchViewEditMenu, RedoRepeatsTheNewestStepWhenThereIsNothingToRedo)
+{
+    EditMenuScene s;
+    auto addBox = [&](int32_t x) {
+        auto* box = new CPicShape(false);
+        s.frame->AddChild(box);
+        AddFilledRect(box, SRECT{x, x + 1000, 0, 1000}, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        return box;
+    };
+    addBox(0)->Select(true, true);
+    s.view.HandleEditClear();
+    CPicShape* second = addBox(2000);
+    std::vector<int> ran;
+    for (bool runner : {false, true}) {
+        SCOPED_TRACE(runner);
+        auto previous = stageclipboard::SetScriptRunner(
+            runner ? stageclipboard::ScriptRunner([&](const TransactionDescriptor& step, CDocumentPage*) {
+                ran.push_back(step.GetEditType());
+                return true;
+            })
+                   : stageclipboard::ScriptRunner());
+        second->Select(false, true);
+        EXPECT_EQ("off Redo ", s.RedoText());
+        second->Select(true, true);
+        EXPECT_EQ(runner ? "on Repeat Delete" : "off Redo ", s.RedoText());
+        s.view.HandleEditRedo();
+        stageclipboard::SetScriptRunner(previous);
+    }
+    EXPECT_EQ(ran, std::vector<int>{30});
+    // A step to redo comes first.
+    s.view.HandleEditUndo();
+    EXPECT_EQ("on Redo Delete", s.RedoText());
 }
 
 } // namespace

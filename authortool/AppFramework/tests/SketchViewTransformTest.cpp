@@ -16,12 +16,14 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
 #include "Stage/InPlaceObj.h"
 #include "orrin/Commands.h"
@@ -153,6 +155,35 @@ TEST(SketchViewTransform, TurnsAboutThePivot)
         EXPECT_EQ(own.x, moved.x);
         EXPECT_EQ(own.y, moved.y);
         EXPECT_TRUE(s.Undo().empty());
+    }
+    {
+        SCOPED_TRACE("one tweened object turns about its place on the tween, not its own point");
+        struct TweenAt : MotionTransform {
+            CPicObj* target = nullptr;
+            bool GetAnimationXFormMatrix(CPicObj* object, MATRIX* out, unsigned, bool) override
+            {
+                if (object != target)
+                    return false;
+                MatrixIdentity(out);
+                out->tx = 700;
+                out->ty = -300;
+                return true;
+            }
+        } tween;
+        XformScene s;
+        XformProbe* a = s.Add(SRECT{0, 1000, 0, 1000});
+        const SPOINT own{100, 200};
+        a->SetCenter(&own);
+        tween.target = a;
+        MotionTransform* previous = SetMotionTransform(&tween);
+        s.view.TransformSelection(&turn, true, false, false, false, false);
+        SetMotionTransform(previous);
+        ASSERT_EQ(1u, a->got.size());
+        const SPOINT place{700, -300};
+        SPOINT moved;
+        MatrixTransformPoint(&a->got[0], &place, &moved);
+        EXPECT_EQ(place.x, moved.x);
+        EXPECT_EQ(place.y, moved.y);
     }
 }
 
@@ -606,6 +637,67 @@ TEST(SketchViewTransform, PageKeysGoToTheFirstPreviousNextAndLastScene)
     view.SetPage(&d.scene);
     for (auto& scene : scenes)
         scene->Orphan();
+}
+
+} // namespace
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A selected clip with 3D placement takes the 3D matrix given beside the
+// flat one, turned about the given point shifted by what the placement
+// does to its centre on the stage (the live stage's projection, when there
+// is a player); without the 3D matrix it takes the flat one.
+TEST(SketchViewTransform, ThreeDObjectsTurnAboutTheirProjectedCentre)
+{
+    MATRIX flat, turn;
+    MatrixIdentity(&flat);
+    MatrixIdentity(&turn);
+    MatrixRotate(&turn, 0x5A0000);
+    struct Case {
+        const char* name;
+        bool player;
+        bool given;
+        SPOINT pivot;
+    };
+    // The placement moves the centre (0, 0) to (300, 0, 500); the player
+    // shows it 50 twips further right.
+    for (const Case& c : {Case{"no player", false, true, SPOINT{700, 1000}},
+                          Case{"live stage", true, true, SPOINT{650, 1000}},
+                          Case{"no 3D matrix given", false, false, SPOINT{0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        CStagePlayer player;
+        XformScene s;
+        player.m_projection = [](float x, float y, float) {
+            return SPOINT{static_cast<SCOORD>(x) + 50, static_cast<SCOORD>(y)};
+        };
+        if (c.player)
+            s.view.SetStagePlayer(&player);
+        auto* clip = new CPicSymbol(false);
+        s.frame->AddChild(clip);
+        Matrix3D placement;
+        placement.move(300, 0, 500);
+        clip->SetMatrix3D(placement, false);
+        ASSERT_TRUE(clip->HasMatrix3D());
+        clip->SetSelected(true);
+        SPOINT point{1000, 1000};
+        s.view.TransformSelection(&flat, false, false, false, false, true, false, c.given ? &turn : nullptr,
+                                  c.given ? &point : nullptr);
+        s.view.SetStagePlayer(nullptr);
+        MATRIX got;
+        clip->GetMatrix(&got);
+        EXPECT_EQ(got.a == fixed1 && got.d == fixed1, !c.given);
+        if (!c.given)
+            continue;
+        SPOINT moved;
+        MatrixTransformPoint(&got, &c.pivot, &moved);
+        EXPECT_EQ(moved.x, c.pivot.x);
+        EXPECT_EQ(moved.y, c.pivot.y);
+        Matrix3D after;
+        clip->GetMatrix3D(&after);
+        EXPECT_TRUE(after.nearEqual(placement));
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
@@ -432,6 +433,104 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     drawing->SetCenter(&moved);
     arrow->DoLButtonDblClk(f.view.get(), SPOINT{1500, 200}, false, false, false, true);
     EXPECT_TRUE(drawing->HasCenter());
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// A clip drawn from its cached bitmap shows itself while the move changes
+// it: the bitmap is off from the first update, stays off over the trial
+// steps, and is rebuilt at the release or the cancel, in an ordinary view
+// and on the live stage alike.
+TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
+{
+    struct Case {
+        const char* name;
+        bool liveStage;
+        bool cancel;
+    };
+    for (const Case& c : {Case{"released", false, false}, Case{"cancelled", false, true},
+                          Case{"released on the live stage", true, false},
+                          Case{"cancelled on the live stage", true, true}}) {
+        SCOPED_TRACE(c.name);
+        CStagePlayer player;
+        ToolFixture f;
+        if (c.liveStage)
+            f.view->SetStagePlayer(&player);
+        CPicFrame* frame = f.layer->FindFrame(0);
+        CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
+        auto* clip = new CPicSymbol(false);
+        frame->AddChild(clip, CPicObj::kLast);
+        ASSERT_TRUE(clip->SetBitmapMode(2));
+        ASSERT_TRUE(clip->IsBitmapObjectEnabled());
+        drawing->Select(true, false);
+        clip->Select(true, false);
+        f.doc.doc.FreeTransactions(0);
+        GESTURE* arrow = f.Manager()->Gesture();
+        const SPOINT start{500, 500};
+        arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+        EXPECT_TRUE(clip->IsBitmapObjectEnabled());
+        arrow->DragUpdate(f.view.get(), SPOINT{900, 700}, start, start, 0, 0, 0);
+        EXPECT_FALSE(clip->IsBitmapObjectEnabled());
+        arrow->DragUpdate(f.view.get(), SPOINT{1500, 1000}, start, start, 0, 0, 0);
+        EXPECT_FALSE(clip->IsBitmapObjectEnabled());
+        if (c.cancel)
+            arrow->DragAborted(f.view.get(), SPOINT{1500, 1000}, start, 0, 0, 0);
+        else
+            arrow->DragFinished(f.view.get(), SPOINT{1500, 1000}, start, 0, 0, 0);
+        EXPECT_TRUE(clip->IsBitmapObjectEnabled());
+        f.view->SetStagePlayer(nullptr);
+    }
+}
+
+// On the live stage the player holds the dragged objects and draws the
+// proxy outline with the move so far; each object is shown moved, and as a
+// copy while Option is held (pressed or released during the drag); the
+// player draws the snap marker itself.
+TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
+{
+    // The player outlives the drawing shown on it.
+    CStagePlayer player;
+    ToolFixture f;
+    f.view->SetStagePlayer(&player);
+    CPicFrame* frame = f.layer->FindFrame(0);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
+    DrawContext context;
+    context.player = &player;
+    drawing->stageDraw(&context);
+    ASSERT_FALSE(player.GetMemoryManager().m_displayShapes.empty());
+    StageDisplayObject* display = player.GetMemoryManager().m_displayShapes.front().get();
+    drawing->Select(true, false);
+    f.doc.doc.FreeTransactions(0);
+    GESTURE* arrow = f.Manager()->Gesture();
+    const SPOINT start{500, 500};
+    arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+    EXPECT_EQ(player.m_dragObjects, std::vector<CPicObj*>{drawing});
+    EXPECT_EQ(player.m_proxyBounds.xmax, 2000);
+    struct Step {
+        SPOINT to;
+        signed char option;
+    };
+    for (const Step& step : {Step{SPOINT{900, 500}, 0}, Step{SPOINT{1500, 500}, 1}, Step{SPOINT{1700, 500}, 0}}) {
+        SCOPED_TRACE(step.to.x);
+        arrow->DragUpdate(f.view.get(), step.to, start, start, step.option, 0, 0);
+        const int32_t moved = step.to.x - start.x;
+        EXPECT_EQ(display->m_transform.tx, moved);
+        EXPECT_EQ(player.m_dragMatrix.tx, moved);
+        EXPECT_EQ(display->m_inDragCopy, step.option != 0);
+        EXPECT_TRUE(player.m_drawBounds);
+    }
+    // The document is untouched until the release.
+    CPicBounds before;
+    drawing->GetBounds(&before);
+    EXPECT_EQ(before.m_rect.xmin, 0);
+    arrow->DragFinished(f.view.get(), SPOINT{1700, 500}, start, 0, 0, 0);
+    EXPECT_FALSE(player.IsInDrag());
+    EXPECT_TRUE(player.m_dragObjects.empty());
+    f.view->SetStagePlayer(nullptr);
 }
 
 } // namespace

@@ -87,8 +87,9 @@ TEST(FontRegistry, RenamingASharedFontKeepsItsKey)
     fonttest::ManagedFonts fonts(fontaro::testing::kOneFaceFamily);
     FontaroFontManagerBase* manager = fonts.Manager();
     const uint32_t key = manager->RegisterFontName(u"Title*");
-    CSketchDoc document;
+    // The player outlives the document, which still reaches it as it goes.
     CStagePlayer player;
+    CSketchDoc document;
     document.SetStagePlayer(&player);
     manager->RenameSharedFont(u"Title", u"Heading", &document);
     EXPECT_EQ(manager->LookupRegisteredFont(u"Heading*"), key);

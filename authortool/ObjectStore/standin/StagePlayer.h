@@ -106,6 +106,9 @@ public:
     // A leaf's external shape (0: none) and whether it can be selected.
     long long m_contentHandle = 0;
     bool m_selectable = false;
+    // Shown as the copy a move drag makes.
+    void InDragCopy(bool copy) { m_inDragCopy = copy; }
+    bool m_inDragCopy = false;
 };
 
 // The live-stage drawing request of an object.
@@ -424,6 +427,29 @@ public:
 private:
     int64_t Atom(std::string text);
     std::unique_ptr<FilterScriptPlayer> m_filterScripts;
+
+public:
+    // ----- A move of the selection on the live stage: the objects in the
+    // drag (none once it ends), the proxy outline the player draws over
+    // them (bounds, and the matrix of the move so far) and whether it draws
+    // the object's bounds.
+    void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
+    {
+        m_inDrag = inDrag;
+        m_dragObjects = inDrag ? objects : std::vector<CPicObj*>{};
+    }
+    void SetProxyBounds(const SRECT& bounds) { m_proxyBounds = bounds; }
+    void SetMatrix(const MATRIX& m)
+    {
+        m_dragMatrix = m;
+        ++m_dragMatrixUpdates;
+    }
+    void EnableDrawBounds(bool on) { m_drawBounds = on; }
+    std::vector<CPicObj*> m_dragObjects;
+    SRECT m_proxyBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    MATRIX m_dragMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    int m_dragMatrixUpdates = 0;
+    bool m_drawBounds = false;
 };
 
 class CStagePlayerManager
