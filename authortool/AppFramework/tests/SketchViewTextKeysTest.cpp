@@ -244,6 +244,23 @@ TEST(SketchViewTextKeys, EndingTheEditRemovesAnEmptyStaticTextOnly)
     }
 }
 
+// The edited text's box is drawn into the buffer: starting and ending the
+// edit (a tool switch ends it) redraws it, a text that stays edited does
+// not.
+TEST(SketchViewTextKeys, StartingAndEndingAnEditRedrawsTheTextsBox)
+{
+    TypingScene s;
+    CPicText* text = s.Edit(u"Hi", 2, 2);
+    s.view.ValidateBufferRect();
+    s.view.ActivateText(text);
+    EXPECT_TRUE(InvalidEmpty(s.view));
+    s.view.ActivateText(nullptr);
+    EXPECT_FALSE(InvalidEmpty(s.view));
+    s.view.ValidateBufferRect();
+    s.view.ActivateText(text);
+    EXPECT_FALSE(InvalidEmpty(s.view));
+}
+
 // Command+Option with the arrows sets the letter spacing of the selected
 // characters: Left and Right by one half-pixel step, three with Shift, Up
 // and Down back to none; the caret stays where it was.
