@@ -454,6 +454,10 @@ void TarvelSketchView::StartBlinkingTextCursor()
 {
     mCaretOn = true;
     UI_InstallTimer(0.5, mCaretTimerID, true);
+    if (!mTextInput && GetActivePicText()) {
+        mTextInput = std::make_shared<SketchViewTextInput>(this);
+        UI_InputMethodChanged();
+    }
     UI_Invalidate();
 }
 
@@ -461,7 +465,40 @@ void TarvelSketchView::StopBlinkingTextCursor()
 {
     UI_RemoveTimer(mCaretTimerID, true);
     mCaretOn = false;
+    if (std::shared_ptr<SketchViewTextInput> input = std::move(mTextInput)) {
+        // A composition still shown goes in as typed text.
+        input->CommitIMEText();
+        UI_InputMethodChanged();
+    }
     UI_Invalidate();
+}
+
+void TarvelSketchView::UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                                        const std::u16string& committed)
+{
+    const std::shared_ptr<SketchViewTextInput> input = mTextInput;
+    if (!input)
+        return;
+    // The committed text replaces the composition; what is composed after
+    // it is marked anew; neither ends the composition without a trace.
+    if (!committed.empty())
+        input->InsertText(committed);
+    if (!composing.empty())
+        input->SetMarkedText(composing, location, length);
+    else if (committed.empty() && input->HasMarkedText())
+        input->UnmarkText();
+    UI_InputMethodChanged();
+}
+
+bool TarvelSketchView::UI_GetInputMethodCursorRect(nubraui::ui::RectF& out)
+{
+    if (!mTextInput || !mTextInput->CandidateRect(out))
+        return false;
+    // Device pixels of the buffer to the node's own coordinates.
+    const SPOINT offset = GetScrolledOffset();
+    out.x += static_cast<float>(offset.x);
+    out.y += static_cast<float>(offset.y);
+    return true;
 }
 
 void TarvelSketchView::UpdateTextSel(int how)
@@ -590,6 +627,14 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
+    if (const std::shared_ptr<SketchViewTextInput> input = mTextInput) {
+        // The input method has the keys of a composition; without one it
+        // routes the text keys, and the rest goes on as usual.
+        if (event.GetAction() == KeyboardEvent::kChar && input->IsCompositionActive())
+            return true;
+        if (input->DispatchKeyDown(event))
+            return true;
+    }
     if (event.GetAction() == KeyboardEvent::kChar)
         return OnChar(event);
     if (event.GetAction() != KeyboardEvent::kPress)
@@ -639,7 +684,10 @@ bool TarvelSketchView::TypesWithItsCharacter(const KeyboardEvent& event)
 
 bool TarvelSketchView::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& event)
 {
-    // While a text is edited its typing and caret keys are not menu keys.
+    // While a text is edited its typing and caret keys are not menu keys;
+    // during a composition no key is.
+    if (mTextInput && mTextInput->IsCompositionActive())
+        return true;
     if (!ActiveText() || (event.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl)))
         return false;
     const int16_t code = event.GetKeyCode();

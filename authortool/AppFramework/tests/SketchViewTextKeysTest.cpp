@@ -14,6 +14,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "SketchViewFixture.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -259,6 +260,33 @@ TEST(SketchViewTextKeys, StartingAndEndingAnEditRedrawsTheTextsBox)
     s.view.ValidateBufferRect();
     s.view.ActivateText(text);
     EXPECT_FALSE(InvalidEmpty(s.view));
+}
+
+// Ending the edit of a text typed into leaves its characters drawn (in the
+// ordinary pass, no longer the edited text's own).
+TEST(SketchViewTextKeys, ATextLeftByItsEditIsStillDrawn)
+{
+    TypingScene s;
+    CPicText* text = s.Edit(u"", 0, 0);
+    text->matrix.tx = 2000;
+    text->matrix.ty = 2000;
+    for (const char16_t c : std::u16string(u"HiHiHi"))
+        s.view.OnChar(TypingChar(c));
+    auto inked = [&] {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(800, 600));
+        const SRECT all{0, 800, 0, 600};
+        s.view.Draw(&bits, &all);
+        int count = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                count += bits.Pixel(x, y) != kWhite && bits.Pixel(x, y) != GetNUBRAPasteboardColor();
+        return count;
+    };
+    const int edited = inked();
+    EXPECT_GT(edited, 20);
+    s.view.ActivateText(nullptr);
+    EXPECT_GT(inked(), 20);
 }
 
 // Command+Option with the arrows sets the letter spacing of the selected

@@ -1,17 +1,21 @@
 #include "nubraui/ui/QtSubView.h"
 
+#include <QInputMethodEvent>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QInputMethod>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTabletEvent>
@@ -231,6 +235,8 @@ QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScro
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetContent(content);
+    // Input-method text goes to a content that takes it.
+    setAttribute(Qt::WA_InputMethodEnabled, content && content->UI_AcceptsInputMethod());
     if (content)
         content->UI_SetPeer(this);
 }
@@ -566,6 +572,18 @@ bool QtScrollView::event(QEvent* event)
             return true;
         }
     }
+    // The input method places its candidates by the content's text cell.
+    if (event->type() == QEvent::InputMethodQuery && m_content && m_content->UI_AcceptsInputMethod()) {
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        RectF cell;
+        if ((query->queries() & Qt::ImCursorRectangle) && m_content->UI_GetInputMethodCursorRect(cell)) {
+            const bool handled = QAbstractScrollArea::event(event);
+            const PointF at = GetScrollPosition();
+            const QPointF corner = viewport()->mapTo(this, QPointF(cell.x - at.x, cell.y - at.y));
+            query->setValue(Qt::ImCursorRectangle, QRectF(corner, QSizeF(cell.width, cell.height)));
+            return handled;
+        }
+    }
     return QAbstractScrollArea::event(event);
 }
 
@@ -604,6 +622,30 @@ void QtScrollView::keyReleaseEvent(QKeyEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void QtScrollView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_content || !m_content->UI_AcceptsInputMethod()) {
+        QAbstractScrollArea::inputMethodEvent(event);
+        return;
+    }
+    std::int64_t location = 0, length = 0;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            location = attribute.start;
+            length = attribute.length;
+        }
+    m_content->UI_DoInputMethod(event->preeditString().toStdU16String(), location, length,
+                                event->commitString().toStdU16String());
+    event->accept();
+}
+
+QVariant QtScrollView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (m_content && m_content->UI_AcceptsInputMethod() && query == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void QtScrollView::focusInEvent(QFocusEvent* event)
@@ -684,6 +726,13 @@ PointF QtScrollView::PeerGlobalMousePosition() const
 {
     const QPoint p = QCursor::pos();
     return PointF{static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
+
+void QtScrollView::PeerInputMethodChanged()
+{
+    setAttribute(Qt::WA_InputMethodEnabled, m_content && m_content->UI_AcceptsInputMethod());
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
 }
 
 } // namespace nubraui::ui

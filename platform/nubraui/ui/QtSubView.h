@@ -69,6 +69,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     // SubViewPeer
@@ -80,6 +82,7 @@ private:
     bool PeerIsShown() const override;
     PointF PeerGlobalToLocal(PointF global) const override;
     PointF PeerGlobalMousePosition() const override;
+    void PeerInputMethodChanged() override;
 
     void Mouse(QMouseEvent* event, int action, int clickCount);
     // One pointer event of the mouse or the pen for the content.

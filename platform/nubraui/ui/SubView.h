@@ -54,6 +54,9 @@ public:
     virtual bool PeerIsShown() const = 0;                  // on screen (its tab is the current one)
     virtual PointF PeerGlobalToLocal(PointF global) const = 0;
     virtual PointF PeerGlobalMousePosition() const = 0;
+    // Whether the sub-view takes input-method text, or where its caret is,
+    // changed.
+    virtual void PeerInputMethodChanged() {}
 };
 
 class UI_SubView : public virtual UI_Node {
@@ -174,6 +177,15 @@ public:
     // menus' shortcuts do (a field being typed in takes Return).
     virtual bool UI_WantsKeyBeforeShortcuts(const KeyboardEvent&) { return false; }
 
+    // ----- Input-method text, for sub-views that take it: the text being
+    // composed (empty: composing ended) with its selected range, and the
+    // text committed (empty: none). The front sends the composed text first.
+    virtual bool UI_AcceptsInputMethod() const { return false; }
+    virtual void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                                  const std::u16string& committed)
+    {
+    }
+
 private:
     UI_SubView* m_parent = nullptr;
     SubViewPeer* m_peer = nullptr;
@@ -189,6 +201,17 @@ private:
     std::map<int, TimerEntry> m_timers;
     static inline UI_SubView* s_focus = nullptr;
     static inline int s_focusReason = 0;
+
+public:
+    // ----- Input method, continued: the rectangle of the text cell that
+    // the candidates are placed by, in local coordinates (false: none), and
+    // telling the screen side that acceptance or the caret changed.
+    virtual bool UI_GetInputMethodCursorRect(RectF&) { return false; }
+    void UI_InputMethodChanged()
+    {
+        if (m_peer)
+            m_peer->PeerInputMethodChanged();
+    }
 };
 
 // A scroll view: a sub-view that shows part of a larger content area. Its
