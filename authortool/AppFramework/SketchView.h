@@ -1764,6 +1764,30 @@ public:
 
 private:
     CObArray* m_envelopeEdges = nullptr;
+
+public:
+    // ----- Stage focus services (SketchViewFocus.cpp).
+    // The tool machine takes `key` as held (the lasso's Option at the end of
+    // a drag), then the cursor follows.
+    void SpringLoadTool(unsigned key);
+    // The document's symbols (not in the trash) in library name order: the
+    // first, the last, the one before `page` (the last when `page` is not a
+    // listed symbol) and the one after it (null at the end or off the list).
+    CDocumentPage* GetLexicallyFirstSymbol();
+    CDocumentPage* GetLexicallyLastSymbol();
+    CDocumentPage* GetLexicallylPreviousSymbol(CDocumentPage* page);
+    CDocumentPage* GetLexicallyNextSymbol(CDocumentPage* page);
+    // Appends the objects of the view's frames, back to front, that are
+    // drawn from a cached bitmap or are shapes but no drawing objects
+    // (selected ones only with `selectedOnly`; none in an ActionScript 1-2
+    // document with `skipOldScript`).
+    void GetSelectedSymbolBitmapObjectList(std::vector<CPicObj*>& list, bool selectedOnly, bool skipOldScript);
+
+private:
+    std::vector<CDocumentPage*> SymbolsInNameOrder();
+    // The page keys while a symbol is edited (0 first, 1 previous, 2 next,
+    // 3 last); false when no symbol is edited.
+    bool StepEditedSymbol(int which);
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -508,24 +508,44 @@ void RunStageCommand(const char16_t* name)
 
 } // namespace
 
+// While a symbol is edited the page keys step through the symbols in the
+// library's order; at either end the symbol stays.
+bool CSketchView::StepEditedSymbol(int which)
+{
+    CDocumentPage* page = GetPage();
+    if (!page || !page->IsSymbol())
+        return false;
+    CDocumentPage* target = which == 0   ? GetLexicallyFirstSymbol()
+                            : which == 1 ? GetLexicallylPreviousSymbol(page)
+                            : which == 2 ? GetLexicallyNextSymbol(page)
+                                         : GetLexicallyLastSymbol();
+    if (target && target != page && !CSketchDoc::IsInTrash(target))
+        SetPage(target, 0, 0, -1);
+    return true;
+}
+
 void CSketchView::OnPageFirst()
 {
-    RunStageCommand(u"Goto.First");
+    if (!StepEditedSymbol(0))
+        RunStageCommand(u"Goto.First");
 }
 
 void CSketchView::OnPagePrevious()
 {
-    RunStageCommand(u"Goto.Previous");
+    if (!StepEditedSymbol(1))
+        RunStageCommand(u"Goto.Previous");
 }
 
 void CSketchView::OnPageNext()
 {
-    RunStageCommand(u"Goto.Next");
+    if (!StepEditedSymbol(2))
+        RunStageCommand(u"Goto.Next");
 }
 
 void CSketchView::OnPageLast()
 {
-    RunStageCommand(u"Goto.Last");
+    if (!StepEditedSymbol(3))
+        RunStageCommand(u"Goto.Last");
 }
 
 bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)

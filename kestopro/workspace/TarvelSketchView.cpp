@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppFramework/FocusManager.h"
 #include "AppFramework/KsCursor.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
@@ -695,12 +696,15 @@ bool TarvelSketchView::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& event)
            code == 36 || code == 76;
 }
 
-bool TarvelSketchView::CommonKeys(int16_t code, uint8_t)
+bool TarvelSketchView::CommonKeys(int16_t code, uint8_t modifiers)
 {
     switch (code) {
     case kKeyTab:
-        // Moving the focus among stage objects comes with its own part of
-        // the node; the key is used.
+        // Tab walks the objects on the stage while no text is edited.
+        if (!ActiveText()) {
+            FocusManager focus;
+            focus.OnSelectStageObject((modifiers & nubraui::ui::kModShift) == 0);
+        }
         return true;
     case kKeyEscape:
         OnCancelEdit();

@@ -181,6 +181,8 @@ public:
     void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
                           const std::u16string& committed) override;
     bool UI_GetInputMethodCursorRect(nubraui::ui::RectF& out) override;
+    // Tab walks the stage's objects (or types into the edited text).
+    bool UI_TakesTabKey() const override { return true; }
 
 private:
     void ListenToMessage(const InvalidateViewMessage&) override;

@@ -184,3 +184,36 @@ TEST_F(TextInputScript, TheCandidateCellIsAtTheCaretAndBesideAVerticalText)
 }
 
 } // namespace
+
+namespace {
+
+// Tab on the stage node walks the objects while no text is edited.
+TEST(StageFocusScript, TabOnTheStageSelectsTheNextObject)
+{
+    ToolScriptStage s;
+    CKestoToolManager::GetInstance()->Text()->SetFieldText(false);
+    s.Run("tool text; click 100,100");
+    s.View()->UI_DoKeyboardEvent(s.View(), KeyboardEvent(KeyboardEvent::kChar, u'a', 0, true));
+    // A click while editing ends the edit; the next one makes a text.
+    s.Run("click 300,300; click 300,300");
+    s.View()->UI_DoKeyboardEvent(s.View(), KeyboardEvent(KeyboardEvent::kChar, u'b', 0, true));
+    s.Run("tool arrow");
+    ASSERT_EQ(s.View()->ActiveText(), nullptr);
+    CPicObj* back = s.Frame()->GetFirstChild();
+    ASSERT_NE(back, nullptr);
+    CPicObj* front = back->GetNext();
+    ASSERT_NE(front, nullptr);
+    for (CPicObj* o = back; o; o = o->GetNext())
+        o->Select(false, true);
+    s.Run("key 48");
+    EXPECT_TRUE(back->IsSelected());
+    EXPECT_FALSE(front->IsSelected());
+    s.Run("key 48");
+    EXPECT_TRUE(front->IsSelected());
+    EXPECT_FALSE(back->IsSelected());
+    s.Run("key 48 shift");
+    EXPECT_TRUE(back->IsSelected());
+    EXPECT_EQ(s.UndoTypes().back(), 12) << s.History();
+}
+
+} // namespace

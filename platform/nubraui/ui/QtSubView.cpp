@@ -662,6 +662,14 @@ void QtScrollView::focusOutEvent(QFocusEvent* event)
         m_content->UI_LoseKeyboardFocus();
 }
 
+bool QtScrollView::focusNextPrevChild(bool next)
+{
+    // A content that takes Tab gets it as a key press.
+    if (hasFocus() && m_content && m_content->UI_TakesTabKey())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 // ---------------------------------------------------------------------------
 // Peer
 

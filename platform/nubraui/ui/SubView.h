@@ -207,6 +207,9 @@ public:
     // the candidates are placed by, in local coordinates (false: none), and
     // telling the screen side that acceptance or the caret changed.
     virtual bool UI_GetInputMethodCursorRect(RectF&) { return false; }
+    // Tab and Shift+Tab reach the sub-view as keys instead of moving the
+    // keyboard focus on.
+    virtual bool UI_TakesTabKey() const { return false; }
     void UI_InputMethodChanged()
     {
         if (m_peer)

@@ -2420,4 +2420,12 @@ TEST_F(StageTabTest, InputMethodTextReachesTheEditedTextAndAToolSwitchEndsTheEdi
     EXPECT_FALSE(scroll->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_EQ(boxPixels(Grab(panel, "ime_arrow")), 0);
     EXPECT_EQ(content(), u"Gox");
+
+    // Tab on the stage selects an object and keeps the keyboard focus.
+    view->SelectAll(false, false, true, nullptr, false);
+    ASSERT_FALSE(text->IsSelected());
+    scroll->setFocus();
+    QTest::keyClick(scroll, Qt::Key_Tab);
+    EXPECT_TRUE(text->IsSelected());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(scroll));
 }
