@@ -1788,6 +1788,29 @@ private:
     // The page keys while a symbol is edited (0 first, 1 previous, 2 next,
     // 3 last); false when no symbol is edited.
     bool StepEditedSymbol(int which);
+
+public:
+    // ----- Combine Objects (SketchViewCombine.cpp), each one step and
+    // only with two selected drawing objects or more. Intersect leaves the
+    // part all of them cover (nothing when they do not meet), Punch cuts the
+    // top-most out of the others and removes it, Crop keeps of the others
+    // the parts under the top-most one and removes it. Other selected
+    // objects are deselected and kept.
+    void OnIntersectShapes();
+    void OnPunchShapes();
+    void OnCropShapes();
+    // Delete Envelope: the envelope records of the edited frames' objects
+    // go, one step; only with a selected object that has one and while no
+    // envelope points are shown.
+    bool CanDeleteEnvelope();
+    void OnDeleteEnvelope();
+
+private:
+    std::vector<CPicObj*> CombineCandidates();
+    void RunCombine(int editType, void (CSketchView::*combine)());
+    void IntersectCandidates();
+    void PunchCandidates();
+    void CropCandidates();
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

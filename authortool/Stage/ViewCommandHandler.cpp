@@ -559,10 +559,6 @@ KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
 KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
@@ -596,10 +592,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
@@ -1601,6 +1593,59 @@ bool ViewCommandHandler::OnUpdateCombineObjectsUnion(EnablementParms& parms)
     parms.checked = false;
     parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelShapeOrDrawing, false) &&
                     !m_view->HasSelection(CSketchView::kSelMotionPath, false);
+    return true;
+}
+
+// Intersect, Punch and Crop: two selected drawing objects or more.
+bool ViewCommandHandler::OnCombineObjectsIntersect(int32_t)
+{
+    if (m_view)
+        m_view->OnIntersectShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsIntersect(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelTwoDrawingObjects, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnCombineObjectsPunch(int32_t)
+{
+    if (m_view)
+        m_view->OnPunchShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsPunch(EnablementParms& parms)
+{
+    return OnUpdateCombineObjectsIntersect(parms);
+}
+
+bool ViewCommandHandler::OnCombineObjectsCrop(int32_t)
+{
+    if (m_view)
+        m_view->OnCropShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsCrop(EnablementParms& parms)
+{
+    return OnUpdateCombineObjectsIntersect(parms);
+}
+
+bool ViewCommandHandler::OnCombineObjectsDeleteEnvelope(int32_t)
+{
+    if (m_view && m_view->CanDeleteEnvelope())
+        m_view->OnDeleteEnvelope();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsDeleteEnvelope(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanDeleteEnvelope();
     return true;
 }
 
