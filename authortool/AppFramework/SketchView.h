@@ -1805,6 +1805,13 @@ public:
     bool CanDeleteEnvelope();
     void OnDeleteEnvelope();
 
+    // File drops: a document or script file among them opens (true at
+    // once); otherwise they are media, which only a stage with a
+    // destination frame and an active layer takes, and not over motion
+    // tween spans.
+    bool CanDropAtLeastOneFileHere(const std::vector<std::u16string>& files);
+    bool StageTakesImports();
+
 private:
     std::vector<CPicObj*> CombineCandidates();
     void RunCombine(int editType, void (CSketchView::*combine)());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "AppFramework/FocusManager.h"
 #include "AppFramework/KsCursor.h"
@@ -844,6 +845,10 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     nubraui::clipboard::Content content;
     for (const char* kind : {stageclipboard::kKestoDragContainerDataType, stageclipboard::kKestoNativeDrawingDataType,
                              stageclipboard::kCorvaneMereth, stageclipboard::kPNG}) {
+        // Library items are dragged only within this application: the
+        // container's data refers to its own documents.
+        if (std::strcmp(kind, stageclipboard::kKestoDragContainerDataType) == 0 && !data.fromThisApplication)
+            continue;
         const auto found = data.data.find(nubraui::clipboard::MimeTypeOf(kind));
         if (found != data.data.end())
             content.data[kind] = found->second;
@@ -889,21 +894,29 @@ void InstallStageDropHandlers()
 bool TarvelSketchView::UI_AcceptsDrop(const DropData& data)
 {
     const nubraui::clipboard::Content content = StageContentOf(data);
-    return !data.files.empty() || !content.data.empty() || (content.hasText && !content.text.empty());
+    if (!content.data.empty() || (content.hasText && !content.text.empty()))
+        return true;
+    if (data.files.empty())
+        return false;
+    // Entering takes any file drag; moving over asks whether the files can
+    // be taken here.
+    return !data.dragOver || CanDropAtLeastOneFileHere(data.files);
 }
 
 bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data)
 {
-    if (!UI_AcceptsDrop(data))
-        return false;
     const SPOINT offset = GetScrolledOffset();
     const SPOINT device{static_cast<SCOORD>(point.x) - offset.x, static_cast<SCOORD>(point.y) - offset.y};
     const nubraui::clipboard::Content content = StageContentOf(data);
     if (!content.data.empty() || (content.hasText && !content.text.empty())) {
         HandleDrop(device, content);
-    } else {
+        // Dropped items are worked on next: the stage takes the keys.
+        UI_GainKeyboardFocus(3);
+    } else if (!data.files.empty() && CanDropAtLeastOneFileHere(data.files)) {
         InstallStageDropHandlers();
         HandleDropFiles(data.files);
+    } else {
+        return false;
     }
     InvalidateWindow();
     return true;

@@ -398,11 +398,21 @@ UI_SubView::DropData DropDataOf(const QMimeData* mime)
     return data;
 }
 
+// The drag's data with where it started: a drag of this application has
+// a source object.
+UI_SubView::DropData DropDataOfEvent(const QDropEvent* event, bool over)
+{
+    UI_SubView::DropData data = DropDataOf(event->mimeData());
+    data.dragOver = over;
+    data.fromThisApplication = event->source() != nullptr;
+    return data;
+}
+
 } // namespace
 
 void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, false)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -410,7 +420,7 @@ void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 
 void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, true)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -418,7 +428,7 @@ void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 
 void QtScrollView::dropEvent(QDropEvent* event)
 {
-    if (m_content && m_content->UI_DoDrop(ContentPoint(event->position()), DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_DoDrop(ContentPoint(event->position()), DropDataOfEvent(event, false)))
         event->acceptProposedAction();
     else
         event->ignore();

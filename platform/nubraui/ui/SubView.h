@@ -119,6 +119,10 @@ public:
         bool hasText = false;
         std::u16string text;
         std::vector<std::u16string> files;
+        // The drag moves over the sub-view (false: it enters, or drops).
+        bool dragOver = false;
+        // The drag started in this application.
+        bool fromThisApplication = false;
     };
     // Whether the sub-view takes the drag (at a point of it); false: no drop.
     virtual bool UI_AcceptsDrop(const DropData&) { return false; }

@@ -2429,3 +2429,44 @@ TEST_F(StageTabTest, InputMethodTextReachesTheEditedTextAndAToolSwitchEndsTheEdi
     EXPECT_TRUE(text->IsSelected());
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(scroll));
 }
+
+// Drags over the stage in the real window: a script file is taken over a
+// locked layer, an image only where it can be imported (entering takes it,
+// moving over refuses it), and library items from another application are
+// refused.
+TEST_F(StageTabTest, DragsOverTheStageAreTakenByWhatTheyCarryAndWhereTheyComeFrom)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("drag-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const QPoint at(200, 150);
+    auto taken = [&](QMimeData* mime, bool over) {
+        if (over) {
+            QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            return move.isAccepted();
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        return enter.isAccepted();
+    };
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->SetLocked(true, false);
+    QMimeData script, image, items;
+    script.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/tool.AS"))});
+    image.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
+    items.setData(QString::fromStdString(nubraui::clipboard::MimeTypeOf("kClipboard_KestoDragContainer")),
+                  QByteArray("items"));
+    EXPECT_TRUE(taken(&script, false));
+    EXPECT_TRUE(taken(&script, true));
+    EXPECT_TRUE(taken(&image, false));
+    EXPECT_FALSE(taken(&image, true));
+    EXPECT_FALSE(taken(&items, false));
+    layer->SetLocked(false, false);
+    EXPECT_TRUE(taken(&image, true));
+}
