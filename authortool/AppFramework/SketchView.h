@@ -1811,6 +1811,12 @@ public:
     // tween spans.
     bool CanDropAtLeastOneFileHere(const std::vector<std::u16string>& files);
     bool StageTakesImports();
+    // A Font menu item: the face (a family's item: its own face) goes to
+    // the texts as one "Apply Font" step (a real face for faux bold or
+    // italic), and to the text tool; checked for the current style's face
+    // and its family.
+    void ApplyFontFromMenu(uint32_t id);
+    bool FontMenuItemChecked(uint32_t id);
 
 private:
     std::vector<CPicObj*> CombineCandidates();

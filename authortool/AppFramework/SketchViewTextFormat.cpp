@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -97,9 +100,43 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
                 text->ApplyStyle(&style, mask, false);
         },
         any ? kKindNewStep : kKindNothingRecorded);
+    // New text takes the style too, also when nothing else did.
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
     if (any)
         InvalidateDocRect(nullptr, false, false);
     return any;
+}
+
+void CSketchView::ApplyFontFromMenu(uint32_t id)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts)
+        return;
+    // A family's item stands for the family's own face.
+    if (fonts->IsMenuIDFamily(id))
+        id = fonts->GetFontMenuID(fonts->GetFontStyleRefFromFamilyMenuID(id));
+    CTextStyle style;
+    style.SetDefault(true);
+    style.StyleSetFontKey(id);
+    const uint32_t mask = fonts->IsGenericFont(id) ? CTextStyle::kFont : (CTextStyle::kFont | CTextStyle::kRealFaces);
+    ApplyStyle(style, static_cast<int>(mask));
+}
+
+bool CSketchView::FontMenuItemChecked(uint32_t id)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts)
+        return false;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    const uint32_t face = style.StyleGetFontKey();
+    if (id == face)
+        return true;
+    if (!fonts->IsMenuIDFamily(id))
+        return false;
+    const FRFamilyRef family = fonts->FindFamilyForFont(fonts->GetFontStyleRefFromMenuID(face));
+    return fonts->GetFontFamilyMenuID(family) == id;
 }
 
 void CSketchView::ApplyTextSize(int points)

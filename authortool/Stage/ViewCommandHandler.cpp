@@ -578,7 +578,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_HANDLER(OnFont)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
@@ -608,7 +607,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateFont)
 
 // The test and debug launches need a target stage view; without one they
 // give no answer ("Test Movie" is not handled either).
@@ -2535,6 +2533,22 @@ int TextSizePoints(int32_t id)
 }
 
 } // namespace
+
+// A font of the Font menu: with nothing selected it is the text tool's;
+// the Actions panel's text takes none.
+bool ViewCommandHandler::OnFont(int32_t id)
+{
+    if (m_view && !m_actionsPanel)
+        m_view->ApplyFontFromMenu(static_cast<uint32_t>(id));
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateFont(EnablementParms& parms)
+{
+    parms.enabled = m_view && !m_actionsPanel;
+    parms.checked = m_view && m_view->FontMenuItemChecked(static_cast<uint32_t>(parms.commandID));
+    return true;
+}
 
 bool ViewCommandHandler::OnTextSize(int32_t id)
 {
