@@ -1817,6 +1817,13 @@ public:
     // and its family.
     void ApplyFontFromMenu(uint32_t id);
     bool FontMenuItemChecked(uint32_t id);
+    // Bold and Italic (the font engine's style bit `which`: 2 bold, 1
+    // italic) choose the family's real faces: removed when all of the
+    // selection has it, else added, one "Apply Font" step; each selected
+    // text turns its own face. Enabled for one family with more than one
+    // face that can turn the style; checked when the face has it.
+    bool RealFaceStyleEnabled(int which, bool& checked);
+    void ToggleRealFaceStyle(int which);
 
 private:
     std::vector<CPicObj*> CombineCandidates();

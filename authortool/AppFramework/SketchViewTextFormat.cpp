@@ -123,6 +123,92 @@ void CSketchView::ApplyFontFromMenu(uint32_t id)
     ApplyStyle(style, static_cast<int>(mask));
 }
 
+namespace {
+
+// The face of a font key, if the font manager knows one.
+FRFontRef FormatFaceOf(FontaroFontManagerBase* fonts, uint32_t key)
+{
+    return fonts && key ? fonts->GetFontStyleRefFromMenuID(key) : FRFontRef();
+}
+
+// The key of the family's face with the style bits, or 0 without one.
+uint32_t FormatFaceWithBits(FontaroFontManagerBase* fonts, const FRFontRef& face, int bits)
+{
+    FRFontRef turned;
+    if (!face || !fonts->FontCanAddStyle(face, bits, turned) || !turned)
+        return 0;
+    return fonts->GetFontMenuID(turned);
+}
+
+} // namespace
+
+bool CSketchView::RealFaceStyleEnabled(int which, bool& checked)
+{
+    checked = false;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts || !HasTextToFormat())
+        return false;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    bool sameFamily = false, allHaveStyle = false;
+    HasDifferentFontsSelection(sameFamily, which, allHaveStyle);
+    const FRFontRef face = FormatFaceOf(fonts, style.StyleGetFontKey());
+    if (!face || !sameFamily || !fonts->HasSiblings(face))
+        return false;
+    FRFontRef toggled;
+    if (!fonts->FontCanToggleStyle(face, which, toggled))
+        return false;
+    checked = (face->GetStyle() & which) != 0;
+    return true;
+}
+
+void CSketchView::ToggleRealFaceStyle(int which)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    CDocumentPage* page = GetPage();
+    if (!fonts || !page)
+        return;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    bool sameFamily = false, allHaveStyle = false;
+    HasDifferentFontsSelection(sameFamily, which, allHaveStyle);
+    const FRFontRef face = FormatFaceOf(fonts, style.StyleGetFontKey());
+    if (!face)
+        return;
+    // All of it has the style: it goes; otherwise everything gets it.
+    const bool remove = allHaveStyle && (face->GetStyle() & which) != 0;
+    auto turn = [&](int bits) { return remove ? (bits & ~which) : (bits | which); };
+    if (const uint32_t key = FormatFaceWithBits(fonts, face, turn(face->GetStyle())))
+        style.StyleSetFontKey(key);
+    std::unique_ptr<TransactionDescriptor> descriptor(
+        TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), CTextStyle::kFont));
+    RunAsUndoStep(page, *descriptor, [&] {
+        if (ITextBehavior* edited = TextOf(ActiveText())) {
+            edited->ApplyStyle(&style, CTextStyle::kFont | CTextStyle::kBold | CTextStyle::kItalic, true);
+            return;
+        }
+        for (CPicObj* object : GetSelectedStageObjects()) {
+            if (!object->IsPicText())
+                continue;
+            auto* text = dynamic_cast<CPicText*>(object);
+            if (!text)
+                continue;
+            // Each text turns its own face.
+            CTextStyle own;
+            text->GetStyle(&own, false);
+            const FRFontRef ownFace = FormatFaceOf(fonts, own.StyleGetFontKey());
+            if (const uint32_t key = ownFace ? FormatFaceWithBits(fonts, ownFace, turn(ownFace->GetStyle())) : 0) {
+                own.StyleSetFontKey(key);
+                text->ApplyStyle(&own, CTextStyle::kFont, false);
+                style.StyleSetFontKey(key);
+            }
+        }
+    });
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, CTextStyle::kFont, true);
+    InvalidateDocRect(nullptr, false, false);
+}
+
 bool CSketchView::FontMenuItemChecked(uint32_t id)
 {
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();

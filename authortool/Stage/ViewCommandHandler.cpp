@@ -569,8 +569,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleItalic)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -599,8 +597,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleItalic)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -2547,6 +2543,39 @@ bool ViewCommandHandler::OnUpdateFont(EnablementParms& parms)
 {
     parms.enabled = m_view && !m_actionsPanel;
     parms.checked = m_view && m_view->FontMenuItemChecked(static_cast<uint32_t>(parms.commandID));
+    return true;
+}
+
+// Bold and Italic choose the family's real faces.
+bool ViewCommandHandler::OnTextStyleBold(int32_t)
+{
+    bool checked = false;
+    if (m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleBold, checked))
+        m_view->ToggleRealFaceStyle(kFRStyleBold);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleItalic(int32_t)
+{
+    bool checked = false;
+    if (m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleItalic, checked))
+        m_view->ToggleRealFaceStyle(kFRStyleItalic);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleBold(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleBold, checked);
+    parms.checked = parms.enabled && checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleItalic(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleItalic, checked);
+    parms.checked = parms.enabled && checked;
     return true;
 }
 

@@ -428,4 +428,65 @@ TEST(SketchViewTextFormat, AFontGoesToTheSelectedTextsOrOnlyToTheTextTool)
     tool->ApplyTextStyle(&kept, CTextStyle::kFont, true);
 }
 
+// Bold on a family with a real bold face turns the font to that face in
+// one "Apply Font" step and again back; a family of one face keeps Bold
+// disabled.
+TEST(SketchViewTextFormat, BoldChoosesTheFamilysRealFace)
+{
+    MenuPrepScene s;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle kept = tool->GetTextStyle();
+    uint32_t regular = 0, bold = 0;
+    for (uint32_t key = fonts->GetFirstKey(); key < fonts->GetNextKey() && !regular; ++key) {
+        const FRFontRef face = fonts->IsMenuIDFamily(key) ? FRFontRef() : fonts->GetFontStyleRefFromMenuID(key);
+        FRFontRef turned;
+        if (face && face->GetStyle() == kFRStyleRegular && fonts->HasSiblings(face) &&
+            fonts->FontCanToggleStyle(face, kFRStyleBold, turned) && turned) {
+            regular = key;
+            bold = fonts->GetFontMenuID(turned);
+        }
+    }
+    if (!regular)
+        GTEST_SKIP() << "no font family with a bold face here";
+    CPicText* text = s.AddText(false);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    CTextStyle face;
+    face.StyleSetFontKey(regular);
+    text->ApplyStyle(&face, CTextStyle::kFont, false);
+    text->Select(true, true);
+    bool checked = true;
+    ASSERT_TRUE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    EXPECT_FALSE(checked);
+    const int before = s.Steps();
+    s.view.ToggleRealFaceStyle(kFRStyleBold);
+    EXPECT_EQ(s.Steps(), before + 1);
+    EXPECT_EQ(s.LastStepName().ToUtf8().rfind("Apply Font", 0), 0u) << s.LastStepName().ToUtf8();
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.StyleGetFontKey(), bold);
+    EXPECT_FALSE(now.bold);
+    ASSERT_TRUE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    EXPECT_TRUE(checked);
+    s.view.ToggleRealFaceStyle(kFRStyleBold);
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.StyleGetFontKey(), regular);
+
+    // A family of one face.
+    uint32_t single = 0;
+    for (uint32_t key = fonts->GetFirstKey(); key < fonts->GetNextKey() && !single; ++key) {
+        const FRFontRef one = fonts->IsMenuIDFamily(key) ? FRFontRef() : fonts->GetFontStyleRefFromMenuID(key);
+        if (one && !fonts->HasSiblings(one))
+            single = key;
+    }
+    if (single) {
+        face.StyleSetFontKey(single);
+        text->ApplyStyle(&face, CTextStyle::kFont, false);
+        EXPECT_FALSE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    }
+    tool->ApplyTextStyle(&kept, CTextStyle::kFont, true);
+}
+
 } // namespace
