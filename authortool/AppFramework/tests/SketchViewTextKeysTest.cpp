@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -287,6 +289,34 @@ TEST(SketchViewTextKeys, ATextLeftByItsEditIsStillDrawn)
     EXPECT_GT(edited, 20);
     s.view.ActivateText(nullptr);
     EXPECT_GT(inked(), 20);
+}
+
+// A size chosen with only the caret in a static text is the style of the
+// characters typed next; the text before keeps its own.
+TEST(SketchViewTextKeys, AStyleAtTheCaretIsTheNextCharactersStyle)
+{
+    TypingScene s;
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle toolStyle = tool->GetTextStyle();
+    CPicText* text = s.Edit(u"Go", 2, 2);
+    CTextStyle before;
+    text->GetStyleFromPos(&before, 0);
+    CTextStyle big;
+    big.size = 36 * 20;
+    ASSERT_NE(before.size, big.size);
+    EXPECT_TRUE(s.view.ApplyStyle(big, CTextStyle::kSize));
+    EXPECT_TRUE(s.view.OnChar(TypingChar(u'x')));
+    EXPECT_TRUE(s.view.OnChar(TypingChar(u'y')));
+    EXPECT_EQ(TypingScene::Content(text), u"Goxy");
+    CTextStyle typed, kept;
+    for (const int at : {2, 3}) {
+        text->GetStyleFromPos(&typed, at);
+        EXPECT_EQ(typed.size, big.size) << at;
+    }
+    text->GetStyleFromPos(&kept, 1);
+    EXPECT_EQ(kept.size, before.size);
+    // The size also went to the text tool; set back.
+    tool->ApplyTextStyle(&toolStyle, CTextStyle::kSize, true);
 }
 
 // Command+Option with the arrows sets the letter spacing of the selected
