@@ -262,6 +262,11 @@ TEST(SketchViewTextKeys, StartingAndEndingAnEditRedrawsTheTextsBox)
     s.view.ValidateBufferRect();
     s.view.ActivateText(text);
     EXPECT_FALSE(InvalidEmpty(s.view));
+    // A caret key redraws the text: its selection's highlight is drawn
+    // with it.
+    s.view.ValidateBufferRect();
+    s.view.DoOnKeyDownForText(TypingPress(123, kShiftKey));
+    EXPECT_FALSE(InvalidEmpty(s.view));
 }
 
 // Ending the edit of a text typed into leaves its characters drawn (in the
