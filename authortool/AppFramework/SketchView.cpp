@@ -1313,6 +1313,10 @@ void CSketchView::ActivateText(CPicObj* text)
     SetEditedText(text);
     if (text && current != text)
         StartBlinkingTextCursor();
+    // The edited text's box and handles are drawn into the buffer: the
+    // text that ends editing loses them, the one that starts gains them.
+    if (current != text)
+        InvalidateDocRect(nullptr, false, false);
     m_toolMachine.SetTextEditing(text != nullptr);
 }
 

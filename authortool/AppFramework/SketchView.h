@@ -1894,6 +1894,68 @@ public:
     static bool HarrowbyAppConfigCalled();
     // Empties the queue and clears the configuration mark (tests).
     static void ResetHarrowbyScripts();
+    // ----- Stage focus services (SketchViewFocus.cpp).
+    // The tool machine takes `key` as held (the lasso's Option at the end of
+    // a drag), then the cursor follows.
+    void SpringLoadTool(unsigned key);
+    // The document's symbols (not in the trash) in library name order: the
+    // first, the last, the one before `page` (the last when `page` is not a
+    // listed symbol) and the one after it (null at the end or off the list).
+    CDocumentPage* GetLexicallyFirstSymbol();
+    CDocumentPage* GetLexicallyLastSymbol();
+    CDocumentPage* GetLexicallylPreviousSymbol(CDocumentPage* page);
+    CDocumentPage* GetLexicallyNextSymbol(CDocumentPage* page);
+    // Appends the objects of the view's frames, back to front, that are
+    // drawn from a cached bitmap or are shapes but no drawing objects
+    // (selected ones only with `selectedOnly`; none in an ActionScript 1-2
+    // document with `skipOldScript`).
+    void GetSelectedSymbolBitmapObjectList(std::vector<CPicObj*>& list, bool selectedOnly, bool skipOldScript);
+
+private:
+    std::vector<CDocumentPage*> SymbolsInNameOrder();
+
+public:
+    // ----- Combine Objects (SketchViewCombine.cpp), each one step and
+    // only with two selected drawing objects or more. Intersect leaves the
+    // part all of them cover (nothing when they do not meet), Punch cuts the
+    // top-most out of the others and removes it, Crop keeps of the others
+    // the parts under the top-most one and removes it. Other selected
+    // objects are deselected and kept.
+    void OnIntersectShapes();
+    void OnPunchShapes();
+    void OnCropShapes();
+    // Delete Envelope: the envelope records of the edited frames' objects
+    // go, one step; only with a selected object that has one and while no
+    // envelope points are shown.
+    bool CanDeleteEnvelope();
+    void OnDeleteEnvelope();
+
+    // File drops: a document or script file among them opens (true at
+    // once); otherwise they are media, which only a stage with a
+    // destination frame and an active layer takes, and not over motion
+    // tween spans.
+    bool CanDropAtLeastOneFileHere(const std::vector<std::u16string>& files);
+    bool StageTakesImports();
+    // A Font menu item: the face (a family's item: its own face) goes to
+    // the texts as one "Apply Font" step (a real face for faux bold or
+    // italic), and to the text tool; checked for the current style's face
+    // and its family.
+    void ApplyFontFromMenu(uint32_t id);
+    bool FontMenuItemChecked(uint32_t id);
+    // Bold and Italic (the font engine's style bit `which`: 2 bold, 1
+    // italic) choose the family's real faces: removed when all of the
+    // selection has it, else added, one "Apply Font" step; each selected
+    // text turns its own face. Enabled for one family with more than one
+    // face that can turn the style; checked when the face has it.
+    bool RealFaceStyleEnabled(int which, bool& checked);
+    void ToggleRealFaceStyle(int which);
+
+private:
+    std::vector<CPicObj*> CombineCandidates();
+    void RunCombine(int editType, void (CSketchView::*combine)());
+    void IntersectCandidates();
+    void PunchCandidates();
+    void CropCandidates();
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

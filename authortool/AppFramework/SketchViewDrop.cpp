@@ -15,6 +15,7 @@
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Utility/CStringZ.h"
@@ -118,28 +119,58 @@ void CSketchView::HandleDrop(const SPOINT& point, const nubraui::clipboard::Cont
 
 bool IsDroppedDocumentFile(const std::u16string& path)
 {
-    std::string tail;
     size_t end = path.size();
-    while (end > 0 && (path[end - 1] == u' ' || path[end - 1] == u'\t'))
+    while (end > 0 && (path[end - 1] == u' ' || path[end - 1] == u'\t' || path[end - 1] == u'\r' ||
+                       path[end - 1] == u'\n'))
         --end;
-    for (size_t i = end >= 4 ? end - 4 : 0; i < end; ++i)
-        tail += path[i] < 128 ? static_cast<char>(std::tolower(static_cast<int>(path[i]))) : '?';
-    for (const char* kind : {".ksa", ".xks", ".xml", ".asc", "jsks"})
-        if (tail == kind)
+    // The ending as lower-case ASCII; other characters never match.
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::char_traits<char>::length(suffix);
+        if (end < n)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t c = path[end - n + i];
+            if (c >= 128 || std::tolower(static_cast<int>(c)) != suffix[i])
+                return false;
+        }
+        return true;
+    };
+    // Whole suffixes: "foojsks" is no script document.
+    for (const char* kind : {".ksa", ".xks", ".xml", ".asc", ".jsks", ".as"})
+        if (endsWith(kind))
             return true;
-    return tail.size() >= 3 && tail.compare(tail.size() - 3, 3, ".as") == 0;
+    return false;
+}
+
+bool CSketchView::StageTakesImports()
+{
+    if (!DestParent(false, false))
+        return false;
+    CPicLayer* layer = ActiveLayer();
+    if (!layer)
+        return false;
+    // Not over a selection of motion tween spans, nor on a motion span's
+    // frame (whatever kind of layer holds it).
+    CFrameSelection selection;
+    if (GetSelection(0, &selection) && selection.FrameSelectionIsAllNewMotionTween(nullptr))
+        return false;
+    CPicFrame* frame = layer->FindFrame(ActiveFrame());
+    return !(frame && frame->IsMotionObject());
+}
+
+bool CSketchView::CanDropAtLeastOneFileHere(const std::vector<std::u16string>& files)
+{
+    for (const std::u16string& file : files)
+        if (IsDroppedDocumentFile(file))
+            return true;
+    return StageTakesImports();
 }
 
 bool OpenOrImportDropFiles(const std::vector<std::u16string>& files, CSketchView* view)
 {
     if (files.empty())
         return false;
-    bool importAllowed = false;
-    if (view && view->DestParent(false, false)) {
-        CPicLayer* layer = view->ActiveLayer();
-        CPicFrame* frame = layer ? layer->FindFrame(view->ActiveFrame()) : nullptr;
-        importAllowed = layer && !(frame && frame->IsMotionObject());
-    }
+    const bool importAllowed = view && view->StageTakesImports();
     std::vector<std::u16string> open;
     std::vector<std::u16string> import;
     for (const std::u16string& file : files) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -97,9 +100,129 @@ bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
                 text->ApplyStyle(&style, mask, false);
         },
         any ? kKindNewStep : kKindNothingRecorded);
+    // New text takes the style too, also when nothing else did.
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, static_cast<uint32_t>(mask), true);
     if (any)
         InvalidateDocRect(nullptr, false, false);
     return any;
+}
+
+void CSketchView::ApplyFontFromMenu(uint32_t id)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts)
+        return;
+    // A family's item stands for the family's own face.
+    if (fonts->IsMenuIDFamily(id))
+        id = fonts->GetFontMenuID(fonts->GetFontStyleRefFromFamilyMenuID(id));
+    CTextStyle style;
+    style.SetDefault(true);
+    style.StyleSetFontKey(id);
+    const uint32_t mask = fonts->IsGenericFont(id) ? CTextStyle::kFont : (CTextStyle::kFont | CTextStyle::kRealFaces);
+    ApplyStyle(style, static_cast<int>(mask));
+}
+
+namespace {
+
+// The face of a font key, if the font manager knows one.
+FRFontRef FormatFaceOf(FontaroFontManagerBase* fonts, uint32_t key)
+{
+    return fonts && key ? fonts->GetFontStyleRefFromMenuID(key) : FRFontRef();
+}
+
+// The key of the family's face with the style bits, or 0 without one.
+uint32_t FormatFaceWithBits(FontaroFontManagerBase* fonts, const FRFontRef& face, int bits)
+{
+    FRFontRef turned;
+    if (!face || !fonts->FontCanAddStyle(face, bits, turned) || !turned)
+        return 0;
+    return fonts->GetFontMenuID(turned);
+}
+
+} // namespace
+
+bool CSketchView::RealFaceStyleEnabled(int which, bool& checked)
+{
+    checked = false;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts || !HasTextToFormat())
+        return false;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    bool sameFamily = false, allHaveStyle = false;
+    HasDifferentFontsSelection(sameFamily, which, allHaveStyle);
+    const FRFontRef face = FormatFaceOf(fonts, style.StyleGetFontKey());
+    if (!face || !sameFamily || !fonts->HasSiblings(face))
+        return false;
+    FRFontRef toggled;
+    if (!fonts->FontCanToggleStyle(face, which, toggled))
+        return false;
+    checked = (face->GetStyle() & which) != 0;
+    return true;
+}
+
+void CSketchView::ToggleRealFaceStyle(int which)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    CDocumentPage* page = GetPage();
+    if (!fonts || !page)
+        return;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    bool sameFamily = false, allHaveStyle = false;
+    HasDifferentFontsSelection(sameFamily, which, allHaveStyle);
+    const FRFontRef face = FormatFaceOf(fonts, style.StyleGetFontKey());
+    if (!face)
+        return;
+    // All of it has the style: it goes; otherwise everything gets it.
+    const bool remove = allHaveStyle && (face->GetStyle() & which) != 0;
+    auto turn = [&](int bits) { return remove ? (bits & ~which) : (bits | which); };
+    if (const uint32_t key = FormatFaceWithBits(fonts, face, turn(face->GetStyle())))
+        style.StyleSetFontKey(key);
+    std::unique_ptr<TransactionDescriptor> descriptor(
+        TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), CTextStyle::kFont));
+    RunAsUndoStep(page, *descriptor, [&] {
+        if (ITextBehavior* edited = TextOf(ActiveText())) {
+            edited->ApplyStyle(&style, CTextStyle::kFont | CTextStyle::kBold | CTextStyle::kItalic, true);
+            return;
+        }
+        for (CPicObj* object : GetSelectedStageObjects()) {
+            if (!object->IsPicText())
+                continue;
+            auto* text = dynamic_cast<CPicText*>(object);
+            if (!text)
+                continue;
+            // Each text turns its own face.
+            CTextStyle own;
+            text->GetStyle(&own, false);
+            const FRFontRef ownFace = FormatFaceOf(fonts, own.StyleGetFontKey());
+            if (const uint32_t key = ownFace ? FormatFaceWithBits(fonts, ownFace, turn(ownFace->GetStyle())) : 0) {
+                own.StyleSetFontKey(key);
+                text->ApplyStyle(&own, CTextStyle::kFont, false);
+                style.StyleSetFontKey(key);
+            }
+        }
+    });
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
+        tools->Text()->ApplyTextStyle(&style, CTextStyle::kFont, true);
+    InvalidateDocRect(nullptr, false, false);
+}
+
+bool CSketchView::FontMenuItemChecked(uint32_t id)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (!fonts)
+        return false;
+    CTextStyle style;
+    CurrentTextStyle(style);
+    const uint32_t face = style.StyleGetFontKey();
+    if (id == face)
+        return true;
+    if (!fonts->IsMenuIDFamily(id))
+        return false;
+    const FRFamilyRef family = fonts->FindFamilyForFont(fonts->GetFontStyleRefFromMenuID(face));
+    return fonts->GetFontFamilyMenuID(family) == id;
 }
 
 void CSketchView::ApplyTextSize(int points)

@@ -12,6 +12,7 @@
 #include "mivrel/Exceptions.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/TextStyle.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -149,6 +150,10 @@ void CSketchView::MoveTextCaret(int direction, bool extend)
         text->Arrow(direction, extend);
         UpdateTextSel(0);
     });
+    // The selection's highlight is drawn with the text into the buffer.
+    CPicBounds bounds;
+    text->GetBounds(&bounds);
+    InvalidateDocRect(&bounds.m_rect, false, false);
     if (TransactionDescriptor* latest = LatestTypingStepOfType(*this, kTypingEditSelectText)) {
         int start = 0, end = 0;
         text->GetSelection(&start, &end);

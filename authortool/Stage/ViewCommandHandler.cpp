@@ -566,10 +566,6 @@ KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
@@ -579,8 +575,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleItalic)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -588,17 +582,12 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_HANDLER(OnFont)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
@@ -606,15 +595,12 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleItalic)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateFont)
 
 // The test and debug launches need a target stage view; without one they
 // give no answer ("Test Movie" is not handled either).
@@ -1488,6 +1474,59 @@ bool ViewCommandHandler::OnUpdateCombineObjectsUnion(EnablementParms& parms)
     parms.checked = false;
     parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelShapeOrDrawing, false) &&
                     !m_view->HasSelection(CSketchView::kSelMotionPath, false);
+    return true;
+}
+
+// Intersect, Punch and Crop: two selected drawing objects or more.
+bool ViewCommandHandler::OnCombineObjectsIntersect(int32_t)
+{
+    if (m_view)
+        m_view->OnIntersectShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsIntersect(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelTwoDrawingObjects, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnCombineObjectsPunch(int32_t)
+{
+    if (m_view)
+        m_view->OnPunchShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsPunch(EnablementParms& parms)
+{
+    return OnUpdateCombineObjectsIntersect(parms);
+}
+
+bool ViewCommandHandler::OnCombineObjectsCrop(int32_t)
+{
+    if (m_view)
+        m_view->OnCropShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsCrop(EnablementParms& parms)
+{
+    return OnUpdateCombineObjectsIntersect(parms);
+}
+
+bool ViewCommandHandler::OnCombineObjectsDeleteEnvelope(int32_t)
+{
+    if (m_view && m_view->CanDeleteEnvelope())
+        m_view->OnDeleteEnvelope();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsDeleteEnvelope(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanDeleteEnvelope();
     return true;
 }
 
@@ -2377,6 +2416,55 @@ int TextSizePoints(int32_t id)
 }
 
 } // namespace
+
+// A font of the Font menu: with nothing selected it is the text tool's;
+// the Actions panel's text takes none.
+bool ViewCommandHandler::OnFont(int32_t id)
+{
+    if (m_view && !m_actionsPanel)
+        m_view->ApplyFontFromMenu(static_cast<uint32_t>(id));
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateFont(EnablementParms& parms)
+{
+    parms.enabled = m_view && !m_actionsPanel;
+    parms.checked = m_view && m_view->FontMenuItemChecked(static_cast<uint32_t>(parms.commandID));
+    return true;
+}
+
+// Bold and Italic choose the family's real faces.
+bool ViewCommandHandler::OnTextStyleBold(int32_t)
+{
+    bool checked = false;
+    if (m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleBold, checked))
+        m_view->ToggleRealFaceStyle(kFRStyleBold);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleItalic(int32_t)
+{
+    bool checked = false;
+    if (m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleItalic, checked))
+        m_view->ToggleRealFaceStyle(kFRStyleItalic);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleBold(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleBold, checked);
+    parms.checked = parms.enabled && checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleItalic(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && !m_actionsPanel && m_view->RealFaceStyleEnabled(kFRStyleItalic, checked);
+    parms.checked = parms.enabled && checked;
+    return true;
+}
 
 bool ViewCommandHandler::OnTextSize(int32_t id)
 {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "AppFramework/FocusManager.h"
 #include "AppFramework/KsCursor.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
@@ -454,6 +456,10 @@ void TarvelSketchView::StartBlinkingTextCursor()
 {
     mCaretOn = true;
     UI_InstallTimer(0.5, mCaretTimerID, true);
+    if (!mTextInput && GetActivePicText()) {
+        mTextInput = std::make_shared<SketchViewTextInput>(this);
+        UI_InputMethodChanged();
+    }
     UI_Invalidate();
 }
 
@@ -461,7 +467,40 @@ void TarvelSketchView::StopBlinkingTextCursor()
 {
     UI_RemoveTimer(mCaretTimerID, true);
     mCaretOn = false;
+    if (std::shared_ptr<SketchViewTextInput> input = std::move(mTextInput)) {
+        // A composition still shown goes in as typed text.
+        input->CommitIMEText();
+        UI_InputMethodChanged();
+    }
     UI_Invalidate();
+}
+
+void TarvelSketchView::UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                                        const std::u16string& committed)
+{
+    const std::shared_ptr<SketchViewTextInput> input = mTextInput;
+    if (!input)
+        return;
+    // The committed text replaces the composition; what is composed after
+    // it is marked anew; neither ends the composition without a trace.
+    if (!committed.empty())
+        input->InsertText(committed);
+    if (!composing.empty())
+        input->SetMarkedText(composing, location, length);
+    else if (committed.empty() && input->HasMarkedText())
+        input->UnmarkText();
+    UI_InputMethodChanged();
+}
+
+bool TarvelSketchView::UI_GetInputMethodCursorRect(nubraui::ui::RectF& out)
+{
+    if (!mTextInput || !mTextInput->CandidateRect(out))
+        return false;
+    // Device pixels of the buffer to the node's own coordinates.
+    const SPOINT offset = GetScrolledOffset();
+    out.x += static_cast<float>(offset.x);
+    out.y += static_cast<float>(offset.y);
+    return true;
 }
 
 void TarvelSketchView::UpdateTextSel(int how)
@@ -590,6 +629,14 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
+    if (const std::shared_ptr<SketchViewTextInput> input = mTextInput) {
+        // The input method has the keys of a composition; without one it
+        // routes the text keys, and the rest goes on as usual.
+        if (event.GetAction() == KeyboardEvent::kChar && input->IsCompositionActive())
+            return true;
+        if (input->DispatchKeyDown(event))
+            return true;
+    }
     if (event.GetAction() == KeyboardEvent::kChar)
         return OnChar(event);
     if (event.GetAction() != KeyboardEvent::kPress)
@@ -639,7 +686,10 @@ bool TarvelSketchView::TypesWithItsCharacter(const KeyboardEvent& event)
 
 bool TarvelSketchView::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& event)
 {
-    // While a text is edited its typing and caret keys are not menu keys.
+    // While a text is edited its typing and caret keys are not menu keys;
+    // during a composition no key is.
+    if (mTextInput && mTextInput->IsCompositionActive())
+        return true;
     if (!ActiveText() || (event.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl)))
         return false;
     const int16_t code = event.GetKeyCode();
@@ -647,12 +697,15 @@ bool TarvelSketchView::UI_WantsKeyBeforeShortcuts(const KeyboardEvent& event)
            code == 36 || code == 76;
 }
 
-bool TarvelSketchView::CommonKeys(int16_t code, uint8_t)
+bool TarvelSketchView::CommonKeys(int16_t code, uint8_t modifiers)
 {
     switch (code) {
     case kKeyTab:
-        // Moving the focus among stage objects comes with its own part of
-        // the node; the key is used.
+        // Tab walks the objects on the stage while no text is edited.
+        if (!ActiveText()) {
+            FocusManager focus;
+            focus.OnSelectStageObject((modifiers & nubraui::ui::kModShift) == 0);
+        }
         return true;
     case kKeyEscape:
         OnCancelEdit();
@@ -792,6 +845,10 @@ nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropDa
     nubraui::clipboard::Content content;
     for (const char* kind : {stageclipboard::kKestoDragContainerDataType, stageclipboard::kKestoNativeDrawingDataType,
                              stageclipboard::kCorvaneMereth, stageclipboard::kPNG}) {
+        // Library items are dragged only within this application: the
+        // container's data refers to its own documents.
+        if (std::strcmp(kind, stageclipboard::kKestoDragContainerDataType) == 0 && !data.fromThisApplication)
+            continue;
         const auto found = data.data.find(nubraui::clipboard::MimeTypeOf(kind));
         if (found != data.data.end())
             content.data[kind] = found->second;
@@ -841,21 +898,29 @@ void InstallStageDropHandlers()
 bool TarvelSketchView::UI_AcceptsDrop(const DropData& data)
 {
     const nubraui::clipboard::Content content = StageContentOf(data);
-    return !data.files.empty() || !content.data.empty() || (content.hasText && !content.text.empty());
+    if (!content.data.empty() || (content.hasText && !content.text.empty()))
+        return true;
+    if (data.files.empty())
+        return false;
+    // Entering takes any file drag; moving over asks whether the files can
+    // be taken here.
+    return !data.dragOver || CanDropAtLeastOneFileHere(data.files);
 }
 
 bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data)
 {
-    if (!UI_AcceptsDrop(data))
-        return false;
     const SPOINT offset = GetScrolledOffset();
     const SPOINT device{static_cast<SCOORD>(point.x) - offset.x, static_cast<SCOORD>(point.y) - offset.y};
     const nubraui::clipboard::Content content = StageContentOf(data);
     if (!content.data.empty() || (content.hasText && !content.text.empty())) {
         HandleDrop(device, content);
-    } else {
+        // Dropped items are worked on next: the stage takes the keys.
+        UI_GainKeyboardFocus(3);
+    } else if (!data.files.empty() && CanDropAtLeastOneFileHere(data.files)) {
         InstallStageDropHandlers();
         HandleDropFiles(data.files);
+    } else {
+        return false;
     }
     InvalidateWindow();
     return true;

@@ -17,6 +17,7 @@
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
 #include "shell/Documents.h"
+#include "kestopro/workspace/SketchViewTextInput.h"
 
 namespace kestopro {
 class KsDocument;
@@ -172,6 +173,16 @@ public:
     void StopBlinkingTextCursor() override;
     void UpdateTextSel(int how) override;
     bool IsCaretOn() const { return mCaretOn; }
+    // The input-method client, alive while the caret of a classic text
+    // blinks (null otherwise): composed text is marked in the edited text,
+    // committed text typed, and the candidates stand by the caret's cell.
+    SketchViewTextInput* GetTextInput() const { return mTextInput.get(); }
+    bool UI_AcceptsInputMethod() const override { return mTextInput != nullptr; }
+    void UI_DoInputMethod(const std::u16string& composing, std::int64_t location, std::int64_t length,
+                          const std::u16string& committed) override;
+    bool UI_GetInputMethodCursorRect(nubraui::ui::RectF& out) override;
+    // Tab walks the stage's objects (or types into the edited text).
+    bool UI_TakesTabKey() const override { return true; }
 
 private:
     void ListenToMessage(const InvalidateViewMessage&) override;
@@ -209,4 +220,6 @@ private:
     kestopro::KsDocument* m_attached = nullptr;
     nubraui::ui::UI_ScrollView* m_scrollView = nullptr;
     std::unique_ptr<tarvel::SketchScrollAdapter> m_scrollAdapter;
+    // Shared so that a call into it outlives the edit it ends.
+    std::shared_ptr<SketchViewTextInput> mTextInput;
 };

@@ -11,7 +11,9 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
@@ -337,9 +339,13 @@ TEST(SketchViewTextFormat, SizeAndCharacterPositionApplyToAllSelectedTextsAsOneS
     const int none = s.Steps();
     CTextStyle style;
     s.view.CurrentTextStyle(style);
+    const CTextStyle toolStyle = style;
     style.size = 40 * 20;
     EXPECT_FALSE(s.view.ApplyStyle(style, CTextStyle::kSize));
     EXPECT_EQ(s.Steps(), none);
+    // The size went to the text tool: new text takes it (set back here).
+    EXPECT_EQ(CKestoToolManager::GetInstance()->Text()->GetTextStyle().size, 40 * 20);
+    CKestoToolManager::GetInstance()->Text()->ApplyTextStyle(&toolStyle, CTextStyle::kSize, true);
 }
 
 // Faux bold over a bold and a plain text makes both bold, again removes it;
@@ -383,6 +389,104 @@ TEST(SketchViewTextFormat, FauxBoldAgreesFirstAndLetterSpacingStepsHalfAPixel)
         texts[0]->GetStyle(&style, false);
         EXPECT_EQ(style.letterSpacing, step.spacing);
     }
+}
+
+// A font chosen with nothing selected is the text tool's and records no
+// step; with a selected text it is one "Apply Font" step, and the item of
+// that face is then the checked one.
+TEST(SketchViewTextFormat, AFontGoesToTheSelectedTextsOrOnlyToTheTextTool)
+{
+    MenuPrepScene s;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle kept = tool->GetTextStyle();
+    const uint32_t sans = fonts->GetSansKey();
+    // Another face: the first key of a face that is not the sans one.
+    uint32_t other = 0;
+    for (uint32_t key = fonts->GetFirstKey(); key < fonts->GetNextKey() && !other; ++key)
+        if (key != sans && !fonts->IsMenuIDFamily(key) && !fonts->IsMissingFont(key))
+            other = key;
+    ASSERT_NE(other, 0u);
+    const int before = s.Steps();
+    s.view.ApplyFontFromMenu(sans);
+    EXPECT_EQ(s.Steps(), before);
+    EXPECT_EQ(tool->GetTextStyle().StyleGetFontKey(), sans);
+
+    CPicText* text = s.AddText(false);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    text->Select(true, true);
+    s.view.ApplyFontFromMenu(other);
+    ASSERT_EQ(s.Steps(), before + 1);
+    EXPECT_EQ(s.LastStepName().ToUtf8().rfind("Apply Font", 0), 0u) << s.LastStepName().ToUtf8();
+    CTextStyle style;
+    text->GetStyle(&style, false);
+    EXPECT_EQ(style.StyleGetFontKey(), other);
+    EXPECT_TRUE(s.view.FontMenuItemChecked(other));
+    EXPECT_FALSE(s.view.FontMenuItemChecked(sans));
+    tool->ApplyTextStyle(&kept, CTextStyle::kFont, true);
+}
+
+// Bold on a family with a real bold face turns the font to that face in
+// one "Apply Font" step and again back; a family of one face keeps Bold
+// disabled.
+TEST(SketchViewTextFormat, BoldChoosesTheFamilysRealFace)
+{
+    MenuPrepScene s;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    ASSERT_NE(fonts, nullptr);
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle kept = tool->GetTextStyle();
+    uint32_t regular = 0, bold = 0;
+    for (uint32_t key = fonts->GetFirstKey(); key < fonts->GetNextKey() && !regular; ++key) {
+        const FRFontRef face = fonts->IsMenuIDFamily(key) ? FRFontRef() : fonts->GetFontStyleRefFromMenuID(key);
+        FRFontRef turned;
+        if (face && face->GetStyle() == kFRStyleRegular && fonts->HasSiblings(face) &&
+            fonts->FontCanToggleStyle(face, kFRStyleBold, turned) && turned) {
+            regular = key;
+            bold = fonts->GetFontMenuID(turned);
+        }
+    }
+    if (!regular)
+        GTEST_SKIP() << "no font family with a bold face here";
+    CPicText* text = s.AddText(false);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    CTextStyle face;
+    face.StyleSetFontKey(regular);
+    text->ApplyStyle(&face, CTextStyle::kFont, false);
+    text->Select(true, true);
+    bool checked = true;
+    ASSERT_TRUE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    EXPECT_FALSE(checked);
+    const int before = s.Steps();
+    s.view.ToggleRealFaceStyle(kFRStyleBold);
+    EXPECT_EQ(s.Steps(), before + 1);
+    EXPECT_EQ(s.LastStepName().ToUtf8().rfind("Apply Font", 0), 0u) << s.LastStepName().ToUtf8();
+    CTextStyle now;
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.StyleGetFontKey(), bold);
+    EXPECT_FALSE(now.bold);
+    ASSERT_TRUE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    EXPECT_TRUE(checked);
+    s.view.ToggleRealFaceStyle(kFRStyleBold);
+    text->GetStyle(&now, false);
+    EXPECT_EQ(now.StyleGetFontKey(), regular);
+
+    // A family of one face.
+    uint32_t single = 0;
+    for (uint32_t key = fonts->GetFirstKey(); key < fonts->GetNextKey() && !single; ++key) {
+        const FRFontRef one = fonts->IsMenuIDFamily(key) ? FRFontRef() : fonts->GetFontStyleRefFromMenuID(key);
+        if (one && !fonts->HasSiblings(one))
+            single = key;
+    }
+    if (single) {
+        face.StyleSetFontKey(single);
+        text->ApplyStyle(&face, CTextStyle::kFont, false);
+        EXPECT_FALSE(s.view.RealFaceStyleEnabled(kFRStyleBold, checked));
+    }
+    tool->ApplyTextStyle(&kept, CTextStyle::kFont, true);
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/TextTool.h"
+#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "SketchViewFixture.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -242,6 +245,83 @@ TEST(SketchViewTextKeys, EndingTheEditRemovesAnEmptyStaticTextOnly)
             EXPECT_NE(s.frame->GetFirstChild(), nullptr);
         }
     }
+}
+
+// The edited text's box is drawn into the buffer: starting and ending the
+// edit (a tool switch ends it) redraws it, a text that stays edited does
+// not.
+TEST(SketchViewTextKeys, StartingAndEndingAnEditRedrawsTheTextsBox)
+{
+    TypingScene s;
+    CPicText* text = s.Edit(u"Hi", 2, 2);
+    s.view.ValidateBufferRect();
+    s.view.ActivateText(text);
+    EXPECT_TRUE(InvalidEmpty(s.view));
+    s.view.ActivateText(nullptr);
+    EXPECT_FALSE(InvalidEmpty(s.view));
+    s.view.ValidateBufferRect();
+    s.view.ActivateText(text);
+    EXPECT_FALSE(InvalidEmpty(s.view));
+    // A caret key redraws the text: its selection's highlight is drawn
+    // with it.
+    s.view.ValidateBufferRect();
+    s.view.DoOnKeyDownForText(TypingPress(123, kShiftKey));
+    EXPECT_FALSE(InvalidEmpty(s.view));
+}
+
+// Ending the edit of a text typed into leaves its characters drawn (in the
+// ordinary pass, no longer the edited text's own).
+TEST(SketchViewTextKeys, ATextLeftByItsEditIsStillDrawn)
+{
+    TypingScene s;
+    CPicText* text = s.Edit(u"", 0, 0);
+    text->matrix.tx = 2000;
+    text->matrix.ty = 2000;
+    for (const char16_t c : std::u16string(u"HiHiHi"))
+        s.view.OnChar(TypingChar(c));
+    auto inked = [&] {
+        CBitBuffer bits;
+        EXPECT_TRUE(bits.CreateBits(800, 600));
+        const SRECT all{0, 800, 0, 600};
+        s.view.Draw(&bits, &all);
+        int count = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                count += bits.Pixel(x, y) != kWhite && bits.Pixel(x, y) != GetNUBRAPasteboardColor();
+        return count;
+    };
+    const int edited = inked();
+    EXPECT_GT(edited, 20);
+    s.view.ActivateText(nullptr);
+    EXPECT_GT(inked(), 20);
+}
+
+// A size chosen with only the caret in a static text is the style of the
+// characters typed next; the text before keeps its own.
+TEST(SketchViewTextKeys, AStyleAtTheCaretIsTheNextCharactersStyle)
+{
+    TypingScene s;
+    CTextTool* tool = CKestoToolManager::GetInstance()->Text();
+    const CTextStyle toolStyle = tool->GetTextStyle();
+    CPicText* text = s.Edit(u"Go", 2, 2);
+    CTextStyle before;
+    text->GetStyleFromPos(&before, 0);
+    CTextStyle big;
+    big.size = 36 * 20;
+    ASSERT_NE(before.size, big.size);
+    EXPECT_TRUE(s.view.ApplyStyle(big, CTextStyle::kSize));
+    EXPECT_TRUE(s.view.OnChar(TypingChar(u'x')));
+    EXPECT_TRUE(s.view.OnChar(TypingChar(u'y')));
+    EXPECT_EQ(TypingScene::Content(text), u"Goxy");
+    CTextStyle typed, kept;
+    for (const int at : {2, 3}) {
+        text->GetStyleFromPos(&typed, at);
+        EXPECT_EQ(typed.size, big.size) << at;
+    }
+    text->GetStyleFromPos(&kept, 1);
+    EXPECT_EQ(kept.size, before.size);
+    // The size also went to the text tool; set back.
+    tool->ApplyTextStyle(&toolStyle, CTextStyle::kSize, true);
 }
 
 // Command+Option with the arrows sets the letter spacing of the selected

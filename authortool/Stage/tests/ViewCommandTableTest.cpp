@@ -337,9 +337,11 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
         EXPECT_FALSE(a.checked);
         EXPECT_TRUE(handler->DoHandleCommand(CommandId(name)));
     }
+    // The Font menu's items work also without text: they set the text
+    // tool's font.
     const Answer font = Ask(handler->GetFontRangeStart() + 7);
     EXPECT_TRUE(font.answered);
-    EXPECT_FALSE(font.enabled);
+    EXPECT_TRUE(font.enabled);
 }
 
 TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)

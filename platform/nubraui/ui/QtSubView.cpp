@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QInputMethod>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTabletEvent>
@@ -406,11 +407,21 @@ UI_SubView::DropData DropDataOf(const QMimeData* mime)
     return data;
 }
 
+// The drag's data with where it started: a drag of this application has
+// a source object.
+UI_SubView::DropData DropDataOfEvent(const QDropEvent* event, bool over)
+{
+    UI_SubView::DropData data = DropDataOf(event->mimeData());
+    data.dragOver = over;
+    data.fromThisApplication = event->source() != nullptr;
+    return data;
+}
+
 } // namespace
 
 void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, false)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -418,7 +429,7 @@ void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 
 void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, true)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -426,7 +437,7 @@ void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 
 void QtScrollView::dropEvent(QDropEvent* event)
 {
-    if (m_content && m_content->UI_DoDrop(ContentPoint(event->position()), DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_DoDrop(ContentPoint(event->position()), DropDataOfEvent(event, false)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -580,6 +591,18 @@ bool QtScrollView::event(QEvent* event)
             return true;
         }
     }
+    // The input method places its candidates by the content's text cell.
+    if (event->type() == QEvent::InputMethodQuery && m_content && m_content->UI_AcceptsInputMethod()) {
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        RectF cell;
+        if ((query->queries() & Qt::ImCursorRectangle) && m_content->UI_GetInputMethodCursorRect(cell)) {
+            const bool handled = QAbstractScrollArea::event(event);
+            const PointF at = GetScrollPosition();
+            const QPointF corner = viewport()->mapTo(this, QPointF(cell.x - at.x, cell.y - at.y));
+            query->setValue(Qt::ImCursorRectangle, QRectF(corner, QSizeF(cell.width, cell.height)));
+            return handled;
+        }
+    }
     return QAbstractScrollArea::event(event);
 }
 
@@ -658,6 +681,14 @@ void QtScrollView::focusOutEvent(QFocusEvent* event)
         m_content->UI_LoseKeyboardFocus();
 }
 
+bool QtScrollView::focusNextPrevChild(bool next)
+{
+    // A content that takes Tab gets it as a key press.
+    if (hasFocus() && m_content && m_content->UI_TakesTabKey())
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 // ---------------------------------------------------------------------------
 // Peer
 
@@ -722,6 +753,13 @@ PointF QtScrollView::PeerGlobalMousePosition() const
 {
     const QPoint p = QCursor::pos();
     return PointF{static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
+
+void QtScrollView::PeerInputMethodChanged()
+{
+    setAttribute(Qt::WA_InputMethodEnabled, m_content && m_content->UI_AcceptsInputMethod());
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle);
 }
 
 } // namespace nubraui::ui

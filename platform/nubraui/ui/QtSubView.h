@@ -62,6 +62,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -82,6 +83,7 @@ private:
     bool PeerIsShown() const override;
     PointF PeerGlobalToLocal(PointF global) const override;
     PointF PeerGlobalMousePosition() const override;
+    void PeerInputMethodChanged() override;
 
     void Mouse(QMouseEvent* event, int action, int clickCount);
     // One pointer event of the mouse or the pen for the content.

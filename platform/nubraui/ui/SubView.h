@@ -54,6 +54,9 @@ public:
     virtual bool PeerIsShown() const = 0;                  // on screen (its tab is the current one)
     virtual PointF PeerGlobalToLocal(PointF global) const = 0;
     virtual PointF PeerGlobalMousePosition() const = 0;
+    // Whether the sub-view takes input-method text, or where its caret is,
+    // changed.
+    virtual void PeerInputMethodChanged() {}
 };
 
 class UI_SubView : public virtual UI_Node {
@@ -116,6 +119,10 @@ public:
         bool hasText = false;
         std::u16string text;
         std::vector<std::u16string> files;
+        // The drag moves over the sub-view (false: it enters, or drops).
+        bool dragOver = false;
+        // The drag started in this application.
+        bool fromThisApplication = false;
     };
     // Whether the sub-view takes the drag (at a point of it); false: no drop.
     virtual bool UI_AcceptsDrop(const DropData&) { return false; }
@@ -198,6 +205,20 @@ private:
     std::map<int, TimerEntry> m_timers;
     static inline UI_SubView* s_focus = nullptr;
     static inline int s_focusReason = 0;
+
+public:
+    // ----- Input method, continued: the rectangle of the text cell that
+    // the candidates are placed by, in local coordinates (false: none), and
+    // telling the screen side that acceptance or the caret changed.
+    virtual bool UI_GetInputMethodCursorRect(RectF&) { return false; }
+    // Tab and Shift+Tab reach the sub-view as keys instead of moving the
+    // keyboard focus on.
+    virtual bool UI_TakesTabKey() const { return false; }
+    void UI_InputMethodChanged()
+    {
+        if (m_peer)
+            m_peer->PeerInputMethodChanged();
+    }
 };
 
 // A scroll view: a sub-view that shows part of a larger content area. Its

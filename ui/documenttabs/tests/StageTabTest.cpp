@@ -2654,3 +2654,149 @@ TEST_F(StageTabTest, ReturnFocusToStageGivesTheStageTabTheKeyboardFocus)
 }
 
 } // namespace
+
+// Input-method text in the real window: the stage takes it only while a
+// text is edited; composed text is marked in the text and replaced by the
+// commit, a composition keeps Return from the text, and the input method
+// is told the caret's cell. Switching tools ends the edit and the text's
+// box leaves the stage.
+TEST_F(StageTabTest, InputMethodTextReachesTheEditedTextAndAToolSwitchEndsTheEdit)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("ime-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
+    QWidget* viewport = scroll->viewport();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    EXPECT_FALSE(scroll->testAttribute(Qt::WA_InputMethodEnabled));
+    tools->ActivateTool(33513);
+    const QImage before = Grab(panel, "ime_before");
+    const QPoint at = Device(view, 60 * 20, 250 * 20);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    Settle();
+    CPicText* text = view->GetActivePicText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(scroll->testAttribute(Qt::WA_InputMethodEnabled));
+    scroll->setFocus();
+    auto content = [&] {
+        CString out;
+        text->GetText(out, false, 0);
+        return std::u16string(out.GetString());
+    };
+    QTest::keyClicks(scroll, QStringLiteral("Go"));
+    QInputMethodEvent first(QStringLiteral("a"), {{QInputMethodEvent::Cursor, 1, 1, QVariant()}});
+    QApplication::sendEvent(scroll, &first);
+    QInputMethodEvent second(QStringLiteral("ab"), {{QInputMethodEvent::Cursor, 2, 1, QVariant()}});
+    QApplication::sendEvent(scroll, &second);
+    EXPECT_EQ(content(), u"Goab");
+    QTest::keyClick(scroll, Qt::Key_Return);
+    QTest::keyClick(scroll, Qt::Key_Left);
+    EXPECT_EQ(content(), u"Goab");
+
+    // The candidates' cell: at the caret, as the stage draws it.
+    QInputMethodQueryEvent query(Qt::ImCursorRectangle | Qt::ImEnabled);
+    QApplication::sendEvent(scroll, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    const QRectF cell = query.value(Qt::ImCursorRectangle).toRectF();
+    SPOINT caret{0, 0};
+    text->GetSelectionLoc(&caret);
+    const QPoint caretAt = viewport->mapTo(scroll, Device(view, caret.x, caret.y));
+    EXPECT_NEAR(cell.x(), caretAt.x(), 2.0);
+    EXPECT_NEAR(cell.y(), caretAt.y(), 2.0);
+    EXPECT_GT(cell.height(), 5.0);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(scroll, &commit);
+    EXPECT_EQ(content(), u"Gox");
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    view->GetDocument()->GetUndoDescriptors(undo, redo, out);
+    ASSERT_FALSE(undo.empty());
+    EXPECT_EQ(undo.back().GetEditType(), 163);
+    Settle();
+
+    // The edited text's box is on the stage; the arrow takes it away.
+    SRECT box;
+    MatrixTransformRect(&text->matrix, &text->visibleBounds, &box);
+    const QPoint topLeft = Device(view, box.xmin, box.ymin), bottomRight = Device(view, box.xmax, box.ymax);
+    // The box's handles reach out of its corners; a selected text's
+    // outline stays inside them.
+    auto boxPixels = [&](const QImage& image) {
+        int differing = 0;
+        for (const QPoint corner : {topLeft, bottomRight, QPoint(topLeft.x(), bottomRight.y()),
+                                    QPoint(bottomRight.x(), topLeft.y())}) {
+            const int sx = corner == topLeft || corner.x() == topLeft.x() ? -1 : 1;
+            const int sy = corner == topLeft || corner.y() == topLeft.y() ? -1 : 1;
+            for (int d = 1; d <= 3; ++d)
+                for (int e = 1; e <= 3; ++e) {
+                    const int x = corner.x() + sx * d, y = corner.y() + sy * e;
+                    differing += image.pixel(x, y) != before.pixel(x, y);
+                }
+        }
+        return differing;
+    };
+    EXPECT_GT(boxPixels(Grab(panel, "ime_editing")), 5);
+    tools->ActivateTool(33508);
+    Settle();
+    EXPECT_EQ(view->ActiveText(), nullptr);
+    EXPECT_FALSE(scroll->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(boxPixels(Grab(panel, "ime_arrow")), 0);
+    EXPECT_EQ(content(), u"Gox");
+
+    // Tab on the stage selects an object and keeps the keyboard focus.
+    view->SelectAll(false, false, true, nullptr, false);
+    ASSERT_FALSE(text->IsSelected());
+    scroll->setFocus();
+    QTest::keyClick(scroll, Qt::Key_Tab);
+    EXPECT_TRUE(text->IsSelected());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(scroll));
+}
+
+// Drags over the stage in the real window: a script file is taken over a
+// locked layer, an image only where it can be imported (entering takes it,
+// moving over refuses it), and library items from another application are
+// refused.
+TEST_F(StageTabTest, DragsOverTheStageAreTakenByWhatTheyCarryAndWhereTheyComeFrom)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("drag-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const QPoint at(200, 150);
+    auto taken = [&](QMimeData* mime, bool over) {
+        if (over) {
+            QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            return move.isAccepted();
+        }
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        return enter.isAccepted();
+    };
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    layer->SetLocked(true, false);
+    QMimeData script, image, items;
+    script.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/tool.AS"))});
+    image.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
+    items.setData(QString::fromStdString(nubraui::clipboard::MimeTypeOf("kClipboard_KestoDragContainer")),
+                  QByteArray("items"));
+    EXPECT_TRUE(taken(&script, false));
+    EXPECT_TRUE(taken(&script, true));
+    EXPECT_TRUE(taken(&image, false));
+    EXPECT_FALSE(taken(&image, true));
+    EXPECT_FALSE(taken(&items, false));
+    layer->SetLocked(false, false);
+    EXPECT_TRUE(taken(&image, true));
+}

@@ -285,8 +285,12 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         ASSERT_FALSE(LibraryScreenItemNamed(target, "Ball"));
         class ScriptedLibraryDrag : public nubraui::controls::OutgoingDrag {
         public:
+            // A drag of this application, as the toolkit's own drags are.
             explicit ScriptedLibraryDrag(nubraui::ui::UI_SubView* target, int* dropped)
-                : m_target(target), m_dropped(dropped) {}
+                : m_target(target), m_dropped(dropped)
+            {
+                m_data.fromThisApplication = true;
+            }
             void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
             void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
             int DoDragAndDrop(int allowed) override
