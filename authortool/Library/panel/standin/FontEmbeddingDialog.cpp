@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -108,17 +108,17 @@ void FontEmbeddingIlskDialog::InitControls()
     m_name = GetNode<UI_TextEdit>("UI_NAME");
     m_font = GetNode<UI_TextEdit>("UI_FONT");
     if (m_name)
-        utils::SetStringValue(m_name, m_model->m_name);
+        utils::SetStringValue(*m_name, m_model->m_name);
     if (m_font)
-        utils::SetStringValue(m_font, m_model->m_font);
+        utils::SetStringValue(*m_font, m_model->m_font);
 }
 
 void FontEmbeddingIlskDialog::ConnectControls()
 {
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
     if (m_font)
-        m_font->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_font, m_model->m_font); });
+        m_font->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_font, m_model->m_font); });
 }
 
 int DoFontEmbeddingIlskDialog(CSketchView* view, const CString& fontName, const TLibraryItemID& folder,

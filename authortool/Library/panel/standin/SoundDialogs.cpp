@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -152,7 +152,7 @@ void SoundCompressionIlskDialog::InitControls()
     m_compression = GetNode<UI_Popup>("UI_COMPRESSION");
     m_useImported = GetNode<UI_Checkbox>("UI_USE_IMPORTED_MP3");
     if (m_name && m_nameValue)
-        utils::SetStringValue(m_name, *m_nameValue);
+        utils::SetStringValue(*m_name, *m_nameValue);
     if (m_compression)
         m_compression->SetValue(static_cast<double>(*m_choiceValue));
     if (m_useImported) {
@@ -164,7 +164,7 @@ void SoundCompressionIlskDialog::InitControls()
 void SoundCompressionIlskDialog::ConnectControls()
 {
     if (m_name && m_nameValue)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, *m_nameValue); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, *m_nameValue); });
     if (m_compression)
         m_compression->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { *m_choiceValue = static_cast<int>(m_compression->GetValue() + 0.5); });

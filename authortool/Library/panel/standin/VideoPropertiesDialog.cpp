@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "AppFramework/SketchDoc.h"
-#include "Dialogs/standin/ValueHelpers.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/panel/LibraryItemModel.h"
@@ -88,13 +88,13 @@ void VideoPropertiesIlskDialog::InitControls()
 {
     m_name = GetNode<UI_TextEdit>("UI_NAME");
     if (m_name)
-        utils::SetStringValue(m_name, m_model->m_name);
+        utils::SetStringValue(*m_name, m_model->m_name);
 }
 
 void VideoPropertiesIlskDialog::ConnectControls()
 {
     if (m_name)
-        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(m_name, m_model->m_name); });
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
 }
 
 int DoVideoPropertiesIlskDialog(CSketchDoc* document, CMediaVideoStream* video, CMediaVideoStream* existing)
