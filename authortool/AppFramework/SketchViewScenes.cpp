@@ -51,23 +51,6 @@ CPicShape* EnterableShape(CPicObj* object)
     return object->GetCPicShapePtr();
 }
 
-// The symbol pages outside the trash, in the order of their names.
-std::vector<CDocumentPage*> SymbolsByName(CSketchDoc* doc)
-{
-    std::vector<CDocumentPage*> symbols;
-    for (CDocumentPage* page = doc ? doc->GetFirstSymbol() : nullptr; page; page = page->GetNextPage())
-        if (!InTrash(page))
-            symbols.push_back(page);
-    std::stable_sort(symbols.begin(), symbols.end(), [](CDocumentPage* a, CDocumentPage* b) {
-        CString left = a->GetName();
-        CString right = b->GetName();
-        left.MakeLower();
-        right.MakeLower();
-        return left.Str() < right.Str();
-    });
-    return symbols;
-}
-
 CDocumentPage* ForwardOutsideTrash(CDocumentPage* page)
 {
     while (page && InTrash(page))
@@ -88,25 +71,6 @@ CDocumentPage* HeadOf(CDocumentPage* page)
     while (page && page->GetPrevPage())
         page = page->GetPrevPage();
     return page;
-}
-
-// The page `step` places from `current` in the symbols' name order
-// (-2 first, 2 last, -1 previous, 1 next); null when there is none.
-CDocumentPage* LexicalStep(CSketchDoc* doc, CDocumentPage* current, int step)
-{
-    const std::vector<CDocumentPage*> symbols = SymbolsByName(doc);
-    if (symbols.empty())
-        return nullptr;
-    if (step == -2)
-        return symbols.front();
-    if (step == 2)
-        return symbols.back();
-    const auto at = std::find(symbols.begin(), symbols.end(), current);
-    if (at == symbols.end())
-        return nullptr;
-    if (step < 0)
-        return at == symbols.begin() ? nullptr : *(at - 1);
-    return at + 1 == symbols.end() ? nullptr : *(at + 1);
 }
 
 } // namespace viewscenes
@@ -244,7 +208,7 @@ void CSketchView::OnPageFirst()
         return;
     CDocumentPage* target = nullptr;
     if (m_page->IsSymbol() && !viewscenes::IsScreen(m_page)) {
-        target = viewscenes::LexicalStep(GetDocument(), m_page, -2);
+        target = GetLexicallyFirstSymbol();
     } else {
         Stop();
         target = viewscenes::ForwardOutsideTrash(viewscenes::HeadOf(m_page));
@@ -259,7 +223,7 @@ void CSketchView::OnPageLast()
         return;
     CDocumentPage* target = nullptr;
     if (m_page->IsSymbol() && !viewscenes::IsScreen(m_page)) {
-        target = viewscenes::LexicalStep(GetDocument(), m_page, 2);
+        target = GetLexicallyLastSymbol();
     } else {
         Stop();
         CDocumentPage* last = m_page;
@@ -277,7 +241,7 @@ void CSketchView::OnPageNext()
         return;
     CDocumentPage* target = nullptr;
     if (m_page->IsSymbol() && !viewscenes::IsScreen(m_page)) {
-        target = viewscenes::LexicalStep(GetDocument(), m_page, 1);
+        target = GetLexicallyNextSymbol(m_page);
     } else {
         Stop();
         target = viewscenes::ForwardOutsideTrash(m_page->GetNextPage());
@@ -292,7 +256,7 @@ void CSketchView::OnPagePrevious()
         return;
     CDocumentPage* target = nullptr;
     if (m_page->IsSymbol() && !viewscenes::IsScreen(m_page)) {
-        target = viewscenes::LexicalStep(GetDocument(), m_page, -1);
+        target = GetLexicallylPreviousSymbol(m_page);
     } else {
         Stop();
         target = viewscenes::BackwardOutsideTrash(m_page->GetPrevPage());

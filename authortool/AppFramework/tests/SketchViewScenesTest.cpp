@@ -110,25 +110,31 @@ TEST(SketchViewScenes, NavigationSkipsTrashedScenesAndItsEnablersAgree)
     EXPECT_EQ(s.Shown(), "Scene 1");
 }
 
-TEST(SketchViewScenes, ASymbolsTimelineWalksTheSymbolsInNameOrder)
+// The library's sorted order: symbol pages keep the document's order
+// (no library item orders itself before another).
+TEST(SketchViewScenes, ASymbolsTimelineWalksTheSymbolsInTheLibrarysOrder)
 {
     ScenesDoc s;
     CDocumentPage* b = s.AddSymbol(u"beta");
     s.AddSymbol(u"Alpha");
     s.AddSymbol(u"gamma");
+    std::vector<std::string> order;
+    for (CDocumentPage* page = s.d.doc.GetFirstSymbol(); page; page = page->GetNextPage())
+        order.push_back(page->GetName().ToUtf8());
+    ASSERT_EQ(order.size(), 3u);
     s.view.SetPage(b);
     s.view.OnPageFirst();
-    EXPECT_EQ(s.Shown(), "Alpha");
+    EXPECT_EQ(s.Shown(), order[0]);
     s.view.OnPageNext();
-    EXPECT_EQ(s.Shown(), "beta");
+    EXPECT_EQ(s.Shown(), order[1]);
     s.view.OnPageNext();
-    EXPECT_EQ(s.Shown(), "gamma");
+    EXPECT_EQ(s.Shown(), order[2]);
     s.view.OnPageNext();
-    EXPECT_EQ(s.Shown(), "gamma");
+    EXPECT_EQ(s.Shown(), order[2]);
     s.view.OnPagePrevious();
-    EXPECT_EQ(s.Shown(), "beta");
+    EXPECT_EQ(s.Shown(), order[1]);
     s.view.OnPageLast();
-    EXPECT_EQ(s.Shown(), "gamma");
+    EXPECT_EQ(s.Shown(), order[2]);
 }
 
 TEST(SketchViewScenes, TheScenesMenuListsAtMost32PagesAndShowsTheChosenOne)
