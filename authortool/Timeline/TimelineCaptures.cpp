@@ -9,6 +9,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 
@@ -170,19 +172,69 @@ bool TimelineCapture::StillBound()
     return true;
 }
 
+namespace {
+
+// The motion path shape among the objects of a motion tween span.
+CPicObj* ScrubMotionPathOf(CPicFrame* span)
+{
+    for (CPicObj* o = span ? span->GetFirstChild() : nullptr; o; o = o->GetNext()) {
+        if (o->IsPicShape() && o->GetCPicShapePtr()->GetMotionPathShape())
+            return o;
+    }
+    return nullptr;
+}
+
+constexpr EDIT_TYPE kScrubClearFramesEdit = 122;
+
+} // namespace
+
 HeaderScrubCapture::HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press)
     : TimelineCapture(control, press)
 {
     mRepeats = true;
     const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
     const int32_t rate = doc ? doc->GetFrameRate() : 0;
-    if (rate > 0)
-        mScrollDelay = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate)) / 2;
+    if (rate > 0) {
+        const int32_t frameMs = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate));
+        mScrollDelay = frameMs / 2;
+        mSoundInterval = 2 * frameMs;
+    }
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    if (!control || !mView || !mPage)
+        return;
+    mLastFrame = mView->ActiveFrame();
+    // A selection of one motion tween span comes back when the drag ends.
+    CFrameSelectionList* list = control->GetFrameSelectionList();
+    CFrameSelection item;
+    if (list->GetCount() == 1 && list->HasAllMotionObjectSelection() && list->GetItem(0, &item) && item.layer) {
+        if (CPicFrame* span = item.layer->FindFrame(item.firstFrame)) {
+            mSavedSelection = item;
+            mRestoreMotion = true;
+            mMotionTarget = kestopro::GetFrameMotion().GetMotionTargetObject(span);
+            mMotionPath = ScrubMotionPathOf(span);
+            mTargetWasSelected = mMotionTarget && mMotionTarget->IsSelected();
+            mPathWasSelected = mMotionPath && mMotionPath->IsSelected();
+        }
+    }
+    if (mRestoreMotion && (mMotionTarget || mMotionPath)) {
+        CaptureViewStep(mPage, kCaptureSelectionChangeEdit, [&] {
+            if (mMotionTarget)
+                mMotionTarget->Select(false, false);
+            if (mMotionPath)
+                mMotionPath->Select(false, false);
+        });
+    }
+    if (list->GetCount() > 0)
+        CaptureViewStep(mPage, kScrubClearFramesEdit, [&] { control->F4_ClearSelection(true); });
+    control->F4_SetPlayMode(true);
+    control->InvalidateRect(control->mFrameGridRect);
+    control->InvalidateRect(control->mLayerListRect);
 }
 
 bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 {
+    if (event.GetAction() == nubraui::ui::MouseEvent::kRelease && StillBound())
+        mView->DrawStage(false);
     if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
         return false;
     const TRect& h = mControl->mFrameHeaderRect;
@@ -197,21 +249,55 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
         if (px < h.x && mControl->mStartFrame > 0) {
             mControl->SetStartFrame(std::max(0, mControl->mStartFrame - mControl->mAutoScrollStep), false);
             mLastScrollTick = now;
+            mScrolled = true;
         } else if (px > h.x + h.width && mControl->mStartFrame < last) {
             mControl->SetStartFrame(std::min(mControl->mStartFrame + mControl->mAutoScrollStep, last), false);
             mLastScrollTick = now;
+            mScrolled = true;
         }
     }
-    // The playhead stays on a visible column.
+    // The playhead stays on a visible column and within the page.
     const float x = std::clamp(px, h.x, h.x + std::max(0.0f, h.width - 1));
     int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
     frame = std::max(mControl->mStartFrame,
                      std::min(frame, mControl->mStartFrame + std::max(1, mControl->mVisibleFrameCount) - 1));
+    frame = std::min(frame, last);
+    if (frame == mLastFrame && !mScrolled) {
+        // A resting playhead sounds again only with Shift held.
+        const bool shift = (event.GetModifiers() & nubraui::ui::kModShift) != 0;
+        if (shift && now - mLastSoundTick > mSoundInterval) {
+            mLastSoundTick = now;
+            mView->DoScrubSound();
+        }
+        return true;
+    }
+    mLastFrame = frame;
     if (frame >= 0 && frame != mView->ActiveFrame()) {
         mView->SetActiveFrame(frame);
         mView->DoScrubSound();
+        mLastSoundTick = TarvelTrackControl::GetCurrentMilliseconds();
     }
     return true;
+}
+
+void HeaderScrubCapture::End()
+{
+    TimelineCapture::End();
+    if (!mControl)
+        return;
+    mControl->F4_SetPlayMode(false);
+    if (mRestoreMotion && StillBound()) {
+        TarvelTrackControl* control = mControl;
+        CaptureViewStep(mPage, kCaptureSelectionChangeEdit, [&] {
+            control->SetSelection(mSavedSelection);
+            if (mMotionTarget)
+                mMotionTarget->Select(mTargetWasSelected, false);
+            if (mMotionPath)
+                mMotionPath->Select(mPathWasSelected, false);
+        });
+        control->F4_InvalidateSelection();
+    }
+    mRestoreMotion = false;
 }
 
 FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,

@@ -59,17 +59,34 @@ protected:
     CDocumentPage* mPage;
 };
 
-// Dragging along the frame numbers moves the playhead.
-// Beyond the numbers the frames scroll by five, at most once per half a
-// frame of the document's rate.
+// Dragging along the frame numbers moves the playhead; the frame selection
+// is cleared for the drag ("Clear Frame Selection") and the control shows
+// the playing state. Beyond the numbers the frames scroll by five, at most
+// once per half a frame of the document's rate; the playhead never passes
+// the page's last frame. Each new frame sounds; with Shift held a resting
+// playhead repeats its frame's sound at most once per two frames. A
+// selection of one motion tween span is taken back, with its target's and
+// path's selected state, when the drag ends.
 class HeaderScrubCapture : public TimelineCapture {
 public:
     HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press);
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+    int32_t SoundInterval() const { return mSoundInterval; }
 
 private:
     int32_t mScrollDelay = 20;
     int32_t mLastScrollTick = 0;
+    int32_t mLastSoundTick = 0;
+    int32_t mSoundInterval = 0;
+    int mLastFrame = -1;
+    CFrameSelection mSavedSelection;
+    CPicObj* mMotionTarget = nullptr;
+    CPicObj* mMotionPath = nullptr;
+    bool mScrolled = false;
+    bool mRestoreMotion = false;
+    bool mTargetWasSelected = false;
+    bool mPathWasSelected = false;
 };
 
 // Dragging an onion marker: the start or end marker follows the pointer

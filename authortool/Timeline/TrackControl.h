@@ -281,6 +281,9 @@ public:
     int SetStartFrame(int first, bool redrawAll);
     void SetPlayMode(bool playing, bool = false);
     bool InPlayMode() const { return mPlaying; }
+    // The playing state of a drag that moves the playhead (the selection
+    // and the view stay as they are): only the frame header redraws.
+    void F4_SetPlayMode(bool playing);
     void EditMultiple(bool on, bool invalidate);
     void ShowBetween(bool onion, bool outlines, bool invalidate);
     void MarkAbsolute(bool anchored, bool = false) { mAnchorOnion = anchored; }

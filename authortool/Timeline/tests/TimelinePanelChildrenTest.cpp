@@ -10,6 +10,8 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Timeline/FrameMotion.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineCaptures.h"
@@ -972,6 +974,76 @@ TEST_F(TimelineDragTest, ScrubbingPastTheNumbersScrollsWithinThePage)
     }
     EXPECT_EQ(Track().mStartFrame, 0);
     Send(MouseEvent::kRelease, {h.x - 30, h.y + 5});
+}
+
+} // namespace
+
+namespace {
+
+// A motion whose target is the first object of its span.
+class ScrubTestFrameMotion : public kestopro::FrameMotion {
+public:
+    CPicObj* GetMotionTargetObject(CPicFrame* span) override { return span ? span->GetFirstChild() : nullptr; }
+};
+
+TEST_F(TimelineDragTest, AHeaderScrubClearsTheFramesAndGivesBackASelectedMotionSpanWithItsTarget)
+{
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    const float w = Track().mFrameWidth;
+    const tarvel::TPoint frame3{h.x + 1 + 3.5f * w, h.y + 5};
+    // An ordinary selection is cleared as one "Clear Frame Selection" step;
+    // the control shows the playing state for the drag only.
+    Send(MouseEvent::kPress, Cell(0, 1));
+    Send(MouseEvent::kRelease, Cell(0, 1));
+    ASSERT_EQ(Track().NumSelections(), 1);
+    Send(MouseEvent::kPress, frame3);
+    EXPECT_EQ(Track().NumSelections(), 0);
+    EXPECT_EQ(EditType(), 122);
+    EXPECT_TRUE(Track().InPlayMode());
+    Send(MouseEvent::kRelease, frame3);
+    EXPECT_FALSE(Track().InPlayMode());
+    EXPECT_EQ(Track().NumSelections(), 0);
+
+    // One selected motion tween span comes back, its target selected again.
+    ScrubTestFrameMotion motion;
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    CPicFrame* span = layers[0]->FindFrame(1);
+    span->SetKeyMode(CPicFrame::kMotionSpan);
+    auto* target = new CPicShape(false);
+    span->AddChild(target, CPicObj::kLast);
+    target->Select(true, false);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    ASSERT_TRUE(Track().GetFrameSelectionList()->HasAllMotionObjectSelection());
+    Send(MouseEvent::kPress, frame3);
+    EXPECT_FALSE(target->IsSelected());
+    EXPECT_EQ(Track().NumSelections(), 0);
+    Send(MouseEvent::kMove, {h.x + 1 + 2.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    Send(MouseEvent::kRelease, {h.x + 1 + 2.5f * w, h.y + 5});
+    CFrameSelection back;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetItem(0, &back));
+    EXPECT_EQ(Track().NumSelections(), 1);
+    EXPECT_EQ(back.layer, layers[0]);
+    EXPECT_EQ(back.firstFrame, 1);
+    EXPECT_EQ(back.frameCount, 4);
+    EXPECT_TRUE(target->IsSelected());
+    kestopro::SetFrameMotion(previous);
+}
+
+TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
+{
+    // The page has five frames; the header shows many more columns.
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    const float w = Track().mFrameWidth;
+    ASSERT_GT(Track().mVisibleFrameCount, 10);
+    Send(MouseEvent::kPress, {h.x + 1 + 0.5f * w, h.y + 5});
+    for (int column : {3, 9, 4, 12}) {
+        SCOPED_TRACE(column);
+        Send(MouseEvent::kMove, {h.x + 1 + (column + 0.5f) * w, h.y + 5});
+        EXPECT_EQ(view.ActiveFrame(), std::min(column, 4));
+    }
+    Send(MouseEvent::kRelease, {h.x + 1 + 12.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 4);
 }
 
 } // namespace
