@@ -770,7 +770,7 @@ TEST_F(TimelineDragTest, TheCursorNamesWhatAPressWouldDo)
 
 namespace {
 
-TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayWaits)
+TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayStartsAndStops)
 {
     using tarvel::PlaybackControl;
     auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
@@ -789,8 +789,23 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
         press(c.button);
         EXPECT_EQ(view.ActiveFrame(), c.frame);
     }
-    EXPECT_FALSE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
+    EXPECT_TRUE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
     EXPECT_TRUE(playback->GetButton(PlaybackControl::kStop)->IsEnabled());
+    // Play plays from where the playhead is; play again, or stop, stops.
+    press(PlaybackControl::kPlay);
+    EXPECT_TRUE(view.Playing());
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    press(PlaybackControl::kPlay);
+    EXPECT_FALSE(view.Playing());
+    press(PlaybackControl::kPlay);
+    ASSERT_TRUE(view.Playing());
+    press(PlaybackControl::kStop);
+    EXPECT_FALSE(view.Playing());
+    // A step stops playback too.
+    press(PlaybackControl::kPlay);
+    press(PlaybackControl::kNext);
+    EXPECT_FALSE(view.Playing());
+    EXPECT_EQ(view.ActiveFrame(), 2);
     Track().DocumentViewActivationChanged(nullptr);
     for (int b = 0; b < PlaybackControl::kButtonCount; ++b)
         EXPECT_FALSE(playback->GetButton(static_cast<PlaybackControl::Button>(b))->IsEnabled()) << b;
