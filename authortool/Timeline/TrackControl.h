@@ -434,6 +434,20 @@ public:
     void PopupFrameMenu(TPoint point, unsigned, const TCHitTestInfo& info);
     void BuildLayerMenu(TimelineModel& model, TimelineMenu& menu);
     void BuildFrameMenu(TimelineModel& model, TimelineMenu& menu);
+    // The menu of a selection of motion tween frames, with its submenus.
+    void BuildFrameMenuMotion(TimelineModel& model, TimelineMenu& menu);
+    // Whether a context click on frames opens the motion menu: every
+    // selected frame is on a motion tween span (or a motion tween layer)
+    // and one of the selected keyframes has its motion.
+    bool AllSelectedFramesAreMotionOrIK(bool flag);
+    // The Actions panel as the frame menu's Actions item sees it; the
+    // hosting panel installs the access (without it the item is disabled).
+    struct ActionsPanelAccess {
+        std::function<bool()> shown;
+        std::function<void()> toggle;
+    };
+    void SetActionsPanelAccess(ActionsPanelAccess access) { mActionsPanel = std::move(access); }
+    ActionsPanelAccess mActionsPanel;
     void HandleLayerMenuCommand(TimelineModel& model, int id);
     void HandleFrameMenuCommands(TimelineModel& model, int id);
     ContextMenuRunner mContextMenuRunner;

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "AppFramework/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "Timeline/FrameMotion.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "Preferences/KSPreferences.h"
+#include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineCaptures.h"
+#include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/standin/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
@@ -1059,6 +1062,146 @@ TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
     }
     Send(MouseEvent::kRelease, {h.x + 1 + 12.5f * w, h.y + 5});
     EXPECT_EQ(view.ActiveFrame(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// A motion that knows motion tween spans by their type and records what
+// the motion menu asks of it.
+class MenuTestFrameMotion : public kestopro::FrameMotion {
+public:
+    bool IsMotionObject(CPicFrame* span, bool) override
+    {
+        return span && span->GetSpanType() == CPicFrame::kMotionSpan;
+    }
+    void SetKeyframesVisible(CPicFrame*, uint32_t group, bool visible) override
+    {
+        calls.push_back("view " + std::to_string(group) + (visible ? " on" : " off"));
+    }
+    void InsertPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t mask) override
+    {
+        calls.push_back("insert " + std::to_string(mask));
+    }
+    void ClearPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t mask) override
+    {
+        calls.push_back("clear " + std::to_string(mask));
+    }
+    std::vector<std::string> calls;
+};
+
+class TimelineMotionMenuTest : public TimelineMenuTest {
+protected:
+    TimelineMotionMenuTest() : previous(kestopro::SetFrameMotion(&motion)) {}
+    ~TimelineMotionMenuTest() override { kestopro::SetFrameMotion(previous); }
+    MenuTestFrameMotion motion;
+    kestopro::FrameMotion* previous;
+};
+
+TEST_F(TimelineMotionMenuTest, MotionFramesOpenTheMotionMenuWhoseSubmenusRunTheirGroups)
+{
+    layers[0]->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    ASSERT_EQ(layers[0]->FindFrame(1)->GetSpanType(), CPicFrame::kMotionSpan);
+    ContextClick(Cell(0, 2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().front().text, u"Remove Motion");
+    EXPECT_EQ(shown.back().front().id, 160);
+    EXPECT_FALSE(Item(158)) << "the motion menu has no Actions item";
+    EXPECT_FALSE(Item(155)) << "nor Paste Motion Special";
+    ASSERT_TRUE(Item(195));
+    ASSERT_EQ(Item(195)->submenu.size(), 7u);
+    EXPECT_EQ(Item(195)->submenu.front().text, u"Position");
+    EXPECT_EQ(Item(195)->submenu.back().id, 170);
+    ASSERT_TRUE(Item(197));
+    EXPECT_EQ(Item(197)->submenu.size(), 9u); // six groups, a separator, All, None
+    ASSERT_TRUE(Item(198));
+    EXPECT_EQ(Item(198)->submenu.back().text, u"Reverse Path");
+
+    struct Case {
+        int answer;
+        std::vector<std::string> calls;
+    };
+    const std::string all = std::to_string(TimelineModel::kAllGroups);
+    const std::string scale = std::to_string(TimelineModel::kScaleGroup);
+    const std::string filter = std::to_string(TimelineModel::kFilterGroup);
+    const Case cases[] = {
+        {195, {}}, // a submenu parent runs nothing
+        {165, {"insert " + scale}},
+        {170, {"insert " + all}},
+        {176, {"clear " + filter}},
+        {179, {"view " + scale + " on"}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        motion.calls.clear();
+        answer = c.answer;
+        ContextClick(Cell(0, 2));
+        EXPECT_EQ(motion.calls, c.calls);
+    }
+    // "None" hides every group's keyframes.
+    motion.calls.clear();
+    answer = 185;
+    ContextClick(Cell(0, 2));
+    EXPECT_EQ(motion.calls.size(), 6u);
+    for (const std::string& call : motion.calls)
+        EXPECT_NE(call.find(" off"), std::string::npos) << call;
+    // An ordinary frame opens the normal menu.
+    ContextClick(Cell(1, 0));
+    EXPECT_EQ(shown.back().front().id, 137);
+}
+
+TEST_F(TimelineMenuTest, TheActionsItemShowsAndTogglesTheActionsPanel)
+{
+    // The panel connects the item (no panels here: shown nowhere).
+    ContextClick(Cell(0, 3));
+    ASSERT_TRUE(Item(158));
+    EXPECT_EQ(Item(158)->text, u"Actions");
+    EXPECT_TRUE(Item(158)->enabled);
+    EXPECT_FALSE(Item(158)->checked);
+    Track().SetActionsPanelAccess({});
+    ContextClick(Cell(0, 3));
+    EXPECT_FALSE(Item(158)->enabled) << "nothing to show it with";
+    bool panelShown = true;
+    int toggles = 0;
+    Track().SetActionsPanelAccess({[&] { return panelShown; }, [&] {
+                                       ++toggles;
+                                       panelShown = !panelShown;
+                                   }});
+    answer = 158;
+    ContextClick(Cell(0, 3));
+    EXPECT_TRUE(Item(158)->enabled);
+    EXPECT_TRUE(Item(158)->checked);
+    EXPECT_EQ(toggles, 1);
+    answer = 0;
+    ContextClick(Cell(0, 3));
+    EXPECT_FALSE(Item(158)->checked);
+    EXPECT_EQ(toggles, 1);
+    Track().SetActionsPanelAccess({});
+}
+
+TEST(TimelineMenuFlattening, ASubmenusItemsFollowInPlaceNamedAfterIt)
+{
+    tarvel::TimelineMenu menu;
+    menu.push_back({u"Insert Frame", 140, true, false, {}});
+    menu.push_back({});
+    tarvel::TimelineMenuItem parent{u"View Keyframes", 197, true, false, {}};
+    parent.submenu.push_back({u"Position", 178, false, true, {}});
+    parent.submenu.push_back({});
+    parent.submenu.push_back({u"All", 184, true, false, {}});
+    menu.push_back(parent);
+    pellowhost::FlyoutMenu shown;
+    tarvel::FlattenTimelineMenu(menu, shown);
+    ASSERT_EQ(shown.items.size(), 5u);
+    EXPECT_EQ(shown.items[0].command, 140u);
+    EXPECT_EQ(shown.items[1].command, 0u); // the separator
+    EXPECT_EQ(shown.items[2].text, u"View Keyframes \u25B8 Position");
+    EXPECT_EQ(shown.items[2].command, 178u);
+    EXPECT_FALSE(shown.items[2].enabled);
+    EXPECT_TRUE(shown.items[2].checked);
+    EXPECT_EQ(shown.items[3].command, 0u);
+    EXPECT_EQ(shown.items[4].text, u"View Keyframes \u25B8 All");
 }
 
 } // namespace
