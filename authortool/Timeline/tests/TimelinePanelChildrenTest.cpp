@@ -921,6 +921,37 @@ TEST_F(TimelineChildrenTest, TheOnionMarkerMenuSetsTheRangeAndTheAnchoring)
     EXPECT_TRUE(view.GetAlwaysShowMarkers());
 }
 
+TEST_F(TimelineChildrenTest, TheOnionMarkersTakeOverTheLoopRangeWhenThereIsOne)
+{
+    std::vector<tarvel::TimelineMenu> shown;
+    int answer = 0;
+    Track().SetContextMenuRunner([&](const tarvel::TimelineMenu& menu, tarvel::TPoint) {
+        shown.push_back(menu);
+        return answer;
+    });
+    auto& button = Button("TimelineOnionModify");
+    view.SetMarkersFollowPlayhead(false);
+    view.SetLoopRange(0, 0);
+    button.Click();
+    ASSERT_FALSE(shown.empty());
+    const tarvel::TimelineMenuItem& item = shown.back().back();
+    EXPECT_EQ(item.id, 9);
+    EXPECT_EQ(item.text, u"Get Loop Playback Range");
+    EXPECT_FALSE(item.enabled) << "no loop range to take";
+    view.SetLoopRange(2, 4);
+    answer = 9;
+    button.Click();
+    EXPECT_TRUE(shown.back().back().enabled);
+    EXPECT_EQ(view.FirstFrameMarker(), 2);
+    EXPECT_EQ(view.LastFrameMarker(), 4);
+    // With loop playback on the item takes the edit-multiple range instead.
+    answer = 0;
+    Track().SetLoopPlayback(true, true);
+    button.Click();
+    EXPECT_EQ(shown.back().back().text, u"Get Edit Multiple Frames Range");
+    EXPECT_TRUE(shown.back().back().enabled);
+}
+
 } // namespace
 
 namespace {
