@@ -753,7 +753,12 @@ void FrameDragSpanCapture::End()
     const CFrameSelection span(mLayer, mPressFrame, 1);
     CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
         control->F4_ClearSelection(true);
-        control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
+        // A span tied to a classic or shape tween keeps its tween: its
+        // duration changes (Shift makes a keyframe at the target).
+        if (TarvelTrackControl::SpanDropChangesDuration(mLayer->FindFrame(mPressFrame)))
+            control->F5_DoDragFrameChangeDuration(span, mTarget, mShift);
+        else
+            control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
         int o = 0;
         if (CPicFrame* k = mLayer->FindFrame(mTarget, &o))
             control->SetSelection(CFrameSelection(mLayer, k->FrameNum(), k->GetDuration()));

@@ -421,6 +421,16 @@ public:
     // Drops the edge under the selection's first frame at `target` (one
     // step); a target outside the limits changes nothing.
     void F5_DoDragFrameSpanBased(const CFrameSelection& selection, int target, bool noScale, bool, bool noAbsorb);
+    // Drops the edge of a span tied to a classic or shape tween on every
+    // layer of the selection: the neighbour gives or takes the frames, and
+    // a last one-frame keyframe ending a tween moves as a whole. With
+    // `insertKey` a keyframe is made at the target instead. Targets outside
+    // the drag limits change nothing.
+    void F5_DoDragFrameChangeDuration(const CFrameSelection& selection, int target, bool insertKey);
+    // Whether a span's drop changes durations rather than moving the span:
+    // the span, its next or its previous keyframe carries a classic or
+    // shape tween.
+    static bool SpanDropChangesDuration(CPicFrame* key);
 
     // ----- Context menus: a context click selects, then opens the layer
     // menu over a row or the frame menu over a cell, enabled by the command

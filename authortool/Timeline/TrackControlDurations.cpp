@@ -9,6 +9,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
@@ -212,6 +213,92 @@ void TarvelTrackControl::F5_DoDragFrameSpanBased(const CFrameSelection& selectio
                     n->SetDuration(n->GetDuration() + delta, scale(n, n));
                 else if (!(k->IsMotionObject() && !n->IsMotionObject()))
                     InsertBlankBeside(k, delta, true);
+            }
+        }
+    });
+}
+
+bool TarvelTrackControl::SpanDropChangesDuration(CPicFrame* key)
+{
+    auto tweened = [](CPicFrame* k) {
+        return k && (k->GetSpanType() == CPicFrame::kClassicTween || k->GetSpanType() == CPicFrame::kShapeTween);
+    };
+    return key && (tweened(key) || tweened(timelinestep::NextSpan(key)) || tweened(timelinestep::PreviousSpan(key)));
+}
+
+void TarvelTrackControl::F5_DoDragFrameChangeDuration(const CFrameSelection& selection, int target, bool insertKey)
+{
+    if (!mView || !mPage || !selection.layer)
+        return;
+    CPicPage* page = mView->PageObj();
+    if (insertKey) {
+        if (!page || target < 0)
+            return;
+        timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+            CFrameSelection copy = selection;
+            copy.firstFrame = target;
+            copy.frameCount = 1;
+            page->MakeNewKeyFrame(&copy, target, true, false);
+        });
+        return;
+    }
+    // As for a moved span: an edge beyond its limits would leave a keyframe
+    // of no frames or a duration below one.
+    int lo = 0, hi = 0;
+    if (!F5_FindDragLimits(selection, &lo, &hi) || target < lo || target > hi)
+        return;
+    const int b = selection.firstFrame;
+    const int delta = b - target;
+    if (delta == 0)
+        return;
+    auto shrinkOrRemove = [](CPicFrame* x, int by) {
+        const int left = x->GetDuration() - by;
+        if (left > 0)
+            x->SetDuration(left, false);
+        else
+            x->Clear();
+    };
+    auto tween = [](CPicFrame* k) { return k ? k->GetSpanType() : 0; };
+    timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+        CPicLayer* layer = selection.layer;
+        for (int i = 0; i < std::max(1, selection.layerCount) && layer; ++i, layer = NextLayerOf(layer)) {
+            int o = 0;
+            CPicFrame* k = layer->FindFrame(b, &o);
+            if (!k)
+                continue;
+            const int d = k->GetDuration();
+            CPicFrame* p = timelinestep::PreviousSpan(k);
+            CPicFrame* n = timelinestep::NextSpan(k);
+            if (!p && b == 0 && d != 1) {
+                // Frame 0 stays: an empty keyframe fills up to the target.
+                if (target > 0 && target < d) {
+                    InsertBlankBeside(k, target, false);
+                    k->SetDuration(d - target, false);
+                }
+                continue;
+            }
+            const bool fromStart = p && (d == 1 ? delta > 0 : o == 0);
+            const bool fromEnd = d == 1 ? delta < 0 : o == d - 1;
+            const bool prevTween = p && ((k->CanShapeTween() && tween(p) == CPicFrame::kShapeTween) ||
+                                         (k->CanMotionTween() && tween(p) == CPicFrame::kClassicTween));
+            const bool ownTween = tween(k) == CPicFrame::kClassicTween || tween(k) == CPicFrame::kShapeTween;
+            // A last one-frame keyframe that ends a tween moves as a whole.
+            const bool special = d == 1 && !n && (prevTween || ownTween);
+            if (fromStart) {
+                if (!special)
+                    k->SetDuration(d + delta, false);
+                if (p)
+                    shrinkOrRemove(p, delta);
+            } else if (fromEnd) {
+                if (!special) {
+                    k->SetDuration(d - delta, false);
+                    if (n)
+                        shrinkOrRemove(n, -delta);
+                } else if (p) {
+                    shrinkOrRemove(p, delta);
+                } else {
+                    k->SetDuration(d - delta, false);
+                }
             }
         }
     });

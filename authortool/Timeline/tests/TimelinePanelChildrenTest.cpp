@@ -733,6 +733,55 @@ TEST_F(TimelineDragTest, TheFirstSpanKeepsFrameZeroAndTargetsOutsideTheLimitsCha
     EXPECT_TRUE(layer->FindFrame(0)->IsBlankKeyFrame());
 }
 
+TEST_F(TimelineDragTest, ATweenedSpansEdgeChangesDurationsAndALastOneFrameKeyframeMovesWhole)
+{
+    // A Command drag of a tween's last one-frame keyframe moves it whole, as
+    // one "Resize Span" step.
+    CPicLayer* dragged = t.AddLayer({2, 3, 1}, u"Dragged");
+    dragged->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+    dragged->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+    Track().SetPage(&t.scene);
+    Track().SizeControl(0);
+    const int row = Track().GetLayerIndex(Track().GetFirstLayer(), dragged);
+    const int steps = UndoSteps();
+    Drag(Cell(row, 5), Cell(row, 7), nubraui::ui::kModCommand | nubraui::ui::kModOption);
+    EXPECT_EQ(Spans(dragged), "[0..1] [2..6] [7..7]");
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 109);
+    t.scene.Undo();
+    EXPECT_EQ(Spans(dragged), "[0..1] [2..4] [5..5]");
+
+    struct Case {
+        const char* name;
+        std::vector<int> durations;
+        int from;
+        int target;
+        bool insertKey;
+        const char* spans;
+    };
+    const Case cases[] = {
+        {"the end dragged right, the next keyframe gives", {2, 3, 3}, 4, 6, false, "[0..1] [2..6] [7..7]"},
+        {"the end dragged left, the next keyframe takes", {2, 3, 3}, 4, 3, false, "[0..1] [2..3] [4..7]"},
+        {"the start dragged left, the previous keyframe gives", {2, 3, 3}, 2, 1, false, "[0..0] [1..4] [5..7]"},
+        {"a blank previous keyframe is used up", {2, 3, 3}, 2, 0, false, "[0..4] [5..7]"},
+        {"beyond the limits nothing changes", {2, 3, 3}, 4, 9, false, "[0..1] [2..4] [5..7]"},
+        {"the last one-frame keyframe ending the tween moves", {2, 3, 1}, 5, 8, false, "[0..1] [2..7] [8..8]"},
+        {"with Shift a keyframe is made at the target", {2, 3, 3}, 4, 3, true, "[0..1] [2..2] [3..4] [5..7]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicLayer* layer = t.AddLayer(c.durations, u"Tweened");
+        layer->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+        ASSERT_EQ(layer->FindFrame(2)->GetSpanType(), CPicFrame::kClassicTween);
+        // A tween chain: the last keyframe carries the tween on.
+        if (c.durations.back() == 1)
+            layer->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+        Track().SetPage(&t.scene);
+        Track().F5_DoDragFrameChangeDuration(CFrameSelection(layer, c.from, 1), c.target, c.insertKey);
+        EXPECT_EQ(Spans(layer), c.spans);
+    }
+}
+
 } // namespace
 
 namespace {
