@@ -118,6 +118,20 @@ void CTimelineDragManager::F4_CalcDragSelection(TarvelTrackControl* control, CPi
     out->layerCount = mLayerCount;
 }
 
+void CTimelineDragManager::F5_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame,
+                                                CFrameSelection* out, bool snapToSpan) const
+{
+    F4_CalcDragSelection(control, layer, frame, out);
+    if (!snapToSpan || !out || !out->layer || mLayerCount != 1)
+        return;
+    int o = 0;
+    const int last = out->firstFrame + std::max(1, mFrameCount) - 1;
+    if (CPicFrame* k = out->layer->FindFrame(last, &o))
+        out->frameCount = mFrameCount + k->GetDuration() - o - 1;
+    if (CPicFrame* k = out->layer->FindFrame(out->firstFrame))
+        out->frameCount = k->FrameNum() + k->GetDuration() - out->firstFrame;
+}
+
 // ---------------------------------------------------------------------------
 // The captures
 
@@ -406,14 +420,15 @@ bool FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& even
         scrolled = true;
     }
     if (scrolled && mManager.mFeedbackRect.width > 0 && mManager.mFeedbackRect.height > 0 && mDropSelection.layer) {
-        mManager.F4_CalcDragSelection(c, mLastLayer, mLastFrame, &mDropSelection);
+        CalcDrop(c, mLastLayer, mLastFrame);
         c->F4_CalcSelectionRect(&mDropSelection, &mManager.mFeedbackRect);
         c->SetFrameDragFeedback(mManager.mFeedbackRect);
     }
-    if (!hit || !info.layer || CaptureSameCell(info.layer, info.frame, mLastLayer, mLastFrame))
+    if (!hit || !info.layer || (CaptureSameCell(info.layer, info.frame, mLastLayer, mLastFrame) && !mRecompute))
         return true;
+    mRecompute = false;
     mUnmoved = false;
-    mManager.F4_CalcDragSelection(c, info.layer, info.frame, &mDropSelection);
+    CalcDrop(c, info.layer, info.frame);
     TRect feedback;
     if (c->F4_CalcSelectionRect(&mDropSelection, &feedback)) {
         mManager.mFeedbackRect = feedback;
@@ -455,6 +470,45 @@ void FrameDragSelectionCapture::End()
             mControl->F4_ClearSelection(true);
             mControl->SetSelection(CFrameSelection(mLastLayer, mLastFrame, 1));
         }
+    });
+    owner->F4_InvalidateSelection();
+}
+
+bool F5FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    const bool shift = (event.GetModifiers() & nubraui::ui::kModShift) != 0;
+    if (event.GetAction() == nubraui::ui::MouseEvent::kMove && shift != mShift) {
+        // Snapping on or off moves the drop even on the same cell.
+        mShift = shift;
+        mRecompute = mDropSelection.layer != nullptr;
+    }
+    return FrameDragSelectionCapture::DoMouseEvent(event);
+}
+
+void F5FrameDragSelectionCapture::End()
+{
+    TimelineCapture::End();
+    const bool cancelled = HasBeenCancelled();
+    mManager.EndDrag();
+    // Never left the pressed cell: nothing to drop.
+    if (cancelled || !mDropSelection.layer || !StillBound())
+        return;
+    TarvelTrackControl* owner = mManager.mOwner;
+    if (!owner || !mManager.mControl || !owner->GetView())
+        return;
+    const bool same = CaptureSameCell(mLastLayer, mLastFrame, mPressLayer, mPressFrame) && owner == mControl;
+    CaptureViewStep(mPage, timelinestep::edit::kMoveFrames, [&] {
+        CFrameSelection source;
+        if (!same && owner->GetFrameSelectionList()->GetRectSelection(&source)) {
+            TimelineModel(mPage, mView->PageObj())
+                .F5_DoDropFrames(&source, &mDropSelection, mOption, mShift, mOption);
+            owner->F4_ClearSelection(true);
+            owner->SetSelection(mDropSelection);
+        }
+        if (mLastFrame != owner->mCurrentFrame)
+            mView->SetActiveFrame(mLastFrame);
+        if (mLastLayer && !mLastLayer->IsCurrent())
+            mLastLayer->SetCurrent();
     });
     owner->F4_InvalidateSelection();
 }

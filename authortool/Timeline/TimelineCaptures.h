@@ -24,6 +24,10 @@ public:
     void EndDrag();
     // Where the block would land with the pointer over (layer, frame).
     void F4_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame, CFrameSelection* out) const;
+    // The same; with `snapToSpan` a one-layer block reaches to the ends of
+    // the keyframe spans it lands on.
+    void F5_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame, CFrameSelection* out,
+                              bool snapToSpan) const;
 
     TarvelTrackControl* mOwner = nullptr;
     TarvelTrackControl* mControl = nullptr;
@@ -147,6 +151,36 @@ private:
     int32_t mLastScrollTick = 0;
     bool mOption = false;
     bool mUnmoved = true;
+
+protected:
+    // Where the block lands with the pointer over (layer, frame).
+    virtual void CalcDrop(TarvelTrackControl* control, CPicLayer* layer, int frame)
+    {
+        mManager.F4_CalcDragSelection(control, layer, frame, &mDropSelection);
+    }
+    // The drop is computed again even with the pointer on the same cell.
+    bool mRecompute = false;
+    friend class F5FrameDragSelectionCapture;
+};
+
+// Dragging the selected spans in the span-based style: as above, with
+// Shift the block snaps to the spans it lands on, and Option copies while
+// keeping the keyframes it lands on. A release on the pressed cell changes
+// nothing; Escape cancels.
+class F5FrameDragSelectionCapture : public FrameDragSelectionCapture {
+public:
+    using FrameDragSelectionCapture::FrameDragSelectionCapture;
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+
+protected:
+    void CalcDrop(TarvelTrackControl* control, CPicLayer* layer, int frame) override
+    {
+        mManager.F5_CalcDragSelection(control, layer, frame, &mDropSelection, mShift);
+    }
+
+private:
+    bool mShift = false;
 };
 
 // Dragging the first or last frame of a span: the span as it would be is

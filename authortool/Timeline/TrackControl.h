@@ -431,6 +431,15 @@ public:
     // the span, its next or its previous keyframe carries a classic or
     // shape tween.
     static bool SpanDropChangesDuration(CPicFrame* key);
+    // The frames a press on the keyframe selects in the span-based style:
+    // its span, or a whole classic or shape tween through the keyframe
+    // that ends it. Nothing is written for a null keyframe.
+    static void SelectSpan(CPicFrame* key, int* first, int* length);
+    // A frame press of the span-based style (or the frame-based style with
+    // Command, or on a motion tween span): selects whole spans and drags
+    // them. False when the press is left to the frame-based handling.
+    bool F5_TrackSpanPress(const nubraui::ui::MouseEvent& event, const TCHitTestInfo& info, TPoint point, bool shift,
+                           bool command, bool option);
 
     // ----- Context menus: a context click selects, then opens the layer
     // menu over a row or the frame menu over a cell, enabled by the command

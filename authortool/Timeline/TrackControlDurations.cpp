@@ -218,6 +218,35 @@ void TarvelTrackControl::F5_DoDragFrameSpanBased(const CFrameSelection& selectio
     });
 }
 
+void TarvelTrackControl::SelectSpan(CPicFrame* key, int* first, int* length)
+{
+    if (!key)
+        return;
+    const int kind = key->GetSpanType();
+    if (!IsTween(key)) {
+        *first = key->FrameNum();
+        *length = key->GetDuration();
+        return;
+    }
+    const bool classic = kind == CPicFrame::kClassicTween;
+    const bool shape = kind == CPicFrame::kShapeTween;
+    CPicFrame* k = key;
+    for (CPicFrame* p = timelinestep::PreviousSpan(k); p && p->GetSpanType() == kind; p = timelinestep::PreviousSpan(k))
+        k = p;
+    *first = k->FrameNum();
+    int count = k->GetDuration();
+    // The chain goes on while the next keyframe continues the tween; the
+    // keyframe that ends it is included.
+    for (CPicFrame* n = timelinestep::NextSpan(k); n && DurationsBelongToSpan(classic, shape, k, n);
+         n = timelinestep::NextSpan(k)) {
+        k = n;
+        count += k->GetDuration();
+        if (k->GetSpanType() != kind)
+            break;
+    }
+    *length = count;
+}
+
 bool TarvelTrackControl::SpanDropChangesDuration(CPicFrame* key)
 {
     auto tweened = [](CPicFrame* k) {

@@ -722,6 +722,9 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
             return true;
         }
     }
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x &&
+        F5_TrackSpanPress(event, info, point, shift, command, option))
+        return true;
     if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
         // A press on the selected block drags it; elsewhere it selects the
         // cell and a drag selects a block from it.
@@ -949,6 +952,68 @@ void TarvelTrackControl::OnVScroll(int kind, double value)
     if (kind != 1)
         return;
     SetFirstVisibleLayerByNum(static_cast<int>(std::lround(value)), true);
+}
+
+bool TarvelTrackControl::F5_TrackSpanPress(const nubraui::ui::MouseEvent& event, const TCHitTestInfo& info,
+                                           TPoint point, bool shift, bool command, bool option)
+{
+    const bool frameBased = FrameBasedSelection();
+    int offset = 0;
+    CPicFrame* key = info.layer->FindFrame(info.frame, &offset);
+    const bool motion = key && key->IsMotionObject();
+    // The frame-based style keeps its own presses, except on motion tween
+    // spans and with Command.
+    if (frameBased && !command && !motion)
+        return false;
+    if (motion && command)
+        F4_ClearSelection(true);
+    const bool inside = F4_SelectionHitTest(point) && !(motion && (command || shift));
+    const int d = key ? key->GetDuration() : 0;
+    auto dragSpans = [&] {
+        mHitFrameOffset = TPoint{0, 0};
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+            std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+        return true;
+    };
+    if (inside) {
+        const bool drag = (frameBased && !command) || (!shift && !command && (d >= 2 || (d == 1 && !option)));
+        if (!drag)
+            return false;
+        if (info.frame != mView->ActiveFrame())
+            mView->SetActiveFrame(info.frame);
+        return dragSpans();
+    }
+    const bool x = frameBased && !command ? !option : (command || shift || !key);
+    auto addSpan = [&] {
+        int first = 0, length = 0;
+        SelectSpan(key, &first, &length);
+        SetSelection(CFrameSelection(info.layer, first, length));
+    };
+    if (!x) {
+        // The span is selected and dragged in one "Select Frames" step.
+        SelectionStep(mPage, kSelectFramesEdit, [&] {
+            if (!shift)
+                F4_ClearSelection(true);
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            addSpan();
+            if (!info.layer->IsCurrent())
+                info.layer->SetCurrent();
+            F4_InvalidateSelection();
+            dragSpans();
+        });
+        return true;
+    }
+    if (command || !shift || !key) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
+        return true;
+    }
+    // Shift adds the span, nothing is dragged.
+    SelectionStep(mPage, kSelectFramesEdit, [&] {
+        addSpan();
+        F4_InvalidateSelection();
+    });
+    return true;
 }
 
 } // namespace tarvel

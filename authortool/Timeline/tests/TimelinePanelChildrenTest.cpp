@@ -1285,3 +1285,67 @@ TEST(TimelineMenuFlattening, ASubmenusItemsFollowInPlaceNamedAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASpanPressSelectsTheWholeTweenChain)
+{
+    CPicLayer* layer = t.AddLayer({2, 3, 3, 2}, u"Chain");
+    layer->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+    layer->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+    struct Case {
+        int frame;
+        int first, length;
+    };
+    for (const Case& c : {Case{0, 0, 2}, Case{3, 2, 6}, Case{6, 2, 6}, Case{9, 8, 2}}) {
+        SCOPED_TRACE(c.frame);
+        int first = -1, length = -1;
+        tarvel::TarvelTrackControl::SelectSpan(layer->FindFrame(c.frame), &first, &length);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(length, c.length);
+    }
+    int untouched = -1;
+    tarvel::TarvelTrackControl::SelectSpan(nullptr, &untouched, &untouched);
+    EXPECT_EQ(untouched, -1);
+}
+
+TEST_F(TimelineDragTest, SpanBasedPressesSelectWholeSpansAndDragThem)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    CPicLayer* layer = layers[0];
+    ASSERT_EQ(Spans(layer), "[0..0] [1..4]");
+    // A press inside a span selects the span in one "Select Frames" step
+    // and starts dragging it.
+    int steps = UndoSteps();
+    Send(MouseEvent::kPress, Cell(0, 2));
+    EXPECT_TRUE(dynamic_cast<tarvel::F5FrameDragSelectionCapture*>(
+        nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+    CFrameSelection span;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&span));
+    EXPECT_EQ(span.firstFrame, 1);
+    EXPECT_EQ(span.frameCount, 4);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 116);
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    // Released where it was pressed, nothing is dropped.
+    Send(MouseEvent::kRelease, Cell(0, 2));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    // Dragged three frames on, the span lands there as one "Move Frames" step.
+    steps = UndoSteps();
+    Drag(Cell(0, 2), Cell(0, 5));
+    EXPECT_EQ(EditType(), 104);
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&span));
+    EXPECT_EQ(span.firstFrame, 4);
+    ASSERT_TRUE(layer->FindFrame(4));
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 4);
+    EXPECT_EQ(view.ActiveFrame(), 5);
+    // Shift adds the span of another row without dragging.
+    Send(MouseEvent::kPress, Cell(1, 3), nubraui::ui::kModShift);
+    EXPECT_FALSE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture());
+    EXPECT_EQ(Track().NumSelections(), 2);
+    EXPECT_EQ(EditType(), 116);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
