@@ -750,6 +750,9 @@ FrameDragSpanCapture::FrameDragSpanCapture(TarvelTrackControl* control, const nu
 {
     mShift = (press.GetModifiers() & nubraui::ui::kModShift) != 0;
     mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
+    // Option at the press moves the other selected ends to the same frame.
+    mSameEnd = mOption;
+    control->FilterSpansToResize(mLayer, hit.frame);
     int o = 0;
     if (CPicFrame* k = mLayer ? mLayer->FindFrame(hit.frame, &o) : nullptr) {
         mSpanFirst = k->FrameNum();
@@ -813,6 +816,7 @@ void FrameDragSpanCapture::End()
             control->F5_DoDragFrameChangeDuration(span, mTarget, mShift);
         else
             control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
+        control->ResizeSelectedSpans(mTarget, mSameEnd);
         int o = 0;
         if (CPicFrame* k = mLayer->FindFrame(mTarget, &o))
             control->SetSelection(CFrameSelection(mLayer, k->FrameNum(), k->GetDuration()));

@@ -205,6 +205,7 @@ private:
     int32_t mTarget;
     bool mShift = false;
     bool mOption = false;
+    bool mSameEnd = false;
 };
 
 // Dragging the splitter between the names and the frames (or its grip)

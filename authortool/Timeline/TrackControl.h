@@ -435,6 +435,16 @@ public:
     // its span, or a whole classic or shape tween through the keyframe
     // that ends it. Nothing is written for a null keyframe.
     static void SelectSpan(CPicFrame* key, int* first, int* length);
+    // Some selection item covers the keyframe's whole span.
+    bool IsSpanSelected(CPicFrame* key) const;
+    // Motion tween spans that end their layers and are all selected resize
+    // together: a press on the last frame of one of them names the others
+    // (with their first frames) in mResizeSpans, and the pressed layer's
+    // frame count under the null layer. Otherwise mResizeSpans is empty.
+    void FilterSpansToResize(CPicLayer* layer, int frame);
+    // Moves the ends of the other spans of mResizeSpans: to `frame` with
+    // `sameEnd`, else by as much as the pressed span's end moved.
+    void ResizeSelectedSpans(int frame, bool sameEnd);
     // A frame press of the span-based style (or the frame-based style with
     // Command, or on a motion tween span): selects whole spans and drags
     // them. False when the press is left to the frame-based handling.

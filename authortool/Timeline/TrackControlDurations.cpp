@@ -3,6 +3,7 @@
 // what the drop does to the span and its neighbours.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
@@ -245,6 +246,82 @@ void TarvelTrackControl::SelectSpan(CPicFrame* key, int* first, int* length)
             break;
     }
     *length = count;
+}
+
+bool TarvelTrackControl::IsSpanSelected(CPicFrame* key) const
+{
+    if (!key)
+        return false;
+    for (const CFrameSelection& item : mSelection.GetItems()) {
+        CPicLayer* layer = item.layer;
+        for (int i = 0; i < std::max(1, item.layerCount) && layer; ++i, layer = NextLayerOf(layer)) {
+            int frame = item.firstFrame;
+            int left = item.frameCount;
+            while (left > 0) {
+                int o = 0;
+                CPicFrame* k = layer->FindFrame(frame, &o);
+                if (!k)
+                    break;
+                if (k == key && o == 0 && left >= k->GetDuration())
+                    return true;
+                const int step = k->GetDuration() - o;
+                left -= step;
+                frame += step;
+            }
+        }
+    }
+    return false;
+}
+
+void TarvelTrackControl::FilterSpansToResize(CPicLayer* layer, int frame)
+{
+    mResizeSpans.clear();
+    if (!layer || frame != layer->GetNumFrames() - 1 || mSelection.GetCount() < 2)
+        return;
+    CPicFrame* pressed = layer->FindFrame(frame);
+    if (!pressed || !IsSpanSelected(pressed))
+        return;
+    const int duration = pressed->GetDuration();
+    for (const CFrameSelection& item : mSelection.GetItems()) {
+        CPicLayer* l = item.layer;
+        for (int i = 0; i < std::max(1, item.layerCount) && l; ++i, l = NextLayerOf(l)) {
+            if (l->IsFolder())
+                continue;
+            CPicFrame* k = l->FindFrame(item.firstFrame);
+            const bool qualifies = k && k->IsMotionObject() && k->FrameNum() == item.firstFrame &&
+                                   IsSpanSelected(k) && item.firstFrame + item.frameCount == l->GetNumFrames() &&
+                                   item.frameCount == duration;
+            if (!qualifies) {
+                mResizeSpans.clear();
+                return;
+            }
+            if (l != layer)
+                mResizeSpans[l] = item.firstFrame;
+        }
+    }
+    if (!mResizeSpans.empty())
+        mResizeSpans[nullptr] = layer->GetNumFrames();
+    else
+        mResizeSpans.clear();
+}
+
+void TarvelTrackControl::ResizeSelectedSpans(int frame, bool sameEnd)
+{
+    const auto pressed = mResizeSpans.find(nullptr);
+    if (pressed == mResizeSpans.end())
+        return;
+    const int pressedCount = pressed->second;
+    // A copy: each move may tell the control about changed frames.
+    const std::map<CPicLayer*, int32_t> spans = mResizeSpans;
+    for (const auto& [layer, first] : spans) {
+        if (!layer)
+            continue;
+        const int last = layer->GetNumFrames() - 1;
+        const int end = sameEnd ? std::max(first, frame) : std::max(first, frame + layer->GetNumFrames() - pressedCount);
+        if (end == last)
+            continue;
+        F5_DoDragFrameSpanBased(CFrameSelection(layer, last, 1), end, false, false, false);
+    }
 }
 
 bool TarvelTrackControl::SpanDropChangesDuration(CPicFrame* key)

@@ -1349,3 +1349,41 @@ TEST_F(TimelineDragTest, SpanBasedPressesSelectWholeSpansAndDragThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, SelectedMotionSpansEndingTheirLayersResizeTogether)
+{
+    for (CPicLayer* layer : layers)
+        layer->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().SetSelection(CFrameSelection(layers[1], 1, 4));
+    ASSERT_EQ(Track().NumSelections(), 2);
+    EXPECT_TRUE(Track().IsSpanSelected(layers[1]->FindFrame(1)));
+    EXPECT_FALSE(Track().IsSpanSelected(layers[2]->FindFrame(1)));
+    // The end zone of the first row's span, dragged to frame 7.
+    const tarvel::TRect g = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    const float y = g.y + 5;
+    const int steps = UndoSteps();
+    Send(MouseEvent::kPress, {g.x + 5 * w - 1, y});
+    ASSERT_TRUE(dynamic_cast<tarvel::FrameDragSpanCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+    EXPECT_EQ(Track().mResizeSpans.size(), 2u);
+    Send(MouseEvent::kMove, {g.x + 6 * w + 2, y});
+    Send(MouseEvent::kMove, {g.x + 7 * w + 2, y});
+    Send(MouseEvent::kRelease, {g.x + 7 * w + 2, y});
+    EXPECT_EQ(Spans(layers[0]), "[0..0] [1..7]");
+    EXPECT_EQ(Spans(layers[1]), "[0..0] [1..7]");
+    EXPECT_EQ(Spans(layers[2]), "[0..0] [1..4]") << "not selected";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 109);
+    // One selected item alone resizes alone.
+    t.scene.Undo();
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().FilterSpansToResize(layers[0], 4);
+    EXPECT_TRUE(Track().mResizeSpans.empty());
+}
+
+} // namespace
