@@ -717,6 +717,15 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         int lo = 0, hi = 0;
         if (DoDurationChange(key, d, shift, command, option, atEnd, atStart) &&
             F5_FindDragLimits(CFrameSelection(info.layer, info.frame, 1), &lo, &hi)) {
+            // Both frames of a selected two-frame span are edges: a press
+            // there drags the selection instead.
+            const bool drag = (FrameBasedSelection() && !command) || (!shift && !command && d >= 2);
+            if (d == 2 && drag && !key->IsMotionObject() && F4_SelectionHitTest(point)) {
+                mHitFrameOffset = TPoint{0, 0};
+                nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                    std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+                return true;
+            }
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
                 std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
             return true;

@@ -1387,3 +1387,41 @@ TEST_F(TimelineDragTest, SelectedMotionSpansEndingTheirLayersResizeTogether)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASelectedTwoFrameSpanDragsTheSelectionFromEitherEdge)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    CPicLayer* layer = layers[0];
+    layer->FindFrame(1)->SetDuration(2);
+    layer->Create()->SetDuration(2);
+    ASSERT_EQ(Spans(layer), "[0..0] [1..2] [3..4]");
+    auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+    struct Case {
+        const char* name;
+        CFrameSelection selected;
+        int frame;
+        bool dragsSelection;
+    };
+    const Case cases[] = {
+        {"a selected two-frame span's end", CFrameSelection(layer, 1, 2), 2, true},
+        {"its start", CFrameSelection(layer, 1, 2), 1, true},
+        {"the same span unselected resizes", CFrameSelection(layers[1], 0, 1), 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track().ClearSelection(true);
+        Track().SetSelection(c.selected);
+        Send(MouseEvent::kPress, Cell(0, c.frame));
+        EXPECT_EQ(dynamic_cast<tarvel::F5FrameDragSelectionCapture*>(manager->GetInputCapture()) != nullptr,
+                  c.dragsSelection);
+        EXPECT_EQ(dynamic_cast<tarvel::FrameDragSpanCapture*>(manager->GetInputCapture()) != nullptr,
+                  !c.dragsSelection);
+        Send(MouseEvent::kRelease, Cell(0, c.frame));
+        EXPECT_EQ(Spans(layer), "[0..0] [1..2] [3..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
