@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
@@ -216,6 +217,8 @@ HeaderScrubCapture::HeaderScrubCapture(TarvelTrackControl* control, const nubrau
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
     if (!control || !mView || !mPage)
         return;
+    ks::Cursor::SuppressBusy();
+    mBusySuppressed = true;
     mLastFrame = mView->ActiveFrame();
     // A selection of one motion tween span comes back when the drag ends.
     CFrameSelectionList* list = control->GetFrameSelectionList();
@@ -294,9 +297,19 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     return true;
 }
 
+HeaderScrubCapture::~HeaderScrubCapture()
+{
+    if (mBusySuppressed)
+        ks::Cursor::RestoreBusy();
+}
+
 void HeaderScrubCapture::End()
 {
     TimelineCapture::End();
+    if (mBusySuppressed) {
+        mBusySuppressed = false;
+        ks::Cursor::RestoreBusy();
+    }
     if (!mControl)
         return;
     mControl->F4_SetPlayMode(false);

@@ -74,6 +74,7 @@ protected:
 class HeaderScrubCapture : public TimelineCapture {
 public:
     HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press);
+    ~HeaderScrubCapture() override;
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
     void End() override;
     int32_t SoundInterval() const { return mSoundInterval; }
@@ -88,6 +89,8 @@ private:
     CPicObj* mMotionTarget = nullptr;
     CPicObj* mMotionPath = nullptr;
     bool mScrolled = false;
+    // The busy cursor stays away for the drag.
+    bool mBusySuppressed = false;
     bool mRestoreMotion = false;
     bool mTargetWasSelected = false;
     bool mPathWasSelected = false;

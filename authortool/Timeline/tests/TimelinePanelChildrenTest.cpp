@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
@@ -1094,12 +1095,15 @@ TEST_F(TimelineDragTest, AHeaderScrubClearsTheFramesAndGivesBackASelectedMotionS
     Send(MouseEvent::kPress, Cell(0, 1));
     Send(MouseEvent::kRelease, Cell(0, 1));
     ASSERT_EQ(Track().NumSelections(), 1);
+    const int busyDepth = ks::Cursor::GetSuppressDepth();
     Send(MouseEvent::kPress, frame3);
     EXPECT_EQ(Track().NumSelections(), 0);
     EXPECT_EQ(EditType(), 122);
     EXPECT_TRUE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth + 1) << "no busy cursor while scrubbing";
     Send(MouseEvent::kRelease, frame3);
     EXPECT_FALSE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth);
     EXPECT_EQ(Track().NumSelections(), 0);
 
     // One selected motion tween span comes back, its target selected again.
