@@ -290,9 +290,13 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     }
     mLastFrame = frame;
     if (frame >= 0 && frame != mView->ActiveFrame()) {
+        const int before = mView->ActiveFrame();
         mView->SetActiveFrame(frame);
         mView->DoScrubSound();
         mLastSoundTick = TarvelTrackControl::GetCurrentMilliseconds();
+        // Scripts hear of each frame the scrub reaches.
+        if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
+            CSketchView::s_scriptEvents(mView, "frameChanged");
     }
     return true;
 }

@@ -689,9 +689,12 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
             F4_TrackHeaderColorBtnHit();
         else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0) {
             if (info.frame != mView->ActiveFrame()) {
+                const int before = mView->ActiveFrame();
                 mView->SetActiveFrame(info.frame);
                 // One frame of the stream sounds under the playhead.
                 mView->DoScrubSound();
+                if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
+                    CSketchView::s_scriptEvents(mView, "frameChanged");
             }
             // Dragging on along the numbers scrubs the playhead.
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(

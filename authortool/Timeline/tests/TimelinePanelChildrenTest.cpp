@@ -1138,6 +1138,16 @@ TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
     const tarvel::TRect h = Track().mFrameHeaderRect;
     const float w = Track().mFrameWidth;
     ASSERT_GT(Track().mVisibleFrameCount, 10);
+    // Scripts hear of every frame reached, and only of those.
+    std::vector<int> heard;
+    struct ScrubEventsReset {
+        ~ScrubEventsReset() { CSketchView::s_scriptEvents = nullptr; }
+    } reset;
+    CSketchView::s_scriptEvents = [&](CSketchView* v, const char* event) {
+        if (std::string(event) == "frameChanged")
+            heard.push_back(v->ActiveFrame());
+    };
+    view.SetActiveFrame(2);
     Send(MouseEvent::kPress, {h.x + 1 + 0.5f * w, h.y + 5});
     for (int column : {3, 9, 4, 12}) {
         SCOPED_TRACE(column);
@@ -1146,6 +1156,8 @@ TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
     }
     Send(MouseEvent::kRelease, {h.x + 1 + 12.5f * w, h.y + 5});
     EXPECT_EQ(view.ActiveFrame(), 4);
+    CSketchView::s_scriptEvents = nullptr;
+    EXPECT_EQ(heard, (std::vector<int>{0, 3, 4}));
 }
 
 } // namespace
