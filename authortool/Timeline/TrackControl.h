@@ -450,6 +450,10 @@ public:
     // them. False when the press is left to the frame-based handling.
     bool F5_TrackSpanPress(const nubraui::ui::MouseEvent& event, const TCHitTestInfo& info, TPoint point, bool shift,
                            bool command, bool option);
+    // A press that selects cells without a drag: the block from the anchor
+    // to the pressed cell with `extend` (Shift), else the pressed cell
+    // becomes the anchor (added to the selection with `add`).
+    void F4_TrackFrameHit(const TCHitTestInfo& info, bool extend, bool add);
 
     // ----- Context menus: a context click selects, then opens the layer
     // menu over a row or the frame menu over a cell, enabled by the command

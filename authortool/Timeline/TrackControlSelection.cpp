@@ -4,6 +4,7 @@
 #include "Timeline/TrackControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace tarvel {
 namespace {
 
 constexpr EDIT_TYPE kSelectFramesEdit = 116;
+constexpr EDIT_TYPE kCaptureSelectionChange = 13;
 constexpr EDIT_TYPE kClearFrameSelectionEdit = 122;
 constexpr EDIT_TYPE kMoveLayersEdit = 132;
 constexpr EDIT_TYPE kSelectLayersEdit = 139;
@@ -989,8 +991,10 @@ bool TarvelTrackControl::F5_TrackSpanPress(const nubraui::ui::MouseEvent& event,
     };
     if (inside) {
         const bool drag = (frameBased && !command) || (!shift && !command && (d >= 2 || (d == 1 && !option)));
-        if (!drag)
-            return false;
+        if (!drag) {
+            F4_TrackFrameHit(info, shift, command);
+            return true;
+        }
         if (info.frame != mView->ActiveFrame())
             mView->SetActiveFrame(info.frame);
         return dragSpans();
@@ -1026,6 +1030,39 @@ bool TarvelTrackControl::F5_TrackSpanPress(const nubraui::ui::MouseEvent& event,
         F4_InvalidateSelection();
     });
     return true;
+}
+
+void TarvelTrackControl::F4_TrackFrameHit(const TCHitTestInfo& info, bool extend, bool add)
+{
+    if (!info.layer || !mView)
+        return;
+    const CFrameSelection pressed(info.layer, info.frame, 1);
+    if (!(extend && mAnchorSelection.layer && mSelection.GetCount() > 0)) {
+        if (!add)
+            SelectionStep(mPage, kCaptureSelectionChange, [&] { F4_ClearSelection(true); });
+        mAnchorSelection = pressed;
+    } else {
+        // Clearing forgets the anchor: keep it.
+        const CFrameSelection anchor = mAnchorSelection;
+        F4_ClearSelection(true);
+        mAnchorSelection = anchor;
+    }
+    // The block from the anchor to the pressed cell, rows in page order.
+    CPicLayer* first = GetFirstLayer();
+    const int a = GetLayerIndex(first, mAnchorSelection.layer);
+    const int b = GetLayerIndex(first, info.layer);
+    CFrameSelection block(a <= b ? mAnchorSelection.layer : info.layer,
+                          std::min(mAnchorSelection.firstFrame, info.frame),
+                          std::abs(info.frame - mAnchorSelection.firstFrame) + 1);
+    block.layerCount = std::abs(b - a) + 1;
+    SelectionStep(mPage, kSelectFramesEdit, [&] {
+        SetSelection(block);
+        if (info.frame != mView->ActiveFrame())
+            mView->SetActiveFrame(info.frame);
+        if (!info.layer->IsCurrent())
+            info.layer->SetCurrent();
+    });
+    F4_InvalidateSelection();
 }
 
 } // namespace tarvel

@@ -1441,3 +1441,26 @@ TEST_F(TimelineDragTest, ASelectedTwoFrameSpanDragsTheSelectionFromEitherEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASpanBasedShiftPressInsideTheSelectionExtendsItFromTheAnchor)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().mAnchorSelection = CFrameSelection(layers[0], 1, 1);
+    Send(MouseEvent::kPress, Cell(0, 3), nubraui::ui::kModShift);
+    EXPECT_FALSE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()) << "no drag";
+    CFrameSelection block;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&block));
+    EXPECT_EQ(block.layer, layers[0]);
+    EXPECT_EQ(block.firstFrame, 1);
+    EXPECT_EQ(block.frameCount, 3);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    EXPECT_EQ(EditType(), 116);
+    EXPECT_EQ(Spans(layers[0]), "[0..0] [1..4]");
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
