@@ -766,6 +766,7 @@ TEST_F(TimelineDragTest, ATweenedSpansEdgeChangesDurationsAndALastOneFrameKeyfra
         {"the start dragged left, the previous keyframe gives", {2, 3, 3}, 2, 1, false, "[0..0] [1..4] [5..7]"},
         {"a blank previous keyframe is used up", {2, 3, 3}, 2, 0, false, "[0..4] [5..7]"},
         {"beyond the limits nothing changes", {2, 3, 3}, 4, 9, false, "[0..1] [2..4] [5..7]"},
+        {"a blank next keyframe used up is removed", {2, 3, 3}, 4, 7, false, "[0..1] [2..7]"},
         {"the last one-frame keyframe ending the tween moves", {2, 3, 1}, 5, 8, false, "[0..1] [2..7] [8..8]"},
         {"with Shift a keyframe is made at the target", {2, 3, 3}, 4, 3, true, "[0..1] [2..2] [3..4] [5..7]"},
     };
