@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 
@@ -116,6 +119,20 @@ void CTimelineDragManager::F4_CalcDragSelection(TarvelTrackControl* control, CPi
     out->layerCount = mLayerCount;
 }
 
+void CTimelineDragManager::F5_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame,
+                                                CFrameSelection* out, bool snapToSpan) const
+{
+    F4_CalcDragSelection(control, layer, frame, out);
+    if (!snapToSpan || !out || !out->layer || mLayerCount != 1)
+        return;
+    int o = 0;
+    const int last = out->firstFrame + std::max(1, mFrameCount) - 1;
+    if (CPicFrame* k = out->layer->FindFrame(last, &o))
+        out->frameCount = mFrameCount + k->GetDuration() - o - 1;
+    if (CPicFrame* k = out->layer->FindFrame(out->firstFrame))
+        out->frameCount = k->FrameNum() + k->GetDuration() - out->firstFrame;
+}
+
 // ---------------------------------------------------------------------------
 // The captures
 
@@ -170,19 +187,71 @@ bool TimelineCapture::StillBound()
     return true;
 }
 
+namespace {
+
+// The motion path shape among the objects of a motion tween span.
+CPicObj* ScrubMotionPathOf(CPicFrame* span)
+{
+    for (CPicObj* o = span ? span->GetFirstChild() : nullptr; o; o = o->GetNext()) {
+        if (o->IsPicShape() && o->GetCPicShapePtr()->GetMotionPathShape())
+            return o;
+    }
+    return nullptr;
+}
+
+constexpr EDIT_TYPE kScrubClearFramesEdit = 122;
+
+} // namespace
+
 HeaderScrubCapture::HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press)
     : TimelineCapture(control, press)
 {
     mRepeats = true;
     const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
     const int32_t rate = doc ? doc->GetFrameRate() : 0;
-    if (rate > 0)
-        mScrollDelay = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate)) / 2;
+    if (rate > 0) {
+        const int32_t frameMs = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate));
+        mScrollDelay = frameMs / 2;
+        mSoundInterval = 2 * frameMs;
+    }
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    if (!control || !mView || !mPage)
+        return;
+    ks::Cursor::SuppressBusy();
+    mBusySuppressed = true;
+    mLastFrame = mView->ActiveFrame();
+    // A selection of one motion tween span comes back when the drag ends.
+    CFrameSelectionList* list = control->GetFrameSelectionList();
+    CFrameSelection item;
+    if (list->GetCount() == 1 && list->HasAllMotionObjectSelection() && list->GetItem(0, &item) && item.layer) {
+        if (CPicFrame* span = item.layer->FindFrame(item.firstFrame)) {
+            mSavedSelection = item;
+            mRestoreMotion = true;
+            mMotionTarget = kestopro::GetFrameMotion().GetMotionTargetObject(span);
+            mMotionPath = ScrubMotionPathOf(span);
+            mTargetWasSelected = mMotionTarget && mMotionTarget->IsSelected();
+            mPathWasSelected = mMotionPath && mMotionPath->IsSelected();
+        }
+    }
+    if (mRestoreMotion && (mMotionTarget || mMotionPath)) {
+        CaptureViewStep(mPage, kCaptureSelectionChangeEdit, [&] {
+            if (mMotionTarget)
+                mMotionTarget->Select(false, false);
+            if (mMotionPath)
+                mMotionPath->Select(false, false);
+        });
+    }
+    if (list->GetCount() > 0)
+        CaptureViewStep(mPage, kScrubClearFramesEdit, [&] { control->F4_ClearSelection(true); });
+    control->F4_SetPlayMode(true);
+    control->InvalidateRect(control->mFrameGridRect);
+    control->InvalidateRect(control->mLayerListRect);
 }
 
 bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 {
+    if (event.GetAction() == nubraui::ui::MouseEvent::kRelease && StillBound())
+        mView->DrawStage(false);
     if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
         return false;
     const TRect& h = mControl->mFrameHeaderRect;
@@ -197,21 +266,69 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
         if (px < h.x && mControl->mStartFrame > 0) {
             mControl->SetStartFrame(std::max(0, mControl->mStartFrame - mControl->mAutoScrollStep), false);
             mLastScrollTick = now;
+            mScrolled = true;
         } else if (px > h.x + h.width && mControl->mStartFrame < last) {
             mControl->SetStartFrame(std::min(mControl->mStartFrame + mControl->mAutoScrollStep, last), false);
             mLastScrollTick = now;
+            mScrolled = true;
         }
     }
-    // The playhead stays on a visible column.
+    // The playhead stays on a visible column and within the page.
     const float x = std::clamp(px, h.x, h.x + std::max(0.0f, h.width - 1));
     int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
     frame = std::max(mControl->mStartFrame,
                      std::min(frame, mControl->mStartFrame + std::max(1, mControl->mVisibleFrameCount) - 1));
+    frame = std::min(frame, last);
+    if (frame == mLastFrame && !mScrolled) {
+        // A resting playhead sounds again only with Shift held.
+        const bool shift = (event.GetModifiers() & nubraui::ui::kModShift) != 0;
+        if (shift && now - mLastSoundTick > mSoundInterval) {
+            mLastSoundTick = now;
+            mView->DoScrubSound();
+        }
+        return true;
+    }
+    mLastFrame = frame;
     if (frame >= 0 && frame != mView->ActiveFrame()) {
+        const int before = mView->ActiveFrame();
         mView->SetActiveFrame(frame);
         mView->DoScrubSound();
+        mLastSoundTick = TarvelTrackControl::GetCurrentMilliseconds();
+        // Scripts hear of each frame the scrub reaches.
+        if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
+            CSketchView::s_scriptEvents(mView, "frameChanged");
     }
     return true;
+}
+
+HeaderScrubCapture::~HeaderScrubCapture()
+{
+    if (mBusySuppressed)
+        ks::Cursor::RestoreBusy();
+}
+
+void HeaderScrubCapture::End()
+{
+    TimelineCapture::End();
+    if (mBusySuppressed) {
+        mBusySuppressed = false;
+        ks::Cursor::RestoreBusy();
+    }
+    if (!mControl)
+        return;
+    mControl->F4_SetPlayMode(false);
+    if (mRestoreMotion && StillBound()) {
+        TarvelTrackControl* control = mControl;
+        CaptureViewStep(mPage, kCaptureSelectionChangeEdit, [&] {
+            control->SetSelection(mSavedSelection);
+            if (mMotionTarget)
+                mMotionTarget->Select(mTargetWasSelected, false);
+            if (mMotionPath)
+                mMotionPath->Select(mPathWasSelected, false);
+        });
+        control->F4_InvalidateSelection();
+    }
+    mRestoreMotion = false;
 }
 
 FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
@@ -320,14 +437,15 @@ bool FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& even
         scrolled = true;
     }
     if (scrolled && mManager.mFeedbackRect.width > 0 && mManager.mFeedbackRect.height > 0 && mDropSelection.layer) {
-        mManager.F4_CalcDragSelection(c, mLastLayer, mLastFrame, &mDropSelection);
+        CalcDrop(c, mLastLayer, mLastFrame);
         c->F4_CalcSelectionRect(&mDropSelection, &mManager.mFeedbackRect);
         c->SetFrameDragFeedback(mManager.mFeedbackRect);
     }
-    if (!hit || !info.layer || CaptureSameCell(info.layer, info.frame, mLastLayer, mLastFrame))
+    if (!hit || !info.layer || (CaptureSameCell(info.layer, info.frame, mLastLayer, mLastFrame) && !mRecompute))
         return true;
+    mRecompute = false;
     mUnmoved = false;
-    mManager.F4_CalcDragSelection(c, info.layer, info.frame, &mDropSelection);
+    CalcDrop(c, info.layer, info.frame);
     TRect feedback;
     if (c->F4_CalcSelectionRect(&mDropSelection, &feedback)) {
         mManager.mFeedbackRect = feedback;
@@ -369,6 +487,45 @@ void FrameDragSelectionCapture::End()
             mControl->F4_ClearSelection(true);
             mControl->SetSelection(CFrameSelection(mLastLayer, mLastFrame, 1));
         }
+    });
+    owner->F4_InvalidateSelection();
+}
+
+bool F5FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    const bool shift = (event.GetModifiers() & nubraui::ui::kModShift) != 0;
+    if (event.GetAction() == nubraui::ui::MouseEvent::kMove && shift != mShift) {
+        // Snapping on or off moves the drop even on the same cell.
+        mShift = shift;
+        mRecompute = mDropSelection.layer != nullptr;
+    }
+    return FrameDragSelectionCapture::DoMouseEvent(event);
+}
+
+void F5FrameDragSelectionCapture::End()
+{
+    TimelineCapture::End();
+    const bool cancelled = HasBeenCancelled();
+    mManager.EndDrag();
+    // Never left the pressed cell: nothing to drop.
+    if (cancelled || !mDropSelection.layer || !StillBound())
+        return;
+    TarvelTrackControl* owner = mManager.mOwner;
+    if (!owner || !mManager.mControl || !owner->GetView())
+        return;
+    const bool same = CaptureSameCell(mLastLayer, mLastFrame, mPressLayer, mPressFrame) && owner == mControl;
+    CaptureViewStep(mPage, timelinestep::edit::kMoveFrames, [&] {
+        CFrameSelection source;
+        if (!same && owner->GetFrameSelectionList()->GetRectSelection(&source)) {
+            TimelineModel(mPage, mView->PageObj())
+                .F5_DoDropFrames(&source, &mDropSelection, mOption, mShift, mOption);
+            owner->F4_ClearSelection(true);
+            owner->SetSelection(mDropSelection);
+        }
+        if (mLastFrame != owner->mCurrentFrame)
+            mView->SetActiveFrame(mLastFrame);
+        if (mLastLayer && !mLastLayer->IsCurrent())
+            mLastLayer->SetCurrent();
     });
     owner->F4_InvalidateSelection();
 }
@@ -610,6 +767,9 @@ FrameDragSpanCapture::FrameDragSpanCapture(TarvelTrackControl* control, const nu
 {
     mShift = (press.GetModifiers() & nubraui::ui::kModShift) != 0;
     mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
+    // Option at the press moves the other selected ends to the same frame.
+    mSameEnd = mOption;
+    control->FilterSpansToResize(mLayer, hit.frame);
     int o = 0;
     if (CPicFrame* k = mLayer ? mLayer->FindFrame(hit.frame, &o) : nullptr) {
         mSpanFirst = k->FrameNum();
@@ -667,7 +827,13 @@ void FrameDragSpanCapture::End()
     const CFrameSelection span(mLayer, mPressFrame, 1);
     CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
         control->F4_ClearSelection(true);
-        control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
+        // A span tied to a classic or shape tween keeps its tween: its
+        // duration changes (Shift makes a keyframe at the target).
+        if (TarvelTrackControl::SpanDropChangesDuration(mLayer->FindFrame(mPressFrame)))
+            control->F5_DoDragFrameChangeDuration(span, mTarget, mShift);
+        else
+            control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
+        control->ResizeSelectedSpans(mTarget, mSameEnd);
         int o = 0;
         if (CPicFrame* k = mLayer->FindFrame(mTarget, &o))
             control->SetSelection(CFrameSelection(mLayer, k->FrameNum(), k->GetDuration()));

@@ -24,6 +24,10 @@ public:
     void EndDrag();
     // Where the block would land with the pointer over (layer, frame).
     void F4_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame, CFrameSelection* out) const;
+    // The same; with `snapToSpan` a one-layer block reaches to the ends of
+    // the keyframe spans it lands on.
+    void F5_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame, CFrameSelection* out,
+                              bool snapToSpan) const;
 
     TarvelTrackControl* mOwner = nullptr;
     TarvelTrackControl* mControl = nullptr;
@@ -59,17 +63,37 @@ protected:
     CDocumentPage* mPage;
 };
 
-// Dragging along the frame numbers moves the playhead.
-// Beyond the numbers the frames scroll by five, at most once per half a
-// frame of the document's rate.
+// Dragging along the frame numbers moves the playhead; the frame selection
+// is cleared for the drag ("Clear Frame Selection") and the control shows
+// the playing state. Beyond the numbers the frames scroll by five, at most
+// once per half a frame of the document's rate; the playhead never passes
+// the page's last frame. Each new frame sounds; with Shift held a resting
+// playhead repeats its frame's sound at most once per two frames. A
+// selection of one motion tween span is taken back, with its target's and
+// path's selected state, when the drag ends.
 class HeaderScrubCapture : public TimelineCapture {
 public:
     HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press);
+    ~HeaderScrubCapture() override;
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+    int32_t SoundInterval() const { return mSoundInterval; }
 
 private:
     int32_t mScrollDelay = 20;
     int32_t mLastScrollTick = 0;
+    int32_t mLastSoundTick = 0;
+    int32_t mSoundInterval = 0;
+    int mLastFrame = -1;
+    CFrameSelection mSavedSelection;
+    CPicObj* mMotionTarget = nullptr;
+    CPicObj* mMotionPath = nullptr;
+    bool mScrolled = false;
+    // The busy cursor stays away for the drag.
+    bool mBusySuppressed = false;
+    bool mRestoreMotion = false;
+    bool mTargetWasSelected = false;
+    bool mPathWasSelected = false;
 };
 
 // Dragging an onion marker: the start or end marker follows the pointer
@@ -130,6 +154,36 @@ private:
     int32_t mLastScrollTick = 0;
     bool mOption = false;
     bool mUnmoved = true;
+
+protected:
+    // Where the block lands with the pointer over (layer, frame).
+    virtual void CalcDrop(TarvelTrackControl* control, CPicLayer* layer, int frame)
+    {
+        mManager.F4_CalcDragSelection(control, layer, frame, &mDropSelection);
+    }
+    // The drop is computed again even with the pointer on the same cell.
+    bool mRecompute = false;
+    friend class F5FrameDragSelectionCapture;
+};
+
+// Dragging the selected spans in the span-based style: as above, with
+// Shift the block snaps to the spans it lands on, and Option copies while
+// keeping the keyframes it lands on. A release on the pressed cell changes
+// nothing; Escape cancels.
+class F5FrameDragSelectionCapture : public FrameDragSelectionCapture {
+public:
+    using FrameDragSelectionCapture::FrameDragSelectionCapture;
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+
+protected:
+    void CalcDrop(TarvelTrackControl* control, CPicLayer* layer, int frame) override
+    {
+        mManager.F5_CalcDragSelection(control, layer, frame, &mDropSelection, mShift);
+    }
+
+private:
+    bool mShift = false;
 };
 
 // Dragging the first or last frame of a span: the span as it would be is
@@ -154,6 +208,7 @@ private:
     int32_t mTarget;
     bool mShift = false;
     bool mOption = false;
+    bool mSameEnd = false;
 };
 
 // Dragging the splitter between the names and the frames (or its grip)

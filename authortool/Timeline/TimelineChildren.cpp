@@ -343,6 +343,11 @@ TimelineMenu TimelineStatusWindow::BuildOnionModifyMenu() const
     menu.push_back({text("$$$/TimelineOnionModify/Two=Marker Range 2"), 6, true, false});
     menu.push_back({text("$$$/TimelineOnionModify/Five=Marker Range 5"), 7, true, false});
     menu.push_back({text("$$$/TimelineOnionModify/All=Marker Range All"), 8, true, false});
+    // Taking over the other range needs one to take.
+    menu.push_back({});
+    menu.push_back({text(loop ? "$$$/IDS_EDIT_MULTI_FRAMES_RANGES=Get Edit Multiple Frames Range"
+                              : "$$$/IDS_LOOP_PLAYBACK_RANGES=Get Loop Playback Range"),
+                    9, loop || mView->GetLoopStartFrame() != 0 || mView->GetLoopEndFrame() != 0, false});
     return menu;
 }
 
@@ -373,6 +378,7 @@ void TimelineStatusWindow::OnionModifyChanged(int item)
     case 5: SetViewFrameMarkers(mView, std::max(0, active - 2), active + 2); break;
     case 6: SetViewFrameMarkers(mView, std::max(0, active - 5), active + 5); break;
     case 7: SetViewFrameMarkers(mView, 0, frames); break;
+    case 8: mView->OnLoopOnionExchangeMarkers(mTrackControl->mAnchorBeforeLoop); break;
     default: return;
     }
     mTrackControl->Invalidate();

@@ -21,12 +21,14 @@ namespace tarvel {
 
 class TarvelTrackControl;
 
-// An item of a context menu: an empty text with id 0 is a separator.
+// An item of a context menu: an empty text with id 0 is a separator. An
+// item with a submenu only opens it (its own id runs nothing).
 struct TimelineMenuItem {
     std::u16string text;
     int id = 0;
     bool enabled = true;
     bool checked = false;
+    std::vector<TimelineMenuItem> submenu;
 };
 using TimelineMenu = std::vector<TimelineMenuItem>;
 

@@ -8,6 +8,8 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 namespace tarvel {
 
@@ -45,6 +47,25 @@ CSketchView* ActiveStageView()
 }
 
 } // namespace
+
+void FlattenTimelineMenu(const TimelineMenu& menu, pellowhost::FlyoutMenu& shown, const std::u16string& prefix)
+{
+    bool separator = false;
+    for (const TimelineMenuItem& item : menu) {
+        if (item.id == 0) {
+            separator = !shown.items.empty();
+            continue;
+        }
+        if (separator)
+            shown.AddSeparator();
+        separator = false;
+        if (!item.submenu.empty()) {
+            FlattenTimelineMenu(item.submenu, shown, prefix + item.text + u" \u25B8 ");
+            continue;
+        }
+        shown.Add(prefix + item.text, static_cast<unsigned>(item.id), item.enabled, item.checked);
+    }
+}
 
 // The track control fills the panel, so its screen side is the panel's:
 // its invalidations, timers and focus go through the panel's peer.
@@ -140,24 +161,31 @@ void TarvelTimelinePanel::FinishCreate()
     m_childNodes = BuildTimelineChildren(*m_childRoot);
     m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
     // The context menus show through the panel's menu runner: disabled
-    // items greyed, checked ones with their mark.
+    // items greyed, checked ones with their mark. The runner has no
+    // submenus: a submenu's items follow in place, named after it.
     m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
         pellowhost::FlyoutMenu shown;
-        bool separator = false;
-        for (const TimelineMenuItem& item : menu) {
-            if (item.id == 0) {
-                separator = !shown.items.empty();
-                continue;
-            }
-            if (separator)
-                shown.AddSeparator();
-            separator = false;
-            shown.Add(item.text, static_cast<unsigned>(item.id), item.enabled, item.checked);
-        }
+        FlattenTimelineMenu(menu, shown);
         if (shown.items.empty())
             return 0;
         return static_cast<int>(RunPanelMenu(shown, {at.x, at.y, 0, 0}));
     });
+    // The frame menu's Actions item shows or hides the Actions panel.
+    TarvelTrackControl::ActionsPanelAccess actions;
+    actions.shown = [] {
+        pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+        return manager && manager->IsPanelShown(pellowhost::kActionsPanel);
+    };
+    actions.toggle = [] {
+        if (!pellowhost::PanelManager::PeekInstance())
+            return;
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(nullptr, pellowhost::kActionsPanel);
+        // The shown panel keeps the keyboard when another panel is clicked.
+        pellowhost::PellowPanel* focused = pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel();
+        if (focused && focused->GetTabType() == pellowhost::kActionsPanel)
+            focused->SetKeepsFocus(true);
+    };
+    m_trackControl->SetActionsPanelAccess(std::move(actions));
     AttachPanelContents(m_trackControl.get());
     InitControls();
 }

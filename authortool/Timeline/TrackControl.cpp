@@ -782,6 +782,14 @@ void TarvelTrackControl::SetPlayMode(bool playing, bool)
         mStatusWindow->SetPlayMode(playing ? 1 : 0);
 }
 
+void TarvelTrackControl::F4_SetPlayMode(bool playing)
+{
+    if (playing == mPlaying)
+        return;
+    mPlaying = playing;
+    InvalidateRect(mFrameHeaderRect);
+}
+
 void TarvelTrackControl::EditMultiple(bool on, bool invalidate)
 {
     if (inEditMultiple)

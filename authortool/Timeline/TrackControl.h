@@ -281,6 +281,9 @@ public:
     int SetStartFrame(int first, bool redrawAll);
     void SetPlayMode(bool playing, bool = false);
     bool InPlayMode() const { return mPlaying; }
+    // The playing state of a drag that moves the playhead (the selection
+    // and the view stay as they are): only the frame header redraws.
+    void F4_SetPlayMode(bool playing);
     void EditMultiple(bool on, bool invalidate);
     void ShowBetween(bool onion, bool outlines, bool invalidate);
     void MarkAbsolute(bool anchored, bool = false) { mAnchorOnion = anchored; }
@@ -418,6 +421,39 @@ public:
     // Drops the edge under the selection's first frame at `target` (one
     // step); a target outside the limits changes nothing.
     void F5_DoDragFrameSpanBased(const CFrameSelection& selection, int target, bool noScale, bool, bool noAbsorb);
+    // Drops the edge of a span tied to a classic or shape tween on every
+    // layer of the selection: the neighbour gives or takes the frames, and
+    // a last one-frame keyframe ending a tween moves as a whole. With
+    // `insertKey` a keyframe is made at the target instead. Targets outside
+    // the drag limits change nothing.
+    void F5_DoDragFrameChangeDuration(const CFrameSelection& selection, int target, bool insertKey);
+    // Whether a span's drop changes durations rather than moving the span:
+    // the span, its next or its previous keyframe carries a classic or
+    // shape tween.
+    static bool SpanDropChangesDuration(CPicFrame* key);
+    // The frames a press on the keyframe selects in the span-based style:
+    // its span, or a whole classic or shape tween through the keyframe
+    // that ends it. Nothing is written for a null keyframe.
+    static void SelectSpan(CPicFrame* key, int* first, int* length);
+    // Some selection item covers the keyframe's whole span.
+    bool IsSpanSelected(CPicFrame* key) const;
+    // Motion tween spans that end their layers and are all selected resize
+    // together: a press on the last frame of one of them names the others
+    // (with their first frames) in mResizeSpans, and the pressed layer's
+    // frame count under the null layer. Otherwise mResizeSpans is empty.
+    void FilterSpansToResize(CPicLayer* layer, int frame);
+    // Moves the ends of the other spans of mResizeSpans: to `frame` with
+    // `sameEnd`, else by as much as the pressed span's end moved.
+    void ResizeSelectedSpans(int frame, bool sameEnd);
+    // A frame press of the span-based style (or the frame-based style with
+    // Command, or on a motion tween span): selects whole spans and drags
+    // them. False when the press is left to the frame-based handling.
+    bool F5_TrackSpanPress(const nubraui::ui::MouseEvent& event, const TCHitTestInfo& info, TPoint point, bool shift,
+                           bool command, bool option);
+    // A press that selects cells without a drag: the block from the anchor
+    // to the pressed cell with `extend` (Shift), else the pressed cell
+    // becomes the anchor (added to the selection with `add`).
+    void F4_TrackFrameHit(const TCHitTestInfo& info, bool extend, bool add);
 
     // ----- Context menus: a context click selects, then opens the layer
     // menu over a row or the frame menu over a cell, enabled by the command
@@ -431,6 +467,20 @@ public:
     void PopupFrameMenu(TPoint point, unsigned, const TCHitTestInfo& info);
     void BuildLayerMenu(TimelineModel& model, TimelineMenu& menu);
     void BuildFrameMenu(TimelineModel& model, TimelineMenu& menu);
+    // The menu of a selection of motion tween frames, with its submenus.
+    void BuildFrameMenuMotion(TimelineModel& model, TimelineMenu& menu);
+    // Whether a context click on frames opens the motion menu: every
+    // selected frame is on a motion tween span (or a motion tween layer)
+    // and one of the selected keyframes has its motion.
+    bool AllSelectedFramesAreMotionOrIK(bool flag);
+    // The Actions panel as the frame menu's Actions item sees it; the
+    // hosting panel installs the access (without it the item is disabled).
+    struct ActionsPanelAccess {
+        std::function<bool()> shown;
+        std::function<void()> toggle;
+    };
+    void SetActionsPanelAccess(ActionsPanelAccess access) { mActionsPanel = std::move(access); }
+    ActionsPanelAccess mActionsPanel;
     void HandleLayerMenuCommand(TimelineModel& model, int id);
     void HandleFrameMenuCommands(TimelineModel& model, int id);
     ContextMenuRunner mContextMenuRunner;

@@ -3,12 +3,14 @@
 // what the drop does to the span and its neighbours.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
@@ -212,6 +214,197 @@ void TarvelTrackControl::F5_DoDragFrameSpanBased(const CFrameSelection& selectio
                     n->SetDuration(n->GetDuration() + delta, scale(n, n));
                 else if (!(k->IsMotionObject() && !n->IsMotionObject()))
                     InsertBlankBeside(k, delta, true);
+            }
+        }
+    });
+}
+
+void TarvelTrackControl::SelectSpan(CPicFrame* key, int* first, int* length)
+{
+    if (!key)
+        return;
+    const int kind = key->GetSpanType();
+    if (!IsTween(key)) {
+        *first = key->FrameNum();
+        *length = key->GetDuration();
+        return;
+    }
+    const bool classic = kind == CPicFrame::kClassicTween;
+    const bool shape = kind == CPicFrame::kShapeTween;
+    CPicFrame* k = key;
+    for (CPicFrame* p = timelinestep::PreviousSpan(k); p && p->GetSpanType() == kind; p = timelinestep::PreviousSpan(k))
+        k = p;
+    *first = k->FrameNum();
+    int count = k->GetDuration();
+    // The chain goes on while the next keyframe continues the tween; the
+    // keyframe that ends it is included.
+    for (CPicFrame* n = timelinestep::NextSpan(k); n && DurationsBelongToSpan(classic, shape, k, n);
+         n = timelinestep::NextSpan(k)) {
+        k = n;
+        count += k->GetDuration();
+        if (k->GetSpanType() != kind)
+            break;
+    }
+    *length = count;
+}
+
+bool TarvelTrackControl::IsSpanSelected(CPicFrame* key) const
+{
+    if (!key)
+        return false;
+    for (const CFrameSelection& item : mSelection.GetItems()) {
+        CPicLayer* layer = item.layer;
+        for (int i = 0; i < std::max(1, item.layerCount) && layer; ++i, layer = NextLayerOf(layer)) {
+            int frame = item.firstFrame;
+            int left = item.frameCount;
+            while (left > 0) {
+                int o = 0;
+                CPicFrame* k = layer->FindFrame(frame, &o);
+                if (!k)
+                    break;
+                if (k == key && o == 0 && left >= k->GetDuration())
+                    return true;
+                const int step = k->GetDuration() - o;
+                left -= step;
+                frame += step;
+            }
+        }
+    }
+    return false;
+}
+
+void TarvelTrackControl::FilterSpansToResize(CPicLayer* layer, int frame)
+{
+    mResizeSpans.clear();
+    if (!layer || frame != layer->GetNumFrames() - 1 || mSelection.GetCount() < 2)
+        return;
+    CPicFrame* pressed = layer->FindFrame(frame);
+    if (!pressed || !IsSpanSelected(pressed))
+        return;
+    const int duration = pressed->GetDuration();
+    for (const CFrameSelection& item : mSelection.GetItems()) {
+        CPicLayer* l = item.layer;
+        for (int i = 0; i < std::max(1, item.layerCount) && l; ++i, l = NextLayerOf(l)) {
+            if (l->IsFolder())
+                continue;
+            CPicFrame* k = l->FindFrame(item.firstFrame);
+            const bool qualifies = k && k->IsMotionObject() && k->FrameNum() == item.firstFrame &&
+                                   IsSpanSelected(k) && item.firstFrame + item.frameCount == l->GetNumFrames() &&
+                                   item.frameCount == duration;
+            if (!qualifies) {
+                mResizeSpans.clear();
+                return;
+            }
+            if (l != layer)
+                mResizeSpans[l] = item.firstFrame;
+        }
+    }
+    if (!mResizeSpans.empty())
+        mResizeSpans[nullptr] = layer->GetNumFrames();
+    else
+        mResizeSpans.clear();
+}
+
+void TarvelTrackControl::ResizeSelectedSpans(int frame, bool sameEnd)
+{
+    const auto pressed = mResizeSpans.find(nullptr);
+    if (pressed == mResizeSpans.end())
+        return;
+    const int pressedCount = pressed->second;
+    // A copy: each move may tell the control about changed frames.
+    const std::map<CPicLayer*, int32_t> spans = mResizeSpans;
+    for (const auto& [layer, first] : spans) {
+        if (!layer)
+            continue;
+        const int last = layer->GetNumFrames() - 1;
+        const int end = sameEnd ? std::max(first, frame) : std::max(first, frame + layer->GetNumFrames() - pressedCount);
+        if (end == last)
+            continue;
+        F5_DoDragFrameSpanBased(CFrameSelection(layer, last, 1), end, false, false, false);
+    }
+}
+
+bool TarvelTrackControl::SpanDropChangesDuration(CPicFrame* key)
+{
+    auto tweened = [](CPicFrame* k) {
+        return k && (k->GetSpanType() == CPicFrame::kClassicTween || k->GetSpanType() == CPicFrame::kShapeTween);
+    };
+    return key && (tweened(key) || tweened(timelinestep::NextSpan(key)) || tweened(timelinestep::PreviousSpan(key)));
+}
+
+void TarvelTrackControl::F5_DoDragFrameChangeDuration(const CFrameSelection& selection, int target, bool insertKey)
+{
+    if (!mView || !mPage || !selection.layer)
+        return;
+    CPicPage* page = mView->PageObj();
+    if (insertKey) {
+        if (!page || target < 0)
+            return;
+        timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+            CFrameSelection copy = selection;
+            copy.firstFrame = target;
+            copy.frameCount = 1;
+            page->MakeNewKeyFrame(&copy, target, true, false);
+        });
+        return;
+    }
+    // As for a moved span: an edge beyond its limits would leave a keyframe
+    // of no frames or a duration below one.
+    int lo = 0, hi = 0;
+    if (!F5_FindDragLimits(selection, &lo, &hi) || target < lo || target > hi)
+        return;
+    const int b = selection.firstFrame;
+    const int delta = b - target;
+    if (delta == 0)
+        return;
+    auto shrinkOrRemove = [](CPicFrame* x, int by) {
+        const int left = x->GetDuration() - by;
+        if (left > 0)
+            x->SetDuration(left, false);
+        else
+            x->Clear();
+    };
+    auto tween = [](CPicFrame* k) { return k ? k->GetSpanType() : 0; };
+    timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+        CPicLayer* layer = selection.layer;
+        for (int i = 0; i < std::max(1, selection.layerCount) && layer; ++i, layer = NextLayerOf(layer)) {
+            int o = 0;
+            CPicFrame* k = layer->FindFrame(b, &o);
+            if (!k)
+                continue;
+            const int d = k->GetDuration();
+            CPicFrame* p = timelinestep::PreviousSpan(k);
+            CPicFrame* n = timelinestep::NextSpan(k);
+            if (!p && b == 0 && d != 1) {
+                // Frame 0 stays: an empty keyframe fills up to the target.
+                if (target > 0 && target < d) {
+                    InsertBlankBeside(k, target, false);
+                    k->SetDuration(d - target, false);
+                }
+                continue;
+            }
+            const bool fromStart = p && (d == 1 ? delta > 0 : o == 0);
+            const bool fromEnd = d == 1 ? delta < 0 : o == d - 1;
+            const bool prevTween = p && ((k->CanShapeTween() && tween(p) == CPicFrame::kShapeTween) ||
+                                         (k->CanMotionTween() && tween(p) == CPicFrame::kClassicTween));
+            const bool ownTween = tween(k) == CPicFrame::kClassicTween || tween(k) == CPicFrame::kShapeTween;
+            // A last one-frame keyframe that ends a tween moves as a whole.
+            const bool special = d == 1 && !n && (prevTween || ownTween);
+            if (fromStart) {
+                if (!special)
+                    k->SetDuration(d + delta, false);
+                if (p)
+                    shrinkOrRemove(p, delta);
+            } else if (fromEnd) {
+                if (!special) {
+                    k->SetDuration(d - delta, false);
+                    if (n)
+                        shrinkOrRemove(n, -delta);
+                } else if (p) {
+                    shrinkOrRemove(p, delta);
+                } else {
+                    k->SetDuration(d - delta, false);
+                }
             }
         }
     });

@@ -4,6 +4,7 @@
 #include "Timeline/TrackControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace tarvel {
 namespace {
 
 constexpr EDIT_TYPE kSelectFramesEdit = 116;
+constexpr EDIT_TYPE kCaptureSelectionChange = 13;
 constexpr EDIT_TYPE kClearFrameSelectionEdit = 122;
 constexpr EDIT_TYPE kMoveLayersEdit = 132;
 constexpr EDIT_TYPE kSelectLayersEdit = 139;
@@ -689,9 +691,12 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
             F4_TrackHeaderColorBtnHit();
         else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0) {
             if (info.frame != mView->ActiveFrame()) {
+                const int before = mView->ActiveFrame();
                 mView->SetActiveFrame(info.frame);
                 // One frame of the stream sounds under the playhead.
                 mView->DoScrubSound();
+                if (mView->ActiveFrame() != before && CSketchView::s_scriptEvents)
+                    CSketchView::s_scriptEvents(mView, "frameChanged");
             }
             // Dragging on along the numbers scrubs the playhead.
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
@@ -717,11 +722,23 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         int lo = 0, hi = 0;
         if (DoDurationChange(key, d, shift, command, option, atEnd, atStart) &&
             F5_FindDragLimits(CFrameSelection(info.layer, info.frame, 1), &lo, &hi)) {
+            // Both frames of a selected two-frame span are edges: a press
+            // there drags the selection instead.
+            const bool drag = (FrameBasedSelection() && !command) || (!shift && !command && d >= 2);
+            if (d == 2 && drag && !key->IsMotionObject() && F4_SelectionHitTest(point)) {
+                mHitFrameOffset = TPoint{0, 0};
+                nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                    std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+                return true;
+            }
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
                 std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
             return true;
         }
     }
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x &&
+        F5_TrackSpanPress(event, info, point, shift, command, option))
+        return true;
     if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
         // A press on the selected block drags it; elsewhere it selects the
         // cell and a drag selects a block from it.
@@ -949,6 +966,103 @@ void TarvelTrackControl::OnVScroll(int kind, double value)
     if (kind != 1)
         return;
     SetFirstVisibleLayerByNum(static_cast<int>(std::lround(value)), true);
+}
+
+bool TarvelTrackControl::F5_TrackSpanPress(const nubraui::ui::MouseEvent& event, const TCHitTestInfo& info,
+                                           TPoint point, bool shift, bool command, bool option)
+{
+    const bool frameBased = FrameBasedSelection();
+    int offset = 0;
+    CPicFrame* key = info.layer->FindFrame(info.frame, &offset);
+    const bool motion = key && key->IsMotionObject();
+    // The frame-based style keeps its own presses, except on motion tween
+    // spans and with Command.
+    if (frameBased && !command && !motion)
+        return false;
+    if (motion && command)
+        F4_ClearSelection(true);
+    const bool inside = F4_SelectionHitTest(point) && !(motion && (command || shift));
+    const int d = key ? key->GetDuration() : 0;
+    auto dragSpans = [&] {
+        mHitFrameOffset = TPoint{0, 0};
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+            std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+        return true;
+    };
+    if (inside) {
+        const bool drag = (frameBased && !command) || (!shift && !command && (d >= 2 || (d == 1 && !option)));
+        if (!drag) {
+            F4_TrackFrameHit(info, shift, command);
+            return true;
+        }
+        if (info.frame != mView->ActiveFrame())
+            mView->SetActiveFrame(info.frame);
+        return dragSpans();
+    }
+    const bool x = frameBased && !command ? !option : (command || shift || !key);
+    auto addSpan = [&] {
+        int first = 0, length = 0;
+        SelectSpan(key, &first, &length);
+        SetSelection(CFrameSelection(info.layer, first, length));
+    };
+    if (!x) {
+        // The span is selected and dragged in one "Select Frames" step.
+        SelectionStep(mPage, kSelectFramesEdit, [&] {
+            if (!shift)
+                F4_ClearSelection(true);
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            addSpan();
+            if (!info.layer->IsCurrent())
+                info.layer->SetCurrent();
+            F4_InvalidateSelection();
+            dragSpans();
+        });
+        return true;
+    }
+    if (command || !shift || !key) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
+        return true;
+    }
+    // Shift adds the span, nothing is dragged.
+    SelectionStep(mPage, kSelectFramesEdit, [&] {
+        addSpan();
+        F4_InvalidateSelection();
+    });
+    return true;
+}
+
+void TarvelTrackControl::F4_TrackFrameHit(const TCHitTestInfo& info, bool extend, bool add)
+{
+    if (!info.layer || !mView)
+        return;
+    const CFrameSelection pressed(info.layer, info.frame, 1);
+    if (!(extend && mAnchorSelection.layer && mSelection.GetCount() > 0)) {
+        if (!add)
+            SelectionStep(mPage, kCaptureSelectionChange, [&] { F4_ClearSelection(true); });
+        mAnchorSelection = pressed;
+    } else {
+        // Clearing forgets the anchor: keep it.
+        const CFrameSelection anchor = mAnchorSelection;
+        F4_ClearSelection(true);
+        mAnchorSelection = anchor;
+    }
+    // The block from the anchor to the pressed cell, rows in page order.
+    CPicLayer* first = GetFirstLayer();
+    const int a = GetLayerIndex(first, mAnchorSelection.layer);
+    const int b = GetLayerIndex(first, info.layer);
+    CFrameSelection block(a <= b ? mAnchorSelection.layer : info.layer,
+                          std::min(mAnchorSelection.firstFrame, info.frame),
+                          std::abs(info.frame - mAnchorSelection.firstFrame) + 1);
+    block.layerCount = std::abs(b - a) + 1;
+    SelectionStep(mPage, kSelectFramesEdit, [&] {
+        SetSelection(block);
+        if (info.frame != mView->ActiveFrame())
+            mView->SetActiveFrame(info.frame);
+        if (!info.layer->IsCurrent())
+            info.layer->SetCurrent();
+    });
+    F4_InvalidateSelection();
 }
 
 } // namespace tarvel

@@ -28,7 +28,7 @@ void PlaybackControl::EnableControls(bool enabled)
 {
     for (int i = 0; i < kButtonCount; ++i)
         if (mButtons[i])
-            mButtons[i]->SetEnabled(enabled && i != kPlay);
+            mButtons[i]->SetEnabled(enabled);
     Redraw();
 }
 
@@ -40,6 +40,10 @@ void PlaybackControl::Press(Button button)
     CPicPage* page = view->PageObj();
     const int last = std::max(0, (page ? page->GetNumFrames(true) : 1) - 1);
     const int frame = view->ActiveFrame();
+    if (button == kPlay) {
+        view->OnVCRPlay();
+        return;
+    }
     view->Stop();
     switch (button) {
     case kFirst: view->SetActiveFrame(0); break;

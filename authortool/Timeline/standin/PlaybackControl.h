@@ -1,7 +1,7 @@
 // The playback buttons under the layer list until the playback of the
 // stage exists: stop, first frame, previous frame, play, next frame, last
-// frame. The steps move the view's playhead within its page; play stays
-// disabled, as nothing plays a page yet.
+// frame. The steps move the view's playhead within its page (stopping
+// playback first); play starts the view's playback, or stops it.
 #pragma once
 
 #include "Timeline/TimelineChildren.h"

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "Preferences/KSPreferences.h"
+#include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineCaptures.h"
+#include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/standin/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
@@ -728,6 +734,56 @@ TEST_F(TimelineDragTest, TheFirstSpanKeepsFrameZeroAndTargetsOutsideTheLimitsCha
     EXPECT_TRUE(layer->FindFrame(0)->IsBlankKeyFrame());
 }
 
+TEST_F(TimelineDragTest, ATweenedSpansEdgeChangesDurationsAndALastOneFrameKeyframeMovesWhole)
+{
+    // A Command drag of a tween's last one-frame keyframe moves it whole, as
+    // one "Resize Span" step.
+    CPicLayer* dragged = t.AddLayer({2, 3, 1}, u"Dragged");
+    dragged->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+    dragged->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+    Track().SetPage(&t.scene);
+    Track().SizeControl(0);
+    const int row = Track().GetLayerIndex(Track().GetFirstLayer(), dragged);
+    const int steps = UndoSteps();
+    Drag(Cell(row, 5), Cell(row, 7), nubraui::ui::kModCommand | nubraui::ui::kModOption);
+    EXPECT_EQ(Spans(dragged), "[0..1] [2..6] [7..7]");
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 109);
+    t.scene.Undo();
+    EXPECT_EQ(Spans(dragged), "[0..1] [2..4] [5..5]");
+
+    struct Case {
+        const char* name;
+        std::vector<int> durations;
+        int from;
+        int target;
+        bool insertKey;
+        const char* spans;
+    };
+    const Case cases[] = {
+        {"the end dragged right, the next keyframe gives", {2, 3, 3}, 4, 6, false, "[0..1] [2..6] [7..7]"},
+        {"the end dragged left, the next keyframe takes", {2, 3, 3}, 4, 3, false, "[0..1] [2..3] [4..7]"},
+        {"the start dragged left, the previous keyframe gives", {2, 3, 3}, 2, 1, false, "[0..0] [1..4] [5..7]"},
+        {"a blank previous keyframe is used up", {2, 3, 3}, 2, 0, false, "[0..4] [5..7]"},
+        {"beyond the limits nothing changes", {2, 3, 3}, 4, 9, false, "[0..1] [2..4] [5..7]"},
+        {"a blank next keyframe used up is removed", {2, 3, 3}, 4, 7, false, "[0..1] [2..7]"},
+        {"the last one-frame keyframe ending the tween moves", {2, 3, 1}, 5, 8, false, "[0..1] [2..7] [8..8]"},
+        {"with Shift a keyframe is made at the target", {2, 3, 3}, 4, 3, true, "[0..1] [2..2] [3..4] [5..7]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicLayer* layer = t.AddLayer(c.durations, u"Tweened");
+        layer->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+        ASSERT_EQ(layer->FindFrame(2)->GetSpanType(), CPicFrame::kClassicTween);
+        // A tween chain: the last keyframe carries the tween on.
+        if (c.durations.back() == 1)
+            layer->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+        Track().SetPage(&t.scene);
+        Track().F5_DoDragFrameChangeDuration(CFrameSelection(layer, c.from, 1), c.target, c.insertKey);
+        EXPECT_EQ(Spans(layer), c.spans);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -768,7 +824,7 @@ TEST_F(TimelineDragTest, TheCursorNamesWhatAPressWouldDo)
 
 namespace {
 
-TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayWaits)
+TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayStartsAndStops)
 {
     using tarvel::PlaybackControl;
     auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
@@ -787,8 +843,23 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
         press(c.button);
         EXPECT_EQ(view.ActiveFrame(), c.frame);
     }
-    EXPECT_FALSE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
+    EXPECT_TRUE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
     EXPECT_TRUE(playback->GetButton(PlaybackControl::kStop)->IsEnabled());
+    // Play plays from where the playhead is; play again, or stop, stops.
+    press(PlaybackControl::kPlay);
+    EXPECT_TRUE(view.Playing());
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    press(PlaybackControl::kPlay);
+    EXPECT_FALSE(view.Playing());
+    press(PlaybackControl::kPlay);
+    ASSERT_TRUE(view.Playing());
+    press(PlaybackControl::kStop);
+    EXPECT_FALSE(view.Playing());
+    // A step stops playback too.
+    press(PlaybackControl::kPlay);
+    press(PlaybackControl::kNext);
+    EXPECT_FALSE(view.Playing());
+    EXPECT_EQ(view.ActiveFrame(), 2);
     Track().DocumentViewActivationChanged(nullptr);
     for (int b = 0; b < PlaybackControl::kButtonCount; ++b)
         EXPECT_FALSE(playback->GetButton(static_cast<PlaybackControl::Button>(b))->IsEnabled()) << b;
@@ -901,6 +972,37 @@ TEST_F(TimelineChildrenTest, TheOnionMarkerMenuSetsTheRangeAndTheAnchoring)
     EXPECT_TRUE(view.GetAlwaysShowMarkers());
 }
 
+TEST_F(TimelineChildrenTest, TheOnionMarkersTakeOverTheLoopRangeWhenThereIsOne)
+{
+    std::vector<tarvel::TimelineMenu> shown;
+    int answer = 0;
+    Track().SetContextMenuRunner([&](const tarvel::TimelineMenu& menu, tarvel::TPoint) {
+        shown.push_back(menu);
+        return answer;
+    });
+    auto& button = Button("TimelineOnionModify");
+    view.SetMarkersFollowPlayhead(false);
+    view.SetLoopRange(0, 0);
+    button.Click();
+    ASSERT_FALSE(shown.empty());
+    const tarvel::TimelineMenuItem& item = shown.back().back();
+    EXPECT_EQ(item.id, 9);
+    EXPECT_EQ(item.text, u"Get Loop Playback Range");
+    EXPECT_FALSE(item.enabled) << "no loop range to take";
+    view.SetLoopRange(2, 4);
+    answer = 9;
+    button.Click();
+    EXPECT_TRUE(shown.back().back().enabled);
+    EXPECT_EQ(view.FirstFrameMarker(), 2);
+    EXPECT_EQ(view.LastFrameMarker(), 4);
+    // With loop playback on the item takes the edit-multiple range instead.
+    answer = 0;
+    Track().SetLoopPlayback(true, true);
+    button.Click();
+    EXPECT_EQ(shown.back().back().text, u"Get Edit Multiple Frames Range");
+    EXPECT_TRUE(shown.back().back().enabled);
+}
+
 } // namespace
 
 namespace {
@@ -972,6 +1074,394 @@ TEST_F(TimelineDragTest, ScrubbingPastTheNumbersScrollsWithinThePage)
     }
     EXPECT_EQ(Track().mStartFrame, 0);
     Send(MouseEvent::kRelease, {h.x - 30, h.y + 5});
+}
+
+} // namespace
+
+namespace {
+
+// A motion whose target is the first object of its span.
+class ScrubTestFrameMotion : public kestopro::FrameMotion {
+public:
+    CPicObj* GetMotionTargetObject(CPicFrame* span) override { return span ? span->GetFirstChild() : nullptr; }
+};
+
+TEST_F(TimelineDragTest, AHeaderScrubClearsTheFramesAndGivesBackASelectedMotionSpanWithItsTarget)
+{
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    const float w = Track().mFrameWidth;
+    const tarvel::TPoint frame3{h.x + 1 + 3.5f * w, h.y + 5};
+    // An ordinary selection is cleared as one "Clear Frame Selection" step;
+    // the control shows the playing state for the drag only.
+    Send(MouseEvent::kPress, Cell(0, 1));
+    Send(MouseEvent::kRelease, Cell(0, 1));
+    ASSERT_EQ(Track().NumSelections(), 1);
+    const int busyDepth = ks::Cursor::GetSuppressDepth();
+    Send(MouseEvent::kPress, frame3);
+    EXPECT_EQ(Track().NumSelections(), 0);
+    EXPECT_EQ(EditType(), 122);
+    EXPECT_TRUE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth + 1) << "no busy cursor while scrubbing";
+    Send(MouseEvent::kRelease, frame3);
+    EXPECT_FALSE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth);
+    EXPECT_EQ(Track().NumSelections(), 0);
+
+    // One selected motion tween span comes back, its target selected again.
+    ScrubTestFrameMotion motion;
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    CPicFrame* span = layers[0]->FindFrame(1);
+    span->SetKeyMode(CPicFrame::kMotionSpan);
+    auto* target = new CPicShape(false);
+    span->AddChild(target, CPicObj::kLast);
+    target->Select(true, false);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    ASSERT_TRUE(Track().GetFrameSelectionList()->HasAllMotionObjectSelection());
+    Send(MouseEvent::kPress, frame3);
+    EXPECT_FALSE(target->IsSelected());
+    EXPECT_EQ(Track().NumSelections(), 0);
+    Send(MouseEvent::kMove, {h.x + 1 + 2.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    Send(MouseEvent::kRelease, {h.x + 1 + 2.5f * w, h.y + 5});
+    CFrameSelection back;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetItem(0, &back));
+    EXPECT_EQ(Track().NumSelections(), 1);
+    EXPECT_EQ(back.layer, layers[0]);
+    EXPECT_EQ(back.firstFrame, 1);
+    EXPECT_EQ(back.frameCount, 4);
+    EXPECT_TRUE(target->IsSelected());
+    kestopro::SetFrameMotion(previous);
+}
+
+TEST_F(TimelineDragTest, TheScrubbedPlayheadNeverPassesThePagesLastFrame)
+{
+    // The page has five frames; the header shows many more columns.
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    const float w = Track().mFrameWidth;
+    ASSERT_GT(Track().mVisibleFrameCount, 10);
+    // Scripts hear of every frame reached, and only of those.
+    std::vector<int> heard;
+    struct ScrubEventsReset {
+        ~ScrubEventsReset() { CSketchView::s_scriptEvents = nullptr; }
+    } reset;
+    CSketchView::s_scriptEvents = [&](CSketchView* v, const char* event) {
+        if (std::string(event) == "frameChanged")
+            heard.push_back(v->ActiveFrame());
+    };
+    view.SetActiveFrame(2);
+    Send(MouseEvent::kPress, {h.x + 1 + 0.5f * w, h.y + 5});
+    for (int column : {3, 9, 4, 12}) {
+        SCOPED_TRACE(column);
+        Send(MouseEvent::kMove, {h.x + 1 + (column + 0.5f) * w, h.y + 5});
+        EXPECT_EQ(view.ActiveFrame(), std::min(column, 4));
+    }
+    Send(MouseEvent::kRelease, {h.x + 1 + 12.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 4);
+    CSketchView::s_scriptEvents = nullptr;
+    EXPECT_EQ(heard, (std::vector<int>{0, 3, 4}));
+}
+
+} // namespace
+
+namespace {
+
+// A motion that knows motion tween spans by their type and records what
+// the motion menu asks of it.
+class MenuTestFrameMotion : public kestopro::FrameMotion {
+public:
+    bool IsMotionObject(CPicFrame* span, bool) override
+    {
+        return span && span->GetSpanType() == CPicFrame::kMotionSpan;
+    }
+    void SetKeyframesVisible(CPicFrame*, uint32_t group, bool visible) override
+    {
+        calls.push_back("view " + std::to_string(group) + (visible ? " on" : " off"));
+    }
+    void InsertPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t mask) override
+    {
+        calls.push_back("insert " + std::to_string(mask));
+    }
+    void ClearPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t mask) override
+    {
+        calls.push_back("clear " + std::to_string(mask));
+    }
+    std::vector<std::string> calls;
+};
+
+class TimelineMotionMenuTest : public TimelineMenuTest {
+protected:
+    TimelineMotionMenuTest() : previous(kestopro::SetFrameMotion(&motion)) {}
+    ~TimelineMotionMenuTest() override { kestopro::SetFrameMotion(previous); }
+    MenuTestFrameMotion motion;
+    kestopro::FrameMotion* previous;
+};
+
+TEST_F(TimelineMotionMenuTest, MotionFramesOpenTheMotionMenuWhoseSubmenusRunTheirGroups)
+{
+    layers[0]->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    ASSERT_EQ(layers[0]->FindFrame(1)->GetSpanType(), CPicFrame::kMotionSpan);
+    ContextClick(Cell(0, 2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().front().text, u"Remove Motion");
+    EXPECT_EQ(shown.back().front().id, 160);
+    EXPECT_FALSE(Item(158)) << "the motion menu has no Actions item";
+    EXPECT_FALSE(Item(155)) << "nor Paste Motion Special";
+    ASSERT_TRUE(Item(195));
+    ASSERT_EQ(Item(195)->submenu.size(), 7u);
+    EXPECT_EQ(Item(195)->submenu.front().text, u"Position");
+    EXPECT_EQ(Item(195)->submenu.back().id, 170);
+    ASSERT_TRUE(Item(197));
+    EXPECT_EQ(Item(197)->submenu.size(), 9u); // six groups, a separator, All, None
+    ASSERT_TRUE(Item(198));
+    EXPECT_EQ(Item(198)->submenu.back().text, u"Reverse Path");
+
+    struct Case {
+        int answer;
+        std::vector<std::string> calls;
+    };
+    const std::string all = std::to_string(TimelineModel::kAllGroups);
+    const std::string scale = std::to_string(TimelineModel::kScaleGroup);
+    const std::string filter = std::to_string(TimelineModel::kFilterGroup);
+    const Case cases[] = {
+        {195, {}}, // a submenu parent runs nothing
+        {165, {"insert " + scale}},
+        {170, {"insert " + all}},
+        {176, {"clear " + filter}},
+        {179, {"view " + scale + " on"}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        motion.calls.clear();
+        answer = c.answer;
+        ContextClick(Cell(0, 2));
+        EXPECT_EQ(motion.calls, c.calls);
+    }
+    // "None" hides every group's keyframes.
+    motion.calls.clear();
+    answer = 185;
+    ContextClick(Cell(0, 2));
+    EXPECT_EQ(motion.calls.size(), 6u);
+    for (const std::string& call : motion.calls)
+        EXPECT_NE(call.find(" off"), std::string::npos) << call;
+    // An ordinary frame opens the normal menu.
+    ContextClick(Cell(1, 0));
+    EXPECT_EQ(shown.back().front().id, 137);
+}
+
+TEST_F(TimelineMenuTest, TheActionsItemShowsAndTogglesTheActionsPanel)
+{
+    // The panel connects the item (no panels here: shown nowhere).
+    ContextClick(Cell(0, 3));
+    ASSERT_TRUE(Item(158));
+    EXPECT_EQ(Item(158)->text, u"Actions");
+    EXPECT_TRUE(Item(158)->enabled);
+    EXPECT_FALSE(Item(158)->checked);
+    Track().SetActionsPanelAccess({});
+    ContextClick(Cell(0, 3));
+    EXPECT_FALSE(Item(158)->enabled) << "nothing to show it with";
+    bool panelShown = true;
+    int toggles = 0;
+    Track().SetActionsPanelAccess({[&] { return panelShown; }, [&] {
+                                       ++toggles;
+                                       panelShown = !panelShown;
+                                   }});
+    answer = 158;
+    ContextClick(Cell(0, 3));
+    EXPECT_TRUE(Item(158)->enabled);
+    EXPECT_TRUE(Item(158)->checked);
+    EXPECT_EQ(toggles, 1);
+    answer = 0;
+    ContextClick(Cell(0, 3));
+    EXPECT_FALSE(Item(158)->checked);
+    EXPECT_EQ(toggles, 1);
+    Track().SetActionsPanelAccess({});
+}
+
+TEST(TimelineMenuFlattening, ASubmenusItemsFollowInPlaceNamedAfterIt)
+{
+    tarvel::TimelineMenu menu;
+    menu.push_back({u"Insert Frame", 140, true, false, {}});
+    menu.push_back({});
+    tarvel::TimelineMenuItem parent{u"View Keyframes", 197, true, false, {}};
+    parent.submenu.push_back({u"Position", 178, false, true, {}});
+    parent.submenu.push_back({});
+    parent.submenu.push_back({u"All", 184, true, false, {}});
+    menu.push_back(parent);
+    pellowhost::FlyoutMenu shown;
+    tarvel::FlattenTimelineMenu(menu, shown);
+    ASSERT_EQ(shown.items.size(), 5u);
+    EXPECT_EQ(shown.items[0].command, 140u);
+    EXPECT_EQ(shown.items[1].command, 0u); // the separator
+    EXPECT_EQ(shown.items[2].text, u"View Keyframes \u25B8 Position");
+    EXPECT_EQ(shown.items[2].command, 178u);
+    EXPECT_FALSE(shown.items[2].enabled);
+    EXPECT_TRUE(shown.items[2].checked);
+    EXPECT_EQ(shown.items[3].command, 0u);
+    EXPECT_EQ(shown.items[4].text, u"View Keyframes \u25B8 All");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASpanPressSelectsTheWholeTweenChain)
+{
+    CPicLayer* layer = t.AddLayer({2, 3, 3, 2}, u"Chain");
+    layer->FindFrame(2)->SetKeyMode(CPicFrame::kClassicTween);
+    layer->FindFrame(5)->SetKeyMode(CPicFrame::kClassicTween);
+    struct Case {
+        int frame;
+        int first, length;
+    };
+    for (const Case& c : {Case{0, 0, 2}, Case{3, 2, 6}, Case{6, 2, 6}, Case{9, 8, 2}}) {
+        SCOPED_TRACE(c.frame);
+        int first = -1, length = -1;
+        tarvel::TarvelTrackControl::SelectSpan(layer->FindFrame(c.frame), &first, &length);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(length, c.length);
+    }
+    int untouched = -1;
+    tarvel::TarvelTrackControl::SelectSpan(nullptr, &untouched, &untouched);
+    EXPECT_EQ(untouched, -1);
+}
+
+TEST_F(TimelineDragTest, SpanBasedPressesSelectWholeSpansAndDragThem)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    CPicLayer* layer = layers[0];
+    ASSERT_EQ(Spans(layer), "[0..0] [1..4]");
+    // A press inside a span selects the span in one "Select Frames" step
+    // and starts dragging it.
+    int steps = UndoSteps();
+    Send(MouseEvent::kPress, Cell(0, 2));
+    EXPECT_TRUE(dynamic_cast<tarvel::F5FrameDragSelectionCapture*>(
+        nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+    CFrameSelection span;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&span));
+    EXPECT_EQ(span.firstFrame, 1);
+    EXPECT_EQ(span.frameCount, 4);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 116);
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    // Released where it was pressed, nothing is dropped.
+    Send(MouseEvent::kRelease, Cell(0, 2));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    // Dragged three frames on, the span lands there as one "Move Frames" step.
+    steps = UndoSteps();
+    Drag(Cell(0, 2), Cell(0, 5));
+    EXPECT_EQ(EditType(), 104);
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&span));
+    EXPECT_EQ(span.firstFrame, 4);
+    ASSERT_TRUE(layer->FindFrame(4));
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 4);
+    EXPECT_EQ(view.ActiveFrame(), 5);
+    // Shift adds the span of another row without dragging.
+    Send(MouseEvent::kPress, Cell(1, 3), nubraui::ui::kModShift);
+    EXPECT_FALSE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture());
+    EXPECT_EQ(Track().NumSelections(), 2);
+    EXPECT_EQ(EditType(), 116);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, SelectedMotionSpansEndingTheirLayersResizeTogether)
+{
+    for (CPicLayer* layer : layers)
+        layer->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().SetSelection(CFrameSelection(layers[1], 1, 4));
+    ASSERT_EQ(Track().NumSelections(), 2);
+    EXPECT_TRUE(Track().IsSpanSelected(layers[1]->FindFrame(1)));
+    EXPECT_FALSE(Track().IsSpanSelected(layers[2]->FindFrame(1)));
+    // The end zone of the first row's span, dragged to frame 7.
+    const tarvel::TRect g = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    const float y = g.y + 5;
+    const int steps = UndoSteps();
+    Send(MouseEvent::kPress, {g.x + 5 * w - 1, y});
+    ASSERT_TRUE(dynamic_cast<tarvel::FrameDragSpanCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+    EXPECT_EQ(Track().mResizeSpans.size(), 2u);
+    Send(MouseEvent::kMove, {g.x + 6 * w + 2, y});
+    Send(MouseEvent::kMove, {g.x + 7 * w + 2, y});
+    Send(MouseEvent::kRelease, {g.x + 7 * w + 2, y});
+    EXPECT_EQ(Spans(layers[0]), "[0..0] [1..7]");
+    EXPECT_EQ(Spans(layers[1]), "[0..0] [1..7]");
+    EXPECT_EQ(Spans(layers[2]), "[0..0] [1..4]") << "not selected";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 109);
+    // One selected item alone resizes alone.
+    t.scene.Undo();
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().FilterSpansToResize(layers[0], 4);
+    EXPECT_TRUE(Track().mResizeSpans.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASelectedTwoFrameSpanDragsTheSelectionFromEitherEdge)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    CPicLayer* layer = layers[0];
+    layer->FindFrame(1)->SetDuration(2);
+    layer->Create()->SetDuration(2);
+    ASSERT_EQ(Spans(layer), "[0..0] [1..2] [3..4]");
+    auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+    struct Case {
+        const char* name;
+        CFrameSelection selected;
+        int frame;
+        bool dragsSelection;
+    };
+    const Case cases[] = {
+        {"a selected two-frame span's end", CFrameSelection(layer, 1, 2), 2, true},
+        {"its start", CFrameSelection(layer, 1, 2), 1, true},
+        {"the same span unselected resizes", CFrameSelection(layers[1], 0, 1), 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track().ClearSelection(true);
+        Track().SetSelection(c.selected);
+        Send(MouseEvent::kPress, Cell(0, c.frame));
+        EXPECT_EQ(dynamic_cast<tarvel::F5FrameDragSelectionCapture*>(manager->GetInputCapture()) != nullptr,
+                  c.dragsSelection);
+        EXPECT_EQ(dynamic_cast<tarvel::FrameDragSpanCapture*>(manager->GetInputCapture()) != nullptr,
+                  !c.dragsSelection);
+        Send(MouseEvent::kRelease, Cell(0, c.frame));
+        EXPECT_EQ(Spans(layer), "[0..0] [1..2] [3..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ASpanBasedShiftPressInsideTheSelectionExtendsItFromTheAnchor)
+{
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 0);
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0], 1, 4));
+    Track().mAnchorSelection = CFrameSelection(layers[0], 1, 1);
+    Send(MouseEvent::kPress, Cell(0, 3), nubraui::ui::kModShift);
+    EXPECT_FALSE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()) << "no drag";
+    CFrameSelection block;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&block));
+    EXPECT_EQ(block.layer, layers[0]);
+    EXPECT_EQ(block.firstFrame, 1);
+    EXPECT_EQ(block.frameCount, 3);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    EXPECT_EQ(EditType(), 116);
+    EXPECT_EQ(Spans(layers[0]), "[0..0] [1..4]");
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
 }
 
 } // namespace

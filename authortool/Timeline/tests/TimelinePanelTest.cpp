@@ -176,7 +176,8 @@ TEST_F(TimelinePanelTest, PressesOnACellOrTheHeaderMoveThePlayhead)
     };
     const Case cases[] = {
         {"a cell of the second row", grid.x + 3 * w + 2, grid.y + 18 + 5, 3, 1},
-        {"the frame header", grid.x + 2 * w + 2, Track().mFrameHeaderRect.y + 5, 2, 1},
+        // A press in the numbers clears the frame selection.
+        {"the frame header", grid.x + 2 * w + 2, Track().mFrameHeaderRect.y + 5, 2, 0},
         {"a cell of the first row", grid.x + 1 * w + 2, grid.y + 5, 1, 1},
     };
     for (const Case& c : cases) {
