@@ -3,7 +3,9 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/panel/ExternalLibraryPanel.h"
+#include "Library/panel/LibraryItemDrop.h"
 #include "Library/panel/LibraryItemPreview.h"
+#include "Library/LibraryItemRef.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
@@ -98,6 +100,8 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     AddAttachment(m_commands.get());
     m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
+    m_dropHost = std::make_unique<DropHost>(*this);
+    m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
@@ -108,6 +112,7 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
 LibraryPanel::~LibraryPanel()
 {
     UI_RemoveTimer(kSyncTimer);
+    UI_RemoveTimer(kDropScrollTimer);
     UI_RemoveTimer(kPreviewTimer);
     m_preview->PreviewThis(nullptr);
     RemoveAttachment(m_commands.get());
@@ -327,6 +332,10 @@ bool LibraryPanel::UI_DoTimerNotify(int id)
 {
     if (id == kPreviewTimer) {
         m_preview->TimerTick();
+        return true;
+    }
+    if (id == kDropScrollTimer) {
+        m_drop->AutoScrollTimerFired();
         return true;
     }
     if (id != kSyncTimer)
@@ -802,7 +811,8 @@ bool LibraryPanel::ObliterateWhenClosed()
 
 void LibraryPanel::DragSelectedItems(const MouseEvent& event)
 {
-    if (m_tree->GetEditRow())
+    // No drag starts while a drop is carried out.
+    if (m_tree->GetEditRow() || m_drop->IsDropping())
         return;
     TVectorOfLibraryItems items;
     m_tree->GetSelectedItems(items);
@@ -813,30 +823,29 @@ void LibraryPanel::DragItems(const TVectorOfLibraryItems& items, const MouseEven
 {
     if (!m_doc || items.empty())
         return;
+    CLibraryController* library = m_doc->GetLibraryController();
+    if (!library)
+        return;
+    // The dragged folders' contents go with them.
+    TVectorOfLibraryItems extended = items;
+    library->BuildInclusiveList(extended);
+    TVectorOfLibraryItems chosen = items;
+    CLibraryDragContainer container(m_doc, extended, chosen, false, CString(), CString());
+    // Drop targets of this process read the items from the container while
+    // the drag runs; afterwards (also when the loop throws) it is gone.
+    const LibraryDragContainerScope scope(&container);
     const char* bytes = nullptr;
     uint64_t count = 0;
-    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, items, false, bytes, count);
+    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, extended, false, bytes, count);
     const std::unique_ptr<const char[]> owned(bytes);
     if (!written || !bytes || count == 0)
         return;
-    std::vector<uint8_t> container(reinterpret_cast<const uint8_t*>(bytes),
-                                   reinterpret_cast<const uint8_t*>(bytes) + count);
+    std::vector<uint8_t> data(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + count);
     std::unique_ptr<nubraui::controls::OutgoingDrag> drag = nubraui::controls::OS_SendData(event);
     if (!drag)
         return;
-    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
-    // A library tree of this program takes the items themselves.
-    s_draggingDoc = m_doc;
-    s_draggingItems = items;
-    try {
-        drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
-    } catch (...) {
-        s_draggingDoc = nullptr;
-        s_draggingItems.clear();
-        throw;
-    }
-    s_draggingDoc = nullptr;
-    s_draggingItems.clear();
+    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), data);
+    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy | nubraui::controls::kDropOperationMove);
 }
 
 CLibraryItem* LibraryPanel::ItemAt(PointF point) const
@@ -852,51 +861,105 @@ CLibraryItem* LibraryPanel::ItemAt(PointF point) const
     return nullptr;
 }
 
+namespace {
+
+// A drag's data as the tree's drop side reads it; the point is the panel's.
+class PanelDropData : public LibraryDropData {
+public:
+    PanelDropData(const nubraui::ui::UI_SubView::DropData& data, PointF point) : m_data(data), m_point(point) {}
+    bool HasType(const std::string& type) const override
+    {
+        if (type == kLibraryDropFilesType)
+            return !m_data.files.empty();
+        return m_data.data.count(nubraui::clipboard::MimeTypeOf(type)) != 0;
+    }
+    bool GetBytes(const std::string& type, std::vector<unsigned char>& bytes) const override
+    {
+        const auto found = m_data.data.find(nubraui::clipboard::MimeTypeOf(type));
+        if (found == m_data.data.end())
+            return false;
+        bytes.assign(found->second.begin(), found->second.end());
+        return true;
+    }
+    bool GetFiles(std::vector<std::u16string>& files, std::vector<std::u16string>& folders) const override
+    {
+        for (const std::u16string& path : m_data.files) {
+            std::error_code error;
+            (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
+                 ? folders
+                 : files)
+                .push_back(path);
+        }
+        return !m_data.files.empty();
+    }
+    PointF GetDragPoint() const override { return m_point; }
+
+private:
+    const nubraui::ui::UI_SubView::DropData& m_data;
+    PointF m_point;
+};
+
+} // namespace
+
+class LibraryPanel::DropHost : public LibraryTreeDropSupport::Host {
+public:
+    explicit DropHost(LibraryPanel& panel) : m_panel(panel) {}
+    CLibraryItem* DropRowItemAt(PointF point) override { return m_panel.ItemAt(point); }
+    RectF DropTreeRect() const override
+    {
+        const RectF all = m_panel.UI_GetLocalRectF();
+        const float top = m_panel.GetTreeTop();
+        return {0, top, all.width, std::max(0.0f, all.height - kButtonsHeight - top)};
+    }
+    void SetAutoScrollTimer(bool on) override
+    {
+        m_panel.UI_RemoveTimer(kDropScrollTimer);
+        if (on)
+            m_panel.UI_InstallTimer(LibraryTreeDropSupport::kAutoScrollInterval, kDropScrollTimer, true);
+    }
+    void OffsetDropScroll(float, float dy) override { m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy)); }
+    void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
+
+private:
+    LibraryPanel& m_panel;
+};
+
 bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
 {
-    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
-    // Where the items go is known at the drop; an editable library takes
-    // them.
-    if (data.data.count(type))
-        return m_commands->EditableLibrary();
-    return m_controller->AllowDropFiles(data.files, {});
+    // Whether the drag can be taken anywhere in the tree; the point of a
+    // move or the drop decides where.
+    if (!m_commands->EditableLibrary() || !m_tree->IsEnabled())
+        return false;
+    const PanelDropData drop(data, {0, 0});
+    bool stage = false, library = false, files = false;
+    LibraryTreeDropSupport::GetDragType(&drop, stage, library, files);
+    if (library)
+        return GetDragContainer() != nullptr;
+    if (stage)
+        return m_controller->AllowDropStageItems();
+    std::vector<std::u16string> paths, folders;
+    return files && drop.GetFiles(paths, folders) && m_controller->AllowDropFiles(paths, folders);
+}
+
+bool LibraryPanel::UI_DoDragMove(PointF point, const DropData& data)
+{
+    PanelDropData drop(data, point);
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kMove, &drop);
+    return drop.valid;
+}
+
+void LibraryPanel::UI_DoDragLeave()
+{
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
 }
 
 bool LibraryPanel::UI_DoDrop(PointF point, const DropData& data)
 {
-    if (!m_commands->EditableLibrary())
-        return false;
-    CLibraryItem* target = ItemAt(point);
-    // A row that is no folder stands for the folder holding it.
-    if (target && !target->CanBeParent() && m_doc)
-        target = m_doc->GetLibraryController()->FindByID(target->GetParentID());
-    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
-    if (auto found = data.data.find(type); found != data.data.end()) {
-        if (s_draggingDoc == m_doc) {
-            if (!m_controller->AllowDrop(m_doc, target, m_doc, s_draggingItems))
-                return false;
-            m_controller->DropItems(m_doc, target, s_draggingItems);
-            return true;
-        }
-        // Another document's items are pasted into this library.
-        CSketchView* view = LibraryPanelController::StageViewFor(m_doc);
-        if (!view || !view->DoPaste(true, true, found->second))
-            return false;
+    PanelDropData drop(data, point);
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kDrop, &drop);
+    if (drop.valid)
         Sync();
-        return true;
-    }
-    std::vector<std::u16string> files, directories;
-    for (const std::u16string& path : data.files) {
-        std::error_code error;
-        (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
-             ? directories
-             : files)
-            .push_back(path);
-    }
-    if (!m_controller->AllowDropFiles(files, directories))
-        return false;
-    m_controller->DropFiles(files, directories, target ? target->GetID() : kNoParentID);
-    return true;
+    return drop.valid;
 }
 
 void LibraryPanel::TreeChanged()

@@ -40,6 +40,7 @@ class LibraryItemPreview;
 class LibraryItemTree;
 class LibraryPanelController;
 class LibraryPanelTreeController;
+class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::uisupport::CommandHandler,
@@ -61,6 +62,7 @@ public:
     static constexpr float kButtonsHeight = 24;
     static constexpr int kSyncTimer = 1;
     static constexpr int kPreviewTimer = 2;
+    static constexpr int kDropScrollTimer = 3;
     // The buttons under the tree, left to right.
     enum Button { kNewSymbolButton, kNewFolderButton, kPropertiesButton, kDeleteButton, kButtonCount };
     // Options menu commands.
@@ -116,6 +118,12 @@ public:
     // the tree.
     bool UI_AcceptsDrop(const DropData& data) override;
     bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
+    // A drag over the tree at a point: the folder it would go into is
+    // highlighted (the whole tree for the top level), and near the tree's
+    // edges the rows scroll.
+    bool UI_DoDragMove(nubraui::ui::PointF point, const DropData& data) override;
+    void UI_DoDragLeave() override;
+    LibraryTreeDropSupport* GetDropSupport() const { return m_drop.get(); }
     // The item of the row at a point of the panel, or null.
     CLibraryItem* ItemAt(nubraui::ui::PointF point) const;
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
@@ -213,14 +221,14 @@ private:
     std::unique_ptr<LibraryPanelController> m_commands;
     std::unique_ptr<LibraryItemPreview> m_preview;
     uint8_t m_eventModifiers = 0;
-    // The items a library tree of this program is dragging, while it does.
-    static inline CSketchDoc* s_draggingDoc = nullptr;
-    static inline TVectorOfLibraryItems s_draggingItems;
     bool m_external = false;
     bool m_focused = false;
     bool m_grayForView = false;
     int m_beeps = 0;
     std::unique_ptr<TreePeer> m_peer;
+    class DropHost;
+    std::unique_ptr<DropHost> m_dropHost;
+    std::unique_ptr<LibraryTreeDropSupport> m_drop;
     CSketchDoc* m_doc = nullptr;
     CSketchView* m_view = nullptr;
     float m_scroll = 0;

@@ -401,6 +401,8 @@ UI_SubView::DropData DropDataOf(const QMimeData* mime)
 
 void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 {
+    // A later move decides at its point; the enter only asks whether the
+    // data can be taken at all.
     if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
         event->acceptProposedAction();
     else
@@ -409,10 +411,17 @@ void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 
 void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+    if (m_content && m_content->UI_DoDragMove(ContentPoint(event->position()), DropDataOf(event->mimeData())))
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void QtScrollView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_content)
+        m_content->UI_DoDragLeave();
+    event->accept();
 }
 
 void QtScrollView::dropEvent(QDropEvent* event)
