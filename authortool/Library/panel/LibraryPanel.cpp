@@ -4,6 +4,7 @@
 #include "AppFramework/SketchView.h"
 #include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemDrop.h"
+#include "Utility/MasterHandlers.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/panel/LibraryItemTree.h"
@@ -632,6 +633,8 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
                 // An external library's panel has no selector.
             } else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
                 SetPinned(!m_pinned);
+            else if (p.y < kSelectorHeight && p.x >= GetDuplicateButtonRect().x)
+                CloneButtonChanged();
             else if (p.y < kSelectorHeight)
                 ChooseDocument();
         }
@@ -1217,14 +1220,20 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     // The document's title and the popup's arrow, then the pin.
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
-    drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, pinLeft - 28);
+    const float popupRight = m_external ? pinLeft : GetDuplicateButtonRect().x;
+    drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, popupRight - 28);
     // An external library's panel names its file; it has no selector.
     if (m_external) {
         drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
         drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
         return;
     }
-    const float ax = pinLeft - 14;
+    const float ax = popupRight - 14;
+    // Duplicate: two overlapping panes.
+    const float dx = GetDuplicateButtonRect().x + kSelectorHeight * 0.5f;
+    drawbot.StrokeRect({dx - 6.5f, 5.5f, dx + 2.5f, 13.5f}, text, 1);
+    drawbot.FillRect({dx - 2, 9, dx + 7, 19}, chrome);
+    drawbot.StrokeRect({dx - 2.5f, 9.5f, dx + 6.5f, 17.5f}, text, 1);
     for (int k = 0; k < 4; ++k)
         drawbot.StrokeLine(ax - 3.5f + k, 10.5f + k, ax + 3.5f - k, 10.5f + k, text, 1);
     // The pin: upright while pinned, leaning while not.
@@ -1294,9 +1303,37 @@ std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
     return m_tree->UI_GetToolTipAt({point.x, point.y - GetTreeTop() + m_scroll});
 }
 
+nubraui::ui::RectF LibraryPanel::GetDuplicateButtonRect() const
+{
+    return {UI_GetLocalRectF().width - 2 * kSelectorHeight, 0, kSelectorHeight, kSelectorHeight};
+}
+
+void LibraryPanel::CloneButtonChanged()
+{
+    const std::optional<pellowhost::ITabType> id = GetUnusedLibraryPanelID();
+    if (!id) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_LIBRARY_MAX=Unable to open a new Library Panel.  The limit "
+                                           "of^nten open Library Panels has been reached.",
+                                           0, false);
+        return;
+    }
+    pellowhost::PanelManager::Instance().ShowPanel(*id, pellowhost::PanelManager::kShow, false);
+}
+
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
+{
+    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id) {
+        const pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
+        if (!panel || panel->IsPanelClosed())
+            return id;
+    }
+    return std::nullopt;
+}
+
 void RegisterLibraryPanel()
 {
-    pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
+    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id)
+        pellowhost::PanelFactory::RegisterPanelClass(id, &LibraryPanel::Make);
     RegisterExternalLibraryPanels();
 }
 

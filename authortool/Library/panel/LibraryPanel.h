@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kID = 256;
+    // Library panels are 256 to 265: ten at most.
+    static constexpr pellowhost::ITabType kLastID = 265;
     static constexpr float kSelectorHeight = 24;
     static constexpr float kDividerHeight = 6;
     static constexpr float kInfoHeight = 18;
@@ -188,6 +191,10 @@ public:
     nubraui::ui::RectF GetButtonRect(Button button) const;
     bool IsButtonEnabled(Button button) const;
     void PressButton(Button button);
+    // The selector's Duplicate button: one more Library panel, at its
+    // default place, or the limit message when ten are open.
+    nubraui::ui::RectF GetDuplicateButtonRect() const;
+    void CloneButtonChanged();
     // The preview pane's rectangle (left, top, right, bottom).
     nubraui::drawbot::RectT<float> GetPreviewRect() const;
     // How many times the system beep sounded.
@@ -244,7 +251,10 @@ private:
     std::vector<TLibraryItemID> m_lastParents;
 };
 
-// Lets the panel factory build the Library panel for its id.
+// Lets the panel factory build the Library panels for their ids.
 void RegisterLibraryPanel();
+// The first Library panel id without an open panel; none when all ten are
+// open.
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID();
 
 } // namespace tarvel
