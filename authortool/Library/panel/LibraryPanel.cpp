@@ -1330,6 +1330,29 @@ std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
     return std::nullopt;
 }
 
+bool LibraryItemCanBeEdited(CLibraryItem* item)
+{
+    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
+    return doc && !doc->IsOpenedAsLibrary() && LibraryPanelController::StageViewFor(doc);
+}
+
+bool EditLibraryItem(CLibraryItem* item)
+{
+    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
+    kestopro::App* app = kestopro::App::GetApp();
+    if (doc && app) {
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc) {
+                if (app->GetActiveDocument() != base)
+                    app->SetActiveWindow(base);
+                break;
+            }
+    }
+    return LibraryPanelModel::EditLibraryItem(item);
+}
+
 void RegisterLibraryPanel()
 {
     for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id)

@@ -256,5 +256,11 @@ void RegisterLibraryPanel();
 // The first Library panel id without an open panel; none when all ten are
 // open.
 std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID();
+// Whether an item can be edited: its document is a drawing open on a stage
+// (not opened as a library).
+bool LibraryItemCanBeEdited(CLibraryItem* item);
+// Brings the item's document to the front and edits the item: false when
+// it was a symbol, now edited on the stage.
+bool EditLibraryItem(CLibraryItem* item);
 
 } // namespace tarvel

@@ -259,11 +259,10 @@ void LibraryPanelTreeController::DoubleClickHandler(CLibraryItem* item)
         m_panel.TreeChanged();
         return;
     }
-    CSketchDoc* doc = item->GetDocument();
     CLibraryItem* selected = commands->GetSingleSelectedItem();
-    if (!doc || doc->IsOpenedAsLibrary() || !LibraryPanelController::StageViewFor(doc) || !selected)
+    if (!LibraryItemCanBeEdited(item) || !selected)
         return;
-    if (LibraryPanelModel::EditLibraryItem(selected)) {
+    if (EditLibraryItem(selected)) {
         commands->SelectAndRevealItem(selected);
         commands->SetFocusToLibraryItemTree();
     }

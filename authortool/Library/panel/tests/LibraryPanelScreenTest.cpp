@@ -575,6 +575,18 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     first->Sync();
     EXPECT_TRUE(first->GetTree()->GetTreeRow(copy));
 
+    // Editing an item of a document in the background brings it to the
+    // front; a symbol is then edited on the stage.
+    CLibraryItem* ball = LibraryScreenItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_FALSE(tarvel::LibraryItemCanBeEdited(nullptr));
+    EXPECT_TRUE(tarvel::LibraryItemCanBeEdited(ball));
+    ASSERT_NE(app->GetActiveSketchView()->GetDocument(), tween);
+    EXPECT_FALSE(tarvel::EditLibraryItem(ball));
+    h.Settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    EXPECT_EQ(app->GetActiveSketchView()->GetDocument(), tween);
+
     // Dragging over the first panel's rows near their top edge scrolls them
     // every 0.05 seconds; the middle does not; leaving ends it.
     for (int i = 0; i < 60; ++i)
