@@ -4,6 +4,7 @@
 #include "AppFramework/SketchView.h"
 #include "Library/panel/ExternalLibraryPanel.h"
 #include "Library/panel/LibraryItemDrop.h"
+#include "Library/panel/LibraryItemDragImage.h"
 #include "Utility/MasterHandlers.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/LibraryItemRef.h"
@@ -848,6 +849,8 @@ void LibraryPanel::DragItems(const TVectorOfLibraryItems& items, const MouseEven
     if (!drag)
         return;
     drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), data);
+    if (nubraui::drawbot::BufferImageP image = LibraryDragImageOf(*m_tree, items.front()))
+        drag->SetDragImage(image, {static_cast<float>(image->Width()) * 0.5f, static_cast<float>(image->Height()) * 0.5f});
     drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy | nubraui::controls::kDropOperationMove);
 }
 

@@ -461,6 +461,7 @@ struct LibraryScreenDragSeen {
     std::vector<bool> moves;
     bool dropped = false;
     bool containerDuringDrag = false;
+    int imageWidth = 0;
 };
 
 // A drag loop that moves over a panel at each point, then drops at the
@@ -473,7 +474,10 @@ public:
     {
     }
     void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
-    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    void SetDragImage(const nubraui::drawbot::BufferImageP& image, nubraui::ui::PointF) override
+    {
+        m_seen.imageWidth = image ? image->Width() : 0;
+    }
     int DoDragAndDrop(int allowed) override
     {
         m_seen.containerDuringDrag = tarvel::GetDragContainer() != nullptr;
@@ -563,6 +567,7 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     nubraui::controls::SetDragFactory(previous);
     ASSERT_EQ(drags, 1);
     EXPECT_TRUE(seen.containerDuringDrag);
+    EXPECT_GE(seen.imageWidth, 12 * std::atoi(GetParam())) << "the item's icon, at the scale, is the drag image";
     EXPECT_EQ(seen.moves, (std::vector<bool>{true, true}));
     EXPECT_TRUE(seen.dropped);
     EXPECT_FALSE(tarvel::GetDragContainer());
