@@ -543,11 +543,34 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     m_tree->UI_Draw(drawbot);
     DrawEditor(drawbot);
     drawbot.RestoreState();
+    DrawDropFeedback(drawbot);
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
     m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
     DrawButtons(drawbot);
+}
+
+void LibraryPanel::DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot)
+{
+    // The folder a drag would go into, or the whole tree for the top level.
+    const nubraui::drawbot::ColorRGBA ring = nubraui::ui::GetColor(nubraui::ui::kFocusRingColor);
+    const RectF local = UI_GetLocalRectF();
+    const float top = GetTreeTop();
+    const float bottom = local.height - kButtonsHeight;
+    if (m_drop->ShowsWholeTreeFeedback()) {
+        drawbot.StrokeRect({1, top + 1, local.width - 1, bottom - 1}, ring, 2);
+        return;
+    }
+    const auto* row = m_drop->GetDropTarget() ? m_tree->GetTreeRow(m_drop->GetDropTarget()) : nullptr;
+    if (!row)
+        return;
+    const RectF cell = row->GetCellRect(0);
+    const float y = top + cell.y - m_scroll;
+    if (y + m_tree->GetRowHeight() <= top || y >= bottom)
+        return;
+    drawbot.StrokeRect({1, std::max(top, y) + 1, local.width - 1, std::min(bottom, y + m_tree->GetRowHeight()) - 1},
+                       ring, 2);
 }
 
 void LibraryPanel::HeaderClicked(float x)

@@ -207,6 +207,7 @@ private:
     class TreePeer;
     void LayoutTree();
     void DrawHeader(nubraui::drawbot::Drawbot& drawbot);
+    void DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot);
     void DrawEditor(nubraui::drawbot::Drawbot& drawbot);
     bool EditorKey(const nubraui::ui::KeyboardEvent& key);
     void HeaderClicked(float x);

@@ -608,11 +608,23 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     first->UI_DoDragMove({60, first->GetTreeTop() + 19}, files);
     first->UI_FireTimer(tarvel::LibraryPanel::kDropScrollTimer);
     EXPECT_EQ(first->GetScroll(), 185);
-    first->UI_DoDragMove({60, first->GetTreeTop() + 150}, files);
+    const float treeMiddle =
+        (first->GetTreeTop() + first->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight) * 0.5f;
+    ASSERT_GT(treeMiddle, first->GetTreeTop() + 40);
+    first->UI_DoDragMove({60, treeMiddle}, files);
     first->UI_FireTimer(tarvel::LibraryPanel::kDropScrollTimer);
     EXPECT_EQ(first->GetScroll(), 185);
+    // The folder under the pointer is the drop's target, outlined.
+    CLibraryItem* under = first->ItemAt({60, treeMiddle});
+    ASSERT_TRUE(under && under->CanBeParent());
+    EXPECT_EQ(first->GetDropSupport()->GetDropTarget(), under);
+    h.Settle();
+    if (QWidget* view = h.panels->GetPresenter().ViewOf(first->GetHostWidget()))
+        view->grab().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-dragover@" + std::string(GetParam()) + ".png")).string()));
     first->UI_DoDragLeave();
     EXPECT_LT(first->UI_GetTimerInterval(tarvel::LibraryPanel::kDropScrollTimer), 0);
+    EXPECT_FALSE(first->GetDropSupport()->GetDropTarget());
 
     // Up to ten panels; 264 closed again is the one Duplicate opens; with
     // all ten open the limit message shows and nothing opens.
