@@ -957,7 +957,7 @@ bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
 {
     // Whether the drag can be taken anywhere in the tree; the point of a
     // move or the drop decides where.
-    if (!m_commands->EditableLibrary() || !m_tree->IsEnabled())
+    if (IsDisabled() || !m_commands->EditableLibrary() || !m_tree->IsEnabled())
         return false;
     const PanelDropData drop(data, {0, 0});
     bool stage = false, library = false, files = false;
@@ -972,6 +972,11 @@ bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
 
 bool LibraryPanel::UI_DoDragMove(PointF point, const DropData& data)
 {
+    // A greyed panel takes nothing.
+    if (IsDisabled()) {
+        m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
+        return false;
+    }
     PanelDropData drop(data, point);
     m_drop->OnDropSupport(LibraryTreeDropSupport::kMove, &drop);
     return drop.valid;
@@ -984,6 +989,10 @@ void LibraryPanel::UI_DoDragLeave()
 
 bool LibraryPanel::UI_DoDrop(PointF point, const DropData& data)
 {
+    if (IsDisabled()) {
+        m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
+        return false;
+    }
     PanelDropData drop(data, point);
     m_drop->OnDropSupport(LibraryTreeDropSupport::kDrop, &drop);
     if (drop.valid)

@@ -625,6 +625,12 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     first->UI_DoDragLeave();
     EXPECT_LT(first->UI_GetTimerInterval(tarvel::LibraryPanel::kDropScrollTimer), 0);
     EXPECT_FALSE(first->GetDropSupport()->GetDropTarget());
+    // A greyed panel (a script's view is active) takes no drop.
+    first->SetDisabled(true);
+    EXPECT_FALSE(first->UI_AcceptsDrop(files));
+    EXPECT_FALSE(first->UI_DoDragMove({60, treeMiddle}, files));
+    EXPECT_FALSE(first->UI_DoDrop({60, treeMiddle}, files));
+    first->SetDisabled(false);
 
     // Up to ten panels; 264 closed again is the one Duplicate opens; with
     // all ten open the limit message shows and nothing opens.
