@@ -80,14 +80,15 @@ void LibraryTreeDropSupport::GetDragType(const LibraryDropData* data, bool& stag
     files = data && data->HasType(kLibraryDropFilesType);
 }
 
-CLibraryItem* LibraryTreeDropSupport::GetDropTargetItem(CLibraryItem* rowItem, CSketchDoc* doc)
+CLibraryItem* LibraryTreeDropSupport::GetDropTargetItem(const LibraryItemTree& tree, CLibraryItem* rowItem)
 {
     if (!rowItem || rowItem->CanBeParent())
         return rowItem;
-    if (rowItem->GetParentID() == kNoParentID || !doc || !doc->GetLibraryController())
-        return nullptr;
-    CLibraryItem* parent = doc->GetLibraryController()->FindByID(rowItem->GetParentID());
-    return parent && parent->CanBeParent() ? parent : nullptr;
+    // Another item's row stands for the folder row holding it; at the top
+    // level (and among a filter's rows) there is none.
+    const LibraryItemTree::Row* row = tree.GetTreeRow(rowItem);
+    const LibraryItemTree::Row* parent = row ? row->GetParentRow() : nullptr;
+    return parent ? tree.GetLibraryItem(parent) : nullptr;
 }
 
 bool LibraryTreeDropSupport::AllowDropReturnMovingRows(const LibraryDropData& data, CLibraryItem* target,
@@ -127,7 +128,7 @@ bool LibraryTreeDropSupport::OnDropSupport(int action, LibraryDropData* data)
     bool allowed = false;
     if (data) {
         CLibraryItem* rowItem = m_host.DropRowItemAt(data->GetDragPoint());
-        target = GetDropTargetItem(rowItem, m_tree.GetSketchDoc());
+        target = GetDropTargetItem(m_tree, rowItem);
         bool moving = false;
         allowed = AllowDropReturnMovingRows(*data, target, moving);
         data->effect = !allowed ? LibraryDropData::kEffectNone

@@ -96,7 +96,7 @@ public:
     // The drag entered, moved, left or dropped (data may be null).
     bool OnDropSupport(int action, LibraryDropData* data);
     // The folder a drop onto a row's item goes into (null: the top level).
-    static CLibraryItem* GetDropTargetItem(CLibraryItem* rowItem, CSketchDoc* doc);
+    static CLibraryItem* GetDropTargetItem(const LibraryItemTree& tree, CLibraryItem* rowItem);
     // Whether the data holds stage objects, library items, files.
     static void GetDragType(const LibraryDropData* data, bool& stage, bool& library, bool& files);
     bool AllowDropReturnMovingRows(const LibraryDropData& data, CLibraryItem* target, bool& moving);

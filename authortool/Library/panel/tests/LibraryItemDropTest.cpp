@@ -123,6 +123,14 @@ protected:
         x = lib.AddItem("x", folderA);
         y = lib.AddItem("y");
         host.rows = {{10, folderA}, {30, folderB}, {50, x}, {70, y}};
+        Rows();
+    }
+    void Rows()
+    {
+        TVectorOfLibraryItems all;
+        all.assign({folderA, folderB, x, y});
+        tree->EmptyTree();
+        tree->AddLibraryItems(all);
     }
     // The effect a drag of the items from a document shows at a row's y
     // (anything else: the empty area).
@@ -182,6 +190,7 @@ TEST_F(LibraryItemDropTest, WhereDraggedItemsMayGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tree->SetFilter(c.filtered ? u"q" : u"");
+        Rows();
         tree->SetEnabled(!c.disabled);
         TVectorOfLibraryItems items;
         items.assign(c.items.begin(), c.items.end());
