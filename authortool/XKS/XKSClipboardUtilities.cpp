@@ -332,12 +332,18 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
         TVectorOfLibraryItems inclusive = items;
         controller->BuildInclusiveList(inclusive);
         // An instance stands for each symbol and bitmap; every item comes
-        // with what it uses and the folders it lies in.
+        // with what it uses and the folders it lies in. An item that an
+        // instance made before already uses gets none of its own (a
+        // symbol's bitmap dragged after the symbol places one object).
         Collector collector(document);
         for (CLibraryItem* item : inclusive) {
             if (!item || item->GetDocument() != document || CSketchDoc::IsInTrash(item))
                 continue;
+            const bool usedBefore = std::find(collector.m_items.begin(), collector.m_items.end(), item) !=
+                                    collector.m_items.end();
             collector.Item(item);
+            if (usedBefore)
+                continue;
             if (item->IsLibraryDocumentPage() && static_cast<CDocumentPage*>(item)->IsSymbol()) {
                 auto* instance = new CPicSymbol(false);
                 instance->Attach(static_cast<CDocumentPage*>(item));

@@ -74,6 +74,17 @@ public:
     virtual void HandleEditPaste() {}
     virtual void HandleEditUndo() {}
     virtual void HandleEditRedo() {}
+    // Drops onto the tree (LibraryItemDrop.h): library items into a folder
+    // (null: the top level), stage objects, files of the system.
+    virtual bool AllowDrop(CSketchDoc*, CLibraryItem*, CSketchDoc*, const TVectorOfLibraryItems&) { return false; }
+    virtual void DropItems(CSketchDoc*, CLibraryItem*, const TVectorOfLibraryItems&) {}
+    virtual bool AllowDropStageItems() { return false; }
+    virtual void DropStageItems(const TLibraryItemID&) {}
+    virtual bool AllowDropFiles(const std::vector<std::u16string>&, const std::vector<std::u16string>&) { return false; }
+    virtual void DropFiles(const std::vector<std::u16string>&, const std::vector<std::u16string>&,
+                           const TLibraryItemID&)
+    {
+    }
 
     LibraryItemTree* GetTree() const { return m_tree; }
 

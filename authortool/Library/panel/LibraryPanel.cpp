@@ -4,7 +4,11 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/panel/ExternalLibraryPanel.h"
+#include "Library/panel/LibraryItemDrop.h"
+#include "Library/panel/LibraryItemDragImage.h"
+#include "Utility/MasterHandlers.h"
 #include "Library/panel/LibraryItemPreview.h"
+#include "Library/LibraryItemRef.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
@@ -99,6 +103,8 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     AddAttachment(m_commands.get());
     m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
+    m_dropHost = std::make_unique<DropHost>(*this);
+    m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
@@ -109,6 +115,7 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
 LibraryPanel::~LibraryPanel()
 {
     UI_RemoveTimer(kSyncTimer);
+    UI_RemoveTimer(kDropScrollTimer);
     UI_RemoveTimer(kPreviewTimer);
     m_preview->PreviewThis(nullptr);
     RemoveAttachment(m_commands.get());
@@ -330,6 +337,10 @@ bool LibraryPanel::UI_DoTimerNotify(int id)
         m_preview->TimerTick();
         return true;
     }
+    if (id == kDropScrollTimer) {
+        m_drop->AutoScrollTimerFired();
+        return true;
+    }
     if (id != kSyncTimer)
         return pellowhost::PellowPanel::UI_DoTimerNotify(id);
     UI_RemoveTimer(kSyncTimer);
@@ -533,11 +544,34 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     m_tree->UI_Draw(drawbot);
     DrawEditor(drawbot);
     drawbot.RestoreState();
+    DrawDropFeedback(drawbot);
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
     m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
     DrawButtons(drawbot);
+}
+
+void LibraryPanel::DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot)
+{
+    // The folder a drag would go into, or the whole tree for the top level.
+    const nubraui::drawbot::ColorRGBA ring = nubraui::ui::GetColor(nubraui::ui::kFocusRingColor);
+    const RectF local = UI_GetLocalRectF();
+    const float top = GetTreeTop();
+    const float bottom = local.height - kButtonsHeight;
+    if (m_drop->ShowsWholeTreeFeedback()) {
+        drawbot.StrokeRect({1, top + 1, local.width - 1, bottom - 1}, ring, 2);
+        return;
+    }
+    const auto* row = m_drop->GetDropTarget() ? m_tree->GetTreeRow(m_drop->GetDropTarget()) : nullptr;
+    if (!row)
+        return;
+    const RectF cell = row->GetCellRect(0);
+    const float y = top + cell.y - m_scroll;
+    if (y + m_tree->GetRowHeight() <= top || y >= bottom)
+        return;
+    drawbot.StrokeRect({1, std::max(top, y) + 1, local.width - 1, std::min(bottom, y + m_tree->GetRowHeight()) - 1},
+                       ring, 2);
 }
 
 void LibraryPanel::HeaderClicked(float x)
@@ -624,6 +658,8 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
                 // An external library's panel has no selector.
             } else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
                 SetPinned(!m_pinned);
+            else if (p.y < kSelectorHeight && p.x >= GetDuplicateButtonRect().x)
+                CloneButtonChanged();
             else if (p.y < kSelectorHeight)
                 ChooseDocument();
         }
@@ -803,7 +839,8 @@ bool LibraryPanel::ObliterateWhenClosed()
 
 void LibraryPanel::DragSelectedItems(const MouseEvent& event)
 {
-    if (m_tree->GetEditRow())
+    // No drag starts while a drop is carried out.
+    if (m_tree->GetEditRow() || m_drop->IsDropping())
         return;
     TVectorOfLibraryItems items;
     m_tree->GetSelectedItems(items);
@@ -814,30 +851,31 @@ void LibraryPanel::DragItems(const TVectorOfLibraryItems& items, const MouseEven
 {
     if (!m_doc || items.empty())
         return;
+    CLibraryController* library = m_doc->GetLibraryController();
+    if (!library)
+        return;
+    // The dragged folders' contents go with them.
+    TVectorOfLibraryItems extended = items;
+    library->BuildInclusiveList(extended);
+    TVectorOfLibraryItems chosen = items;
+    CLibraryDragContainer container(m_doc, extended, chosen, false, CString(), CString());
+    // Drop targets of this process read the items from the container while
+    // the drag runs; afterwards (also when the loop throws) it is gone.
+    const LibraryDragContainerScope scope(&container);
     const char* bytes = nullptr;
     uint64_t count = 0;
-    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, items, false, bytes, count);
+    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, extended, false, bytes, count);
     const std::unique_ptr<const char[]> owned(bytes);
     if (!written || !bytes || count == 0)
         return;
-    std::vector<uint8_t> container(reinterpret_cast<const uint8_t*>(bytes),
-                                   reinterpret_cast<const uint8_t*>(bytes) + count);
+    std::vector<uint8_t> data(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + count);
     std::unique_ptr<nubraui::controls::OutgoingDrag> drag = nubraui::controls::OS_SendData(event);
     if (!drag)
         return;
-    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
-    // A library tree of this program takes the items themselves.
-    s_draggingDoc = m_doc;
-    s_draggingItems = items;
-    try {
-        drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
-    } catch (...) {
-        s_draggingDoc = nullptr;
-        s_draggingItems.clear();
-        throw;
-    }
-    s_draggingDoc = nullptr;
-    s_draggingItems.clear();
+    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), data);
+    if (nubraui::drawbot::BufferImageP image = LibraryDragImageOf(*m_tree, items.front()))
+        drag->SetDragImage(image, {static_cast<float>(image->Width()) * 0.5f, static_cast<float>(image->Height()) * 0.5f});
+    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy | nubraui::controls::kDropOperationMove);
 }
 
 CLibraryItem* LibraryPanel::ItemAt(PointF point) const
@@ -853,51 +891,114 @@ CLibraryItem* LibraryPanel::ItemAt(PointF point) const
     return nullptr;
 }
 
+namespace {
+
+// A drag's data as the tree's drop side reads it; the point is the panel's.
+class PanelDropData : public LibraryDropData {
+public:
+    PanelDropData(const nubraui::ui::UI_SubView::DropData& data, PointF point) : m_data(data), m_point(point) {}
+    bool HasType(const std::string& type) const override
+    {
+        if (type == kLibraryDropFilesType)
+            return !m_data.files.empty();
+        return m_data.data.count(nubraui::clipboard::MimeTypeOf(type)) != 0;
+    }
+    bool GetBytes(const std::string& type, std::vector<unsigned char>& bytes) const override
+    {
+        const auto found = m_data.data.find(nubraui::clipboard::MimeTypeOf(type));
+        if (found == m_data.data.end())
+            return false;
+        bytes.assign(found->second.begin(), found->second.end());
+        return true;
+    }
+    bool GetFiles(std::vector<std::u16string>& files, std::vector<std::u16string>& folders) const override
+    {
+        for (const std::u16string& path : m_data.files) {
+            std::error_code error;
+            (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
+                 ? folders
+                 : files)
+                .push_back(path);
+        }
+        return !m_data.files.empty();
+    }
+    PointF GetDragPoint() const override { return m_point; }
+
+private:
+    const nubraui::ui::UI_SubView::DropData& m_data;
+    PointF m_point;
+};
+
+} // namespace
+
+class LibraryPanel::DropHost : public LibraryTreeDropSupport::Host {
+public:
+    explicit DropHost(LibraryPanel& panel) : m_panel(panel) {}
+    CLibraryItem* DropRowItemAt(PointF point) override { return m_panel.ItemAt(point); }
+    RectF DropTreeRect() const override
+    {
+        const RectF all = m_panel.UI_GetLocalRectF();
+        const float top = m_panel.GetTreeTop();
+        return {0, top, all.width, std::max(0.0f, all.height - kButtonsHeight - top)};
+    }
+    void SetAutoScrollTimer(bool on) override
+    {
+        m_panel.UI_RemoveTimer(kDropScrollTimer);
+        if (on)
+            m_panel.UI_InstallTimer(LibraryTreeDropSupport::kAutoScrollInterval, kDropScrollTimer, true);
+    }
+    void OffsetDropScroll(float, float dy) override { m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy)); }
+    void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
+
+private:
+    LibraryPanel& m_panel;
+};
+
 bool LibraryPanel::UI_AcceptsDrop(const DropData& data)
 {
-    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
-    // Where the items go is known at the drop; an editable library takes
-    // them.
-    if (data.data.count(type))
-        return m_commands->EditableLibrary();
-    return m_controller->AllowDropFiles(data.files, {});
+    // Whether the drag can be taken anywhere in the tree; the point of a
+    // move or the drop decides where.
+    if (IsDisabled() || !m_commands->EditableLibrary() || !m_tree->IsEnabled())
+        return false;
+    const PanelDropData drop(data, {0, 0});
+    bool stage = false, library = false, files = false;
+    LibraryTreeDropSupport::GetDragType(&drop, stage, library, files);
+    if (library)
+        return GetDragContainer() != nullptr;
+    if (stage)
+        return m_controller->AllowDropStageItems();
+    std::vector<std::u16string> paths, folders;
+    return files && drop.GetFiles(paths, folders) && m_controller->AllowDropFiles(paths, folders);
+}
+
+bool LibraryPanel::UI_DoDragMove(PointF point, const DropData& data)
+{
+    // A greyed panel takes nothing.
+    if (IsDisabled()) {
+        m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
+        return false;
+    }
+    PanelDropData drop(data, point);
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kMove, &drop);
+    return drop.valid;
+}
+
+void LibraryPanel::UI_DoDragLeave()
+{
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
 }
 
 bool LibraryPanel::UI_DoDrop(PointF point, const DropData& data)
 {
-    if (!m_commands->EditableLibrary())
+    if (IsDisabled()) {
+        m_drop->OnDropSupport(LibraryTreeDropSupport::kLeave, nullptr);
         return false;
-    CLibraryItem* target = ItemAt(point);
-    // A row that is no folder stands for the folder holding it.
-    if (target && !target->CanBeParent() && m_doc)
-        target = m_doc->GetLibraryController()->FindByID(target->GetParentID());
-    const std::string type = nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType);
-    if (auto found = data.data.find(type); found != data.data.end()) {
-        if (s_draggingDoc == m_doc) {
-            if (!m_controller->AllowDrop(m_doc, target, m_doc, s_draggingItems))
-                return false;
-            m_controller->DropItems(m_doc, target, s_draggingItems);
-            return true;
-        }
-        // Another document's items are pasted into this library.
-        CSketchView* view = LibraryPanelController::StageViewFor(m_doc);
-        if (!view || !view->DoPaste(true, true, found->second))
-            return false;
+    }
+    PanelDropData drop(data, point);
+    m_drop->OnDropSupport(LibraryTreeDropSupport::kDrop, &drop);
+    if (drop.valid)
         Sync();
-        return true;
-    }
-    std::vector<std::u16string> files, directories;
-    for (const std::u16string& path : data.files) {
-        std::error_code error;
-        (std::filesystem::is_directory(std::filesystem::u8path(revozodod::utility::UTF16to8(path)), error)
-             ? directories
-             : files)
-            .push_back(path);
-    }
-    if (!m_controller->AllowDropFiles(files, directories))
-        return false;
-    m_controller->DropFiles(files, directories, target ? target->GetID() : kNoParentID);
-    return true;
+    return drop.valid;
 }
 
 void LibraryPanel::TreeChanged()
@@ -1156,14 +1257,20 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     // The document's title and the popup's arrow, then the pin.
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
-    drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, pinLeft - 28);
+    const float popupRight = m_external ? pinLeft : GetDuplicateButtonRect().x;
+    drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, popupRight - 28);
     // An external library's panel names its file; it has no selector.
     if (m_external) {
         drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
         drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
         return;
     }
-    const float ax = pinLeft - 14;
+    const float ax = popupRight - 14;
+    // Duplicate: two overlapping panes.
+    const float dx = GetDuplicateButtonRect().x + kSelectorHeight * 0.5f;
+    drawbot.StrokeRect({dx - 6.5f, 5.5f, dx + 2.5f, 13.5f}, text, 1);
+    drawbot.FillRect({dx - 2, 9, dx + 7, 19}, chrome);
+    drawbot.StrokeRect({dx - 2.5f, 9.5f, dx + 6.5f, 17.5f}, text, 1);
     for (int k = 0; k < 4; ++k)
         drawbot.StrokeLine(ax - 3.5f + k, 10.5f + k, ax + 3.5f - k, 10.5f + k, text, 1);
     // The pin: upright while pinned, leaning while not.
@@ -1233,9 +1340,60 @@ std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
     return m_tree->UI_GetToolTipAt({point.x, point.y - GetTreeTop() + m_scroll});
 }
 
+nubraui::ui::RectF LibraryPanel::GetDuplicateButtonRect() const
+{
+    return {UI_GetLocalRectF().width - 2 * kSelectorHeight, 0, kSelectorHeight, kSelectorHeight};
+}
+
+void LibraryPanel::CloneButtonChanged()
+{
+    const std::optional<pellowhost::ITabType> id = GetUnusedLibraryPanelID();
+    if (!id) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_LIBRARY_MAX=Unable to open a new Library Panel.  The limit "
+                                           "of^nten open Library Panels has been reached.",
+                                           0, false);
+        return;
+    }
+    pellowhost::PanelManager::Instance().ShowPanel(*id, pellowhost::PanelManager::kShow, false);
+}
+
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
+{
+    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id) {
+        const pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
+        if (!panel || panel->IsPanelClosed())
+            return id;
+    }
+    return std::nullopt;
+}
+
+bool LibraryItemCanBeEdited(CLibraryItem* item)
+{
+    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
+    return doc && !doc->IsOpenedAsLibrary() && LibraryPanelController::StageViewFor(doc);
+}
+
+bool EditLibraryItem(CLibraryItem* item)
+{
+    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
+    kestopro::App* app = kestopro::App::GetApp();
+    if (doc && app) {
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc) {
+                if (app->GetActiveDocument() != base)
+                    app->SetActiveWindow(base);
+                break;
+            }
+    }
+    return LibraryPanelModel::EditLibraryItem(item);
+}
+
 void RegisterLibraryPanel()
 {
-    pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
+    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id)
+        pellowhost::PanelFactory::RegisterPanelClass(id, &LibraryPanel::Make);
     RegisterExternalLibraryPanels();
     // The swap dialogs preview their items as this panel does, still.
     dialogs::SetItemPreviewDrawer(

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class LibraryItemPreview;
 class LibraryItemTree;
 class LibraryPanelController;
 class LibraryPanelTreeController;
+class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::uisupport::CommandHandler,
@@ -53,6 +55,8 @@ class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
 public:
     static constexpr pellowhost::ITabType kID = 256;
+    // Library panels are 256 to 265: ten at most.
+    static constexpr pellowhost::ITabType kLastID = 265;
     static constexpr float kSelectorHeight = 24;
     static constexpr float kDividerHeight = 6;
     static constexpr float kInfoHeight = 18;
@@ -61,6 +65,7 @@ public:
     static constexpr float kButtonsHeight = 24;
     static constexpr int kSyncTimer = 1;
     static constexpr int kPreviewTimer = 2;
+    static constexpr int kDropScrollTimer = 3;
     // The buttons under the tree, left to right.
     enum Button { kNewSymbolButton, kNewFolderButton, kPropertiesButton, kDeleteButton, kButtonCount };
     // Options menu commands.
@@ -117,6 +122,12 @@ public:
     // the tree.
     bool UI_AcceptsDrop(const DropData& data) override;
     bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
+    // A drag over the tree at a point: the folder it would go into is
+    // highlighted (the whole tree for the top level), and near the tree's
+    // edges the rows scroll.
+    bool UI_DoDragMove(nubraui::ui::PointF point, const DropData& data) override;
+    void UI_DoDragLeave() override;
+    LibraryTreeDropSupport* GetDropSupport() const { return m_drop.get(); }
     // The item of the row at a point of the panel, or null.
     CLibraryItem* ItemAt(nubraui::ui::PointF point) const;
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
@@ -181,6 +192,10 @@ public:
     nubraui::ui::RectF GetButtonRect(Button button) const;
     bool IsButtonEnabled(Button button) const;
     void PressButton(Button button);
+    // The selector's Duplicate button: one more Library panel, at its
+    // default place, or the limit message when ten are open.
+    nubraui::ui::RectF GetDuplicateButtonRect() const;
+    void CloneButtonChanged();
     // The preview pane's rectangle (left, top, right, bottom).
     nubraui::drawbot::RectT<float> GetPreviewRect() const;
     // How many times the system beep sounded.
@@ -193,6 +208,7 @@ private:
     class TreePeer;
     void LayoutTree();
     void DrawHeader(nubraui::drawbot::Drawbot& drawbot);
+    void DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot);
     void DrawEditor(nubraui::drawbot::Drawbot& drawbot);
     bool EditorKey(const nubraui::ui::KeyboardEvent& key);
     void HeaderClicked(float x);
@@ -214,14 +230,14 @@ private:
     std::unique_ptr<LibraryPanelController> m_commands;
     std::unique_ptr<LibraryItemPreview> m_preview;
     uint8_t m_eventModifiers = 0;
-    // The items a library tree of this program is dragging, while it does.
-    static inline CSketchDoc* s_draggingDoc = nullptr;
-    static inline TVectorOfLibraryItems s_draggingItems;
     bool m_external = false;
     bool m_focused = false;
     bool m_grayForView = false;
     int m_beeps = 0;
     std::unique_ptr<TreePeer> m_peer;
+    class DropHost;
+    std::unique_ptr<DropHost> m_dropHost;
+    std::unique_ptr<LibraryTreeDropSupport> m_drop;
     CSketchDoc* m_doc = nullptr;
     CSketchView* m_view = nullptr;
     float m_scroll = 0;
@@ -237,7 +253,16 @@ private:
     std::vector<TLibraryItemID> m_lastParents;
 };
 
-// Lets the panel factory build the Library panel for its id.
+// Lets the panel factory build the Library panels for their ids.
 void RegisterLibraryPanel();
+// The first Library panel id without an open panel; none when all ten are
+// open.
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID();
+// Whether an item can be edited: its document is a drawing open on a stage
+// (not opened as a library).
+bool LibraryItemCanBeEdited(CLibraryItem* item);
+// Brings the item's document to the front and edits the item: false when
+// it was a symbol, now edited on the stage.
+bool EditLibraryItem(CLibraryItem* item);
 
 } // namespace tarvel

@@ -7,6 +7,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "Library/panel/LibraryItemDrop.h"
 #include "Library/panel/LibraryItemPreview.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelController.h"
@@ -258,11 +259,10 @@ void LibraryPanelTreeController::DoubleClickHandler(CLibraryItem* item)
         m_panel.TreeChanged();
         return;
     }
-    CSketchDoc* doc = item->GetDocument();
     CLibraryItem* selected = commands->GetSingleSelectedItem();
-    if (!doc || doc->IsOpenedAsLibrary() || !LibraryPanelController::StageViewFor(doc) || !selected)
+    if (!LibraryItemCanBeEdited(item) || !selected)
         return;
-    if (LibraryPanelModel::EditLibraryItem(selected)) {
+    if (EditLibraryItem(selected)) {
         commands->SelectAndRevealItem(selected);
         commands->SetFocusToLibraryItemTree();
     }
@@ -331,16 +331,13 @@ void LibraryPanelTreeController::PopulateLibraryContextMenu(int kind, nubraui::u
         commands->HandleMenuCommands(static_cast<unsigned>(chosen));
 }
 
-bool LibraryPanelTreeController::AllowDrop(CSketchDoc* source, CLibraryItem* target, CSketchDoc* targetDoc,
+bool LibraryPanelTreeController::AllowDrop(CSketchDoc* targetDoc, CLibraryItem* target, CSketchDoc* source,
                                            const TVectorOfLibraryItems& items)
 {
     LibraryPanelController* commands = m_panel.GetCommands();
     if (!commands || !commands->EditableLibrary() || !targetDoc)
         return false;
-    // Items of this library go only into another folder of it.
-    if (source == targetDoc)
-        return !items.empty() && (!target || target->CanBeParent()) && !items.Contains(target);
-    return source != nullptr;
+    return tarvel::AllowDrop(targetDoc, target, source, &items);
 }
 
 void LibraryPanelTreeController::DropItems(CSketchDoc* doc, CLibraryItem* target, const TVectorOfLibraryItems& items)
@@ -348,7 +345,13 @@ void LibraryPanelTreeController::DropItems(CSketchDoc* doc, CLibraryItem* target
     if (!doc)
         return;
     const TLibraryItemID folder = target ? target->GetID() : kNoParentID;
-    const bool moved = LibraryPanelModel::MoveItemsToFolder(doc, items, folder);
+    // The drag brings the dragged folders' contents too: they stay in their
+    // folders, which move.
+    TVectorOfLibraryItems top;
+    for (CLibraryItem* item : items)
+        if (item && !items.ContainsItemWithID(item->GetParentID()))
+            top.push_back(item);
+    const bool moved = LibraryPanelModel::MoveItemsToFolder(doc, top, folder);
     if (moved && target && target->CanBeParent() && !target->IsExpanded()) {
         if (CLibraryController* library = doc->GetLibraryController())
             library->Select(TVectorOfLibraryItems(target));

@@ -42,17 +42,20 @@ public:
     void HandleEditUndo() override;
     void HandleEditRedo() override;
 
-    // Drops onto the tree: only an editable library takes them.
-    bool AllowDrop(CSketchDoc* source, CLibraryItem* target, CSketchDoc* targetDoc, const TVectorOfLibraryItems& items);
+    // Drops onto the tree: only an editable library takes them, by the
+    // rules of LibraryItemDrop.h.
+    bool AllowDrop(CSketchDoc* targetDoc, CLibraryItem* target, CSketchDoc* source,
+                   const TVectorOfLibraryItems& items) override;
     // Items of the tree's own document: moved into the target folder (the
     // top level without one) as one step; a closed folder then becomes the
     // selection, so that the user sees where they went.
-    void DropItems(CSketchDoc* doc, CLibraryItem* target, const TVectorOfLibraryItems& items);
-    bool AllowDropFiles(const std::vector<std::u16string>& files, const std::vector<std::u16string>& directories);
+    void DropItems(CSketchDoc* doc, CLibraryItem* target, const TVectorOfLibraryItems& items) override;
+    bool AllowDropFiles(const std::vector<std::u16string>& files,
+                        const std::vector<std::u16string>& directories) override;
     // Imports the files, in their order, into the folder; directories are
     // not imported.
     void DropFiles(const std::vector<std::u16string>& files, const std::vector<std::u16string>& directories,
-                   const TLibraryItemID& folder);
+                   const TLibraryItemID& folder) override;
 
     // Builds the menu of a kind, shows it at the point and runs the choice.
     void PopulateLibraryContextMenu(int kind, nubraui::ui::PointF point, nubraui::ui::UI_Node& node);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QImage>
+#include <QPixmap>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -55,7 +57,17 @@ public:
         m_data->setData(QString::fromStdString(mimeType),
                         QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     }
-    void SetDragImage(const drawbot::BufferImageP&, PointF) override {}
+    void SetDragImage(const drawbot::BufferImageP& image, PointF hotSpot) override
+    {
+        if (!image || image->Width() <= 0 || image->Height() <= 0 || !image->Data())
+            return;
+        // The image's pixels are premultiplied ARGB32 rows; the copy outlives
+        // the image.
+        const QImage pixels(image->Data(), image->Width(), image->Height(), image->RowBytes(),
+                            QImage::Format_ARGB32_Premultiplied);
+        m_pixmap = QPixmap::fromImage(pixels.copy());
+        m_hotSpot = QPoint(static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
+    }
     int DoDragAndDrop(int allowed) override
     {
         QObject* source = QApplication::widgetAt(QCursor::pos());
@@ -65,6 +77,10 @@ public:
             return kDropOperationNone;
         auto* drag = new QDrag(source);
         drag->setMimeData(m_data);
+        if (!m_pixmap.isNull()) {
+            drag->setPixmap(m_pixmap);
+            drag->setHotSpot(m_hotSpot);
+        }
         m_data = nullptr;   // the drag owns it now
         const Qt::DropAction done = drag->exec(QtActionsOf(allowed));
         return done == Qt::MoveAction ? kDropOperationMove : done == Qt::CopyAction ? kDropOperationCopy : 0;
@@ -72,6 +88,8 @@ public:
 
 private:
     QMimeData* m_data;
+    QPixmap m_pixmap;
+    QPoint m_hotSpot;
 };
 
 std::map<UI_View*, QPointer<QWidget>>& EditorWidgets()

@@ -421,6 +421,8 @@ UI_SubView::DropData DropDataOfEvent(const QDropEvent* event, bool over)
 
 void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 {
+    // A later move decides at its point; the enter only asks whether the
+    // data can be taken at all.
     if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, false)))
         event->acceptProposedAction();
     else
@@ -429,10 +431,17 @@ void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
 
 void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_content && m_content->UI_AcceptsDrop(DropDataOfEvent(event, true)))
+    if (m_content && m_content->UI_DoDragMove(ContentPoint(event->position()), DropDataOfEvent(event, true)))
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void QtScrollView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_content)
+        m_content->UI_DoDragLeave();
+    event->accept();
 }
 
 void QtScrollView::dropEvent(QDropEvent* event)

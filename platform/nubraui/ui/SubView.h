@@ -190,6 +190,12 @@ public:
     {
     }
 
+    // ----- A drag over the sub-view at a point (entering or moving), and
+    // the drag leaving it. By default the answer does not depend on the
+    // point.
+    virtual bool UI_DoDragMove(PointF, const DropData& data) { return UI_AcceptsDrop(data); }
+    virtual void UI_DoDragLeave() {}
+
 private:
     UI_SubView* m_parent = nullptr;
     SubViewPeer* m_peer = nullptr;

@@ -1,12 +1,22 @@
 // The Library panel's refresh at N items (1,000 to 32,000), a tenth of them
 // folders: with nothing changed, after a rename (the same items under the
 // same folders), after a move into another folder (the rows are rebuilt),
-// and per keystroke of a search.
+// and per keystroke of a search; and the bytes a drag of N symbols carries.
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/tests/LibraryTestSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "XKS/XKSClipboardUtilities.h"
 
 #include <string>
 #include <vector>
@@ -82,5 +92,49 @@ void BM_LibraryPanelSearchKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_LibraryPanelSearchKeystroke)->Apply(PanelBenchSizes)->Complexity();
 
-} // namespace
+// N movie clip symbols of one empty keyframe each, all dragged.
+class PanelBenchSymbols {
+public:
+    explicit PanelBenchSymbols(int64_t n)
+    {
+        for (int64_t i = 0; i < n; ++i) {
+            auto page = std::make_unique<CDocumentPage>(&doc);
+            page->SetSymbolNumber(doc.NextSymbolNumber()++);
+            page->SetSymbolType(CDocumentPage::kMovieClip);
+            page->SetContent(new CPicPage);
+            page->SetLabel(CString::FromUtf8("clip " + std::to_string(i)).GetString());
+            auto* layer = new CPicLayer;
+            page->GetContent()->AddChild(layer, CPicObj::kLast);
+            layer->SetName(u"Layer 1", false);
+            layer->Create()->SetDuration(1);
+            doc.GetLibraryController()->Add(page.get());
+            items.push_back(page.get());
+            pages.push_back(std::move(page));
+        }
+    }
+    ~PanelBenchSymbols()
+    {
+        doc.FreeTransactions(0);
+        for (auto& page : pages)
+            page->FreeContents();
+    }
+    CSketchDoc doc;
+    std::vector<std::unique_ptr<CDocumentPage>> pages;
+    TVectorOfLibraryItems items;
+};
 
+void BM_LibraryPanelDragWrite(benchmark::State& state)
+{
+    PanelBenchSymbols b(state.range(0));
+    for (auto _ : state) {
+        const char* bytes = nullptr;
+        uint64_t count = 0;
+        if (!XKSClipboardUtilities::CopyLibraryItemsToClipboard(&b.doc, b.items, false, bytes, count))
+            state.SkipWithError("nothing written");
+        delete[] bytes;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LibraryPanelDragWrite)->Apply(PanelBenchSizes)->Complexity()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -23,7 +25,9 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
+#include "Library/panel/LibraryItemDrop.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Utility/MasterHandlers.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/controls/MultiColumnTree.h"
 #include "Library/panel/LibraryPanel.h"
@@ -435,6 +439,228 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         EXPECT_EQ(entry.command, 0u);
 
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    h.Close();
+}
+
+// Answers every message box with OK and keeps its text.
+class LibraryScreenAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    LibraryScreenAlerts() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~LibraryScreenAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> shown;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(text);
+        return 1;
+    }
+
+private:
+    AlertHandler* m_previous = nullptr;
+};
+
+// What a scripted drag saw: the target's answers to each move, the drop's.
+struct LibraryScreenDragSeen {
+    std::vector<bool> moves;
+    bool dropped = false;
+    bool containerDuringDrag = false;
+    int imageWidth = 0;
+};
+
+// A drag loop that moves over a panel at each point, then drops at the
+// last.
+class LibraryScreenDragOver : public nubraui::controls::OutgoingDrag {
+public:
+    LibraryScreenDragOver(tarvel::LibraryPanel* target, std::vector<nubraui::ui::PointF> points,
+                          LibraryScreenDragSeen& seen)
+        : m_target(target), m_points(std::move(points)), m_seen(seen)
+    {
+    }
+    void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
+    void SetDragImage(const nubraui::drawbot::BufferImageP& image, nubraui::ui::PointF) override
+    {
+        m_seen.imageWidth = image ? image->Width() : 0;
+    }
+    int DoDragAndDrop(int allowed) override
+    {
+        m_seen.containerDuringDrag = tarvel::GetDragContainer() != nullptr;
+        for (const nubraui::ui::PointF& point : m_points)
+            m_seen.moves.push_back(m_target->UI_DoDragMove(point, m_data));
+        m_seen.dropped = m_target->UI_DoDrop(m_points.back(), m_data);
+        return m_seen.dropped ? allowed : nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    tarvel::LibraryPanel* m_target;
+    std::vector<nubraui::ui::PointF> m_points;
+    LibraryScreenDragSeen& m_seen;
+    nubraui::ui::UI_SubView::DropData m_data;
+};
+
+TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
+{
+    qputenv("QT_SCALE_FACTOR", GetParam());
+    kestotest::MainWindowHarness h("kesto_LibraryPanel_screen_tests", [] { tarvel::RegisterLibraryPanel(); });
+    kestopro::App* app = &h.app;
+    h.Show(QSize(1400, 900));
+    CSketchDoc* docs[2] = {};
+    int opened = 0;
+    for (const char* example : {"Tween", "Bitmap"}) {
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks");
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        h.Settle();
+        ASSERT_TRUE(app->GetActiveSketchView());
+        docs[opened++] = app->GetActiveSketchView()->GetDocument();
+    }
+    CSketchDoc* tween = docs[0];
+    CSketchDoc* bitmap = docs[1];
+    auto& manager = pellowhost::PanelManager::Instance();
+    if (!manager.GetPanel(tarvel::LibraryPanel::kID))
+        manager.ShowPanel(tarvel::LibraryPanel::kID, pellowhost::PanelManager::kShow, false);
+    h.Settle();
+    auto* first = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID).get());
+    ASSERT_TRUE(first);
+    first->ShowDocument(tween);
+    first->SetPinned(true);
+
+    // The selector's Duplicate button opens panel 257.
+    const nubraui::ui::RectF button = first->GetDuplicateButtonRect();
+    const nubraui::ui::PointF click{button.x + button.width * 0.5f, button.y + button.height * 0.5f};
+    first->UI_DoMouseEvent(first, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, click, 0));
+    first->UI_DoMouseEvent(first, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, click, 0));
+    h.Settle();
+    auto* second = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID + 1).get());
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(first->IsPinned() && first->GetDocument() != tween);
+    second->ShowDocument(bitmap);
+    second->Sync();
+    first->Sync();
+    h.Settle();
+    for (tarvel::LibraryPanel* panel : {first, second})
+        if (QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget()))
+            view->grab().save(QString::fromStdString(
+                (fs::path(KESTO_TEST_OUTPUT_DIR) /
+                 ("library-panel" + std::to_string(panel->GetID()) + "@" + GetParam() + ".png"))
+                    .string()));
+
+    // "Bitmap 1" dragged from the second panel over the first, pinned on
+    // Tween, and dropped there: copied into Tween's library as one step.
+    CLibraryItem* picture = LibraryScreenItemNamed(bitmap, "Bitmap 1");
+    ASSERT_TRUE(picture);
+    ASSERT_FALSE(LibraryScreenItemNamed(tween, "Bitmap 1"));
+    second->GetTree()->SelectAndRevealItem(picture);
+    const auto* row = second->GetTree()->GetTreeRow(picture);
+    ASSERT_TRUE(row);
+    const auto cell = row->GetCellRect(0);
+    const nubraui::ui::PointF at{cell.x + 40,
+                                 second->GetTreeTop() + cell.y + cell.height * 0.5f - second->GetScroll()};
+    const float middle = first->GetTreeTop() + 60;
+    LibraryScreenDragSeen seen;
+    int drags = 0;
+    auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+        ++drags;
+        return std::make_unique<LibraryScreenDragOver>(
+            first, std::vector<nubraui::ui::PointF>{{60, middle}, {60, middle + 4}}, seen);
+    });
+    CUndoTransaction* before = tween->GetCurrentUndo();
+    second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
+    second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
+    second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
+    nubraui::controls::SetDragFactory(previous);
+    ASSERT_EQ(drags, 1);
+    EXPECT_TRUE(seen.containerDuringDrag);
+    EXPECT_GE(seen.imageWidth, 12 * std::atoi(GetParam())) << "the item's icon, at the scale, is the drag image";
+    EXPECT_EQ(seen.moves, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(seen.dropped);
+    EXPECT_FALSE(tarvel::GetDragContainer());
+    CLibraryItem* copy = LibraryScreenItemNamed(tween, "Bitmap 1");
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(LibraryScreenItemNamed(bitmap, "Bitmap 1")) << "a copy, not a move";
+    ASSERT_TRUE(tween->GetCurrentUndo());
+    EXPECT_EQ(tween->GetCurrentUndo()->m_older, before);
+    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 205);
+    first->Sync();
+    EXPECT_TRUE(first->GetTree()->GetTreeRow(copy));
+
+    // Editing an item of a document in the background brings it to the
+    // front; a symbol is then edited on the stage.
+    CLibraryItem* ball = LibraryScreenItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_FALSE(tarvel::LibraryItemCanBeEdited(nullptr));
+    EXPECT_TRUE(tarvel::LibraryItemCanBeEdited(ball));
+    ASSERT_NE(app->GetActiveSketchView()->GetDocument(), tween);
+    EXPECT_FALSE(tarvel::EditLibraryItem(ball));
+    h.Settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    EXPECT_EQ(app->GetActiveSketchView()->GetDocument(), tween);
+
+    // Dragging over the first panel's rows near their top edge scrolls them
+    // every 0.05 seconds; the middle does not; leaving ends it.
+    for (int i = 0; i < 60; ++i)
+        tarvel::LibraryPanelModel::MakeNewFolder(tween, kNoParentID);
+    first->Sync();
+    first->SetScroll(200);
+    ASSERT_EQ(first->GetScroll(), 200);
+    nubraui::ui::UI_SubView::DropData files;
+    files.files = {u"/nonexistent/picture.png"};
+    EXPECT_TRUE(first->UI_DoDragMove({60, first->GetTreeTop() + 10}, files));
+    EXPECT_DOUBLE_EQ(first->UI_GetTimerInterval(tarvel::LibraryPanel::kDropScrollTimer), 0.05);
+    first->UI_FireTimer(tarvel::LibraryPanel::kDropScrollTimer);
+    EXPECT_EQ(first->GetScroll(), 190);
+    first->UI_DoDragMove({60, first->GetTreeTop() + 19}, files);
+    first->UI_FireTimer(tarvel::LibraryPanel::kDropScrollTimer);
+    EXPECT_EQ(first->GetScroll(), 185);
+    const float treeMiddle =
+        (first->GetTreeTop() + first->UI_GetLocalRectF().height - tarvel::LibraryPanel::kButtonsHeight) * 0.5f;
+    ASSERT_GT(treeMiddle, first->GetTreeTop() + 40);
+    first->UI_DoDragMove({60, treeMiddle}, files);
+    first->UI_FireTimer(tarvel::LibraryPanel::kDropScrollTimer);
+    EXPECT_EQ(first->GetScroll(), 185);
+    // The folder under the pointer is the drop's target, outlined.
+    CLibraryItem* under = first->ItemAt({60, treeMiddle});
+    ASSERT_TRUE(under && under->CanBeParent());
+    EXPECT_EQ(first->GetDropSupport()->GetDropTarget(), under);
+    h.Settle();
+    if (QWidget* view = h.panels->GetPresenter().ViewOf(first->GetHostWidget()))
+        view->grab().save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-dragover@" + std::string(GetParam()) + ".png")).string()));
+    first->UI_DoDragLeave();
+    EXPECT_LT(first->UI_GetTimerInterval(tarvel::LibraryPanel::kDropScrollTimer), 0);
+    EXPECT_FALSE(first->GetDropSupport()->GetDropTarget());
+    // A greyed panel (a script's view is active) takes no drop.
+    first->SetDisabled(true);
+    EXPECT_FALSE(first->UI_AcceptsDrop(files));
+    EXPECT_FALSE(first->UI_DoDragMove({60, treeMiddle}, files));
+    EXPECT_FALSE(first->UI_DoDrop({60, treeMiddle}, files));
+    first->SetDisabled(false);
+
+    // Up to ten panels; 264 closed again is the one Duplicate opens; with
+    // all ten open the limit message shows and nothing opens.
+    LibraryScreenAlerts alerts;
+    for (int i = 0; i < 8; ++i)
+        first->CloneButtonChanged();
+    h.Settle();
+    for (pellowhost::ITabType id = tarvel::LibraryPanel::kID; id <= tarvel::LibraryPanel::kLastID; ++id)
+        EXPECT_TRUE(dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(id).get())) << id;
+    EXPECT_FALSE(tarvel::GetUnusedLibraryPanelID());
+    manager.ClosePanel(manager.GetPanel(264).get());
+    h.Settle();
+    EXPECT_EQ(tarvel::GetUnusedLibraryPanelID(), std::optional<pellowhost::ITabType>(264));
+    first->CloneButtonChanged();
+    h.Settle();
+    ASSERT_TRUE(manager.GetPanel(264));
+    EXPECT_FALSE(manager.GetPanel(264)->IsPanelClosed());
+    EXPECT_TRUE(alerts.shown.empty());
+    first->CloneButtonChanged();
+    h.Settle();
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(CString(alerts.shown[0].c_str()).ToUtf8().find("The limit of"), std::string::npos);
+    EXPECT_FALSE(manager.GetPanel(1024));
+
+    app->CloseAllOpenDocuments(false);
+    h.Settle();
     h.Close();
 }
 

@@ -621,5 +621,36 @@ TEST(ClipboardPaste, AKeyframesSoundFollowsThePastedLayerWithItsSettings)
     SetSymbolDuplicator(nullptr);
 }
 
+TEST(ClipboardPaste, ASymbolsOwnBitmapCopiedAfterItPlacesNoSecondObject)
+{
+    // The star's keyframe shows the photo.
+    Source source;
+    auto* inside = new CPicBitmap;
+    inside->SetBits(source.photo);
+    source.star->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->AddChild(inside, CPicObj::kLast);
+    struct Case {
+        const char* what;
+        bool symbolFirst;
+        int placed;
+    };
+    for (const Case& c : {Case{"the symbol, then its bitmap", true, 1}, Case{"the bitmap, then the symbol", false, 2}}) {
+        SCOPED_TRACE(c.what);
+        TVectorOfLibraryItems items;
+        items.push_back(c.symbolFirst ? static_cast<CLibraryItem*>(source.star) : source.photo);
+        items.push_back(c.symbolFirst ? static_cast<CLibraryItem*>(source.photo) : source.star);
+        Bytes bytes;
+        ASSERT_TRUE(
+            XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source.doc, items, false, bytes.data, bytes.length));
+        TestDoc target;
+        CPicFrame* frame = EmptyScene(target);
+        ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
+        int placed = 0;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            ++placed;
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc)) << "both items arrive either way";
+    }
+}
+
 }  // namespace
 }  // namespace xksbind
