@@ -609,6 +609,12 @@ public:
     CFontElem* GetFirstFont() const { return m_firstFont; }
     void SetFirstFont(CFontElem* item) { m_firstFont = item; }
     uint16_t TakeNextFontNumber() { return m_nextFontNumber++; }
+    // Reading: the next font id passes every id read.
+    void RaiseNextFontNumberPast(uint16_t id)
+    {
+        if (id >= m_nextFontNumber)
+            m_nextFontNumber = static_cast<uint16_t>(id + 1);
+    }
     uint16_t GetNextFontNumber() const { return m_nextFontNumber; }
     // Fonts: text styles set the missing-fonts flag when they meet a font
     // that is not installed (the document then offers the font mapping).
@@ -893,6 +899,7 @@ public:
     void SetXKSExportProperties(wadr::IXKSHandler* writer, bool inMemory);
     bool WriteXKSDocumentAttributes(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
     bool WriteXKSLibraryFolders(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSLibraryFonts(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
     bool WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
     bool WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
     bool WriteXKSDocumentPages(wadr::CXKSFile* file, wadr::IXKSHandler* writer);

@@ -26,6 +26,7 @@
 #include "Library/LinkageProps.h"
 #include "MFCInfrastructure/OleStreamFile.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/MediaElem.h"
@@ -474,16 +475,28 @@ void CSketchDoc::WriteMediaList(CArchive& ar, CMediaElem* first)
 
 void CSketchDoc::WriteFonts(CArchive& ar)
 {
-    // Documents hold no font items yet: the list is always empty.
-    ar << uint32_t{0} << uint32_t{0};
+    std::vector<CFontElem*> fonts;
+    for (CFontElem* item = m_firstFont; item; item = item->GetNextFont())
+        if (item->GetParentID() != kTrashFolderID)
+            fonts.push_back(item);
+    ar << uint32_t{0} << static_cast<uint32_t>(fonts.size());
+    for (CFontElem* item : fonts)
+        item->Serialize(ar);
 }
 
 void CSketchDoc::ReadFonts(CArchive& ar)
 {
     uint32_t reserved = 0, count = 0;
     ar >> reserved >> count;
-    if (count != 0)
-        AfxThrowNotSupportedException();
+    for (uint32_t i = 0; i < count; ++i) {
+        // Each item joins the font list before it reads, so a damaged
+        // record leaves nothing behind that the document does not own.
+        auto* item = new CFontElem;
+        item->Create(this, true);
+        item->Serialize(ar);
+        if (CLibraryController* controller = GetLibraryController())
+            controller->Add(item);
+    }
 }
 
 // ---------------------------------------------------------------------------

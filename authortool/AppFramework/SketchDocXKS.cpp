@@ -29,6 +29,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryXKS.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "Preferences/KSPreferences.h"
@@ -363,6 +364,8 @@ bool CSketchDoc::WriteXKS(const char16_t* pathArg)
         if (!WriteXKSLibraryFolders(save.file, save.writer))
             Fail();
         CheckFailStage(XKSStage::kFolders);
+        if (!WriteXKSLibraryFonts(save.file, save.writer))
+            Fail();
         if (!WriteXKSLibraryMedia(save.file, save.writer))
             Fail();
         CheckFailStage(XKSStage::kMedia);
@@ -634,6 +637,22 @@ bool CSketchDoc::WriteXKSLibraryFolders(wadr::CXKSFile* file, wadr::IXKSHandler*
         if (auto* folder = dynamic_cast<CLibraryFolder*>(item))
             list.push_back(folder);
     return sketchdocxks::WriteFolders(this, file, writer, list);
+}
+
+bool CSketchDoc::WriteXKSLibraryFonts(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
+{
+    std::vector<CFontElem*> fonts;
+    for (CFontElem* item = m_firstFont; item; item = item->GetNextFont())
+        if (!item->IsDeleted() && !IsInTrash(item))
+            fonts.push_back(item);
+    if (fonts.empty())
+        return true;
+    CheckRecord(writer->startProperty(static_cast<wadr::CXKSPropertyType>(17)));
+    for (CFontElem* item : fonts)
+        if (!item->WriteXKS(writer, file))
+            return false;
+    CheckRecord(writer->endProperty(static_cast<wadr::CXKSPropertyType>(17)));
+    return true;
 }
 
 bool CSketchDoc::WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer)

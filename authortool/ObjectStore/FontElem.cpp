@@ -1,11 +1,20 @@
 #include "ObjectStore/FontElem.h"
 
+#include <algorithm>
+#include <string>
+
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryXKS.h"
 #include "ObjectStore/EmbedRangeList.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicObj.h"
 #include "Utility/Localizer.h"
+#include "XKS/XKSHandler.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
 
 namespace {
 
@@ -295,4 +304,120 @@ void CFontElem::SanitizeItemName(CString& name) {
 
 void CFontElem::GetKindForLibrary(CString& kind, bool untranslated) {
     kind = untranslated ? CString(u"Font") : CString(LoadLocalizedText("$$$/ID_FONTSTRING=Font"));
+}
+
+// ---------------------------------------------------------------------------
+// The binary record
+
+void CFontElem::Serialize(CArchive& ar) {
+    using ksaschemas::kFontElem;
+    using ksaschemas::kFontElemUnicode;
+    if (ar.IsStoring()) {
+        const uint8_t schema = CKsaVersion::SchemaForStore(kFontElem, ar);
+        ar << schema;
+        CKsaVersion::SerializeCString(ar, schema, m_name, kFontElem, kFontElemUnicode);
+        ar << m_fontId << static_cast<uint32_t>(m_modTime.GetTime());
+        m_style.Serialize(ar);
+        CLibraryItem::Serialize(ar);
+        if (schema >= 3)
+            ar << uint32_t{0};
+        return;
+    }
+    m_valid = false;
+    uint8_t schema = 0;
+    ar >> schema;
+    CString name;
+    CKsaVersion::SerializeCString(ar, schema, name, kFontElem, kFontElemUnicode);
+    m_name = name;
+    ar >> m_fontId;
+    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    if (doc)
+        doc->RaiseNextFontNumberPast(m_fontId);
+    uint32_t time = 0;
+    ar >> time;
+    m_modTime = CTime(static_cast<int64_t>(time));
+    m_style.Serialize(ar);
+    SetSketchDoc(doc);
+    CLibraryItem::Serialize(ar);
+    if (m_linkage.IsExportedForAS())
+        m_embedRanges = u"9999";
+    if (schema >= 3)
+        ar >> m_flags;
+    m_valid = true;
+}
+
+// ---------------------------------------------------------------------------
+// The document folder form
+
+bool CFontElem::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* /*file*/) {
+    try {
+        CString path;
+        if (!GetLibraryPath(path))
+            return false;
+        const std::string pathText = path.ToUtf8();
+        wadr::CXKSDOMItem record;
+        libxks::ItemTexts texts{record};
+        record.m_path = pathText.c_str();
+        SetLinkageForXKSItem(record);
+        SetLibraryItemIdForXKSItem(record);
+        const std::string font = m_style.GetFontName().ToUtf8();
+        const std::string characters = m_includedChars.ToUtf8();
+        const std::string ranges = m_embedRanges.ToUtf8();
+        // A font that is not installed keeps the faces asked for, as in the
+        // binary text style record.
+        const bool installed = m_style.fontKey != 0;
+        const bool bold = (installed ? m_style.bold : m_style.requestedBold) != 0;
+        const bool italic = (installed ? m_style.italic : m_style.requestedItalic) != 0;
+        CPicObj::CheckXKSResult(handler->startDOMFontItem(
+            record, font.c_str(), m_fontId, bold, italic, m_style.aliasText != 0,
+            wadr::CKSReal(m_style.size / 20.0), static_cast<unsigned>(m_modTime.GetTime()),
+            (m_flags & kIncludeVariants) != 0, (m_flags & kDefineFont4) != 0, characters.c_str(), ranges.c_str(),
+            m_style.bitmapSize));
+        if (CPersistentData* data = GetPersistentData(); data && !data->WriteXKS(handler))
+            return false;
+        CPicObj::CheckXKSResult(handler->endDOMFontItem());
+    } catch (xqelt::QELTError*) {
+        return false;
+    }
+    return true;
+}
+
+bool CFontElem::ReadXKS(const wadr::CXKSDOMItem& item, const char* font, bool bold, bool italic, bool smallText,
+                        const wadr::CKSReal& size, unsigned fontId, unsigned modTime, bool includeVariants,
+                        bool newFormat, const char* characters, const char* ranges, int smallTextSize) {
+    m_valid = false;
+    GetLinkageForXKSItem(item);
+    GetLibraryItemIdForXKSItem(item);
+    CTextStyle style = m_style;
+    style.document = GetDocument();
+    style.StyleSetFont(CString::FromUtf8(font ? font : ""));
+    style.bold = bold;
+    style.italic = italic;
+    // The faces asked for, which a font that is not installed keeps in
+    // the binary record.
+    style.requestedBold = bold;
+    style.requestedItalic = italic;
+    style.aliasText = smallText;
+    // Whole twips; sizes a style cannot hold are clamped.
+    const double twips = std::clamp(size.toDouble() * 20.0, 0.0, 65535.0);
+    style.size = static_cast<uint16_t>(twips);
+    style.bitmapSize = static_cast<int16_t>(std::clamp(smallTextSize, -1, 32767));
+    m_style = style;
+    m_modTime = CTime(static_cast<int64_t>(modTime));
+    CSketchDoc* doc = GetDocument();
+    if (m_style.fontKey == 0 && doc) {
+        doc->SetHasMissingFonts(true);
+        if (CFontMap* map = CFontMap::GetInstance())
+            map->MarkMissingFont(m_style.missingFontName);
+    }
+    m_fontId = static_cast<uint16_t>(fontId);
+    if (doc)
+        doc->RaiseNextFontNumberPast(m_fontId);
+    m_flags = (newFormat ? kDefineFont4 : 0u) | (includeVariants ? kIncludeVariants : 0u);
+    if (ranges)
+        m_embedRanges = CString::FromUtf8(ranges);
+    if (characters)
+        m_includedChars = CString::FromUtf8(characters);
+    m_valid = true;
+    return true;
 }

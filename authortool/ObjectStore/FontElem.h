@@ -10,11 +10,26 @@
 #include "History/Undo.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
+#include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/TextStyle.h"
 #include "mivrel/String.h"
 #include "mivrel/Time.h"
 
+class CArchive;
 class CSketchDoc;
+namespace wadr {
+class CKSReal;
+class CXKSDOMItem;
+class CXKSFile;
+class IXKSHandler;
+}  // namespace wadr
+
+// The record schemas of a font item by document version; names are UTF-16
+// from schema 2, the flags word exists from schema 3.
+namespace ksaschemas {
+inline constexpr KsaSchemaVersion kFontElem[] = {{1, 6}, {2, 7}, {3, 10}};
+inline constexpr uint8_t kFontElemUnicode = 2;
+}  // namespace ksaschemas
 
 class CFontElem : public CKestoObject, public CLibraryItem
 {
@@ -109,6 +124,21 @@ public:
     // Bit 2 (4) of the flags reports the item changed to the library.
     void Update(int flags);
     void BroadcastUsageChange();
+
+    // ----- Document forms -----------------------------------------------
+    // The binary record: schema, name, font id, modification time, text
+    // style, library item record and (schema 3) the flags. Reading binds the
+    // item to the archive's document and raises its next font id past the
+    // item's; a schema above 3 raises the archive exception of cause 3.
+    void Serialize(CArchive& ar) override;
+    // One "DOMFontItem" element and the item's persistent data; false when
+    // a writer error ended the writing.
+    bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
+    // Fills an item just made for a "DOMFontItem" element; `characters` and
+    // `ranges` may be null. Returns true.
+    bool ReadXKS(const wadr::CXKSDOMItem& item, const char* font, bool bold, bool italic, bool smallText,
+                 const wadr::CKSReal& size, unsigned fontId, unsigned modTime, bool includeVariants,
+                 bool newFormat, const char* characters, const char* ranges, int smallTextSize);
 
     // ----- Library item -----------------------------------------------
     bool GetSerializeWarning(int version, CStringArray& warnings) override { return false; }

@@ -242,10 +242,6 @@ public:
       "rich text", true)
 
 #define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
-    X(DOMFontItem,                                                                                                   \
-      (const wadr::CXKSDOMItem&, CStr, unsigned, bool, bool, bool, const wadr::CKSReal&, unsigned, bool, bool, CStr, \
-       CStr, int),                                                                                                   \
-      "fonts")                                                                                                       \
     X(DOMCompiledClipItem,                                                                                           \
       (const wadr::CXKSDOMMediaItem&, const wadr::CXKItemPropsAtts&, int, int, CStr, CStr, int, int, int, int, bool, \
        CStr),                                                                                                        \
@@ -337,6 +333,9 @@ public:
                                    wadr::CXKDOMSoundItemCompressionFormat,
                                    wadr::CXKDOMSoundItemOrigCompressionFormat) override;
     QELTErrorPtr endDOMSoundItem() override;
+    QELTErrorPtr startDOMFontItem(const wadr::CXKSDOMItem&, CStr, unsigned, bool, bool, bool, const wadr::CKSReal&,
+                                  unsigned, bool, bool, CStr, CStr, int) override;
+    QELTErrorPtr endDOMFontItem() override;
     QELTErrorPtr startDOMVideoItem(const wadr::CXKSDOMMediaItem&, CStr, CStr, wadr::CXKDOMVideoItemVideoType,
                                    const wadr::CKSReal&, const wadr::CKSReal&, int, const wadr::CKSReal&, int, int,
                                    const wadr::CKSReal&, bool, bool, CStr, CStr) override;

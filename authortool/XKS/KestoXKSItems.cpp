@@ -10,6 +10,7 @@
 #include "Library/LibraryFolder.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -488,6 +489,52 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFolderItem(const wadr::CXKSDOMItem&
     if (!static_cast<CLibraryFolder*>(folder)->ReadXKS(item, expanded))
         return Warning();
     m_LibraryItemMap[path] = folder;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Font items
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMFontItem(const wadr::CXKSDOMItem& item, CStr font, unsigned fontId,
+                                                      bool bold, bool italic, bool smallText,
+                                                      const wadr::CKSReal& size, unsigned modTime,
+                                                      bool includeVariants, bool newFormat, CStr characters,
+                                                      CStr ranges, int smallTextSize)
+{
+    const CString path = Utf8(item.m_path);
+    const int slash = path.ReverseFind(u'/');
+    const CString name = slash < 0 ? path : path.Mid(slash + 1);
+    if (!m_pSketchDoc || name.IsEmpty()) {
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return m_pSketchDoc ? Warning() : nullptr;
+    }
+    auto* fontItem = new CFontElem;
+    fontItem->Create(m_pSketchDoc, true);
+    fontItem->ReadXKS(item, font, bold, italic, smallText, size, fontId, modTime, includeVariants, newFormat,
+                      characters, ranges, smallTextSize);
+    TLibraryItemID parent = kNoParentID;
+    if (slash > 0) {
+        const CString folderPath = path.Left(slash);
+        AddFolderHierarchyToPathList(folderPath);
+        CLibraryItem* folder = GetLibraryItemWithPath(folderPath);
+        parent = folder && folder->IsLibraryFolder() ? folder->GetID() : kNoParentID;
+    }
+    fontItem->SetParentIDDirect(parent);
+    // Naming gives an item a new identifier; a read item keeps its own.
+    const TLibraryItemID id = fontItem->GetID();
+    fontItem->SetLabel(name, false);
+    fontItem->SetID(id);
+    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+        controller->Add(fontItem);
+    m_LibraryItemMap[path] = fontItem;
+    m_dataOwnerStack.push_back(fontItem);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMFontItem()
+{
+    if (!m_dataOwnerStack.empty())
+        m_dataOwnerStack.pop_back();
     return nullptr;
 }
 

@@ -148,7 +148,7 @@
     E(38, endDOMFolderItem, End, 0, WADREL_NONE)                                                                \
     E(39, startDOMFontItem, Start, 1,                                                                           \
       WADREL_ITEM WT(font) WU(id) WB(bold) WB(italic) WB(fontFlag1) WR(size) WU(sourceLastImported)             \
-      WB(fontFlag2) WB(fontFlag3) WT(embedRanges) WT(fontText))                                                 \
+      WB(fontFlag2) WB(fontFlag3) WT(fontText) WT(embedRanges))                                                 \
     E(40, endDOMFontItem, End, 0, WADREL_NONE)                                                                  \
     E(41, startDOMSoundItem, Start, 0,                                                                          \
       WADREL_MEDIA_ITEM WT(sourcePath) WT(dataHref) WT(soundText) WI(format) WI(soundValue1) WI(soundValue2)    \
@@ -350,7 +350,7 @@
       WT(href) WID(WI, itemType, 2) WID(WB, loadImmediate, 1) WT(itemID) WU(lastModified))                      \
     E(197, startDOMFontItem_A, Start, 0,                                                                        \
       WADREL_ITEM WT(font) WU(id) WB(bold) WB(italic) WB(fontFlag1) WR(size) WU(sourceLastImported)             \
-      WB(fontFlag2) WB(fontFlag3) WT(embedRanges) WT(fontText) WID(WI, fontValue, -1))                          \
+      WB(fontFlag2) WB(fontFlag3) WT(fontText) WT(embedRanges) WID(WI, fontValue, -1))                          \
     E(198, startDOMInputText_A, Start, 0,                                                                       \
       WADREL_TEXT_HEAD WU(maxChars) WB(renderAsHTML) WB(border) WADREL_EDITABLE_TEXT_TAIL WB(textFlag))         \
     E(199, startDOMDynamicText_A, Start, 0,                                                                     \

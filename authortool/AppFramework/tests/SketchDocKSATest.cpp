@@ -22,6 +22,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
@@ -874,5 +875,129 @@ TEST(SketchDocKSA, AllPagesStayLoadedWhileTheGuardLives)
         StTempLoadAllPages again(&damaged);
         EXPECT_FALSE(StTempLoadAllPages::s_AllLoaded);
         EXPECT_EQ(damaged.GetFirstSymbol()->GetRefCount(), 0);
+    }
+}
+
+// Font items saved in each form and opened again keep their settings. The
+// binary record has no room for the embedding ranges and characters, and
+// writes its flags word as 0; the text style record before version 10 gives
+// a font that is not installed an installed substitute.
+TEST(SketchDocKSA, FontItemsKeepTheirSettingsInEveryForm)
+{
+    struct Case
+    {
+        const char* name;
+        int target;  // 0: the current folder or package form
+        bool folder;
+        bool keepsEmbedding;  // the flags, ranges and characters
+        bool keepsMissingFont;
+    };
+    const Case cases[] = {
+        {"fonts9.ksa", 9, false, false, false},
+        {"fonts10.ksa", 10, false, false, true},
+        {"fonts.xks", 0, false, true, true},
+        {"fonts/fonts.xks", 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = KsaScratch(std::string("fontitems-") + std::to_string(&c - cases));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const std::string path = root + "/" + c.name;
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        auto* item = new CFontElem;
+        item->Create(doc.get(), true);
+        item->SetLabel(u"Body Font", false);
+        CTextStyle style = *item->GetTextStyle();
+        style.StyleSetFont(u"NoSuchFontAnywhere");
+        style.SetBoldItalic(u"NoSuchFontAnywhere", true, false, true);
+        style.size = 250;  // 12.5 points
+        item->SetTextStyle(style);
+        item->SetFontID(7);
+        item->SetEmbedRanges(u"1|2|4|3");
+        item->SetIncludedCharacters(u"abc\u00e9");
+        item->SetIncludeVariants(true);
+        const TLibraryItemID id = item->GetID();
+
+        if (c.target) {
+            ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
+        } else {
+            doc->SetOpenedAsXKSFolder(c.folder);
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+        }
+        if (c.folder) {
+            const std::string xml = KsaFileBytes(root + "/fonts/DOMDocument.xml");
+            EXPECT_NE(xml.find("<DOMFontItem "), std::string::npos);
+            EXPECT_NE(xml.find("embedRanges=\"1|2|4|3\""), std::string::npos);
+            if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+                EXPECT_EQ(std::system(("xmllint --noout '" + root + "/fonts/DOMDocument.xml'").c_str()), 0);
+            }
+        }
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        const CFontElem* read = opened.GetFirstFont();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetNextFont(), nullptr);
+        EXPECT_EQ(read->GetName(), CString(u"Body Font"));
+        const CTextStyle* back = read->GetTextStyle();
+        if (c.keepsMissingFont) {
+            EXPECT_EQ(back->fontKey, 0u);
+            EXPECT_EQ(back->missingFontName.ToUtf8(), "NoSuchFontAnywhere");
+            // The faces asked for of a font that is not installed.
+            EXPECT_TRUE(back->bold || back->requestedBold);
+            EXPECT_FALSE(back->italic || back->requestedItalic);
+        }
+        EXPECT_EQ(read->GetTextStyle()->size, 250);
+        EXPECT_EQ(read->GetFontID(), 7);
+        EXPECT_GT(opened.GetNextFontNumber(), 7);
+        EXPECT_EQ(read->GetID(), id);
+        EXPECT_EQ(read->GetEmbedRanges(), CString(c.keepsEmbedding ? u"1|2|4|3" : u""));
+        EXPECT_EQ(read->GetIncludedCharacters(), CString(c.keepsEmbedding ? u"abc\u00e9" : u""));
+        EXPECT_EQ(read->GetFlags(), c.keepsEmbedding ? uint32_t(CFontElem::kIncludeVariants) : 0u);
+        EXPECT_TRUE(read->IsValid());
+        EXPECT_EQ(CFontElem::FindFontElem(&opened, u"Body Font*"), read);
+    }
+}
+
+// A font record of a schema this program does not know fails the open with
+// a message and no crash.
+TEST(SketchDocKSA, DamagedFontRecordsFailToOpen)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("fontsdamaged.ksa");
+    {
+        auto doc = KsaMakeDocument();
+        auto* item = new CFontElem;
+        item->Create(doc.get(), true);
+        item->SetLabel(u"QQFONTNAMEQQ", false);
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
+    }
+    // The record starts with its schema byte, right before the name's
+    // UTF-16 form (a length mark, then the units).
+    const std::string bytes = KsaFileBytes(path);
+    std::string name;
+    for (char ch : std::string("QQFONTNAMEQQ"))
+        name += std::string{ch, '\0'};
+    const size_t at = bytes.find(name);
+    ASSERT_NE(at, std::string::npos);
+    size_t schemaAt = at;
+    while (schemaAt > 0 && static_cast<uint8_t>(bytes[schemaAt]) != 3)
+        --schemaAt;
+    ASSERT_GT(schemaAt, at - 8);
+    for (uint8_t damage : {uint8_t{4}, uint8_t{0xFF}}) {
+        SCOPED_TRACE(int(damage));
+        std::string broken = bytes;
+        broken[schemaAt] = static_cast<char>(damage);
+        const std::string brokenPath = KsaScratch("fontsdamaged-" + std::to_string(damage) + ".ksa");
+        {
+            std::ofstream out(brokenPath, std::ios::binary);
+            out << broken;
+        }
+        alerts.texts.clear();
+        CSketchDoc opened(0);
+        EXPECT_FALSE(opened.OnOpenDocument(CString::FromUtf8(brokenPath).GetString()));
+        EXPECT_FALSE(alerts.texts.empty());
     }
 }

@@ -8,6 +8,9 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/tests/RecordBytes.h"
+#include "XKS/XKSAttributeRecords.h"
+#include "XKS/XKSValueRecords.h"
 
 namespace {
 
@@ -174,3 +177,71 @@ TEST_F(FontElemTest, UndoRestoresPathAndStyleAndMissingFontsAreScanned)
 }
 
 } // namespace
+
+// The binary record: the schema and name form of each target version, the
+// flags word written as 0, the next font id raised past the item's, script
+// exports embedding every range, and a schema from a later program refused.
+TEST_F(FontElemTest, RecordFollowsTheTargetVersion) {
+    struct Case {
+        int version;
+        uint8_t schema;
+        bool utf16;
+    };
+    for (const Case& c : {Case{6, 1, false}, Case{9, 2, true}, Case{10, 3, true}}) {
+        SCOPED_TRACE(c.version);
+        CFontElem item;
+        item.SetLabel(u"Body", false);
+        item.SetFontID(9);
+        item.SetIncludeVariants(true);
+        item.SetDefineFont4Symbol(true);
+        const recordtest::Bytes bytes =
+            recordtest::Store(c.version, [&](CArchive& ar) { item.Serialize(ar); }, &doc);
+        ASSERT_GT(bytes.size(), 8u);
+        EXPECT_EQ(bytes[0], c.schema);
+        // The class library marks a UTF-16 text with FF FE FF.
+        EXPECT_EQ(bytes[1] == 0xFF && bytes[2] == 0xFE, c.utf16);
+        if (c.schema == 3) {
+            EXPECT_EQ(recordtest::AsHex(recordtest::Tail(bytes, bytes.size() - 4)), "00 00 00 00");
+        }
+        CSketchDoc reader;
+        auto* back = new CFontElem;
+        back->CreateQuietly(&reader);
+        EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back->Serialize(ar); }, &reader), 0);
+        EXPECT_EQ(back->GetName(), CString(u"Body"));
+        EXPECT_EQ(back->GetFontID(), 9);
+        EXPECT_EQ(reader.GetNextFontNumber(), 10);
+        EXPECT_EQ(back->GetFlags(), 0u);
+        EXPECT_TRUE(back->IsValid());
+    }
+
+    CFontElem exported;
+    exported.SetEmbedRanges(u"1|2");
+    exported.GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    exported.GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS);
+    recordtest::Bytes bytes = recordtest::Store(10, [&](CArchive& ar) { exported.Serialize(ar); }, &doc);
+    CFontElem all;
+    EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { all.Serialize(ar); }, &doc), 0);
+    EXPECT_EQ(all.GetEmbedRanges(), CString(u"9999"));
+
+    bytes[0] = 4;
+    CFontElem later;
+    EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { later.Serialize(ar); }, &doc), 3);
+    EXPECT_FALSE(later.IsValid());
+}
+
+// Sizes read from the folder form are whole twips, rounded down.
+TEST_F(FontElemTest, FolderFormSizesBecomeWholeTwips) {
+    for (const auto& [points, twips] : {std::pair{12.5, 250}, std::pair{12.49, 249}, std::pair{-3.0, 0}}) {
+        SCOPED_TRACE(points);
+        CFontElem item;
+        item.CreateQuietly(&doc);
+        wadr::CXKSDOMItem record;
+        EXPECT_TRUE(item.ReadXKS(record, "NoSuchFontAnywhere", true, false, false, wadr::CKSReal(points), 4, 0,
+                                 true, false, nullptr, "1|3", -1));
+        EXPECT_EQ(item.GetTextStyle()->size, twips);
+        EXPECT_EQ(item.GetEmbedRanges(), CString(u"1|3"));
+        EXPECT_EQ(item.GetFlags(), uint32_t(CFontElem::kIncludeVariants));
+        EXPECT_TRUE(doc.HasMissingFonts());
+        item.Orphan();
+    }
+}

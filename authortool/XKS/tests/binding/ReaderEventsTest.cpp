@@ -570,12 +570,12 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
         EXPECT_EQ(handler->endActionscript(), nullptr);
         EXPECT_EQ(handler->endDOMCompiledClipInstance(), nullptr);
     }
-    CXKSDOMItem font;
-    handler->startDOMFontItem(font, nullptr, 0, false, false, false, CKSReal(0), 0, false, false, nullptr, nullptr, 0);
-    handler->endDOMFontItem();
+    CXKSDOMMediaItem clip;
+    handler->startDOMCompiledClipItem(clip, CXKItemPropsAtts(), 0, 0, nullptr, nullptr, 0, 0, 0, 0, false, nullptr);
+    handler->endDOMCompiledClipItem();
     EXPECT_EQ(handler->endDOMFrame(), nullptr);
     EXPECT_EQ(trace.Count("compiled clip instances"), 1);
-    EXPECT_EQ(trace.Count("fonts"), 1);
+    EXPECT_EQ(trace.Count("compiled clips"), 1);
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
 }
 
