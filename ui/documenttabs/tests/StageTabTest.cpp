@@ -1589,6 +1589,10 @@ void StageTabWhenModal(std::function<void(QDialog&)> user)
         poll->stop();
         poll->deleteLater();
         user(*dialog);
+        // A check that failed inside left the dialog open: close it, so
+        // that the test fails instead of waiting for it for ever.
+        if (::testing::Test::HasFatalFailure() && dialog->isVisible())
+            dialog->reject();
     });
     poll->start();
 }
@@ -2179,6 +2183,7 @@ TEST_F(StageTabTest, SwapSymbolInTheRealWindowShowsTheOtherSymbolUntilUndo)
     StageTabWhenModal([&](QDialog&) {
         // The tree has the keyboard focus; a double click on a symbol's row
         // swaps to it and closes the dialog.
+        QApplication::processEvents();
         auto* tree = dynamic_cast<tarvel::controls::ItemTree*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
         QWidget* widget = QApplication::focusWidget();
         ASSERT_TRUE(tree && widget);
