@@ -33,6 +33,36 @@ CPicFrame* AsFrame(CPicObj* object)
     return object ? object->GetCPicFramePtr() : nullptr;
 }
 
+// Undoes a change of the page's current layer made inside a step: the layer
+// that was current before (null: none) becomes current again, which records
+// the change back for redo.
+class CurrentLayerUndoItem : public CUndoItem
+{
+public:
+    CurrentLayerUndoItem(CPicPage* page, CPicLayer* previous) : m_page(page), m_previous(previous) {}
+
+    void Apply() override
+    {
+        if (m_previous) {
+            if (m_previous->GetParent() == m_page)
+                m_previous->SetCurrent();
+            return;
+        }
+        for (CPicObj* row = m_page->GetFirstChild(); row; row = row->GetNext())
+            if (CPicLayer* layer = AsLayer(row); layer && layer->IsCurrent()) {
+                // SetActive drops the current mark of a layer that is
+                // current; record it first so a redo gives it back.
+                if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
+                    CUndoTransaction::theUndo->AddItem(new CurrentLayerUndoItem(m_page, layer));
+                layer->SetActive();
+            }
+    }
+
+private:
+    CPicPage* m_page;
+    CPicLayer* m_previous;
+};
+
 // The layer's name as stored: carriage returns become spaces, line feeds go.
 CString CleanLayerName(const CString& text)
 {
@@ -372,6 +402,8 @@ void CPicLayer::SetCurrent()
         return;
     OnStateChange();
     if (CPicPage* page = Page()) {
+        if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
+            CUndoTransaction::theUndo->AddItem(new CurrentLayerUndoItem(page, page->GetCurrentLayer()));
         for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
             CPicLayer* other = AsLayer(row);
             if (other && other != this && other->m_current) {

@@ -165,6 +165,15 @@ TEST(SketchViewDistribute, EachSelectedObjectGetsALayerNamedAfterIt)
     EXPECT_EQ(s.Steps(), 1);
     s.d.scene.Undo();
     EXPECT_EQ(s.Rows(objects), before);
+    // The layer that was current before the step is current again, and a
+    // redo makes the first new layer current as the step did.
+    CPicPage* content = s.d.scene.GetContent();
+    EXPECT_EQ(content->GetCurrentLayer(), layer);
+    s.d.scene.Redo();
+    ASSERT_NE(content->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(content->GetCurrentLayer()->GetName(), CString(u"Ball"));
+    s.d.scene.Undo();
+    EXPECT_EQ(content->GetCurrentLayer(), layer);
 }
 
 TEST(SketchViewDistribute, NewKeyframesFollowTheCurrentSpan)
