@@ -48,22 +48,27 @@ CSketchView* ActiveStageView()
 
 } // namespace
 
-void FlattenTimelineMenu(const TimelineMenu& menu, pellowhost::FlyoutMenu& shown, const std::u16string& prefix)
+void BuildTimelineFlyout(const TimelineMenu& menu, std::vector<pellowhost::FlyoutMenu::Item>& shown)
 {
     bool separator = false;
     for (const TimelineMenuItem& item : menu) {
-        if (item.id == 0) {
-            separator = !shown.items.empty();
+        if (item.id == 0 && item.submenu.empty()) {
+            separator = !shown.empty();
             continue;
         }
         if (separator)
-            shown.AddSeparator();
+            shown.push_back({});
         separator = false;
+        pellowhost::FlyoutMenu::Item entry{item.text, static_cast<unsigned>(item.id), item.enabled, item.checked, {}};
         if (!item.submenu.empty()) {
-            FlattenTimelineMenu(item.submenu, shown, prefix + item.text + u" \u25B8 ");
-            continue;
+            // A submenu parent opens its items and runs nothing itself.
+            entry.command = 0;
+            entry.checked = false;
+            BuildTimelineFlyout(item.submenu, entry.submenu);
+            if (entry.submenu.empty())
+                continue;
         }
-        shown.Add(prefix + item.text, static_cast<unsigned>(item.id), item.enabled, item.checked);
+        shown.push_back(std::move(entry));
     }
 }
 
@@ -161,11 +166,10 @@ void TarvelTimelinePanel::FinishCreate()
     m_childNodes = BuildTimelineChildren(*m_childRoot);
     m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
     // The context menus show through the panel's menu runner: disabled
-    // items greyed, checked ones with their mark. The runner has no
-    // submenus: a submenu's items follow in place, named after it.
+    // items greyed, checked ones with their mark, submenus nested.
     m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
         pellowhost::FlyoutMenu shown;
-        FlattenTimelineMenu(menu, shown);
+        BuildTimelineFlyout(menu, shown.items);
         if (shown.items.empty())
             return 0;
         return static_cast<int>(RunPanelMenu(shown, {at.x, at.y, 0, 0}));

@@ -104,9 +104,8 @@ private:
 // Lets the panel factory build the Timeline panel for its id.
 void RegisterTimelinePanel();
 
-// A context menu as the panel's menu runner shows it: the items of a
-// submenu follow in its place, each named after the submenu, then a
-// pointing triangle, then its own text.
-void FlattenTimelineMenu(const TimelineMenu& menu, pellowhost::FlyoutMenu& shown, const std::u16string& prefix = {});
+// A context menu as the panel's menu runner shows it: separators only
+// between items, submenus nested (an empty submenu is left out).
+void BuildTimelineFlyout(const TimelineMenu& menu, std::vector<pellowhost::FlyoutMenu::Item>& shown);
 
 } // namespace tarvel

@@ -30,11 +30,18 @@ struct FlyoutMenu {
         unsigned command = 0;
         bool enabled = true;  // a disabled item shows greyed and runs nothing
         bool checked = false; // shows a check mark
+        // A submenu's items (non-empty: the item opens them and runs
+        // nothing itself).
+        std::vector<Item> submenu;
     };
     std::vector<Item> items;
     void Add(std::u16string text, unsigned command, bool enabled = true, bool checked = false)
     {
-        items.push_back({std::move(text), command, enabled, checked});
+        items.push_back({std::move(text), command, enabled, checked, {}});
+    }
+    void AddSubmenu(std::u16string text, std::vector<Item> submenu, bool enabled = true)
+    {
+        items.push_back({std::move(text), 0, enabled, false, std::move(submenu)});
     }
     void AddSeparator() { items.push_back({}); }
 };

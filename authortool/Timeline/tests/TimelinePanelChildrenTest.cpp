@@ -1278,27 +1278,37 @@ TEST_F(TimelineMenuTest, TheActionsItemShowsAndTogglesTheActionsPanel)
     Track().SetActionsPanelAccess({});
 }
 
-TEST(TimelineMenuFlattening, ASubmenusItemsFollowInPlaceNamedAfterIt)
+TEST(TimelineMenuFlyout, SubmenusNestWithTheirItemsStateAndSeparators)
 {
     tarvel::TimelineMenu menu;
+    menu.push_back({});
     menu.push_back({u"Insert Frame", 140, true, false, {}});
+    menu.push_back({});
     menu.push_back({});
     tarvel::TimelineMenuItem parent{u"View Keyframes", 197, true, false, {}};
     parent.submenu.push_back({u"Position", 178, false, true, {}});
     parent.submenu.push_back({});
     parent.submenu.push_back({u"All", 184, true, false, {}});
     menu.push_back(parent);
+    menu.push_back({u"Empty", 198, true, false, {}});
+    menu.back().submenu.push_back({});
     pellowhost::FlyoutMenu shown;
-    tarvel::FlattenTimelineMenu(menu, shown);
-    ASSERT_EQ(shown.items.size(), 5u);
+    tarvel::BuildTimelineFlyout(menu, shown.items);
+    // No leading or doubled separator; the empty submenu is left out.
+    ASSERT_EQ(shown.items.size(), 3u);
     EXPECT_EQ(shown.items[0].command, 140u);
-    EXPECT_EQ(shown.items[1].command, 0u); // the separator
-    EXPECT_EQ(shown.items[2].text, u"View Keyframes \u25B8 Position");
-    EXPECT_EQ(shown.items[2].command, 178u);
-    EXPECT_FALSE(shown.items[2].enabled);
-    EXPECT_TRUE(shown.items[2].checked);
-    EXPECT_EQ(shown.items[3].command, 0u);
-    EXPECT_EQ(shown.items[4].text, u"View Keyframes \u25B8 All");
+    EXPECT_EQ(shown.items[1].command, 0u);
+    EXPECT_TRUE(shown.items[1].submenu.empty()); // the separator
+    const pellowhost::FlyoutMenu::Item& view = shown.items[2];
+    EXPECT_EQ(view.text, u"View Keyframes");
+    EXPECT_EQ(view.command, 0u); // a parent runs nothing
+    ASSERT_EQ(view.submenu.size(), 3u);
+    EXPECT_EQ(view.submenu[0].text, u"Position");
+    EXPECT_EQ(view.submenu[0].command, 178u);
+    EXPECT_FALSE(view.submenu[0].enabled);
+    EXPECT_TRUE(view.submenu[0].checked);
+    EXPECT_EQ(view.submenu[1].command, 0u);
+    EXPECT_EQ(view.submenu[2].text, u"All");
 }
 
 } // namespace

@@ -1033,8 +1033,14 @@ void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origi
 void QtPellowPresenter::FillMenu(QMenu& menu, const std::vector<MenuItem>& items)
 {
     for (const MenuItem& item : items) {
-        if (item.text.empty() && item.command == 0) {
+        if (item.text.empty() && item.command == 0 && item.submenu.empty()) {
             menu.addSeparator();
+            continue;
+        }
+        if (!item.submenu.empty()) {
+            QMenu* submenu = menu.addMenu(QString::fromStdU16String(item.text));
+            submenu->setEnabled(item.enabled);
+            FillMenu(*submenu, item.submenu);
             continue;
         }
         QAction* action = menu.addAction(QString::fromStdU16String(item.text));

@@ -77,6 +77,7 @@ public:
         unsigned command = 0;
         bool enabled = true;
         bool checked = false;
+        std::vector<MenuItem> submenu; // non-empty: opens these items
     };
     using MenuRunner = std::function<unsigned(QWidget* view, QPoint at, const std::vector<MenuItem>& items)>;
     static unsigned RunMenu(QWidget* view, QPoint at, const std::vector<MenuItem>& items);

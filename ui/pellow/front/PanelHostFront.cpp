@@ -14,6 +14,20 @@
 
 namespace pellowhost {
 
+namespace {
+
+// A panel menu's items as the presenter shows them, submenus nested.
+std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> PresenterMenuItems(const std::vector<FlyoutMenu::Item>& items)
+{
+    std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> shown;
+    shown.reserve(items.size());
+    for (const FlyoutMenu::Item& item : items)
+        shown.push_back({item.text, item.command, item.enabled, item.checked, PresenterMenuItems(item.submenu)});
+    return shown;
+}
+
+} // namespace
+
 PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
     : m_presenter(std::make_unique<nubraui::pellow::QtPellowPresenter>(window))
 {
@@ -56,9 +70,7 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
         return it->second;
     });
     PellowPanel::SetFlyoutMenuRunner([this](PellowPanel& panel, const FlyoutMenu& menu, const nubraui::ui::RectF& at) {
-        std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> items;
-        for (const FlyoutMenu::Item& item : menu.items)
-            items.push_back({item.text, item.command, item.enabled, item.checked});
+        const std::vector<nubraui::pellow::QtPellowPresenter::MenuItem> items = PresenterMenuItems(menu.items);
         QWidget* view = m_presenter->ViewOf(panel.GetHostWidget());
         return nubraui::pellow::QtPellowPresenter::RunMenu(
             view, QPoint(static_cast<int>(at.x), static_cast<int>(at.y + at.height)), items);

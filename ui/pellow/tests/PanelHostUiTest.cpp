@@ -630,3 +630,27 @@ TEST_F(PanelHostUiTest, PanelMenusGreyDisabledItemsAndMarkCheckedOnes)
         EXPECT_EQ(actions[c.index]->isChecked(), c.checked);
     }
 }
+
+TEST_F(PanelHostUiTest, PanelMenusNestSubmenusWithTheirItems)
+{
+    using Item = nubraui::pellow::QtPellowPresenter::MenuItem;
+    Item parent{u"View Keyframes", 0, true, false, {Item{u"Position", 178, false, true, {}}, Item{}, Item{u"All", 184}}};
+    Item off{u"Off", 0, false, false, {Item{u"Inside", 9}}};
+    QMenu menu;
+    nubraui::pellow::QtPellowPresenter::FillMenu(menu, {Item{u"Plain", 1}, parent, off});
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    QMenu* submenu = actions[1]->menu();
+    ASSERT_TRUE(submenu);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("View Keyframes"));
+    const QList<QAction*> inside = submenu->actions();
+    ASSERT_EQ(inside.size(), 3);
+    EXPECT_EQ(inside[0]->data().toUInt(), 178u);
+    EXPECT_FALSE(inside[0]->isEnabled());
+    EXPECT_TRUE(inside[0]->isChecked());
+    EXPECT_TRUE(inside[1]->isSeparator());
+    EXPECT_EQ(inside[2]->data().toUInt(), 184u);
+    // A disabled parent cannot be opened.
+    ASSERT_TRUE(actions[2]->menu());
+    EXPECT_FALSE(actions[2]->isEnabled());
+}
