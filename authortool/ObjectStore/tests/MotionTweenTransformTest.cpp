@@ -460,6 +460,40 @@ TEST(MotionTweenTransform3D, OnlyTranslationsMoveA3DMotion)
     EXPECT_TRUE(span->Calculate3DMatrixFor3DTools(&untouched, 0, 0, 0, 0, 0, 0, 40, false, true));
 }
 
+TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
+{
+    TransformScene s(10, true);
+    ASSERT_TRUE(s.Create());
+    ThreeDInstance* placement = s.instance->GetThreeDInstance();
+    s.d.content->SetCurrentFrame(5);
+    Matrix3D move;
+    move.init(1.0f);
+    move.move(0.0f, 400.0f, 0.0f);
+    s.d.Begin();
+    // As the 3D tools do, the span records its state first.
+    s.d.key->SaveUndo();
+    placement->Transform3D(move, false, true);
+    placement->Add3DRotationAngle(0, 45, 0, false);
+    s.d.End();
+    CKestoAnimationCore* motion = s.Motion();
+    ASSERT_TRUE(motion->Has3DProperties());
+    double x = 0, y = 0, z = 0, rx = 0, ry = 0, rz = 0;
+    motion->Get3DPosition(s.T(5), x, y, z);
+    motion->Get3DRotation(s.T(5), rx, ry, rz);
+    EXPECT_NEAR(y, 20, 0.01);
+    EXPECT_NEAR(ry, 45, 0.05);
+    // The target's own 3D matrix is the span's first frame: at its centre.
+    Matrix3D own;
+    s.instance->GetMatrix3D(&own);
+    SPOINT3D centre;
+    placement->GetCenter3D(centre, true);
+    EXPECT_NEAR(own.m[13], static_cast<float>(centre.y), 0.5f);
+    // Undo takes the edit back.
+    s.d.doc.Undo();
+    ASSERT_TRUE(s.Motion());
+    EXPECT_FALSE(s.Motion()->Has3DProperties());
+}
+
 TEST(MotionTween3D, ConversionNeedsScriptVersion3AndA3DTarget)
 {
     for (int version : {2, 3}) {
