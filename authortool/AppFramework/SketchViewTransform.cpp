@@ -192,7 +192,8 @@ void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rec
                     continue;
                 }
             }
-            if (m3D && point3D && object->HasMatrix3D() && !object->IsMatrix3DIdentity()) {
+            if (m3D && point3D && object->HasMatrix3D() && !object->IsMatrix3DIdentity() &&
+                !object->BelongsTo3DMotionObject()) {
                 MATRIX placed;
                 GetTransformMatrix(GetStagePlayer(false), object, m3D, point3D, &placed, 16000);
                 object->Transform(&placed, moveOnly, EditMultiple(), false);

@@ -53,6 +53,11 @@ bool MotionTransform::GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsi
     return true;
 }
 
+bool MotionTransform::Has3DMotionProperties(CPicFrame* span)
+{
+    return span && span->Has3DMotionProperties();
+}
+
 MotionTransform& GetMotionTransform()
 {
     return g_motionTransform ? *g_motionTransform : DefaultMotionTransform();

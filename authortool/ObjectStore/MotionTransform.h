@@ -25,7 +25,7 @@ public:
     // frame when `current`); false when the tween gives none.
     virtual bool GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsigned frameOffset, bool current);
     // The motion of `span` animates 3D properties.
-    virtual bool Has3DMotionProperties(CPicFrame* /*span*/) { return false; }
+    virtual bool Has3DMotionProperties(CPicFrame* span);
 };
 
 // The installed implementation (the one above until another is set).

@@ -27,3 +27,17 @@ void ApplyMotionTweenTransformValuesToMatrix(CPicObj* object, MATRIX* matrix, do
 // Appends a skew: the x axis turned by `skewY`, the y axis by `skewX`
 // (degrees). Nothing for a null matrix or two zero angles.
 void ApplySkewsToMatrix(MATRIX* matrix, double skewX, double skewY);
+
+// Motion tween transforms and 3D.
+// The Euler angles of a 3D matrix in degrees (x, y, z; null: not wanted).
+// All three wanted, (+-180, y, +-180) with y not 0 is given as (0, +-180 - y,
+// 0). The six other outputs are never written.
+void DecomposeMatrixToTRS(const Matrix3D& matrix, double* rotationX, double* rotationY, double* rotationZ,
+    double* unused1, double* unused2, double* unused3, double* unused4, double* unused5, double* unused6);
+// The perspective bounds of `object` at a frame of its span (the two flags
+// go into the bounds request); nothing for a null object.
+void GetBetweenFrameBoundsFor3DMotion(CPicObj* object, int frameIndex, bool includeCenters, bool exact, SRECT& out);
+// Follows `matrix3D` by the rotations (degrees) about the target's 3D
+// transformation point; nothing when all three are zero.
+void ApplyExtraMotionRotation3D(CPicObj* target, Matrix3D* matrix3D, double rotationX, double rotationY,
+    double rotationZ);

@@ -533,8 +533,9 @@ public:
     void NotifyKeyframeEditorOfChange() {}
     // A stage edit of the target: a move at a later frame of the span
     // writes a position keyframe there; at the span's first frame the
-    // target moves and the rest of the path stays where it was. Other
-    // transforms transform the target itself.
+    // target moves and the rest of the path stays where it was. Scale,
+    // rotation and skew become keyframes at the edited frame; with
+    // `moveTarget` the target itself (and the whole span) moves.
     void ApplyTransformToMotionObject(MATRIX* transform, bool preTransform, bool moveTarget, bool recalculate,
         int frameIndex, bool saveUndo, bool clampToSpan, bool onlyWithSubselection);
     bool IsApplyingMotionObjectTransform() const { return m_motionData && m_motionData->applyingTransform; }
@@ -641,6 +642,55 @@ public:
     void MoveMotionPath(double dx, double dy, double dz);
     // The target travels the path the other way round.
     bool ReverseMotionPath();
+    // Motion tween transforms and 3D (PicFrameMotionTransform.cpp,
+    // PicFrameMotion3D.cpp). Stage edits of the target become keyframe values
+    // at the edited frame (the playhead, or `frameIndex` when it lies within
+    // the span; with `clampToSpan` a frame outside the span is the first).
+    // Positions are pixels from the target's starting position.
+    void ApplyTransform3DToMotionObject(Matrix3D& transform, bool clampToSpan, bool preTransform, bool moveTarget,
+        bool recalculate, int frameIndex, bool saveUndo);
+    void Handle3DRotationChangeForMotionObject(double rotationX, double rotationY, double rotationZ,
+        bool valuesAreChanges, bool recalculate, int frameIndex, bool clampToSpan);
+    // The transform panel's values (null: leave that value); `relative`
+    // multiplies the scales and adds the angles. The matrices (may be null)
+    // receive the target's placement afterwards. True when a value was set.
+    bool SetTransformPanelValuesForMotionObject(double* scaleX, double* scaleY, double* rotation, double* skewX,
+        double* skewY, bool recalculate, bool unused, bool relative, MATRIX* matrix, Matrix3D* matrix3D,
+        bool atFirstFrame);
+    bool GetTransformPanelValuesForMotionObject(double& scaleX, double& scaleY, double& rotationX, double& rotationY,
+        double& rotationZ, double& skewX, double& skewY);
+    void RemoveTransformOnMotionObject(bool clampToSpan);
+    // Sets "Motion_X", "Motion_Y" or "Motion_Z" to an absolute stage value
+    // (pixels) at `time`; at time 0 the target itself moves.
+    bool SetValueForSpatialPathProperty(AnimationCore::Properties::AnimationPropertyBase* property,
+        const AnimationCore::Utilities::CRationalTime& time, double value, bool saveUndo);
+    bool GetTargetObjStartingPosition(double& x, double& y, double& z);
+    // False (outputs the starting position) unless the playhead lies within
+    // the span.
+    bool GetCurrentObjPosition(double& x, double& y, double& z);
+    bool Has3DMotionProperties();
+    bool PropertyBelongsToSpatialPath(const AnimationCore::Properties::AnimationPropertyBase* property);
+    bool IsApplying3DMotionObjectTransform();
+    void SetNextTransformIsForNewTarget(bool on);
+    // The target's transformation point as fractions of its raw bounds (z
+    // in pixels), and that point put back on the target from the motion.
+    bool GetMotionTargetsTransformPtData(double& x, double& y, double& z);
+    bool SetMotionTargetsTransformPt();
+    // 2D and 3D motion: adding the 3D properties (documents of script
+    // version 3 or later, targets with 3D placement) and removing them with
+    // the target's 3D matrix.
+    void ConvertMotionObject2Dto3D(bool unused);
+    void ConvertMotionObject3Dto2D(bool unused);
+    void Remove3DMatrixFromMotionTarget();
+    void Move2DMatrixPropertiesTo3DMatrix();
+    // Drops from the motion the colour effect, filters and 3D that the
+    // target (null: the span's) cannot carry; true when something went.
+    bool RemoveIncompatibleMotionObjectProperties(bool unused, CPicObj* target);
+    // The span's 3D matrix at a frame with offsets, for the 3D tools'
+    // previews; false (the identity) for a 2D motion.
+    bool Calculate3DMatrixFor3DTools(Matrix3D* matrix, double offsetX, double offsetY, double offsetZ,
+        double rotationX, double rotationY, double rotationZ, unsigned frameIndex, bool usePlayhead,
+        bool clampToSpan);
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

@@ -14,8 +14,10 @@
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/TextBehavior.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Utility/RPoint2.h"
 
 namespace AU = AnimationCore::Utilities;
@@ -245,6 +247,16 @@ void CPicFrame::SetInitalMotionObjectXformProps()
             motion->SetRotationZ(zero, r);
         }
     }
+    // A 3D target's rotations.
+    if (motion->Has3DProperties() && target->GetThreeDInstance()) {
+        Matrix3D m3;
+        m3.init(1.0f);
+        target->GetMatrix3D(&m3);
+        double rx = 0, ry = 0, rz = 0;
+        DecomposeMatrixToTRS(m3, &rx, &ry, &rz, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (rx != 0.0 || ry != 0.0 || rz != 0.0)
+            motion->Set3DRotation(zero, rx, ry, rz);
+    }
 }
 
 bool CPicFrame::CreateNewMotionObject(const char16_t* languageId, int& lastFrame, CFrameSelection& selection)
@@ -272,6 +284,11 @@ bool CPicFrame::CreateNewMotionObject(const char16_t* languageId, int& lastFrame
     }
     CKestoAnimationCore* motion = m_motionData->motion.get();
     if (CPicObj* target = GetKeyObject()) {
+        if (target->GetThreeDInstance() && target->HasMatrix3D()) {
+            Move2DMatrixPropertiesTo3DMatrix();
+            if (!motion->Has3DProperties())
+                motion->Add3DProperties();
+        }
         SetInitalMotionObjectXformProps();
         target->Select(true, true);
         StoreTargetCentre(target);
@@ -298,6 +315,7 @@ bool CPicFrame::ApplyMotionObject(const char16_t* text, bool isFilePath, int fra
     ClearMotionPathShape();
     ClearFrameCurves(this);
     const bool hadMotion = GetSpanType() == kMotionSpan && GetAnimationCore();
+    const bool was3D = hadMotion && m_motionData->motion->Has3DProperties();
     double px = 0, py = 0, pz = 0;
     if (endAtCurrentPosition && hadMotion) {
         CKestoAnimationCore* motion = m_motionData->motion.get();
@@ -328,8 +346,16 @@ bool CPicFrame::ApplyMotionObject(const char16_t* text, bool isFilePath, int fra
     if (description.empty() || !motion->SetXmlDescription(description, false))
         return false;
     m_motionXml = CString(description.c_str());
+    CPicObj* placedTarget = GetKeyObject();
+    ThreeDInstance* placement = placedTarget ? placedTarget->GetThreeDInstance() : nullptr;
+    if (placement && was3D && !motion->Has3DProperties())
+        ConvertMotionObject3Dto2D(true);
+    else if (placement && !was3D && motion->Has3DProperties())
+        Move2DMatrixPropertiesTo3DMatrix();
     if (motion->GetTotalTimeMaps() == 0)
         AddMotionSimpleEase(motion);
+    if ((was3D || (!hadMotion && placement && placedTarget->HasMatrix3D())) && !motion->Has3DProperties())
+        ConvertMotionObject3Dto2D(true);
     if (frames < 1)
         SetDuration(static_cast<int>(GetTotalMotionObjectFrames()), false);
     else
@@ -354,6 +380,9 @@ bool CPicFrame::ApplyMotionObject(const char16_t* text, bool isFilePath, int fra
     SetVisibleAnimationKeyframes(m_motionFlags | KestoMotion::kMotionGroupPosition | KestoMotion::kMotionGroupScale |
                                  KestoMotion::kMotionGroupSkew | KestoMotion::kMotionGroupRotation |
                                  KestoMotion::kMotionGroupColorEffect | KestoMotion::kMotionGroupFilters);
+    const bool removed = RemoveIncompatibleMotionObjectProperties(true, nullptr);
+    if (propertiesRemoved)
+        *propertiesRemoved = removed;
     motion->SetHasChanges();
     DeleteBetweenFrameData();
     CalcMotionObjectBetween(0, -1);

@@ -138,7 +138,7 @@ void MotionFrameMatrix(CPicFrame* frame, CPicObj* target, const AU::CRationalTim
 } // namespace
 
 void CPicFrame::CalcMotionObjectStartFrameMatrix(MATRIX* matrix, Matrix3D* matrix3D, ColorTransformExtended* colour,
-    double, double, double, double, double, double)
+    double, double, double, double extraX, double extraY, double extraZ)
 {
     CPicObj* target = GetMotionTargetObject();
     if (!target || !matrix || !colour)
@@ -146,10 +146,12 @@ void CPicFrame::CalcMotionObjectStartFrameMatrix(MATRIX* matrix, Matrix3D* matri
     MATRIX identity;
     MatrixIdentity(&identity);
     MotionFrameMatrix(this, target, MotionTimeOfFrame(0), identity, matrix, matrix3D, colour);
+    if (m_motionData->motion->Has3DProperties() && target->GetThreeDInstance())
+        ApplyExtraMotionRotation3D(target, matrix3D, extraX, extraY, extraZ);
 }
 
 void CPicFrame::CalcMotionObjectBetweenFrameMatrix(unsigned frame, MATRIX* matrix, Matrix3D* matrix3D,
-    ColorTransformExtended* colour, double, double, double, double, double, double)
+    ColorTransformExtended* colour, double, double, double, double extraX, double extraY, double extraZ)
 {
     CPicObj* target = GetMotionTargetObject();
     if (!target || frame >= static_cast<unsigned>(m_duration))
@@ -168,6 +170,8 @@ void CPicFrame::CalcMotionObjectBetweenFrameMatrix(unsigned frame, MATRIX* matri
     if (!MatrixInvert(&own, &inverse))
         MatrixIdentity(&inverse);
     MotionFrameMatrix(this, target, MotionTimeOfFrame(frame), inverse, matrix, matrix3D, colour);
+    if (m_motionData->motion->Has3DProperties() && target->GetThreeDInstance())
+        ApplyExtraMotionRotation3D(target, matrix3D, extraX, extraY, extraZ);
 }
 
 void CPicFrame::CalcMotionObjStartFrame()
@@ -195,6 +199,7 @@ void CPicFrame::CalcMotionObjStartFrame()
     if (m_motionData->motion->Has3DProperties() && target->GetThreeDInstance())
         target->SetMatrix3D(m3, true);
     if (m_motionData->transformPointPending) {
+        SetMotionTargetsTransformPt();
         ClearMotionPathShape();
         m_motionData->transformPointPending = false;
     }
@@ -259,13 +264,17 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
                         record->ResetMatrices();
                     const int timelineFrame = FrameNum() + u;
                     for (int pass = 0; pass < 2; ++pass) {
+                        SRECT& out = pass == 0 ? record->m_boundsWithCenter : record->m_bounds;
+                        if (motion->Has3DProperties()) {
+                            GetBetweenFrameBoundsFor3DMotion(target, timelineFrame, pass == 0, pass == 0, out);
+                            continue;
+                        }
                         CPicBounds bounds;
                         bounds.m_windowFirst = timelineFrame;
                         bounds.m_windowLast = timelineFrame;
                         bounds.m_includeCenters = pass == 0;
                         target->GetBounds(&bounds, true, true);
-                        MatrixTransformRect(&between, &bounds.m_rect,
-                            pass == 0 ? &record->m_boundsWithCenter : &record->m_bounds);
+                        MatrixTransformRect(&between, &bounds.m_rect, &out);
                     }
                     record->m_matrix = between;
                     if (motion->Has3DProperties())

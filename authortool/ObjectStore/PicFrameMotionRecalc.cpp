@@ -1,7 +1,7 @@
 // Recalculation of a motion tween span's in-between records: the whole span,
 // a range, or the runs of records marked invalid by a property edit (on
-// spans of 20 frames or more); the undo item that recomputes a span on undo
-// and redo; and the stage edits of the target that write into the motion.
+// spans of 20 frames or more); and the undo item that recomputes a span on
+// undo and redo.
 #include "ObjectStore/PicFrame.h"
 
 #include <cmath>
@@ -18,9 +18,6 @@ using AnimationCore::Properties::AnimationPropertyBase;
 using KestoMotion::CKestoAnimationCore;
 
 namespace {
-
-// Spans this long or longer recompute only what an edit affects.
-constexpr unsigned kPartialRecalcFrames = 20;
 
 unsigned MotionFrames(const CKestoAnimationCore* motion)
 {
@@ -203,6 +200,7 @@ void CRecalcMotionObjectFramesUndoItem::Apply()
         return;
     m_frame->SaveRecalcMotionObjectFramesUndo();
     m_frame->RecalculateMotionObjectFrames(true);
+    m_frame->RemoveIncompatibleMotionObjectProperties(true, nullptr);
     if (CStagePlayer* player = m_frame->GetStagePlayer())
         player->CacheChangedObjects(m_frame);
 }
@@ -218,74 +216,4 @@ void CPicFrame::Transform(MATRIX* m, bool a, bool b, bool c)
         data->applyingTransform = false;
         RecalculateMotionObjectFrames(true);
     }
-}
-
-void CPicFrame::ApplyTransformToMotionObject(MATRIX* transform, bool preTransform, bool moveTarget,
-    bool recalculate, int frameIndex, bool saveUndo, bool clampToSpan, bool /*onlyWithSubselection*/)
-{
-    if (!m_motionData || m_motionData->applyingTransform)
-        return;
-    CMotionObjectFrameData& data = *m_motionData;
-    data.applyingTransform = true;
-    CKestoAnimationCore* motion = GetAnimationCore();
-    CPicObj* target = motion ? GetKeyObject() : nullptr;
-    if (!transform || !target || (MatrixIsIdentity(transform) && !saveUndo)) {
-        data.applyingTransform = false;
-        return;
-    }
-    if (saveUndo) {
-        Invalidate(kInvalidateSelf);
-        SaveUndo();
-    }
-    const int first = FrameNum();
-    int working = GetPlayheadFrame();
-    if (frameIndex != -1 && IsFrameIndexWithinSpan(static_cast<unsigned>(frameIndex)))
-        working = frameIndex;
-    const bool outside = working < first || working >= first + m_duration;
-    if (clampToSpan && outside) {
-        working = first;
-        moveTarget = true;
-    } else if (outside) {
-        working = first;
-    }
-    const AU::CRationalTime t = MotionTimeOfFrame(static_cast<unsigned>(working - first));
-    const bool translation = transform->a == 0x10000 && transform->b == 0 && transform->c == 0 &&
-                             transform->d == 0x10000;
-    const bool is3D = motion->Has3DProperties();
-    bool keyframe = false;
-    auto transformTarget = [&] {
-        if (preTransform)
-            target->PreTransform(transform);
-        else
-            target->Transform(transform, false, false, false);
-    };
-    if (!translation || is3D || moveTarget || data.nextTransformForNewTarget) {
-        // Moves, turns or scales the target itself, and the span with it.
-        transformTarget();
-        motion->TouchLastChangeTimeForSpatialProperties();
-    } else {
-        const double dx = transform->tx / 20.0;
-        const double dy = transform->ty / 20.0;
-        double x = 0, y = 0;
-        motion->Get2DPosition(t, x, y);
-        if (working != first) {
-            motion->SetPosition(t, x + dx, y + dy, 0.0);
-            if (MotionFrames(motion) >= kPartialRecalcFrames)
-                InvalidateAffectedMotionObjectFrames(motion->GetXProperty(), t);
-            keyframe = true;
-        } else {
-            // The target moves; the rest of the path stays where it was.
-            transformTarget();
-            motion->OffsetPathPoints(-dx, -dy, 0.0, true);
-        }
-        motion->TouchLastChangeTimeForSpatialProperties();
-    }
-    if (recalculate) {
-        if (keyframe && MotionFrames(motion) >= kPartialRecalcFrames)
-            RecalcInvalidMotionObjectFrames(true);
-        else
-            RecalculateMotionObjectFrames(true);
-        SaveRecalcMotionObjectFramesUndo();
-    }
-    data.applyingTransform = false;
 }

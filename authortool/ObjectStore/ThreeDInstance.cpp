@@ -27,6 +27,13 @@ Matrix3D Combined(const MATRIX& m2d, const Matrix3D& m3d)
     return out;
 }
 
+// The motion tween span whose target `owner` is, or null.
+CPicFrame* MotionTweenSpanOf3DOwner(CPicObj* owner)
+{
+    CPicFrame* span = owner && owner->BelongsToMotionObject() ? owner->GetFrameFromPicObj() : nullptr;
+    return span && span->IsMotionObject(true) && span->GetKeyObject() == owner ? span : nullptr;
+}
+
 void CornersAround(const SPOINT* corners, int count, SRECT* out)
 {
     RectSetEmpty(out);
@@ -273,7 +280,7 @@ void ThreeDInstance::Set3DRotationAngle(double x, double y, double z)
     m_rotation[2] = z;
 }
 
-void ThreeDInstance::Add3DRotationAngle(double dx, double dy, double dz, bool)
+void ThreeDInstance::Add3DRotationAngle(double dx, double dy, double dz, bool clampToSpan)
 {
     const double d[3] = {dx, dy, dz};
     for (int i = 0; i < 3; ++i) {
@@ -286,6 +293,9 @@ void ThreeDInstance::Add3DRotationAngle(double dx, double dy, double dz, bool)
         }
         m_rotation[i] = a;
     }
+    // The target of a motion tween takes the turn into its motion.
+    if (CPicFrame* span = MotionTweenSpanOf3DOwner(m_owner))
+        span->Handle3DRotationChangeForMotionObject(dx, dy, dz, true, true, -1, clampToSpan);
 }
 
 void ThreeDInstance::Get3DPosition(SPOINT3D& out) const
@@ -328,8 +338,14 @@ SRECT3D ThreeDInstance::GetBounds3D() const
     return SRECT3D{r.xmin, r.xmax, r.ymin, r.ymax, 0, 0};
 }
 
-void ThreeDInstance::Transform3D(const Matrix3D& matrix, bool, bool updateCentre)
+void ThreeDInstance::Transform3D(const Matrix3D& matrix, bool clampToSpan, bool updateCentre)
 {
+    if (CPicFrame* span = MotionTweenSpanOf3DOwner(m_owner); span && !span->IsApplying3DMotionObjectTransform()) {
+        DoSaveUndo();
+        Matrix3D change = matrix;
+        span->ApplyTransform3DToMotionObject(change, clampToSpan, false, false, true, -1, false);
+        return;
+    }
     Matrix3D next;
     Matrix3D::mulInPlace(next, m_matrix3D, matrix);
     DoSaveUndo();
@@ -339,8 +355,14 @@ void ThreeDInstance::Transform3D(const Matrix3D& matrix, bool, bool updateCentre
         Matrix3DApplyPoint(matrix, m_center3D, m_center3D);
 }
 
-void ThreeDInstance::PreTransform3D(const Matrix3D& matrix, bool, bool updateCentre)
+void ThreeDInstance::PreTransform3D(const Matrix3D& matrix, bool clampToSpan, bool updateCentre)
 {
+    if (CPicFrame* span = MotionTweenSpanOf3DOwner(m_owner); span && !span->IsApplying3DMotionObjectTransform()) {
+        DoSaveUndo();
+        Matrix3D change = matrix;
+        span->ApplyTransform3DToMotionObject(change, clampToSpan, true, false, true, -1, false);
+        return;
+    }
     Matrix3D next;
     Matrix3D::mulInPlace(next, matrix, m_matrix3D);
     DoSaveUndo();

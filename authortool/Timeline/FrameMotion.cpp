@@ -28,6 +28,18 @@ bool FrameMotion::Has3DMotionProperties(CPicFrame* span)
     return motion && motion->Has3DProperties();
 }
 
+void FrameMotion::ConvertMotionObject3Dto2D(CPicFrame* span)
+{
+    if (span)
+        span->ConvertMotionObject3Dto2D(true);
+}
+
+void FrameMotion::ConvertMotionObject2Dto3D(CPicFrame* span)
+{
+    if (span)
+        span->ConvertMotionObject2Dto3D(true);
+}
+
 void FrameMotion::RecalculateMotionObjectFrames(CPicFrame* span)
 {
     if (span)

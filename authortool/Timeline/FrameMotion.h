@@ -1,9 +1,9 @@
 // What the timeline asks of the motion of a motion tween span (a keyframe
 // whose span is driven by a motion object), and the property keyframe
 // edits of a page. The answers come from the span's motion; the operations
-// of the span editing, motion path and 3D parts of the motion tween (paths,
-// 3D conversion, split, join, reverse, paste, roving keyframes, property
-// keyframe edits) change nothing until those parts exist. Tests may install
+// of the span editing and motion path parts of the motion tween (paths,
+// split, join, reverse, paste, roving keyframes, property keyframe edits)
+// change nothing until those parts exist. Tests may install
 // an implementation of their own.
 #pragma once
 
@@ -35,8 +35,8 @@ public:
     // The object has 3D placement (both enabling flags of its placement).
     virtual bool Has3DPlacement(CPicObj* object);
 
-    virtual void ConvertMotionObject3Dto2D(CPicFrame*) {}
-    virtual void ConvertMotionObject2Dto3D(CPicFrame*) {}
+    virtual void ConvertMotionObject3Dto2D(CPicFrame* span);
+    virtual void ConvertMotionObject2Dto3D(CPicFrame* span);
     virtual void RecalculateMotionObjectFrames(CPicFrame* span);
     virtual void ConvertMotionObjectToFrameByFrameAnimation(CPicFrame*) {}
     // The span's motion as XML (with the preset name when given); false

@@ -14,6 +14,8 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MotionTransform.h"
@@ -698,6 +700,35 @@ TEST(SketchViewTransform, ThreeDObjectsTurnAboutTheirProjectedCentre)
         clip->GetMatrix3D(&after);
         EXPECT_TRUE(after.nearEqual(placement));
     }
+}
+
+TEST(SketchViewTransform, AThreeDObjectOfA3DMotionTweenIsNotTransformedAboutItsProjectedCentre)
+{
+    XformScene s;
+    s.d.doc.SetASVersionCache(3);
+    auto* clip = new CPicSymbol(false);
+    s.frame->AddChild(clip);
+    clip->SetBehavior(2);
+    s.frame->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(s.frame->CreateNewMotionObject(nullptr, last, selection));
+    s.frame->ConvertMotionObject2Dto3D(false);
+    Matrix3D placement;
+    placement.move(300, 0, 500);
+    clip->SetMatrix3D(placement, false);
+    ASSERT_TRUE(clip->BelongsTo3DMotionObject());
+    clip->SetSelected(true);
+    // The projected-centre form of a scale would reach the tween as one.
+    MATRIX flat, grow;
+    MatrixIdentity(&flat);
+    MatrixIdentity(&grow);
+    MatrixScale(&grow, 2 * fixed1, fixed1);
+    SPOINT point{1000, 1000};
+    s.view.TransformSelection(&flat, false, false, false, false, true, false, &grow, &point);
+    double sx = 0, sy = 0;
+    s.frame->GetAnimationCore()->GetScale(s.frame->MotionTimeOfFrame(0), sx, sy);
+    EXPECT_NEAR(sx, 100, 0.01);
 }
 
 } // namespace
