@@ -14,6 +14,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/TextBehavior.h"
 #include "Utility/RPoint2.h"
@@ -273,6 +274,9 @@ bool CPicFrame::CreateNewMotionObject(const char16_t* languageId, int& lastFrame
     CKestoAnimationCore* motion = m_motionData->motion.get();
     if (CPicObj* target = GetKeyObject()) {
         SetInitalMotionObjectXformProps();
+        SetupInitialMotionObjColorXform();
+        if (target->HasFilterInside())
+            PopulateAnimcoreWithFiltersHelper(motion, target);
         target->Select(true, true);
         StoreTargetCentre(target);
     }
