@@ -28,6 +28,16 @@ bool FrameMotion::Has3DMotionProperties(CPicFrame* span)
     return motion && motion->Has3DProperties();
 }
 
+bool FrameMotion::HasColorChanges(CPicFrame* span)
+{
+    return span && span->HasColorChanges();
+}
+
+bool FrameMotion::HasFilterProperties(CPicFrame* span)
+{
+    return span && span->HasFilterProperties();
+}
+
 void FrameMotion::RecalculateMotionObjectFrames(CPicFrame* span)
 {
     if (span)
