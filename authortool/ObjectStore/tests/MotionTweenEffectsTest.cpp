@@ -548,3 +548,51 @@ TEST(MotionTweenFilters, FiltersSurviveTheMotionsDescription)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MotionTweenFilters, ANewMotionTakesATweenedTargetsFiltersAtThePlayhead)
+{
+    FilterSpan f({kBlurEffectID}, 11);
+    ASSERT_TRUE(f.created);
+    EffectsScene& s = f.s;
+    s.At(10);
+    OwnedGraphicEffectList list = EffectsListOf({kBlurEffectID});
+    static_cast<CBlurEffect*>(GetGraphicEffectAt(list.get(), 0))->SetBlurY(30);
+    s.instance->ChangeGraphicEffectsList(list.get(), 1, 1, -1, -1);
+    s.Record(0);
+    CKestoAnimationCore fresh;
+    fresh.SetFrameRate(24);
+    fresh.InitializePropertyTree();
+    unsigned index = 0;
+    ASSERT_TRUE(fresh.AddFilter(u"Glow_Filter", index));
+    PopulateAnimcoreWithFiltersHelper(&fresh, s.instance);
+    ASSERT_EQ(MotionFilterIds(&fresh), (std::vector<std::u16string>{u"Blur_Filter"}));
+    CBlurEffect blur;
+    ASSERT_TRUE(GetGraphicEffectFromFilterPropsHelper(&fresh, 0, AnimationCore::Utilities::CRationalTime(0, fresh.GetTimeScale()), &blur));
+    EXPECT_FLOAT_EQ(blur.GetBlurY(), 30) << "the playhead's value, not the first frame's";
+    PopulateAnimcoreWithFiltersHelper(nullptr, s.instance);
+    PopulateAnimcoreWithFiltersHelper(&fresh, nullptr);
+    EXPECT_EQ(fresh.GetTotalFilters(), 1u);
+}
+
+TEST(MotionTweenColour, ATweenedInstanceAnswersItsTweensEffectAndIsNoBitmapExport)
+{
+    EffectsScene s(11);
+    EXPECT_TRUE(s.instance->SupportsExportAsBitmap());
+    ColorTransformExtended shown;
+    EXPECT_FALSE(s.instance->GetMotionObjColorXformMatrix(&shown, 0, 0)) << "no motion tween";
+    ASSERT_TRUE(s.Create());
+    EXPECT_FALSE(s.instance->SupportsExportAsBitmap());
+    EXPECT_FALSE(s.instance->GetMotionObjColorXformMatrix(&shown, 5, 0)) << "no colour effect";
+    s.At(10);
+    s.instance->SetColorEffectBrightness(-60, 0);
+    ASSERT_TRUE(s.instance->GetMotionObjColorXformMatrix(&shown, 10, 0));
+    EXPECT_EQ(shown.m_kind, ColorTransformExtended::kBrightness);
+    EXPECT_EQ(shown.m_percent, -60);
+    EXPECT_EQ(shown.ra, CalculateXFormValHelper(40, 256, 100));
+    EXPECT_FALSE(s.instance->GetMotionObjColorXformMatrix(&shown, 11, 0)) << "outside the span";
+    EXPECT_FALSE(s.instance->GetMotionObjColorXformMatrix(nullptr, 5, 0));
+}
+
+} // namespace
