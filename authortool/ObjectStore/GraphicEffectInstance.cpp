@@ -91,6 +91,20 @@ void GraphicEffectInstance::InvalidateOwner()
         m_owner->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+bool GraphicEffectInstance::OwnerInMotionTween() const
+{
+    return m_owner && m_owner->BelongsToMotionObject() && m_owner->GetFrameFromPicObj();
+}
+
+CPicFrame* GraphicEffectInstance::ColorRoutingSpan() const
+{
+    if (!OwnerInMotionTween())
+        return nullptr;
+    CPicFrame* span = m_owner->GetFrameFromPicObj();
+    return span->IsApplyingMotionObjectColorTransform() || span->ShouldIgnoreApplyColorTransformCalls() ? nullptr
+                                                                                                         : span;
+}
+
 bool GraphicEffectInstance::SupportsExportAsBitmap()
 {
     return Supports(kSupportsExportAsBitmap) && m_owner && !OwnerInMotionTween() &&
@@ -110,13 +124,23 @@ void GraphicEffectInstance::SetColorEffect(const ColorTransformExtended& effect)
 
 void GraphicEffectInstance::SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan)
 {
-    if (mode == m_colorEffect.m_kind && amount == m_colorEffect.m_percent && tint.all == m_colorEffect.m_color.all)
-        return;
+    if (mode == m_colorEffect.m_kind && amount == m_colorEffect.m_percent && tint.all == m_colorEffect.m_color.all) {
+        // The stored amount is the span's first frame's: at a later frame
+        // the tween's own amount decides.
+        if (!OwnerInMotionTween())
+            return;
+        double tweened = amount;
+        m_owner->GetFrameFromPicObj()->MotionGetColorTransformPercent(m_owner, mode, tweened, stayInSpan != 0);
+        if (tweened == static_cast<double>(amount))
+            return;
+    }
     InvalidateOwner();
     DoSaveUndo();
     m_colorEffect.m_kind = mode;
     m_colorEffect.m_percent = amount;
     m_colorEffect.m_color = tint;
+    if (CPicFrame* span = ColorRoutingSpan())
+        span->ApplyColorTransformToMotionObject(&m_colorEffect, stayInSpan != 0);
     m_bitmapObjectDirty = true;
 }
 
@@ -126,6 +150,12 @@ void GraphicEffectInstance::SetColorTransform(const ColorTransform* transform, b
         return;
     InvalidateOwner();
     DoSaveUndo();
+    // A motion tween target keeps its transform: the tween writes the one
+    // it evaluates back.
+    if (CPicFrame* span = ColorRoutingSpan()) {
+        span->ApplyColorTransformToMotionObject(transform, stayInSpan != 0);
+        return;
+    }
     static_cast<ColorTransform&>(m_colorEffect) = *transform;
     m_colorEffect.CalcFlags();
     if (setMode)
@@ -167,12 +197,32 @@ void GraphicEffectInstance::SetColorEffectTint(int percent, SRGB color, signed c
     SetColorTransformMode(kColorTint, percent, color, stayInSpan);
 }
 
+void GraphicEffectInstance::SetColorEffectFromTween(const ColorTransformExtended& effect)
+{
+    if (effect == m_colorEffect)
+        return;
+    m_colorEffect = effect;
+    m_effectBitmapDirty = true;
+    m_bitmapObjectDirty = true;
+}
+
 bool GraphicEffectInstance::GetMotionObjColorXformMatrix(ColorTransformExtended* out, unsigned frameIndex,
                                                          signed char usePlayhead)
 {
-    // Only a motion tween target has a tween colour effect, and no owner is
-    // routed into a motion tween yet.
-    return false;
+    CPicFrame* span = out && m_owner && m_owner->GetParent() ? m_owner->GetParent()->GetCPicFramePtr() : nullptr;
+    if (!span || !span->IsMotionObject(true) || !m_owner->OwnerPage())
+        return false;
+    const int frame = usePlayhead ? span->GetPlayheadFrame() : static_cast<int>(frameIndex);
+    if (frame < 0 || !span->IsFrameIndexWithinSpan(static_cast<unsigned>(frame)) || !span->HasColorChanges())
+        return false;
+    *out = m_colorEffect;
+    const int offset = frame - span->FrameNum();
+    if (const CBetweenInfo* record = offset > 0 ? span->GetBetweenInfo(static_cast<unsigned>(offset), 0) : nullptr) {
+        static_cast<ColorTransform&>(*out) = record->m_colorTransform;
+    }
+    span->GetColorTransformSettingsForMotionObject(frameIndex, usePlayhead != 0, out->m_kind, out->m_percent,
+                                                   out->m_color);
+    return true;
 }
 
 void GraphicEffectInstance::stageColorXFormImpl(int& activeTermBits, short& redMultiplier, short& greenMultiplier,
@@ -208,6 +258,8 @@ void GraphicEffectInstance::SetGraphicEffectList(const CObList* list, int fromIn
         FreeGraphicEffectsList(m_filters);
         m_filters = fresh->IsEmpty() ? nullptr : fresh.release();
     }
+    if (OwnerInMotionTween())
+        m_owner->GetFrameFromPicObj()->ApplyFilterChangeToMotionObject(list, fromIndex, toIndex, stayInSpan);
     if (CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr)
         if (doc->GetStagePlayerManager().CacheChangedObjects(m_owner, true))
             InvalidateOwner();

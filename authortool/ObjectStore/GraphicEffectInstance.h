@@ -9,8 +9,8 @@
 // their constructors OR the capabilities they allow into `capabilities`.
 // Each setter saves the owner's undo state (DoSaveUndo), invalidates the
 // owner and, when the owner is the target of a motion tween, routes the
-// change into the tween instead (motion tweens carry no motion model yet,
-// so no owner is routed).
+// change into the tween's motion as well (which writes its evaluated colour
+// effect and filters back into the instance).
 //
 // Filter lists: `filters` is null when the owner has none, never an empty
 // list after the setters here. The lists handed in are copied by cloning.
@@ -43,6 +43,7 @@ class CDocumentPage;
 class CObList;
 class CPicBitmap;
 class CPicBounds;
+class CPicFrame;
 class CPicObj;
 class CPicPage;
 class CSketchDoc;
@@ -178,6 +179,10 @@ public:
     static int ConvertToXKSBlendMode(unsigned char code);
     static unsigned char ConvertFromXKSBlendMode(int value);
 
+    // The colour effect a motion tween span evaluated for its target: no
+    // undo, not carried back into the tween.
+    void SetColorEffectFromTween(const ColorTransformExtended& effect);
+
     // ----- State
     CPicObj* GetOwner() const { return m_owner; }
     uint8_t GetCapabilities() const { return m_capabilities; }
@@ -300,7 +305,10 @@ private:
     friend class GraphicEffectInstanceUndoItem;
 
     // The owner is a motion tween target whose tween takes the change.
-    bool OwnerInMotionTween() const { return false; }
+    bool OwnerInMotionTween() const;
+    // The owner's motion tween span, when a colour change is carried into it
+    // (the span is not applying or ignoring colour changes itself).
+    CPicFrame* ColorRoutingSpan() const;
     void InvalidateOwner();
     void MarkBitmapsForFlagChange();
     // Deletes the bitmap object with its bitmap item.

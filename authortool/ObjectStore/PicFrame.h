@@ -691,6 +691,44 @@ public:
     bool Calculate3DMatrixFor3DTools(Matrix3D* matrix, double offsetX, double offsetY, double offsetZ,
         double rotationX, double rotationY, double rotationZ, unsigned frameIndex, bool usePlayhead,
         bool clampToSpan);
+    // Motion tween colour effects and filters (PicFrameMotionColor.cpp,
+    // PicFrameMotionFilters.cpp). The span's motion holds at most one colour
+    // effect and an ordered list of filters; edits of the target's effect
+    // and filter list at the playhead are carried into it (an edit with the
+    // playhead outside the span lands on its first frame).
+    bool HasColorChanges();
+    bool IsApplyingMotionObjectColorTransform() const;
+    bool ShouldIgnoreApplyColorTransformCalls() const;
+    // Writes the target's colour effect (its kind, amount and tint; the
+    // advanced terms from `transform`) at the playhead and recomputes.
+    void ApplyColorTransformToMotionObject(const ColorTransform* transform, bool clampToSpan);
+    // Writes it at `time`; `kindChanged` is set when the motion's effect
+    // was replaced or removed. False when nothing could be written.
+    bool ApplyColorXformToMotionObjHelper(const ColorTransform* transform,
+        AnimationCore::Utilities::CRationalTime& time, signed char& kindChanged);
+    // The target's colour effect at time 0 of a new span.
+    void SetupInitialMotionObjColorXform();
+    // The effect's kind (ColorTransformExtended's), amount and tint at a
+    // frame; false without an effect or for a frame outside the span.
+    bool GetColorTransformSettingsForMotionObject(unsigned frameIndex, bool usePlayhead, int& kind, int& amount,
+        SRGB& tint);
+    // The amount of the effect of `kind` (brightness, tint, alpha) at the
+    // playhead; `value` is untouched for another kind.
+    void MotionGetColorTransformPercent(CPicObj* object, int kind, double& value, bool clampToSpan);
+    void InvalidateAffectedFramesForColorXFormChange(AnimationCore::Utilities::CRationalTime time);
+    bool HasFilterProperties();
+    // Carries a change of the target's filter list into the motion: both
+    // indexes set, a filter moved; only `fromIndex`, it was removed; both
+    // -1, any other change, compared with the list at the playhead.
+    void ApplyFilterChangeToMotionObject(const CObList* newList, int fromIndex, int toIndex, signed char stayInSpan);
+    // Writes `effect` into the motion's filter at the index at a frame of
+    // the span (marking the frames it affects on spans of 20 frames or
+    // more); true when the motion took every value.
+    bool SetFilterPropsFromGraphicEffect(unsigned filterIndex, unsigned frameOffset, class CGraphicEffect* effect);
+    // Every value of `effect` equals the motion's at the frame.
+    bool CompareFilterPropsWithGraphicEffect(unsigned filterIndex, unsigned frameOffset,
+        class CGraphicEffect* effect);
+    void InvalidateAffectedFramesForFilterChange(unsigned filterIndex, AnimationCore::Utilities::CRationalTime time);
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

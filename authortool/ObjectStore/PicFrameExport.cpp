@@ -87,6 +87,14 @@ private:
     bool m_swapped = false;
 };
 
+// A motion tween's colour effect stands in for the key object's own at
+// every in-between frame, also where it is the identity (the object's own
+// is the effect of the span's first frame).
+bool TweenColourStandsIn(CPicFrame* frame)
+{
+    return frame->GetSpanType() == CPicFrame::kMotionSpan && frame->HasColorChanges();
+}
+
 } // namespace
 
 bool CPicFrame::InBetween(int local, CBetweenInfo*& record)
@@ -145,7 +153,7 @@ void CPicFrame::Draw(CDraw* draw)
     bool colourOverride = false;
     if (record) {
         draw->Concat(&record->m_matrix);
-        if (effects && draw->appliesColorEffects && record->m_colorTransform.flags != 0) {
+        if (effects && draw->appliesColorEffects && (record->m_colorTransform.flags != 0 || TweenColourStandsIn(this))) {
             draw->ConcatColor(record->m_colorTransform);
             effects->SetTweenColorOverride(true);
             colourOverride = true;
@@ -300,7 +308,7 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
         builder->Concat(&record->m_matrix);
         // The record's colour is the key object's colour at this frame: it
         // stands in for the object's own while the object exports itself.
-        if (effects && record->m_colorTransform.flags != 0) {
+        if (effects && (record->m_colorTransform.flags != 0 || TweenColourStandsIn(this))) {
             builder->Concat(&record->m_colorTransform);
             effects->SetTweenColorOverride(true);
             colourOverride = true;

@@ -15,6 +15,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionTweenValues.h"
+#include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/TextBehavior.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -290,6 +291,9 @@ bool CPicFrame::CreateNewMotionObject(const char16_t* languageId, int& lastFrame
                 motion->Add3DProperties();
         }
         SetInitalMotionObjectXformProps();
+        SetupInitialMotionObjColorXform();
+        if (target->HasFilterInside())
+            PopulateAnimcoreWithFiltersHelper(motion, target);
         target->Select(true, true);
         StoreTargetCentre(target);
     }

@@ -11,6 +11,7 @@
 #include "AnimationCore/src/utilities/TimeUtilities.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/ColorEffect.h"
+#include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -131,8 +132,7 @@ void MotionFrameMatrix(CPicFrame* frame, CPicObj* target, const AU::CRationalTim
         *matrix3D = n;
     if (matrix)
         *matrix = m;
-    if (colour)
-        colour->Clear();
+    GetColorMatrixForFrame(motion, time, colour);
 }
 
 } // namespace
@@ -198,6 +198,7 @@ void CPicFrame::CalcMotionObjStartFrame()
         target->SetMatrix(&m);
     if (m_motionData->motion->Has3DProperties() && target->GetThreeDInstance())
         target->SetMatrix3D(m3, true);
+    ApplyMotionStartFrameEffects(this, target, colour);
     if (m_motionData->transformPointPending) {
         SetMotionTargetsTransformPt();
         ClearMotionPathShape();
@@ -262,6 +263,7 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
                         continue;
                     if (record->m_invalid)
                         record->ResetMatrices();
+                    MotionFrameFilters filters(motion, target, record, MotionTimeOfFrame(static_cast<unsigned>(u)));
                     const int timelineFrame = FrameNum() + u;
                     for (int pass = 0; pass < 2; ++pass) {
                         SRECT& out = pass == 0 ? record->m_boundsWithCenter : record->m_bounds;
@@ -288,8 +290,8 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
                     if (motion->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupPosition, t))
                         flags |= 2;
                     record->m_keyframeFlags = flags;
-                    if (motion->HasActiveColorTransform())
-                        record->m_colorTransform = colour;
+                    // Cleared when the motion has no colour effect (any more).
+                    record->m_colorTransform = colour;
                     record->m_invalid = false;
                 }
                 DoInvalidateBetween();

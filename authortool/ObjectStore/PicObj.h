@@ -544,4 +544,10 @@ public:
     // drag makes, or not.
     virtual void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
     void SetInCopyDrag(bool copy);
+    // Motion tween filters
+    // The filter list of the object's motion tween span at a frame (the
+    // playhead's with `usePlayhead`): its in-between record's, null when the
+    // record has none. False for an object outside a motion tween span, or
+    // a frame outside the span or without a record.
+    bool GetMotionObjGraphicEffectsList(class CObList*& list, unsigned frame, bool usePlayhead);
 };

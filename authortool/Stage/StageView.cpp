@@ -237,6 +237,10 @@ void CStageView::SetDrawOptions(CDraw* draw)
     o.curveHandles = m_curveHandles && !IsThumbnailView() && !IsPreview();
     o.tabIndexLabels = !IsThumbnailView();
     o.effectBitmaps = true;
+    // On the stage, instances show their colour effects (and tweens theirs
+    // at in-between frames) wherever fills are drawn; previews and
+    // thumbnails keep drawing without them.
+    draw->appliesColorEffects = m_drawMode > kDrawOutlines && !IsPreview() && !IsThumbnailView();
     o.preview = IsPreview();
     o.notFillTransform = GetMode() != 3;
 }

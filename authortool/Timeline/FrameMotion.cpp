@@ -40,6 +40,16 @@ void FrameMotion::ConvertMotionObject2Dto3D(CPicFrame* span)
         span->ConvertMotionObject2Dto3D(true);
 }
 
+bool FrameMotion::HasColorChanges(CPicFrame* span)
+{
+    return span && span->HasColorChanges();
+}
+
+bool FrameMotion::HasFilterProperties(CPicFrame* span)
+{
+    return span && span->HasFilterProperties();
+}
+
 void FrameMotion::RecalculateMotionObjectFrames(CPicFrame* span)
 {
     if (span)

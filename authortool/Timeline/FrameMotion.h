@@ -30,8 +30,8 @@ public:
     virtual CPicObj* GetMotionTargetObject(CPicFrame* span);
     virtual bool HasAMotionPath(CPicFrame* span);
     virtual bool Has3DMotionProperties(CPicFrame* span);
-    virtual bool HasColorChanges(CPicFrame*) { return false; }
-    virtual bool HasFilterProperties(CPicFrame*) { return false; }
+    virtual bool HasColorChanges(CPicFrame* span);
+    virtual bool HasFilterProperties(CPicFrame* span);
     // The object has 3D placement (both enabling flags of its placement).
     virtual bool Has3DPlacement(CPicObj* object);
 

@@ -22,6 +22,7 @@
 #include "AppFramework/SketchDocKSA.h"
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "Geometry/GraphicEffectList.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
@@ -749,6 +750,96 @@ TEST_F(ResaveGenerated, AMotionTweenSurvivesEveryFormat)
         EXPECT_EQ(reopenedEnd.ty, end.ty);
         EXPECT_EQ(reopenedMiddle.tx, middle.tx);
         EXPECT_EQ(reopenedMiddle.ty, middle.ty);
+        doc.GetFirstSymbol()->Release();
+        doc.GetFirstPage()->Release();
+        doc.FreeTransactions(0);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A motion tween span whose target fades and blurs towards its last frame
+// keeps both through every document form: reopened, its in-between frames
+// show the same colour and filter values.
+TEST_F(ResaveGenerated, AMotionTweensColourAndFiltersSurviveEveryFormat)
+{
+    const fs::path root = Scratch("generated-motion-effects");
+    const fs::path forms[] = {root / "Folder" / "Doc.xks", root / "Doc.xks", root / "Doc.ksa"};
+    struct Shown {
+        int16_t alpha = 0;
+        float blurX = 0;
+    };
+    auto shownAt = [](CPicFrame* span, int frame) {
+        span->CalcMotionObjectBetween(0, -1);
+        Shown shown;
+        if (CBetweenInfo* record = span->GetBetweenInfo(static_cast<unsigned>(frame), 0)) {
+            shown.alpha = record->m_colorTransform.aa;
+            if (auto* blur = dynamic_cast<CBlurEffect*>(GetGraphicEffectAt(record->GetFilters(), 0)))
+                shown.blurX = blur->GetBlurX();
+        }
+        return shown;
+    };
+    Shown end, middle;
+    {
+        auto doc = MakeDocument();
+        CDocumentPage* scene = doc->GetFirstPage();
+        CPicLayer* layer = AddLayer(scene, u"Faded", {11});
+        CPicFrame* span = layer->FindFrame(0);
+        auto* instance = new CPicSymbol(false);
+        span->AddChild(instance, CPicObj::kLast);
+        instance->Attach(doc->GetFirstSymbol());
+        MATRIX m = At(4000, 4000);
+        instance->SetMatrix(&m);
+        OwnedGraphicEffectList filters(new CObList(10));
+        filters->AddTail(new CBlurEffect);
+        instance->ChangeGraphicEffectsList(filters.get(), 0, 0, -1, -1);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(span->CreateNewMotionObject(nullptr, last, selection));
+        scene->GetContent()->SetCurrentFrame(10);
+        instance->SetColorEffectAlpha(20, 0);
+        static_cast<CBlurEffect*>(GetGraphicEffectAt(filters.get(), 0))->SetBlurX(24);
+        instance->ChangeGraphicEffectsList(filters.get(), 0, 1, -1, -1);
+        end = shownAt(span, 10);
+        middle = shownAt(span, 5);
+        EXPECT_EQ(end.alpha, 51);
+        EXPECT_FLOAT_EQ(end.blurX, 24);
+        EXPECT_GT(middle.alpha, 51);
+        EXPECT_LT(middle.alpha, 256);
+        EXPECT_FLOAT_EQ(middle.blurX, 14);
+        scene->GetContent()->SetCurrentFrame(5);
+        for (size_t i = 0; i < std::size(forms); ++i) {
+            fs::create_directories(forms[i].parent_path());
+            doc->SetFolderFormat(i == 0);
+            const CString name = CString::FromUtf8(forms[i].string());
+            if (i == 2)
+                ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr);
+            else
+                ASSERT_TRUE(doc->OnSaveDocument(name.GetString()));
+        }
+        doc->FreeTransactions(0);
+    }
+    for (const fs::path& path : forms) {
+        SCOPED_TRACE(path.string());
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        doc.GetFirstPage()->AddRef();
+        doc.GetFirstSymbol()->AddRef();
+        ASSERT_NE(doc.GetFirstPage()->GetContent(), nullptr);
+        CPicLayer* layer = nullptr;
+        for (CPicObj* child = doc.GetFirstPage()->GetContent()->GetFirstChild(); child; child = child->GetNext())
+            if (auto* l = dynamic_cast<CPicLayer*>(child); l && l->GetName() == CString(u"Faded"))
+                layer = l;
+        ASSERT_NE(layer, nullptr);
+        CPicFrame* span = layer->FindFrame(0);
+        ASSERT_TRUE(span->IsMotionObject(true));
+        EXPECT_TRUE(span->HasColorChanges());
+        EXPECT_TRUE(span->HasFilterProperties());
+        const Shown reopenedEnd = shownAt(span, 10);
+        const Shown reopenedMiddle = shownAt(span, 5);
+        EXPECT_EQ(reopenedEnd.alpha, end.alpha);
+        EXPECT_FLOAT_EQ(reopenedEnd.blurX, end.blurX);
+        EXPECT_EQ(reopenedMiddle.alpha, middle.alpha);
+        EXPECT_FLOAT_EQ(reopenedMiddle.blurX, middle.blurX);
         doc.GetFirstSymbol()->Release();
         doc.GetFirstPage()->Release();
         doc.FreeTransactions(0);
