@@ -945,7 +945,11 @@ void CPicLayer::InsertFrames(int at, int count)
     if (CPicFrame* frame = FindFrame(at)) {
         if (count < 1)
             return;
-        frame->SetDuration(frame->GetDuration() + count);
+        // Inside a motion tween span the later keyframes move with the frames.
+        if (frame->IsMotionObject(true))
+            frame->InsertFramesInMotionObject(at, count);
+        else
+            frame->SetDuration(frame->GetDuration() + count);
         return;
     }
     CPicFrame* last = AsFrame(m_lastChild);
@@ -1017,9 +1021,12 @@ bool CPicLayer::SeparateFrame(int at, bool makeKey, bool splitEase)
     return true;
 }
 
-void CPicLayer::ShortenFrame(CPicFrame* frame, int by)
+void CPicLayer::ShortenFrame(CPicFrame* frame, int by, int at)
 {
-    frame->SetDuration(frame->GetDuration() - by);
+    const int left = frame->GetDuration() - by;
+    if (at >= 0 && frame->IsMotionObject(true) && frame->IsFrameIndexWithinSpan(static_cast<unsigned>(at)))
+        frame->RemoveFramesFromMotionObject(at, by);
+    frame->SetDuration(left);
 }
 
 void CPicLayer::RemoveFrames(int at, int count)
@@ -1033,9 +1040,9 @@ void CPicLayer::RemoveFrames(int at, int count)
         int removed = 0;
         if (offset > 0) {
             removed = std::min(count, duration - offset);
-            ShortenFrame(frame, removed);
+            ShortenFrame(frame, removed, at);
         } else if (duration > count) {
-            ShortenFrame(frame, count);
+            ShortenFrame(frame, count, at);
             return;
         } else {
             frame->Clear();
@@ -1078,7 +1085,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
         CPicFrame* n = AsFrame(k->GetNext());
         const int duration = k->GetDuration();
         if (offset == 0 && duration > count) {
-            ShortenFrame(k, count);
+            ShortenFrame(k, count, at);
             if (p && p->IsBlankKeyFrame()) {
                 p->SetDuration(p->GetDuration() + count);
             } else {
@@ -1109,7 +1116,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
         }
         const int rest = duration - offset;
         if (rest <= count) {
-            ShortenFrame(k, rest);
+            ShortenFrame(k, rest, at);
             if (n && n->IsBlankKeyFrame()) {
                 n->SetDuration(n->GetDuration() + rest);
             } else {
