@@ -274,24 +274,33 @@ int CPicFrame::SplitMotionObject(unsigned frame, bool atPlayhead)
     {
         CClipContext* const context = theClipContext;
         theClipContext = nullptr;
-        XKSClipboardFrameData data(CFrameSelection(layer, s, length));
-        std::vector<XKSClipboardLayerData> layers;
-        if (page->DoCopyFrames(data, layers, nullptr))
-            page->DoPasteFrames(data, layers, CFrameSelection(layer, s + length, length), nullptr);
+        try {
+            XKSClipboardFrameData data(CFrameSelection(layer, s, length));
+            std::vector<XKSClipboardLayerData> layers;
+            if (page->DoCopyFrames(data, layers, nullptr))
+                page->DoPasteFrames(data, layers, CFrameSelection(layer, s + length, length), nullptr);
+        } catch (...) {
+            theClipContext = context;
+            throw;
+        }
         theClipContext = context;
     }
     CPicFrame* second = layer->FindFrame(s + length);
-    if (second && second->FrameNum() == s + length) {
-        if (second->IsFrameIndexWithinSpan(static_cast<unsigned>(s + length + d))) {
-            OffsetSymbols(second, d);
-            second->RemoveFramesFromMotionObject(s + length, d);
+    if (!second || second->FrameNum() != s + length || !second->IsMotionObject(true)) {
+        // The copy could not be made: the span stays whole.
+        if (second && second->FrameNum() == s + length && second != this) {
+            second->Clear();
+            layer->InvalFrames();
         }
+        return 0;
+    }
+    if (second->IsFrameIndexWithinSpan(static_cast<unsigned>(s + length + d))) {
+        OffsetSymbols(second, d);
+        second->RemoveFramesFromMotionObject(s + length, d);
     }
     RemoveFramesFromMotionObject(s + d, length - d);
-    if (second) {
-        second->m_undoSaved = false;
-        second->SaveUndo();
-    }
+    second->m_undoSaved = false;
+    second->SaveUndo();
     return 0;
 }
 

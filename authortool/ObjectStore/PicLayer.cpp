@@ -994,6 +994,13 @@ bool CPicLayer::SeparateFrame(int at, bool makeKey, bool splitEase)
     }
     if (offset == 0)
         return false;
+    // A motion tween span splits in two motion tween spans.
+    if (makeKey && frame->IsMotionObject(true)) {
+        const int before = frame->GetDuration();
+        frame->SplitMotionObject(static_cast<unsigned>(at), false);
+        if (frame->GetDuration() != before)
+            return true;
+    }
     const int first = frame->FrameNum();
     const int duration = frame->GetDuration();
     Invalidate(kInvalidateChildren);
