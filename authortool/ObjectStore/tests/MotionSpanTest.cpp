@@ -491,4 +491,45 @@ TEST(MotionSpanXml, TheNameAndTheUndoDescription)
     EXPECT_FALSE(s.Motion()->HasActiveColorTransform());
 }
 
+TEST(MotionSpanFrames, ClearedFramesAtTheStartLeaveTheRestOfTheMotionInPlace)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(9, 1800, 0);
+    const MATRIX at3 = s.PlacedAt(3);
+    const MATRIX at9 = s.PlacedAt(9);
+    s.Layer()->DeleteFrames(0, 3, false);
+    CPicFrame* span = s.Layer()->FindFrame(3);
+    ASSERT_EQ(span, s.d.key);
+    EXPECT_EQ(span->FrameNum(), 3);
+    EXPECT_EQ(span->GetDuration(), 7);
+    EXPECT_TRUE(s.Layer()->FindFrame(0)->IsBlankKeyFrame());
+    EXPECT_NEAR(s.PlacedAt(0).tx, at3.tx, 2);
+    EXPECT_NEAR(s.PlacedAt(6).tx, at9.tx, 2);
+}
+
+TEST(MotionSpanSplit, TheLayerSplitsASpanItSeparates)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        const MATRIX at4 = s.PlacedAt(4);
+        s.d.Begin();
+        EXPECT_TRUE(s.Layer()->SeparateFrame(4, true, true));
+        s.d.End();
+        EXPECT_EQ(s.d.key->GetDuration(), 4);
+        CPicFrame* second = s.Layer()->FindFrame(4);
+        ASSERT_NE(second, s.d.key);
+        EXPECT_EQ(second->FrameNum(), 4);
+        EXPECT_EQ(second->GetDuration(), 6);
+        ASSERT_TRUE(second->IsMotionObject(true));
+        MATRIX own;
+        second->GetMotionTargetObject()->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, at4.tx, 2);
+    }
+    clipboardtest::Remove();
+}
+
 } // namespace
