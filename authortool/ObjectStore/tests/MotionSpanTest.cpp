@@ -532,4 +532,39 @@ TEST(MotionSpanSplit, TheLayerSplitsASpanItSeparates)
     clipboardtest::Remove();
 }
 
+TEST(MotionSpanFrames, UndoGivesTheSpanAndItsMotionBack)
+{
+    struct Case {
+        const char* name;
+        bool insert;
+        int at, count;
+    } cases[] = {{"insert", true, 2, 4}, {"remove first", false, 0, 3}, {"remove middle", false, 3, 2},
+        {"remove last", false, 7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(5, 1000, 400);
+        s.MoveAt(9, 1800, 0);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        s.d.Begin();
+        if (c.insert)
+            s.Layer()->InsertFrames(c.at, c.count);
+        else
+            s.Layer()->RemoveFrames(c.at, c.count);
+        s.d.End();
+        EXPECT_NE(s.d.key->GetDuration(), 10);
+        s.d.doc.Undo();
+        ASSERT_EQ(s.d.key->GetDuration(), 10);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 10u);
+        for (int f = 0; f < 10; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_NEAR(s.PlacedAt(f).tx, before[f].tx, 2);
+            EXPECT_NEAR(s.PlacedAt(f).ty, before[f].ty, 2);
+        }
+    }
+}
+
 } // namespace
