@@ -567,4 +567,29 @@ TEST(MotionSpanFrames, UndoGivesTheSpanAndItsMotionBack)
     }
 }
 
+TEST(MotionSpanSplit, FramesPastedIntoASpanKeepItsFirstPartInPlace)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        const MATRIX at3 = s.PlacedAt(3);
+        CFrameSelectionList copy;
+        copy.AddItem(CFrameSelection(s.Layer(), 0, 2));
+        s.d.content->CopyFrames(&copy, nullptr);
+        CFrameSelectionList paste;
+        paste.AddItem(CFrameSelection(s.Layer(), 5, 1));
+        s.d.content->PasteFrames(&paste, 5, nullptr);
+        EXPECT_EQ(s.d.key->GetDuration(), 5);
+        EXPECT_TRUE(s.d.key->IsMotionObject(true));
+        EXPECT_NEAR(s.PlacedAt(3).tx, at3.tx, 2);
+        CPicFrame* pasted = s.Layer()->FindFrame(5);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->FrameNum(), 5);
+        EXPECT_TRUE(pasted->IsMotionObject(true));
+    }
+    clipboardtest::Remove();
+}
+
 } // namespace
