@@ -125,44 +125,63 @@ void FrameMotion::MoveAllMotionPropertyKeyframes(CPicFrame* span, int first, int
 
 namespace {
 
-// Each motion tween span under the selection (the page's current layer at
-// the playhead without one), with the relative frames the selection covers
-// in it.
+// The motion tween spans under each item of the selection, each with its
+// undo state saved, and the relative frames of the item inside it (`whole`:
+// the item is exactly the span). With `lengthen`, a layer whose last
+// keyframe is a motion tween span ending before the item is lengthened to
+// the item's end first.
 template <class Visit>
-void ForEachSelectedMotionSpan(CPicPage* page, CFrameSelectionList* sel, Visit visit)
+void ForEachSelectedMotionSpan(CFrameSelectionList* sel, bool lengthen, Visit visit)
 {
-    if (!sel) {
-        CPicLayer* layer = page ? page->GetCurrentLayer() : nullptr;
-        CPicFrame* span = layer ? layer->FindFrame(page->GetCurrentFrame()) : nullptr;
-        if (span && span->IsMotionObject(true))
-            visit(span, 0u, 1u, true);
+    if (!sel)
         return;
-    }
     CFrameSelection item;
-    for (int i = 0; sel->GetItem(i, &item); ++i)
+    for (int i = 0; sel->GetItem(i, &item); ++i) {
+        const int first = item.firstFrame;
+        const int last = first + std::max(1, item.frameCount) - 1;
         timelinestep::ForEachItemLayer(item, [&](CPicLayer* layer) {
-            CPicFrame* span = layer->FindFrame(item.firstFrame);
-            if (!span || !span->IsMotionObject(true))
-                return;
-            const int relative = item.firstFrame - span->FrameNum();
-            const int count = std::min(std::max(1, item.frameCount), span->GetDuration() - relative);
-            visit(span, static_cast<unsigned>(relative), static_cast<unsigned>(count), false);
+            CPicFrame* span = layer->FindFrame(first);
+            if (!span && lengthen) {
+                CPicObj* tail = layer->GetLastChild();
+                CPicFrame* lastSpan = tail ? tail->GetCPicFramePtr() : nullptr;
+                if (!lastSpan || !lastSpan->IsMotionObject(true) || lastSpan->FrameNum() > last)
+                    return;
+                span = lastSpan;
+            }
+            for (; span && span->FrameNum() <= last; span = timelinestep::NextSpan(span)) {
+                if (!span->IsMotionObject(true))
+                    continue;
+                span->SaveUndo();
+                const int start = span->FrameNum();
+                if (lengthen && !timelinestep::NextSpan(span) && start + span->GetDuration() - 1 < last)
+                    span->SetDuration(last - start + 1);
+                const bool whole = start == first && item.frameCount == span->GetDuration();
+                const int from = std::max(first, start);
+                const int to = std::min(last, start + span->GetDuration() - 1);
+                if (to >= from)
+                    visit(span, static_cast<unsigned>(from - start), static_cast<unsigned>(to - from + 1), whole);
+            }
         });
+    }
 }
 
 } // namespace
 
-void FrameMotion::InsertPropertyKeyframe(CPicPage* page, CFrameSelectionList* sel, uint32_t mask)
+void FrameMotion::InsertPropertyKeyframe(CPicPage*, CFrameSelectionList* sel, uint32_t mask)
 {
-    ForEachSelectedMotionSpan(page, sel, [&](CPicFrame* span, unsigned first, unsigned count, bool atPlayhead) {
-        span->InsertKeyframeOnMotionProperty(first, count, atPlayhead, mask);
+    ForEachSelectedMotionSpan(sel, true, [&](CPicFrame* span, unsigned first, unsigned count, bool whole) {
+        // A whole span selected stands for the frame at the playhead.
+        if (whole)
+            span->InsertKeyframeOnMotionProperty(0, 0, true, mask);
+        else
+            span->InsertKeyframeOnMotionProperty(first, count, false, mask);
     });
 }
 
-void FrameMotion::ClearPropertyKeyframe(CPicPage* page, CFrameSelectionList* sel, uint32_t mask)
+void FrameMotion::ClearPropertyKeyframe(CPicPage*, CFrameSelectionList* sel, uint32_t mask)
 {
-    ForEachSelectedMotionSpan(page, sel, [&](CPicFrame* span, unsigned first, unsigned count, bool atPlayhead) {
-        span->RemoveKeyframeFromMotionProperty(first, count, atPlayhead, mask);
+    ForEachSelectedMotionSpan(sel, false, [&](CPicFrame* span, unsigned first, unsigned count, bool) {
+        span->RemoveKeyframeFromMotionProperty(first, count, false, mask);
     });
 }
 

@@ -57,4 +57,24 @@ TEST_F(MotionSpanCommandsTest, DraggingFramesInsideASpanMovesTheirKeyframes)
     EXPECT_NEAR(x, 50, 1e-6);
 }
 
+TEST_F(MotionSpanCommandsTest, AWholeSpanStandsForThePlayheadAndALaterFrameLengthensTheLastSpan)
+{
+    CPicFrame* span = MotionSpan(10);
+    t.content->SetCurrentFrame(6);
+    CFrameSelectionList whole = Select({CFrameSelection(span->Layer(), 0, 10)});
+    ExpectUndoRedo([&] { Model().OnInsertPropertyKey(&whole, KestoMotion::kMotionGroupScale); });
+    EXPECT_TRUE(ScaleKeyAt(span, 6));
+    EXPECT_FALSE(ScaleKeyAt(span, 5));
+    EXPECT_FALSE(ScaleKeyAt(span, 7));
+    // Past the layer's end: the span grows to the selected frame.
+    CFrameSelectionList after = Select({CFrameSelection(span->Layer(), 13, 1)});
+    ExpectUndoRedo([&] { Model().OnInsertPropertyKey(&after, KestoMotion::kMotionGroupScale); });
+    EXPECT_EQ(span->GetDuration(), 14);
+    EXPECT_TRUE(ScaleKeyAt(span, 13));
+    // Without a selection nothing happens.
+    const std::string before = Dump();
+    Model().OnInsertPropertyKey(nullptr, KestoMotion::kMotionGroupScale);
+    EXPECT_EQ(Dump(), before);
+}
+
 } // namespace
