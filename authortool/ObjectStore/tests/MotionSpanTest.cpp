@@ -4,6 +4,9 @@
 // and the motion XML for copying and undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "ObjectStore/FrameSelection.h"
@@ -590,6 +593,36 @@ TEST(MotionSpanSplit, FramesPastedIntoASpanKeepItsFirstPartInPlace)
         EXPECT_TRUE(pasted->IsMotionObject(true));
     }
     clipboardtest::Remove();
+}
+
+TEST(MotionSpanKeyframes, NewKeyframesInsideASpanArePropertyKeyframes)
+{
+    struct Case {
+        const char* name;
+        int first, count;
+        std::vector<int> keys;
+    } cases[] = {
+        {"one frame", 4, 1, {4}},
+        {"the span's first frame: the next one", 0, 1, {1}},
+        {"a range", 2, 3, {2, 3, 4}},
+        {"the whole span: the playhead", 0, 10, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.d.content->SetCurrentFrame(7);
+        s.Layer()->SetCurrent();
+        CFrameSelectionList list;
+        list.AddItem(CFrameSelection(s.Layer(), c.first, c.count));
+        s.d.content->InsertKeyFrames(&list, c.first, false, false);
+        EXPECT_EQ(s.d.key->GetDuration(), 10);
+        EXPECT_EQ(s.d.key->GetNext(), nullptr);
+        for (int f = 1; f < 10; ++f) {
+            const bool expected = std::find(c.keys.begin(), c.keys.end(), f) != c.keys.end();
+            EXPECT_EQ(s.ScaleKeyAt(f), expected) << "frame " << f;
+        }
+    }
 }
 
 } // namespace
