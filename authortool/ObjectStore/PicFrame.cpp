@@ -96,16 +96,11 @@ void CPicFrame::SetDuration(int n, bool keepMotionPath)
     SaveUndo();
     m_duration = n;
     // A motion tween span's motion lasts as long as the span.
-    if (KestoMotion::CKestoAnimationCore* motion = n > 0 ? GetAnimationCore() : nullptr)
-        if (GetTotalMotionObjectFrames() != static_cast<unsigned>(n)) {
-            AnimationCore::Utilities::CRationalTime duration =
-                AnimationCore::Utilities::ConvertTotalFramesToRationalTime(static_cast<unsigned>(n), motion->GetTimeScale());
-            AnimationCore::Utilities::SnapTimeToFrameBoundry(duration);
-            motion->SetDuration(duration, false);
-            ClearMotionPathShape();
-            DeleteBetweenFrameData();
-            m_betweenCount = -1;
-        }
+    if (n > 0 && GetSpanType() == kMotionSpan) {
+        SyncMotionObjectWithDuration(false);
+        DeleteBetweenFrameData();
+        m_betweenCount = -1;
+    }
     if (CPicLayer* layer = Layer()) {
         layer->FrameChanged();
         layer->InvalFrames();

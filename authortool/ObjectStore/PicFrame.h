@@ -729,6 +729,45 @@ public:
     bool CompareFilterPropsWithGraphicEffect(unsigned filterIndex, unsigned frameOffset,
         class CGraphicEffect* effect);
     void InvalidateAffectedFramesForFilterChange(unsigned filterIndex, AnimationCore::Utilities::CRationalTime time);
+    // Motion span editing (PicFrameMotionSpan.cpp): the timeline's edits of a
+    // motion tween span as a whole keep its motion in step. Frames are
+    // absolute (layer) frames unless named relative (from the span's first).
+    // Lengthens the span by `count` frames at `frame`; keyframes after it
+    // move later with it.
+    void InsertFramesInMotionObject(int frame, int count);
+    // Shortens the span by the `count` frames from `frame`; their keyframes
+    // go, later ones move earlier, and a span losing its first frames
+    // starts where the motion had its new first frame.
+    void RemoveFramesFromMotionObject(int frame, int count);
+    // Splits the span at `frame` (the playhead with `atPlayhead`) into two
+    // motion tween spans, the second starting as the first showed it there.
+    int SplitMotionObject(unsigned frame, bool atPlayhead);
+    // Appends the next span's motion to this one. True only for the first
+    // refusal of an operation (`reported` is then set).
+    bool JoinToNextMotion(signed char& reported);
+    bool ReverseMotionObject();
+    // One static keyframe per frame of the span, each holding what the span
+    // showed there, broken apart; the span keeps its first frame.
+    void ConvertMotionObjectToFrameByFrameAnimation();
+    // Moves the keyframes of frames `first` to `last` by `offset` frames.
+    bool MoveAllMotionPropertyKeyframes(int first, int last, int offset, bool removeSource);
+    // Resizes the motion to the span's length (`stretch`: scaling its keyframes).
+    void SyncMotionObjectWithDuration(bool stretch);
+    // Adds or removes keyframes of the property groups in `mask` on `count`
+    // relative frames from `frame` (the playhead's frame with `atPlayhead`).
+    void InsertKeyframeOnMotionProperty(unsigned frame, unsigned count, bool atPlayhead, unsigned mask);
+    void RemoveKeyframeFromMotionProperty(unsigned frame, unsigned count, bool atPlayhead, unsigned mask);
+    // Writes the values that a copied motion (`xml`) has at its relative
+    // frame `sourceFrame` into relative frame `destinationFrame` of this
+    // span, for the property groups in `mask`. The copied target started at
+    // `start3D` (3D copy) or `start2D`, in twips.
+    void PasteMotionProperties(const CString& xml, unsigned sourceFrame, unsigned sourceCount, bool source3D,
+        const SPOINT3D& start3D, const SPOINT& start2D, unsigned destinationFrame, unsigned destinationCount,
+        unsigned mask);
+    // The motion's XML, under `name` when one is given (the motion takes it).
+    bool GetMotionObjectXML(CString& out, const char16_t* name);
+    // Puts back the motion an undo record holds (null or empty: none).
+    void ApplyUndoMotionXml(const char16_t* xml, bool& applied, bool& propertiesChanged, bool& createdOrRemoved);
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

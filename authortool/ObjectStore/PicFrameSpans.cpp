@@ -119,10 +119,13 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
         // A shape tween shows its keyframe until morph shapes are built.
         XKSClipboardUtilities::AddFrameToShape(this, destination, frameNumber);
         break;
-    case kClassicTween: {
-        CPicObj* first = GetFirstChild();
+    case kClassicTween:
+    case kMotionSpan: {
+        // A motion tween span shows its target where the motion has it.
+        CPicObj* first = GetSpanType() == kMotionSpan ? GetMotionTargetObject() : GetFirstChild();
         if (!first)
             break;
+        CPicObj* copied = nullptr;
         CPicPage* page = RootPage(destination);
         if (!page)
             page = RootPage(this);
@@ -131,8 +134,10 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
         if (changed)
             CPicPage::s_currentlySerializingPicPage = page;
         try {
-            if (CPicObj* copy = XKSClipboardUtilities::CopyPicObj(first))
+            if (CPicObj* copy = XKSClipboardUtilities::CopyPicObj(first)) {
                 destination->AddChild(copy, kLast);
+                copied = copy;
+            }
             if (page)
                 page->ResolvePicObjXns(true);
             // The in-between state of the copy at the frame comes with the
@@ -148,10 +153,21 @@ void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmode
             page->CleanupSerializeXnInfo();
             CPicPage::s_currentlySerializingPicPage = previous;
         }
+        if (copied && GetSpanType() == kMotionSpan) {
+            const int offset = frameNumber - FrameNum();
+            if (offset > 0 && offset < m_duration) {
+                CalcMotionObjectBetween(offset, offset);
+                if (CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(offset), 0)) {
+                    MATRIX own, placed;
+                    first->GetMatrix(&own);
+                    MatrixConcat(&own, &record->m_matrix, &placed);
+                    copied->SetMatrix(&placed);
+                }
+            }
+        }
         break;
     }
     default:
-        // A motion tween span shows its target, which comes with the motion.
         break;
     }
     // Graphic symbols of the content start where the span played them to

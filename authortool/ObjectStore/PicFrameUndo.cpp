@@ -153,9 +153,14 @@ void CPicFrameUndoItem::Apply()
         motionChanged = true;
     }
     f->m_tweenInstanceName = m_tweenInstanceName;
-    if (m_motionXml != f->GetMotionObjectXML() && (!m_motionXml.IsEmpty() || f->IsMotionObject())) {
-        f->SetMotionObjectXML(m_motionXml);
-        motionChanged = true;
+    if (!m_motionXml.IsEmpty() || f->IsMotionObject()) {
+        const bool differs = m_motionXml != f->GetMotionObjectXML();
+        bool applied = false, propertiesChanged = false, createdOrRemoved = false;
+        f->ApplyUndoMotionXml(m_motionXml.GetString(), applied, propertiesChanged, createdOrRemoved);
+        if (differs || createdOrRemoved) {
+            f->m_motionXml = m_motionXml;
+            motionChanged = true;
+        }
     }
     if (motionChanged) {
         f->CPicObj::Invalidate(CPicObj::kInvalidateSelf);

@@ -977,7 +977,11 @@ void CPicLayer::InsertFrames(int at, int count)
     if (CPicFrame* frame = FindFrame(at)) {
         if (count < 1)
             return;
-        frame->SetDuration(frame->GetDuration() + count);
+        // Inside a motion tween span the later keyframes move with the frames.
+        if (frame->IsMotionObject(true))
+            frame->InsertFramesInMotionObject(at, count);
+        else
+            frame->SetDuration(frame->GetDuration() + count);
         return;
     }
     CPicFrame* last = AsFrame(m_lastChild);
@@ -1022,6 +1026,13 @@ bool CPicLayer::SeparateFrame(int at, bool makeKey, bool splitEase)
     }
     if (offset == 0)
         return false;
+    // A motion tween span splits in two motion tween spans.
+    if (makeKey && frame->IsMotionObject(true)) {
+        const int before = frame->GetDuration();
+        frame->SplitMotionObject(static_cast<unsigned>(at), false);
+        if (frame->GetDuration() != before)
+            return true;
+    }
     const int first = frame->FrameNum();
     const int duration = frame->GetDuration();
     Invalidate(kInvalidateChildren);
@@ -1049,9 +1060,12 @@ bool CPicLayer::SeparateFrame(int at, bool makeKey, bool splitEase)
     return true;
 }
 
-void CPicLayer::ShortenFrame(CPicFrame* frame, int by)
+void CPicLayer::ShortenFrame(CPicFrame* frame, int by, int at)
 {
-    frame->SetDuration(frame->GetDuration() - by);
+    const int left = frame->GetDuration() - by;
+    if (at >= 0 && frame->IsMotionObject(true) && frame->IsFrameIndexWithinSpan(static_cast<unsigned>(at)))
+        frame->RemoveFramesFromMotionObject(at, by);
+    frame->SetDuration(left);
 }
 
 void CPicLayer::RemoveFrames(int at, int count)
@@ -1065,9 +1079,9 @@ void CPicLayer::RemoveFrames(int at, int count)
         int removed = 0;
         if (offset > 0) {
             removed = std::min(count, duration - offset);
-            ShortenFrame(frame, removed);
+            ShortenFrame(frame, removed, at);
         } else if (duration > count) {
-            ShortenFrame(frame, count);
+            ShortenFrame(frame, count, at);
             return;
         } else {
             frame->Clear();
@@ -1110,7 +1124,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
         CPicFrame* n = AsFrame(k->GetNext());
         const int duration = k->GetDuration();
         if (offset == 0 && duration > count) {
-            ShortenFrame(k, count);
+            ShortenFrame(k, count, at);
             if (p && p->IsBlankKeyFrame()) {
                 p->SetDuration(p->GetDuration() + count);
             } else {
@@ -1141,7 +1155,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
         }
         const int rest = duration - offset;
         if (rest <= count) {
-            ShortenFrame(k, rest);
+            ShortenFrame(k, rest, at);
             if (n && n->IsBlankKeyFrame()) {
                 n->SetDuration(n->GetDuration() + rest);
             } else {

@@ -267,7 +267,9 @@ private:
     bool SetStateValue(int which, bool value, bool record);
     void InvalidateBetweenAll();
     void InvalFramesOfAncestors();
-    void ShortenFrame(CPicFrame* frame, int by);
+    // Takes `by` frames from `frame`, starting at frame `at` (a motion
+    // tween span keeps its motion in step).
+    void ShortenFrame(CPicFrame* frame, int by, int at);
     CPicFrame* NewBlankFrame(int duration);
 
     CString m_name;

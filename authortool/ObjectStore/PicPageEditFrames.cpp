@@ -232,8 +232,12 @@ int CPicPage::InsertKeyFrames(CFrameSelectionList* list, int frame, bool insert,
             }
             if (offset == 0)
                 continue;
-            if (key->IsMotionObject())
-                continue;  // property keyframes come with the motion tweens
+            if (key->IsMotionObject()) {
+                // Inside a motion tween span: a keyframe of every property.
+                if (key->IsMotionObject(true))
+                    key->InsertKeyframeOnMotionProperty(static_cast<unsigned>(offset), 1, false, 0xFFFFFFFFu);
+                continue;
+            }
             auto* shown = new CPicShape(true);
             key->ExtractFrame(running, shown, nullptr);
             layer->SeparateFrame(running, true, true);
@@ -323,14 +327,25 @@ int CPicPage::MakeNewKeyFrame(CFrameSelection* selection, int frame, bool insert
             throw;
         }
 
+        bool wholeSpanKeyframe = false;
         for (size_t i = 0; i < listed.size(); ++i) {
             Listed& entry = listed[i];
             try {
                 CPicFrame* key = entry.layer->FindFrame(entry.frame);
                 if (key && key->IsMotionObject()) {
-                    // Property keyframes come with the motion tweens.
                     if (entry.shown)
                         entry.shown->Clear();
+                    // A motion tween span takes keyframes of every property:
+                    // one at the playhead for the whole span selected.
+                    if (blank || wholeSpanKeyframe || !key->IsMotionObject(true))
+                        continue;
+                    if (first == key->FrameNum() && count == key->GetDuration()) {
+                        key->InsertKeyframeOnMotionProperty(0, 1, true, 0xFFFFFFFFu);
+                        wholeSpanKeyframe = true;
+                    } else {
+                        key->InsertKeyframeOnMotionProperty(static_cast<unsigned>(entry.frame - key->FrameNum()), 1,
+                            false, 0xFFFFFFFFu);
+                    }
                     continue;
                 }
                 if (appendedBlank) {

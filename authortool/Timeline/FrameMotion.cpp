@@ -5,6 +5,11 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
 
+#include <algorithm>
+
+#include "ObjectStore/PicPage.h"
+#include "Timeline/TimelineStep_p.h"
+
 namespace kestopro {
 
 bool FrameMotion::IsMotionObject(CPicFrame* span, bool strict)
@@ -61,18 +66,7 @@ bool FrameMotion::GetMotionObjectXML(CPicFrame* span, CString& xml, const CStrin
     KestoMotion::CKestoAnimationCore* motion = span ? span->GetAnimationCore() : nullptr;
     if (!motion)
         return false;
-    if (!name || name->IsEmpty()) {
-        xml = span->GetMotionObjectXML();
-        return !xml.IsEmpty();
-    }
-    // The description under the preset's name; the span keeps its own.
-    const std::u16string own = motion->GetName();
-    motion->SetName(std::u16string(name->GetString()));
-    std::u16string text;
-    const bool made = motion->GetXmlDescription(text);
-    motion->SetName(own);
-    xml = CString(text.c_str());
-    return made && !xml.IsEmpty();
+    return span->GetMotionObjectXML(xml, name ? name->GetString() : nullptr) && !xml.IsEmpty();
 }
 
 bool FrameMotion::Has3DPlacement(CPicObj* object)
@@ -138,6 +132,113 @@ FrameMotion* SetFrameMotion(FrameMotion* motion)
     FrameMotion* previous = s_installed;
     s_installed = motion ? motion : &s_default;
     return previous == &s_default ? nullptr : previous;
+}
+
+// ----- Span edits: the span's own operations.
+
+void FrameMotion::ConvertMotionObjectToFrameByFrameAnimation(CPicFrame* span)
+{
+    if (span)
+        span->ConvertMotionObjectToFrameByFrameAnimation();
+}
+
+void FrameMotion::PasteMotionProperties(CPicFrame* span, const CString& xml, uint32_t sourceOffset,
+    uint32_t sourceCount, bool is3D, const SPOINT3D& center3D, const SPOINT& center2D, uint32_t targetOffset,
+    uint32_t targetCount, uint32_t mask)
+{
+    if (span)
+        span->PasteMotionProperties(xml, sourceOffset, sourceCount, is3D, center3D, center2D, targetOffset,
+            targetCount, mask);
+}
+
+void FrameMotion::SplitMotionObject(CPicFrame* span, int frame)
+{
+    if (span && frame > span->FrameNum())
+        span->SplitMotionObject(static_cast<unsigned>(frame), false);
+}
+
+bool FrameMotion::JoinToNextMotion(CPicFrame* span, bool& shown)
+{
+    if (!span)
+        return false;
+    signed char reported = shown ? 1 : 0;
+    const bool first = span->JoinToNextMotion(reported);
+    shown = reported != 0;
+    return first;
+}
+
+void FrameMotion::ReverseMotionObject(CPicFrame* span)
+{
+    if (span)
+        span->ReverseMotionObject();
+}
+
+void FrameMotion::MoveAllMotionPropertyKeyframes(CPicFrame* span, int first, int last, int delta, bool move)
+{
+    if (span)
+        span->MoveAllMotionPropertyKeyframes(first, last, delta, move);
+}
+
+namespace {
+
+// The motion tween spans under each item of the selection, each with its
+// undo state saved, and the relative frames of the item inside it (`whole`:
+// the item is exactly the span). With `lengthen`, a layer whose last
+// keyframe is a motion tween span ending before the item is lengthened to
+// the item's end first.
+template <class Visit>
+void ForEachSelectedMotionSpan(CFrameSelectionList* sel, bool lengthen, Visit visit)
+{
+    if (!sel)
+        return;
+    CFrameSelection item;
+    for (int i = 0; sel->GetItem(i, &item); ++i) {
+        const int first = item.firstFrame;
+        const int last = first + std::max(1, item.frameCount) - 1;
+        timelinestep::ForEachItemLayer(item, [&](CPicLayer* layer) {
+            CPicFrame* span = layer->FindFrame(first);
+            if (!span && lengthen) {
+                CPicObj* tail = layer->GetLastChild();
+                CPicFrame* lastSpan = tail ? tail->GetCPicFramePtr() : nullptr;
+                if (!lastSpan || !lastSpan->IsMotionObject(true) || lastSpan->FrameNum() > last)
+                    return;
+                span = lastSpan;
+            }
+            for (; span && span->FrameNum() <= last; span = timelinestep::NextSpan(span)) {
+                if (!span->IsMotionObject(true))
+                    continue;
+                span->SaveUndo();
+                const int start = span->FrameNum();
+                if (lengthen && !timelinestep::NextSpan(span) && start + span->GetDuration() - 1 < last)
+                    span->SetDuration(last - start + 1);
+                const bool whole = start == first && item.frameCount == span->GetDuration();
+                const int from = std::max(first, start);
+                const int to = std::min(last, start + span->GetDuration() - 1);
+                if (to >= from)
+                    visit(span, static_cast<unsigned>(from - start), static_cast<unsigned>(to - from + 1), whole);
+            }
+        });
+    }
+}
+
+} // namespace
+
+void FrameMotion::InsertPropertyKeyframe(CPicPage*, CFrameSelectionList* sel, uint32_t mask)
+{
+    ForEachSelectedMotionSpan(sel, true, [&](CPicFrame* span, unsigned first, unsigned count, bool whole) {
+        // A whole span selected stands for the frame at the playhead.
+        if (whole)
+            span->InsertKeyframeOnMotionProperty(0, 0, true, mask);
+        else
+            span->InsertKeyframeOnMotionProperty(first, count, false, mask);
+    });
+}
+
+void FrameMotion::ClearPropertyKeyframe(CPicPage*, CFrameSelectionList* sel, uint32_t mask)
+{
+    ForEachSelectedMotionSpan(sel, false, [&](CPicFrame* span, unsigned first, unsigned count, bool) {
+        span->RemoveKeyframeFromMotionProperty(first, count, false, mask);
+    });
 }
 
 } // namespace kestopro

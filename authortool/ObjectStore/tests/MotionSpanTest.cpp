@@ -1,0 +1,628 @@
+// Editing motion tween spans as a whole: frames inserted and removed inside
+// a span (directly and through the layer), splitting, joining, reversing,
+// turning a span into keyframes, property keyframes, pasting copied values,
+// and the motion XML for copying and undo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/ClipboardDocuments.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+
+namespace {
+
+using KestoMotion::CKestoAnimationCore;
+using symboltest::SymbolDocument;
+
+// A scene whose keyframe holds one instance of a one-box symbol at (2000,
+// 1000) twips, made a motion tween span of `duration` frames.
+struct SpanScene {
+    explicit SpanScene(int duration = 10)
+    {
+        symbol = d.AddSymbol(1, {1});
+        instance = d.Place(symbol);
+        MATRIX m{fixed1, 0, 0, fixed1, 2000, 1000};
+        instance->SetMatrix(&m);
+        d.key->SetDuration(duration);
+        int last = 0;
+        CFrameSelection selection;
+        made = d.key->CreateNewMotionObject(nullptr, last, selection);
+    }
+    CKestoAnimationCore* Motion() { return d.key->GetAnimationCore(); }
+    CPicLayer* Layer() { return d.key->Layer(); }
+    // The target's stage placement at relative frame `frame`.
+    MATRIX PlacedAt(int frame)
+    {
+        d.key->CalcMotionObjectBetween(0, -1);
+        MATRIX own, placed;
+        instance->GetMatrix(&own);
+        CBetweenInfo* record = d.key->GetBetweenInfo(static_cast<unsigned>(frame), 0);
+        if (!record)
+            return own;
+        MatrixConcat(&own, &record->m_matrix, &placed);
+        return placed;
+    }
+    // Moves the target by (dx, dy) twips with the playhead at `frame`.
+    void MoveAt(int frame, SCOORD dx, SCOORD dy)
+    {
+        d.content->SetCurrentFrame(frame);
+        MATRIX move{fixed1, 0, 0, fixed1, dx, dy};
+        d.Begin();
+        instance->Transform(&move);
+        d.End();
+    }
+    bool PositionKeyAt(int frame)
+    {
+        return Motion()->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupPosition,
+            d.key->MotionTimeOfFrame(static_cast<unsigned>(frame)));
+    }
+    bool ScaleKeyAt(int frame)
+    {
+        return Motion()->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupScale,
+            d.key->MotionTimeOfFrame(static_cast<unsigned>(frame)));
+    }
+    double ScaleXAt(int frame)
+    {
+        double x = 0, y = 0;
+        Motion()->GetScale(d.key->MotionTimeOfFrame(static_cast<unsigned>(frame)), x, y);
+        return x;
+    }
+
+    SymbolDocument d;
+    CDocumentPage* symbol = nullptr;
+    CPicSymbol* instance = nullptr;
+    bool made = false;
+};
+
+TEST(MotionSpanFrames, InsertedFramesMoveTheLaterKeyframes)
+{
+    struct Case {
+        const char* name;
+        bool throughLayer;
+        int at, count;
+        int keyAt3, keyAt6;  // where the keyframes at 3 and 6 end up
+    } cases[] = {
+        {"inside, direct", false, 3, 5, 3, 11},
+        {"inside, layer", true, 3, 5, 3, 11},
+        {"before both", true, 1, 2, 5, 8},
+        {"last frame", true, 9, 4, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(3, 400, 0);
+        s.MoveAt(6, 800, 200);
+        const MATRIX at6 = s.PlacedAt(6);
+        if (c.throughLayer)
+            s.Layer()->InsertFrames(c.at, c.count);
+        else
+            s.d.key->InsertFramesInMotionObject(c.at, c.count);
+        EXPECT_EQ(s.d.key->GetDuration(), 10 + c.count);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), static_cast<unsigned>(10 + c.count));
+        EXPECT_TRUE(s.PositionKeyAt(c.keyAt3));
+        EXPECT_TRUE(s.PositionKeyAt(c.keyAt6));
+        EXPECT_EQ(s.PlacedAt(c.keyAt6).tx, at6.tx);
+        EXPECT_EQ(s.PlacedAt(c.keyAt6).ty, at6.ty);
+    }
+    // Outside the span, or without frames, nothing changes.
+    SpanScene s(10);
+    s.d.key->InsertFramesInMotionObject(10, 3);
+    s.d.key->InsertFramesInMotionObject(2, 0);
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+}
+
+TEST(MotionSpanFrames, RemovingTheFirstFramesStartsWhereTheMotionWas)
+{
+    for (bool throughLayer : {false, true}) {
+        SCOPED_TRACE(throughLayer);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(6, 2000, -1000);
+        s.MoveAt(9, 0, 1000);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        if (throughLayer) {
+            s.Layer()->RemoveFrames(0, 3);
+        } else {
+            s.d.Begin();
+            s.d.key->RemoveFramesFromMotionObject(0, 3);
+            s.d.End();
+        }
+        ASSERT_EQ(s.d.key->GetDuration(), 7);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 7u);
+        // Old frame 3 is the new first frame, where the target now stands.
+        for (int f = 0; f < 7; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_NEAR(s.PlacedAt(f).tx, before[f + 3].tx, 2);
+            EXPECT_NEAR(s.PlacedAt(f).ty, before[f + 3].ty, 2);
+        }
+        EXPECT_TRUE(s.PositionKeyAt(3));
+        EXPECT_TRUE(s.PositionKeyAt(6));
+        double px, py, ax, ay, nx, ny;
+        ASSERT_TRUE(s.Motion()->Get2DBezierPointData(0, px, py, ax, ay, nx, ny));
+        EXPECT_NEAR(ax, 0.0, 1e-6);
+        EXPECT_NEAR(ay, 0.0, 1e-6);
+    }
+}
+
+TEST(MotionSpanFrames, RemovingEndOrMiddleFramesKeepsWhatTheRestShows)
+{
+    struct Case {
+        const char* name;
+        int at, count;
+    } cases[] = {{"last four", 6, 4}, {"middle", 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 900);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        s.Layer()->RemoveFrames(c.at, c.count);
+        ASSERT_EQ(s.d.key->GetDuration(), 10 - c.count);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), static_cast<unsigned>(10 - c.count));
+        EXPECT_EQ(s.PlacedAt(0).tx, before[0].tx);
+        if (c.at + c.count == 10) {
+            // The shortened span ends on the values it showed there.
+            EXPECT_TRUE(s.PositionKeyAt(c.at - 1));
+            for (int f = 0; f < c.at; ++f) {
+                SCOPED_TRACE(f);
+                EXPECT_NEAR(s.PlacedAt(f).tx, before[f].tx, 2);
+            }
+        } else {
+            // The last keyframe moved with the frames after the range.
+            EXPECT_TRUE(s.PositionKeyAt(9 - c.count));
+            EXPECT_NEAR(s.PlacedAt(9 - c.count).tx, before[9].tx, 2);
+        }
+    }
+}
+
+TEST(MotionSpanFrames, TheMotionFollowsTheSpanLength)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(8, 400, 0);
+    s.d.key->SetDuration(6);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 6u);
+    EXPECT_FALSE(s.PositionKeyAt(8));
+    s.d.key->SetDuration(12);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 12u);
+}
+
+TEST(MotionSpanKeyframes, AddAndRemoveByGroup)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.d.key->InsertKeyframeOnMotionProperty(4, 2, false, KestoMotion::kMotionGroupScale);
+    EXPECT_TRUE(s.ScaleKeyAt(4));
+    EXPECT_TRUE(s.ScaleKeyAt(5));
+    EXPECT_FALSE(s.PositionKeyAt(4));
+    // Frame 0 alone: nothing.
+    s.d.Begin();
+    s.d.key->RemoveKeyframeFromMotionProperty(0, 1, false, 0xFFFFFFFF);
+    s.d.End();
+    EXPECT_TRUE(s.ScaleKeyAt(0));
+    // Frames 0 to 4 with position: frame 4's scale keyframe goes, the first
+    // path point becomes a corner.
+    s.MoveAt(6, 1000, 0);
+    s.d.key->RemoveKeyframeFromMotionProperty(4, 1, false, KestoMotion::kMotionGroupScale);
+    EXPECT_FALSE(s.ScaleKeyAt(4));
+    EXPECT_TRUE(s.ScaleKeyAt(5));
+    s.d.key->RemoveKeyframeFromMotionProperty(0, 7, false, KestoMotion::kMotionGroupPosition);
+    EXPECT_FALSE(s.PositionKeyAt(6));
+    double px, py, ax, ay, nx, ny;
+    ASSERT_TRUE(s.Motion()->Get2DBezierPointData(0, px, py, ax, ay, nx, ny));
+    EXPECT_EQ(px, ax);
+    EXPECT_EQ(nx, ax);
+    EXPECT_EQ(py, ay);
+    EXPECT_EQ(ny, ay);
+}
+
+TEST(MotionSpanKeyframes, DraggedFramesMoveTheirKeyframes)
+{
+    SpanScene s(12);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(5, 600, 0);
+    const MATRIX at5 = s.PlacedAt(5);
+    EXPECT_FALSE(s.d.key->MoveAllMotionPropertyKeyframes(5, 5, 3, true));
+    EXPECT_FALSE(s.PositionKeyAt(5));
+    EXPECT_TRUE(s.PositionKeyAt(8));
+    EXPECT_NEAR(s.PlacedAt(8).tx, at5.tx, 2);
+    // Frames outside the span: nothing.
+    EXPECT_FALSE(s.d.key->MoveAllMotionPropertyKeyframes(8, 20, 1, true));
+    EXPECT_TRUE(s.PositionKeyAt(8));
+}
+
+TEST(MotionSpanReverse, TheTargetStartsWhereItEnded)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(9, 2000, 1000);
+    const MATRIX first = s.PlacedAt(0);
+    const MATRIX last = s.PlacedAt(9);
+    s.d.Begin();
+    EXPECT_TRUE(s.d.key->ReverseMotionObject());
+    s.d.End();
+    EXPECT_NEAR(s.PlacedAt(0).tx, last.tx, 2);
+    EXPECT_NEAR(s.PlacedAt(0).ty, last.ty, 2);
+    EXPECT_NEAR(s.PlacedAt(9).tx, first.tx, 2);
+    EXPECT_NEAR(s.PlacedAt(9).ty, first.ty, 2);
+    s.d.doc.Undo();
+    EXPECT_NEAR(s.PlacedAt(0).tx, first.tx, 2);
+    EXPECT_NEAR(s.PlacedAt(9).tx, last.tx, 2);
+
+    // A static keyframe is not reversed.
+    SymbolDocument plain;
+    EXPECT_FALSE(plain.key->ReverseMotionObject());
+}
+
+TEST(MotionSpanConvert, EveryFrameBecomesAKeyframeOfWhatItShowed)
+{
+    struct Case {
+        int duration;
+        int keyframes;
+    } cases[] = {{1, 1}, {10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        SpanScene s(c.duration);
+        ASSERT_TRUE(s.made);
+        // A lone one-frame span is made a second long: cut it back.
+        s.d.key->SetDuration(c.duration);
+        if (c.duration > 1)
+            s.MoveAt(c.duration - 1, 1800, 0);
+        const MATRIX last = s.PlacedAt(c.duration - 1);
+        s.d.Begin();
+        s.d.key->ConvertMotionObjectToFrameByFrameAnimation();
+        s.d.End();
+        EXPECT_FALSE(s.d.key->IsMotionObject());
+        EXPECT_EQ(s.d.key->GetDuration(), 1);
+        int count = 0;
+        CPicFrame* lastFrame = nullptr;
+        for (CPicObj* f = s.Layer()->GetFirstChild(); f; f = f->GetNext()) {
+            ++count;
+            lastFrame = f->GetCPicFramePtr();
+            EXPECT_EQ(lastFrame->GetSpanType(), CPicFrame::kStatic);
+            EXPECT_TRUE(f->GetFirstChild() != nullptr);
+        }
+        EXPECT_EQ(count, c.keyframes);
+        if (c.duration > 1) {
+            MATRIX shown;
+            lastFrame->GetFirstChild()->GetMatrix(&shown);
+            EXPECT_NEAR(shown.tx, last.tx, 2);
+            // Undo gives the span back.
+            s.d.doc.Undo();
+            EXPECT_TRUE(s.d.key->IsMotionObject(true));
+            EXPECT_EQ(s.d.key->GetDuration(), c.duration);
+            EXPECT_EQ(s.Layer()->GetFirstChild()->GetNext(), nullptr);
+        }
+    }
+}
+
+TEST(MotionSpanJoin, JoinsMatchingMotionsAndReportsTheFirstRefusal)
+{
+    SpanScene s(6);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(5, 600, 0);
+    CPicFrame* second = s.Layer()->Create();
+    second->SetDuration(4);
+    auto* other = new CPicSymbol(false);
+    second->AddChild(other, CPicObj::kLast);
+    other->Attach(s.symbol);
+    MATRIX m{fixed1, 0, 0, fixed1, 2600, 1000};
+    other->SetMatrix(&m);
+    int lastFrame = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(second->CreateNewMotionObject(nullptr, lastFrame, selection));
+    second->GetAnimationCore()->SetColorTransform(u"Alpha_ColorXform");
+
+    // Different colour effects: refused, reported once.
+    signed char reported = 0;
+    EXPECT_TRUE(s.d.key->JoinToNextMotion(reported));
+    EXPECT_FALSE(s.d.key->JoinToNextMotion(reported));
+    EXPECT_EQ(s.d.key->GetDuration(), 6);
+
+    second->GetAnimationCore()->RemoveColorTransform();
+    reported = 0;
+    EXPECT_FALSE(s.d.key->JoinToNextMotion(reported));
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 10u);
+    EXPECT_EQ(s.d.key->GetNext(), nullptr);
+    // The joined part continues from where the next target stood.
+    EXPECT_NEAR(s.PlacedAt(6).tx, 2600, 2);
+}
+
+TEST(MotionSpanSplit, TheSecondSpanStartsAsTheFirstShowedIt)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(20);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(19, 3800, 0);
+        const MATRIX at8 = s.PlacedAt(8);
+        const MATRIX at19 = s.PlacedAt(19);
+        s.d.Begin();
+        EXPECT_EQ(s.d.key->SplitMotionObject(8, false), 0);
+        s.d.End();
+        EXPECT_EQ(s.d.key->GetDuration(), 8);
+        CPicFrame* second = s.d.key->GetNext() ? s.d.key->GetNext()->GetCPicFramePtr() : nullptr;
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->FrameNum(), 8);
+        EXPECT_EQ(second->GetDuration(), 12);
+        ASSERT_TRUE(second->IsMotionObject(true));
+        EXPECT_EQ(second->GetTotalMotionObjectFrames(), 12u);
+        EXPECT_EQ(second->GetNext(), nullptr);
+        CPicObj* target = second->GetMotionTargetObject();
+        ASSERT_NE(target, nullptr);
+        second->CalcMotionObjectBetween(0, -1);
+        MATRIX own, placed;
+        target->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, at8.tx, 2);
+        MatrixConcat(&own, &second->GetBetweenInfo(11, 0)->m_matrix, &placed);
+        EXPECT_NEAR(placed.tx, at19.tx, 2);
+        s.d.doc.Undo();
+        EXPECT_EQ(s.d.key->GetDuration(), 20);
+        EXPECT_EQ(s.d.key->GetNext(), nullptr);
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanPaste, PastesTheChosenGroupsAtTheDestinationFrame)
+{
+    SpanScene from(10);
+    ASSERT_TRUE(from.made);
+    from.Motion()->SetScaleX(from.d.key->MotionTimeOfFrame(5), 50);
+    from.Motion()->SetScaleY(from.d.key->MotionTimeOfFrame(5), 40);
+    from.MoveAt(5, 1000, 0);
+    CString xml;
+    ASSERT_TRUE(from.d.key->GetMotionObjectXML(xml, nullptr));
+    const SPOINT start{2000, 1000};
+
+    struct Case {
+        const char* name;
+        unsigned mask;
+        unsigned destination;
+        bool scaled, moved, targetMoved;
+    } cases[] = {
+        {"scale only", KestoMotion::kMotionGroupScale, 3, true, false, false},
+        {"everything", 0xFFFFFFFF, 3, true, true, false},
+        {"position at frame 0", KestoMotion::kMotionGroupPosition, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene to(10);
+        ASSERT_TRUE(to.made);
+        to.d.key->PasteMotionProperties(xml, 5, 1, false, SPOINT3D{}, start, c.destination, 1, c.mask);
+        EXPECT_EQ(to.ScaleKeyAt(3), c.scaled);
+        if (c.scaled) {
+            EXPECT_NEAR(to.ScaleXAt(3), 50, 1e-6);
+        }
+        EXPECT_EQ(to.PositionKeyAt(3), c.moved);
+        if (c.moved) {
+            EXPECT_NEAR(to.PlacedAt(3).tx, 3000, 2);
+        }
+        MATRIX own;
+        to.instance->GetMatrix(&own);
+        EXPECT_EQ(own.tx, c.targetMoved ? 3000 : 2000);
+    }
+    // A 2D copy pastes no position into a 3D span; bad XML pastes nothing.
+    SpanScene deep(10);
+    ASSERT_TRUE(deep.Motion()->Add3DProperties());
+    deep.d.key->PasteMotionProperties(xml, 5, 1, false, SPOINT3D{}, start, 3, 1, 0xFFFFFFFF);
+    EXPECT_FALSE(deep.PositionKeyAt(3));
+    EXPECT_TRUE(deep.ScaleKeyAt(3));
+    SpanScene bad(10);
+    bad.d.key->PasteMotionProperties(CString("<AnimationCore"), 5, 1, false, SPOINT3D{}, start, 3, 1, 0xFFFFFFFF);
+    EXPECT_FALSE(bad.ScaleKeyAt(3));
+}
+
+TEST(MotionSpanPaste, FiltersPasteOnlyWhereBothListsHoldTheSameKind)
+{
+    SpanScene from(10);
+    ASSERT_TRUE(from.made);
+    unsigned index = 0;
+    ASSERT_TRUE(from.Motion()->AddFilter(u"Blur_Filter", index));
+    ASSERT_TRUE(from.Motion()->AddFilter(u"Glow_Filter", index));
+    const auto t5 = from.d.key->MotionTimeOfFrame(5);
+    ASSERT_TRUE(from.Motion()->SetBlurFilterValues(0, t5, 12, 14, 2));
+    CString xml;
+    ASSERT_TRUE(from.d.key->GetMotionObjectXML(xml, nullptr));
+
+    SpanScene to(10);
+    ASSERT_TRUE(to.Motion()->AddFilter(u"Blur_Filter", index));
+    ASSERT_TRUE(to.Motion()->AddFilter(u"DropShadow_Filter", index));
+    to.d.key->PasteMotionProperties(xml, 5, 1, false, SPOINT3D{}, SPOINT{2000, 1000}, 2, 1,
+        KestoMotion::kMotionGroupFilters);
+    double bx = 0, by = 0;
+    unsigned quality = 0;
+    ASSERT_TRUE(to.Motion()->GetBlurFilterValues(0, to.d.key->MotionTimeOfFrame(2), bx, by, quality));
+    EXPECT_NEAR(bx, 12, 1e-6);
+    EXPECT_NEAR(by, 14, 1e-6);
+    EXPECT_FALSE(to.Motion()->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupDropShadow,
+        to.d.key->MotionTimeOfFrame(2)));
+}
+
+TEST(MotionSpanXml, TheNameAndTheUndoDescription)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    CString xml;
+    ASSERT_TRUE(s.d.key->GetMotionObjectXML(xml, u"Bounce"));
+    EXPECT_EQ(s.Motion()->GetName(), u"Bounce");
+    for (const char16_t* none : {static_cast<const char16_t*>(nullptr), u""}) {
+        ASSERT_TRUE(s.d.key->GetMotionObjectXML(xml, none));
+        EXPECT_EQ(s.Motion()->GetName(), u"Bounce");
+    }
+    SymbolDocument plain;
+    EXPECT_FALSE(plain.key->GetMotionObjectXML(xml, nullptr));
+
+    bool applied = false, changed = true, created = true;
+    s.d.key->ApplyUndoMotionXml(xml.GetString(), applied, changed, created);
+    EXPECT_TRUE(applied);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(created);
+
+    // A description with another property set reports the change.
+    SpanScene other(10);
+    ASSERT_TRUE(other.made);
+    other.Motion()->SetColorTransform(u"Alpha_ColorXform");
+    CString coloured;
+    ASSERT_TRUE(other.d.key->GetMotionObjectXML(coloured, nullptr));
+    s.d.key->ApplyUndoMotionXml(coloured.GetString(), applied, changed, created);
+    EXPECT_TRUE(applied);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(s.Motion()->HasActiveColorTransform());
+
+    // An empty description removes the motion; a description brings one back.
+    s.d.key->ApplyUndoMotionXml(u"", applied, changed, created);
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(s.d.key->GetMotionData()->motion, nullptr);
+    s.d.key->ApplyUndoMotionXml(xml.GetString(), applied, changed, created);
+    EXPECT_TRUE(applied);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(s.d.key->IsMotionObject(true));
+    EXPECT_FALSE(s.Motion()->HasActiveColorTransform());
+}
+
+TEST(MotionSpanFrames, ClearedFramesAtTheStartLeaveTheRestOfTheMotionInPlace)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(9, 1800, 0);
+    const MATRIX at3 = s.PlacedAt(3);
+    const MATRIX at9 = s.PlacedAt(9);
+    s.Layer()->DeleteFrames(0, 3, false);
+    CPicFrame* span = s.Layer()->FindFrame(3);
+    ASSERT_EQ(span, s.d.key);
+    EXPECT_EQ(span->FrameNum(), 3);
+    EXPECT_EQ(span->GetDuration(), 7);
+    EXPECT_TRUE(s.Layer()->FindFrame(0)->IsBlankKeyFrame());
+    EXPECT_NEAR(s.PlacedAt(0).tx, at3.tx, 2);
+    EXPECT_NEAR(s.PlacedAt(6).tx, at9.tx, 2);
+}
+
+TEST(MotionSpanSplit, TheLayerSplitsASpanItSeparates)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        const MATRIX at4 = s.PlacedAt(4);
+        s.d.Begin();
+        EXPECT_TRUE(s.Layer()->SeparateFrame(4, true, true));
+        s.d.End();
+        EXPECT_EQ(s.d.key->GetDuration(), 4);
+        CPicFrame* second = s.Layer()->FindFrame(4);
+        ASSERT_NE(second, s.d.key);
+        EXPECT_EQ(second->FrameNum(), 4);
+        EXPECT_EQ(second->GetDuration(), 6);
+        ASSERT_TRUE(second->IsMotionObject(true));
+        MATRIX own;
+        second->GetMotionTargetObject()->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, at4.tx, 2);
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanFrames, UndoGivesTheSpanAndItsMotionBack)
+{
+    struct Case {
+        const char* name;
+        bool insert;
+        int at, count;
+    } cases[] = {{"insert", true, 2, 4}, {"remove first", false, 0, 3}, {"remove middle", false, 3, 2},
+        {"remove last", false, 7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(5, 1000, 400);
+        s.MoveAt(9, 1800, 0);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        s.d.Begin();
+        if (c.insert)
+            s.Layer()->InsertFrames(c.at, c.count);
+        else
+            s.Layer()->RemoveFrames(c.at, c.count);
+        s.d.End();
+        EXPECT_NE(s.d.key->GetDuration(), 10);
+        s.d.doc.Undo();
+        ASSERT_EQ(s.d.key->GetDuration(), 10);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 10u);
+        for (int f = 0; f < 10; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_NEAR(s.PlacedAt(f).tx, before[f].tx, 2);
+            EXPECT_NEAR(s.PlacedAt(f).ty, before[f].ty, 2);
+        }
+    }
+}
+
+TEST(MotionSpanSplit, FramesPastedIntoASpanKeepItsFirstPartInPlace)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        const MATRIX at3 = s.PlacedAt(3);
+        CFrameSelectionList copy;
+        copy.AddItem(CFrameSelection(s.Layer(), 0, 2));
+        s.d.content->CopyFrames(&copy, nullptr);
+        CFrameSelectionList paste;
+        paste.AddItem(CFrameSelection(s.Layer(), 5, 1));
+        s.d.content->PasteFrames(&paste, 5, nullptr);
+        EXPECT_EQ(s.d.key->GetDuration(), 5);
+        EXPECT_TRUE(s.d.key->IsMotionObject(true));
+        EXPECT_NEAR(s.PlacedAt(3).tx, at3.tx, 2);
+        CPicFrame* pasted = s.Layer()->FindFrame(5);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->FrameNum(), 5);
+        EXPECT_TRUE(pasted->IsMotionObject(true));
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanKeyframes, NewKeyframesInsideASpanArePropertyKeyframes)
+{
+    struct Case {
+        const char* name;
+        int first, count;
+        std::vector<int> keys;
+    } cases[] = {
+        {"one frame", 4, 1, {4}},
+        {"the span's first frame: the next one", 0, 1, {1}},
+        {"a range", 2, 3, {2, 3, 4}},
+        {"the whole span: the playhead", 0, 10, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.d.content->SetCurrentFrame(7);
+        s.Layer()->SetCurrent();
+        CFrameSelectionList list;
+        list.AddItem(CFrameSelection(s.Layer(), c.first, c.count));
+        s.d.content->InsertKeyFrames(&list, c.first, false, false);
+        EXPECT_EQ(s.d.key->GetDuration(), 10);
+        EXPECT_EQ(s.d.key->GetNext(), nullptr);
+        for (int f = 1; f < 10; ++f) {
+            const bool expected = std::find(c.keys.begin(), c.keys.end(), f) != c.keys.end();
+            EXPECT_EQ(s.ScaleKeyAt(f), expected) << "frame " << f;
+        }
+    }
+}
+
+} // namespace
