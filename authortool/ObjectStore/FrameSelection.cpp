@@ -589,11 +589,14 @@ bool CFrameSelectionList::MultipleFrameSelection() const
 
 void CFrameSelectionList::GetSelectedFrames(TVectorOfPicFrame& frames, bool onlyType, uint8_t type) const
 {
+    // Each keyframe once, in selection order: the frames met so far are
+    // kept in a set, so a long selection is not searched for every frame.
+    std::unordered_set<CPicFrame*> seen(frames.begin(), frames.end());
     for (const CFrameSelection& s : m_items) {
         ForEachLayer(s, [&](CPicLayer* l) {
             ForEachKeyframe(l, s.firstFrame, s.frameCount, [&](CPicFrame* key) {
-                if (!onlyType || key->GetSpanType() == type)
-                    frames.Add(key);
+                if ((!onlyType || key->GetSpanType() == type) && seen.insert(key).second)
+                    frames.push_back(key);
                 return true;
             });
         });

@@ -133,6 +133,12 @@ public:
     // Shows a refusal; replaced in tests.
     using MessageBoxFunction = std::function<void(const std::u16string& message)>;
     static void SetMessageBoxFunction(MessageBoxFunction show) { MessageBox() = std::move(show); }
+    // Shows a refusal through the installed function.
+    static void ShowMessageBox(const std::u16string& message)
+    {
+        if (MessageBox())
+            MessageBox()(message);
+    }
 
     // ----- Control helpers of the sections. Enabling and showing record
     // the base state of a control that follows the target player, so that

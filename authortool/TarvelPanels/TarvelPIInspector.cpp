@@ -13,6 +13,7 @@
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIFrameSections.h"
+#include "TarvelPanels/PIMotionTweenSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIHeaders.h"
@@ -43,6 +44,16 @@ constexpr int kBindingStretch = 12;
 constexpr float kSectionChrome = ui::SectionView::kHeaderHeight + 2;
 constexpr float kScrollBarWidth = 14;
 constexpr int kSeparatorColour = 333;
+
+// Files the built-in section of class T unless a section class filed
+// earlier took its slot.
+template <class T>
+void FileMotionTweenSection(std::array<PISectionP, PropertyInspector::kSectionSlots>& sections,
+                            std::array<bool, PropertyInspector::kSectionSlots>& filed)
+{
+    if (!filed[T::kSectionType])
+        sections[T::kSectionType] = PISection::Make<T>();
+}
 
 class SteadyAnimationClock : public PIAnimationClock {
 public:
@@ -425,6 +436,9 @@ void PropertyInspector::RegisterModels()
         m_models[PISWFModel::kModelID] = std::make_unique<PISWFModel>();
     if (!filed[PIVideoEmbedModel::kModelID])
         m_models[PIVideoEmbedModel::kModelID] = std::make_unique<PIVideoEmbedModel>();
+    // The motion tween sections' model.
+    if (!filed[PIMotionTweenModel::kModelID])
+        m_models[PIMotionTweenModel::kModelID] = std::make_unique<PIMotionTweenModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -478,6 +492,12 @@ void PropertyInspector::RegisterSections()
         m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
     if (!filed[PIVideoEmbedHeaderSection::kSectionType])
         m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
+    // The motion tween sections: header, ease, rotation, path and options.
+    FileMotionTweenSection<PIMotionTweenHeaderSection>(m_sections, filed);
+    FileMotionTweenSection<PIMotionTweenEaseSection>(m_sections, filed);
+    FileMotionTweenSection<PIMotionTweenRotationSection>(m_sections, filed);
+    FileMotionTweenSection<PIMotionTweenPathSection>(m_sections, filed);
+    FileMotionTweenSection<PIMotionTweenOptionsSection>(m_sections, filed);
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
