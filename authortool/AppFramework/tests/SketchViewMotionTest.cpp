@@ -10,6 +10,7 @@
 
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
+#include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "SketchViewFixture.h"
@@ -158,42 +159,74 @@ struct TweenScene {
 
 TEST(SketchViewMotion, CreateMotionTweenGivesTheObjectATweenLayerOfItsOwn)
 {
+    // The conversion question's answers: 0 not asked, 1 yes, 2 no.
+    constexpr int kSilent = 0, kYes = 1, kNo = 2;
     struct Case {
         const char* name;
         int tweenable, drawings, selected;
         bool label;
-        const char* rows;
+        int answer;
+        const char* rows;      // "-": the movie clip a conversion made
+        const char* question;  // the title asked, or ""
     } cases[] = {
         // Alone on its keyframe: its layer becomes the tween layer.
-        {"a lone instance", 1, 0, 0, false, "T0"},
+        {"a lone instance", 1, 0, 0, false, kSilent, "T0", ""},
         // The middle one of three: a tween layer above with it, and one more
         // layer above that with the instance in front of it.
-        {"the middle instance", 3, 0, 1, false, "L2 | T1 | L0"},
+        {"the middle instance", 3, 0, 1, false, kSilent, "L2 | T1 | L0", ""},
         // The rearmost one keeps its layer, which becomes the tween layer.
-        {"the rear instance", 2, 0, 0, false, "L1 | T0"},
+        {"the rear instance", 2, 0, 0, false, kSilent, "L1 | T0", ""},
         // A label on the keyframe keeps the layer as it is.
-        {"beside a label", 1, 0, 0, true, "T0 | L"},
-        // A shape would have to become a symbol first: nothing happens.
-        {"a shape", 0, 1, 0, false, "L0"},
+        {"beside a label", 1, 0, 0, true, kSilent, "T0 | L", ""},
+        // A shape must become a movie clip first: asked, No makes nothing.
+        {"a shape, no", 0, 1, 0, false, kNo, "L0", "Convert selection to symbol for tween"},
+        {"a shape, yes", 0, 1, 0, false, kYes, "T-", "Convert selection to symbol for tween"},
+        // Silently (scripts) the shape is converted without a question.
+        {"a shape, silently", 0, 1, 0, false, kSilent, "T-", ""},
+        // A shape between two instances: the clip it becomes keeps the front
+        // instance in front of it.
+        {"a shape in the middle", 2, 1, 2, false, kYes, "L1 | T- | L0", "Convert selection to symbol for tween"},
     };
     RecordingAlerts alerts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        stagealerts::RecordingAlerts questions;
+        questions.warningAnswer = c.answer == kNo ? 2 : 1;
         TweenScene s(c.tweenable, c.drawings, c.selected);
+        if (std::string(c.name) == "a shape in the middle") {
+            // Stacked from the back: instance 0, the drawing, instance 1.
+            s.objects[1]->Orphan();
+            s.layer->FindFrame(0)->AddChild(s.objects[1], CPicObj::kLast);
+        }
         if (c.label)
             s.layer->FindFrame(0)->SetLabel(u"start", CPicFrame::kLabelName);
         const std::string before = TweenRows(s.d.content, s.objects);
-        s.view.CreateNewMotionTween(true, true);
+        const bool converts = std::string(c.rows).find('-') != std::string::npos;
+        CPicObj* tweened = converts ? nullptr : s.objects[c.selected];
+        s.view.CreateNewMotionTween(c.answer == kSilent, true);
         EXPECT_EQ(TweenRows(s.d.content, s.objects), c.rows);
+        const std::string asked = *c.question ? std::string("warning ") + c.question : std::string();
+        ASSERT_EQ(questions.calls.size(), *c.question ? 1u : 0u);
+        if (*c.question) {
+            EXPECT_EQ(questions.calls[0].substr(0, asked.size()), asked);
+        }
         // The tweened object's layer is the current one.
-        CPicObj* tweened = s.objects[c.selected];
-        CPicLayer* layer = tweened->GetParent()->GetParent()->GetCPicLayerPtr();
-        EXPECT_EQ(s.d.content->GetCurrentLayer(), layer);
-        // One step takes it all back.
+        CPicLayer* current = s.d.content->GetCurrentLayer();
+        if (tweened) {
+            EXPECT_EQ(current, tweened->GetParent()->GetParent()->GetCPicLayerPtr());
+        } else if (converts) {
+            EXPECT_TRUE(current && current->IsTweenLayer());
+        }
+        // One step takes it all back; a conversion adds its own two (the
+        // stage's and the new symbol's) before it.
         if (std::string(c.rows) != before) {
-            EXPECT_EQ(TweenSteps(s.d), 1);
-            s.d.scene.Undo();
+            const int steps = TweenSteps(s.d);
+            EXPECT_EQ(steps, converts ? 3 : 1);
+            for (int i = 0; i < steps; ++i)
+                s.d.scene.Undo();
             EXPECT_EQ(TweenRows(s.d.content, s.objects), before);
+        } else {
+            EXPECT_EQ(TweenSteps(s.d), 0);
         }
     }
 }
