@@ -544,6 +544,9 @@ public:
     // `result` receives its result text. A hook until a script host
     // exists: unset, no script runs.
     static inline std::function<bool(const CString& file, CString& result, bool asCommand)> s_runCommandScript;
+    // The configuration script `name` can run: a script host, and the file
+    // in the script folder.
+    static bool CanRunMotionScript(const char16_t* name);
     // A new document frame rate (16.16) for the motion tweens of the shown
     // page and of every loaded symbol.
     void NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate);

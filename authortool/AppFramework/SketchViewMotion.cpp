@@ -256,13 +256,10 @@ bool ReadUtf8File(const CString& path, CString& text)
 // outside the configuration folder, or no script host: false, no step.
 bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bool asCommand)
 {
-    const CString folder = CSketchView::GetConfigJavaScriptDir();
     CDocumentPage* page = view->GetPage();
-    if (folder.IsEmpty() || !page || !CSketchView::s_runCommandScript)
+    if (!page || !CSketchView::CanRunMotionScript(name))
         return false;
-    const CString file = folder + name;
-    if (!SketchUtilities::FileExists(file) || !InsideConfiguration(file))
-        return false;
+    const CString file = CSketchView::GetConfigJavaScriptDir() + name;
     CString result;
     bool ran = false;
     AsStep(page, type, [&] { ran = CSketchView::s_runCommandScript(file, result, asCommand); });
@@ -270,6 +267,15 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
 }
 
 } // namespace viewmotion
+
+bool CSketchView::CanRunMotionScript(const char16_t* name)
+{
+    const CString folder = GetConfigJavaScriptDir();
+    if (folder.IsEmpty() || !s_runCommandScript)
+        return false;
+    const CString file = folder + name;
+    return SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);
+}
 
 bool CSketchView::ApplyMotionObjectPreflightCheck(bool silent, bool threeD)
 {
