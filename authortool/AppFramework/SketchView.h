@@ -1981,6 +1981,14 @@ private:
     void IntersectCandidates();
     void PunchCandidates();
     void CropCandidates();
+
+public:
+    // ----- The timeline of the hosting node, for stage scaling: its
+    // edit-multiple-frames mode (false, and ignored, without a timeline),
+    // and asking it to select the frames of the stage selection.
+    virtual bool TimelineEditsMultipleFrames() { return false; }
+    virtual void SetTimelineEditsMultipleFrames(bool) {}
+    virtual void SyncTimelineSelectionWithStage() {}
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,
