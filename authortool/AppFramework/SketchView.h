@@ -526,6 +526,31 @@ public:
     bool CopyMotion();
     bool PasteMotion();
     bool PasteMotionSpecial();
+    // Motion tween commands. The preflight check makes the stage selection
+    // something a tween (with 3D properties for `threeD`) can take,
+    // converting it to a movie clip after asking (unless `silent`); true
+    // when a tween may be made.
+    bool ApplyMotionObjectPreflightCheck(bool silent, bool threeD);
+    // Gives the one selected object of a keyframe a tween layer of its own.
+    bool DistributeSelectedItemsToTweenLayers();
+    // Applies the motion XML file at `path` (a motion preset) as one step.
+    bool ApplyMotionTweenFromXML(const char16_t* path, bool silent, bool keepPosition);
+    // The selected motion as script code on the system clipboard; false.
+    bool CopyAsActionScript();
+    // The folder of the configuration's scripts ("JavaScript/" in the
+    // user's configuration folder); empty without one.
+    static CString GetConfigJavaScriptDir();
+    // Runs a configuration script (`file`, a full path) as a command;
+    // `result` receives its result text. A hook until a script host
+    // exists: unset, no script runs.
+    static inline std::function<bool(const CString& file, CString& result, bool asCommand)> s_runCommandScript;
+    // The configuration script `name` can run: a script host, and the file
+    // in the script folder.
+    static bool CanRunMotionScript(const char16_t* name);
+    // A new document frame rate (16.16) for the motion tweens of the shown
+    // page and of every loaded symbol.
+    void NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate);
+    void ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D);
     // Distribute to Layers / to Keyframes (SketchViewDistribute.cpp).
     void OnDistributeToLayers();
     void OnDistributeToKeyFrames();
@@ -1956,6 +1981,14 @@ private:
     void IntersectCandidates();
     void PunchCandidates();
     void CropCandidates();
+
+public:
+    // ----- The timeline of the hosting node, for stage scaling: its
+    // edit-multiple-frames mode (false, and ignored, without a timeline),
+    // and asking it to select the frames of the stage selection.
+    virtual bool TimelineEditsMultipleFrames() { return false; }
+    virtual void SetTimelineEditsMultipleFrames(bool) {}
+    virtual void SyncTimelineSelectionWithStage() {}
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

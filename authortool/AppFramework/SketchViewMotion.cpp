@@ -10,7 +10,13 @@
 #include <system_error>
 #include <vector>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/BezierCurveEdit.h"
+#include "DrawingTools/ThreeDTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -19,8 +25,11 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Language.h"
@@ -148,38 +157,180 @@ void CSketchView::Select3DMovieClips(bool, bool markOnly, bool includeLocked)
 
 namespace viewmotion {
 
-// Makes the selection something a tween can take: a selection of motion
-// tween spans, or one tweenable object. Objects that would need turning
-// into a symbol first are declined (no conversion from the view).
-bool PreflightCheck(CSketchView* view)
+constexpr EDIT_TYPE kCopyMotionType = 117;
+constexpr EDIT_TYPE kPasteMotionSpecialType = 119;
+constexpr EDIT_TYPE kCopyMotionAsScriptType = 120;
+constexpr EDIT_TYPE kApplyMotionPresetType = 356;
+
+// The selected objects of the editable frames, from the back.
+std::vector<CPicObj*> SelectedChildren(CSketchView* view)
 {
-    CFrameSelectionList* list = view->GetFrameSelectionList();
-    if (list && list->HasAllMotionObjectSelection())
-        return true;
-    if (view->CountSelectedObjects() == 0)
-        return false;
-    CPicObj* single = SingleSelectedChild(view);
-    return single && single->IsTweenable();
+    std::vector<CPicObj*> out;
+    CPicViewSelectedChildrenIter iter(view, 0);
+    while (CPicObj* child = iter.Next())
+        out.push_back(child);
+    return out;
 }
 
-// Gives the one selected object of a keyframe a tween layer of its own:
-// its layer when nothing else on the keyframe is in the way, else a new
-// layer above, with the objects in front of it on one more layer above
-// that. False without exactly one selected object on a keyframe.
-bool DistributeToTweenLayer(CSketchView* view)
+// Asks whether the selection may become a movie clip for the tween; a
+// warning whose answer 1 is yes.
+bool AskToConvert(bool several, bool threeD)
 {
-    CPicObj* object = SingleSelectedChild(view);
-    CPicFrame* key = KeyframeOf(object);
-    CPicLayer* layer = LayerOf(key);
-    CPicPage* page = view->PageObj();
+    CStringZ title, text;
+    if (several) {
+        title.LoadString("$$$/IDS_MOTION_CONV_MULTIPLE_TO_SYMBOL_TITLE=Convert multiple selection to symbol for tween");
+        text.LoadString("$$$/IDS_MOTION_CONV_MULTIPLE_TO_SYMBOL=Multiple objects are selected. You must convert "
+                        "them to a symbol in order to tween them. Do you want to convert them and create a tween?");
+    } else {
+        title.LoadString("$$$/IDS_MOTION_CONV_SINGLE_TO_SYMBOL_TITLE=Convert selection to symbol for tween");
+        text.LoadString(threeD ? "$$$/IDS_MOTION_CONV_SINGLE_TO_MOVIE_CLIP=The selected item cannot be tweened with "
+                                 "3D properties. You must convert this to a movie clip in order to tween. Do you "
+                                 "want to convert and create a tween?"
+                               : "$$$/IDS_MOTION_CONV_SINGLE_TO_SYMBOL=The selected item cannot be tweened. You "
+                                 "must convert this to a symbol in order to tween. Do you want to convert and "
+                                 "create a tween?");
+    }
+    return stagealerts::GetAlerts().ShowWarning(CString(title.Str()), CString(text.Str())) == 1;
+}
+
+// An object a 3D tween can take as it is: its 3D placement has both its
+// handle and its tween enabled.
+bool Tweenable3D(CPicObj* object)
+{
+    ThreeDInstance* placement = object ? object->GetThreeDInstance() : nullptr;
+    return placement && placement->Is3DHandleEnabled() && placement->Get3DTweenable();
+}
+
+// The user interface language of the motions the view makes.
+CString MotionLocale()
+{
+    return LangPicker::GetInstance().GetUILocaleOrDefault();
+}
+
+// The canonical form of `path` (the parts that exist resolved), or empty.
+std::filesystem::path Resolved(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path out = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::path() : out;
+}
+
+// `file` lies inside the user's configuration folder once links are
+// followed: a link in the folder cannot make the motion commands read,
+// write or run a file elsewhere.
+bool InsideConfiguration(const CString& file)
+{
+    const CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
+    if (folder.IsEmpty() || file.IsEmpty())
+        return false;
+    const std::filesystem::path root = Resolved(std::filesystem::path(folder.ToUtf8()));
+    const std::filesystem::path target = Resolved(std::filesystem::path(file.ToUtf8()));
+    if (root.empty() || target.empty())
+        return false;
+    auto r = root.begin();
+    auto t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (r->empty() && std::next(r) == root.end())
+            break;   // the trailing separator of the folder
+        if (t == target.end() || *r != *t)
+            return false;
+    }
+    return t != target.end();
+}
+
+// Reads `path` whole as UTF-8; false when it cannot be read.
+bool ReadUtf8File(const CString& path, CString& text)
+{
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    text = CString::FromUtf8(bytes);
+    return true;
+}
+
+// Runs the configuration script `name` as one step of `type` on the view's
+// page; true when its result text is not empty. A missing script, one
+// outside the configuration folder, or no script host: false, no step.
+bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bool asCommand)
+{
+    CDocumentPage* page = view->GetPage();
+    if (!page || !CSketchView::CanRunMotionScript(name))
+        return false;
+    const CString file = CSketchView::GetConfigJavaScriptDir() + name;
+    CString result;
+    bool ran = false;
+    AsStep(page, type, [&] { ran = CSketchView::s_runCommandScript(file, result, asCommand); });
+    return ran && !result.IsEmpty();
+}
+
+} // namespace viewmotion
+
+bool CSketchView::CanRunMotionScript(const char16_t* name)
+{
+    const CString folder = GetConfigJavaScriptDir();
+    if (folder.IsEmpty() || !s_runCommandScript)
+        return false;
+    const CString file = folder + name;
+    return SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);
+}
+
+bool CSketchView::ApplyMotionObjectPreflightCheck(bool silent, bool threeD)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    if (!threeD && list && list->HasAllMotionObjectSelection())
+        return true;
+    if (CurveHandlesShown())
+        if (SHAPE* dest = DestShape(false, false))
+            CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
+    ExtractSelection(true, nullptr, false);
+    DeselectMotionTweenPairs();
+    if (!HasSelection(kSelShapeOrDrawing | kSelObject, false))
+        return false;
+    const std::vector<CPicObj*> selected = viewmotion::SelectedChildren(this);
+    const bool several = selected.size() >= 2;
+    if (!several) {
+        CPicObj* single = selected.empty() ? nullptr : selected.front();
+        if (single && (threeD ? viewmotion::Tweenable3D(single) : single->IsTweenable()))
+            return true;
+    }
+    if (!CanConvertToSymbol())
+        return false;
+    if (!silent && !viewmotion::AskToConvert(several, threeD))
+        return false;
+
+    // The objects in front of the selection on its keyframe stay in front
+    // of the movie clip the selection becomes.
+    std::vector<CPicObj*> front;
+    CPicFrame* key = selected.empty() ? nullptr : viewmotion::KeyframeOf(selected.back());
+    if (key)
+        for (CPicObj* child = selected.back()->GetNext(); child; child = child->GetNext())
+            front.push_back(child);
+    CString name;
+    CDocumentPage* symbol = DoConvertToSymbol(2, name, 0, kNoParentID, false, nullptr);
+    if (!symbol)
+        return false;
+    CPicSymbol* instance = symbol->GetFirstInstance();
+    if (key && instance && !front.empty() && instance->GetNext() != front.front())
+        for (CPicObj* child : front)
+            if (child->GetParent() == key)
+                viewmotion::MoveTo(child, key);
+    return true;
+}
+
+bool CSketchView::DistributeSelectedItemsToTweenLayers()
+{
+    CPicObj* object = viewmotion::SingleSelectedChild(this);
+    CPicFrame* key = viewmotion::KeyframeOf(object);
+    CPicLayer* layer = viewmotion::LayerOf(key);
+    CPicPage* page = PageObj();
     if (!key || !layer || !page)
         return false;
     const bool plain = !key->HasShapeEdges() && !key->HasSound() && !key->HasLabel();
     const bool canBecome = plain && layer->CanBecomTweenLayer(key);
-    int count = 0;
-    for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext())
-        ++count;
-    const bool alone = count == 1;
+    const bool alone = key->GetFirstChild() == object && !object->GetNext();
     const bool rearmost = key->GetFirstChild() == object;
     if (alone && canBecome) {
         layer->SetToTweenLayer();
@@ -187,7 +338,8 @@ bool DistributeToTweenLayer(CSketchView* view)
     }
     const int frame = key->FrameNum();
     const int duration = key->GetDuration();
-    // A layer above `below` with a keyframe over the keyframe's frames.
+    // A layer above `below` (which gives it its kind: masked, guided) with a
+    // keyframe over the keyframe's frames.
     auto layerAbove = [&](CPicLayer* below) -> CPicFrame* {
         CPicLayer* made = page->AddNewLayer(below, true, false, CString());
         if (!made)
@@ -210,31 +362,29 @@ bool DistributeToTweenLayer(CSketchView* view)
         tweenKey = layerAbove(layer);
         if (!tweenKey)
             return false;
-        tweenLayer = LayerOf(tweenKey);
+        tweenLayer = viewmotion::LayerOf(tweenKey);
         tweenLayer->SetToTweenLayer();
-        MoveTo(object, tweenKey);
+        viewmotion::MoveTo(object, tweenKey);
     }
     if (!front.empty()) {
         CPicFrame* frontKey = layerAbove(tweenLayer);
         if (!frontKey)
             return false;
         for (CPicObj* child : front)
-            MoveTo(child, frontKey);
+            viewmotion::MoveTo(child, frontKey);
     }
     if (!keepsLayer) {
         tweenLayer->SetCurrent();
-        if (CFrameSelectionList* list = view->GetFrameSelectionList())
+        if (CFrameSelectionList* list = GetFrameSelectionList())
             list->ResetList();
-        view->ClearSelProxy();
-        view->SetActiveFrame(frame);
-        SelectSpan(view->GetFrameSelectionList(), CFrameSelection(tweenLayer, frame, duration));
+        ClearSelProxy();
+        ShowFrame(frame, false, true);
+        viewmotion::SelectSpan(GetFrameSelectionList(), CFrameSelection(tweenLayer, frame, duration));
     } else if (page->GetCurrentLayer() != layer) {
         layer->SetCurrent();
     }
     return true;
 }
-
-} // namespace viewmotion
 
 void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
 {
@@ -253,6 +403,7 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
             return;
         }
     }
+    CToolManager::LogUsage(CString(u"CreateNewMotionTween"));
     const int remembered = ActiveFrame();
     CPicObj* single = viewmotion::SingleSelectedChild(this);
     CPicFrame* singleKey = viewmotion::KeyframeOf(single);
@@ -268,16 +419,19 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
     }
     const bool firstFrameOnly = singleKey && singleKey->FrameNum() == 0 && singleKey->GetDuration() == 1;
     viewmotion::AsStep(m_page, viewmotion::kCreateMotionTweenType, [&] {
+        if (CurveHandlesShown())
+            if (SHAPE* dest = DestShape(false, false))
+                CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
         if (!list)
             return;
-        const CString locale = LangPicker::GetInstance().GetUILocaleOrDefault();
+        const CString locale = viewmotion::MotionLocale();
         int frame = -1;
         CFrameSelection span;
         bool made = false;
         const bool oneLayer = list->GetSelectedLayerCount() < 2;
         if (!oneLayer)
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
-        else if (viewmotion::PreflightCheck(this) && viewmotion::DistributeToTweenLayer(this))
+        else if (ApplyMotionObjectPreflightCheck(silent, false) && DistributeSelectedItemsToTweenLayers())
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
         if (made && frame >= 0) {
             viewmotion::SelectSpan(list, span);
@@ -290,6 +444,57 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
     });
 }
 
+bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, bool keepPosition)
+{
+    CPicPage* page = PageObj();
+    if (!m_page || !page)
+        return false;
+    const CString file(path ? path : u"");
+    CString xml;
+    bool threeD = false;
+    if (!file.IsEmpty() && SketchUtilities::FileExists(file) && viewmotion::ReadUtf8File(file, xml)) {
+        KestoMotion::CKestoAnimationCore motion;
+        threeD = motion.SetXmlDescription(xml.GetString(), true) && motion.Has3DProperties();
+        // A 3D tween needs a player and script version that can show it;
+        // the warning may lead to the publish settings.
+        if (threeD && !ThreeDToolBase::PublishAllows3D(this))
+            return false;
+    }
+    CToolManager::LogUsage(CString(u"ApplyMotionTweenFromXML"));
+    ActivateText(nullptr);
+    const int remembered = ActiveFrame();
+    bool result = true;
+    viewmotion::AsStep(m_page, viewmotion::kApplyMotionPresetType, [&] {
+        CFrameSelectionList* list = GetFrameSelectionList();
+        if (!list)
+            return;
+        int frame = -1;
+        CFrameSelection span;
+        auto apply = [&] {
+            result = page->ApplyMotionObject(list, xml, frame, span, viewmotion::TextBehaviourOf(ActiveText()),
+                                             keepPosition);
+            if (result && frame >= 0) {
+                ShowFrame(frame, true, true);
+                viewmotion::SelectSpan(list, span);
+            }
+        };
+        if (list->GetSelectedLayerCount() >= 2) {
+            apply();
+            return;
+        }
+        if (!ApplyMotionObjectPreflightCheck(silent, threeD))
+            return;
+        if (!list->HasAllMotionObjectSelection() && !DistributeSelectedItemsToTweenLayers()) {
+            result = false;
+            return;
+        }
+        apply();
+    });
+    if (ActiveFrame() != remembered)
+        ShowFrame(remembered, false, true);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // The motion clipboard
 
@@ -298,14 +503,26 @@ CString CSketchView::GetMotionClipboardFilename()
     CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
     if (folder.IsEmpty())
         return CString();
+    if (!folder.ToUtf8().ends_with('/'))
+        folder += u"/";
     folder += u"Javascript/";
     return folder + u"MotionClipboard.xml";
+}
+
+CString CSketchView::GetConfigJavaScriptDir()
+{
+    CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
+    if (folder.IsEmpty())
+        return CString();
+    if (!folder.ToUtf8().ends_with('/'))
+        folder += u"/";
+    return folder + u"JavaScript/";
 }
 
 bool CSketchView::MotionClipboardFileExists()
 {
     const CString file = GetMotionClipboardFilename();
-    return !file.IsEmpty() && SketchUtilities::FileExists(file);
+    return !file.IsEmpty() && SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);
 }
 
 bool CSketchView::MotionClipboardContainsNewTween()
@@ -317,59 +534,53 @@ bool CSketchView::MotionClipboardContainsNewTween()
 bool CSketchView::CopyMotion()
 {
     CFrameSelectionList* list = GetFrameSelectionList();
-    if (list && list->HasAllMotionObjectSelection()) {
-        CPicFrame* span = viewmotion::SingleMotionKeyframe(list);
-        const CString file = GetMotionClipboardFilename();
-        if (!span || file.IsEmpty())
-            return false;
-        // Written beside the clipboard file and renamed over it: a failed
-        // write keeps the motion copied before.
-        const std::filesystem::path target(file.ToUtf8());
-        const std::filesystem::path partial = target.parent_path() / ".MotionClipboard.xml.saving";
-        std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        const std::string bytes = span->GetMotionObjectXML().ToUtf8();
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            out.close();
-            if (!out) {
-                std::filesystem::remove(partial, error);
-                return false;
-            }
-        }
-        std::filesystem::rename(partial, target, error);
-        if (error) {
+    if (!list || !list->HasAllMotionObjectSelection())
+        return viewmotion::RunMotionScript(this, u"CopyMotion.jsks", viewmotion::kCopyMotionType, false);
+    CPicFrame* span = viewmotion::SingleMotionKeyframe(list);
+    const CString file = GetMotionClipboardFilename();
+    if (!span || file.IsEmpty())
+        return false;
+    // Written beside the clipboard file and renamed over it: a failed
+    // write keeps the motion copied before.
+    const std::filesystem::path target(file.ToUtf8());
+    const std::filesystem::path partial = target.parent_path() / ".MotionClipboard.xml.saving";
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (!viewmotion::InsideConfiguration(file))
+        return false;
+    const std::string bytes = span->GetMotionObjectXML().ToUtf8();
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
             std::filesystem::remove(partial, error);
             return false;
         }
-        return true;
     }
-    // Classic tweens copy their motion through the configuration's script,
-    // which needs the script host.
-    return false;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
 }
 
 bool CSketchView::PasteMotion()
 {
     if (!MotionClipboardContainsNewTween())
-        return false;
+        return viewmotion::RunMotionScript(this, u"PasteMotion.jsks", viewmotion::kPasteMotionType, true);
     CFrameSelectionList* list = GetFrameSelectionList();
     CPicPage* page = PageObj();
     if (!m_page || !page || !list || !list->HasSelection())
         return false;
-    std::string bytes;
-    {
-        std::ifstream in(GetMotionClipboardFilename().ToUtf8(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            return false;
-    }
-    const CString xml = CString::FromUtf8(bytes);
+    CString xml;
+    if (!viewmotion::ReadUtf8File(GetMotionClipboardFilename(), xml))
+        return false;
     bool result = false;
     viewmotion::AsStep(m_page, viewmotion::kPasteMotionType, [&] {
         const bool apply = list->GetSelectedLayerCount() >= 2 || list->HasAllMotionObjectSelection() ||
-                           (viewmotion::PreflightCheck(this) && viewmotion::DistributeToTweenLayer(this));
+                           (ApplyMotionObjectPreflightCheck(false, false) && DistributeSelectedItemsToTweenLayers());
         if (!apply)
             return;
         int frame = -1;
@@ -385,7 +596,63 @@ bool CSketchView::PasteMotion()
 
 bool CSketchView::PasteMotionSpecial()
 {
-    // The choice of properties is the configuration's script, which needs
-    // the script host.
+    return viewmotion::RunMotionScript(this, u"PasteMotionSpecial.jsks", viewmotion::kPasteMotionSpecialType, true);
+}
+
+bool CSketchView::CopyAsActionScript()
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    if (!list || !list->HasAllMotionObjectSelection())
+        return viewmotion::RunMotionScript(this, u"CopyMotionAsAS3.jsks", viewmotion::kCopyMotionAsScriptType, true);
+    // A motion tween's code comes from the motion's script exporter, which
+    // the program does not have: nothing goes on the clipboard, and this
+    // path answers false in any case.
+    (void)viewmotion::SingleMotionKeyframe(list);
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Frame rate changes
+
+namespace viewmotion {
+
+// Calls `visit` on the content of every symbol page of `doc` whose object
+// tree is loaded, other than `skip`, holding the page during the call.
+template <class Visit>
+void ForEachLoadedSymbol(CSketchDoc* doc, CDocumentPage* skip, Visit visit)
+{
+    if (!doc)
+        return;
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 2);
+    for (CLibraryItem* item : items) {
+        auto* symbol = dynamic_cast<CDocumentPage*>(item);
+        if (!symbol || symbol == skip || !symbol->GetContent())
+            continue;
+        symbol->AddRef();
+        if (CPicPage* content = symbol->GetContent())
+            visit(symbol, content);
+        symbol->Release();
+    }
+}
+
+} // namespace viewmotion
+
+void CSketchView::NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate)
+{
+    if (CPicPage* page = PageObj())
+        page->NotifyMotionObjectsOfNewFrameRate(oldRate, newRate);
+    viewmotion::ForEachLoadedSymbol(GetDocument(), m_page, [&](CDocumentPage* symbol, CPicPage* content) {
+        content->NotifyMotionObjectsOfNewFrameRate(oldRate, newRate);
+        symbol->SetModified(true);
+    });
+}
+
+void CSketchView::ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D)
+{
+    if (CPicPage* page = PageObj())
+        page->ForceRecalcOnAllMotionObjects(recalc3D, recalc2D);
+    viewmotion::ForEachLoadedSymbol(GetDocument(), m_page, [&](CDocumentPage*, CPicPage* content) {
+        content->ForceRecalcOnAllMotionObjects(recalc3D, recalc2D);
+    });
 }

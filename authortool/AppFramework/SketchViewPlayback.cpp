@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
@@ -233,8 +234,54 @@ void CSketchView::RestoreFrameSelectionForVCR()
         s_scriptEvents(this, "frameChanged");
 }
 
+namespace {
+
+namespace dmsg = ksadocmodel::messaging;
+
+// While a playback step runs, the document does not hear of font changes or
+// deleted pages; each listener gets its own state back afterwards.
+class QuietDocumentListeners
+{
+public:
+    explicit QuietDocumentListeners(CSketchDoc* doc)
+        : m_fonts(doc ? static_cast<dmsg::ConstListener<dmsg::FontsChangedMessage>*>(doc) : nullptr),
+          m_pages(doc ? static_cast<dmsg::ConstListener<dmsg::DocPageDeletedMessage>*>(doc) : nullptr),
+          m_fontsWere(m_fonts && m_fonts->IsEnabled()), m_pagesWere(m_pages && m_pages->IsEnabled())
+    {
+        if (m_fonts)
+            m_fonts->SetEnabled(false);
+        if (m_pages)
+            m_pages->SetEnabled(false);
+    }
+    ~QuietDocumentListeners()
+    {
+        if (m_fonts)
+            m_fonts->SetEnabled(m_fontsWere);
+        if (m_pages)
+            m_pages->SetEnabled(m_pagesWere);
+    }
+    QuietDocumentListeners(const QuietDocumentListeners&) = delete;
+    QuietDocumentListeners& operator=(const QuietDocumentListeners&) = delete;
+
+private:
+    dmsg::ConstListener<dmsg::FontsChangedMessage>* m_fonts;
+    dmsg::ConstListener<dmsg::DocPageDeletedMessage>* m_pages;
+    bool m_fontsWere, m_pagesWere;
+};
+
+// The busy cursor stays away while a step runs.
+struct NoBusyCursorDuringStep {
+    NoBusyCursorDuringStep() { ks::Cursor::SuppressBusy(); }
+    ~NoBusyCursorDuringStep() { ks::Cursor::RestoreBusy(); }
+    NoBusyCursorDuringStep(const NoBusyCursorDuringStep&) = delete;
+    NoBusyCursorDuringStep& operator=(const NoBusyCursorDuringStep&) = delete;
+};
+
+} // namespace
+
 void CSketchView::DoPlay()
 {
+    const QuietDocumentListeners quiet(GetDocument());
     if (!m_playing || m_advancing)
         return;
     CAuthorSoundMix* mix = CAuthorSoundMix::theSoundMix();
@@ -290,6 +337,7 @@ void CSketchView::DoPlay()
     m_playOptions = doc->GetPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     m_advancing = true;
+    const NoBusyCursorDuringStep notBusy;
     bool sceneChanged = false, frameChanged = false;
     auto showScene = [&](CDocumentPage* scene) {
         m_keepPlayingAcrossPage = true;

@@ -165,10 +165,14 @@ void CSketchView::ShowFrame(int frame, bool redrawNow, bool forceStageDraw)
         m_page->SetEditFrame(this, m_activeFrame);
 }
 
-void CSketchView::FrameRateChanged(int32_t, int32_t newRate)
+void CSketchView::FrameRateChanged(int32_t oldRate, int32_t newRate)
 {
-    // Motion tweens keep their timing in the motion model; the status bar
-    // shows the new rate.
+    // The notice names no document: a view whose document runs at another
+    // rate heard of another document's change, and its motions keep theirs.
+    CSketchDoc* doc = GetDocument();
+    if (doc && doc->GetFrameRate() != newRate)
+        return;
+    NotifyMotionObjectsOfNewFrameRate(oldRate, newRate);
     kmsg::GetUpdateFPSMessageBroadcaster().BroadcastMessage(kmsg::UpdateFPSMessage{this, newRate});
 }
 

@@ -303,8 +303,10 @@ public:
     // keyframe grew to.
     bool CreateNewMotionObject(CFrameSelectionList* list, const char16_t* name, int& frames,
         CFrameSelection& newSpan, ITextBehavior* activeText);
+    // `keepPosition`: a span that is a motion tween already keeps its target
+    // where it stands at the playhead.
     bool ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
-        CFrameSelection& newSpan, ITextBehavior* activeText);
+        CFrameSelection& newSpan, ITextBehavior* activeText, bool keepPosition = false);
 
     // ----- The frame and layer clipboards (PicPageClipboard.cpp). The
     // program keeps one of each; documents travel through the clipboard
@@ -357,10 +359,17 @@ public:
     // this page; a name that is itself a copy counts from its base.
     void GenerateUniqueLayerName(const char16_t* name, CString& out);
 
+    // Page-wide motion tweens (PicPageMotionRate.cpp): every motion tween
+    // span of every motion tween layer takes a new document frame rate
+    // (16.16), or recalculates its frames when it has 3D properties and
+    // `recalc3D` is set, or has none and `recalc2D` is set.
+    void NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate);
+    void ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D);
+
 private:
     bool OwnerHasScale9() const;
     bool Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool create, const char16_t* text, int& frames,
-        CFrameSelection& newSpan, ITextBehavior* activeText);
+        CFrameSelection& newSpan, ITextBehavior* activeText, bool keepPosition = false);
 
     VectorOfCGuideLine m_scale9Guides;
     SRECT m_clampedScale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

@@ -161,13 +161,13 @@ bool CPicPage::CreateNewMotionObject(CFrameSelectionList* list, const char16_t* 
 }
 
 bool CPicPage::ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
-    CFrameSelection& newSpan, ITextBehavior* activeText)
+    CFrameSelection& newSpan, ITextBehavior* activeText, bool keepPosition)
 {
-    return Create_Apply_MotionObjectHelper(list, false, motionXml, frames, newSpan, activeText);
+    return Create_Apply_MotionObjectHelper(list, false, motionXml, frames, newSpan, activeText, keepPosition);
 }
 
 bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool create, const char16_t* text,
-    int& frames, CFrameSelection& newSpan, ITextBehavior* activeText)
+    int& frames, CFrameSelection& newSpan, ITextBehavior* activeText, bool keepPosition)
 {
     newSpan.Clear();
     if (!list)
@@ -216,7 +216,10 @@ bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool c
                         made = key->CreateNewMotionObject(text, frames, newSpan);
                     } else {
                         bool removed = false;
-                        made = key->ApplyMotionObject(text, false, 0, false, &removed, nullptr);
+                        // Only a span that is a motion tween already has
+                        // a target standing somewhere to keep.
+                        const bool keep = keepPosition && key->IsMotionObject();
+                        made = key->ApplyMotionObject(text, false, 0, keep, &removed, nullptr);
                         propertiesRemoved = propertiesRemoved || removed;
                     }
                     if (made) {

@@ -355,29 +355,18 @@ void TimelineStatusWindow::OnionModifyChanged(int item)
 {
     if (!mView || !mTrackControl)
         return;
-    const int active = mView->ActiveFrame();
-    const int first = mView->FirstFrameMarker();
-    const int last = mView->LastFrameMarker();
-    CPicPage* page = mView->PageObj();
-    const int frames = page ? page->GetNumFrames(true) : 0;
     switch (item) {
     case 0:
         mTrackControl->SetAlwaysShowMarkers(!mTrackControl->AlwaysShowMarkers());
         break;
-    case 2: {
-        const bool anchored = mView->GetMarkersFollowPlayhead();
-        mView->SetMarkersFollowPlayhead(!anchored);
-        mTrackControl->MarkAbsolute(anchored);
+    case 2:
+        mView->OnOnionAnchorMarks();
+        mTrackControl->MarkAbsolute(!mView->GetMarkersFollowPlayhead(), false);
         break;
-    }
-    case 3: {
-        const int half = (last - first) / 2;
-        SetViewFrameMarkers(mView, std::max(0, active - half), std::max(0, active - half) + (last - first));
-        break;
-    }
-    case 5: SetViewFrameMarkers(mView, std::max(0, active - 2), active + 2); break;
-    case 6: SetViewFrameMarkers(mView, std::max(0, active - 5), active + 5); break;
-    case 7: SetViewFrameMarkers(mView, 0, frames); break;
+    case 3: mView->OnLoopShiftMarkers(); break;
+    case 5: mView->OnOnionShowThree(); break;
+    case 6: mView->OnOnionShowFive(); break;
+    case 7: mView->OnOnionShowAll(); break;
     case 8: mView->OnLoopOnionExchangeMarkers(mTrackControl->mAnchorBeforeLoop); break;
     default: return;
     }

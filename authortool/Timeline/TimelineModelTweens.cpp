@@ -469,7 +469,10 @@ bool TimelineModel::OnUpdateCopyMotion(CFrameSelectionList* sel, bool single) co
 {
     if (!sel)
         return false;
-    return sel->HasAllTweenSelection() || (sel->HasAllMotionObjectSelection() && single);
+    // Classic tweens copy their motion through the configuration's script.
+    if (sel->HasAllTweenSelection())
+        return CSketchView::CanRunMotionScript(u"CopyMotion.jsks");
+    return sel->HasAllMotionObjectSelection() && single;
 }
 
 bool TimelineModel::OnUpdatePasteMotion(CFrameSelectionList* sel, CPicObj* obj, bool exists) const
@@ -479,7 +482,7 @@ bool TimelineModel::OnUpdatePasteMotion(CFrameSelectionList* sel, CPicObj* obj, 
     CSketchView* view = TimelineView();
     if (view && view->MotionClipboardContainsNewTween())
         return sel && CanApplyMotionObjectToSelection(sel, nullptr);
-    return AcceptsPastedMotion(obj);
+    return AcceptsPastedMotion(obj) && CSketchView::CanRunMotionScript(u"PasteMotion.jsks");
 }
 
 bool TimelineModel::OnUpdatePasteMotionSpecial(CFrameSelectionList*, CPicObj* obj, bool exists, bool tween) const
@@ -489,7 +492,7 @@ bool TimelineModel::OnUpdatePasteMotionSpecial(CFrameSelectionList*, CPicObj* ob
     CSketchView* view = TimelineView();
     if ((view && view->MotionClipboardContainsNewTween()) || tween)
         return false;
-    return AcceptsPastedMotion(obj);
+    return AcceptsPastedMotion(obj) && CSketchView::CanRunMotionScript(u"PasteMotionSpecial.jsks");
 }
 
 bool TimelineModel::OnUpdateRemoveMotion(CFrameSelectionList* sel) const

@@ -1083,4 +1083,15 @@ int32_t TarvelTrackControl::GetCurrentMilliseconds()
     return MillisecondsOf(elapsed);
 }
 
+void TarvelTrackControl::SetEditMultipleFromStage(bool on)
+{
+    EditMultiple(on, true);
+}
+
+void TarvelTrackControl::SelectFramesOfStageSelection(CSketchView* view)
+{
+    kestopro::messaging::GetSyncTimelineSelectionBroadcaster().BroadcastMessage(
+        kestopro::messaging::SyncTimelineSelectionMessage{view, false});
+}
+
 } // namespace tarvel

@@ -285,6 +285,7 @@ public:
     // and the view stay as they are): only the frame header redraws.
     void F4_SetPlayMode(bool playing);
     void EditMultiple(bool on, bool invalidate);
+    bool EditsMultiple() const { return mEditMultiple; }
     void ShowBetween(bool onion, bool outlines, bool invalidate);
     void MarkAbsolute(bool anchored, bool = false) { mAnchorOnion = anchored; }
     void SetLoopPlayback(bool loop, bool fromUser);
@@ -628,6 +629,14 @@ private:
     static inline bool inEditMultiple = false;
     static inline bool inShowBetween = false;
     static inline bool inLoopPlayback = false;
+
+public:
+    // ----- What stage scaling asks of the timeline (virtual: the stage
+    // view's node reaches them without linking the view): the
+    // edit-multiple-frames mode, and the frames of `view`'s stage selection
+    // selected.
+    virtual void SetEditMultipleFromStage(bool on);
+    virtual void SelectFramesOfStageSelection(CSketchView* view);
 };
 
 // The layer below a row, or null; the layer above, or null.

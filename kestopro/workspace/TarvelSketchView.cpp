@@ -743,6 +743,24 @@ bool TarvelSketchView::TrackControlAlwaysShowMarkers()
     return track && track->AlwaysShowMarkers();
 }
 
+bool TarvelSketchView::TimelineEditsMultipleFrames()
+{
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    return track && track->EditsMultiple();
+}
+
+void TarvelSketchView::SetTimelineEditsMultipleFrames(bool on)
+{
+    if (tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl())
+        track->SetEditMultipleFromStage(on);
+}
+
+void TarvelSketchView::SyncTimelineSelectionWithStage()
+{
+    if (tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl())
+        track->SelectFramesOfStageSelection(this);
+}
+
 bool TarvelSketchView::HandleEditUndo()
 {
     CSketchView::HandleEditUndo();

@@ -107,6 +107,11 @@ public:
     // The Timeline panel's track control always shows the onion-skin
     // markers; false without one.
     bool TrackControlAlwaysShowMarkers();
+    // The Timeline panel's edit-multiple-frames mode, and its selection
+    // taken from the stage's.
+    bool TimelineEditsMultipleFrames() override;
+    void SetTimelineEditsMultipleFrames(bool on) override;
+    void SyncTimelineSelectionWithStage() override;
 
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }

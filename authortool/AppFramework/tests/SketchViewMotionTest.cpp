@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
+#include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -26,7 +32,8 @@ public:
     CFrameSelectionList selection;
 };
 
-int TweenSteps(StageDocument& d)
+template <class Document>
+int TweenSteps(Document& d)
 {
     int n = 0;
     for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
@@ -158,42 +165,74 @@ struct TweenScene {
 
 TEST(SketchViewMotion, CreateMotionTweenGivesTheObjectATweenLayerOfItsOwn)
 {
+    // The conversion question's answers: 0 not asked, 1 yes, 2 no.
+    constexpr int kSilent = 0, kYes = 1, kNo = 2;
     struct Case {
         const char* name;
         int tweenable, drawings, selected;
         bool label;
-        const char* rows;
+        int answer;
+        const char* rows;      // "-": the movie clip a conversion made
+        const char* question;  // the title asked, or ""
     } cases[] = {
         // Alone on its keyframe: its layer becomes the tween layer.
-        {"a lone instance", 1, 0, 0, false, "T0"},
+        {"a lone instance", 1, 0, 0, false, kSilent, "T0", ""},
         // The middle one of three: a tween layer above with it, and one more
         // layer above that with the instance in front of it.
-        {"the middle instance", 3, 0, 1, false, "L2 | T1 | L0"},
+        {"the middle instance", 3, 0, 1, false, kSilent, "L2 | T1 | L0", ""},
         // The rearmost one keeps its layer, which becomes the tween layer.
-        {"the rear instance", 2, 0, 0, false, "L1 | T0"},
+        {"the rear instance", 2, 0, 0, false, kSilent, "L1 | T0", ""},
         // A label on the keyframe keeps the layer as it is.
-        {"beside a label", 1, 0, 0, true, "T0 | L"},
-        // A shape would have to become a symbol first: nothing happens.
-        {"a shape", 0, 1, 0, false, "L0"},
+        {"beside a label", 1, 0, 0, true, kSilent, "T0 | L", ""},
+        // A shape must become a movie clip first: asked, No makes nothing.
+        {"a shape, no", 0, 1, 0, false, kNo, "L0", "Convert selection to symbol for tween"},
+        {"a shape, yes", 0, 1, 0, false, kYes, "T-", "Convert selection to symbol for tween"},
+        // Silently (scripts) the shape is converted without a question.
+        {"a shape, silently", 0, 1, 0, false, kSilent, "T-", ""},
+        // A shape between two instances: the clip it becomes keeps the front
+        // instance in front of it.
+        {"a shape in the middle", 2, 1, 2, false, kYes, "L1 | T- | L0", "Convert selection to symbol for tween"},
     };
     RecordingAlerts alerts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        stagealerts::RecordingAlerts questions;
+        questions.warningAnswer = c.answer == kNo ? 2 : 1;
         TweenScene s(c.tweenable, c.drawings, c.selected);
+        if (std::string(c.name) == "a shape in the middle") {
+            // Stacked from the back: instance 0, the drawing, instance 1.
+            s.objects[1]->Orphan();
+            s.layer->FindFrame(0)->AddChild(s.objects[1], CPicObj::kLast);
+        }
         if (c.label)
             s.layer->FindFrame(0)->SetLabel(u"start", CPicFrame::kLabelName);
         const std::string before = TweenRows(s.d.content, s.objects);
-        s.view.CreateNewMotionTween(true, true);
+        const bool converts = std::string(c.rows).find('-') != std::string::npos;
+        CPicObj* tweened = converts ? nullptr : s.objects[c.selected];
+        s.view.CreateNewMotionTween(c.answer == kSilent, true);
         EXPECT_EQ(TweenRows(s.d.content, s.objects), c.rows);
+        const std::string asked = *c.question ? std::string("warning ") + c.question : std::string();
+        ASSERT_EQ(questions.calls.size(), *c.question ? 1u : 0u);
+        if (*c.question) {
+            EXPECT_EQ(questions.calls[0].substr(0, asked.size()), asked);
+        }
         // The tweened object's layer is the current one.
-        CPicObj* tweened = s.objects[c.selected];
-        CPicLayer* layer = tweened->GetParent()->GetParent()->GetCPicLayerPtr();
-        EXPECT_EQ(s.d.content->GetCurrentLayer(), layer);
-        // One step takes it all back.
+        CPicLayer* current = s.d.content->GetCurrentLayer();
+        if (tweened) {
+            EXPECT_EQ(current, tweened->GetParent()->GetParent()->GetCPicLayerPtr());
+        } else if (converts) {
+            EXPECT_TRUE(current && current->IsTweenLayer());
+        }
+        // One step takes it all back; a conversion adds its own two (the
+        // stage's and the new symbol's) before it.
         if (std::string(c.rows) != before) {
-            EXPECT_EQ(TweenSteps(s.d), 1);
-            s.d.scene.Undo();
+            const int steps = TweenSteps(s.d);
+            EXPECT_EQ(steps, converts ? 3 : 1);
+            for (int i = 0; i < steps; ++i)
+                s.d.scene.Undo();
             EXPECT_EQ(TweenRows(s.d.content, s.objects), before);
+        } else {
+            EXPECT_EQ(TweenSteps(s.d), 0);
         }
     }
 }
@@ -308,6 +347,265 @@ TEST(SketchViewMotion, Invalidating3DChildrenClearsTheProxyOnlyWhenSomethingHold
     view.Invalidate3DChildren(none2D, turnedOnly, false, false);
     EXPECT_EQ(view.SelProxyCount(), 0);
     view.SetStagePlayer(nullptr);
+}
+
+// A scene whose keyframe holds one instance of a symbol, selected, with the
+// timeline selecting the keyframe's first frame.
+struct PresetScene {
+    symboltest::SymbolDocument d;
+    CDocumentPage* symbol = d.AddSymbol(1, {1});
+    CPicSymbol* instance = d.Place(symbol);
+    CPicLayer* layer = d.key->GetParent()->GetCPicLayerPtr();
+    TimelineView view;
+    PresetScene()
+    {
+        d.key->SetDuration(10);
+        instance->Select(true, false);
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.selection.AddItem(CFrameSelection(layer, 0, 1));
+    }
+};
+
+// A file in the test's scratch folder.
+CString ScratchFile(const char* name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    return CString::FromUtf8(std::string(root ? root : "/tmp") + "/" + name);
+}
+
+// The motion of a tween made on a fresh scene, as a preset file; with
+// `threeD` the motion gains 3D properties.
+CString WritePreset(bool threeD)
+{
+    PresetScene made;
+    made.view.CreateNewMotionTween(true, false);
+    CString xml = made.d.key->GetMotionObjectXML();
+    if (threeD) {
+        KestoMotion::CKestoAnimationCore motion;
+        EXPECT_TRUE(motion.SetXmlDescription(xml.GetString(), true));
+        EXPECT_TRUE(motion.Add3DProperties());
+        AnimationCore::Utilities::UTF16String text;
+        EXPECT_TRUE(motion.GetXmlDescription(text));
+        xml = CString(text.c_str());
+    }
+    EXPECT_FALSE(xml.IsEmpty());
+    const CString file = ScratchFile(threeD ? "preset3d.xml" : "preset.xml");
+    WriteAll(file, xml.ToUtf8());
+    return file;
+}
+
+TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
+{
+    const CString flat = WritePreset(false);
+    const CString turned = WritePreset(true);
+    struct Case {
+        const char* name;
+        CString path;
+        int player, script;   // the publish settings
+        bool result, tweened;
+        int warnings, steps;
+    } cases[] = {
+        {"a preset", flat, 10, 3, true, true, 0, 1},
+        // A 3D preset needs player 10 and script version 3.
+        {"a 3D preset for script version 2", turned, 10, 2, false, false, 1, 0},
+        {"a 3D preset for player 9", turned, 9, 3, false, false, 1, 0},
+        // A missing file is the page's failure: nothing is tweened.
+        {"a missing file", ScratchFile("none.xml"), 10, 3, false, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetScene s;
+        if (s.d.doc.GetTotalProfiles() == 0)
+            s.d.doc.AddProfile(u"Default");
+        s.d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
+        s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
+        PostedPlayerDisableWarnings().clear();
+        RecordingAlerts alerts;
+        EXPECT_EQ(s.view.ApplyMotionTweenFromXML(c.path.GetString(), true, false), c.result);
+        EXPECT_EQ(s.d.key->IsMotionObject(true), c.tweened);
+        EXPECT_EQ(PostedPlayerDisableWarnings().size(), size_t(c.warnings));
+        EXPECT_EQ(TweenSteps(s.d), c.steps);
+        if (c.steps) {
+            EXPECT_EQ(s.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 356);
+        }
+    }
+    // Without a page nothing happens.
+    TimelineView nowhere;
+    EXPECT_FALSE(nowhere.ApplyMotionTweenFromXML(flat.GetString(), true, false));
+}
+
+TEST(SketchViewMotion, PasteMotionPutsTheCopiedMotionOnAnotherObject)
+{
+    PresetScene from;
+    from.view.CreateNewMotionTween(true, false);
+    ASSERT_TRUE(from.d.key->IsMotionObject(true));
+    from.view.selection.ResetList();
+    from.view.selection.AddItem(CFrameSelection(from.layer, 0, from.d.key->GetDuration()));
+    ASSERT_TRUE(from.view.CopyMotion());
+    ASSERT_TRUE(CSketchView::MotionClipboardContainsNewTween());
+
+    PresetScene to;
+    EXPECT_TRUE(to.view.PasteMotion());
+    EXPECT_TRUE(to.d.key->IsMotionObject(true));
+    EXPECT_TRUE(to.layer->IsTweenLayer());
+    EXPECT_EQ(to.d.key->GetDuration(), from.d.key->GetDuration());
+    EXPECT_EQ(TweenSteps(to.d), 1);
+    EXPECT_EQ(to.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 118);
+}
+
+// The classic-tween forms of the motion commands run the configuration's
+// scripts, each in a step of its own kind, and answer whether the script
+// gave a result.
+TEST(SketchViewMotion, ClassicTweenMotionCommandsRunTheConfigurationScripts)
+{
+    struct Command {
+        const char* script;
+        bool (CSketchView::*run)();
+        int type;
+        bool asCommand;
+    } commands[] = {
+        {"CopyMotion.jsks", &CSketchView::CopyMotion, 117, false},
+        {"PasteMotion.jsks", &CSketchView::PasteMotion, 118, true},
+        {"PasteMotionSpecial.jsks", &CSketchView::PasteMotionSpecial, 119, true},
+        {"CopyMotionAsAS3.jsks", &CSketchView::CopyAsActionScript, 120, true},
+    };
+    struct Case {
+        const char* name;
+        bool host, file;
+        const char* result;
+        bool answer;
+        int runs;
+    } cases[] = {
+        {"no script host", false, true, "done", false, 0},
+        {"no script file", true, false, "done", false, 0},
+        {"an empty result", true, true, "", false, 1},
+        {"a result", true, true, "done", true, 1},
+    };
+    const std::filesystem::path folder(CSketchView::GetConfigJavaScriptDir().ToUtf8());
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(folder.string().ends_with("/JavaScript/"));
+    std::filesystem::create_directories(folder);
+    for (const Command& command : commands) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command.script) + ", " + c.name);
+            TweenScene s(1, 0, 0);
+            s.layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+            const std::filesystem::path file = folder / command.script;
+            std::filesystem::remove(file);
+            if (c.file)
+                std::ofstream(file) << "// motion\n";
+            std::vector<std::string> ran;
+            if (c.host)
+                CSketchView::s_runCommandScript = [&](const CString& path, CString& result, bool asCommand) {
+                    // The script runs inside the command's step.
+                    CUndoTransaction* open = CUndoTransaction::theUndo;
+                    const int type = open ? int(open->m_descriptor.GetEditType()) : -1;
+                    ran.push_back(path.ToUtf8() + (asCommand ? " command " : " plain ") + std::to_string(type));
+                    result = CString::FromUtf8(c.result);
+                    return true;
+                };
+            EXPECT_EQ((s.view.*command.run)(), c.answer);
+            CSketchView::s_runCommandScript = nullptr;
+            ASSERT_EQ(ran.size(), size_t(c.runs));
+            if (c.runs) {
+                EXPECT_EQ(ran[0], file.string() + (command.asCommand ? " command " : " plain ") +
+                                      std::to_string(command.type));
+            }
+        }
+    }
+}
+
+// A link inside the configuration folder cannot send the motion commands
+// to a file elsewhere: the clipboard is not read or written through it and
+// a script behind it does not run.
+TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
+{
+    const std::filesystem::path outside = std::filesystem::path(ScratchFile("elsewhere").ToUtf8());
+    std::filesystem::create_directories(outside);
+    const std::filesystem::path clipboard(CSketchView::GetMotionClipboardFilename().ToUtf8());
+    const std::filesystem::path scripts(CSketchView::GetConfigJavaScriptDir().ToUtf8());
+    std::filesystem::create_directories(clipboard.parent_path().parent_path());
+    std::filesystem::create_symlink(outside, clipboard.parent_path());
+    std::filesystem::create_symlink(outside, scripts.parent_path());
+    std::ofstream(outside / "MotionClipboard.xml") << "<AnimationCore TimeScale=\"24\" Version=\"1\" duration=\"5\"/>";
+    std::ofstream(outside / "PasteMotion.jsks") << "// motion\n";
+    EXPECT_FALSE(CSketchView::MotionClipboardFileExists());
+    EXPECT_FALSE(CSketchView::MotionClipboardContainsNewTween());
+
+    PresetScene s;
+    bool ran = false;
+    CSketchView::s_runCommandScript = [&](const CString&, CString& result, bool) {
+        ran = true;
+        result = u"done";
+        return true;
+    };
+    EXPECT_FALSE(s.view.PasteMotion());
+    CSketchView::s_runCommandScript = nullptr;
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(s.d.key->IsMotionObject(true));
+
+    // Copying a motion does not write through the link either.
+    s.view.CreateNewMotionTween(true, false);
+    s.view.selection.ResetList();
+    s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
+    std::filesystem::remove(outside / "MotionClipboard.xml");
+    EXPECT_FALSE(s.view.CopyMotion());
+    EXPECT_FALSE(std::filesystem::exists(outside / "MotionClipboard.xml"));
+}
+
+// On a motion tween, Copy Motion as ActionScript answers false and leaves
+// the scripts alone.
+TEST(SketchViewMotion, CopyMotionAsActionScriptOnAMotionTweenAnswersFalse)
+{
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    s.view.selection.ResetList();
+    s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
+    bool ran = false;
+    CSketchView::s_runCommandScript = [&](const CString&, CString& result, bool) {
+        ran = true;
+        result = u"done";
+        return true;
+    };
+    EXPECT_FALSE(s.view.CopyAsActionScript());
+    CSketchView::s_runCommandScript = nullptr;
+    EXPECT_FALSE(ran);
+}
+
+// A new frame rate reaches the motions of the shown scene and of the loaded
+// symbols of its document, which become modified; a view of another
+// document leaves its motions alone.
+TEST(SketchViewMotion, ANewFrameRateReachesEveryMotionOfTheDocumentOnly)
+{
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    ASSERT_TRUE(s.d.key->IsMotionObject(true));
+    // A symbol whose own timeline tweens an instance.
+    CDocumentPage* holder = s.d.AddSymbol(2, {10});
+    CPicPage* inner = holder->GetContent();
+    CPicLayer* innerLayer = inner->GetFirstChild()->GetCPicLayerPtr();
+    CPicFrame* innerKey = innerLayer->FindFrame(0);
+    auto* inside = new CPicSymbol(false);
+    inside->Attach(s.symbol);
+    innerKey->AddChild(inside, CPicObj::kLast);
+    int last = 0;
+    CFrameSelection grown;
+    ASSERT_TRUE(innerKey->CreateNewMotionObject(nullptr, last, grown));
+    innerLayer->SetToTweenLayer();
+    holder->SetModified(false);
+
+    PresetScene other;
+    other.view.CreateNewMotionTween(true, false);
+    ASSERT_TRUE(other.d.key->IsMotionObject(true));
+
+    auto scaleOf = [](CPicFrame* key) { return key->GetAnimationCore()->GetTimeScale(); };
+    const auto scene = scaleOf(s.d.key), symbol = scaleOf(innerKey), elsewhere = scaleOf(other.d.key);
+    s.d.doc.SetFrameRate(30 << 16);
+    EXPECT_NE(scaleOf(s.d.key), scene);
+    EXPECT_NE(scaleOf(innerKey), symbol);
+    EXPECT_TRUE(holder->IsModified());
+    EXPECT_EQ(scaleOf(other.d.key), elsewhere);
 }
 
 } // namespace

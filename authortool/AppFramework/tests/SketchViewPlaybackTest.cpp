@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchViewMessages.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/TimelineFixture.h"
 #include "SketchViewFixture.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
@@ -126,6 +130,45 @@ TEST(SketchViewPlayback, FramePeriodsRoundHalfUpAndNeverDivideByZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         EXPECT_EQ(CSketchView::FramePeriod(c.rate), c.period);
+    }
+}
+
+// During a step the document hears of no font change or deleted page and
+// the busy cursor stays away; both come back after the step, also after a
+// failing frame action.
+TEST(SketchViewPlayback, AStepRunsWithQuietDocumentListenersAndNoBusyCursor)
+{
+    namespace dm = ksadocmodel::messaging;
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        PlaybackClock clock;
+        PlaybackScene s(10);
+        s.layer->FindFrame(0)->SetDuration(1);
+        CPicFrame* key = s.layer->Create();
+        key->SetDuration(9);
+        key->Actions().SetActionText(CString(u"stop();"));
+        s.d.doc.SetASVersionCache(2);   // frame actions play in ActionScript 2 documents only
+        s.SetOptions(CSketchView::kPlayFrameActions);
+        s.view.failActions = failing;
+        auto& fonts = static_cast<dm::ConstListener<dm::FontsChangedMessage>&>(s.d.doc);
+        auto& pages = static_cast<dm::ConstListener<dm::DocPageDeletedMessage>&>(s.d.doc);
+        std::vector<std::string> during;
+        CSketchView::s_scriptEvents = [&](CSketchView*, const char*) {
+            during.push_back(std::string(fonts.IsEnabled() ? "fonts " : "") + (pages.IsEnabled() ? "pages " : "") +
+                             "suppressed " + std::to_string(ks::Cursor::GetSuppressDepth()));
+        };
+        const int depth = ks::Cursor::GetSuppressDepth();
+        s.view.OnVCRPlay();
+        s.Run(clock, 50);
+        EXPECT_EQ(s.view.actionRuns, 1);
+        if (!failing) {
+            ASSERT_FALSE(during.empty());
+            EXPECT_EQ(during[0], "suppressed " + std::to_string(depth + 1));
+        }
+        EXPECT_TRUE(fonts.IsEnabled());
+        EXPECT_TRUE(pages.IsEnabled());
+        EXPECT_EQ(ks::Cursor::GetSuppressDepth(), depth);
+        s.view.OnVCRStop();
     }
 }
 
@@ -575,6 +618,128 @@ TEST(SketchViewScaleContent, ContentScalesWithTheStage)
     SRECT tiny{0, 20, 0, 8000};
     EXPECT_FALSE(view.ScaleContentWithStage(&tiny, false, 0));
     EXPECT_FALSE(view.ScaleContentWithStage(nullptr, false, 0));
+}
+
+namespace {
+
+// A scene whose layer "Art" holds a movie clip made from a drawing, turned
+// in 3D; the symbol it shows is the document's only one.
+struct TurnedClipScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1}, u"Art");
+    TestSketchView view;
+    CPicSymbol* clip = nullptr;
+    TurnedClipScene()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        AddDrawingBox(layer->FindFrame(0), SRECT{0, 2000, 0, 2000})->Select(true, false);
+        CString name;
+        CDocumentPage* symbol = view.DoConvertToSymbol(2, name, 0, kNoParentID, false, nullptr);
+        clip = symbol ? symbol->GetFirstInstance() : nullptr;
+        if (clip) {
+            const double turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+            clip->SetMatrix3DArray(turned, 16);
+        }
+        view.SelectAll(false, false, true, nullptr, true);
+        d.doc.FreeTransactions(0);
+    }
+    int Symbols()
+    {
+        std::vector<CLibraryItem*> items;
+        d.doc.BuildLibraryItemList(items, 2);
+        return int(items.size());
+    }
+};
+
+} // namespace
+
+// Before scaling, 3D-turned objects may become movie clips so that they
+// keep their look: asked once; the layer's name goes with the content.
+TEST(SketchViewScaleContent, TurnedObjectsBecomeMovieClipsBeforeScaling)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        int answer;
+        int questions, symbols;
+        const char* layerName;
+    } cases[] = {
+        {"answered no", false, alertstyle::kAnswerNo, 1, 1, "Art"},
+        {"answered yes", false, alertstyle::kAnswerYes, 1, 2, "Layer 1"},
+        {"a locked object is left alone", true, alertstyle::kAnswerYes, 0, 1, "Art"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TurnedClipScene s;
+        ASSERT_NE(s.clip, nullptr);
+        ASSERT_FALSE(s.clip->IsMatrix3DIdentity());
+        ASSERT_EQ(s.Symbols(), 1);
+        s.clip->Lock(c.locked, false);
+        RecordingAlerts alerts;
+        alerts.answer = c.answer;
+        EXPECT_TRUE(s.view.PreScaleContentWithStage(false));
+        EXPECT_EQ(alerts.texts.size(), size_t(c.questions));
+        EXPECT_EQ(s.Symbols(), c.symbols);
+        EXPECT_EQ(s.layer->GetName().ToUtf8(), c.layerName);
+        EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+        CPicObj* front = s.layer->FindFrame(0)->GetLastChild();
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(front == s.clip, c.symbols == 1);
+        if (c.symbols == 2) {
+            // The new movie clip holds the turned clip on a layer named as
+            // the scene's layer was.
+            CDocumentPage* made = front->GetCPicSymbolPtr()->GetLibraryPage();
+            CPicObj* top = made->GetContent()->GetLastChild();
+            EXPECT_EQ(top->GetCPicLayerPtr()->GetName().ToUtf8(), "Art");
+            EXPECT_TRUE(front->IsMatrix3DIdentity());
+        }
+    }
+    // An instance that cannot be converted (it has no symbol) is offered
+    // once and the scan ends.
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1}, u"Art");
+    auto* orphan = new CPicSymbol(false);
+    const double turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    orphan->SetMatrix3DArray(turned, 16);
+    layer->FindFrame(0)->AddChild(orphan, CPicObj::kLast);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    RecordingAlerts alerts;
+    alerts.answer = alertstyle::kAnswerYes;
+    EXPECT_TRUE(view.PreScaleContentWithStage(false));
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(layer->FindFrame(0)->GetFirstChild(), orphan);
+}
+
+// With 3D content the vanishing point follows the content's factor, and a
+// live stage takes it.
+TEST(SketchViewScaleContent, TheVanishingPointScalesWith3DContent)
+{
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD);
+        TurnedClipScene s;
+        ASSERT_NE(s.clip, nullptr);
+        if (!threeD) {
+            const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            s.clip->SetMatrix3DArray(flat, 16);
+        }
+        CStagePlayer player;
+        s.view.SetStagePlayer(&player);
+        ksadocmodel::messaging::GetViewDraw3DBoundMessageBroadcaster().BroadcastMessage({false});
+        ASSERT_FALSE(s.view.GetRefreshFlag());
+        s.d.doc.SetVanishingPoint(SPOINT{5500, 4000});
+        SRECT old{0, 11000, 0, 8000};
+        s.d.doc.SetPaperBounds(SRECT{0, 22000, 0, 16000});
+        EXPECT_TRUE(s.view.ScaleContentWithStage(&old, false, 0));
+        const SPOINT vanish = s.d.doc.GetVanishingPoint();
+        const SPOINT want = threeD ? SPOINT{11000, 8000} : SPOINT{5500, 4000};
+        EXPECT_EQ(vanish.x, want.x);
+        EXPECT_EQ(vanish.y, want.y);
+        EXPECT_EQ(player.m_vanishPoints.size(), threeD ? 1u : 0u);
+        EXPECT_EQ(s.view.GetRefreshFlag(), threeD);
+        s.view.SetStagePlayer(nullptr);
+    }
 }
 
 TEST(SketchViewScaleContent, AnchorPointsRowByRow)

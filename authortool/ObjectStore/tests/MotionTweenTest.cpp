@@ -611,3 +611,52 @@ TEST(MotionTweenCreate, UndoAndRedoTakeTheMotionAwayAndBringItBack)
 }
 
 } // namespace
+
+namespace {
+
+// The page passes a new frame rate and a forced recalculation to the motion
+// tween spans of its motion tween layers, recalculating only the kind (2D
+// or 3D) asked for.
+TEST(MotionTweenPage, RateChangesAndForcedRecalculationsReachTheTweenLayers)
+{
+    struct Case {
+        const char* name;
+        bool threeD, tweenLayer, recalc3D, recalc2D;
+        bool recalculated;
+    } cases[] = {
+        {"2D, 2D asked", false, true, false, true, true},
+        {"2D, 3D asked", false, true, true, false, false},
+        {"3D, 3D asked", true, true, true, false, true},
+        {"3D, 2D asked", true, true, false, true, false},
+        {"not on a tween layer", false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionScene s(10);
+        ASSERT_TRUE(s.Create());
+        CPicFrame* span = s.d.key;
+        if (c.tweenLayer)
+            span->GetParent()->GetCPicLayerPtr()->SetToTweenLayer();
+        KestoMotion::CKestoAnimationCore* motion = span->GetAnimationCore();
+        if (c.threeD) {
+            ASSERT_TRUE(motion->Add3DProperties());
+        }
+        span->RecalculateMotionObjectFrames(false);
+        // A recalculation leaves valid in-between records (2D) or asks for
+        // the path to be redrawn (3D, whose records are made elsewhere).
+        span->SetMotionObjectBetweenFramesInvalidState(true);
+        span->GetMotionData()->refreshPath = false;
+        s.d.content->ForceRecalcOnAllMotionObjects(c.recalc3D, c.recalc2D);
+        CBetweenInfo* record = span->GetBetweenInfo(5, 0);
+        EXPECT_EQ((record && !record->m_invalid) || span->GetMotionData()->refreshPath, c.recalculated);
+
+        // The document runs at the new rate when its motions hear of it.
+        const auto scale = motion->GetTimeScale();
+        const int32_t old = s.d.doc.GetFrameRate();
+        s.d.doc.SetFrameRate(old + (6 << 16));
+        s.d.content->NotifyMotionObjectsOfNewFrameRate(old, old + (6 << 16));
+        EXPECT_EQ(motion->GetTimeScale() != scale, c.tweenLayer);
+    }
+}
+
+} // namespace

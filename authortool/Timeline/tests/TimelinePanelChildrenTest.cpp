@@ -946,7 +946,9 @@ TEST_F(TimelineChildrenTest, TheOnionMarkerMenuSetsTheRangeAndTheAnchoring)
         int id;
         int first, last;
     };
-    for (const Case& c : {Case{6, 1, 5}, Case{7, 0, 8}, Case{8, 0, 5}}) {
+    // Five frames each side of frame 3: the first marker lies before frame 0
+    // (the onion frames start at 0).
+    for (const Case& c : {Case{6, 1, 5}, Case{7, -2, 8}, Case{8, 0, 5}}) {
         SCOPED_TRACE(c.id);
         answer = c.id;
         button.Click();
@@ -1001,6 +1003,13 @@ TEST_F(TimelineChildrenTest, TheOnionMarkersTakeOverTheLoopRangeWhenThereIsOne)
     button.Click();
     EXPECT_EQ(shown.back().back().text, u"Get Edit Multiple Frames Range");
     EXPECT_TRUE(shown.back().back().enabled);
+    // The preset ranges then set the loop range.
+    view.SetActiveFrame(3);
+    answer = 6;
+    button.Click();
+    EXPECT_EQ(view.GetLoopStartFrame(), 1);
+    EXPECT_EQ(view.GetLoopEndFrame(), 5);
+    EXPECT_EQ(view.FirstFrameMarker(), 1);
 }
 
 } // namespace

@@ -249,6 +249,46 @@ TEST_F(TweenCommandsTest, MotionTweenItemTogglesAndCopyMotionGoesToTheView)
     EXPECT_FALSE(Model().OnUpdateFrameCreatemotiontween(nullptr, isTween, nullptr));
 }
 
+// On classic tweens the motion commands run the configuration's scripts:
+// without a script host or without the script they are disabled.
+TEST_F(TweenCommandsTest, ClassicMotionCommandsNeedTheirScripts)
+{
+    CPicLayer* layer = t.AddLayer({3, 3});
+    CPicFrame* key = layer->FindFrame(0);
+    auto* object = new CPicSymbol(false);
+    key->AddChild(object, CPicObj::kLast);
+    key->SetKeyMode(CPicFrame::kClassicTween);
+    CFrameSelectionList classic = Select({CFrameSelection(layer, 0, 1)});
+    const std::filesystem::path clipboard(CSketchView::GetMotionClipboardFilename().ToUtf8());
+    const std::filesystem::path scripts(CSketchView::GetConfigJavaScriptDir().ToUtf8());
+    std::filesystem::create_directories(clipboard.parent_path());
+    std::filesystem::create_directories(scripts);
+    std::ofstream(clipboard) << "classic motion";
+    struct Case {
+        const char* name;
+        bool host, files;
+        bool enabled;
+    } cases[] = {
+        {"no script host", false, true, false},
+        {"no scripts", true, false, false},
+        {"host and scripts", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"CopyMotion.jsks", "PasteMotion.jsks", "PasteMotionSpecial.jsks"}) {
+            std::filesystem::remove(scripts / name);
+            if (c.files)
+                std::ofstream(scripts / name) << "// motion\n";
+        }
+        if (c.host)
+            CSketchView::s_runCommandScript = [](const CString&, CString&, bool) { return true; };
+        EXPECT_EQ(Model().OnUpdateCopyMotion(&classic, false), c.enabled);
+        EXPECT_EQ(Model().OnUpdatePasteMotion(&classic, object, true), c.enabled);
+        EXPECT_EQ(Model().OnUpdatePasteMotionSpecial(&classic, object, true, false), c.enabled);
+        CSketchView::s_runCommandScript = nullptr;
+    }
+}
+
 TEST_F(TweenCommandsTest, JoiningShowsTheCautionOnceAndJoinsWhatMatches)
 {
     CPicLayer* layer = MotionLayer({{"a", 3}, {"a", 3}, {"c", 3}, {"d", 3}});
