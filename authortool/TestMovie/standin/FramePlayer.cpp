@@ -911,8 +911,6 @@ void Render(Player& player)
     if (!player.hasBitmap || !player.bitmap.bits || player.bitmap.width <= 0 || player.bitmap.height <= 0)
         return;
     MovieInfo blank;
-    if (player.host)
-        player.movie.pixelScale = player.host->GetScaleFactor();
     DrawFrame(player.loaded ? player.movie : blank, static_cast<std::uint32_t*>(player.bitmap.bits),
               player.bitmap.width, player.bitmap.height, player.bitmap.rowBytes);
     if (player.host)
@@ -931,6 +929,14 @@ int SetBitmap(QXPlayerHandle handle, const QXBitmap* bitmap)
 
 int Play(QXPlayerHandle handle);
 int StopPlay(QXPlayerHandle handle);
+
+// The host's new scale factor comes before the bitmap of its size: a movie
+// at 100 percent is drawn at that many bitmap pixels a stage pixel.
+void ScaleChange(QXPlayerHandle handle, double factor)
+{
+    if (factor > 0)
+        Of(handle)->movie.pixelScale = factor;
+}
 
 // Mouse presses (0), releases (1) and moves (2) at bitmap pixels turn the
 // buttons under them over and down; other events are not handled.
@@ -969,6 +975,7 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
         return 0;
     StopPlay(handle);
     movie.scaleMode = player.movie.scaleMode;
+    movie.pixelScale = player.movie.pixelScale;
     player.movie = movie;
     player.loaded = true;
     Render(player);
@@ -1104,6 +1111,7 @@ PlayerEntryTable MakeEntries()
 {
     PlayerEntryTable table;
     table.setBitmap = &SetBitmap;
+    table.scaleChange = &ScaleChange;
     table.handleEvent = &HandleEvent;
     table.loadMovie = &LoadMovie;
     table.getMovieBounds = &GetMovieBounds;
@@ -1130,6 +1138,7 @@ QXPlayerHandle Create(const std::string&, PlayerInstance& host)
 {
     auto* player = new Player;
     player->host = &host;
+    player->movie.pixelScale = std::max(host.GetScaleFactor(), 0.01);
     return player;
 }
 
