@@ -2858,3 +2858,39 @@ TEST_F(StageTabTest, ReleasingTheAttachedDocumentDetachesTheStageNodeOnly)
     panel->ReleaseAttachedDocument();
     EXPECT_EQ(view->GetDocument(), nullptr);
 }
+
+// Control > Test Movie > Test on a drawing publishes it beside itself and
+// hands the movie to the tester; an untitled drawing publishes nothing. The
+// debug launches and Test Scene stay disabled.
+TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
+{
+    auto state = [&](const char16_t* name) {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+        parms.enabled = false;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return parms.enabled;
+    };
+    std::vector<std::string> tested;
+    CSketchView::SetMovieTester([&](const std::string& moviePath) { tested.push_back(moviePath); });
+    const fs::path folder = kestotest::ScratchFolder("test-movie-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    ASSERT_TRUE(app->GetActiveSketchViewPanel());
+    EXPECT_TRUE(state(u"TestMovie.Test"));
+    EXPECT_FALSE(state(u"Control.TestScene"));
+    EXPECT_FALSE(state(u"DebugMovie.Debug"));
+    const fs::path movie = folder / "Welcome" / "Welcome.swf";
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    ASSERT_TRUE(fs::exists(movie));
+    ASSERT_EQ(tested.size(), 1u);
+    EXPECT_EQ(fs::path(tested[0]), movie);
+
+    app->OpenDocument(nullptr);
+    Settle();
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    EXPECT_EQ(tested.size(), 1u) << "nothing published, nothing tested";
+    CSketchView::SetMovieTester({});
+}
