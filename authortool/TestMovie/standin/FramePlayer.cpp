@@ -1,5 +1,6 @@
 #include "TestMovie/standin/FramePlayer.h"
 
+#include "ObjectStore/MediaBits.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "orrin/Timers.h"
@@ -91,6 +92,9 @@ struct MovieCache {
 namespace {
 
 constexpr std::uint8_t kShowFrame = 1;
+constexpr std::uint8_t kDefineBits = 6;
+constexpr std::uint8_t kDefineBitsJPEG2 = 21;
+constexpr std::uint8_t kDefineBitsJPEG3 = 35;
 constexpr std::uint8_t kSetBackgroundColor = 9;
 constexpr std::uint8_t kDefineText = 11;
 constexpr std::uint8_t kDefineBitsLossless = 20;
@@ -337,6 +341,87 @@ std::shared_ptr<const Pixels> DecodeLossless(const CSwfTag& tag, MovieCache& cac
     return pixels;
 }
 
+// A JPEG bitmap decoded by the media layer: DefineBits with the movie's
+// tables, DefineBitsJPEG2, or DefineBitsJPEG3 with its alpha plane; null
+// when it does not decode, its alpha plane is damaged or it is too large.
+std::shared_ptr<const Pixels> DecodeJpeg(const CSwf& swf, const CSwfTag& tag, MovieCache& cache)
+{
+    if (!tag.m_data)
+        return nullptr;
+    const unsigned char* data = tag.m_data;
+    std::size_t length = tag.m_dataLen, jpegLength = length;
+    if (tag.m_code == kDefineBitsJPEG3) {
+        if (length < 4)
+            return nullptr;
+        jpegLength = std::size_t(data[0]) | (std::size_t(data[1]) << 8) | (std::size_t(data[2]) << 16) |
+                     (std::size_t(data[3]) << 24);
+        data += 4;
+        length -= 4;
+        if (jpegLength > length)
+            return nullptr;
+    }
+    // One datastream: the tables (their end marker dropped) before the
+    // image (its start marker dropped); an end-and-start marker pair in
+    // front of a stream is no part of it.
+    auto withoutFalseStart = [](const unsigned char* bytes, std::size_t count) {
+        std::size_t skip = 0;
+        while (count - skip >= 4 && bytes[skip] == 0xFF && bytes[skip + 1] == 0xD9 && bytes[skip + 2] == 0xFF &&
+               bytes[skip + 3] == 0xD8)
+            skip += 4;
+        return skip;
+    };
+    std::vector<std::uint8_t> stream;
+    std::size_t start = withoutFalseStart(data, jpegLength);
+    if (tag.m_code == kDefineBits) {
+        const CSwfTag* tables = swf.m_jpegTables;
+        if (!tables || !tables->m_data || tables->m_dataLen < 4)
+            return nullptr;
+        const std::size_t from = withoutFalseStart(tables->m_data, tables->m_dataLen);
+        std::size_t to = tables->m_dataLen;
+        if (to - from >= 2 && tables->m_data[to - 2] == 0xFF && tables->m_data[to - 1] == 0xD9)
+            to -= 2;
+        stream.assign(tables->m_data + from, tables->m_data + to);
+        if (jpegLength - start >= 2 && data[start] == 0xFF && data[start + 1] == 0xD8)
+            start += 2;
+    }
+    stream.insert(stream.end(), data + start, data + jpegLength);
+    if (stream.empty() || stream.size() > static_cast<std::size_t>(CMediaBits::kMaxJpegBytes))
+        return nullptr;
+    CMediaBits media;
+    media.jpegDataLength = static_cast<std::int32_t>(stream.size());
+    media.jpegData = std::make_unique<std::uint8_t[]>(stream.size());
+    std::copy(stream.begin(), stream.end(), media.jpegData.get());
+    try {
+        media.ParseJPEG();
+    } catch (...) {
+        return nullptr;
+    }
+    const SBitmap& bitmap = media.bitmap;
+    const std::int64_t count = std::int64_t(bitmap.width) * bitmap.height;
+    if (!bitmap.bits || bitmap.format != SBitmapCore::format32 || bitmap.width <= 0 || bitmap.height <= 0 ||
+        count > kMaxBitmapPixels || cache.pixels + count > kMaxMoviePixels)
+        return nullptr;
+    std::vector<std::uint8_t> alpha;
+    if (tag.m_code == kDefineBitsJPEG3 &&
+        !SwfInflate(data + jpegLength, length - jpegLength, static_cast<std::uint32_t>(count), alpha))
+        return nullptr;
+    auto pixels = std::make_shared<Pixels>();
+    pixels->width = bitmap.width;
+    pixels->height = bitmap.height;
+    pixels->argb.resize(static_cast<std::size_t>(count));
+    for (std::int32_t y = 0; y < bitmap.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(bitmap.bits + std::int64_t(y) * bitmap.rowBytes);
+        for (std::int32_t x = 0; x < bitmap.width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(bitmap.width) + std::size_t(x);
+            const std::uint32_t c = row[x];
+            const std::uint32_t a = alpha.empty() ? 255 : alpha[at];
+            pixels->argb[at] = Premultiplied(a, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+    }
+    cache.pixels += count;
+    return pixels;
+}
+
 // A DefineFont2 or DefineFont3: null when its tables do not fit its bytes.
 std::shared_ptr<const FontGlyphs> DecodeFont(const CSwfTag& tag, std::size_t& budget)
 {
@@ -570,9 +655,13 @@ struct FrameBuilder {
             return known->second;
         std::shared_ptr<const Pixels> pixels;
         auto it = swf.m_tagsByID.find(id);
-        if (it != swf.m_tagsByID.end() &&
-            (it->second->m_code == kDefineBitsLossless || it->second->m_code == kDefineBitsLossless2))
-            pixels = DecodeLossless(*it->second, cache);
+        if (it != swf.m_tagsByID.end()) {
+            const std::uint8_t code = it->second->m_code;
+            if (code == kDefineBitsLossless || code == kDefineBitsLossless2)
+                pixels = DecodeLossless(*it->second, cache);
+            else if (code == kDefineBits || code == kDefineBitsJPEG2 || code == kDefineBitsJPEG3)
+                pixels = DecodeJpeg(swf, *it->second, cache);
+        }
         return cache.bitmaps[id] = pixels;
     }
 
