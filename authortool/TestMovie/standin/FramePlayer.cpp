@@ -727,7 +727,8 @@ struct FrameBuilder {
     }
 
     // A text field: its border and background, then its first text in its
-    // embedded font, line by line.
+    // embedded font, line by line (wrapped at spaces when the field wraps),
+    // shown only inside the field.
     void AddEditText(const CSwfTagEditText& field, const Affine& transform, const std::vector<CXFORM>& colours,
                      const std::vector<int>& clips, std::vector<Region>& out)
     {
@@ -786,35 +787,67 @@ struct FrameBuilder {
         const double ascent = font->ascent > 0 ? font->ascent * scale : height * 0.9;
         const double lineHeight = (font->ascent + font->descent > 0 ? (font->ascent + font->descent) * scale : height) + leading;
         constexpr double kGutter = 40;
+        // The text shows only inside the field.
+        std::vector<int> textClips = clips;
+        {
+            Region box{0xFF000000u, {{left, top, right, top}, {right, top, right, bottom}, {right, bottom, left, bottom},
+                                     {left, bottom, left, top}}, 0};
+            for (Segment& s : box.segments)
+                s = Mapped(transform, s);
+            frame.clips.push_back({std::move(box)});
+            textClips.push_back(static_cast<int>(frame.clips.size() - 1));
+        }
+        const bool wrap = flags1 & 0x40;
+        struct Placed {
+            std::size_t glyph, index;
+            double at, end;
+        };
         double baseline = top + kGutter + ascent;
         std::size_t start = 0;
         for (bool firstLine = true; start <= text.size(); firstLine = false) {
             std::size_t end = text.find_first_of(u"\r\n", start);
             if (end == std::u16string::npos)
                 end = text.size();
-            std::vector<std::pair<std::size_t, double>> placedGlyphs;
+            const double room = right - left - 2 * kGutter - leftMargin - rightMargin - (firstLine ? indent : 0);
+            std::vector<Placed> placed;
+            std::size_t next = std::u16string::npos, lastSpace = std::u16string::npos;
             double x = 0;
             for (std::size_t i = start; i < end; ++i) {
                 const char16_t c = (flags1 & 0x10) ? u'*' : text[i];
                 auto glyph = font->glyphOf.find(c);
-                if (glyph == font->glyphOf.end()) {
-                    x += height / 3;
-                    continue;
+                const double advance = glyph == font->glyphOf.end() ? height / 3
+                                       : glyph->second < font->advances.size() ? font->advances[glyph->second] * scale
+                                                                                 : height / 2;
+                if (wrap && i > start && x + advance > room) {
+                    // A word wrap: at the line's last space, else before this character.
+                    const std::size_t cut = lastSpace != std::u16string::npos ? lastSpace : i;
+                    std::erase_if(placed, [cut](const Placed& p) { return p.index >= cut; });
+                    x = placed.empty() ? 0 : placed.back().end;
+                    next = cut == lastSpace ? cut + 1 : cut;
+                    break;
                 }
-                placedGlyphs.emplace_back(glyph->second, x);
-                x += glyph->second < font->advances.size() ? font->advances[glyph->second] * scale : height / 2;
+                if (c == u' ')
+                    lastSpace = i;
+                if (glyph != font->glyphOf.end())
+                    placed.push_back({glyph->second, i, x, x + advance});
+                x += advance;
             }
-            const double room = right - left - 2 * kGutter - leftMargin - rightMargin - (firstLine ? indent : 0);
             double origin = left + kGutter + leftMargin + (firstLine ? indent : 0);
             if (align == 1)
                 origin += std::max(0.0, room - x);
             else if (align == 2)
                 origin += std::max(0.0, (room - x) / 2);
-            for (const auto& [glyph, at] : placedGlyphs)
-                AddFill(font->glyphs[glyph], colour, Affine{scale, 0, 0, scale, origin + at, baseline}.Then(transform),
-                        colours, clips, out);
+            for (const Placed& p : placed)
+                AddFill(font->glyphs[p.glyph], colour, Affine{scale, 0, 0, scale, origin + p.at, baseline}.Then(transform),
+                        colours, textClips, out);
             baseline += lineHeight;
-            if (end >= text.size() || baseline - ascent > bottom)
+            if (baseline - ascent > bottom)
+                break;
+            if (next != std::u16string::npos) {
+                start = next;
+                continue;
+            }
+            if (end >= text.size())
                 break;
             start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
         }

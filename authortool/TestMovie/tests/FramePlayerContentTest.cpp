@@ -456,12 +456,12 @@ TEST(FramePlayerContentTest, StaticTextDrawsItsGlyphsInTheirColourAtTheirAdvance
 
 // A text field over (10, 10) to (90, 40) with a border, in the square font
 // at 200 twips, its text `text` (HTML when `html`).
-std::vector<std::uint8_t> ContentField(int id, const std::string& text, bool html, bool border)
+std::vector<std::uint8_t> ContentField(int id, const std::string& text, bool html, bool border, bool wrap = false)
 {
     ContentSwfWriter w;
     w.U16(id);
     w.Rect(200, 1800, 200, 800);
-    w.U8(0x80 | 0x04 | 0x01);
+    w.U8(0x80 | (wrap ? 0x40 | 0x20 : 0) | 0x04 | 0x01);
     w.U8((html ? 0x02 : 0) | (border ? 0x08 : 0) | 0x01);
     w.U16(1);
     w.U16(200);
@@ -497,6 +497,43 @@ TEST(FramePlayerContentTest, ATextFieldShowsItsBorderAndFirstTextLineByLine)
         EXPECT_EQ(at(17, 27), c.secondLine) << "the second line";
         EXPECT_EQ(at(50, 17), c.gap) << "the field's background";
         EXPECT_EQ(at(50, 9) == black || at(50, 10) == black, c.border) << "its top edge";
+    }
+}
+
+TEST(FramePlayerContentTest, ATextFieldWrapsAtSpacesWhenItWrapsAndShowsNothingBeyondItself)
+{
+    // 76 pixels of room: four 'A's, a space, four more do not fit on a line.
+    struct Probe {
+        int x, y;
+        bool ink;
+        const char* why;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool wrap;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"wrapping", "AAAA AAAA", true,
+         {{47, 17, true, "the first line's last glyph"}, {60, 17, false, "the second word is not on it"},
+          {17, 27, true, "but on the next line"}}},
+        {"not wrapping", "AAAA AAAA", false, {{60, 17, true, "the second word on the first line"}, {17, 27, false, "no next line"}}},
+        {"one long word", "AAAAAAAAAA", true,
+         {{77, 17, true, "the word goes on as far as it fits"}, {85, 17, false, "the glyph beyond it goes down"},
+          {17, 27, true, "to the next line"}}},
+        {"clipped", "AAAAAAAAAA", false,
+         {{85, 17, true, "inside the field"}, {95, 17, false, "beyond its right edge"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto movie = ContentMovie({{48, ContentFont(1)}, {37, ContentField(2, c.text, false, false, c.wrap)},
+                                         {26, ContentPlace(1, 2)}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(pixels[static_cast<std::size_t>(probe.y) * 100 + probe.x] == 0xFF802020u, probe.ink) << probe.why;
     }
 }
 
