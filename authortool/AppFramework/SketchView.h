@@ -1975,6 +1975,15 @@ public:
     bool RealFaceStyleEnabled(int which, bool& checked);
     void ToggleRealFaceStyle(int which);
 
+public:
+    // Test Movie: the document is published beside itself as File > Publish
+    // does, then the movie plays in the application's own window (through
+    // the tester the shell installs; none: it is only published). False
+    // when nothing was published.
+    bool OnControlTestMovie();
+    using MovieTester = std::function<void(const std::string& moviePath)>;
+    static void SetMovieTester(MovieTester tester);
+
 private:
     std::vector<CPicObj*> CombineCandidates();
     void RunCombine(int editType, void (CSketchView::*combine)());

@@ -20,27 +20,36 @@ bool CSketchView::CanFileOperation(FileOperation operation)
     return operation == FileOperation::kPublish && GetDocument() != nullptr;
 }
 
-bool CSketchView::OnFilePublishMovie()
+namespace {
+
+CSketchView::MovieTester& TheMovieTester()
 {
-    CSketchDoc* doc = GetDocument();
+    static CSketchView::MovieTester tester;
+    return tester;
+}
+
+// Publishes the document beside itself; the movie's path, empty when
+// nothing was written (the Output panel says why).
+std::string PublishBesideDocument(CSketchDoc* doc)
+{
     if (!doc)
-        return false;
+        return {};
     auto& output = kestoprocore::trace::TraceHost::Get();
     const std::string documentPath = doc->GetPathName().ToUtf8();
     if (documentPath.empty()) {
         output.AppendLine(u"Save the document before publishing it.", true);
-        return false;
+        return {};
     }
     const std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
     if (kestopro::OutputOverwritesDocument(documentPath, moviePath)) {
         output.AppendLine(std::u16string(u"The movie would overwrite the document: ") + CString::FromUtf8(moviePath).GetString(), true);
-        return false;
+        return {};
     }
     try {
         bool cancelled = false;
         std::string damaged;
         if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged))
-            return true;
+            return moviePath;
         if (!damaged.empty())
             output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
                                   u"\" could not be read",
@@ -52,7 +61,29 @@ bool CSketchView::OnFilePublishMovie()
     } catch (const std::exception& e) {
         output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
     }
-    return false;
+    return {};
+}
+
+} // namespace
+
+bool CSketchView::OnFilePublishMovie()
+{
+    return !PublishBesideDocument(GetDocument()).empty();
+}
+
+bool CSketchView::OnControlTestMovie()
+{
+    const std::string moviePath = PublishBesideDocument(GetDocument());
+    if (moviePath.empty())
+        return false;
+    if (TheMovieTester())
+        TheMovieTester()(moviePath);
+    return true;
+}
+
+void CSketchView::SetMovieTester(MovieTester tester)
+{
+    TheMovieTester() = std::move(tester);
 }
 
 // Each switch also becomes the preference later documents start from; grid

@@ -102,6 +102,9 @@ class CSwfTagDefineButton2 : public CSwfTagWithID {
   uint8_t m_trackAsMenu = 0;
   uint16_t m_actionOffset = 0;
   std::vector<ButtonRecord> m_records;
+  // The body the records' positions count from (just after the id).
+  const unsigned char* m_body = nullptr;
+  uint32_t m_bodyLength = 0;
 };
 
 class CSwfTagDefineShape : public CSwfTagWithID {

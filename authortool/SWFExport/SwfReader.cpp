@@ -19,54 +19,6 @@ uint32_t ReadLE32(const unsigned char* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Inflates a zlib stream into exactly `expected` bytes. The output grows with
-// what really comes out of the stream, so a header that lies about the length
-// costs no more memory than the data holds.
-bool InflateBody(const unsigned char* in, size_t inLength, uint32_t expected, std::vector<unsigned char>& out) {
-  z_stream zs;
-  std::memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK)
-    return false;
-  const size_t base = out.size();
-  size_t produced = 0;
-  zs.next_in = const_cast<Bytef*>(in);
-  size_t inLeft = inLength;
-  unsigned char probe = 0;
-  int rc = Z_OK;
-  for (;;) {
-    if (zs.avail_in == 0 && inLeft > 0) {
-      uInt chunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
-      zs.avail_in = chunk;
-      inLeft -= chunk;
-    }
-    size_t room;
-    if (produced < expected) {
-      room = std::min<size_t>(expected - produced, std::max<size_t>(produced, 1u << 16));
-      out.resize(base + produced + room);
-      zs.next_out = out.data() + base + produced;
-    } else {
-      room = 1;  // the body is complete: any further output is too much
-      zs.next_out = &probe;
-    }
-    zs.avail_out = static_cast<uInt>(room);
-    rc = inflate(&zs, Z_NO_FLUSH);
-    size_t got = room - zs.avail_out;
-    if (produced >= expected) {
-      if (got) {
-        rc = Z_DATA_ERROR;
-        break;
-      }
-    } else {
-      produced += got;
-      out.resize(base + produced);
-    }
-    if (rc != Z_OK)
-      break;  // the end of the stream, or an error (Z_BUF_ERROR: the input ran out)
-  }
-  inflateEnd(&zs);
-  return rc == Z_STREAM_END && produced == expected;
-}
-
 // The sum a name adds to the checksum of the tag it names: its bytes with the
 // terminating zero as little-endian words, an odd last byte left out.
 uint16_t NameChecksum(const char* name, uint32_t length) {
@@ -148,6 +100,54 @@ uint32_t StyleCount(CSwfParser& p, bool extendedCount) {
 }
 
 }  // namespace
+
+// Inflates a zlib stream into exactly `expected` bytes. The output grows with
+// what really comes out of the stream, so a header that lies about the length
+// costs no more memory than the data holds.
+bool SwfInflate(const unsigned char* in, size_t inLength, uint32_t expected, std::vector<unsigned char>& out) {
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  if (inflateInit(&zs) != Z_OK)
+    return false;
+  const size_t base = out.size();
+  size_t produced = 0;
+  zs.next_in = const_cast<Bytef*>(in);
+  size_t inLeft = inLength;
+  unsigned char probe = 0;
+  int rc = Z_OK;
+  for (;;) {
+    if (zs.avail_in == 0 && inLeft > 0) {
+      uInt chunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
+      zs.avail_in = chunk;
+      inLeft -= chunk;
+    }
+    size_t room;
+    if (produced < expected) {
+      room = std::min<size_t>(expected - produced, std::max<size_t>(produced, 1u << 16));
+      out.resize(base + produced + room);
+      zs.next_out = out.data() + base + produced;
+    } else {
+      room = 1;  // the body is complete: any further output is too much
+      zs.next_out = &probe;
+    }
+    zs.avail_out = static_cast<uInt>(room);
+    rc = inflate(&zs, Z_NO_FLUSH);
+    size_t got = room - zs.avail_out;
+    if (produced >= expected) {
+      if (got) {
+        rc = Z_DATA_ERROR;
+        break;
+      }
+    } else {
+      produced += got;
+      out.resize(base + produced);
+    }
+    if (rc != Z_OK)
+      break;  // the end of the stream, or an error (Z_BUF_ERROR: the input ran out)
+  }
+  inflateEnd(&zs);
+  return rc == Z_STREAM_END && produced == expected;
+}
 
 uint16_t SwfChecksum(const unsigned char* bytes, uint32_t count) {
   uint16_t sum = 0;
@@ -294,7 +294,7 @@ std::unique_ptr<CSwf> CSwfReader::Read(const unsigned char* file, size_t length,
   bool bodyRead = false;
   if (bodyLength <= kMaxBodyLength) {
     if (compressed) {
-      bodyRead = InflateBody(file + 8, length - 8, bodyLength, swf->m_data);
+      bodyRead = SwfInflate(file + 8, length - 8, bodyLength, swf->m_data);
     } else if (length - 8 >= bodyLength) {
       swf->m_data.insert(swf->m_data.end(), file + 8, file + 8 + bodyLength);
       bodyRead = true;
@@ -584,6 +584,8 @@ bool CSwfReader::ParseDefineButton2() {
   uint32_t dataStart = p.GetPos();
   auto tag = std::make_unique<CSwfTagDefineButton2>(m_swf, 34, CSwfTag::kTagDefinition, Data() + dataStart,
                                                     m_tagEnd - dataStart, 0, id);
+  tag->m_body = Data() + dataStart;
+  tag->m_bodyLength = m_tagEnd - dataStart;
   tag->m_trackAsMenu = p.GetByte();
   tag->m_actionOffset = p.GetWord();
   for (;;) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CFile;
 
@@ -60,6 +61,11 @@ class CSwfReader : public CSwfParser {
   CSwf* m_swf = nullptr;
   uint16_t m_initActionCount = 0;
 };
+
+// Inflates a zlib stream, appending exactly `expected` bytes to `out`; false
+// when the stream is damaged or holds fewer or more. Memory grows only with
+// what really comes out of the stream.
+bool SwfInflate(const unsigned char* in, size_t inLength, uint32_t expected, std::vector<unsigned char>& out);
 
 // The additive checksum of a byte range: 16-bit sum of little-endian words,
 // plus the last byte when the count is odd.

@@ -603,17 +603,26 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
 
 // The test and debug launches need a target stage view; without one they
-// give no answer ("Test Movie" is not handled either).
+// give no answer ("Test Movie" is not handled either). Test Movie publishes
+// and plays the movie in the application's own window; the debug launches
+// and Test Scene are not there yet and stay disabled.
 bool ViewCommandHandler::OnTestMovie(int32_t)
 {
-    return TargetStageView() != nullptr;
+    CSketchView* target = TargetStageView();
+    if (!target)
+        return false;
+    SaveASChanges();
+    target->OnControlTestMovie();
+    return true;
 }
 
 bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 {
-    if (!TargetStageView())
+    CSketchView* target = TargetStageView();
+    if (!target)
         return false;
-    parms.enabled = false;
+    parms.enabled = parms.commandID == orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"TestMovie.Test") &&
+                    target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;
 }

@@ -1,6 +1,8 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -59,9 +61,6 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     : QWidget(parent), DocumentTarvelPanel(pellowhost::kStageViewTab, u"", hostView, false), m_document(document),
       m_view(std::make_unique<TarvelSketchView>(document))
 {
-    m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(0);
     m_editBar = Slot(this, "editBar");
     m_corner = Slot(this, "rulerCorner");
     m_corner->setFixedSize(kRulerSize, kRulerSize);
@@ -78,13 +77,6 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     m_editBar->layout()->addWidget(m_stageEditBar);
     m_editBarShown = kestoprocore::KSPreferences::GetProfileInt(kEditBarSection, kEditBarKey, 1) != 0;
     m_editBar->setVisible(m_editBarShown);
-    m_grid->addWidget(m_editBar, 0, 0, 1, 2);
-    m_grid->addWidget(m_corner, 1, 0);
-    m_grid->addWidget(m_topRuler, 1, 1);
-    m_grid->addWidget(m_leftRuler, 2, 0);
-    m_grid->addWidget(m_scroll, 2, 1);
-    m_grid->setRowStretch(2, 1);
-    m_grid->setColumnStretch(1, 1);
     m_rulers = std::make_unique<StageRulers>(m_view.get());
     QWidget* places[3] = {m_topRuler, m_leftRuler, m_corner};
     for (int orientation = kRulerHorizontal; orientation <= kRulerCorner; ++orientation)
@@ -129,8 +121,7 @@ void SketchViewPanel::ShowRulers(bool show)
     m_corner->setVisible(show);
     m_topRuler->setVisible(show);
     m_leftRuler->setVisible(show);
-    m_grid->invalidate();
-    m_grid->activate();
+    LayoutChildren(rect());
     m_rulers->ShowRulers(show);
     // The document remembers it for the next tab on it.
     if (CSketchDoc* doc = m_document.GetSketchDoc())
@@ -142,8 +133,7 @@ void SketchViewPanel::ShowStageEditbar(bool show)
     if (show != m_editBarShown) {
         m_editBarShown = show;
         m_editBar->setVisible(show);
-        m_grid->invalidate();
-        m_grid->activate();
+        LayoutChildren(rect());
     }
     kestoprocore::KSPreferences::WriteProfileInt(kEditBarSection, kEditBarKey, show ? 1 : 0);
 }
@@ -219,8 +209,8 @@ void SketchViewPanel::EnsureInitialUpdate()
 {
     if (m_initialised)
         return;
+    LayoutChildren(rect());
     m_initialised = true;
-    layout()->activate();
     const QSize size = m_scroll->viewport()->size();
     m_scroll->UI_SetSize(size.width(), size.height());
     m_view->UI_SetSize(size.width(), size.height());
@@ -228,13 +218,65 @@ void SketchViewPanel::EnsureInitialUpdate()
     m_scroll->viewport()->update();
 }
 
+SketchViewPanel::ChildRects SketchViewPanel::ComputeChildRects(const QRect& rect, bool editBarShown, int editBarHeight,
+                                                               bool rulersShown)
+{
+    ChildRects out;
+    QRect content = rect;
+    if (editBarShown) {
+        const int height = std::clamp(editBarHeight, 0, rect.height());
+        out.editBar = QRect(rect.x(), rect.y(), rect.width(), height);
+        content.setTop(content.top() + height);
+    }
+    if (rulersShown) {
+        // The rulers start where the stage starts: their origin is the
+        // stage view's own.
+        const int thickness = std::min({kRulerSize, content.width(), content.height()});
+        out.corner = QRect(content.x(), content.y(), thickness, thickness);
+        out.topRuler = QRect(content.x() + thickness, content.y(), content.width() - thickness, thickness);
+        out.leftRuler = QRect(content.x(), content.y() + thickness, thickness, content.height() - thickness);
+        content.adjust(thickness, thickness, 0, 0);
+    }
+    out.scroll = content;
+    return out;
+}
+
+void SketchViewPanel::LayoutChildren(const QRect& rect)
+{
+    const ChildRects rects =
+        ComputeChildRects(rect, m_editBarShown, m_editBar->sizeHint().height(), m_rulersShown);
+    if (m_editBarShown)
+        m_editBar->setGeometry(rects.editBar);
+    if (m_rulersShown) {
+        m_topRuler->setGeometry(rects.topRuler);
+        m_leftRuler->setGeometry(rects.leftRuler);
+        m_corner->setGeometry(rects.corner);
+        m_corner->raise();
+    }
+    m_scroll->setGeometry(rects.scroll);
+    // Until the view is set up for its page there is nothing to fit.
+    if (!m_initialised || !m_view->GetDocument())
+        return;
+    m_view->BufferNeedsResize();
+    m_view->UpdateExtents();
+    if (m_view->GetFitFlag())
+        m_view->ZoomShowPage();
+    if (m_editBarShown && m_stageEditBar)
+        m_stageEditBar->UpdateCenterButton();
+}
+
+void SketchViewPanel::ReleaseAttachedDocument()
+{
+    if (m_view)
+        m_view->ReleaseAttachedDocument();
+}
+
 void SketchViewPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayoutChildren(rect());
     if (isVisible())
         EnsureInitialUpdate();
-    if (m_stageEditBar)
-        m_stageEditBar->UpdateCenterButton();
 }
 
 void SketchViewPanel::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
-// The document tab of a drawing: its stage node in a scroll view, laid out
-// on a grid with the edit bar's row on top, the ruler corner, a 16-pixel
-// top and left ruler slot, and the scroll view. It is the document-area tab
+// The document tab of a drawing: its stage node in a scroll view, with the
+// edit bar's row across the top, a 16-pixel top and left ruler slot and the
+// ruler corner where they meet; the tab places them itself at every size
+// change (LayoutChildren). It is the document-area tab
 // of type 1025 on its framework document too: the framework's labels follow
 // the tab's, and the tab keeps its drawing's path with the panel state.
 #pragma once
@@ -13,7 +14,6 @@
 #include "Stage/ViewCommandHandler.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
 
-class QGridLayout;
 class StageRulers;
 class TarvelSketchView;
 namespace tarvel {
@@ -90,6 +90,22 @@ public:
     void UpdateDisplayToolTip();
     // The tab host shows the labels wherever the tab sits.
     void SetLabelsChanged(std::function<void(SketchViewPanel&)> changed) { m_labelsChanged = std::move(changed); }
+    // Where the children go in the tab's rectangle `rect`: the edit bar
+    // (when shown) across the top at its own height; below it (when shown)
+    // the top ruler strip and the left ruler strip, 16 pixels thick, the
+    // corner where they meet; the scroll view in what is left. Hidden
+    // children get empty rectangles.
+    struct ChildRects {
+        QRect editBar, topRuler, leftRuler, corner, scroll;
+    };
+    static ChildRects ComputeChildRects(const QRect& rect, bool editBarShown, int editBarHeight, bool rulersShown);
+    // Places the children for `rect`; then, with a drawing shown, the view
+    // (once set up for its page) resizes its buffer and extents, zooms to the page again when it fits
+    // the page, and the edit bar updates its centre button.
+    void LayoutChildren(const QRect& rect);
+    // Detaches the stage node from its drawing (the tab is closing).
+    void ReleaseAttachedDocument() override;
+
     // Sets the view up for its page once the tab has its size (done at the
     // first layout; callers that need it sooner may call it).
     void EnsureInitialUpdate();
@@ -109,7 +125,6 @@ private:
     std::unique_ptr<StageRulers> m_rulers;
     nubraui::ui::QtScrollView* m_rulerWidgets[3] = {nullptr, nullptr, nullptr};
     nubraui::ui::QtScrollView* m_scroll = nullptr;
-    QGridLayout* m_grid = nullptr;
     QWidget* m_editBar = nullptr;
     tarvel::StageEditBar* m_stageEditBar = nullptr;
     QWidget* m_corner = nullptr;

@@ -1,10 +1,12 @@
 #include "TestMovie/standin/FramePlayer.h"
 
+#include "ObjectStore/MediaBits.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "orrin/Timers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,7 +16,14 @@
 
 namespace FramePlayer {
 
-// The first frame: each placed shape's fill regions in stage twips.
+// Decoded pixels of a bitmap: premultiplied 0xAARRGGBB, row by row.
+struct Pixels {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+// The frame shown: the fill and outline regions of what is placed, in stage
+// twips, the masks they are drawn through and the buttons' hit areas.
 struct MovieFrame {
     struct Segment {
         double x0, y0, x1, y1;
@@ -43,21 +52,74 @@ struct MovieFrame {
         int gradient = 0;          // 1 linear, 2 radial; 0 a plain colour
         GRADIENT stops{};
         Affine toGradient;         // stage twips to the gradient square (-16384..16384)
+        // A bitmap fill: its pixels, stage twips to bitmap pixels, tiled or
+        // its edge pixels repeated beyond it, the colour transforms on it.
+        std::uint16_t bitmapId = 0;
+        std::shared_ptr<const Pixels> bitmap;
+        Affine toBitmap;
+        bool tiled = false;
+        std::vector<CXFORM> bitmapColours;
+        std::vector<int> clips;    // masks it is drawn through (all of them)
+    };
+    struct Button {
+        std::string path;          // depths from the root, "3/1"
+        std::vector<Region> hit;   // its hit area
     };
     std::vector<Region> regions;  // in drawing order
+    std::vector<std::vector<Region>> clips;
+    std::vector<Button> buttons;  // in drawing order
     double originX = 0, originY = 0;
+};
+
+// A font's glyph outlines (in its own units, `em` to the em square), the
+// characters they are for and its layout.
+struct FontGlyphs {
+    double em = 1024;
+    std::vector<std::vector<MovieFrame::Segment>> glyphs;
+    std::vector<std::uint16_t> codes;
+    std::vector<double> advances;  // font units; empty without layout
+    double ascent = 0, descent = 0, leading = 0;
+    std::map<char16_t, std::size_t> glyphOf;
+};
+
+// What a movie decodes once.
+struct MovieCache {
+    std::map<std::uint16_t, std::shared_ptr<const Pixels>> bitmaps;
+    std::map<std::uint16_t, std::shared_ptr<const FontGlyphs>> fonts;
+    std::int64_t pixels = 0;  // of every bitmap decoded
 };
 
 namespace {
 
 constexpr std::uint8_t kShowFrame = 1;
+constexpr std::uint8_t kDefineBits = 6;
+constexpr std::uint8_t kDefineBitsJPEG2 = 21;
+constexpr std::uint8_t kDefineBitsJPEG3 = 35;
 constexpr std::uint8_t kSetBackgroundColor = 9;
+constexpr std::uint8_t kDefineText = 11;
+constexpr std::uint8_t kDefineBitsLossless = 20;
 constexpr std::uint8_t kPlaceObject2 = 26;
+constexpr std::uint8_t kDefineText2 = 33;
+constexpr std::uint8_t kDefineBitsLossless2 = 36;
+constexpr std::uint8_t kDefineEditText = 37;
 constexpr std::uint8_t kDefineSprite = 39;
+constexpr std::uint8_t kDefineFont2 = 48;
+constexpr std::uint8_t kDefineFont3 = 75;
 constexpr std::uint8_t kRemoveObject2 = 28;
 
 using Segment = MovieFrame::Segment;
 using Region = MovieFrame::Region;
+using Affine = MovieFrame::Affine;
+
+Affine AffineOf(const MATRIX& m)
+{
+    return {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+}
+
+bool IsBitmapFill(std::uint8_t type)
+{
+    return type >= 0x40 && type <= 0x43;
+}
 
 std::uint32_t ColourOf(const CSwfTagDefineShape::FillStyle& style)
 {
@@ -78,58 +140,29 @@ std::uint32_t ColourOf(const CSwfTagDefineShape::FillStyle& style)
         }
         return ((sum[0] / count) << 24) | ((sum[1] / count) << 16) | ((sum[2] / count) << 8) | (sum[3] / count);
     }
-    return 0;  // bitmap fills are not drawn
+    if (IsBitmapFill(style.type))
+        return 0xFF000000u;  // the pixels give the colour
+    return 0;
 }
 
-// A shape's fill regions in its own twips.
-std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape, std::size_t& edgeBudget)
+// Walks shape records from the parser's position (the bits just after the
+// fill and line bit counts): `edge(fill0, fill1, line, x0, y0, x1, y1)` for
+// every straight piece (curves in eight), `restyle(fillBits, lineBits)` when
+// a record brings new styles (false stops the walk). At most `budget` edges.
+template <class Edge, class Restyle>
+void WalkShapeRecords(CSwfParser& p, int fillBits, int lineBits, std::size_t& budget, Edge edge, Restyle restyle)
 {
-    std::vector<Region> regions;
-    const CSwfTagDefineShape::StyleNode* node = shape.m_styles.get();
-    if (!node)
-        return regions;
-    CSwfParser p(const_cast<unsigned char*>(swf.m_data.data()), static_cast<uint32_t>(swf.m_data.size()));
-    std::size_t base = 0, lineBase = 0;
-    std::vector<Region> strokes;
-    int fillBits = 0, lineBits = 0;
-    auto startNode = [&] {
-        p.SetPos(node->bitsPosition);
-        p.InitBits();
-        fillBits = static_cast<int>(p.GetBits(4));
-        lineBits = static_cast<int>(p.GetBits(4));
-        base = regions.size();
-        for (const auto& style : node->fillStyles) {
-            Region region{ColourOf(style), {}, 0};
-            if ((style.type == 0x10 || style.type == 0x12 || style.type == 0x13) && style.gradient.count > 0) {
-                region.gradient = style.type == 0x10 ? 1 : 2;
-                region.stops = style.gradient;
-                const MATRIX& m = style.matrix;
-                // For now gradient to shape; the frame inverts it with the placement.
-                region.toGradient = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
-            }
-            regions.push_back(std::move(region));
-        }
-        lineBase = strokes.size();
-        for (const auto& style : node->lineStyles)
-            strokes.push_back({ColourOf(style), {}, std::max(20.0, double(style.width)), 0, {}, {}});
-    };
-    startNode();
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
     double x = 0, y = 0;
     auto add = [&](double x1, double y1) {
-        for (std::uint32_t fill : {fill0, fill1})
-            if (fill > 0 && fill <= node->fillStyles.size() && fill0 != fill1 && edgeBudget > 0) {
-                regions[base + fill - 1].segments.push_back({x, y, x1, y1});
-                --edgeBudget;
-            }
-        if (line > 0 && line <= node->lineStyles.size() && edgeBudget > 0) {
-            strokes[lineBase + line - 1].segments.push_back({x, y, x1, y1});
-            --edgeBudget;
+        if (budget > 0) {
+            edge(fill0, fill1, line, x, y, x1, y1);
+            --budget;
         }
         x = x1;
         y = y1;
     };
-    for (std::size_t records = 0; records < kMaxEdges * 4 && !p.Overrun(); ++records) {
+    for (std::size_t records = 0; records < kMaxEdges * 4 && !p.Overrun() && budget > 0; ++records) {
         if (p.GetBits(1)) {
             const bool straight = p.GetBits(1) != 0;
             const int n = static_cast<int>(p.GetBits(4)) + 2;
@@ -171,25 +204,296 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
         if (flags & 0x08)
             line = p.GetBits(lineBits);
         if (flags & 0x10) {
-            node = node->next.get();
-            if (!node)
+            if (!restyle(fillBits, lineBits))
                 break;
-            startNode();
             fill0 = fill1 = line = 0;
         }
     }
+}
+
+// A shape's fill regions in its own twips.
+std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape, std::size_t& edgeBudget)
+{
+    std::vector<Region> regions;
+    const CSwfTagDefineShape::StyleNode* node = shape.m_styles.get();
+    if (!node)
+        return regions;
+    CSwfParser p(const_cast<unsigned char*>(swf.m_data.data()), static_cast<uint32_t>(swf.m_data.size()));
+    std::size_t base = 0, lineBase = 0;
+    std::vector<Region> strokes;
+    auto startNode = [&](int& fillBits, int& lineBits) {
+        p.SetPos(node->bitsPosition);
+        p.InitBits();
+        fillBits = static_cast<int>(p.GetBits(4));
+        lineBits = static_cast<int>(p.GetBits(4));
+        base = regions.size();
+        for (const auto& style : node->fillStyles) {
+            Region region{ColourOf(style), {}, 0};
+            if ((style.type == 0x10 || style.type == 0x12 || style.type == 0x13) && style.gradient.count > 0) {
+                region.gradient = style.type == 0x10 ? 1 : 2;
+                region.stops = style.gradient;
+                // For now gradient to shape; the frame inverts it with the placement.
+                region.toGradient = AffineOf(style.matrix);
+            } else if (IsBitmapFill(style.type)) {
+                region.bitmapId = style.bitmapId;
+                region.toBitmap = AffineOf(style.matrix);  // bitmap to shape until placed
+                region.tiled = style.type == 0x40 || style.type == 0x42;
+            }
+            regions.push_back(std::move(region));
+        }
+        lineBase = strokes.size();
+        for (const auto& style : node->lineStyles)
+            strokes.push_back({ColourOf(style), {}, std::max(20.0, double(style.width)), 0, {}, {}});
+    };
+    int fillBits = 0, lineBits = 0;
+    startNode(fillBits, lineBits);
+    WalkShapeRecords(
+        p, fillBits, lineBits, edgeBudget,
+        [&](std::uint32_t fill0, std::uint32_t fill1, std::uint32_t line, double x0, double y0, double x1, double y1) {
+            for (std::uint32_t fill : {fill0, fill1})
+                if (fill > 0 && fill <= node->fillStyles.size() && fill0 != fill1)
+                    regions[base + fill - 1].segments.push_back({x0, y0, x1, y1});
+            if (line > 0 && line <= node->lineStyles.size())
+                strokes[lineBase + line - 1].segments.push_back({x0, y0, x1, y1});
+        },
+        [&](int& fills, int& lines) {
+            node = node->next.get();
+            if (!node)
+                return false;
+            startNode(fills, lines);
+            return true;
+        });
     // Strokes over the fills.
     for (Region& stroke : strokes)
         regions.push_back(std::move(stroke));
     return regions;
 }
 
-// What a display list entry of the first frame shows.
+std::uint32_t Premultiplied(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+}
+
+// A lossless bitmap (colour-mapped, 15-bit or 32-bit, with or without
+// alpha); null when it is damaged or too large.
+std::shared_ptr<const Pixels> DecodeLossless(const CSwfTag& tag, MovieCache& cache)
+{
+    if (!tag.m_data || tag.m_dataLen < 5)
+        return nullptr;
+    const unsigned char* d = tag.m_data;
+    const bool alpha = tag.m_code == kDefineBitsLossless2;
+    const int format = d[0];
+    const std::int32_t width = d[1] | (d[2] << 8), height = d[3] | (d[4] << 8);
+    const std::int64_t count = std::int64_t(width) * height;
+    if (width <= 0 || height <= 0 || count > kMaxBitmapPixels || cache.pixels + count > kMaxMoviePixels)
+        return nullptr;
+    std::size_t header = 5, tableEntries = 0, rowBytes = 0;
+    if (format == 3) {
+        if (tag.m_dataLen < 6)
+            return nullptr;
+        tableEntries = std::size_t(d[5]) + 1;
+        header = 6;
+        rowBytes = (std::size_t(width) + 3) & ~std::size_t(3);
+    } else if (format == 4) {
+        rowBytes = (std::size_t(width) * 2 + 3) & ~std::size_t(3);
+    } else if (format == 5) {
+        rowBytes = std::size_t(width) * 4;
+    } else {
+        return nullptr;
+    }
+    const std::size_t entryBytes = alpha ? 4 : 3;
+    const std::size_t tableBytes = tableEntries * entryBytes;
+    std::vector<std::uint8_t> raw;
+    if (!SwfInflate(d + header, tag.m_dataLen - header, static_cast<std::uint32_t>(tableBytes + rowBytes * std::size_t(height)), raw))
+        return nullptr;
+    auto pixels = std::make_shared<Pixels>();
+    pixels->width = width;
+    pixels->height = height;
+    pixels->argb.resize(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> table(tableEntries);
+    for (std::size_t i = 0; i < tableEntries; ++i) {
+        const std::uint8_t* e = raw.data() + i * entryBytes;
+        // With alpha the table is premultiplied already.
+        table[i] = alpha ? (std::uint32_t(e[3]) << 24) | (std::uint32_t(e[0]) << 16) | (std::uint32_t(e[1]) << 8) | e[2]
+                         : 0xFF000000u | (std::uint32_t(e[0]) << 16) | (std::uint32_t(e[1]) << 8) | e[2];
+    }
+    const std::uint8_t* rows = raw.data() + tableBytes;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + rowBytes * std::size_t(y);
+        std::uint32_t* out = pixels->argb.data() + std::size_t(y) * std::size_t(width);
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (format == 3) {
+                out[x] = row[x] < tableEntries ? table[row[x]] : 0;
+            } else if (format == 4) {
+                const unsigned v = (unsigned(row[2 * x]) << 8) | row[2 * x + 1];
+                auto wide = [](unsigned five) { return (five << 3) | (five >> 2); };
+                out[x] = 0xFF000000u | (wide((v >> 10) & 31) << 16) | (wide((v >> 5) & 31) << 8) | wide(v & 31);
+            } else {
+                const std::uint8_t* px = row + 4 * x;
+                const std::uint32_t a = alpha ? px[0] : 255;
+                // Premultiplied pixels never have a channel above alpha.
+                out[x] = (a << 24) | (std::min<std::uint32_t>(px[1], a) << 16) | (std::min<std::uint32_t>(px[2], a) << 8) |
+                         std::min<std::uint32_t>(px[3], a);
+            }
+        }
+    }
+    cache.pixels += count;
+    return pixels;
+}
+
+// A JPEG bitmap decoded by the media layer: DefineBits with the movie's
+// tables, DefineBitsJPEG2, or DefineBitsJPEG3 with its alpha plane; null
+// when it does not decode, its alpha plane is damaged or it is too large.
+std::shared_ptr<const Pixels> DecodeJpeg(const CSwf& swf, const CSwfTag& tag, MovieCache& cache)
+{
+    if (!tag.m_data)
+        return nullptr;
+    const unsigned char* data = tag.m_data;
+    std::size_t length = tag.m_dataLen, jpegLength = length;
+    if (tag.m_code == kDefineBitsJPEG3) {
+        if (length < 4)
+            return nullptr;
+        jpegLength = std::size_t(data[0]) | (std::size_t(data[1]) << 8) | (std::size_t(data[2]) << 16) |
+                     (std::size_t(data[3]) << 24);
+        data += 4;
+        length -= 4;
+        if (jpegLength > length)
+            return nullptr;
+    }
+    // One datastream: the tables (their end marker dropped) before the
+    // image (its start marker dropped); an end-and-start marker pair in
+    // front of a stream is no part of it.
+    auto withoutFalseStart = [](const unsigned char* bytes, std::size_t count) {
+        std::size_t skip = 0;
+        while (count - skip >= 4 && bytes[skip] == 0xFF && bytes[skip + 1] == 0xD9 && bytes[skip + 2] == 0xFF &&
+               bytes[skip + 3] == 0xD8)
+            skip += 4;
+        return skip;
+    };
+    std::vector<std::uint8_t> stream;
+    std::size_t start = withoutFalseStart(data, jpegLength);
+    if (tag.m_code == kDefineBits) {
+        const CSwfTag* tables = swf.m_jpegTables;
+        if (!tables || !tables->m_data || tables->m_dataLen < 4)
+            return nullptr;
+        const std::size_t from = withoutFalseStart(tables->m_data, tables->m_dataLen);
+        std::size_t to = tables->m_dataLen;
+        if (to - from >= 2 && tables->m_data[to - 2] == 0xFF && tables->m_data[to - 1] == 0xD9)
+            to -= 2;
+        stream.assign(tables->m_data + from, tables->m_data + to);
+        if (jpegLength - start >= 2 && data[start] == 0xFF && data[start + 1] == 0xD8)
+            start += 2;
+    }
+    stream.insert(stream.end(), data + start, data + jpegLength);
+    if (stream.empty() || stream.size() > static_cast<std::size_t>(CMediaBits::kMaxJpegBytes))
+        return nullptr;
+    CMediaBits media;
+    media.jpegDataLength = static_cast<std::int32_t>(stream.size());
+    media.jpegData = std::make_unique<std::uint8_t[]>(stream.size());
+    std::copy(stream.begin(), stream.end(), media.jpegData.get());
+    try {
+        media.ParseJPEG();
+    } catch (...) {
+        return nullptr;
+    }
+    const SBitmap& bitmap = media.bitmap;
+    const std::int64_t count = std::int64_t(bitmap.width) * bitmap.height;
+    if (!bitmap.bits || bitmap.format != SBitmapCore::format32 || bitmap.width <= 0 || bitmap.height <= 0 ||
+        count > kMaxBitmapPixels || cache.pixels + count > kMaxMoviePixels)
+        return nullptr;
+    std::vector<std::uint8_t> alpha;
+    if (tag.m_code == kDefineBitsJPEG3 &&
+        !SwfInflate(data + jpegLength, length - jpegLength, static_cast<std::uint32_t>(count), alpha))
+        return nullptr;
+    auto pixels = std::make_shared<Pixels>();
+    pixels->width = bitmap.width;
+    pixels->height = bitmap.height;
+    pixels->argb.resize(static_cast<std::size_t>(count));
+    for (std::int32_t y = 0; y < bitmap.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(bitmap.bits + std::int64_t(y) * bitmap.rowBytes);
+        for (std::int32_t x = 0; x < bitmap.width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(bitmap.width) + std::size_t(x);
+            const std::uint32_t c = row[x];
+            const std::uint32_t a = alpha.empty() ? 255 : alpha[at];
+            pixels->argb[at] = Premultiplied(a, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+    }
+    cache.pixels += count;
+    return pixels;
+}
+
+// A DefineFont2 or DefineFont3: null when its tables do not fit its bytes.
+std::shared_ptr<const FontGlyphs> DecodeFont(const CSwfTag& tag, std::size_t& budget)
+{
+    if (!tag.m_data || tag.m_dataLen < 5)
+        return nullptr;
+    CSwfParser p(tag.m_data, tag.m_dataLen);
+    const std::uint8_t flags = p.GetByte();
+    p.GetByte();  // language
+    p.Skip(p.GetByte());
+    const std::uint16_t glyphCount = p.GetWord();
+    const bool wideOffsets = flags & 0x08, wideCodes = flags & 0x04, layout = flags & 0x80;
+    if (p.Overrun())
+        return nullptr;
+    auto font = std::make_shared<FontGlyphs>();
+    font->em = tag.m_code == kDefineFont3 ? 1024.0 * 20 : 1024.0;
+    const std::uint32_t tableStart = p.GetPos();
+    std::vector<std::uint32_t> offsets(glyphCount + 1u);
+    for (std::uint32_t i = 0; i <= glyphCount && !p.Overrun(); ++i)
+        offsets[i] = wideOffsets ? p.GetDWord() : p.GetWord();
+    if (p.Overrun())
+        return nullptr;
+    font->glyphs.resize(glyphCount);
+    for (std::uint16_t i = 0; i < glyphCount; ++i) {
+        const std::uint64_t at = std::uint64_t(tableStart) + offsets[i];
+        if (at >= tag.m_dataLen)
+            return nullptr;
+        CSwfParser g(tag.m_data, tag.m_dataLen);
+        g.SetPos(static_cast<std::uint32_t>(at));
+        g.InitBits();
+        const int fillBits = static_cast<int>(g.GetBits(4)), lineBits = static_cast<int>(g.GetBits(4));
+        std::vector<Segment>& segments = font->glyphs[i];
+        WalkShapeRecords(
+            g, fillBits, lineBits, budget,
+            [&](std::uint32_t fill0, std::uint32_t fill1, std::uint32_t, double x0, double y0, double x1, double y1) {
+                if (fill0 != fill1)
+                    segments.push_back({x0, y0, x1, y1});
+            },
+            [](int&, int&) { return false; });
+    }
+    const std::uint64_t codeTable = std::uint64_t(tableStart) + offsets[glyphCount];
+    if (codeTable > tag.m_dataLen)
+        return nullptr;
+    p.SetPos(static_cast<std::uint32_t>(codeTable));
+    font->codes.resize(glyphCount);
+    for (std::uint16_t i = 0; i < glyphCount; ++i) {
+        font->codes[i] = wideCodes ? p.GetWord() : p.GetByte();
+        font->glyphOf.emplace(static_cast<char16_t>(font->codes[i]), i);
+    }
+    if (p.Overrun())
+        return nullptr;
+    if (layout) {
+        font->ascent = p.GetWord();
+        font->descent = p.GetWord();
+        font->leading = static_cast<std::int16_t>(p.GetWord());
+        font->advances.resize(glyphCount);
+        for (std::uint16_t i = 0; i < glyphCount; ++i)
+            font->advances[i] = static_cast<std::int16_t>(p.GetWord());
+        if (p.Overrun()) {
+            font->advances.clear();
+            font->ascent = font->descent = font->leading = 0;
+        }
+    }
+    return font;
+}
+
+// What a display list entry shows.
 struct Placement {
     std::uint16_t id = 0;
-    MovieFrame::Affine matrix;
+    Affine matrix;
     CXFORM colour{};
     bool hasColour = false;
+    std::uint16_t clipDepth = 0;  // a mask over the depths above it up to this one
 };
 
 // The display list of a timeline at a frame (0 the first): placements,
@@ -237,17 +541,25 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
                 continue;  // a move of nothing
             entry = &it->second;
         }
-        if (data && length > 0 && (flags & 0x0C)) {
+        if (data && length > 0 && (flags & 0x7C)) {
             CSwfParser p(const_cast<unsigned char*>(data), length);
             if (flags & 0x04) {
                 MATRIX m{0x10000, 0, 0, 0x10000, 0, 0};
                 p.GetMatrix(&m);
-                entry->matrix = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+                entry->matrix = AffineOf(m);
             }
             if (flags & 0x08) {
                 p.GetColorTransform(&entry->colour, true);
                 entry->hasColour = true;
             }
+            if (flags & 0x10)
+                p.GetWord();  // ratio
+            if (flags & 0x20) {
+                std::uint32_t nameLength = 0;
+                p.GetString(&nameLength);
+            }
+            if (flags & 0x40)
+                entry->clipDepth = p.GetWord();
             if (p.Overrun()) {
                 placed.erase(depth);
                 continue;
@@ -265,39 +577,348 @@ std::uint32_t Transformed(std::uint32_t colour, const CXFORM& cx)
     return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
 }
 
-// Adds a character's first frame, drawn through the transform and the
-// colour transforms (outermost last); sprites at most 8 deep.
+Segment Mapped(const Affine& m, const Segment& in)
+{
+    return {m.a * in.x0 + m.c * in.y0 + m.tx, m.b * in.x0 + m.d * in.y0 + m.ty, m.a * in.x1 + m.c * in.y1 + m.tx,
+            m.b * in.x1 + m.d * in.y1 + m.ty};
+}
+
+// HTML text as plain lines: tags dropped (a line break for br and the end of
+// a paragraph), the five entities decoded.
+std::u16string PlainFromHtml(const std::u16string& html)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html[i] == u'<') {
+            const std::size_t close = html.find(u'>', i);
+            if (close == std::u16string::npos)
+                break;
+            std::u16string name = html.substr(i + 1, close - i - 1);
+            for (char16_t& c : name)
+                c = static_cast<char16_t>(c < 128 ? std::tolower(static_cast<int>(c)) : c);
+            if (name.rfind(u"br", 0) == 0 || name == u"/p")
+                out += u'\n';
+            i = close;
+        } else if (html[i] == u'&') {
+            static const std::pair<const char16_t*, char16_t> kEntities[] = {
+                {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+            bool matched = false;
+            for (const auto& [entity, c] : kEntities) {
+                const std::u16string e(entity);
+                if (html.compare(i, e.size(), e) == 0) {
+                    out += c;
+                    i += e.size() - 1;
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched)
+                out += html[i];
+        } else {
+            out += html[i];
+        }
+    }
+    while (!out.empty() && out.back() == u'\n')
+        out.pop_back();
+    return out;
+}
+
+// Adds a character's first frame, drawn through the transform, the colour
+// transforms (outermost last) and the masks; sprites and buttons at most 8
+// deep. Buttons show their state for the active one, up for the others.
 struct FrameBuilder {
     const CSwf& swf;
     const std::map<std::uint16_t, std::vector<const CSwfTag*>>& sprites;
+    MovieCache& cache;
     MovieFrame& frame;
+    const std::string& activeButton;
+    int activeState = 0;
     std::size_t budget = kMaxEdges;
 
-    void Add(std::uint16_t id, const MovieFrame::Affine& transform, const std::vector<CXFORM>& colours, int nesting)
+    const FontGlyphs* Font(std::uint16_t id)
+    {
+        auto known = cache.fonts.find(id);
+        if (known != cache.fonts.end())
+            return known->second.get();
+        std::shared_ptr<const FontGlyphs> font;
+        auto it = swf.m_tagsByID.find(id);
+        if (it != swf.m_tagsByID.end() && (it->second->m_code == kDefineFont2 || it->second->m_code == kDefineFont3))
+            font = DecodeFont(*it->second, budget);
+        cache.fonts[id] = font;
+        return font.get();
+    }
+
+    const std::shared_ptr<const Pixels>& Bitmap(std::uint16_t id)
+    {
+        auto known = cache.bitmaps.find(id);
+        if (known != cache.bitmaps.end())
+            return known->second;
+        std::shared_ptr<const Pixels> pixels;
+        auto it = swf.m_tagsByID.find(id);
+        if (it != swf.m_tagsByID.end()) {
+            const std::uint8_t code = it->second->m_code;
+            if (code == kDefineBitsLossless || code == kDefineBitsLossless2)
+                pixels = DecodeLossless(*it->second, cache);
+            else if (code == kDefineBits || code == kDefineBitsJPEG2 || code == kDefineBitsJPEG3)
+                pixels = DecodeJpeg(swf, *it->second, cache);
+        }
+        return cache.bitmaps[id] = pixels;
+    }
+
+    // A filled outline of one colour, placed.
+    void AddFill(std::vector<Segment> segments, std::uint32_t colour, const Affine& m, const std::vector<CXFORM>& colours,
+                 const std::vector<int>& clips, std::vector<Region>& out)
+    {
+        Region region{colour, std::move(segments), 0};
+        for (const CXFORM& cx : colours)
+            region.colour = Transformed(region.colour, cx);
+        for (Segment& s : region.segments)
+            s = Mapped(m, s);
+        region.clips = clips;
+        if ((region.colour >> 24) != 0 && !region.segments.empty())
+            out.push_back(std::move(region));
+    }
+
+    // The glyphs of a text's records.
+    void AddStaticText(const CSwfTagStaticText& text, const Affine& transform, const std::vector<CXFORM>& colours,
+                       const std::vector<int>& clips, std::vector<Region>& out)
+    {
+        if (!text.m_textStart || text.m_dataLen < text.m_firstRecordOffset)
+            return;
+        CSwfParser p(text.m_textStart, text.m_dataLen);
+        p.GetRect();
+        MATRIX matrix{0x10000, 0, 0, 0x10000, 0, 0};
+        p.GetMatrix(&matrix);
+        const int glyphBits = p.GetByte(), advanceBits = p.GetByte();
+        if (p.Overrun() || glyphBits > 32 || advanceBits > 32)
+            return;
+        const Affine placed = AffineOf(matrix).Then(transform);
+        const FontGlyphs* font = nullptr;
+        std::uint32_t colour = 0xFF000000u;
+        double x = 0, y = 0, height = 0;
+        for (const CSwfTagStaticText::TextRecord& record : text.m_records) {
+            p.SetPos(record.position);
+            if (record.flags & 0x08)
+                font = Font(record.fontId);
+            if (record.flags & 0x04) {
+                const std::uint32_t rgb = p.GetColor();
+                colour = (text.m_isText2 ? std::uint32_t(p.GetByte()) << 24 : 0xFF000000u) | rgb;
+            }
+            if (record.flags & 0x01)
+                x = static_cast<std::int16_t>(p.GetWord());
+            if (record.flags & 0x02)
+                y = static_cast<std::int16_t>(p.GetWord());
+            if (record.flags & 0x08)
+                height = p.GetWord();
+            const int glyphs = p.GetByte();
+            p.InitBits();
+            for (int i = 0; i < glyphs && !p.Overrun(); ++i) {
+                const std::uint32_t index = p.GetBits(glyphBits);
+                const double advance = p.GetSBits(advanceBits);
+                if (font && index < font->glyphs.size()) {
+                    const double scale = height / font->em;
+                    AddFill(font->glyphs[index], colour, Affine{scale, 0, 0, scale, x, y}.Then(placed), colours, clips, out);
+                }
+                x += advance;
+            }
+            if (p.Overrun())
+                return;
+        }
+    }
+
+    // A text field: its border and background, then its first text in its
+    // embedded font, line by line (wrapped at spaces when the field wraps),
+    // shown only inside the field.
+    void AddEditText(const CSwfTagEditText& field, const Affine& transform, const std::vector<CXFORM>& colours,
+                     const std::vector<int>& clips, std::vector<Region>& out)
+    {
+        const std::uint8_t flags1 = field.m_flags & 0xFF, flags2 = field.m_flags >> 8;
+        const SRECT& b = field.m_bounds;
+        const double left = b.xmin, top = b.ymin, right = b.xmax, bottom = b.ymax;
+        if (flags2 & 0x08) {
+            const std::vector<Segment> box = {{left, top, right, top}, {right, top, right, bottom},
+                                              {right, bottom, left, bottom}, {left, bottom, left, top}};
+            AddFill(box, 0xFFFFFFFFu, transform, colours, clips, out);
+            Region frameLine{0xFF000000u, box, 20};
+            for (const CXFORM& cx : colours)
+                frameLine.colour = Transformed(frameLine.colour, cx);
+            for (Segment& s : frameLine.segments)
+                s = Mapped(transform, s);
+            frameLine.clips = clips;
+            out.push_back(std::move(frameLine));
+        }
+        if (!field.m_data)
+            return;
+        CSwfParser p(field.m_data, field.m_dataLen);
+        std::uint32_t length = 0;
+        if (flags2 & 0x80)
+            p.GetString(&length);  // font class
+        double height = 240;
+        if (flags1 & 0x01)
+            height = p.GetWord();
+        std::uint32_t colour = 0xFF000000u;
+        if (flags1 & 0x04) {
+            const std::uint32_t rgb = p.GetColor();
+            colour = (std::uint32_t(p.GetByte()) << 24) | rgb;
+        }
+        if (flags1 & 0x02)
+            p.GetWord();  // most characters
+        int align = 0;
+        double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;
+        if (flags2 & 0x20) {
+            align = p.GetByte();
+            leftMargin = p.GetWord();
+            rightMargin = p.GetWord();
+            indent = p.GetWord();
+            leading = static_cast<std::int16_t>(p.GetWord());
+        }
+        p.GetString(&length);  // variable name
+        if (!(flags1 & 0x80) || p.Overrun())
+            return;
+        const char* initial = p.GetString(&length);
+        const FontGlyphs* font = (flags1 & 0x01) ? Font(field.m_fontId) : nullptr;
+        if (!initial || !font)
+            return;  // device fonts are not drawn
+        std::u16string text;
+        ConvertToWideString(std::string(initial, length).c_str(), text);
+        if (flags2 & 0x02)
+            text = PlainFromHtml(text);
+        const double scale = height / font->em;
+        const double ascent = font->ascent > 0 ? font->ascent * scale : height * 0.9;
+        const double lineHeight = (font->ascent + font->descent > 0 ? (font->ascent + font->descent) * scale : height) + leading;
+        constexpr double kGutter = 40;
+        // The text shows only inside the field.
+        std::vector<int> textClips = clips;
+        {
+            Region box{0xFF000000u, {{left, top, right, top}, {right, top, right, bottom}, {right, bottom, left, bottom},
+                                     {left, bottom, left, top}}, 0};
+            for (Segment& s : box.segments)
+                s = Mapped(transform, s);
+            frame.clips.push_back({std::move(box)});
+            textClips.push_back(static_cast<int>(frame.clips.size() - 1));
+        }
+        const bool wrap = flags1 & 0x40;
+        struct Placed {
+            std::size_t glyph, index;
+            double at, end;
+        };
+        double baseline = top + kGutter + ascent;
+        std::size_t start = 0;
+        for (bool firstLine = true; start <= text.size(); firstLine = false) {
+            std::size_t end = text.find_first_of(u"\r\n", start);
+            if (end == std::u16string::npos)
+                end = text.size();
+            const double room = right - left - 2 * kGutter - leftMargin - rightMargin - (firstLine ? indent : 0);
+            std::vector<Placed> placed;
+            std::size_t next = std::u16string::npos, lastSpace = std::u16string::npos;
+            double x = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                const char16_t c = (flags1 & 0x10) ? u'*' : text[i];
+                auto glyph = font->glyphOf.find(c);
+                const double advance = glyph == font->glyphOf.end() ? height / 3
+                                       : glyph->second < font->advances.size() ? font->advances[glyph->second] * scale
+                                                                                 : height / 2;
+                if (wrap && i > start && x + advance > room) {
+                    // A word wrap: at the line's last space, else before this character.
+                    const std::size_t cut = lastSpace != std::u16string::npos ? lastSpace : i;
+                    std::erase_if(placed, [cut](const Placed& p) { return p.index >= cut; });
+                    x = placed.empty() ? 0 : placed.back().end;
+                    next = cut == lastSpace ? cut + 1 : cut;
+                    break;
+                }
+                if (c == u' ')
+                    lastSpace = i;
+                if (glyph != font->glyphOf.end())
+                    placed.push_back({glyph->second, i, x, x + advance});
+                x += advance;
+            }
+            double origin = left + kGutter + leftMargin + (firstLine ? indent : 0);
+            if (align == 1)
+                origin += std::max(0.0, room - x);
+            else if (align == 2)
+                origin += std::max(0.0, (room - x) / 2);
+            for (const Placed& p : placed)
+                AddFill(font->glyphs[p.glyph], colour, Affine{scale, 0, 0, scale, origin + p.at, baseline}.Then(transform),
+                        colours, textClips, out);
+            baseline += lineHeight;
+            if (baseline - ascent > bottom)
+                break;
+            if (next != std::u16string::npos) {
+                start = next;
+                continue;
+            }
+            if (end >= text.size())
+                break;
+            start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+        }
+    }
+
+    // A display list drawn by depth; masks cover the depths above them up
+    // to their clip depth.
+    void AddList(const std::map<std::uint16_t, Placement>& list, const Affine& transform, const std::vector<CXFORM>& colours,
+                 const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out)
+    {
+        std::vector<std::pair<std::uint16_t, int>> masks;  // clip depth, mask
+        for (const auto& [depth, entry] : list) {
+            while (!masks.empty() && masks.back().first < depth)
+                masks.pop_back();
+            std::vector<CXFORM> inner = colours;
+            if (entry.hasColour)
+                inner.insert(inner.begin(), entry.colour);
+            const std::string innerPath = path.empty() ? std::to_string(depth) : path + "/" + std::to_string(depth);
+            const Affine placed = entry.matrix.Then(transform);
+            if (entry.clipDepth > 0) {
+                std::vector<Region> mask;
+                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask);
+                std::erase_if(mask, [](const Region& r) { return r.strokeWidth > 0; });
+                frame.clips.push_back(std::move(mask));
+                masks.emplace_back(entry.clipDepth, static_cast<int>(frame.clips.size() - 1));
+                continue;
+            }
+            std::vector<int> innerClips = clips;
+            for (const auto& mask : masks)
+                innerClips.push_back(mask.second);
+            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out);
+        }
+    }
+
+    void Add(std::uint16_t id, const Affine& transform, const std::vector<CXFORM>& colours, const std::vector<int>& clips,
+             int nesting, const std::string& path, std::vector<Region>& out)
     {
         auto it = swf.m_tagsByID.find(id);
-        if (it == swf.m_tagsByID.end())
+        if (it == swf.m_tagsByID.end() || nesting > 8)
             return;
         if (auto sprite = sprites.find(id); sprite != sprites.end()) {
-            if (nesting >= 8)
-                return;
-            for (const auto& [depth, entry] : FramePlacements(sprite->second, 0)) {
-                std::vector<CXFORM> inner = colours;
-                if (entry.hasColour)
-                    inner.insert(inner.begin(), entry.colour);
-                Add(entry.id, entry.matrix.Then(transform), inner, nesting + 1);
-            }
+            AddList(FramePlacements(sprite->second, 0), transform, colours, clips, nesting, path, out);
+            return;
+        }
+        if (const auto* button = dynamic_cast<const CSwfTagDefineButton2*>(it->second)) {
+            AddButton(*button, transform, colours, clips, nesting, path, out);
+            return;
+        }
+        if (const auto* text = dynamic_cast<const CSwfTagStaticText*>(it->second)) {
+            AddStaticText(*text, transform, colours, clips, out);
+            return;
+        }
+        if (const auto* field = dynamic_cast<const CSwfTagEditText*>(it->second)) {
+            AddEditText(*field, transform, colours, clips, out);
             return;
         }
         const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second);
         if (!shape)
             return;
-        const MovieFrame::Affine& m = transform;
+        const Affine& m = transform;
         const double widthScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
         for (Region& region : DecodeShape(swf, *shape, budget)) {
             region.strokeWidth *= widthScale;
             if (region.gradient && !region.toGradient.Then(m).Inverse(region.toGradient))
                 region.gradient = 0;
+            if (region.bitmapId) {
+                region.bitmap = Bitmap(region.bitmapId);
+                if (!region.bitmap || !region.toBitmap.Then(m).Inverse(region.toBitmap))
+                    continue;  // a bitmap that is missing or cannot be shown
+                region.bitmapColours = colours;
+            }
             for (const CXFORM& cx : colours) {
                 region.colour = Transformed(region.colour, cx);
                 for (int i = 0; i < std::min<int>(region.stops.count, 16); ++i) {
@@ -313,19 +934,56 @@ struct FrameBuilder {
                 }
                 region.stops.hasAlpha = 1;
             }
-            for (Segment& s : region.segments) {
-                const Segment in = s;
-                s = {m.a * in.x0 + m.c * in.y0 + m.tx, m.b * in.x0 + m.d * in.y0 + m.ty, m.a * in.x1 + m.c * in.y1 + m.tx,
-                     m.b * in.x1 + m.d * in.y1 + m.ty};
-            }
-            if ((region.colour >> 24) != 0 && !region.segments.empty())
-                frame.regions.push_back(std::move(region));
+            for (Segment& s : region.segments)
+                s = Mapped(m, s);
+            region.clips = clips;
+            if (((region.colour >> 24) != 0 || region.bitmap) && !region.segments.empty())
+                out.push_back(std::move(region));
         }
+    }
+
+    // A button's characters of its current state, by depth, and its hit area.
+    void AddButton(const CSwfTagDefineButton2& button, const Affine& transform, const std::vector<CXFORM>& colours,
+                   const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out)
+    {
+        if (!button.m_body)
+            return;
+        const int state = path == activeButton && activeState ? activeState : 1;
+        std::map<std::uint16_t, Placement> shown, hit;
+        for (const CSwfTagDefineButton2::ButtonRecord& record : button.m_records) {
+            CSwfParser p(const_cast<unsigned char*>(button.m_body), button.m_bodyLength);
+            p.SetPos(record.position);
+            Placement entry;
+            entry.id = record.characterId;
+            const std::uint16_t depth = p.GetWord();
+            MATRIX m{0x10000, 0, 0, 0x10000, 0, 0};
+            p.GetMatrix(&m);
+            entry.matrix = AffineOf(m);
+            p.GetColorTransform(&entry.colour, true);
+            entry.hasColour = true;
+            if (p.Overrun())
+                return;
+            if (record.flags & state)
+                shown[depth] = entry;
+            if (record.flags & 0x08)
+                hit[depth] = entry;
+        }
+        AddList(shown, transform, colours, clips, nesting, path, out);
+        MovieFrame::Button area{path, {}};
+        std::vector<MovieFrame::Button> kept;
+        kept.swap(frame.buttons);  // the hit area's own buttons are not the button
+        AddList(hit, transform, colours, {}, nesting, path + "#", area.hit);
+        frame.buttons.swap(kept);
+        std::erase_if(area.hit, [](const Region& r) { return r.strokeWidth > 0; });
+        for (Region& r : area.hit)
+            r.colour |= 0xFF000000u;
+        frame.buttons.push_back(std::move(area));
     }
 };
 
-// The shapes a frame of the movie shows, by depth, in stage twips.
-std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex)
+// The characters a frame of the movie shows, by depth, in stage twips.
+std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, MovieCache& cache,
+                                             const std::string& activeButton, int activeState)
 {
     auto frame = std::make_shared<MovieFrame>();
     frame->originX = swf.m_frameRect.xmin;
@@ -348,9 +1006,8 @@ std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex)
     for (const auto& tag : swf.m_tags)
         if (tag && !nested.count(tag.get()))
             root.push_back(tag.get());
-    FrameBuilder builder{swf, sprites, *frame};
-    for (const auto& [depth, entry] : FramePlacements(root, frameIndex))
-        builder.Add(entry.id, entry.matrix, entry.hasColour ? std::vector<CXFORM>{entry.colour} : std::vector<CXFORM>{}, 0);
+    FrameBuilder builder{swf, sprites, cache, *frame, activeButton, activeState};
+    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions);
     return frame;
 }
 
@@ -360,6 +1017,7 @@ struct Player {
     bool hasBitmap = false;
     bool loaded = false;
     bool looping = true;
+    bool pressed = false;  // the mouse button, between a press and its release
     MovieInfo movie;
     std::unique_ptr<orrin::uisupport::Timer> clock;  // runs while the movie plays
 };
@@ -375,8 +1033,6 @@ void Render(Player& player)
     if (!player.hasBitmap || !player.bitmap.bits || player.bitmap.width <= 0 || player.bitmap.height <= 0)
         return;
     MovieInfo blank;
-    if (player.host)
-        player.movie.pixelScale = player.host->GetScaleFactor();
     DrawFrame(player.loaded ? player.movie : blank, static_cast<std::uint32_t*>(player.bitmap.bits),
               player.bitmap.width, player.bitmap.height, player.bitmap.rowBytes);
     if (player.host)
@@ -396,6 +1052,33 @@ int SetBitmap(QXPlayerHandle handle, const QXBitmap* bitmap)
 int Play(QXPlayerHandle handle);
 int StopPlay(QXPlayerHandle handle);
 
+// The host's new scale factor comes before the bitmap of its size: a movie
+// at 100 percent is drawn at that many bitmap pixels a stage pixel.
+void ScaleChange(QXPlayerHandle handle, double factor)
+{
+    if (factor > 0)
+        Of(handle)->movie.pixelScale = factor;
+}
+
+// Mouse presses (0), releases (1) and moves (2) at bitmap pixels turn the
+// buttons under them over and down; other events are not handled.
+int HandleEvent(QXPlayerHandle handle, QXEvent* event)
+{
+    Player& player = *Of(handle);
+    if (!event || event->type < 0 || event->type > 2)
+        return 0;
+    if (event->type == 0)
+        player.pressed = true;
+    else if (event->type == 1)
+        player.pressed = false;
+    if (!player.loaded || !player.hasBitmap)
+        return 0;
+    if (TrackMouse(player.movie, event->value1 + 0.5, event->value2 + 0.5, player.bitmap.width, player.bitmap.height,
+                   player.pressed))
+        Render(player);
+    return 1;
+}
+
 int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
 {
     Player& player = *Of(handle);
@@ -414,6 +1097,7 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
         return 0;
     StopPlay(handle);
     movie.scaleMode = player.movie.scaleMode;
+    movie.pixelScale = player.movie.pixelScale;
     player.movie = movie;
     player.loaded = true;
     Render(player);
@@ -549,6 +1233,8 @@ PlayerEntryTable MakeEntries()
 {
     PlayerEntryTable table;
     table.setBitmap = &SetBitmap;
+    table.scaleChange = &ScaleChange;
+    table.handleEvent = &HandleEvent;
     table.loadMovie = &LoadMovie;
     table.getMovieBounds = &GetMovieBounds;
     table.gotoFrame = &GotoFrame;
@@ -574,6 +1260,7 @@ QXPlayerHandle Create(const std::string&, PlayerInstance& host)
 {
     auto* player = new Player;
     player->host = &host;
+    player->movie.pixelScale = std::max(host.GetScaleFactor(), 0.01);
     return player;
 }
 
@@ -603,7 +1290,10 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
     info.frameCount = std::max<std::int32_t>(1, swf->m_frameCount);
     info.frameRate = swf->m_frameRate;
     info.currentFrame = 0;
-    info.frame = BuildFrame(*swf, 0);
+    info.cache = std::make_shared<MovieCache>();
+    info.activeButton.clear();
+    info.activeState = 0;
+    info.frame = BuildFrame(*swf, 0, *info.cache, info.activeButton, info.activeState);
     for (const auto& tag : swf->m_tags)
         if (tag && tag->m_code == kSetBackgroundColor && tag->m_data && tag->m_dataLen >= 3) {
             info.background = 0xFF000000u | (std::uint32_t(tag->m_data[0]) << 16) |
@@ -638,7 +1328,7 @@ void GoToFrame(MovieInfo& info, std::int32_t frame)
     if (!info.movie)
         return;
     info.currentFrame = std::clamp<std::int32_t>(frame, 0, std::max(0, info.frameCount - 1));
-    info.frame = BuildFrame(*info.movie, info.currentFrame);
+    info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState);
 }
 
 namespace {
@@ -652,6 +1342,23 @@ struct StageMapping {
     std::size_t rowBytes = 0;
     std::uint32_t* Row(std::int32_t y) const { return reinterpret_cast<std::uint32_t*>(pixels + y * rowBytes); }
 };
+
+// The visible part of the stage, centred in a bitmap of width by height.
+StageMapping MapStage(const MovieInfo& movie, std::int32_t width, std::int32_t height)
+{
+    StageMapping map;
+    map.width = width;
+    map.height = height;
+    const bool zoomed = movie.zoomWidth > 0 && movie.zoomHeight > 0;
+    const double vx = zoomed ? movie.zoomX : movie.frame->originX, vy = zoomed ? movie.zoomY : movie.frame->originY;
+    const double vw = zoomed ? movie.zoomWidth : movie.width * 20.0, vh = zoomed ? movie.zoomHeight : movie.height * 20.0;
+    const double scale = !zoomed && movie.scaleMode == 3 ? std::max(movie.pixelScale, 0.01) / 20
+                                                          : std::min(width / vw, height / vh);
+    map.sx = map.sy = scale;
+    map.originX = vx + vw / 2 - (width / 2.0) / scale;
+    map.originY = vy + vh / 2 - (height / 2.0) / scale;
+    return map;
+}
 
 // The gradient's colour at t (0 to 1, padded beyond), between its stops.
 std::uint32_t GradientColour(const GRADIENT& stops, double t)
@@ -681,13 +1388,15 @@ std::uint32_t GradientColour(const GRADIENT& stops, double t)
     return pack(stops.records[count - 1]);
 }
 
-// Fills a region by the even-odd rule at the pixels' centres.
-void FillRegion(const Region& region, const StageMapping& map, std::vector<double>& crossings)
+// The spans of pixels whose centres lie inside the segments by the
+// even-odd rule: span(y, from, to), `to` excluded.
+template <class Span>
+void ForEachSpan(const std::vector<Segment>& segments, const StageMapping& map, std::vector<double>& crossings, Span span)
 {
-    if ((region.colour >> 24) == 0 || region.segments.empty())
+    if (segments.empty())
         return;
     double top = 1e300, bottom = -1e300;
-    for (const Segment& s : region.segments) {
+    for (const Segment& s : segments) {
         top = std::min({top, (s.y0 - map.originY) * map.sy, (s.y1 - map.originY) * map.sy});
         bottom = std::max({bottom, (s.y0 - map.originY) * map.sy, (s.y1 - map.originY) * map.sy});
     }
@@ -696,50 +1405,127 @@ void FillRegion(const Region& region, const StageMapping& map, std::vector<doubl
     for (std::int32_t y = firstRow; y <= lastRow; ++y) {
         const double yc = (y + 0.5) / map.sy + map.originY;
         crossings.clear();
-        for (const Segment& s : region.segments) {
+        for (const Segment& s : segments) {
             if ((s.y0 <= yc) == (s.y1 <= yc))
                 continue;
             const double t = (yc - s.y0) / (s.y1 - s.y0);
             crossings.push_back((s.x0 + t * (s.x1 - s.x0) - map.originX) * map.sx);
         }
         std::sort(crossings.begin(), crossings.end());
-        std::uint32_t* row = map.Row(y);
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const auto from = static_cast<std::int64_t>(std::max(0.0, std::ceil(crossings[i] - 0.5)));
             const auto to = static_cast<std::int64_t>(std::min<double>(map.width, std::ceil(crossings[i + 1] - 0.5)));
-            for (std::int64_t x = from; x < to; ++x) {
-                std::uint32_t colour = region.colour;
-                if (region.gradient) {
-                    const double px = (x + 0.5) / map.sx + map.originX;
-                    const MovieFrame::Affine& g = region.toGradient;
-                    const double gx = g.a * px + g.c * yc + g.tx, gy = g.b * px + g.d * yc + g.ty;
-                    const double t = region.gradient == 1 ? (gx + 16384) / 32768 : std::hypot(gx, gy) / 16384;
-                    colour = GradientColour(region.stops, t);
-                }
-                const std::uint32_t alpha = colour >> 24;
-                const std::uint32_t premultiplied = (alpha << 24) | ((((colour >> 16) & 0xFF) * alpha / 255) << 16) |
-                                                    ((((colour >> 8) & 0xFF) * alpha / 255) << 8) |
-                                                    ((colour & 0xFF) * alpha / 255);
-                if (alpha == 255) {
-                    row[x] = premultiplied;
-                    continue;
-                }
-                // Premultiplied over.
-                const std::uint32_t under = row[x], keep = 255 - alpha;
-                auto channel = [&](int shift) {
-                    return ((premultiplied >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep) / 255;
-                };
-                row[x] = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-            }
+            if (from < to)
+                span(y, from, to);
         }
     }
 }
 
+// One pixel of a bitmap fill, premultiplied, through its colour transforms.
+std::uint32_t BitmapSample(const Region& region, double px, double py)
+{
+    const Pixels& bits = *region.bitmap;
+    const Affine& g = region.toBitmap;
+    auto bx = static_cast<std::int64_t>(std::floor(g.a * px + g.c * py + g.tx));
+    auto by = static_cast<std::int64_t>(std::floor(g.b * px + g.d * py + g.ty));
+    if (region.tiled) {
+        bx = ((bx % bits.width) + bits.width) % bits.width;
+        by = ((by % bits.height) + bits.height) % bits.height;
+    } else {
+        bx = std::clamp<std::int64_t>(bx, 0, bits.width - 1);
+        by = std::clamp<std::int64_t>(by, 0, bits.height - 1);
+    }
+    std::uint32_t pixel = bits.argb[static_cast<std::size_t>(by) * static_cast<std::size_t>(bits.width) +
+                                    static_cast<std::size_t>(bx)];
+    if (region.bitmapColours.empty())
+        return pixel;
+    const std::uint32_t a = pixel >> 24;
+    if (a == 0)
+        return 0;
+    auto straight = [&](int shift) { return std::min<std::uint32_t>(255, ((pixel >> shift) & 0xFF) * 255 / a); };
+    std::uint32_t colour = (a << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0);
+    for (const CXFORM& cx : region.bitmapColours)
+        colour = Transformed(colour, cx);
+    return Premultiplied(colour >> 24, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+// The masks of a frame, each a pixel coverage made on first use.
+struct MaskSet {
+    const MovieFrame& frame;
+    const StageMapping& map;
+    std::vector<std::vector<std::uint8_t>> covered;
+    std::vector<double> crossings;
+
+    const std::vector<std::uint8_t>& Of(int index)
+    {
+        if (covered.empty())
+            covered.resize(frame.clips.size());
+        std::vector<std::uint8_t>& mask = covered[static_cast<std::size_t>(index)];
+        if (mask.empty()) {
+            mask.assign(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), 0);
+            for (const Region& region : frame.clips[static_cast<std::size_t>(index)])
+                ForEachSpan(region.segments, map, crossings, [&](std::int32_t y, std::int64_t from, std::int64_t to) {
+                    std::fill(mask.begin() + y * map.width + from, mask.begin() + y * map.width + to, std::uint8_t(1));
+                });
+        }
+        return mask;
+    }
+};
+
+// Fills a region by the even-odd rule at the pixels' centres, where its
+// masks cover.
+void FillRegion(const Region& region, const std::vector<Segment>& segments, const StageMapping& map, MaskSet& masks,
+                std::vector<double>& crossings)
+{
+    if ((region.colour >> 24) == 0 && !region.bitmap)
+        return;
+    std::vector<const std::vector<std::uint8_t>*> clips;
+    for (int clip : region.clips)
+        if (clip >= 0 && static_cast<std::size_t>(clip) < masks.frame.clips.size())
+            clips.push_back(&masks.Of(clip));
+    ForEachSpan(segments, map, crossings, [&](std::int32_t y, std::int64_t from, std::int64_t to) {
+        std::uint32_t* row = map.Row(y);
+        const double yc = (y + 0.5) / map.sy + map.originY;
+        for (std::int64_t x = from; x < to; ++x) {
+            bool hidden = false;
+            for (const auto* mask : clips)
+                hidden = hidden || !(*mask)[static_cast<std::size_t>(y) * map.width + x];
+            if (hidden)
+                continue;
+            std::uint32_t premultiplied = 0;
+            const double px = (x + 0.5) / map.sx + map.originX;
+            if (region.bitmap) {
+                premultiplied = BitmapSample(region, px, yc);
+            } else {
+                std::uint32_t colour = region.colour;
+                if (region.gradient) {
+                    const Affine& g = region.toGradient;
+                    const double gx = g.a * px + g.c * yc + g.tx, gy = g.b * px + g.d * yc + g.ty;
+                    const double t = region.gradient == 1 ? (gx + 16384) / 32768 : std::hypot(gx, gy) / 16384;
+                    colour = GradientColour(region.stops, t);
+                }
+                premultiplied = Premultiplied(colour >> 24, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+            }
+            const std::uint32_t alpha = premultiplied >> 24;
+            if (alpha == 255) {
+                row[x] = premultiplied;
+                continue;
+            }
+            // Premultiplied over.
+            const std::uint32_t under = row[x], keep = 255 - alpha;
+            auto channel = [&](int shift) {
+                return ((premultiplied >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep) / 255;
+            };
+            row[x] = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+        }
+    });
+}
+
 // A stroke as one quad per segment, with square ends, at least a pixel wide.
-void StrokeRegion(const Region& stroke, const StageMapping& map, std::vector<double>& crossings)
+void StrokeRegion(const Region& stroke, const StageMapping& map, MaskSet& masks, std::vector<double>& crossings)
 {
     const double half = std::max(stroke.strokeWidth, 1.0 / std::min(map.sx, map.sy)) / 2;
-    Region quad{stroke.colour, {}, 0};
+    std::vector<Segment> quad;
     for (const Segment& s : stroke.segments) {
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::hypot(dx, dy);
         if (length <= 0)
@@ -747,43 +1533,71 @@ void StrokeRegion(const Region& stroke, const StageMapping& map, std::vector<dou
         const double ux = dx / length * half, uy = dy / length * half;
         const double ax = s.x0 - ux, ay = s.y0 - uy, bx = s.x1 + ux, by = s.y1 + uy;
         const double nx = -uy, ny = ux;
-        quad.segments = {{ax + nx, ay + ny, bx + nx, by + ny}, {bx + nx, by + ny, bx - nx, by - ny},
-                         {bx - nx, by - ny, ax - nx, ay - ny}, {ax - nx, ay - ny, ax + nx, ay + ny}};
-        FillRegion(quad, map, crossings);
+        quad = {{ax + nx, ay + ny, bx + nx, by + ny}, {bx + nx, by + ny, bx - nx, by - ny},
+                {bx - nx, by - ny, ax - nx, ay - ny}, {ax - nx, ay - ny, ax + nx, ay + ny}};
+        FillRegion(stroke, quad, map, masks, crossings);
     }
 }
 
+// Whether the stage point lies inside the fills by the even-odd rule.
+bool Inside(const std::vector<Region>& fills, double x, double y)
+{
+    for (const Region& region : fills) {
+        bool in = false;
+        for (const Segment& s : region.segments)
+            if ((s.y0 <= y) != (s.y1 <= y) && x < s.x0 + (y - s.y0) / (s.y1 - s.y0) * (s.x1 - s.x0))
+                in = !in;
+        if (in)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool TrackMouse(MovieInfo& info, double x, double y, std::int32_t width, std::int32_t height, bool pressed)
+{
+    if (!info.frame || !info.movie || width <= 0 || height <= 0 || info.width <= 0 || info.height <= 0)
+        return false;
+    const StageMapping map = MapStage(info, width, height);
+    const double sx = x / map.sx + map.originX, sy = y / map.sy + map.originY;
+    std::string under;
+    for (auto it = info.frame->buttons.rbegin(); it != info.frame->buttons.rend() && under.empty(); ++it)
+        if (Inside(it->hit, sx, sy))
+            under = it->path;
+    const int state = under.empty() ? 0 : (pressed ? 4 : 2);
+    if (under == info.activeButton && state == info.activeState)
+        return false;
+    info.activeButton = under;
+    info.activeState = state;
+    info.frame = BuildFrame(*info.movie, info.currentFrame, *info.cache, info.activeButton, info.activeState);
+    return true;
+}
 
 void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                std::int32_t rowBytes)
 {
     if (!pixels || width <= 0 || height <= 0 || rowBytes < width * 4)
         return;
-    StageMapping map;
-    map.width = width;
-    map.height = height;
-    map.pixels = reinterpret_cast<std::uint8_t*>(pixels);
-    map.rowBytes = static_cast<std::size_t>(rowBytes);
-    for (std::int32_t y = 0; y < height; ++y)
-        std::fill(map.Row(y), map.Row(y) + width, movie.background | 0xFF000000u);
+    const auto fillBackground = [&] {
+        for (std::int32_t y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) + std::size_t(y) * rowBytes);
+            std::fill(row, row + width, movie.background | 0xFF000000u);
+        }
+    };
+    fillBackground();
     if (!movie.frame || movie.width <= 0 || movie.height <= 0)
         return;
-    // The visible part of the stage, centred in the bitmap.
-    const bool zoomed = movie.zoomWidth > 0 && movie.zoomHeight > 0;
-    const double vx = zoomed ? movie.zoomX : movie.frame->originX, vy = zoomed ? movie.zoomY : movie.frame->originY;
-    const double vw = zoomed ? movie.zoomWidth : movie.width * 20.0, vh = zoomed ? movie.zoomHeight : movie.height * 20.0;
-    const double scale = !zoomed && movie.scaleMode == 3 ? std::max(movie.pixelScale, 0.01) / 20
-                                                          : std::min(width / vw, height / vh);
-    map.sx = map.sy = scale;
-    map.originX = vx + vw / 2 - (width / 2.0) / scale;
-    map.originY = vy + vh / 2 - (height / 2.0) / scale;
+    StageMapping map = MapStage(movie, width, height);
+    map.pixels = reinterpret_cast<std::uint8_t*>(pixels);
+    map.rowBytes = static_cast<std::size_t>(rowBytes);
+    MaskSet masks{*movie.frame, map, {}, {}};
     std::vector<double> crossings;
     for (const Region& region : movie.frame->regions) {
         if (region.strokeWidth > 0)
-            StrokeRegion(region, map, crossings);
+            StrokeRegion(region, map, masks, crossings);
         else
-            FillRegion(region, map, crossings);
+            FillRegion(region, region.segments, map, masks, crossings);
     }
 }
 

@@ -1,16 +1,20 @@
 // A player library of our own until a player engine is hosted: it reads a
-// movie with the project's SWF reader and shows its first frame: the
-// background colour and the shapes placed on it, by depth, with their
-// matrices and colour transforms, solid, linear and radial fills and
-// outlines, and sprites at their first frame (no bitmaps, clip depths, text,
-// scripts or sound); playing steps through the frames at the movie's rate,
-// looping unless told not to. Only its entry table and the host
-// callbacks join it to the views, so a player engine can replace it.
+// movie with the project's SWF reader and shows its frames: the background
+// colour and the characters placed on it, by depth, with their matrices and
+// colour transforms: shapes with solid, linear and radial fills, bitmap
+// fills (lossless and JPEG, with alpha) and outlines; masks (clip depths); static text and the first
+// text of text fields in their embedded fonts, field borders; buttons in
+// their up state, over while the mouse is on their hit area and down while
+// it is pressed there; sprites at their first frame. No scripts, sound,
+// morphs or device fonts. Playing steps through the frames at
+// the movie's rate, looping unless told not to. Only its entry table and the
+// host callbacks join it to the views, so a player engine can replace it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "TestMovie/standin/PlayerInstance.h"
 
@@ -24,6 +28,7 @@ void Install();
 // What a loaded movie gave: the stage in pixels and its background colour
 // (0xAARRGGBB); false when the bytes are no movie.
 struct MovieFrame;
+struct MovieCache;
 struct MovieInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -39,11 +44,20 @@ struct MovieInfo {
     int scaleMode = 0;
     double pixelScale = 1;
     std::shared_ptr<const CSwf> movie;        // what was read
+    std::shared_ptr<MovieCache> cache;        // bitmaps and fonts decoded once
+    // The button the mouse is on (its path of depths) and its state: 2 over,
+    // 4 down; empty when every button is up.
+    std::string activeButton;
+    int activeState = 0;
 };
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
 // Shows another frame (kept within the movie's frames): the display list is
 // played from the start to it.
 void GoToFrame(MovieInfo& info, std::int32_t frame);
+// The mouse at (x, y) pixels of a bitmap of width by height, pressed or
+// not: the button under it turns over (down while pressed); answers whether
+// a button's state changed (the frame is then built again).
+bool TrackMouse(MovieInfo& info, double x, double y, std::int32_t width, std::int32_t height, bool pressed);
 // Scales the zoom rectangle (the stage when there is none) about its centre
 // by factor / 65536.
 void Zoom(MovieInfo& info, std::int32_t factor);
@@ -54,6 +68,11 @@ void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width
 
 // Most edges a movie's first frame may hold; more are left out.
 constexpr std::size_t kMaxEdges = 200000;
+
+// Most pixels of one bitmap, and of all the bitmaps of a movie; a bitmap
+// beyond either is left out.
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(4096) * 4096;
+constexpr std::int64_t kMaxMoviePixels = std::int64_t(64) << 20;
 
 // The largest movie file read.
 constexpr std::size_t kMaxMovieBytes = std::size_t(64) << 20;

@@ -2805,3 +2805,92 @@ TEST_F(StageTabTest, DragsOverTheStageAreTakenByWhatTheyCarryAndWhereTheyComeFro
     layer->SetLocked(false, false);
     EXPECT_TRUE(taken(&image, true));
 }
+
+// Where a stage tab puts its children: edit bar and rulers shown or not, in
+// tabs placed anywhere, and tabs smaller than the rulers.
+TEST(SketchViewPanelLayout, ChildrenTakeTheirStripsAndTheScrollViewTheRest)
+{
+    using Rects = SketchViewPanel::ChildRects;
+    struct Case {
+        const char* name;
+        QRect tab;
+        bool editBar, rulers;
+        Rects expected;
+    };
+    const Case cases[] = {
+        {"neither", QRect(0, 0, 400, 300), false, false, Rects{{}, {}, {}, {}, QRect(0, 0, 400, 300)}},
+        {"edit bar", QRect(0, 0, 400, 300), true, false, Rects{QRect(0, 0, 400, 30), {}, {}, {}, QRect(0, 30, 400, 270)}},
+        {"rulers", QRect(0, 0, 400, 300), false, true,
+         Rects{{}, QRect(16, 0, 384, 16), QRect(0, 16, 16, 284), QRect(0, 0, 16, 16), QRect(16, 16, 384, 284)}},
+        {"both, moved", QRect(10, 20, 400, 300), true, true,
+         Rects{QRect(10, 20, 400, 30), QRect(26, 50, 384, 16), QRect(10, 66, 16, 254), QRect(10, 50, 16, 16),
+               QRect(26, 66, 384, 254)}},
+        {"shorter than the bar", QRect(0, 0, 400, 20), true, true,
+         Rects{QRect(0, 0, 400, 20), QRect(0, 20, 400, 0), QRect(0, 20, 0, 0), QRect(0, 20, 0, 0), QRect(0, 20, 400, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rects got = SketchViewPanel::ComputeChildRects(c.tab, c.editBar, 30, c.rulers);
+        EXPECT_EQ(got.editBar, c.expected.editBar);
+        EXPECT_EQ(got.topRuler, c.expected.topRuler);
+        EXPECT_EQ(got.leftRuler, c.expected.leftRuler);
+        EXPECT_EQ(got.corner, c.expected.corner);
+        EXPECT_EQ(got.scroll, c.expected.scroll);
+    }
+}
+
+// Releasing a stage tab's document detaches its stage node and leaves the
+// drawing open; closing the tab afterwards closes the drawing once.
+TEST_F(StageTabTest, ReleasingTheAttachedDocumentDetachesTheStageNodeOnly)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    kestopro::KsDocument& document = panel->GetDocument();
+    ASSERT_EQ(view->GetDocument(), document.GetSketchDoc());
+    panel->ReleaseAttachedDocument();
+    EXPECT_EQ(view->GetDocument(), nullptr);
+    EXPECT_EQ(panel->tarvel::DocumentTarvelPanel::GetDocument(), &document) << "the tab still names its document";
+    // A size change lays the children out without the drawing.
+    panel->resize(panel->width() - 40, panel->height() - 20);
+    Settle();
+    EXPECT_EQ(panel->GetScrollView()->geometry().bottom(), panel->rect().bottom());
+    panel->ReleaseAttachedDocument();
+    EXPECT_EQ(view->GetDocument(), nullptr);
+}
+
+// Control > Test Movie > Test on a drawing publishes it beside itself and
+// hands the movie to the tester; an untitled drawing publishes nothing. The
+// debug launches and Test Scene stay disabled.
+TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
+{
+    auto state = [&](const char16_t* name) {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+        parms.enabled = false;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return parms.enabled;
+    };
+    std::vector<std::string> tested;
+    CSketchView::SetMovieTester([&](const std::string& moviePath) { tested.push_back(moviePath); });
+    const fs::path folder = kestotest::ScratchFolder("test-movie-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    ASSERT_TRUE(app->GetActiveSketchViewPanel());
+    EXPECT_TRUE(state(u"TestMovie.Test"));
+    EXPECT_FALSE(state(u"Control.TestScene"));
+    EXPECT_FALSE(state(u"DebugMovie.Debug"));
+    const fs::path movie = folder / "Welcome" / "Welcome.swf";
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    ASSERT_TRUE(fs::exists(movie));
+    ASSERT_EQ(tested.size(), 1u);
+    EXPECT_EQ(fs::path(tested[0]), movie);
+
+    app->OpenDocument(nullptr);
+    Settle();
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    EXPECT_EQ(tested.size(), 1u) << "nothing published, nothing tested";
+    CSketchView::SetMovieTester({});
+}

@@ -3,11 +3,13 @@
 // after a move, the same movie opens there again.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
+#include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
@@ -212,6 +215,63 @@ TEST_F(TestMovieWindowsUiTest, StepForwardMovesTheMovieOnAFrame)
     const std::int32_t rewind = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Control.Rewind");
     EXPECT_TRUE(orrin::uisupport::CommandRouter::Get().HandleCommand(rewind));
     EXPECT_EQ(pixel(60, 100), red);
+    window->close();
+    QApplication::processEvents();
+}
+
+// 100 by 100 pixels on white: a button over (20, 20) to (60, 60), red up,
+// green over, blue down, its hit area the same square.
+const std::vector<std::uint8_t> kTestMovieButton = {
+    0x46, 0x57, 0x53, 0x08, 0xeb, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x3e, 0x80, 0x00, 0x00, 0x3e, 0x80, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0x2d, 0x08, 0x01, 0x00, 0x80, 0x0c, 0x80, 0x25, 0x80, 0x0c, 0x80, 0x25,
+    0x80, 0x01, 0x00, 0xff, 0x00, 0x00, 0xff, 0x00, 0x10, 0x16, 0x00, 0x32, 0x00, 0x32, 0x1f, 0xa0, 0x64, 0x00, 0x00,
+    0x1f, 0x40, 0x00, 0x00, 0xc8, 0x3e, 0xfe, 0x70, 0x00, 0x00, 0x7d, 0x00, 0x00, 0xfc, 0xe0, 0x00, 0x2d, 0x08, 0x02,
+    0x00, 0x80, 0x0c, 0x80, 0x25, 0x80, 0x0c, 0x80, 0x25, 0x80, 0x01, 0x00, 0x00, 0xff, 0x00, 0xff, 0x00, 0x10, 0x16,
+    0x00, 0x32, 0x00, 0x32, 0x1f, 0xa0, 0x64, 0x00, 0x00, 0x1f, 0x40, 0x00, 0x00, 0xc8, 0x3e, 0xfe, 0x70, 0x00, 0x00,
+    0x7d, 0x00, 0x00, 0xfc, 0xe0, 0x00, 0x2d, 0x08, 0x03, 0x00, 0x80, 0x0c, 0x80, 0x25, 0x80, 0x0c, 0x80, 0x25, 0x80,
+    0x01, 0x00, 0x00, 0x00, 0xff, 0xff, 0x00, 0x10, 0x16, 0x00, 0x32, 0x00, 0x32, 0x1f, 0xa0, 0x64, 0x00, 0x00, 0x1f,
+    0x40, 0x00, 0x00, 0xc8, 0x3e, 0xfe, 0x70, 0x00, 0x00, 0x7d, 0x00, 0x00, 0xfc, 0xe0, 0x00, 0xb2, 0x08, 0x04, 0x00,
+    0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x04, 0x02, 0x02, 0x00, 0x01, 0x00,
+    0x20, 0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x03, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x04, 0x08, 0x01,
+    0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x04, 0x00, 0x20, 0x00,
+    0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,
+};
+
+// The button follows the mouse in the real window: hovering turns it over,
+// a press down, the release over again, leaving it up.
+TEST_F(TestMovieWindowsUiTest, AButtonInTheMovieTurnsOverAndDownUnderTheMouse)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kTestMovieButton.data()), static_cast<std::streamsize>(kTestMovieButton.size()));
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    auto* scroll = window->findChild<nubraui::ui::QtScrollView*>(QStringLiteral("PlayerTabMovie"));
+    ASSERT_TRUE(scroll);
+    QWidget* viewport = scroll->viewport();
+    QApplication::processEvents();
+    // The stage fitted and centred in the view.
+    const double scale = std::min(viewport->width() / 100.0, viewport->height() / 100.0);
+    const QPointF origin((viewport->width() - 100 * scale) / 2, (viewport->height() - 100 * scale) / 2);
+    auto stagePoint = [&](double x, double y) { return (origin + QPointF(x, y) * scale).toPoint(); };
+    auto shown = [&] {
+        QApplication::processEvents();
+        const QImage grab = window->grab().toImage();
+        return grab.pixelColor(viewport->mapTo(window, stagePoint(40, 40)) * grab.devicePixelRatio());
+    };
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPoint local = stagePoint(at.x(), at.y());
+        QMouseEvent event(type, QPointF(local), viewport->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    EXPECT_EQ(shown(), QColor(Qt::red)) << "up";
+    send(QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(shown(), QColor(Qt::green)) << "over";
+    send(QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "down";
+    send(QEvent::MouseButtonRelease, {30, 30}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(shown(), QColor(Qt::green)) << "released";
+    send(QEvent::MouseMove, {80, 80}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(shown(), QColor(Qt::red)) << "left";
     window->close();
     QApplication::processEvents();
 }
