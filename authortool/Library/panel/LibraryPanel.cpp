@@ -1,4 +1,5 @@
 #include "Library/panel/LibraryPanel.h"
+#include "ActionscriptEditor/ScriptSelector.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -1370,23 +1371,14 @@ std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
 bool LibraryItemCanBeEdited(CLibraryItem* item)
 {
     CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    return doc && !doc->IsOpenedAsLibrary() && LibraryPanelController::StageViewFor(doc);
+    kestopro::App* app = kestopro::App::GetApp();
+    return doc && app && !doc->IsOpenedAsLibrary() && app->GetSketchViewForSketchDoc(doc);
 }
 
 bool EditLibraryItem(CLibraryItem* item)
 {
-    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    kestopro::App* app = kestopro::App::GetApp();
-    if (doc && app) {
-        std::vector<kestopro::BaseDocument*> open;
-        app->GetAllOpenDocuments(open);
-        for (kestopro::BaseDocument* base : open)
-            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc) {
-                if (app->GetActiveDocument() != base)
-                    app->SetActiveWindow(base);
-                break;
-            }
-    }
+    if (CSketchDoc* doc = item ? item->GetDocument() : nullptr)
+        CScriptSelector::ShowDoc(doc);
     return LibraryPanelModel::EditLibraryItem(item);
 }
 

@@ -144,21 +144,7 @@ LibraryItemTree* LibraryPanelController::Tree() const
 CSketchView* LibraryPanelController::StageViewFor(CSketchDoc* doc)
 {
     kestopro::App* app = kestopro::App::GetApp();
-    if (!doc || !app)
-        return nullptr;
-    if (CSketchView* active = app->GetActiveSketchView(); active && active->GetDocument() == doc)
-        return active;
-    kestopro::SketchViewPanelHost* host = app->GetSketchViewPanelHost();
-    if (!host)
-        return nullptr;
-    std::vector<kestopro::BaseDocument*> docs;
-    app->GetAllOpenDocuments(docs);
-    for (kestopro::BaseDocument* base : docs)
-        if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc)
-            if (kestopro::DocumentView* view = host->ViewOf(base))
-                if (CSketchView* sketch = view->GetSketchView())
-                    return sketch;
-    return nullptr;
+    return app ? app->GetSketchViewForSketchDoc(doc) : nullptr;
 }
 
 bool LibraryPanelController::EditableLibrary() const

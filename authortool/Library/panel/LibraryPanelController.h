@@ -156,8 +156,8 @@ public:
     // A document shown by a panel that is not an external library's, not
     // opened as a library, with a stage view.
     bool EditableLibrary() const;
-    // The stage view of a drawing: the active one when it shows the
-    // drawing, else the view of the drawing's document tab; null when none.
+    // The stage view of a drawing (the application's answer); null when
+    // none.
     static CSketchView* StageViewFor(CSketchDoc* doc);
     // The folder a new item goes to: the one holding the single selected
     // item (beside a selected folder, not into it), else the top level.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -1893,6 +1894,64 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->IsMediaVideoStream());
     fs::remove_all(saved.parent_path());
+}
+
+TEST_F(LibraryPanelCommands, EachDrawingsStageIsFoundAndEditingAnItemBringsItsDrawingForward)
+{
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    kestopro::App& app = h->app;
+    EXPECT_EQ(app.GetActiveSketchDoc(), bitmap);
+    // The drawing behind the current tab has its own stage view; both
+    // forms of the view are the same stage.
+    CSketchView* tweenView = app.GetSketchViewForSketchDoc(tween);
+    ASSERT_TRUE(tweenView);
+    EXPECT_EQ(tweenView->GetDocument(), tween);
+    EXPECT_NE(tweenView, app.GetActiveSketchView());
+    EXPECT_EQ(app.GetSketchViewForSketchDoc(bitmap), app.GetActiveSketchView());
+    ASSERT_TRUE(app.GetTarvelSketchViewForSketchDoc(tween));
+    EXPECT_EQ(static_cast<CSketchView*>(app.GetTarvelSketchViewForSketchDoc(tween)), tweenView);
+    ASSERT_TRUE(app.GetKsDocumentForSketchDoc(tween));
+    EXPECT_EQ(app.GetKsDocumentForSketchDoc(tween)->GetSketchDoc(), tween);
+    EXPECT_FALSE(app.GetSketchViewForSketchDoc(nullptr));
+    EXPECT_FALSE(app.GetKsDocumentForSketchDoc(nullptr));
+
+    // Showing a drawing: none is refused; the active one stays; another
+    // comes to the front.
+    EXPECT_FALSE(CScriptSelector::ShowDoc(nullptr));
+    EXPECT_TRUE(CScriptSelector::ShowDoc(bitmap));
+    EXPECT_EQ(app.GetActiveSketchDoc(), bitmap);
+    EXPECT_TRUE(CScriptSelector::ShowDoc(tween));
+    h->Settle();
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
+
+    // A drawing opened only as a library has no stage: nothing to show,
+    // none of its items can be edited.
+    const fs::path bitmapFile = fs::path(KESTO_EXAMPLES_DIR) / "Bitmap" / "Bitmap.xks";
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(CString::FromUtf8(bitmapFile.string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::LibraryPanel*>(pellowhost::PanelManager::Instance().GetPanel(278).get());
+    ASSERT_TRUE(external);
+    CSketchDoc* library = external->GetDocument();
+    ASSERT_TRUE(library);
+    EXPECT_FALSE(app.GetSketchViewForSketchDoc(library));
+    EXPECT_FALSE(app.GetTarvelSketchViewForSketchDoc(library));
+    EXPECT_TRUE(CScriptSelector::ShowDoc(library));
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
+    ASSERT_FALSE(library->GetLibraryController()->GetItems().empty());
+    EXPECT_FALSE(tarvel::LibraryItemCanBeEdited(library->GetLibraryController()->GetItems()[0]));
+
+    // Editing Tween's symbol while Bitmap is in front brings Tween forward
+    // and edits the symbol on its stage.
+    ASSERT_TRUE(CScriptSelector::ShowDoc(bitmap));
+    h->Settle();
+    ASSERT_EQ(app.GetActiveSketchDoc(), bitmap);
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_TRUE(tarvel::LibraryItemCanBeEdited(ball));
+    EXPECT_FALSE(tarvel::EditLibraryItem(ball));
+    h->Settle();
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
 }
 
 } // namespace
