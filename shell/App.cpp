@@ -2,6 +2,7 @@
 
 #include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
+#include "AppFramework/SketchView.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -987,6 +988,39 @@ SketchViewPanel* App::DuplicateSketchViewPanel()
 SketchViewPanel* App::GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const
 {
     return m_panelHost && drawing ? m_panelHost->PanelForDrawing(drawing) : nullptr;
+}
+
+CSketchDoc* App::GetActiveSketchDoc() const
+{
+    CSketchView* view = GetActiveSketchView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+CSketchView* App::GetSketchViewForSketchDoc(CSketchDoc* drawing) const
+{
+    if (!drawing || !m_panelHost)
+        return nullptr;
+    if (CSketchView* active = GetActiveSketchView(); active && active->GetDocument() == drawing)
+        return active;
+    if (KsDocument* document = GetKsDocumentForSketchDoc(drawing))
+        if (DocumentView* view = m_panelHost->ViewOf(document))
+            return view->GetSketchView();
+    return nullptr;
+}
+
+TarvelSketchView* App::GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const
+{
+    return m_panelHost && drawing ? m_panelHost->TarvelViewForDrawing(drawing) : nullptr;
+}
+
+KsDocument* App::GetKsDocumentForSketchDoc(CSketchDoc* drawing) const
+{
+    if (!drawing)
+        return nullptr;
+    for (const auto& document : GetDocuments())
+        if (auto* ks = dynamic_cast<KsDocument*>(document.get()); ks && ks->GetSketchDoc() == drawing)
+            return ks;
+    return nullptr;
 }
 
 bool App::SetActiveWindow(BaseDocument* document)

@@ -33,6 +33,7 @@ extern std::uint32_t appInitTime;
 
 class CSketchDoc;
 class CSketchView;
+class TarvelSketchView;
 class SketchViewPanel;
 
 namespace pellowhost {
@@ -269,6 +270,16 @@ public:
     SketchViewPanel* DuplicateSketchViewPanel();
     // The stage tab showing the drawing, the current tab first; null when none.
     SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const;
+    // The drawing documents as the panels ask for them: the active one (that
+    // of the current document tab's stage; null when none), the stage view
+    // showing a drawing (the active view first, else the view of its
+    // document's tab; null when none, as for a drawing opened only as a
+    // library), the same view as the panel side's stage node, and the open
+    // document holding a drawing (null when none).
+    CSketchDoc* GetActiveSketchDoc() const;
+    CSketchView* GetSketchViewForSketchDoc(CSketchDoc* drawing) const;
+    TarvelSketchView* GetTarvelSketchViewForSketchDoc(CSketchDoc* drawing) const;
+    KsDocument* GetKsDocumentForSketchDoc(CSketchDoc* drawing) const;
 
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(

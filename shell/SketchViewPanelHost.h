@@ -6,6 +6,7 @@
 class CSketchDoc;
 class CSketchView;
 class SketchViewPanel;
+class TarvelSketchView;
 
 namespace kestopro {
 
@@ -31,6 +32,9 @@ public:
     virtual void UpdateWindowCounts() {}
     // The tab showing the drawing (the current tab first), or null.
     virtual SketchViewPanel* PanelForDrawing(CSketchDoc*) { return nullptr; }
+    // The stage node of the tab showing the drawing (the current tab first),
+    // or null.
+    virtual TarvelSketchView* TarvelViewForDrawing(CSketchDoc*) { return nullptr; }
 };
 
 } // namespace kestopro

@@ -17,6 +17,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/PicSoundCreator.h"
 #include "AppFramework/StageClipboard.h"
 #include "DrawingTools/SNAP.h"
 #include "History/TransactionDescriptor.h"
@@ -417,6 +418,16 @@ bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8
             continue;
         }
         if (!dest) {
+            object->Clear();
+            continue;
+        }
+        // A library sound is no object of the stage: the keyframe it lands
+        // on plays it.
+        if (CPicSoundCreator* sound = object->GetCPicSoundCreatorPtr()) {
+            if (CPicFrame* frame = dest->GetCPicFramePtr(); frame && sound->GetSound()) {
+                frame->SaveUndo();
+                frame->SetSound(sound->GetSound());
+            }
             object->Clear();
             continue;
         }

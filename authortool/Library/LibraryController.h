@@ -14,6 +14,9 @@
 
 class CLibraryFolder;
 class CPicObj;
+class TVectorOfLibraryFolders;
+class TVectorOfLibraryItemRefs;
+class TVectorOfPicObj;
 class CSketchDoc;
 
 struct InvalidateItemListMessage
@@ -155,6 +158,17 @@ public:
     bool ItemIsInUse(CLibraryItem* item) const;
     // Appends the items that are not in use, in the library's order.
     void GetUnusedItems(TVectorOfLibraryItems& out) const;
+    // The stage object a dragged item places: an instance of a symbol, the
+    // media instance of a bitmap, sound or video; null for anything else
+    // (folders, fonts, scenes) and for null.
+    static CPicObj* CreatePicObjForDragAndDrop(CLibraryItem* item);
+    // The stage objects for dragged items, in order, with the items they use
+    // (new references the caller deletes) and the folders of both. A folder
+    // is only listed; an item that an object made earlier uses already gets
+    // no object of its own (a symbol's bitmap dragged after the symbol). The
+    // library's selection is kept. The objects belong to the caller.
+    void CreatePicObjListForDragAndDrop(TVectorOfLibraryItems* items, TVectorOfLibraryItemRefs& refs,
+                                        TVectorOfLibraryFolders& folders, TVectorOfPicObj& objects);
 
     orrin::messaging::Broadcaster<InvalidateItemListMessage const&> m_itemListBroadcaster;
     orrin::messaging::Broadcaster<LibraryItemChangedMessage const&> m_itemChangedBroadcaster;

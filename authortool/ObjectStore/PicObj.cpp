@@ -14,8 +14,13 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Collections.h"
+#include "Library/LibraryItem.h"
 
 IMPLEMENT_SERIAL(CPicObj, CObject, 1)
+
+// In the shape object's media code.
+void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+                        const TLibraryItemID& id);
 
 namespace {
 
@@ -382,6 +387,16 @@ bool CPicObj::SwapMedia(CSketchDoc* doc, bool flag)
 void CPicObj::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
                                            const TLibraryItemID& id)
 {
+    // A media instance (bitmap, sound, video, compiled clip) uses its item;
+    // a shape marks the bitmaps of its fills itself.
+    CLibraryItem* item = GetCPicShapePtr() ? nullptr : FindInLibrary();
+    if (item && !item->IsSelected()) {
+        item->Select(true);
+        if (items)
+            items->push_back(item);
+        if (folders && item->GetDocument())
+            PackFoldersForCopy(item->GetDocument(), item, folders, id);
+    }
     for (CPicObj* child = m_firstChild; child; child = child->m_next)
         child->SelectLibraryItemsUsedInTree(items, folders, id);
 }

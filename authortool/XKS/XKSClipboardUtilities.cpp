@@ -331,29 +331,24 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
         // Folders bring their content along.
         TVectorOfLibraryItems inclusive = items;
         controller->BuildInclusiveList(inclusive);
-        // An instance stands for each symbol and bitmap; every item comes
-        // with what it uses and the folders it lies in. An item that an
-        // instance made before already uses gets none of its own (a
-        // symbol's bitmap dragged after the symbol places one object).
+        // Each item places the stage object it makes (an item that an
+        // object made before already uses gets none of its own: a symbol's
+        // bitmap dragged after the symbol places one object); every item
+        // comes with what it uses and the folders it lies in.
+        TVectorOfLibraryItems dragged;
+        for (CLibraryItem* item : inclusive)
+            if (item && item->GetDocument() == document && !CSketchDoc::IsInTrash(item))
+                dragged.push_back(item);
+        TVectorOfLibraryItemRefs usedRefs;
+        TVectorOfLibraryFolders usedFolders;
+        controller->CreatePicObjListForDragAndDrop(&dragged, usedRefs, usedFolders, objects);
+        for (CLibraryItemRef* ref : usedRefs)
+            delete ref;
         Collector collector(document);
-        for (CLibraryItem* item : inclusive) {
-            if (!item || item->GetDocument() != document || CSketchDoc::IsInTrash(item))
-                continue;
-            const bool usedBefore = std::find(collector.m_items.begin(), collector.m_items.end(), item) !=
-                                    collector.m_items.end();
+        for (CLibraryItem* item : dragged)
             collector.Item(item);
-            if (usedBefore)
-                continue;
-            if (item->IsLibraryDocumentPage() && static_cast<CDocumentPage*>(item)->IsSymbol()) {
-                auto* instance = new CPicSymbol(false);
-                instance->Attach(static_cast<CDocumentPage*>(item));
-                objects.AddFast(instance);
-            } else if (auto* bits = dynamic_cast<CMediaBits*>(item)) {
-                auto* instance = new CPicBitmap;
-                instance->SetBits(bits);
-                objects.AddFast(instance);
-            }
-        }
+        for (CPicObj* object : objects)
+            collector.Object(object);
         FragmentLists lists;
         for (CLibraryItem* folder : collector.m_folders)
             if (auto* f = dynamic_cast<CLibraryFolder*>(folder)) {

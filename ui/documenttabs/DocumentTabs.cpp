@@ -234,6 +234,12 @@ SketchViewPanel* DocumentTabHost::PanelForDrawing(CSketchDoc* drawing)
     return nullptr;
 }
 
+TarvelSketchView* DocumentTabHost::TarvelViewForDrawing(CSketchDoc* drawing)
+{
+    SketchViewPanel* panel = PanelForDrawing(drawing);
+    return panel ? panel->GetSketchView() : nullptr;
+}
+
 void DocumentTabHost::ShowLabels(SketchViewPanel& panel)
 {
     const int index = m_tabs->indexOf(&panel);

@@ -52,6 +52,7 @@ public:
     // Numbers the tabs of each document in tab order (1 for the first).
     void UpdateWindowCounts() override;
     SketchViewPanel* PanelForDrawing(CSketchDoc* drawing) override;
+    TarvelSketchView* TarvelViewForDrawing(CSketchDoc* drawing) override;
 
     // tarvel::SketchViewHost
     void ShowRulersOf(TarvelSketchView* view, bool show) override;

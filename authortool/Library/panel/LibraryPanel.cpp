@@ -1,4 +1,5 @@
 #include "Library/panel/LibraryPanel.h"
+#include "ActionscriptEditor/ScriptSelector.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -13,6 +14,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
+#include "Library/panel/LibrarySelector.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
@@ -108,8 +110,6 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
-    Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
-        kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
 }
 
 LibraryPanel::~LibraryPanel()
@@ -119,17 +119,8 @@ LibraryPanel::~LibraryPanel()
     UI_RemoveTimer(kPreviewTimer);
     m_preview->PreviewThis(nullptr);
     RemoveAttachment(m_commands.get());
-    Listener<const InvalidateItemListMessage&>::StopListening();
-    Listener<const LibraryItemChangedMessage&>::StopListening();
-    Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
-    Listener<const ::DocumentTitleChangedMessage&>::StopListening();
-    Listener<const LibraryFilterChangedMessage&>::StopListening();
+    m_commands->ListenToDocument(nullptr);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
-    Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::StopListening();
-    if (m_followsActivations)
-        if (kestopro::App* app = kestopro::App::GetApp())
-            if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
-                app->UnregisterForDocumentViewActivationChangedMessage(*this);
     m_tree->EmptyTree();
     m_tree->UI_SetPeer(nullptr);
 }
@@ -142,11 +133,11 @@ pellowhost::PanelRef LibraryPanel::Make(pellowhost::ITabType tabType, std::u16st
 void LibraryPanel::FinishCreate()
 {
     pellowhost::PellowPanel::FinishCreate();
-    if (kestopro::App* app = kestopro::App::GetApp()) {
-        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
-            app->RegisterForDocumentViewActivationChangedMessage(*this);
-        m_followsActivations = true;
+    if (!m_external && !m_toolbar) {
+        m_toolbar = std::make_shared<LibrarySelectorToolbar>();
+        m_toolbar->InitControls(this);
     }
+    m_commands->ConnectControls();
     m_view = ActiveStageView();
     ShowDocument(m_view ? m_view->GetDocument() : nullptr);
 }
@@ -159,11 +150,7 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
         // The search stays with the document the panel leaves.
         if (m_doc)
             m_doc->SetLibraryFilter(m_tree->GetFilter());
-        Listener<const InvalidateItemListMessage&>::StopListening();
-        Listener<const LibraryItemChangedMessage&>::StopListening();
-        Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
-        Listener<const ::DocumentTitleChangedMessage&>::StopListening();
-        Listener<const LibraryFilterChangedMessage&>::StopListening();
+        m_commands->ListenToDocument(doc);
         m_tree->EmptyTree();
         m_preview->PreviewThis(nullptr);
         m_lastItems.clear();
@@ -171,18 +158,14 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
         m_doc = doc;
         m_scroll = 0;
         m_tree->SetFilter(doc ? doc->GetLibraryFilter().GetString() : u"");
-        if (CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr) {
-            Listener<const InvalidateItemListMessage&>::ListenTo(controller->m_itemListBroadcaster);
-            Listener<const LibraryItemChangedMessage&>::ListenTo(controller->m_itemChangedBroadcaster);
-            Listener<const SelectAndRevealItemInLibraryMessage&>::ListenTo(controller->m_revealBroadcaster);
-        }
-        if (doc) {
-            Listener<const ::DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
-            Listener<const LibraryFilterChangedMessage&>::ListenTo(doc->GetLibraryFilterBroadcaster());
-        }
     }
-    if (!doc)
-        m_pinned = false;
+    if (m_toolbar) {
+        if (!doc)
+            m_toolbar->SetDocPinned(false);
+        m_toolbar->AddSketchDoc(doc);
+        m_toolbar->SelectSketchDoc(doc);
+        m_toolbar->UpdateSelectorTooltip(doc);
+    }
     m_tree->SetSketchDoc(doc);
     Sync();
 }
@@ -190,6 +173,7 @@ void LibraryPanel::ShowDocument(CSketchDoc* doc)
 void LibraryPanel::Sync()
 {
     UI_RemoveTimer(kSyncTimer);
+    m_syncPending = false;
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
     TVectorOfLibraryItems items;
@@ -248,19 +232,7 @@ void LibraryPanel::SetScroll(float scroll)
 
 void LibraryPanel::SetSearchText(const std::u16string& text)
 {
-    if (m_tree->GetEditRow())
-        m_tree->EndEditCellOfRow();
-    // The single selected item stays selected (and previewed) while it
-    // matches.
-    CLibraryItem* selected = m_tree->GetSingleSelectedItem();
-    m_tree->SetFilter(text.c_str());
-    // A search always builds the rows again.
-    m_tree->EmptyTree();
-    Sync();
-    if (selected && m_tree->GetTreeRow(selected)) {
-        m_commands->SelectAndRevealItem(selected);
-        LayoutTree();
-    }
+    m_commands->FilterEditChangedInteractive(text);
 }
 
 std::u16string LibraryPanel::GetSearchText() const
@@ -268,16 +240,30 @@ std::u16string LibraryPanel::GetSearchText() const
     return m_tree->GetFilter().Str();
 }
 
+void LibraryPanel::AttachSketchDoc(CSketchDoc* doc, bool force)
+{
+    if (doc == m_doc)
+        return;
+    if (m_toolbar) {
+        m_toolbar->AddSketchDoc(doc);
+        if (!force && m_toolbar->IsDocPinned())
+            return;
+    }
+    ShowDocument(doc);
+}
+
 void LibraryPanel::SetPinned(bool pinned)
 {
-    m_pinned = pinned && m_doc;
-    if (!m_pinned) {
-        // Unpinned, the panel shows the active document again.
-        m_view = ActiveStageView();
-        if (m_view && m_view->GetDocument() != m_doc)
-            ShowDocument(m_view->GetDocument());
-    }
+    if (!m_toolbar)
+        return;
+    m_toolbar->SetDocPinned(pinned && m_doc);
+    m_toolbar->PinButtonChanged();
     UI_Invalidate();
+}
+
+bool LibraryPanel::IsPinned() const
+{
+    return m_toolbar && m_toolbar->IsDocPinned();
 }
 
 std::u16string LibraryPanel::GetSelectorText() const
@@ -301,27 +287,20 @@ std::u16string LibraryPanel::GetSelectorText() const
 
 void LibraryPanel::ChooseDocument()
 {
-    kestopro::App* app = kestopro::App::GetApp();
-    if (!app)
+    LibrarySelector* selector = m_toolbar ? m_toolbar->GetSelector() : nullptr;
+    if (!selector || !selector->IsEnabled())
         return;
-    std::vector<kestopro::BaseDocument*> docs;
-    app->GetAllOpenDocuments(docs);
-    std::vector<CSketchDoc*> shown;
     pellowhost::FlyoutMenu menu;
-    for (kestopro::BaseDocument* base : docs) {
-        auto* ks = dynamic_cast<kestopro::KsDocument*>(base);
-        CSketchDoc* doc = ks ? ks->GetSketchDoc() : nullptr;
-        // A document is listed once, one opened only as a library never.
-        if (!doc || doc->IsOpenedAsLibrary() || std::find(shown.begin(), shown.end(), doc) != shown.end())
-            continue;
-        shown.push_back(doc);
-        menu.Add(ks->GetTitle(), static_cast<unsigned>(shown.size()));
+    for (int i = 0; i < selector->GetCount(); ++i) {
+        if (selector->IsSeparator(i))
+            menu.AddSeparator();
+        else
+            menu.Add(selector->GetItems()[static_cast<size_t>(i)], static_cast<unsigned>(i + 1), true,
+                     i == selector->GetSelectedIndex());
     }
-    if (shown.empty())
-        return;
     const unsigned chosen = RunPanelMenu(menu, {0, 0, UI_GetLocalRectF().width, kSelectorHeight});
-    if (chosen >= 1 && chosen <= shown.size())
-        ShowDocument(shown[chosen - 1]);
+    if (chosen >= 1 && static_cast<int>(chosen) <= selector->GetCount())
+        selector->UI_UserChose(chosen - 1);
 }
 
 void LibraryPanel::ScheduleSync()
@@ -329,6 +308,7 @@ void LibraryPanel::ScheduleSync()
     // Library messages come in the middle of edits (an in-place rename
     // among them): the rows are rebuilt once the edit is over.
     UI_InstallTimer(0.1, kSyncTimer, false);
+    m_syncPending = true;
 }
 
 bool LibraryPanel::UI_DoTimerNotify(int id)
@@ -344,32 +324,19 @@ bool LibraryPanel::UI_DoTimerNotify(int id)
     if (id != kSyncTimer)
         return pellowhost::PellowPanel::UI_DoTimerNotify(id);
     UI_RemoveTimer(kSyncTimer);
+    m_syncPending = false;
     if (!m_tree->GetEditRow())
         Sync();
     return true;
 }
 
-void LibraryPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+void LibraryPanel::SetGrayForView(bool gray)
 {
-    // An external library's panel keeps its own document.
-    if (m_external)
+    if (gray == m_grayForView)
         return;
-    CSketchView* view = message.GetSketchView();
-    // Another kind of view (a script's) greys the panel; a stage view
-    // brings it back. A drawing announced before its stage exists changes
-    // nothing.
-    if (!view) {
-        if (message.GetView() && !message.GetView()->IsKsDocumentView()) {
-            m_grayForView = true;
-            SetDisabled(true);
-            UI_Invalidate();
-        }
-        return;
-    }
-    m_grayForView = false;
-    m_view = view;
-    if (!m_pinned)
-        ShowDocument(view->GetDocument());
+    m_grayForView = gray;
+    SetDisabled(m_doc == nullptr || m_grayForView);
+    UI_Invalidate();
 }
 
 void LibraryPanel::ListenToMessage(const UnlinkSketchViewMessage& message)
@@ -379,56 +346,47 @@ void LibraryPanel::ListenToMessage(const UnlinkSketchViewMessage& message)
     CSketchDoc* closing = message.view ? message.view->GetDocument() : nullptr;
     if (message.view == m_view)
         m_view = nullptr;
-    if (closing && closing == m_doc) {
-        m_pinned = false;
-        ShowDocument(nullptr);
-    }
+    DetachSketchDoc(closing);
 }
 
-void LibraryPanel::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+void LibraryPanel::DetachSketchDoc(CSketchDoc* doc)
 {
-    auto* ks = dynamic_cast<kestopro::KsDocument*>(message.document);
-    if (ks && ks->GetSketchDoc() && ks->GetSketchDoc() == m_doc) {
-        m_pinned = false;
-        ShowDocument(nullptr);
-    }
-}
-
-void LibraryPanel::ListenToMessage(const InvalidateItemListMessage&)
-{
-    ScheduleSync();
-}
-
-void LibraryPanel::ListenToMessage(const LibraryItemChangedMessage&)
-{
-    ScheduleSync();
-}
-
-void LibraryPanel::ListenToMessage(const SelectAndRevealItemInLibraryMessage& message)
-{
-    if (!message.item)
+    // The panel holds plain document pointers: letting go twice, or of a
+    // document it does not show, is harmless.
+    if (!doc)
         return;
-    // The rows are brought up to date first: the item may be new.
-    Sync();
-    m_searchFocused = false;
-    m_commands->SelectAndRevealItem(message.item);
-    TreeChanged();
+    if (m_toolbar)
+        m_toolbar->RemoveSketchDoc(doc);
+    if (doc != m_doc)
+        return;
+    if (m_toolbar)
+        m_toolbar->SetDocPinned(false);
+    ShowDocument(nullptr);
+    // The active drawing, when it is another one, is shown instead.
+    CSketchView* active = ActiveStageView();
+    if (active && active->GetDocument() != doc)
+        m_commands->SwitchLibraryToDocument(active->GetDocument());
 }
 
-void LibraryPanel::ListenToMessage(const ::DocumentTitleChangedMessage&)
+void LibraryPanel::HandleDocumentTitleChanged()
 {
+    if (m_toolbar && m_doc)
+        m_toolbar->GetSelector()->UpdateSketchDocName(m_doc);
     UI_Invalidate();
 }
 
-void LibraryPanel::ListenToMessage(const LibraryFilterChangedMessage&)
+void LibraryPanel::ClearFilter(bool rebuild)
 {
-    if (!m_tree->FilterIsActive())
+    const std::u16string filter = m_doc ? m_doc->GetLibraryFilter().GetString() : std::u16string();
+    if (m_tree->GetFilter().Str() == filter)
         return;
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
-    m_tree->SetFilter(u"");
-    m_tree->EmptyTree();
-    Sync();
+    m_tree->SetFilter(filter.c_str());
+    if (rebuild) {
+        m_tree->EmptyTree();
+        Sync();
+    }
 }
 
 void LibraryPanel::LayoutTree()
@@ -657,9 +615,9 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
             else if (m_external && p.y < kSelectorHeight) {
                 // An external library's panel has no selector.
             } else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
-                SetPinned(!m_pinned);
-            else if (p.y < kSelectorHeight && p.x >= GetDuplicateButtonRect().x)
-                CloneButtonChanged();
+                SetPinned(!IsPinned());
+            else if (p.y < kSelectorHeight && p.x >= GetDuplicateButtonRect().x && m_toolbar)
+                m_toolbar->CloneButtonChanged();
             else if (p.y < kSelectorHeight)
                 ChooseDocument();
         }
@@ -1052,10 +1010,10 @@ void LibraryPanel::PressButton(Button button)
     if (LibraryPanelController::m_dialogIsOpen || m_external)
         return;
     switch (button) {
-    case kNewSymbolButton: m_commands->AddNewSymbol(); break;
-    case kNewFolderButton: m_commands->AddNewFolder(); break;
-    case kPropertiesButton: m_commands->EditProperties(); break;
-    case kDeleteButton: m_commands->DeleteSelectedItems(); break;
+    case kNewSymbolButton: m_commands->AddSymbolButtonChanged(); break;
+    case kNewFolderButton: m_commands->AddFolderButtonChanged(); break;
+    case kPropertiesButton: m_commands->PropertiesButtonChanged(); break;
+    case kDeleteButton: m_commands->DeleteButtonChanged(); break;
     default: break;
     }
     UI_Invalidate();
@@ -1275,7 +1233,7 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
         drawbot.StrokeLine(ax - 3.5f + k, 10.5f + k, ax + 3.5f - k, 10.5f + k, text, 1);
     // The pin: upright while pinned, leaning while not.
     const float cx = pinLeft + kSelectorHeight * 0.5f;
-    if (m_pinned) {
+    if (IsPinned()) {
         drawbot.FillRect({cx - 3, 5, cx + 3, 12}, text);
         drawbot.StrokeLine(cx - 5, 12.5f, cx + 5, 12.5f, text, 1);
         drawbot.StrokeLine(cx, 12, cx, 19, text, 1);
@@ -1333,8 +1291,9 @@ void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
 std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
 {
     if (point.y < kSelectorHeight)
-        return revozodod::config::Localizer::Get().GetLocalizedString(
-            "$$$/LibraryPanel/SelectorTip=Selects library from open documents");
+        return m_toolbar ? m_toolbar->GetSelectorTooltip()
+                         : revozodod::config::Localizer::Get().GetLocalizedString(
+                               "$$$/IDS_LIBRARY_NOOPENDOCS=Selects library from open documents");
     if (point.y < GetTreeTop())
         return {};
     return m_tree->UI_GetToolTipAt({point.x, point.y - GetTreeTop() + m_scroll});
@@ -1345,48 +1304,17 @@ nubraui::ui::RectF LibraryPanel::GetDuplicateButtonRect() const
     return {UI_GetLocalRectF().width - 2 * kSelectorHeight, 0, kSelectorHeight, kSelectorHeight};
 }
 
-void LibraryPanel::CloneButtonChanged()
-{
-    const std::optional<pellowhost::ITabType> id = GetUnusedLibraryPanelID();
-    if (!id) {
-        SketchUtilities::DisplayMessageBox("$$$/IDS_LIBRARY_MAX=Unable to open a new Library Panel.  The limit "
-                                           "of^nten open Library Panels has been reached.",
-                                           0, false);
-        return;
-    }
-    pellowhost::PanelManager::Instance().ShowPanel(*id, pellowhost::PanelManager::kShow, false);
-}
-
-std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
-{
-    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id) {
-        const pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
-        if (!panel || panel->IsPanelClosed())
-            return id;
-    }
-    return std::nullopt;
-}
-
 bool LibraryItemCanBeEdited(CLibraryItem* item)
 {
     CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    return doc && !doc->IsOpenedAsLibrary() && LibraryPanelController::StageViewFor(doc);
+    kestopro::App* app = kestopro::App::GetApp();
+    return doc && app && !doc->IsOpenedAsLibrary() && app->GetSketchViewForSketchDoc(doc);
 }
 
 bool EditLibraryItem(CLibraryItem* item)
 {
-    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    kestopro::App* app = kestopro::App::GetApp();
-    if (doc && app) {
-        std::vector<kestopro::BaseDocument*> open;
-        app->GetAllOpenDocuments(open);
-        for (kestopro::BaseDocument* base : open)
-            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc) {
-                if (app->GetActiveDocument() != base)
-                    app->SetActiveWindow(base);
-                break;
-            }
-    }
+    if (CSketchDoc* doc = item ? item->GetDocument() : nullptr)
+        CScriptSelector::ShowDoc(doc);
     return LibraryPanelModel::EditLibraryItem(item);
 }
 

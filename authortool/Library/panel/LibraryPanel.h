@@ -41,18 +41,12 @@ class LibraryItemPreview;
 class LibraryItemTree;
 class LibraryPanelController;
 class LibraryPanelTreeController;
+class LibrarySelectorToolbar;
 class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::uisupport::CommandHandler,
-                         public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
-                         public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
-                         public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
-                         public orrin::messaging::Listener<const InvalidateItemListMessage&>,
-                         public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
-                         public orrin::messaging::Listener<const SelectAndRevealItemInLibraryMessage&>,
-                         public orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>,
-                         public orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
+                         public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
 public:
     static constexpr pellowhost::ITabType kID = 256;
     // Library panels are 256 to 265: ten at most.
@@ -132,32 +126,44 @@ public:
     CLibraryItem* ItemAt(nubraui::ui::PointF point) const;
     std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
 
-    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
-    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
-    void ListenToMessage(const InvalidateItemListMessage& message) override;
-    void ListenToMessage(const LibraryItemChangedMessage& message) override;
-    // The stage's Show in Library: the item is selected, revealed and
-    // previewed.
-    void ListenToMessage(const SelectAndRevealItemInLibraryMessage& message) override;
-    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
-    // The document's search was emptied (a new item is to be seen).
-    void ListenToMessage(const LibraryFilterChangedMessage& message) override;
 
     // Shows the library of a document (null: none): the search the panel
     // leaves is kept by its document, the shown document's own search
     // comes back.
     void ShowDocument(CSketchDoc* doc);
+    // Offers a document: it joins the selector's list and is shown unless
+    // the panel is pinned (with `force`, as when picked in the selector,
+    // even then).
+    void AttachSketchDoc(CSketchDoc* doc, bool force);
     // Brings the rows in step with the document's library, keeping the
     // selection; rebuilds them only when the items, their folders or the
     // rows shown differ from the last time.
     void Sync();
+    // Brings the rows in step 0.1 s from now (a refresh before that cancels
+    // it).
+    void ScheduleSync();
+    bool IsSyncPending() const { return m_syncPending; }
+    // Lets go of a document that closes: it leaves the selector's list;
+    // when it was shown, the panel shows none (unpinned) or the active
+    // document.
+    void DetachSketchDoc(CSketchDoc* doc);
+    // Greys the panel while the active view is no stage (a script's).
+    void SetGrayForView(bool gray);
+    // The shown document's title changed: the selector shows it.
+    void HandleDocumentTitleChanged();
+    // Takes the search from the shown document again (it emptied its own),
+    // with `rebuild` filling the rows anew.
+    void ClearFilter(bool rebuild);
+    void LeaveSearchField() { m_searchFocused = false; }
     // The search text; each change filters the rows again.
     void SetSearchText(const std::u16string& text);
     std::u16string GetSearchText() const;
     // The selector's pin: a pinned panel stays on its document.
     void SetPinned(bool pinned);
-    bool IsPinned() const { return m_pinned; }
+    bool IsPinned() const;
+    // The document selector (none on an external library's panel).
+    LibrarySelectorToolbar* GetToolbar() const { return m_toolbar.get(); }
     // The texts the panel shows: the selector's title and the item count.
     std::u16string GetSelectorText() const;
     const std::u16string& GetInfoText() const { return m_infoText; }
@@ -195,7 +201,6 @@ public:
     // The selector's Duplicate button: one more Library panel, at its
     // default place, or the limit message when ten are open.
     nubraui::ui::RectF GetDuplicateButtonRect() const;
-    void CloneButtonChanged();
     // The preview pane's rectangle (left, top, right, bottom).
     nubraui::drawbot::RectT<float> GetPreviewRect() const;
     // How many times the system beep sounded.
@@ -212,7 +217,6 @@ private:
     void DrawEditor(nubraui::drawbot::Drawbot& drawbot);
     bool EditorKey(const nubraui::ui::KeyboardEvent& key);
     void HeaderClicked(float x);
-    void ScheduleSync();
     void DrawSelector(nubraui::drawbot::Drawbot& drawbot);
     void DrawSearch(nubraui::drawbot::Drawbot& drawbot);
     void ChooseDocument();
@@ -241,13 +245,13 @@ private:
     CSketchDoc* m_doc = nullptr;
     CSketchView* m_view = nullptr;
     float m_scroll = 0;
-    bool m_followsActivations = false;
-    bool m_pinned = false;
+    std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
     float m_previewHeight = -1; // set by the first size
     float m_dividerGrab = -1;   // while the divider is dragged: the press's offset in it
     bool m_searchFocused = false;
     bool m_obliterating = false;
     int m_rebuilds = 0;
+    bool m_syncPending = false;
     std::u16string m_infoText;
     TVectorOfLibraryItems m_lastItems;
     std::vector<TLibraryItemID> m_lastParents;
@@ -255,9 +259,6 @@ private:
 
 // Lets the panel factory build the Library panels for their ids.
 void RegisterLibraryPanel();
-// The first Library panel id without an open panel; none when all ten are
-// open.
-std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID();
 // Whether an item can be edited: its document is a drawing open on a stage
 // (not opened as a library).
 bool LibraryItemCanBeEdited(CLibraryItem* item);

@@ -11,6 +11,7 @@
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "Library/panel/LibrarySelector.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -31,6 +32,10 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
+#include "shell/Documents.h"
+#include "shell/Messages.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "orrin/AppBase.h"
 
 #include <algorithm>
 
@@ -127,9 +132,225 @@ unsigned StandardIdOf(std::int32_t id)
 
 } // namespace
 
-LibraryPanelController::LibraryPanelController(LibraryPanel* panel) : m_panel(panel) {}
+LibraryPanelController::LibraryPanelController(LibraryPanel* panel) : m_panel(panel)
+{
+    Listener<const orrin::app::DocStatusMessage&>::ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
+    Listener<const ksadocmodel::messaging::GuideMovedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster());
+    Listener<const ksadocmodel::messaging::ExportInvisibleLayersUpdatedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetExportInvisibleLayersUpdatedMessageBroadcaster());
+    Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
+        kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+}
 
-LibraryPanelController::~LibraryPanelController() = default;
+LibraryPanelController::~LibraryPanelController()
+{
+    if (m_followsActivations)
+        if (kestopro::App* app = kestopro::App::GetApp())
+            if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+                app->UnregisterForDocumentViewActivationChangedMessage(*this);
+}
+
+void LibraryPanelController::ConnectControls()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!app || !m_panel)
+        return;
+    if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+        app->RegisterForDocumentViewActivationChangedMessage(*this);
+    m_followsActivations = true;
+    if (m_panel->IsExternal())
+        m_panel->SetGrayForView(m_panel->ShouldGrayForView());
+    else
+        m_panel->SetGrayForView(!app->GetActiveSketchView());
+}
+
+void LibraryPanelController::ListenToDocument(CSketchDoc* doc)
+{
+    Listener<const InvalidateItemListMessage&>::StopListening();
+    Listener<const LibraryItemChangedMessage&>::StopListening();
+    Listener<const SelectAndRevealItemInLibraryMessage&>::StopListening();
+    Listener<const ::DocumentTitleChangedMessage&>::StopListening();
+    Listener<const LibraryFilterChangedMessage&>::StopListening();
+    if (!doc)
+        return;
+    if (CLibraryController* library = doc->GetLibraryController()) {
+        Listener<const InvalidateItemListMessage&>::ListenTo(library->m_itemListBroadcaster);
+        Listener<const LibraryItemChangedMessage&>::ListenTo(library->m_itemChangedBroadcaster);
+        Listener<const SelectAndRevealItemInLibraryMessage&>::ListenTo(library->m_revealBroadcaster);
+    }
+    Listener<const ::DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
+    Listener<const LibraryFilterChangedMessage&>::ListenTo(doc->GetLibraryFilterBroadcaster());
+}
+
+void LibraryPanelController::SwitchLibraryToDocument(CSketchDoc* doc)
+{
+    // A document opened only as a library never becomes the one a panel
+    // follows.
+    if (!m_panel || m_panel->IsExternal() || !doc || doc->IsOpenedAsLibrary())
+        return;
+    // The newly active document always joins the selector's list; a pinned
+    // panel keeps its own document.
+    m_panel->AttachSketchDoc(doc, false);
+    if (LibrarySelectorToolbar* toolbar = m_panel->GetToolbar(); toolbar && toolbar->IsDocPinned())
+        toolbar->SelectSketchDoc(m_panel->GetDocument());
+}
+
+void LibraryPanelController::AddSymbolButtonChanged()
+{
+    if (NoDialog())
+        AddNewSymbol();
+}
+
+void LibraryPanelController::AddFolderButtonChanged()
+{
+    if (NoDialog())
+        AddNewFolder();
+}
+
+void LibraryPanelController::PropertiesButtonChanged()
+{
+    if (NoDialog())
+        EditProperties();
+}
+
+void LibraryPanelController::DeleteButtonChanged()
+{
+    if (NoDialog())
+        DeleteSelectedItems();
+}
+
+void LibraryPanelController::FilterTree(const std::u16string& text)
+{
+    LibraryItemTree* tree = Tree();
+    if (!tree || !m_panel)
+        return;
+    if (tree->GetEditRow())
+        tree->EndEditCellOfRow();
+    CLibraryItem* selected = tree->GetSingleSelectedItem();
+    tree->SetFilter(text.c_str());
+    // A search always builds the rows again.
+    tree->EmptyTree();
+    m_panel->Sync();
+    if (selected && tree->GetTreeRow(selected)) {
+        SelectAndRevealItem(selected);
+        m_panel->TreeChanged();
+    }
+}
+
+void LibraryPanelController::FilterEditChangedInteractive(const std::u16string& text)
+{
+    FilterTree(text);
+}
+
+void LibraryPanelController::FilterEditChanged(const std::u16string& text)
+{
+    if (text.empty())
+        FilterTree(text);
+}
+
+void LibraryPanelController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    if (!m_panel)
+        return;
+    // An external library's panel keeps its own document and its own rule.
+    if (m_panel->IsExternal()) {
+        m_panel->SetGrayForView(m_panel->ShouldGrayForView());
+        return;
+    }
+    CSketchView* view = message.GetSketchView();
+    // Another kind of view (a script's) greys the panel; a stage view
+    // brings it back. A drawing announced before its stage exists changes
+    // nothing.
+    if (!view) {
+        if (message.GetView() && !message.GetView()->IsKsDocumentView())
+            m_panel->SetGrayForView(true);
+        return;
+    }
+    m_panel->SetGrayForView(false);
+    SwitchLibraryToDocument(view->GetDocument());
+}
+
+void LibraryPanelController::ListenToMessage(const orrin::app::DocStatusMessage& message)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(message.GetDocument());
+    CSketchDoc* doc = ks ? ks->GetSketchDoc() : nullptr;
+    if (!m_panel || !doc)
+        return;
+    if (message.IsClosing())
+        m_panel->DetachSketchDoc(doc);
+    else if (message.BecameActive())
+        SwitchLibraryToDocument(doc);
+}
+
+void LibraryPanelController::ListenToMessage(const InvalidateItemListMessage& message)
+{
+    if (!m_panel)
+        return;
+    // While a name is typed in place the rows are rebuilt once the edit is
+    // over.
+    LibraryItemTree* tree = Tree();
+    if (message.resyncNow && !(tree && tree->GetEditRow()))
+        m_panel->Sync();
+    else
+        m_panel->ScheduleSync();
+}
+
+void LibraryPanelController::ListenToMessage(const LibraryItemChangedMessage&)
+{
+    // A changed item may sort elsewhere: the rows are refreshed together.
+    if (m_panel)
+        m_panel->ScheduleSync();
+}
+
+void LibraryPanelController::ListenToMessage(const SelectAndRevealItemInLibraryMessage& message)
+{
+    if (!m_panel || !message.item)
+        return;
+    // The rows are brought up to date first: the item may be new.
+    m_panel->Sync();
+    m_panel->LeaveSearchField();
+    SelectAndRevealItem(message.item);
+    m_panel->TreeChanged();
+}
+
+void LibraryPanelController::RefreshPreview()
+{
+    LibraryItemPreview* preview = m_panel ? m_panel->GetPreview() : nullptr;
+    if (CLibraryItem* item = preview ? preview->GetItem() : nullptr) {
+        preview->PreviewThis(nullptr);
+        preview->PreviewThis(item);
+    }
+}
+
+void LibraryPanelController::ListenToMessage(const ksadocmodel::messaging::GuideMovedMessage&)
+{
+    RefreshPreview();
+}
+
+void LibraryPanelController::ListenToMessage(const ksadocmodel::messaging::ExportInvisibleLayersUpdatedMessage&)
+{
+    RefreshPreview();
+}
+
+void LibraryPanelController::ListenToMessage(const ::DocumentTitleChangedMessage&)
+{
+    if (m_panel)
+        m_panel->HandleDocumentTitleChanged();
+}
+
+void LibraryPanelController::ListenToMessage(const LibraryFilterChangedMessage&)
+{
+    if (m_panel)
+        m_panel->ClearFilter(true);
+}
+
+void LibraryPanelController::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(message.document);
+    if (m_panel && ks && ks->GetSketchDoc())
+        m_panel->DetachSketchDoc(ks->GetSketchDoc());
+}
 
 CSketchDoc* LibraryPanelController::Document() const
 {
@@ -144,21 +365,7 @@ LibraryItemTree* LibraryPanelController::Tree() const
 CSketchView* LibraryPanelController::StageViewFor(CSketchDoc* doc)
 {
     kestopro::App* app = kestopro::App::GetApp();
-    if (!doc || !app)
-        return nullptr;
-    if (CSketchView* active = app->GetActiveSketchView(); active && active->GetDocument() == doc)
-        return active;
-    kestopro::SketchViewPanelHost* host = app->GetSketchViewPanelHost();
-    if (!host)
-        return nullptr;
-    std::vector<kestopro::BaseDocument*> docs;
-    app->GetAllOpenDocuments(docs);
-    for (kestopro::BaseDocument* base : docs)
-        if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == doc)
-            if (kestopro::DocumentView* view = host->ViewOf(base))
-                if (CSketchView* sketch = view->GetSketchView())
-                    return sketch;
-    return nullptr;
+    return app ? app->GetSketchViewForSketchDoc(doc) : nullptr;
 }
 
 bool LibraryPanelController::EditableLibrary() const

@@ -3,23 +3,60 @@
 // menu, the buttons under the tree, the application's Edit menu while the
 // panel has the focus). The items' own work is the item operations', the
 // library controller's and the dialogs'.
+//
+// It also keeps its panel current: it follows the active document (unless
+// the panel is pinned), lets go of a closing one, refreshes the rows when
+// the library changes (a burst of changes costs one refresh 0.1 s later),
+// reveals items on request, redraws the preview when guides or the export
+// of hidden layers change, and follows the shown document's title and
+// search.
 #pragma once
 
 #include <cstdint>
 
+#include <string>
+
+#include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
+#include "orrin/Messaging.h"
 #include "ui/workspace/MFCCommandHandler.h"
 
 class CSketchDoc;
 class CSketchView;
+struct DocumentTitleChangedMessage;
+struct LibraryFilterChangedMessage;
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct UnlinkKsDocumentMessage;
+}
+}
+namespace orrin::app {
+class DocStatusMessage;
+}
+namespace ksadocmodel::messaging {
+struct GuideMovedMessage;
+struct ExportInvisibleLayersUpdatedMessage;
+}
 
 namespace tarvel {
 
 class LibraryPanel;
 class LibraryItemTree;
 
-class LibraryPanelController : public MFCCommandHandler {
+class LibraryPanelController
+    : public MFCCommandHandler,
+      public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+      public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
+      public orrin::messaging::Listener<const InvalidateItemListMessage&>,
+      public orrin::messaging::Listener<const LibraryItemChangedMessage&>,
+      public orrin::messaging::Listener<const SelectAndRevealItemInLibraryMessage&>,
+      public orrin::messaging::Listener<const ksadocmodel::messaging::GuideMovedMessage&>,
+      public orrin::messaging::Listener<const ksadocmodel::messaging::ExportInvisibleLayersUpdatedMessage&>,
+      public orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>,
+      public orrin::messaging::Listener<const LibraryFilterChangedMessage&>,
+      public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
 public:
     // The library commands.
     static constexpr unsigned kNewSymbol = 33290;
@@ -68,8 +105,44 @@ public:
     // under way, in whichever Library panel: most commands are then off.
     static inline bool m_dialogIsOpen = false;
 
+    // Joins the document status, guide, hidden-layer export and unlink
+    // broadcasts.
     explicit LibraryPanelController(LibraryPanel* panel);
     ~LibraryPanelController() override;
+    // Once the panel's parts exist: follows view activations and sets the
+    // panel's first enabled state (greyed without an active stage view).
+    void ConnectControls();
+    // The panel shows another document (null: none): the library and
+    // document messages come from that one.
+    void ListenToDocument(CSketchDoc* doc);
+    // A document became the active one: a panel that is not pinned (nor an
+    // external library's) shows it.
+    void SwitchLibraryToDocument(CSketchDoc* doc);
+    // The buttons under the tree; nothing while a library dialog or rename
+    // of any panel runs.
+    void AddSymbolButtonChanged();
+    void AddFolderButtonChanged();
+    void PropertiesButtonChanged();
+    void DeleteButtonChanged();
+    // The search text while it is typed (each change filters again; the
+    // single selected item stays selected and previewed while it matches)
+    // and once it is committed (an empty text fills the whole tree again).
+    void FilterEditChangedInteractive(const std::u16string& text);
+    void FilterEditChanged(const std::u16string& text);
+
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+    void ListenToMessage(const InvalidateItemListMessage& message) override;
+    void ListenToMessage(const LibraryItemChangedMessage& message) override;
+    // The stage's Show in Library: the item is selected, revealed and
+    // previewed.
+    void ListenToMessage(const SelectAndRevealItemInLibraryMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::GuideMovedMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::ExportInvisibleLayersUpdatedMessage& message) override;
+    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
+    // The document's search was emptied (a new item is to be seen).
+    void ListenToMessage(const LibraryFilterChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
 
     // The shell's Edit menu commands reach the panel's as their standard
     // ids (Cut, Copy, Paste, Select All).
@@ -156,8 +229,8 @@ public:
     // A document shown by a panel that is not an external library's, not
     // opened as a library, with a stage view.
     bool EditableLibrary() const;
-    // The stage view of a drawing: the active one when it shows the
-    // drawing, else the view of the drawing's document tab; null when none.
+    // The stage view of a drawing (the application's answer); null when
+    // none.
     static CSketchView* StageViewFor(CSketchDoc* doc);
     // The folder a new item goes to: the one holding the single selected
     // item (beside a selected folder, not into it), else the top level.
@@ -168,7 +241,12 @@ private:
     LibraryItemTree* Tree() const;
     bool NoDialog() const { return !m_dialogIsOpen; }
 
+    // The preview shows its item again (guides or layers it draws changed).
+    void RefreshPreview();
+    void FilterTree(const std::u16string& text);
+
     LibraryPanel* m_panel;
+    bool m_followsActivations = false;
 };
 
 } // namespace tarvel

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/tests/AlertTestSupport.h"
@@ -39,6 +40,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
+#include "Library/panel/LibrarySelector.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -68,6 +70,7 @@
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "shell/Messages.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
@@ -146,7 +149,12 @@ private:
 // A drag loop that drops what it carries on a panel at a point.
 class CommandsScriptedDrag : public nubraui::controls::OutgoingDrag {
 public:
-    CommandsScriptedDrag(nubraui::ui::UI_SubView* target, nubraui::ui::PointF at) : m_target(target), m_at(at) {}
+    // `ours`: a drag of this application, as the toolkit's own drags are.
+    CommandsScriptedDrag(nubraui::ui::UI_SubView* target, nubraui::ui::PointF at, bool ours = false)
+        : m_target(target), m_at(at)
+    {
+        m_data.fromThisApplication = ours;
+    }
     void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
     void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
     int DoDragAndDrop(int allowed) override
@@ -223,10 +231,10 @@ protected:
     // Drags the selected rows of a panel (pressed on `from`) and drops
     // them on `target` at a point.
     void DragRows(tarvel::LibraryPanel* source, CLibraryItem* from, nubraui::ui::UI_SubView* target,
-                  nubraui::ui::PointF at)
+                  nubraui::ui::PointF at, bool ours = false)
     {
         auto previous = nubraui::controls::SetDragFactory(
-            [&](const MouseEvent&) { return std::make_unique<CommandsScriptedDrag>(target, at); });
+            [&](const MouseEvent&) { return std::make_unique<CommandsScriptedDrag>(target, at, ours); });
         tarvel::LibraryItemTree* rows = source->GetTree();
         const auto cell = rows->GetTreeRow(from)->GetCellRect(0);
         const nubraui::ui::PointF p{cell.x + 30,
@@ -768,7 +776,7 @@ TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
     EXPECT_FALSE(externalCommands->IsCommandEnabled(Commands::kExportSWF)) << "not a movie clip";
     // Activating a drawing leaves the external panel on its file.
     kestopro::DocumentViewActivationChangedMessage activated(&h->app.GetActiveDocument()->GetView());
-    static_cast<tarvel::LibraryPanel*>(external)->ListenToMessage(activated);
+    external->GetCommands()->ListenToMessage(activated);
     EXPECT_EQ(external->GetDocument(), shown);
 
     // A second one takes 279; with 278 gone, 278 is free again.
@@ -1109,15 +1117,15 @@ TEST_F(LibraryPanelCommands, AnotherKindOfViewGreysThePanel)
         CSketchView* GetSketchView() override { return m_view; }
         CSketchView* m_view;
     } stage(*base, h->app.GetActiveSketchView());
-    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&script));
+    commands->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&script));
     EXPECT_TRUE(panel->IsDisabled());
     panel->Sync();
     EXPECT_TRUE(panel->IsDisabled()) << "a refresh keeps it grey";
     // A drawing announced before its stage changes nothing; its stage
     // brings the panel back.
-    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&base->GetView()));
+    commands->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&base->GetView()));
     EXPECT_TRUE(panel->IsDisabled());
-    panel->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&stage));
+    commands->ListenToMessage(kestopro::DocumentViewActivationChangedMessage(&stage));
     EXPECT_FALSE(panel->IsDisabled());
 }
 
@@ -1893,6 +1901,272 @@ TEST_F(LibraryPanelCommands, NewVideoAddsAScriptVideoOnceConfirmed)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->IsMediaVideoStream());
     fs::remove_all(saved.parent_path());
+}
+
+TEST_F(LibraryPanelCommands, EachDrawingsStageIsFoundAndEditingAnItemBringsItsDrawingForward)
+{
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    kestopro::App& app = h->app;
+    EXPECT_EQ(app.GetActiveSketchDoc(), bitmap);
+    // The drawing behind the current tab has its own stage view; both
+    // forms of the view are the same stage.
+    CSketchView* tweenView = app.GetSketchViewForSketchDoc(tween);
+    ASSERT_TRUE(tweenView);
+    EXPECT_EQ(tweenView->GetDocument(), tween);
+    EXPECT_NE(tweenView, app.GetActiveSketchView());
+    EXPECT_EQ(app.GetSketchViewForSketchDoc(bitmap), app.GetActiveSketchView());
+    ASSERT_TRUE(app.GetTarvelSketchViewForSketchDoc(tween));
+    EXPECT_EQ(static_cast<CSketchView*>(app.GetTarvelSketchViewForSketchDoc(tween)), tweenView);
+    ASSERT_TRUE(app.GetKsDocumentForSketchDoc(tween));
+    EXPECT_EQ(app.GetKsDocumentForSketchDoc(tween)->GetSketchDoc(), tween);
+    EXPECT_FALSE(app.GetSketchViewForSketchDoc(nullptr));
+    EXPECT_FALSE(app.GetKsDocumentForSketchDoc(nullptr));
+
+    // Showing a drawing: none is refused; the active one stays; another
+    // comes to the front.
+    EXPECT_FALSE(CScriptSelector::ShowDoc(nullptr));
+    EXPECT_TRUE(CScriptSelector::ShowDoc(bitmap));
+    EXPECT_EQ(app.GetActiveSketchDoc(), bitmap);
+    EXPECT_TRUE(CScriptSelector::ShowDoc(tween));
+    h->Settle();
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
+
+    // A drawing opened only as a library has no stage: nothing to show,
+    // none of its items can be edited.
+    const fs::path bitmapFile = fs::path(KESTO_EXAMPLES_DIR) / "Bitmap" / "Bitmap.xks";
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(CString::FromUtf8(bitmapFile.string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::LibraryPanel*>(pellowhost::PanelManager::Instance().GetPanel(278).get());
+    ASSERT_TRUE(external);
+    CSketchDoc* library = external->GetDocument();
+    ASSERT_TRUE(library);
+    EXPECT_FALSE(app.GetSketchViewForSketchDoc(library));
+    EXPECT_FALSE(app.GetTarvelSketchViewForSketchDoc(library));
+    EXPECT_TRUE(CScriptSelector::ShowDoc(library));
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
+    ASSERT_FALSE(library->GetLibraryController()->GetItems().empty());
+    EXPECT_FALSE(tarvel::LibraryItemCanBeEdited(library->GetLibraryController()->GetItems()[0]));
+
+    // Editing Tween's symbol while Bitmap is in front brings Tween forward
+    // and edits the symbol on its stage.
+    ASSERT_TRUE(CScriptSelector::ShowDoc(bitmap));
+    h->Settle();
+    ASSERT_EQ(app.GetActiveSketchDoc(), bitmap);
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_TRUE(tarvel::LibraryItemCanBeEdited(ball));
+    EXPECT_FALSE(tarvel::EditLibraryItem(ball));
+    h->Settle();
+    EXPECT_EQ(app.GetActiveSketchDoc(), tween);
+}
+
+TEST_F(LibraryPanelCommands, ASoundDroppedOnTheStageIsPlayedByTheKeyframeInOneStep)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    CSketchView* view = h->app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetDocument(), media);
+    auto* chime = dynamic_cast<CMediaSound*>(CommandsItemNamed(media, "Chime"));
+    ASSERT_TRUE(chime);
+    const auto keyframe = [&] {
+        CPicLayer* layer = view->ActiveLayer();
+        return layer ? layer->FindFrame(view->ActiveFrame()) : nullptr;
+    };
+    const auto objectCount = [&] {
+        int count = 0;
+        for (CPicObj* child = keyframe()->GetFirstChild(); child; child = child->GetNext())
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(keyframe());
+    CMediaSound* before = keyframe()->GetSound();
+    ASSERT_NE(before, chime);
+    const int objects = objectCount();
+    const int steps = CommandsStepCount(media);
+
+    Select({chime});
+    auto* stage = dynamic_cast<nubraui::ui::UI_SubView*>(view);
+    ASSERT_TRUE(stage);
+    DragRows(panel, chime, stage, {300, 200}, true);
+    h->Settle();
+    // The keyframe plays the sound; nothing new lies on the stage.
+    EXPECT_EQ(keyframe()->GetSound(), chime);
+    EXPECT_EQ(objectCount(), objects);
+    EXPECT_EQ(CommandsStepCount(media), steps + 1);
+    media->Undo();
+    h->Settle();
+    EXPECT_EQ(keyframe()->GetSound(), before);
+    EXPECT_EQ(objectCount(), objects);
+}
+
+TEST_F(LibraryPanelCommands, TheControllerRefreshesOnceForABurstAndFollowsDocumentsUnlessPinned)
+{
+    CLibraryController* library = tween->GetLibraryController();
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    ASSERT_TRUE(ball);
+    CLibraryFolder* box = Folder(tween, "Box");
+    panel->Sync();
+    ASSERT_FALSE(panel->IsSyncPending());
+
+    // Three changes, each announced without haste: one refresh, when the
+    // 0.1 s timer fires.
+    int rebuilds = panel->GetRebuildCount();
+    ball->SetParentID(box->GetID());
+    for (int i = 0; i < 3; ++i)
+        library->m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{false});
+    EXPECT_TRUE(panel->IsSyncPending());
+    EXPECT_EQ(panel->GetRebuildCount(), rebuilds);
+    panel->UI_DoTimerNotify(tarvel::LibraryPanel::kSyncTimer);
+    EXPECT_FALSE(panel->IsSyncPending());
+    EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+    // An announcement that asks for haste refreshes at once and cancels
+    // the pending one.
+    ball->SetParentID(kNoParentID);
+    library->m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{false});
+    ASSERT_TRUE(panel->IsSyncPending());
+    library->m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{true});
+    EXPECT_FALSE(panel->IsSyncPending());
+    EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+
+    // The buttons do nothing while another panel's dialog runs.
+    Select({box});
+    LibraryPanelController::m_dialogIsOpen = true;
+    commands->DeleteButtonChanged();
+    commands->AddFolderButtonChanged();
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_EQ(CommandsItemNamed(tween, "Box"), box);
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+
+    // A committed search text changes nothing more; a committed empty one
+    // fills the tree again.
+    commands->FilterEditChangedInteractive(u"zz");
+    EXPECT_EQ(tree->NumItemsInTree(), 0);
+    commands->FilterEditChanged(u"zz");
+    EXPECT_EQ(tree->NumItemsInTree(), 0);
+    commands->FilterEditChanged(u"");
+    EXPECT_EQ(tree->NumItemsInTree(), 2);
+
+    // Pinned on Tween, the panel stays while Bitmap becomes active; the
+    // active document is followed again once unpinned.
+    panel->SetPinned(true);
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    h->Settle();
+    EXPECT_EQ(panel->GetDocument(), tween);
+    commands->SwitchLibraryToDocument(bitmap);
+    EXPECT_EQ(panel->GetDocument(), tween);
+    panel->SetPinned(false);
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+    // None and a document opened only as a library are never followed.
+    commands->SwitchLibraryToDocument(nullptr);
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+
+    // Tween becoming active brings it back; its closing status lets go of
+    // it (the active Bitmap is shown instead), and so does the unlink that
+    // follows (twice is harmless).
+    kestopro::KsDocument* tweenDocument = h->app.GetKsDocumentForSketchDoc(tween);
+    ASSERT_TRUE(tweenDocument);
+    auto& status = orrin::app::DocumentApplication::GetDocStatusNotifier();
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, tweenDocument));
+    EXPECT_EQ(panel->GetDocument(), tween);
+    EXPECT_EQ(panel->GetToolbar()->GetSelector()->GetCount(), 2);
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, tweenDocument));
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+    EXPECT_EQ(panel->GetToolbar()->GetSelector()->GetCount(), 1);
+    kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster().BroadcastMessage(
+        kestopro::messaging::UnlinkKsDocumentMessage{tweenDocument});
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+    // The active drawing closing leaves the panel with none.
+    status.BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing,
+                                                         h->app.GetKsDocumentForSketchDoc(bitmap)));
+    EXPECT_EQ(panel->GetDocument(), nullptr);
+    EXPECT_EQ(tree->NumItemsInTree(), 0);
+    EXPECT_EQ(panel->GetToolbar()->GetSelector()->GetCount(), 0);
+    EXPECT_FALSE(panel->GetToolbar()->GetSelector()->IsEnabled());
+}
+
+TEST_F(LibraryPanelCommands, TheSelectorListsEachDrawingOnceAndKeepsItsChoice)
+{
+    CSketchDoc* bitmap = Open("Bitmap");
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(bitmap && media);
+    h->Settle();
+    // A toolbar of its own, filled from the open drawings.
+    tarvel::LibrarySelectorToolbar toolbar;
+    toolbar.InitControls(nullptr);
+    tarvel::LibrarySelector* selector = toolbar.GetSelector();
+    ASSERT_EQ(selector->GetCount(), 3);
+    EXPECT_EQ(selector->GetDocAtIndex(0), tween);
+    EXPECT_EQ(selector->GetDocAtIndex(2), media);
+    EXPECT_EQ(selector->GetDocAtIndex(3), nullptr);
+    EXPECT_EQ(selector->GetDocAtIndex(-1), nullptr);
+    EXPECT_EQ(selector->GetItems(), (std::vector<std::u16string>{u"Tween.xks", u"Bitmap.xks", u"Media.xks"}));
+    EXPECT_FALSE(selector->IsSeparator(0));
+    // Twice is once; none is nothing.
+    toolbar.AddSketchDoc(tween);
+    toolbar.AddSketchDoc(nullptr);
+    EXPECT_EQ(selector->GetCount(), 3);
+
+    // Media (the third) selected: removing Tween keeps Media selected;
+    // removing Media itself leaves the value as it was.
+    toolbar.SelectSketchDoc(media);
+    EXPECT_EQ(selector->GetSelectedIndex(), 2);
+    toolbar.RemoveSketchDoc(tween);
+    EXPECT_EQ(selector->GetSelectedIndex(), 1);
+    EXPECT_EQ(selector->GetDocAtIndex(1), media);
+    toolbar.SelectSketchDoc(nullptr);
+    EXPECT_EQ(selector->GetSelectedIndex(), -1);
+    toolbar.SelectSketchDoc(tween);
+    EXPECT_EQ(selector->GetSelectedIndex(), -1) << "no longer listed";
+
+    // Pinned on Media, removing Media unpins it.
+    toolbar.SelectSketchDoc(media);
+    toolbar.SetDocPinned(true);
+    EXPECT_EQ(toolbar.GetPinButton()->GetImageBaseName(), "WindowPinDown");
+    toolbar.RemoveSketchDoc(media);
+    EXPECT_FALSE(toolbar.IsDocPinned());
+    EXPECT_EQ(toolbar.GetPinButton()->GetImageBaseName(), "WindowPin");
+    EXPECT_EQ(selector->GetSelectedIndex(), 1) << "unchanged, past the end";
+    EXPECT_TRUE(selector->IsEnabled());
+
+    // The tip names the saved document's file; the last one gone, the
+    // popup is off and the tip says what it is for.
+    toolbar.UpdateSelectorTooltip(bitmap);
+    EXPECT_EQ(toolbar.GetSelectorTooltip(), bitmap->GetPathName().GetString());
+    toolbar.RemoveSketchDoc(bitmap);
+    EXPECT_EQ(selector->GetCount(), 0);
+    EXPECT_FALSE(selector->IsEnabled());
+    EXPECT_EQ(toolbar.GetSelectorTooltip(), u"Selects library from open documents");
+
+    // A drawing opened only as a library is never listed.
+    const fs::path file = fs::path(KESTO_EXAMPLES_DIR) / "Shapes" / "Shapes.xks";
+    ASSERT_TRUE(tarvel::OpenFileAsLibrary(CString::FromUtf8(file.string()).GetString()));
+    h->Settle();
+    auto* external = dynamic_cast<tarvel::LibraryPanel*>(pellowhost::PanelManager::Instance().GetPanel(278).get());
+    ASSERT_TRUE(external && external->GetDocument());
+    toolbar.AddSketchDoc(external->GetDocument());
+    EXPECT_EQ(selector->GetCount(), 0);
+    EXPECT_FALSE(external->GetToolbar()) << "an external library's panel has no selector";
+
+    // The panel's own selector: picking Bitmap shows it even while pinned,
+    // and the pin then holds it; unpinned, the active Media is shown.
+    tarvel::LibrarySelectorToolbar* own = panel->GetToolbar();
+    ASSERT_TRUE(own);
+    panel->ShowDocument(tween);
+    panel->SetPinned(true);
+    const int bitmapIndex = own->GetSelector()->FindDocIndex(bitmap);
+    ASSERT_GE(bitmapIndex, 0);
+    own->GetSelector()->UI_UserChose(static_cast<size_t>(bitmapIndex));
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+    EXPECT_TRUE(panel->IsPinned());
+    commands->SwitchLibraryToDocument(media);
+    EXPECT_EQ(panel->GetDocument(), bitmap);
+    EXPECT_EQ(own->GetSelector()->GetDocAtIndex(own->GetSelector()->GetSelectedIndex()), bitmap);
+    panel->SetPinned(false);
+    EXPECT_EQ(panel->GetDocument(), media);
 }
 
 } // namespace

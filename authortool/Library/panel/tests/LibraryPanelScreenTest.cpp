@@ -31,6 +31,8 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/controls/MultiColumnTree.h"
 #include "Library/panel/LibraryPanel.h"
+#include "Library/panel/LibraryPanelController.h"
+#include "Library/panel/LibrarySelector.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
@@ -214,7 +216,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         // The pin keeps the panel on Tween while Bitmap becomes active.
         panel->SetPinned(true);
         kestopro::DocumentViewActivationChangedMessage activated(&bitmapBase->GetView());
-        panel->ListenToMessage(activated);
+        panel->GetCommands()->ListenToMessage(activated);
         EXPECT_EQ(panel->GetDocument(), tween);
         panel->SetPinned(false);
         EXPECT_EQ(panel->GetDocument(), app->GetActiveSketchView()->GetDocument());
@@ -395,8 +397,8 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
             EXPECT_EQ(folderMenu.items[25].command, open ? 0u : tarvel::LibraryPanel::kExpandFolderCommand);
             EXPECT_EQ(folderMenu.items[26].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
         }
-        // The selector's tip.
-        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), u"Selects library from open documents");
+        // The selector's tip: the shown document's file.
+        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), panel->GetDocument()->GetPathName().GetString());
     }
 
     // Saved as XKS and opened again, the library keeps the new name.
@@ -640,7 +642,7 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     // all ten open the limit message shows and nothing opens.
     LibraryScreenAlerts alerts;
     for (int i = 0; i < 8; ++i)
-        first->CloneButtonChanged();
+        first->GetToolbar()->CloneButtonChanged();
     h.Settle();
     for (pellowhost::ITabType id = tarvel::LibraryPanel::kID; id <= tarvel::LibraryPanel::kLastID; ++id)
         EXPECT_TRUE(dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(id).get())) << id;
@@ -648,12 +650,12 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     manager.ClosePanel(manager.GetPanel(264).get());
     h.Settle();
     EXPECT_EQ(tarvel::GetUnusedLibraryPanelID(), std::optional<pellowhost::ITabType>(264));
-    first->CloneButtonChanged();
+    first->GetToolbar()->CloneButtonChanged();
     h.Settle();
     ASSERT_TRUE(manager.GetPanel(264));
     EXPECT_FALSE(manager.GetPanel(264)->IsPanelClosed());
     EXPECT_TRUE(alerts.shown.empty());
-    first->CloneButtonChanged();
+    first->GetToolbar()->CloneButtonChanged();
     h.Settle();
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(CString(alerts.shown[0].c_str()).ToUtf8().find("The limit of"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
 #include "Utility/MasterHandlers.h"
@@ -621,34 +622,125 @@ TEST(ClipboardPaste, AKeyframesSoundFollowsThePastedLayerWithItsSettings)
     SetSymbolDuplicator(nullptr);
 }
 
-TEST(ClipboardPaste, ASymbolsOwnBitmapCopiedAfterItPlacesNoSecondObject)
+// What each dragged list places: the kinds of the objects, in order.
+std::string DragObjectKinds(const TVectorOfPicObj& objects)
+{
+    std::string kinds;
+    for (CPicObj* object : objects) {
+        if (!kinds.empty())
+            kinds += ",";
+        kinds += object->GetCPicSymbolPtr()       ? "symbol"
+                 : dynamic_cast<CPicBitmap*>(object) ? "bitmap"
+                 : object->GetCPicSoundCreatorPtr()  ? "sound"
+                                                     : "other";
+    }
+    return kinds;
+}
+
+TEST(ClipboardPaste, DraggedItemsPlaceOneObjectEachUnlessAnEarlierOneUsesThem)
 {
     // The star's keyframe shows the photo.
     Source source;
     auto* inside = new CPicBitmap;
     inside->SetBits(source.photo);
     source.star->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->AddChild(inside, CPicObj::kLast);
+    CMediaSound* beep = AddBeep(source.doc);
+    CLibraryController* controller = GetLibraryController(&source.doc);
+    CLibraryItem* photos = controller->FindByID(source.photo->GetParentID());
+    ASSERT_NE(photos, nullptr);
+    CLibraryItem* scene = source.doc.GetFirstPage();
     struct Case {
         const char* what;
-        bool symbolFirst;
-        int placed;
+        std::vector<CLibraryItem*> items;
+        std::string kinds;       // the objects made
+        size_t used;             // the items they use
+        bool photosFolderListed; // the bitmap's folder comes along (not when it is
+                                 // the dragged bitmap's own)
     };
-    for (const Case& c : {Case{"the symbol, then its bitmap", true, 1}, Case{"the bitmap, then the symbol", false, 2}}) {
+    const std::vector<Case> cases = {
+        {"the symbol, then its bitmap", {source.star, source.photo}, "symbol", 2, true},
+        {"the bitmap, then the symbol", {source.photo, source.star}, "bitmap,symbol", 2, false},
+        {"a sound", {beep}, "sound", 1, false},
+        {"a folder is listed, not placed", {photos}, "", 0, true},
+        {"a scene places nothing", {scene}, "", 0, false},
+        {"none", {}, "", 0, false},
+    };
+    // The user's selection is the photo; it stays.
+    controller->SelectAll(false);
+    source.photo->Select(true);
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TVectorOfLibraryItems items;
-        items.push_back(c.symbolFirst ? static_cast<CLibraryItem*>(source.star) : source.photo);
-        items.push_back(c.symbolFirst ? static_cast<CLibraryItem*>(source.photo) : source.star);
+        for (CLibraryItem* item : c.items)
+            items.push_back(item);
+        TVectorOfLibraryItemRefs refs;
+        TVectorOfLibraryFolders folders;
+        TVectorOfPicObj objects;
+        controller->CreatePicObjListForDragAndDrop(&items, refs, folders, objects);
+        EXPECT_EQ(DragObjectKinds(objects), c.kinds);
+        EXPECT_EQ(refs.size(), c.used);
+        EXPECT_EQ(std::find(folders.begin(), folders.end(), photos) != folders.end(), c.photosFolderListed);
+        TVectorOfLibraryItems selected;
+        controller->ExtractSelection(selected, false);
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected[0], source.photo);
+        for (CLibraryItemRef* ref : refs)
+            delete ref;
+        for (CPicObj* object : objects)
+            delete object;
+    }
+    // No list: nothing.
+    TVectorOfLibraryItemRefs refs;
+    TVectorOfLibraryFolders folders;
+    TVectorOfPicObj objects;
+    controller->CreatePicObjListForDragAndDrop(nullptr, refs, folders, objects);
+    EXPECT_TRUE(refs.empty() && folders.empty() && objects.empty());
+    EXPECT_EQ(CLibraryController::CreatePicObjForDragAndDrop(nullptr), nullptr);
+}
+
+TEST(ClipboardPaste, ASymbolsOwnBitmapCopiedAfterItPlacesNoSecondObject)
+{
+    enum Dragged { kSymbolThenBitmap, kBitmapThenSymbol, kSound };
+    struct Case {
+        const char* what;
+        Dragged dragged;
+        std::string placed;
+    };
+    for (const Case& c : {Case{"the symbol, then its bitmap", kSymbolThenBitmap, "symbol"},
+                          Case{"the bitmap, then the symbol", kBitmapThenSymbol, "bitmap,symbol"},
+                          Case{"a sound", kSound, "sound"}}) {
+        SCOPED_TRACE(c.what);
+        // The star's keyframe shows the photo.
+        Source source;
+        auto* inside = new CPicBitmap;
+        inside->SetBits(source.photo);
+        source.star->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->AddChild(inside, CPicObj::kLast);
+        TVectorOfLibraryItems items;
+        if (c.dragged == kSound) {
+            items.push_back(AddBeep(source.doc));
+        } else {
+            items.push_back(c.dragged == kSymbolThenBitmap ? static_cast<CLibraryItem*>(source.star) : source.photo);
+            items.push_back(c.dragged == kSymbolThenBitmap ? static_cast<CLibraryItem*>(source.photo) : source.star);
+        }
         Bytes bytes;
         ASSERT_TRUE(
             XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source.doc, items, false, bytes.data, bytes.length));
         TestDoc target;
         CPicFrame* frame = EmptyScene(target);
         ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
-        int placed = 0;
+        TVectorOfPicObj placed;
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-            ++placed;
-        EXPECT_EQ(placed, c.placed);
-        EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc)) << "both items arrive either way";
+            placed.push_back(child);
+        EXPECT_EQ(DragObjectKinds(placed), c.placed);
+        if (c.dragged == kSound) {
+            EXPECT_EQ(LibraryPaths(target), (std::vector<std::string>{"sounds", "sounds/beep"}));
+            CPicSoundCreator* sound = placed.empty() ? nullptr : placed[0]->GetCPicSoundCreatorPtr();
+            ASSERT_NE(sound, nullptr);
+            ASSERT_NE(sound->GetSound(), nullptr);
+            EXPECT_EQ(sound->GetSound()->GetDocument(), &target);
+        } else {
+            EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc)) << "both items arrive either way";
+        }
     }
 }
 

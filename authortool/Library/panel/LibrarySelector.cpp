@@ -1,0 +1,276 @@
+#include "Library/panel/LibrarySelector.h"
+
+#include <algorithm>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/panel/LibraryPanel.h"
+#include "Utility/MasterHandlers.h"
+#include "revozodod/Locale.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "ui/pellow/PanelManager.h"
+
+namespace tarvel {
+
+// ----- The model
+
+void KSASelectorModel::AddSketchDoc(CSketchDoc* doc)
+{
+    if (doc && std::find(m_docs.begin(), m_docs.end(), doc) == m_docs.end())
+        m_docs.push_back(doc);
+}
+
+void KSASelectorModel::RemoveSketchDoc(CSketchDoc* doc)
+{
+    if (doc)
+        m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
+}
+
+void KSASelectorModel::PopulateDocList()
+{
+    m_docs.clear();
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!app)
+        return;
+    std::vector<kestopro::BaseDocument*> open;
+    app->GetAllOpenDocuments(open);
+    for (kestopro::BaseDocument* base : open)
+        if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base))
+            if (CSketchDoc* doc = ks->GetSketchDoc(); doc && app->GetSketchViewForSketchDoc(doc))
+                AddSketchDoc(doc);
+}
+
+// ----- The selector
+
+KSASelector::KSASelector()
+{
+    SetValue(-1);
+    SetEnabled(false);
+}
+
+std::u16string KSASelector::TitleOf(CSketchDoc* doc)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::KsDocument* ks = app && doc ? app->GetKsDocumentForSketchDoc(doc) : nullptr;
+    return ks ? ks->GetTitle() : std::u16string();
+}
+
+void KSASelector::GetTipText(CString& text)
+{
+    if (!IsValueUnknown()) {
+        const int index = GetSelectedIndex();
+        if (index >= 0 && static_cast<size_t>(index) < GetItems().size())
+            text = CString(GetItems()[static_cast<size_t>(index)].c_str());
+    }
+}
+
+void KSASelector::AddSketchDoc(CSketchDoc* doc)
+{
+    m_model.AddSketchDoc(doc);
+    RebuildPopup();
+    SetEnabled(GetCount() > 0);
+}
+
+void KSASelector::RemoveSketchDoc(CSketchDoc* doc)
+{
+    const int index = doc ? FindDocIndex(doc) : -1;
+    if (index < 0)
+        return;
+    const int value = GetSelectedIndex();
+    m_model.RemoveSketchDoc(doc);
+    RebuildPopup();
+    const int count = GetCount();
+    if (value > 0 && index < value && count > 0)
+        SetValue(value - 1);
+    SetEnabled(count > 0);
+}
+
+void KSASelector::SelectSketchDoc(CSketchDoc* doc)
+{
+    SetValue(doc ? FindDocIndex(doc) : -1);
+}
+
+void KSASelector::UpdateSketchDocName(CSketchDoc* doc)
+{
+    if (FindDocIndex(doc) >= 0)
+        RebuildPopup();
+}
+
+void KSASelector::PopulateDocList()
+{
+    m_model.PopulateDocList();
+    RebuildPopup();
+    SetEnabled(GetCount() > 0);
+}
+
+int KSASelector::FindDocIndex(CSketchDoc* doc)
+{
+    const std::vector<CSketchDoc*>& docs = m_model.GetDocs();
+    const auto found = std::find(docs.begin(), docs.end(), doc);
+    return doc && found != docs.end() ? static_cast<int>(found - docs.begin()) : -1;
+}
+
+int KSASelector::FindDocIndex(CSketchDoc* doc, const CString&, int)
+{
+    return FindDocIndex(doc);
+}
+
+int KSASelector::FindLastDocIndex()
+{
+    return static_cast<int>(m_model.GetDocs().size()) - 1;
+}
+
+int KSASelector::GetCount()
+{
+    return static_cast<int>(m_model.GetDocs().size());
+}
+
+CSketchDoc* KSASelector::GetDocAtIndex(int index)
+{
+    return index >= 0 && index < GetCount() ? m_model.GetDocs()[static_cast<size_t>(index)] : nullptr;
+}
+
+bool KSASelector::IsSeparator(int)
+{
+    return false;
+}
+
+void KSASelector::RebuildPopup()
+{
+    RemoveAllItems();
+    for (int i = 0; i < GetCount(); ++i)
+        if (CSketchDoc* doc = GetDocAtIndex(i))
+            AddItem(TitleOf(doc));
+    Redraw();
+}
+
+int LibrarySelector::FindLastDocIndex()
+{
+    return GetCount() - 1;
+}
+
+bool LibrarySelector::IsSeparator(int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < GetItems().size() &&
+           GetItems()[static_cast<size_t>(index)].empty();
+}
+
+// ----- The toolbar
+
+LibrarySelectorToolbar::LibrarySelectorToolbar()
+    : m_pin(std::make_shared<UI_PictureButton_Kesto>()), m_duplicate(std::make_shared<UI_PictureButton_Kesto>()),
+      m_selector(std::make_shared<LibrarySelector>())
+{
+    m_pin->SetPictureButtonImage("WindowPin", kestopro::kIconSm);
+    m_duplicate->SetPictureButtonImage("WindowDuplicate", kestopro::kIconSm);
+}
+
+void LibrarySelectorToolbar::InitControls(LibraryPanel* panel)
+{
+    m_panel = panel;
+    m_selector->PopulateDocList();
+    m_selector->NotifyWhenChanged([this](auto*) { LibrarySelectorChanged(); });
+    m_pin->NotifyWhenChanged([this](auto*) { PinButtonChanged(); });
+    m_duplicate->NotifyWhenChanged([this](auto*) { CloneButtonChanged(); });
+    UpdateSelectorTooltip(nullptr);
+}
+
+void LibrarySelectorToolbar::AddSketchDoc(CSketchDoc* doc)
+{
+    if (!doc || doc->IsOpenedAsLibrary())
+        return;
+    m_selector->AddSketchDoc(doc);
+    UpdateSelectorTooltip(doc);
+}
+
+void LibrarySelectorToolbar::RemoveSketchDoc(CSketchDoc* doc)
+{
+    const int index = m_selector->FindDocIndex(doc);
+    if (index >= 0) {
+        if (IsDocPinned() && index == m_selector->GetSelectedIndex()) {
+            m_pin->SetValue(0);
+            UpdatePinIconFromState();
+        }
+        m_selector->RemoveSketchDoc(doc);
+    }
+    if (m_selector->GetCount() == 0)
+        UpdateSelectorTooltip(nullptr);
+}
+
+void LibrarySelectorToolbar::SelectSketchDoc(CSketchDoc* doc)
+{
+    m_selector->SelectSketchDoc(doc);
+}
+
+bool LibrarySelectorToolbar::IsDocPinned() const
+{
+    return m_pin->GetValue() == 1;
+}
+
+void LibrarySelectorToolbar::SetDocPinned(bool pinned)
+{
+    m_pin->SetValue(pinned ? 1 : 0);
+    UpdatePinIconFromState();
+}
+
+void LibrarySelectorToolbar::UpdateSelectorTooltip(CSketchDoc* doc)
+{
+    std::u16string tip = doc ? doc->GetPathName().GetString() : std::u16string();
+    if (tip.empty())
+        tip = KSASelector::TitleOf(doc);
+    if (tip.empty()) {
+        CString text;
+        m_selector->GetTipText(text);
+        tip = text.GetString();
+    }
+    if (tip.empty())
+        tip = revozodod::config::Localizer::Get().GetLocalizedString(
+            "$$$/IDS_LIBRARY_NOOPENDOCS=Selects library from open documents");
+    m_tooltip = tip;
+}
+
+void LibrarySelectorToolbar::UpdatePinIconFromState()
+{
+    m_pin->SetImageBaseName(IsDocPinned() ? "WindowPinDown" : "WindowPin");
+}
+
+void LibrarySelectorToolbar::LibrarySelectorChanged()
+{
+    CSketchDoc* doc = m_selector->GetDocAtIndex(m_selector->GetSelectedIndex());
+    if (m_panel)
+        m_panel->AttachSketchDoc(doc, true);
+    UpdateSelectorTooltip(doc);
+}
+
+void LibrarySelectorToolbar::PinButtonChanged()
+{
+    if (!IsDocPinned() && m_panel)
+        if (kestopro::App* app = kestopro::App::GetApp())
+            if (CSketchDoc* active = app->GetActiveSketchDoc(); active && active != m_panel->GetDocument())
+                m_panel->ShowDocument(active);
+    UpdatePinIconFromState();
+}
+
+void LibrarySelectorToolbar::CloneButtonChanged()
+{
+    const std::optional<pellowhost::ITabType> id = GetUnusedLibraryPanelID();
+    if (!id) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_LIBRARY_MAX=Unable to open a new Library Panel.  The limit "
+                                           "of^nten open Library Panels has been reached.",
+                                           0, false);
+        return;
+    }
+    pellowhost::PanelManager::Instance().ShowPanel(*id, pellowhost::PanelManager::kShow, false);
+}
+
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID()
+{
+    for (pellowhost::ITabType id = LibraryPanel::kID; id <= LibraryPanel::kLastID; ++id) {
+        const pellowhost::PanelRef panel = pellowhost::PanelManager::Instance().GetPanel(id);
+        if (!panel || panel->IsPanelClosed())
+            return id;
+    }
+    return std::nullopt;
+}
+
+} // namespace tarvel

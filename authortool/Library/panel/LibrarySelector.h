@@ -1,0 +1,119 @@
+// The document selector above a Library panel's tree: a popup listing the
+// open drawings (each once, never one opened only as a library) that picks
+// whose library the panel shows, a pin that keeps the panel on the picked
+// document while others become active, and a button that opens one more
+// Library panel. The popup is a general document selector; the library's
+// variant shows empty titles as separators.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mivrel/String.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/ui/SubView.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/pellow/PanelFactory.h"
+
+class CSketchDoc;
+
+namespace tarvel {
+
+class LibraryPanel;
+
+// An ordered list of drawings, without repeats or nulls (not owned).
+class KSASelectorModel {
+public:
+    virtual ~KSASelectorModel() = default;
+    virtual void AddSketchDoc(CSketchDoc* doc);
+    virtual void RemoveSketchDoc(CSketchDoc* doc);
+    // The open drawings that have a stage, in the application's order.
+    virtual void PopulateDocList();
+    const std::vector<CSketchDoc*>& GetDocs() const { return m_docs; }
+
+private:
+    std::vector<CSketchDoc*> m_docs;
+};
+
+// A popup over a model: its items are the documents' titles in order, its
+// value the selected index (-1: none). Disabled while the list is empty.
+class KSASelector : public nubraui::controls::UI_Popup {
+public:
+    KSASelector();
+    // The popup's current text, unless it shows no single value.
+    virtual void GetTipText(CString& text);
+    virtual void AddSketchDoc(CSketchDoc* doc);
+    // The same document stays selected when one before it leaves.
+    virtual void RemoveSketchDoc(CSketchDoc* doc);
+    virtual void SelectSketchDoc(CSketchDoc* doc);
+    virtual void UpdateSketchDocName(CSketchDoc* doc);
+    virtual void PopulateDocList();
+    virtual int FindDocIndex(CSketchDoc* doc);
+    virtual int FindDocIndex(CSketchDoc* doc, const CString& name, int number);
+    virtual int FindLastDocIndex();
+    virtual int GetCount();
+    virtual CSketchDoc* GetDocAtIndex(int index);
+    virtual bool IsSeparator(int index);
+    virtual void RebuildPopup();
+
+    int GetSelectedIndex() const { return static_cast<int>(GetValue()); }
+    // A document's title as the lists show it.
+    static std::u16string TitleOf(CSketchDoc* doc);
+
+protected:
+    KSASelectorModel m_model;
+};
+
+// The Library panel's selector: an empty title is a separator.
+class LibrarySelector : public KSASelector {
+public:
+    int FindLastDocIndex() override;
+    bool IsSeparator(int index) override;
+};
+
+class LibrarySelectorToolbar : public nubraui::ui::UI_SubView {
+public:
+    LibrarySelectorToolbar();
+    // Keeps the panel, fills the list from the open drawings and follows
+    // the popup, the pin and the duplicate button.
+    virtual void InitControls(LibraryPanel* panel);
+
+    void AddSketchDoc(CSketchDoc* doc);
+    // Removing the pinned, selected document unpins.
+    void RemoveSketchDoc(CSketchDoc* doc);
+    void SelectSketchDoc(CSketchDoc* doc);
+    bool IsDocPinned() const;
+    void SetDocPinned(bool pinned);
+    // The first of: the document's path, its title, the popup's text, or
+    // "Selects library from open documents".
+    void UpdateSelectorTooltip(CSketchDoc* doc);
+    const std::u16string& GetSelectorTooltip() const { return m_tooltip; }
+    void UpdatePinIconFromState();
+
+    // The popup's choice goes to the panel (even while pinned: the pin then
+    // holds the new choice).
+    void LibrarySelectorChanged();
+    // Unpinned, the panel shows the active document again.
+    void PinButtonChanged();
+    // One more Library panel at its default place, or the limit message
+    // when ten are open.
+    void CloneButtonChanged();
+
+    LibrarySelector* GetSelector() const { return m_selector.get(); }
+    UI_PictureButton_Kesto* GetPinButton() const { return m_pin.get(); }
+    UI_PictureButton_Kesto* GetDuplicateButton() const { return m_duplicate.get(); }
+
+private:
+    std::shared_ptr<UI_PictureButton_Kesto> m_pin;
+    std::shared_ptr<UI_PictureButton_Kesto> m_duplicate;
+    std::shared_ptr<LibrarySelector> m_selector;
+    LibraryPanel* m_panel = nullptr;
+    std::u16string m_tooltip;
+};
+
+// The first Library panel id without an open panel; none when all ten are
+// open.
+std::optional<pellowhost::ITabType> GetUnusedLibraryPanelID();
+
+} // namespace tarvel
