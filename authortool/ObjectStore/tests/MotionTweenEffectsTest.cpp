@@ -515,6 +515,35 @@ TEST(MotionTweenFilters, OnlySpansOfTwentyFramesOrMoreMarkFrames)
     }
 }
 
+// Values changed at two frames, on a short and a long span: each frame shows
+// the blur its keyframes give it. (Every property of the filter is
+// invalidated, its constant quality among them, so the long span recomputes
+// every frame too.)
+TEST(MotionTweenFilters, ValueChangesAtTwoFramesKeyframeBoth)
+{
+    for (int duration : {19, 20}) {
+        SCOPED_TRACE(duration);
+        FilterSpan f({kBlurEffectID}, duration);
+        ASSERT_TRUE(f.created);
+        EffectsScene& s = f.s;
+        OwnedGraphicEffectList list = EffectsListOf({kBlurEffectID});
+        auto* blur = static_cast<CBlurEffect*>(GetGraphicEffectAt(list.get(), 0));
+        s.At(12);
+        blur->SetBlurX(10);
+        s.d.key->ApplyFilterChangeToMotionObject(list.get(), -1, -1, 0);
+        s.At(16);
+        blur->SetBlurX(20);
+        s.d.key->ApplyFilterChangeToMotionObject(list.get(), -1, -1, 0);
+        const auto blurAt = [&](int frame) {
+            return static_cast<CBlurEffect*>(GetGraphicEffectAt(s.Record(frame)->GetFilters(), 0))->GetBlurX();
+        };
+        EXPECT_FLOAT_EQ(blurAt(12), 10);
+        EXPECT_FLOAT_EQ(blurAt(14), 15);
+        EXPECT_FLOAT_EQ(blurAt(16), 20);
+        EXPECT_FLOAT_EQ(blurAt(6), 7);
+    }
+}
+
 TEST(MotionTweenFilters, TheGuardAndAFrameWithoutMotionIgnoreChanges)
 {
     FilterSpan f({kBlurEffectID, kGlowEffectID});
