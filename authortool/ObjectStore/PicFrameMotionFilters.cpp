@@ -28,21 +28,21 @@ using KestoMotion::CKestoAnimationCore;
 namespace {
 
 // Spans this long or longer recompute only what a change of values affects.
-constexpr unsigned kFilterPartialRecalcFrames = 20;
+constexpr unsigned kFxPartialRecalcFrames = 20;
 // The single-precision pi the angle conversions use.
-constexpr double kFilterAnglePi = 3.1415927410125732;
+constexpr double kFxAnglePi = 3.1415927410125732;
 
-double FilterDegreesOf(float radians)
+double FxDegreesOf(float radians)
 {
-    return static_cast<double>(radians) * 180.0 / kFilterAnglePi;
+    return static_cast<double>(radians) * 180.0 / kFxAnglePi;
 }
 
-float FilterRadiansOf(double degrees)
+float FxRadiansOf(double degrees)
 {
-    return static_cast<float>(degrees * kFilterAnglePi / 180.0);
+    return static_cast<float>(degrees * kFxAnglePi / 180.0);
 }
 
-BasicRGBAColor FilterMotionColour(SRGB colour)
+BasicRGBAColor FxMotionColour(SRGB colour)
 {
     const uint32_t c = colour.all;
     BasicRGBAColor out;
@@ -51,7 +51,7 @@ BasicRGBAColor FilterMotionColour(SRGB colour)
     return out;
 }
 
-SRGB FilterColourOf(const BasicRGBAColor& colour)
+SRGB FxFilterColour(const BasicRGBAColor& colour)
 {
     SRGB out;
     out.all = uint32_t{colour.alpha} << 24 | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
@@ -60,14 +60,14 @@ SRGB FilterColourOf(const BasicRGBAColor& colour)
 
 // The properties of each filter container, in the order frames are
 // invalidated.
-struct FilterPropertyNames {
+struct FxPropertyNames {
     const char16_t* containerId;
     std::vector<const char16_t*> names;
 };
 
-const std::vector<FilterPropertyNames>& FilterPropertyTable()
+const std::vector<FxPropertyNames>& FxPropertyTable()
 {
-    static const std::vector<FilterPropertyNames> table = {
+    static const std::vector<FxPropertyNames> table = {
         {u"DropShadow_Filter",
             {u"DropShadow_BlurX", u"DropShadow_BlurY", u"DropShadow_Strength", u"DropShadow_Angle",
                 u"DropShadow_Distance", u"DropShadow_Knockout", u"DropShadow_InnerShadow", u"DropShadow_HideObject",
@@ -93,7 +93,7 @@ const std::vector<FilterPropertyNames>& FilterPropertyTable()
 }
 
 // The kind of the motion's filter at the index; -1 for none or an unknown id.
-int MotionFilterKind(CKestoAnimationCore* motion, unsigned index)
+int FxMotionFilterKind(CKestoAnimationCore* motion, unsigned index)
 {
     const CPropertyContainer* filter = motion ? motion->GetFilterChildContainerConst(index) : nullptr;
     return filter ? GetGraphicEffectIdFromAnimCoreId(filter->GetId()) : -1;
@@ -101,7 +101,7 @@ int MotionFilterKind(CKestoAnimationCore* motion, unsigned index)
 
 // The entries of a filter list in order (null entries stay, as the walk
 // over two lists counts them).
-std::vector<CObject*> FilterListEntries(const CObList* list)
+std::vector<CObject*> FxListEntries(const CObList* list)
 {
     std::vector<CObject*> entries;
     if (!list)
@@ -112,7 +112,7 @@ std::vector<CObject*> FilterListEntries(const CObList* list)
 }
 
 // The values of a filter in the motion's units.
-struct MotionFilterValues {
+struct FxFilterValues {
     double blurX = 0, blurY = 0, strength = 0, angle = 0, distance = 0;
     double brightness = 0, contrast = 0, saturation = 0, hue = 0;
     BasicRGBAColor color, highlight;
@@ -122,7 +122,7 @@ struct MotionFilterValues {
 };
 
 // The filter's values; false for a filter the motion cannot carry.
-bool ValuesOfFilter(CGraphicEffect* effect, MotionFilterValues& v)
+bool FxValuesOfFilter(CGraphicEffect* effect, FxFilterValues& v)
 {
     if (auto* adjust = dynamic_cast<CAdjustColorEffect*>(effect)) {
         v.brightness = adjust->GetBrightness();
@@ -137,16 +137,16 @@ bool ValuesOfFilter(CGraphicEffect* effect, MotionFilterValues& v)
     v.blurX = shadow->GetBlurX();
     v.blurY = shadow->GetBlurY();
     v.strength = shadow->GetStrength();
-    v.angle = FilterDegreesOf(shadow->GetAngle());
+    v.angle = FxDegreesOf(shadow->GetAngle());
     v.distance = shadow->GetDistance();
-    v.color = FilterMotionColour(shadow->GetColor());
+    v.color = FxMotionColour(shadow->GetColor());
     v.knockout = shadow->GetKnockout();
     v.inner = shadow->GetInner();
     v.hideObject = shadow->GetHideObject();
     v.quality = static_cast<unsigned>(shadow->GetQuality());
     if (auto* bevel = dynamic_cast<CBevelEffect*>(effect)) {
         v.type = static_cast<unsigned>(bevel->GetTypeIndex());
-        v.highlight = FilterMotionColour(bevel->GetHighlightColor());
+        v.highlight = FxMotionColour(bevel->GetHighlightColor());
     }
     if (auto* gradient = dynamic_cast<CGradientGlowEffect*>(effect)) {
         v.type = static_cast<unsigned>(gradient->GetTypeIndex());
@@ -156,8 +156,8 @@ bool ValuesOfFilter(CGraphicEffect* effect, MotionFilterValues& v)
 }
 
 // The motion's values of its filter at the index, read as `kind`.
-bool ReadMotionFilterValues(CKestoAnimationCore* motion, unsigned index, int kind, const AU::CRationalTime& t,
-    MotionFilterValues& v)
+bool FxReadMotionValues(CKestoAnimationCore* motion, unsigned index, int kind, const AU::CRationalTime& t,
+    FxFilterValues& v)
 {
     switch (kind) {
     case kDropShadowEffectID:
@@ -193,8 +193,8 @@ bool SetFilterPropertiesFromGraphicEffectHelper(CKestoAnimationCore* motion, uns
         return false;
     const std::u16string id = GetAnimCoreIdFilterId(effect->GetEffectID());
     const CPropertyContainer* filter = motion->GetFilterChildContainerConst(filterIndex);
-    MotionFilterValues v;
-    if (id.empty() || !filter || !filter->MatchesId(id) || !ValuesOfFilter(effect, v))
+    FxFilterValues v;
+    if (id.empty() || !filter || !filter->MatchesId(id) || !FxValuesOfFilter(effect, v))
         return false;
     switch (effect->GetEffectID()) {
     case kDropShadowEffectID:
@@ -226,11 +226,11 @@ bool GetGraphicEffectFromFilterPropsHelper(CKestoAnimationCore* motion, unsigned
 {
     if (!motion || !effect || !motion->HasFilters())
         return false;
-    const int kind = MotionFilterKind(motion, filterIndex);
+    const int kind = FxMotionFilterKind(motion, filterIndex);
     if (kind < 0 || kind == kNoEffectID || kind != effect->GetEffectID())
         return false;
-    MotionFilterValues v;
-    if (!ReadMotionFilterValues(motion, filterIndex, kind, time, v))
+    FxFilterValues v;
+    if (!FxReadMotionValues(motion, filterIndex, kind, time, v))
         return false;
     if (auto* adjust = dynamic_cast<CAdjustColorEffect*>(effect)) {
         adjust->SetBrightness(static_cast<float>(v.brightness));
@@ -248,13 +248,13 @@ bool GetGraphicEffectFromFilterPropsHelper(CKestoAnimationCore* motion, unsigned
     if (kind != kBlurEffectID) {
         shadow->SetStrength(static_cast<int>(std::trunc(v.strength)));
         if (kind != kGlowEffectID)
-            shadow->SetAngle(FilterRadiansOf(v.angle));
+            shadow->SetAngle(FxRadiansOf(v.angle));
         if (kind != kGlowEffectID)
             shadow->SetDistance(static_cast<float>(v.distance));
         if (kind == kDropShadowEffectID || kind == kGlowEffectID || kind == kBevelEffectID)
-            shadow->SetColor(FilterColourOf(v.color));
+            shadow->SetColor(FxFilterColour(v.color));
         if (auto* bevel = dynamic_cast<CBevelEffect*>(effect))
-            bevel->SetHighlightColor(FilterColourOf(v.highlight));
+            bevel->SetHighlightColor(FxFilterColour(v.highlight));
         shadow->SetKnockout(v.knockout);
         if (kind == kDropShadowEffectID || kind == kGlowEffectID)
             shadow->SetInner(v.inner);
@@ -277,7 +277,7 @@ bool GetFilterListFromAnimationCoreHelper(const AU::CRationalTime& time, CKestoA
         return false;
     const unsigned count = motion->GetTotalFilters();
     for (unsigned i = 0; i < count; ++i) {
-        const int kind = MotionFilterKind(motion, i);
+        const int kind = FxMotionFilterKind(motion, i);
         CGraphicEffect* filter = kind >= 0 ? NewGraphicEffect(kind) : nullptr;
         if (!filter)
             continue;
@@ -303,7 +303,7 @@ void PopulateAnimcoreWithFiltersHelper(CKestoAnimationCore* motion, CPicObj* tar
     }
     motion->RemoveAllFilters();
     const AU::CRationalTime zero(0, motion->GetTimeScale());
-    for (CObject* entry : FilterListEntries(source)) {
+    for (CObject* entry : FxListEntries(source)) {
         auto* filter = dynamic_cast<CGraphicEffect*>(entry);
         const std::u16string id = filter ? GetAnimCoreIdFilterId(filter->GetEffectID()) : std::u16string();
         unsigned index = 0;
@@ -342,7 +342,7 @@ void CPicFrame::InvalidateAffectedFramesForFilterChange(unsigned filterIndex, AU
     const CPropertyContainer* filter = motion ? motion->GetFilterChildContainerConst(filterIndex) : nullptr;
     if (!filter)
         return;
-    for (const FilterPropertyNames& row : FilterPropertyTable()) {
+    for (const FxPropertyNames& row : FxPropertyTable()) {
         if (!filter->MatchesId(row.containerId))
             continue;
         for (const char16_t* name : row.names)
@@ -362,7 +362,7 @@ bool CPicFrame::SetFilterPropsFromGraphicEffect(unsigned filterIndex, unsigned f
         return false;
     const AU::CRationalTime time = MotionTimeOfFrame(frameOffset);
     const bool answer = SetFilterPropertiesFromGraphicEffectHelper(motion, filterIndex, time, effect);
-    if (AU::GetTotalFramesForDuration(motion->GetDuration()) >= kFilterPartialRecalcFrames)
+    if (AU::GetTotalFramesForDuration(motion->GetDuration()) >= kFxPartialRecalcFrames)
         InvalidateAffectedFramesForFilterChange(filterIndex, time);
     return answer;
 }
@@ -373,13 +373,13 @@ bool CPicFrame::CompareFilterPropsWithGraphicEffect(unsigned filterIndex, unsign
     CKestoAnimationCore* motion = IsMotionObject(true) ? GetAnimationCore() : nullptr;
     if (!motion || !motion->HasFilters() || !effect || frameOffset >= static_cast<unsigned>(m_duration))
         return false;
-    const int kind = MotionFilterKind(motion, filterIndex);
+    const int kind = FxMotionFilterKind(motion, filterIndex);
     if (kind < 0 || kind != effect->GetEffectID())
         return false;
-    MotionFilterValues m;
-    MotionFilterValues f;
-    if (!ReadMotionFilterValues(motion, filterIndex, kind, MotionTimeOfFrame(frameOffset), m) ||
-        !ValuesOfFilter(effect, f))
+    FxFilterValues m;
+    FxFilterValues f;
+    if (!FxReadMotionValues(motion, filterIndex, kind, MotionTimeOfFrame(frameOffset), m) ||
+        !FxValuesOfFilter(effect, f))
         return false;
     if (kind == kAdjustColorEffectID)
         return m.brightness == f.brightness && m.contrast == f.contrast && m.saturation == f.saturation &&
@@ -390,12 +390,12 @@ bool CPicFrame::CompareFilterPropsWithGraphicEffect(unsigned filterIndex, unsign
         return common;
     if (m.strength != f.strength || m.knockout != f.knockout)
         return false;
-    const auto sameColour = [](const BasicRGBAColor& a, SRGB b) { return FilterColourOf(a).all == b.all; };
+    const auto sameColour = [](const BasicRGBAColor& a, SRGB b) { return FxFilterColour(a).all == b.all; };
     if (kind == kGlowEffectID)
         return sameColour(m.color, shadow->GetColor()) && m.inner == f.inner;
     // The angle is compared in radians: the motion's degrees converted in
     // double precision against the filter's radians.
-    const double radians = m.angle * kFilterAnglePi / 180.0;
+    const double radians = m.angle * kFxAnglePi / 180.0;
     if (radians != static_cast<double>(shadow->GetAngle()) || m.distance != f.distance)
         return false;
     switch (kind) {
@@ -435,7 +435,7 @@ void CPicFrame::ApplyFilterChangeToMotionObject(const CObList* newList, int from
             if (CBetweenInfo* first = GetBetweenInfo(0, 0))
                 first->m_invalid = true;
         if (!enablingChanged && !structureChanged &&
-            AU::GetTotalFramesForDuration(motion->GetDuration()) >= kFilterPartialRecalcFrames) {
+            AU::GetTotalFramesForDuration(motion->GetDuration()) >= kFxPartialRecalcFrames) {
             RecalcInvalidMotionObjectFrames(false);
             if (undoSaved)
                 SaveRecalcMotionObjectFramesUndo();
@@ -479,8 +479,8 @@ void CPicFrame::ApplyFilterChangeToMotionObject(const CObList* newList, int from
         return;
     }
     const unsigned offset = static_cast<unsigned>(frame - FrameNum());
-    const std::vector<CObject*> fresh = FilterListEntries(newList);
-    const std::vector<CObject*> old = FilterListEntries(oldList);
+    const std::vector<CObject*> fresh = FxListEntries(newList);
+    const std::vector<CObject*> old = FxListEntries(oldList);
     const size_t n = fresh.size();
     const size_t o = old.size();
     unsigned i = 0;

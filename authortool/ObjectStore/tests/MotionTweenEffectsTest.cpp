@@ -73,7 +73,7 @@ OwnedGraphicEffectList EffectsListOf(const std::vector<int>& kinds)
     return list;
 }
 
-std::vector<std::u16string> MotionFilterIds(CKestoAnimationCore* motion)
+std::vector<std::u16string> EffectsFilterIds(CKestoAnimationCore* motion)
 {
     std::vector<std::u16string> ids;
     for (unsigned i = 0; i < motion->GetTotalFilters(); ++i)
@@ -423,8 +423,8 @@ TEST(MotionTweenFilters, EveryKindGoesIntoTheMotionAndComesBackTheSame)
 }
 
 // A span whose target starts with filters of `kinds`, its records computed.
-struct FilterSpan {
-    explicit FilterSpan(const std::vector<int>& kinds, int duration = 20) : s(duration)
+struct EffectsFilterSpan {
+    explicit EffectsFilterSpan(const std::vector<int>& kinds, int duration = 20) : s(duration)
     {
         OwnedGraphicEffectList list = EffectsListOf(kinds);
         s.instance->ChangeGraphicEffectsList(list.get(), 0, 0, -1, -1);
@@ -456,12 +456,12 @@ TEST(MotionTweenFilters, ListChangesBecomeMotionOperations)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FilterSpan f(c.before);
+        EffectsFilterSpan f(c.before);
         ASSERT_TRUE(f.created);
         f.s.At(4);
         OwnedGraphicEffectList after = EffectsListOf(c.after);
         f.s.d.key->ApplyFilterChangeToMotionObject(after.get(), c.from, c.to, 0);
-        EXPECT_EQ(MotionFilterIds(f.s.Motion()), c.ids);
+        EXPECT_EQ(EffectsFilterIds(f.s.Motion()), c.ids);
         // Every frame shows what the motion now holds.
         std::vector<int> kinds;
         for (const std::u16string& id : c.ids)
@@ -473,7 +473,7 @@ TEST(MotionTweenFilters, ListChangesBecomeMotionOperations)
 
 TEST(MotionTweenFilters, AValueChangeAtAFrameKeyframesOnlyThere)
 {
-    FilterSpan f({kBlurEffectID}, 21);
+    EffectsFilterSpan f({kBlurEffectID}, 21);
     ASSERT_TRUE(f.created);
     EffectsScene& s = f.s;
     // The change comes from the instance, as the panel makes it.
@@ -505,7 +505,7 @@ TEST(MotionTweenFilters, OnlySpansOfTwentyFramesOrMoreMarkFrames)
 {
     for (int duration : {19, 20}) {
         SCOPED_TRACE(duration);
-        FilterSpan f({kBlurEffectID}, duration);
+        EffectsFilterSpan f({kBlurEffectID}, duration);
         ASSERT_TRUE(f.created);
         f.s.d.key->SetMotionObjectBetweenFramesInvalidState(false);
         CBlurEffect blur;
@@ -515,9 +515,38 @@ TEST(MotionTweenFilters, OnlySpansOfTwentyFramesOrMoreMarkFrames)
     }
 }
 
+// Values changed at two frames, on a short and a long span: each frame shows
+// the blur its keyframes give it. (Every property of the filter is
+// invalidated, its constant quality among them, so the long span recomputes
+// every frame too.)
+TEST(MotionTweenFilters, ValueChangesAtTwoFramesKeyframeBoth)
+{
+    for (int duration : {19, 20}) {
+        SCOPED_TRACE(duration);
+        EffectsFilterSpan f({kBlurEffectID}, duration);
+        ASSERT_TRUE(f.created);
+        EffectsScene& s = f.s;
+        OwnedGraphicEffectList list = EffectsListOf({kBlurEffectID});
+        auto* blur = static_cast<CBlurEffect*>(GetGraphicEffectAt(list.get(), 0));
+        s.At(12);
+        blur->SetBlurX(10);
+        s.d.key->ApplyFilterChangeToMotionObject(list.get(), -1, -1, 0);
+        s.At(16);
+        blur->SetBlurX(20);
+        s.d.key->ApplyFilterChangeToMotionObject(list.get(), -1, -1, 0);
+        const auto blurAt = [&](int frame) {
+            return static_cast<CBlurEffect*>(GetGraphicEffectAt(s.Record(frame)->GetFilters(), 0))->GetBlurX();
+        };
+        EXPECT_FLOAT_EQ(blurAt(12), 10);
+        EXPECT_FLOAT_EQ(blurAt(14), 15);
+        EXPECT_FLOAT_EQ(blurAt(16), 20);
+        EXPECT_FLOAT_EQ(blurAt(6), 7);
+    }
+}
+
 TEST(MotionTweenFilters, TheGuardAndAFrameWithoutMotionIgnoreChanges)
 {
-    FilterSpan f({kBlurEffectID, kGlowEffectID});
+    EffectsFilterSpan f({kBlurEffectID, kGlowEffectID});
     ASSERT_TRUE(f.created);
     OwnedGraphicEffectList none = EffectsListOf({});
     f.s.d.key->GetMotionData()->filterChangeGuard = true;
@@ -534,7 +563,7 @@ TEST(MotionTweenFilters, TheGuardAndAFrameWithoutMotionIgnoreChanges)
 
 TEST(MotionTweenFilters, FiltersSurviveTheMotionsDescription)
 {
-    FilterSpan f({kDropShadowEffectID, kAdjustColorEffectID}, 10);
+    EffectsFilterSpan f({kDropShadowEffectID, kAdjustColorEffectID}, 10);
     ASSERT_TRUE(f.created);
     f.s.At(9);
     OwnedGraphicEffectList list = EffectsListOf({kDropShadowEffectID, kAdjustColorEffectID});
@@ -553,7 +582,7 @@ namespace {
 
 TEST(MotionTweenFilters, ANewMotionTakesATweenedTargetsFiltersAtThePlayhead)
 {
-    FilterSpan f({kBlurEffectID}, 11);
+    EffectsFilterSpan f({kBlurEffectID}, 11);
     ASSERT_TRUE(f.created);
     EffectsScene& s = f.s;
     s.At(10);
@@ -567,7 +596,7 @@ TEST(MotionTweenFilters, ANewMotionTakesATweenedTargetsFiltersAtThePlayhead)
     unsigned index = 0;
     ASSERT_TRUE(fresh.AddFilter(u"Glow_Filter", index));
     PopulateAnimcoreWithFiltersHelper(&fresh, s.instance);
-    ASSERT_EQ(MotionFilterIds(&fresh), (std::vector<std::u16string>{u"Blur_Filter"}));
+    ASSERT_EQ(EffectsFilterIds(&fresh), (std::vector<std::u16string>{u"Blur_Filter"}));
     CBlurEffect blur;
     ASSERT_TRUE(GetGraphicEffectFromFilterPropsHelper(&fresh, 0, AnimationCore::Utilities::CRationalTime(0, fresh.GetTimeScale()), &blur));
     EXPECT_FLOAT_EQ(blur.GetBlurY(), 30) << "the playhead's value, not the first frame's";
