@@ -454,6 +454,27 @@ TEST(SketchViewMotion, PasteMotionPutsTheCopiedMotionOnAnotherObject)
     EXPECT_EQ(to.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 118);
 }
 
+// A shape takes a pasted motion once it has become a movie clip, after the
+// question; answered no, nothing changes.
+TEST(SketchViewMotion, PastingMotionOntoAShapeAsksToConvertIt)
+{
+    PresetScene from;
+    from.view.CreateNewMotionTween(true, false);
+    from.view.selection.ResetList();
+    from.view.selection.AddItem(CFrameSelection(from.layer, 0, from.d.key->GetDuration()));
+    ASSERT_TRUE(from.view.CopyMotion());
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        TweenScene to(0, 1, 0);
+        stagealerts::RecordingAlerts questions;
+        questions.warningAnswer = yes ? 1 : 2;
+        EXPECT_EQ(to.view.PasteMotion(), yes);
+        ASSERT_EQ(questions.calls.size(), 1u);
+        EXPECT_EQ(TweenRows(to.d.content, to.objects), yes ? "T-" : "L0");
+        EXPECT_EQ(to.layer->FindFrame(0)->IsMotionObject(true), yes);
+    }
+}
+
 // The classic-tween forms of the motion commands run the configuration's
 // scripts, each in a step of its own kind, and answer whether the script
 // gave a result.

@@ -199,7 +199,12 @@ TEST(SketchViewTimeline, RateAndActivationMessages)
     view.SetPage(&p.d.scene);
     TimelineEar ear;
     namespace dm = ksadocmodel::messaging;
-    dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage(dm::FramePerSecondChangedMessage{12 << 16, 30 << 16});
+    // The document's change reaches its view; a notice of a rate this
+    // document does not run at is another document's.
+    p.d.doc.SetFrameRate(30 << 16);
+    EXPECT_EQ(ear.rates, std::vector<int32_t>{30 << 16});
+    dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage(
+        dm::FramePerSecondChangedMessage{12 << 16, 15 << 16});
     EXPECT_EQ(ear.rates, std::vector<int32_t>{30 << 16});
     // The caret follows the application only while a text is edited.
     view.AppActivated(false);
