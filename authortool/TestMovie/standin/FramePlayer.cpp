@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <set>
@@ -99,6 +100,7 @@ constexpr std::uint8_t kSetBackgroundColor = 9;
 constexpr std::uint8_t kDefineText = 11;
 constexpr std::uint8_t kDefineBitsLossless = 20;
 constexpr std::uint8_t kPlaceObject2 = 26;
+constexpr std::uint8_t kPlaceObject3 = 70;
 constexpr std::uint8_t kDefineText2 = 33;
 constexpr std::uint8_t kDefineBitsLossless2 = 36;
 constexpr std::uint8_t kDefineEditText = 37;
@@ -512,30 +514,43 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
             placed.erase(static_cast<std::uint16_t>(tag->m_data[0] | (tag->m_data[1] << 8)));
             continue;
         }
-        if (tag->m_code != kPlaceObject2)
+        if (tag->m_code != kPlaceObject2 && tag->m_code != kPlaceObject3)
             continue;
         // With a character the reader keeps flags and depth apart; a move
-        // keeps its whole body.
+        // keeps its whole body (the third form: two flag bytes, and a class
+        // name before the rest when it has one).
         std::uint8_t flags = 0;
         std::uint16_t depth = 0;
         const unsigned char* data = tag->m_data;
         std::uint32_t length = tag->m_dataLen;
         Placement* entry = nullptr;
-        if (const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag)) {
-            flags = place->m_placeFlags;
-            depth = place->m_depth;
+        const auto* place2 = dynamic_cast<const CSwfTagPlaceObject2*>(tag);
+        const auto* place3 = dynamic_cast<const CSwfTagPlaceObject3*>(tag);
+        if (place2 || place3) {
+            flags = place2 ? place2->m_placeFlags : place3->m_placeFlags;
+            depth = place2 ? place2->m_depth : place3->m_depth;
             Placement& target = placed[depth];
             if (!(flags & 0x01))
                 target = Placement{};
-            target.id = place->m_id;
+            target.id = place2 ? place2->m_id : place3->m_id;
             entry = &target;
         } else {
-            if (!data || length < 3)
+            const bool third = tag->m_code == kPlaceObject3;
+            const std::uint32_t head = third ? 4 : 3;
+            if (!data || length < head)
                 continue;
             flags = data[0];
-            depth = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
-            data += 3;
-            length -= 3;
+            depth = static_cast<std::uint16_t>(data[head - 2] | (data[head - 1] << 8));
+            const bool className = third && (data[1] & 0x08);
+            data += head;
+            length -= head;
+            if (className) {
+                const auto* end = static_cast<const unsigned char*>(std::memchr(data, 0, length));
+                if (!end)
+                    continue;
+                length -= static_cast<std::uint32_t>(end + 1 - data);
+                data = end + 1;
+            }
             auto it = placed.find(depth);
             if (!(flags & 0x01) || it == placed.end())
                 continue;  // a move of nothing

@@ -395,6 +395,36 @@ TEST(FramePlayerContentTest, AMaskShowsTheDepthsUpToItsClipDepthOnlyInsideIt)
     }
 }
 
+TEST(FramePlayerContentTest, TheThirdPlacementFormPlacesAndMovesAsTheSecondDoes)
+{
+    // A 20-pixel square placed at (10, 10), then moved by 50 pixels; the move
+    // with or without a class name.
+    for (bool className : {false, true}) {
+        SCOPED_TRACE(className);
+        ContentSwfWriter place;
+        place.U8(0x06);
+        place.U8(0);
+        place.U16(1);
+        place.U16(1);
+        place.Matrix(1, 200, 200);
+        ContentSwfWriter move;
+        move.U8(0x05);
+        move.U8(className ? 0x08 : 0);
+        move.U16(1);
+        if (className)
+            move.Text("Box");
+        move.Matrix(1, 1200, 1200);
+        const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                         {70, place.Take()},
+                                         {70, move.Take()}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        EXPECT_EQ(pixels[20 * 100 + 20], 0xFFFFFFFFu) << "moved away";
+        EXPECT_EQ(pixels[70 * 100 + 70], 0xFF3080F0u) << "moved there";
+    }
+}
+
 // A font of one glyph, a square for 'A' (em 1024, advance 1024), with layout.
 std::vector<std::uint8_t> ContentFont(int id)
 {
