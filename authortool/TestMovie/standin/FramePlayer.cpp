@@ -1094,22 +1094,38 @@ int HandleEvent(QXPlayerHandle handle, QXEvent* event)
     return 1;
 }
 
+// What went wrong with a movie goes to the host's trace (the Output panel).
+void ReportLoadFailure(Player& player, const char* what, const char* url)
+{
+    if (player.host)
+        player.host->Trace((std::string(what) + url).c_str());
+}
+
 int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
 {
     Player& player = *Of(handle);
     if (level != 0 || !url)
         return 0;
     std::ifstream in(url, std::ios::binary);
-    if (!in)
+    if (!in) {
+        ReportLoadFailure(player, "The movie could not be opened: ", url);
         return 0;
-    std::vector<std::uint8_t> bytes(kMaxMovieBytes + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto length = static_cast<std::size_t>(in.gcount());
-    if (length > kMaxMovieBytes)
-        return 0;
+    }
+    // Read as it comes, never past the largest movie.
+    std::vector<std::uint8_t> bytes;
+    std::vector<char> chunk(std::size_t(1) << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+        if (bytes.size() > kMaxMovieBytes) {
+            ReportLoadFailure(player, "The movie is too large to play (more than 64 MB): ", url);
+            return 0;
+        }
+    }
     MovieInfo movie;
-    if (!ReadMovie(bytes.data(), length, movie))
+    if (!ReadMovie(bytes.data(), bytes.size(), movie)) {
+        ReportLoadFailure(player, "The movie is damaged or is no SWF movie: ", url);
         return 0;
+    }
     StopPlay(handle);
     movie.scaleMode = player.movie.scaleMode;
     movie.pixelScale = player.movie.pixelScale;

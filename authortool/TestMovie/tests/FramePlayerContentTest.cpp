@@ -569,8 +569,48 @@ TEST(FramePlayerContentTest, ATextFieldWrapsAtSpacesWhenItWrapsAndShowsNothingBe
 
 struct ContentButtonHost : PlayerInstance {
     int invalidations = 0;
+    std::vector<std::string> traced;
     void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { ++invalidations; }
+    void Trace(const char* text) override { traced.emplace_back(text); }
 };
+
+TEST(FramePlayerContentTest, AMovieThatCannotBePlayedIsReportedAndTheShownOneStays)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path good = std::filesystem::path(root) / "good.swf";
+    const std::filesystem::path damaged = std::filesystem::path(root) / "damaged.swf";
+    const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 2000, 2000, 0xFF3080F0u)}, {26, ContentPlace(1, 1)}});
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), 12);
+    FramePlayer::Install();
+    ContentButtonHost host;
+    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    std::vector<std::uint32_t> pixels(10 * 10, 0);
+    QXBitmap bits;
+    bits.bits = pixels.data();
+    bits.width = bits.height = 10;
+    bits.rowBytes = 40;
+    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
+    ASSERT_EQ(host.QXP_LoadMovie(0, good.string(), false), 1);
+    EXPECT_TRUE(host.traced.empty());
+    struct Case {
+        std::filesystem::path path;
+        const char* says;
+    };
+    for (const Case& c : {Case{damaged, "damaged"}, Case{std::filesystem::path(root) / "missing.swf", "could not be opened"}}) {
+        SCOPED_TRACE(c.says);
+        host.traced.clear();
+        EXPECT_EQ(host.QXP_LoadMovie(0, c.path.string(), false), 0);
+        ASSERT_EQ(host.traced.size(), 1u);
+        EXPECT_NE(host.traced[0].find(c.says), std::string::npos) << host.traced[0];
+        EXPECT_NE(host.traced[0].find(c.path.string()), std::string::npos);
+        EXPECT_EQ(pixels[55], 0xFF3080F0u) << "the movie shown before stays";
+    }
+    PlayerHosting::DeletePlayer(host);
+    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+}
 
 TEST(FramePlayerContentTest, AButtonShowsUpOverAndDownAsTheMouseMovesAndPresses)
 {
