@@ -3,6 +3,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "fontaro/Fontaro.h"
 #include "orrin/Timers.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -87,6 +89,10 @@ struct FontGlyphs {
 struct MovieCache {
     std::map<std::uint16_t, std::shared_ptr<const Pixels>> bitmaps;
     std::map<std::uint16_t, std::shared_ptr<const FontGlyphs>> fonts;
+    // Installed fonts standing in for the movie's device fonts, by name and
+    // style; their glyphs are added as text needs them.
+    std::map<std::tuple<std::u16string, bool, bool>, std::shared_ptr<FontGlyphs>> deviceFonts;
+    std::map<std::tuple<std::u16string, bool, bool>, fontaro::Ref<fontaro::FontInstance>> deviceFaces;
     std::int64_t pixels = 0;  // of every bitmap decoded
 };
 
@@ -489,6 +495,126 @@ std::shared_ptr<const FontGlyphs> DecodeFont(const CSwfTag& tag, std::size_t& bu
     return font;
 }
 
+// An installed font's outline as segments, y down, flattened.
+class DeviceOutlineSink : public fontaro::PathSink {
+public:
+    explicit DeviceOutlineSink(std::vector<Segment>& out, std::size_t& budget) : m_out(out), m_budget(budget) {}
+    void MoveTo(float x, float y) override
+    {
+        ClosePath();
+        m_x = m_startX = x;
+        m_y = m_startY = -y;
+    }
+    void LineTo(float x, float y) override { Line(x, -y); }
+    void CurveTo(float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        const double sx = m_x, sy = m_y;
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double t = double(i) / kSteps, u = 1 - t;
+            Line(u * u * u * sx + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                 u * u * u * sy - 3 * u * u * t * y1 - 3 * u * t * t * y2 - t * t * t * y3);
+        }
+    }
+    void ClosePath() override
+    {
+        if (m_x != m_startX || m_y != m_startY)
+            Line(m_startX, m_startY);
+    }
+
+private:
+    void Line(double x, double y)
+    {
+        if (m_budget > 0) {
+            m_out.push_back({m_x, m_y, x, y});
+            --m_budget;
+        }
+        m_x = x;
+        m_y = y;
+    }
+    std::vector<Segment>& m_out;
+    std::size_t& m_budget;
+    double m_x = 0, m_y = 0, m_startX = 0, m_startY = 0;
+};
+
+// The installed font that plays a device font (the player's generic names
+// taken as the platform's; one not installed as the sans serif), with the
+// glyphs of `text`; null when none is installed.
+const FontGlyphs* DeviceFont(MovieCache& cache, std::u16string name, bool bold, bool italic, const std::u16string& text,
+                             std::size_t& budget)
+{
+    if (name.empty() || name == u"_sans")
+        name = u"Helvetica";
+    else if (name == u"_serif")
+        name = u"Times";
+    else if (name == u"_typewriter")
+        name = u"Courier";
+    const auto key = std::make_tuple(name, bold, italic);
+    auto face = cache.deviceFaces.find(key);
+    if (face == cache.deviceFaces.end()) {
+        fontaro::Ref<fontaro::FontInstance> instance;
+        auto font = std::make_shared<FontGlyphs>();
+        try {
+            static const fontaro::FontSetRef installed = fontaro::FontSet::New(true);
+            // A font that is not installed shows in the sans serif one.
+            fontaro::FontRef found = installed->SWFDeviceFontLookup(name, bold, italic);
+            if (!found)
+                found = installed->SWFDeviceFontLookup(u"Helvetica", bold, italic);
+            if (found) {
+                instance = fontaro::FontInstance::New(found, {1024, 0, 0, 1024, 0, 0}, false,
+                                                      fontaro::Encoding::NewFromPreDefEncoding(fontaro::kEncodingUTF16));
+                float top = 0, descent = 0, gap = 0;
+                found->GetHorizontalMetrics(top, descent, gap);
+                font->ascent = std::isfinite(top) ? -top * 1024 : 0;
+                font->descent = std::isfinite(descent) ? descent * 1024 : 0;
+            }
+        } catch (...) {
+            instance = {};
+        }
+        face = cache.deviceFaces.emplace(key, instance).first;
+        cache.deviceFonts[key] = font;
+    }
+    if (!face->second)
+        return nullptr;
+    FontGlyphs& font = *cache.deviceFonts[key];
+    for (char16_t c : text) {
+        if (font.glyphOf.count(c) || c == u'\n' || c == u'\r')
+            continue;
+        try {
+            std::uint32_t glyph = 0;
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8)};
+            if (!face->second->GetGlyphID(bytes, 2, glyph) || glyph == 0)
+                continue;
+            std::vector<Segment> outline;
+            DeviceOutlineSink sink(outline, budget);
+            face->second->GetOutlines(glyph, sink);
+            sink.ClosePath();
+            font.glyphOf.emplace(c, font.glyphs.size());
+            font.glyphs.push_back(std::move(outline));
+            font.codes.push_back(c);
+            font.advances.push_back(face->second->GetWidth(glyph));
+        } catch (...) {
+            // A glyph the engine cannot give is left out.
+        }
+    }
+    return &font;
+}
+
+// A DefineFont2 or DefineFont3's name and style: the device font a field
+// without outlines shows in.
+bool FontNameAndStyle(const CSwfTag& tag, std::u16string& name, bool& bold, bool& italic)
+{
+    if (!tag.m_data || tag.m_dataLen < 3 || tag.m_dataLen < 3u + tag.m_data[2])
+        return false;
+    bold = tag.m_data[0] & 0x01;
+    italic = tag.m_data[0] & 0x02;
+    std::string bytes(reinterpret_cast<const char*>(tag.m_data + 3), tag.m_data[2]);
+    if (const auto zero = bytes.find('\0'); zero != std::string::npos)
+        bytes.resize(zero);
+    ConvertToWideString(bytes.c_str(), name);
+    return true;
+}
+
 // What a display list entry shows.
 struct Placement {
     std::uint16_t id = 0;
@@ -791,13 +917,23 @@ struct FrameBuilder {
         if (!(flags1 & 0x80) || p.Overrun())
             return;
         const char* initial = p.GetString(&length);
-        const FontGlyphs* font = (flags1 & 0x01) ? Font(field.m_fontId) : nullptr;
-        if (!initial || !font)
-            return;  // device fonts are not drawn
+        if (!initial)
+            return;
         std::u16string text;
         ConvertToWideString(std::string(initial, length).c_str(), text);
         if (flags2 & 0x02)
             text = PlainFromHtml(text);
+        const FontGlyphs* font = (flags1 & 0x01) ? Font(field.m_fontId) : nullptr;
+        // Without outlines (or a font) the field shows in an installed font.
+        if (!font || font->glyphs.empty() || !(flags2 & 0x01)) {
+            std::u16string name;
+            bool bold = false, italic = false;
+            if (auto it = swf.m_tagsByID.find(field.m_fontId); (flags1 & 0x01) && it != swf.m_tagsByID.end())
+                FontNameAndStyle(*it->second, name, bold, italic);
+            font = DeviceFont(cache, name, bold, italic, (flags1 & 0x10) ? std::u16string(u"*") : text, budget);
+        }
+        if (!font)
+            return;
         const double scale = height / font->em;
         const double ascent = font->ascent > 0 ? font->ascent * scale : height * 0.9;
         const double lineHeight = (font->ascent + font->descent > 0 ? (font->ascent + font->descent) * scale : height) + leading;

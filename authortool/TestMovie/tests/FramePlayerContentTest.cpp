@@ -567,6 +567,45 @@ TEST(FramePlayerContentTest, ATextFieldWrapsAtSpacesWhenItWrapsAndShowsNothingBe
     }
 }
 
+TEST(FramePlayerContentTest, AFieldWithoutOutlinesShowsItsTextInAnInstalledFontInsideItself)
+{
+    // No font at all, and the square font without its outlines in use: both
+    // show "Hello" in an installed font of the player's sans serif.
+    auto field = [](bool withFont) {
+        ContentSwfWriter w;
+        w.U16(2);
+        w.Rect(200, 1800, 200, 800);
+        w.U8(0x80 | 0x04 | (withFont ? 0x01 : 0));
+        w.U8(0);
+        if (withFont) {
+            w.U16(1);
+            w.U16(300);
+        }
+        for (int v : {0x80, 0x20, 0x20, 0xFF})
+            w.U8(v);
+        w.Text("");
+        w.Text("Hello");
+        return w.Take();
+    };
+    for (bool withFont : {false, true}) {
+        SCOPED_TRACE(withFont);
+        const auto movie =
+            ContentMovie({{48, ContentFont(1)}, {37, field(withFont)}, {26, ContentPlace(1, 2)}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (pixels[static_cast<std::size_t>(y) * 100 + x] != 0xFFFFFFFFu)
+                    (x >= 10 && x < 90 && y >= 10 && y < 40 ? inside : outside) += 1;
+        // The square font has no glyphs for these characters: the ink is the
+        // installed font's.
+        EXPECT_GT(inside, 20) << "the text's ink";
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 struct ContentButtonHost : PlayerInstance {
     int invalidations = 0;
     std::vector<std::string> traced;
