@@ -622,6 +622,7 @@ struct Placement {
     CXFORM colour{};
     bool hasColour = false;
     std::uint16_t clipDepth = 0;  // a mask over the depths above it up to this one
+    int placedAt = 0;             // the frame of its timeline it was placed in
 };
 
 // The display list of a timeline at a frame (0 the first): placements,
@@ -656,8 +657,10 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
             flags = place2 ? place2->m_placeFlags : place3->m_placeFlags;
             depth = place2 ? place2->m_depth : place3->m_depth;
             Placement& target = placed[depth];
-            if (!(flags & 0x01))
+            if (!(flags & 0x01)) {
                 target = Placement{};
+                target.placedAt = frame;
+            }
             target.id = place2 ? place2->m_id : place3->m_id;
             entry = &target;
         } else {
@@ -1006,8 +1009,10 @@ struct FrameBuilder {
 
     // A display list drawn by depth; masks cover the depths above them up
     // to their clip depth.
+    // `time` is the list's own frame; a sprite placed at frame p of it is
+    // time - p frames into its timeline.
     void AddList(const std::map<std::uint16_t, Placement>& list, const Affine& transform, const std::vector<CXFORM>& colours,
-                 const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out)
+                 const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out, int time = 0)
     {
         std::vector<std::pair<std::uint16_t, int>> masks;  // clip depth, mask
         for (const auto& [depth, entry] : list) {
@@ -1020,7 +1025,7 @@ struct FrameBuilder {
             const Affine placed = entry.matrix.Then(transform);
             if (entry.clipDepth > 0) {
                 std::vector<Region> mask;
-                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask);
+                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask, std::max(0, time - entry.placedAt));
                 std::erase_if(mask, [](const Region& r) { return r.strokeWidth > 0; });
                 frame.clips.push_back(std::move(mask));
                 masks.emplace_back(entry.clipDepth, static_cast<int>(frame.clips.size() - 1));
@@ -1029,18 +1034,23 @@ struct FrameBuilder {
             std::vector<int> innerClips = clips;
             for (const auto& mask : masks)
                 innerClips.push_back(mask.second);
-            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out);
+            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out, std::max(0, time - entry.placedAt));
         }
     }
 
+    // A character `time` frames after it was placed; a sprite plays its
+    // own frames in a loop.
     void Add(std::uint16_t id, const Affine& transform, const std::vector<CXFORM>& colours, const std::vector<int>& clips,
-             int nesting, const std::string& path, std::vector<Region>& out)
+             int nesting, const std::string& path, std::vector<Region>& out, int time = 0)
     {
         auto it = swf.m_tagsByID.find(id);
         if (it == swf.m_tagsByID.end() || nesting > 8)
             return;
         if (auto sprite = sprites.find(id); sprite != sprites.end()) {
-            AddList(FramePlacements(sprite->second, 0), transform, colours, clips, nesting, path, out);
+            const CSwfTag& tag = *it->second;
+            const int frames = tag.m_data && tag.m_dataLen >= 2 ? tag.m_data[0] | (tag.m_data[1] << 8) : 1;
+            const int local = frames > 1 ? time % frames : 0;
+            AddList(FramePlacements(sprite->second, local), transform, colours, clips, nesting, path, out, local);
             return;
         }
         if (const auto* button = dynamic_cast<const CSwfTagDefineButton2*>(it->second)) {
@@ -1158,7 +1168,7 @@ std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, Mo
         if (tag && !nested.count(tag.get()))
             root.push_back(tag.get());
     FrameBuilder builder{swf, sprites, cache, *frame, activeButton, activeState};
-    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions);
+    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions, frameIndex);
     return frame;
 }
 

@@ -128,13 +128,14 @@ void AddContentTag(std::vector<std::uint8_t>& movie, int code, const std::vector
     movie.insert(movie.end(), body.begin(), body.end());
 }
 
-// A movie of 100 by 100 pixels on white, one frame, holding `tags`.
-std::vector<std::uint8_t> ContentMovie(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& tags)
+// A movie of 100 by 100 pixels on white, of `frames` frames (the tags
+// holding the ShowFrame of all but the last), holding `tags`.
+std::vector<std::uint8_t> ContentMovie(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& tags, int frames = 1)
 {
     ContentSwfWriter header;
     header.Rect(0, 2000, 0, 2000);
     header.U16(12 << 8);
-    header.U16(1);
+    header.U16(frames);
     std::vector<std::uint8_t> movie = {'F', 'W', 'S', 8, 0, 0, 0, 0};
     const std::vector<std::uint8_t> frame = header.Take();
     movie.insert(movie.end(), frame.begin(), frame.end());
@@ -422,6 +423,52 @@ TEST(FramePlayerContentTest, TheThirdPlacementFormPlacesAndMovesAsTheSecondDoes)
         const auto pixels = DrawContent(info);
         EXPECT_EQ(pixels[20 * 100 + 20], 0xFFFFFFFFu) << "moved away";
         EXPECT_EQ(pixels[70 * 100 + 70], 0xFF3080F0u) << "moved there";
+    }
+}
+
+TEST(FramePlayerContentTest, ASpritePlaysItsOwnFramesFromWhereItWasPlaced)
+{
+    // A sprite of two frames: a 20-pixel square at (10, 10), then at (60, 10).
+    std::vector<std::uint8_t> sprite = {2, 0, 2, 0};  // id 2, two frames
+    AddContentTag(sprite, 26, ContentPlace(1, 1, 200, 200));
+    AddContentTag(sprite, 1, {});
+    {
+        ContentSwfWriter move;
+        move.U8(0x05);
+        move.U16(1);
+        move.Matrix(1, 1200, 200);
+        AddContentTag(sprite, 26, move.Take());
+    }
+    AddContentTag(sprite, 1, {});
+    AddContentTag(sprite, 0, {});
+    // Root: the sprite at depth 1 from frame 0, a second one at depth 2 (60
+    // pixels lower) from frame 1; four frames.
+    const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                     {39, sprite},
+                                     {26, ContentPlace(1, 2)},
+                                     {1, {}},
+                                     {26, ContentPlace(2, 2, 0, 1200)},
+                                     {1, {}},
+                                     {1, {}}},
+                                    4);
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+    ASSERT_EQ(info.frameCount, 4);
+    struct Step {
+        int frame;
+        bool firstLeft, secondLeft;  // the second sprite: false also when right
+        bool secondShown;
+    };
+    for (const Step& step : {Step{0, true, false, false}, Step{1, false, true, true}, Step{2, true, false, true},
+                             Step{3, false, true, true}}) {
+        SCOPED_TRACE(step.frame);
+        FramePlayer::GoToFrame(info, step.frame);
+        const auto pixels = DrawContent(info);
+        auto ink = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 100 + x] == 0xFF3080F0u; };
+        EXPECT_EQ(ink(20, 20), step.firstLeft);
+        EXPECT_EQ(ink(70, 20), !step.firstLeft);
+        EXPECT_EQ(ink(20, 80), step.secondShown && step.secondLeft);
+        EXPECT_EQ(ink(70, 80), step.secondShown && !step.secondLeft);
     }
 }
 
