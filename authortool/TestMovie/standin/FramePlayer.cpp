@@ -114,6 +114,8 @@ constexpr std::uint8_t kDefineSprite = 39;
 constexpr std::uint8_t kDefineFont2 = 48;
 constexpr std::uint8_t kDefineFont3 = 75;
 constexpr std::uint8_t kRemoveObject2 = 28;
+constexpr std::uint8_t kDefineMorphShape = 46;
+constexpr std::uint8_t kDefineMorphShape2 = 84;
 
 using Segment = MovieFrame::Segment;
 using Region = MovieFrame::Region;
@@ -347,6 +349,211 @@ std::shared_ptr<const Pixels> DecodeLossless(const CSwfTag& tag, MovieCache& cac
     }
     cache.pixels += count;
     return pixels;
+}
+
+// One edge of a shape's records as a quadratic curve (a straight edge has
+// its control point halfway), with the styles in use.
+struct MorphEdge {
+    double x0, y0, cx, cy, x1, y1;
+    bool straight;
+    std::uint32_t fill0, fill1, line;
+};
+
+// The edges of shape records from the parser's position (at the bit counts).
+std::vector<MorphEdge> MorphEdges(CSwfParser& p, std::size_t limit)
+{
+    std::vector<MorphEdge> edges;
+    p.InitBits();
+    const int fillBits = static_cast<int>(p.GetBits(4)), lineBits = static_cast<int>(p.GetBits(4));
+    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+    double x = 0, y = 0;
+    while (!p.Overrun() && edges.size() < limit) {
+        if (p.GetBits(1)) {
+            const bool straight = p.GetBits(1) != 0;
+            const int n = static_cast<int>(p.GetBits(4)) + 2;
+            MorphEdge e{x, y, 0, 0, 0, 0, straight, fill0, fill1, line};
+            if (straight) {
+                double dx = 0, dy = 0;
+                if (p.GetBits(1)) {
+                    dx = p.GetSBits(n);
+                    dy = p.GetSBits(n);
+                } else if (p.GetBits(1)) {
+                    dy = p.GetSBits(n);
+                } else {
+                    dx = p.GetSBits(n);
+                }
+                e.x1 = x + dx;
+                e.y1 = y + dy;
+                e.cx = (x + e.x1) / 2;
+                e.cy = (y + e.y1) / 2;
+            } else {
+                e.cx = x + p.GetSBits(n);
+                e.cy = y + p.GetSBits(n);
+                e.x1 = e.cx + p.GetSBits(n);
+                e.y1 = e.cy + p.GetSBits(n);
+            }
+            x = e.x1;
+            y = e.y1;
+            edges.push_back(e);
+            continue;
+        }
+        const std::uint32_t flags = p.GetBits(5);
+        if (flags == 0 || (flags & 0x10))
+            break;  // the end, or new styles (which a morph shape has none of)
+        if (flags & 0x01) {
+            const int n = static_cast<int>(p.GetBits(5));
+            x = p.GetSBits(n);
+            y = p.GetSBits(n);
+        }
+        if (flags & 0x02)
+            fill0 = p.GetBits(fillBits);
+        if (flags & 0x04)
+            fill1 = p.GetBits(fillBits);
+        if (flags & 0x08)
+            line = p.GetBits(lineBits);
+    }
+    return edges;
+}
+
+// A morph shape at `ratio` (0 its start, 65535 its end): solid and gradient
+// fills, outlines, in its own twips. Bitmap fills and damaged records give
+// nothing.
+std::vector<Region> DecodeMorph(const CSwfTag& tag, int ratio, std::size_t& budget)
+{
+    std::vector<Region> regions;
+    if (!tag.m_data)
+        return regions;
+    const double t = std::clamp(ratio, 0, 65535) / 65535.0;
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    auto mixColour = [&](std::uint32_t a, std::uint32_t b) {
+        std::uint32_t out = 0;
+        for (int shift : {24, 16, 8, 0})
+            out |= static_cast<std::uint32_t>(std::lround(mix((a >> shift) & 0xFF, (b >> shift) & 0xFF))) << shift;
+        return out;
+    };
+    auto rgba = [](CSwfParser& p) {
+        const std::uint32_t rgb = p.GetColor();
+        return (std::uint32_t(p.GetByte()) << 24) | rgb;
+    };
+    const bool second = tag.m_code == kDefineMorphShape2;
+    CSwfParser p(tag.m_data, tag.m_dataLen);
+    p.GetRect();
+    p.GetRect();
+    if (second) {
+        p.GetRect();
+        p.GetRect();
+        p.GetByte();
+    }
+    const std::uint32_t offset = p.GetDWord();
+    const std::uint32_t endEdges = p.GetPos() + offset;
+    auto count = [&p] {
+        std::uint32_t n = p.GetByte();
+        return n == 0xFF ? std::uint32_t(p.GetWord()) : n;
+    };
+    const std::uint32_t fillCount = count();
+    for (std::uint32_t i = 0; i < fillCount && !p.Overrun(); ++i) {
+        Region region;
+        const std::uint8_t type = p.GetByte();
+        if (type == 0x00) {
+            const std::uint32_t start = rgba(p);
+            region.colour = mixColour(start, rgba(p));
+        } else if (type == 0x10 || type == 0x12 || type == 0x13) {
+            MATRIX a{0x10000, 0, 0, 0x10000, 0, 0}, b = a;
+            p.GetMatrix(&a);
+            p.GetMatrix(&b);
+            const Affine from = AffineOf(a), to = AffineOf(b);
+            region.toGradient = {mix(from.a, to.a), mix(from.b, to.b), mix(from.c, to.c),
+                                 mix(from.d, to.d), mix(from.tx, to.tx), mix(from.ty, to.ty)};
+            const int stops = p.GetByte() & 0x0F;
+            region.gradient = type == 0x10 ? 1 : 2;
+            region.stops.count = static_cast<std::uint8_t>(std::min(stops, 15));
+            region.stops.hasAlpha = 1;
+            std::uint32_t sum[4] = {};
+            for (int k = 0; k < stops && !p.Overrun(); ++k) {
+                const double r0 = p.GetByte();
+                const std::uint32_t c0 = rgba(p);
+                const double r1 = p.GetByte();
+                const std::uint32_t c = mixColour(c0, rgba(p));
+                if (k >= 15)
+                    continue;
+                GRADIENT::Record& record = region.stops.records[k];
+                record.ratio = static_cast<std::uint8_t>(std::lround(mix(r0, r1)));
+                record.alpha = static_cast<std::uint8_t>(c >> 24);
+                record.red = static_cast<std::uint8_t>(c >> 16);
+                record.green = static_cast<std::uint8_t>(c >> 8);
+                record.blue = static_cast<std::uint8_t>(c);
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[ch] += (c >> (24 - 8 * ch)) & 0xFF;
+            }
+            if (type == 0x13 && second)
+                p.Skip(4);  // the focal points
+            if (stops == 0)
+                region.gradient = 0;
+            else
+                region.colour = ((sum[0] / stops) << 24) | ((sum[1] / stops) << 16) | ((sum[2] / stops) << 8) | (sum[3] / stops);
+        } else if (IsBitmapFill(type)) {
+            p.GetWord();
+            MATRIX m{};
+            p.GetMatrix(&m);
+            p.GetMatrix(&m);
+        } else {
+            return {};
+        }
+        regions.push_back(std::move(region));
+    }
+    std::vector<Region> strokes;
+    const std::uint32_t lineCount = count();
+    for (std::uint32_t i = 0; i < lineCount && !p.Overrun(); ++i) {
+        const double startWidth = p.GetWord();
+        const double width = mix(startWidth, p.GetWord());
+        std::uint32_t colour = 0;
+        if (second) {
+            const std::uint8_t flags = p.GetByte();
+            const std::uint8_t flags2 = p.GetByte();
+            if ((flags & 0x30) == 0x20)
+                p.GetWord();  // miter limit
+            if (flags2 & 0x08)
+                return {};    // a filled outline
+            const std::uint32_t start = rgba(p);
+            colour = mixColour(start, rgba(p));
+        } else {
+            const std::uint32_t start = rgba(p);
+            colour = mixColour(start, rgba(p));
+        }
+        strokes.push_back({colour, {}, std::max(20.0, width), 0, {}, {}});
+    }
+    if (p.Overrun() || endEdges > tag.m_dataLen)
+        return {};
+    const std::size_t fillRegions = regions.size();
+    const std::vector<MorphEdge> from = MorphEdges(p, kMaxEdges);
+    CSwfParser endParser(tag.m_data, tag.m_dataLen);
+    endParser.SetPos(endEdges);
+    const std::vector<MorphEdge> to = MorphEdges(endParser, from.size());
+    if (p.Overrun() || endParser.Overrun() || to.size() != from.size())
+        return {};
+    for (std::size_t i = 0; i < from.size() && budget > 0; ++i) {
+        const MorphEdge& a = from[i];
+        const MorphEdge& b = to[i];
+        const double x0 = mix(a.x0, b.x0), y0 = mix(a.y0, b.y0), cx = mix(a.cx, b.cx), cy = mix(a.cy, b.cy);
+        const double x1 = mix(a.x1, b.x1), y1 = mix(a.y1, b.y1);
+        const int steps = a.straight && b.straight ? 1 : 8;
+        double px = x0, py = y0;
+        for (int k = 1; k <= steps && budget > 0; ++k, --budget) {
+            const double s = double(k) / steps, u = 1 - s;
+            const double qx = u * u * x0 + 2 * u * s * cx + s * s * x1, qy = u * u * y0 + 2 * u * s * cy + s * s * y1;
+            const Segment segment{px, py, qx, qy};
+            for (std::uint32_t fill : {a.fill0, a.fill1})
+                if (fill > 0 && fill <= fillRegions && a.fill0 != a.fill1)
+                    regions[fill - 1].segments.push_back(segment);
+            if (a.line > 0 && a.line <= strokes.size())
+                strokes[a.line - 1].segments.push_back(segment);
+            px = qx;
+            py = qy;
+        }
+    }
+    for (Region& stroke : strokes)
+        regions.push_back(std::move(stroke));
+    return regions;
 }
 
 // A JPEG bitmap decoded by the media layer: DefineBits with the movie's
@@ -623,6 +830,7 @@ struct Placement {
     bool hasColour = false;
     std::uint16_t clipDepth = 0;  // a mask over the depths above it up to this one
     int placedAt = 0;             // the frame of its timeline it was placed in
+    int ratio = 0;                // how far a morph shape is morphed (0 to 65535)
 };
 
 // The display list of a timeline at a frame (0 the first): placements,
@@ -697,7 +905,7 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
                 entry->hasColour = true;
             }
             if (flags & 0x10)
-                p.GetWord();  // ratio
+                entry->ratio = p.GetWord();
             if (flags & 0x20) {
                 std::uint32_t nameLength = 0;
                 p.GetString(&nameLength);
@@ -1025,7 +1233,8 @@ struct FrameBuilder {
             const Affine placed = entry.matrix.Then(transform);
             if (entry.clipDepth > 0) {
                 std::vector<Region> mask;
-                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask, std::max(0, time - entry.placedAt));
+                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask, std::max(0, time - entry.placedAt),
+                    entry.ratio);
                 std::erase_if(mask, [](const Region& r) { return r.strokeWidth > 0; });
                 frame.clips.push_back(std::move(mask));
                 masks.emplace_back(entry.clipDepth, static_cast<int>(frame.clips.size() - 1));
@@ -1034,14 +1243,15 @@ struct FrameBuilder {
             std::vector<int> innerClips = clips;
             for (const auto& mask : masks)
                 innerClips.push_back(mask.second);
-            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out, std::max(0, time - entry.placedAt));
+            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out, std::max(0, time - entry.placedAt),
+                entry.ratio);
         }
     }
 
     // A character `time` frames after it was placed; a sprite plays its
     // own frames in a loop.
     void Add(std::uint16_t id, const Affine& transform, const std::vector<CXFORM>& colours, const std::vector<int>& clips,
-             int nesting, const std::string& path, std::vector<Region>& out, int time = 0)
+             int nesting, const std::string& path, std::vector<Region>& out, int time = 0, int ratio = 0)
     {
         auto it = swf.m_tagsByID.find(id);
         if (it == swf.m_tagsByID.end() || nesting > 8)
@@ -1065,12 +1275,16 @@ struct FrameBuilder {
             AddEditText(*field, transform, colours, clips, out);
             return;
         }
-        const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second);
-        if (!shape)
+        std::vector<Region> regions;
+        if (const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second))
+            regions = DecodeShape(swf, *shape, budget);
+        else if (it->second->m_code == kDefineMorphShape || it->second->m_code == kDefineMorphShape2)
+            regions = DecodeMorph(*it->second, ratio, budget);
+        else
             return;
         const Affine& m = transform;
         const double widthScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-        for (Region& region : DecodeShape(swf, *shape, budget)) {
+        for (Region& region : regions) {
             region.strokeWidth *= widthScale;
             if (region.gradient && !region.toGradient.Then(m).Inverse(region.toGradient))
                 region.gradient = 0;

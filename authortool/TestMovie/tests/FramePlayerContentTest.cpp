@@ -472,6 +472,62 @@ TEST(FramePlayerContentTest, ASpritePlaysItsOwnFramesFromWhereItWasPlaced)
     }
 }
 
+TEST(FramePlayerContentTest, AMorphShapeShowsAtItsPlacementsRatio)
+{
+    // From a red square over (20, 20) to (40, 40) to a blue one over (20, 20)
+    // to (80, 80).
+    ContentSwfWriter styles;
+    styles.U8(1);
+    styles.U8(0);
+    for (int v : {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF})
+        styles.U8(v);
+    styles.U8(0);
+    styles.RectangleRecords(400, 400, 800, 800, 1, false);
+    const std::vector<std::uint8_t> head = styles.Take();
+    ContentSwfWriter end;
+    end.RectangleRecords(400, 400, 1600, 1600, 1, false);
+    const std::vector<std::uint8_t> endEdges = end.Take();
+    ContentSwfWriter morph;
+    morph.U16(1);
+    morph.Rect(400, 800, 400, 800);
+    morph.Rect(400, 1600, 400, 1600);
+    const auto offset = static_cast<std::uint32_t>(head.size());
+    for (int shift : {0, 8, 16, 24})
+        morph.U8(static_cast<int>((offset >> shift) & 0xFF));
+    morph.Append(head);
+    morph.Append(endEdges);
+    const std::vector<std::uint8_t> tag = morph.Take();
+    struct Case {
+        int ratio;
+        std::uint32_t at30, at50, at70;
+    };
+    const std::uint32_t white = 0xFFFFFFFFu;
+    for (const Case& c : {Case{0, 0xFFFF0000u, white, white}, Case{32768, 0xFF7F0080u, 0xFF7F0080u, white},
+                          Case{65535, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}}) {
+        SCOPED_TRACE(c.ratio);
+        ContentSwfWriter place;
+        place.U8(0x02 | 0x04 | 0x10);
+        place.U16(1);
+        place.U16(1);
+        place.Matrix(1, 0, 0);
+        place.U16(c.ratio);
+        const auto movie = ContentMovie({{46, tag}, {26, place.Take()}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        EXPECT_EQ(pixels[30 * 100 + 30], c.at30);
+        EXPECT_EQ(pixels[50 * 100 + 50], c.at50);
+        EXPECT_EQ(pixels[70 * 100 + 70], c.at70);
+    }
+    // Cut short, it shows nothing.
+    std::vector<std::uint8_t> cut = tag;
+    cut.resize(cut.size() - endEdges.size() / 2);
+    const auto movie = ContentMovie({{46, cut}, {26, ContentPlace(1, 1)}});
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+    EXPECT_EQ(DrawContent(info)[30 * 100 + 30], white);
+}
+
 // A font of one glyph, a square for 'A' (em 1024, advance 1024), with layout.
 std::vector<std::uint8_t> ContentFont(int id)
 {
