@@ -3,13 +3,16 @@
 #include "ObjectStore/MediaBits.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "fontaro/Fontaro.h"
 #include "orrin/Timers.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -86,6 +89,10 @@ struct FontGlyphs {
 struct MovieCache {
     std::map<std::uint16_t, std::shared_ptr<const Pixels>> bitmaps;
     std::map<std::uint16_t, std::shared_ptr<const FontGlyphs>> fonts;
+    // Installed fonts standing in for the movie's device fonts, by name and
+    // style; their glyphs are added as text needs them.
+    std::map<std::tuple<std::u16string, bool, bool>, std::shared_ptr<FontGlyphs>> deviceFonts;
+    std::map<std::tuple<std::u16string, bool, bool>, fontaro::Ref<fontaro::FontInstance>> deviceFaces;
     std::int64_t pixels = 0;  // of every bitmap decoded
 };
 
@@ -99,6 +106,7 @@ constexpr std::uint8_t kSetBackgroundColor = 9;
 constexpr std::uint8_t kDefineText = 11;
 constexpr std::uint8_t kDefineBitsLossless = 20;
 constexpr std::uint8_t kPlaceObject2 = 26;
+constexpr std::uint8_t kPlaceObject3 = 70;
 constexpr std::uint8_t kDefineText2 = 33;
 constexpr std::uint8_t kDefineBitsLossless2 = 36;
 constexpr std::uint8_t kDefineEditText = 37;
@@ -106,6 +114,8 @@ constexpr std::uint8_t kDefineSprite = 39;
 constexpr std::uint8_t kDefineFont2 = 48;
 constexpr std::uint8_t kDefineFont3 = 75;
 constexpr std::uint8_t kRemoveObject2 = 28;
+constexpr std::uint8_t kDefineMorphShape = 46;
+constexpr std::uint8_t kDefineMorphShape2 = 84;
 
 using Segment = MovieFrame::Segment;
 using Region = MovieFrame::Region;
@@ -341,6 +351,211 @@ std::shared_ptr<const Pixels> DecodeLossless(const CSwfTag& tag, MovieCache& cac
     return pixels;
 }
 
+// One edge of a shape's records as a quadratic curve (a straight edge has
+// its control point halfway), with the styles in use.
+struct MorphEdge {
+    double x0, y0, cx, cy, x1, y1;
+    bool straight;
+    std::uint32_t fill0, fill1, line;
+};
+
+// The edges of shape records from the parser's position (at the bit counts).
+std::vector<MorphEdge> MorphEdges(CSwfParser& p, std::size_t limit)
+{
+    std::vector<MorphEdge> edges;
+    p.InitBits();
+    const int fillBits = static_cast<int>(p.GetBits(4)), lineBits = static_cast<int>(p.GetBits(4));
+    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
+    double x = 0, y = 0;
+    while (!p.Overrun() && edges.size() < limit) {
+        if (p.GetBits(1)) {
+            const bool straight = p.GetBits(1) != 0;
+            const int n = static_cast<int>(p.GetBits(4)) + 2;
+            MorphEdge e{x, y, 0, 0, 0, 0, straight, fill0, fill1, line};
+            if (straight) {
+                double dx = 0, dy = 0;
+                if (p.GetBits(1)) {
+                    dx = p.GetSBits(n);
+                    dy = p.GetSBits(n);
+                } else if (p.GetBits(1)) {
+                    dy = p.GetSBits(n);
+                } else {
+                    dx = p.GetSBits(n);
+                }
+                e.x1 = x + dx;
+                e.y1 = y + dy;
+                e.cx = (x + e.x1) / 2;
+                e.cy = (y + e.y1) / 2;
+            } else {
+                e.cx = x + p.GetSBits(n);
+                e.cy = y + p.GetSBits(n);
+                e.x1 = e.cx + p.GetSBits(n);
+                e.y1 = e.cy + p.GetSBits(n);
+            }
+            x = e.x1;
+            y = e.y1;
+            edges.push_back(e);
+            continue;
+        }
+        const std::uint32_t flags = p.GetBits(5);
+        if (flags == 0 || (flags & 0x10))
+            break;  // the end, or new styles (which a morph shape has none of)
+        if (flags & 0x01) {
+            const int n = static_cast<int>(p.GetBits(5));
+            x = p.GetSBits(n);
+            y = p.GetSBits(n);
+        }
+        if (flags & 0x02)
+            fill0 = p.GetBits(fillBits);
+        if (flags & 0x04)
+            fill1 = p.GetBits(fillBits);
+        if (flags & 0x08)
+            line = p.GetBits(lineBits);
+    }
+    return edges;
+}
+
+// A morph shape at `ratio` (0 its start, 65535 its end): solid and gradient
+// fills, outlines, in its own twips. Bitmap fills and damaged records give
+// nothing.
+std::vector<Region> DecodeMorph(const CSwfTag& tag, int ratio, std::size_t& budget)
+{
+    std::vector<Region> regions;
+    if (!tag.m_data)
+        return regions;
+    const double t = std::clamp(ratio, 0, 65535) / 65535.0;
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    auto mixColour = [&](std::uint32_t a, std::uint32_t b) {
+        std::uint32_t out = 0;
+        for (int shift : {24, 16, 8, 0})
+            out |= static_cast<std::uint32_t>(std::lround(mix((a >> shift) & 0xFF, (b >> shift) & 0xFF))) << shift;
+        return out;
+    };
+    auto rgba = [](CSwfParser& p) {
+        const std::uint32_t rgb = p.GetColor();
+        return (std::uint32_t(p.GetByte()) << 24) | rgb;
+    };
+    const bool second = tag.m_code == kDefineMorphShape2;
+    CSwfParser p(tag.m_data, tag.m_dataLen);
+    p.GetRect();
+    p.GetRect();
+    if (second) {
+        p.GetRect();
+        p.GetRect();
+        p.GetByte();
+    }
+    const std::uint32_t offset = p.GetDWord();
+    const std::uint32_t endEdges = p.GetPos() + offset;
+    auto count = [&p] {
+        std::uint32_t n = p.GetByte();
+        return n == 0xFF ? std::uint32_t(p.GetWord()) : n;
+    };
+    const std::uint32_t fillCount = count();
+    for (std::uint32_t i = 0; i < fillCount && !p.Overrun(); ++i) {
+        Region region;
+        const std::uint8_t type = p.GetByte();
+        if (type == 0x00) {
+            const std::uint32_t start = rgba(p);
+            region.colour = mixColour(start, rgba(p));
+        } else if (type == 0x10 || type == 0x12 || type == 0x13) {
+            MATRIX a{0x10000, 0, 0, 0x10000, 0, 0}, b = a;
+            p.GetMatrix(&a);
+            p.GetMatrix(&b);
+            const Affine from = AffineOf(a), to = AffineOf(b);
+            region.toGradient = {mix(from.a, to.a), mix(from.b, to.b), mix(from.c, to.c),
+                                 mix(from.d, to.d), mix(from.tx, to.tx), mix(from.ty, to.ty)};
+            const int stops = p.GetByte() & 0x0F;
+            region.gradient = type == 0x10 ? 1 : 2;
+            region.stops.count = static_cast<std::uint8_t>(std::min(stops, 15));
+            region.stops.hasAlpha = 1;
+            std::uint32_t sum[4] = {};
+            for (int k = 0; k < stops && !p.Overrun(); ++k) {
+                const double r0 = p.GetByte();
+                const std::uint32_t c0 = rgba(p);
+                const double r1 = p.GetByte();
+                const std::uint32_t c = mixColour(c0, rgba(p));
+                if (k >= 15)
+                    continue;
+                GRADIENT::Record& record = region.stops.records[k];
+                record.ratio = static_cast<std::uint8_t>(std::lround(mix(r0, r1)));
+                record.alpha = static_cast<std::uint8_t>(c >> 24);
+                record.red = static_cast<std::uint8_t>(c >> 16);
+                record.green = static_cast<std::uint8_t>(c >> 8);
+                record.blue = static_cast<std::uint8_t>(c);
+                for (int ch = 0; ch < 4; ++ch)
+                    sum[ch] += (c >> (24 - 8 * ch)) & 0xFF;
+            }
+            if (type == 0x13 && second)
+                p.Skip(4);  // the focal points
+            if (stops == 0)
+                region.gradient = 0;
+            else
+                region.colour = ((sum[0] / stops) << 24) | ((sum[1] / stops) << 16) | ((sum[2] / stops) << 8) | (sum[3] / stops);
+        } else if (IsBitmapFill(type)) {
+            p.GetWord();
+            MATRIX m{};
+            p.GetMatrix(&m);
+            p.GetMatrix(&m);
+        } else {
+            return {};
+        }
+        regions.push_back(std::move(region));
+    }
+    std::vector<Region> strokes;
+    const std::uint32_t lineCount = count();
+    for (std::uint32_t i = 0; i < lineCount && !p.Overrun(); ++i) {
+        const double startWidth = p.GetWord();
+        const double width = mix(startWidth, p.GetWord());
+        std::uint32_t colour = 0;
+        if (second) {
+            const std::uint8_t flags = p.GetByte();
+            const std::uint8_t flags2 = p.GetByte();
+            if ((flags & 0x30) == 0x20)
+                p.GetWord();  // miter limit
+            if (flags2 & 0x08)
+                return {};    // a filled outline
+            const std::uint32_t start = rgba(p);
+            colour = mixColour(start, rgba(p));
+        } else {
+            const std::uint32_t start = rgba(p);
+            colour = mixColour(start, rgba(p));
+        }
+        strokes.push_back({colour, {}, std::max(20.0, width), 0, {}, {}});
+    }
+    if (p.Overrun() || endEdges > tag.m_dataLen)
+        return {};
+    const std::size_t fillRegions = regions.size();
+    const std::vector<MorphEdge> from = MorphEdges(p, kMaxEdges);
+    CSwfParser endParser(tag.m_data, tag.m_dataLen);
+    endParser.SetPos(endEdges);
+    const std::vector<MorphEdge> to = MorphEdges(endParser, from.size());
+    if (p.Overrun() || endParser.Overrun() || to.size() != from.size())
+        return {};
+    for (std::size_t i = 0; i < from.size() && budget > 0; ++i) {
+        const MorphEdge& a = from[i];
+        const MorphEdge& b = to[i];
+        const double x0 = mix(a.x0, b.x0), y0 = mix(a.y0, b.y0), cx = mix(a.cx, b.cx), cy = mix(a.cy, b.cy);
+        const double x1 = mix(a.x1, b.x1), y1 = mix(a.y1, b.y1);
+        const int steps = a.straight && b.straight ? 1 : 8;
+        double px = x0, py = y0;
+        for (int k = 1; k <= steps && budget > 0; ++k, --budget) {
+            const double s = double(k) / steps, u = 1 - s;
+            const double qx = u * u * x0 + 2 * u * s * cx + s * s * x1, qy = u * u * y0 + 2 * u * s * cy + s * s * y1;
+            const Segment segment{px, py, qx, qy};
+            for (std::uint32_t fill : {a.fill0, a.fill1})
+                if (fill > 0 && fill <= fillRegions && a.fill0 != a.fill1)
+                    regions[fill - 1].segments.push_back(segment);
+            if (a.line > 0 && a.line <= strokes.size())
+                strokes[a.line - 1].segments.push_back(segment);
+            px = qx;
+            py = qy;
+        }
+    }
+    for (Region& stroke : strokes)
+        regions.push_back(std::move(stroke));
+    return regions;
+}
+
 // A JPEG bitmap decoded by the media layer: DefineBits with the movie's
 // tables, DefineBitsJPEG2, or DefineBitsJPEG3 with its alpha plane; null
 // when it does not decode, its alpha plane is damaged or it is too large.
@@ -487,6 +702,126 @@ std::shared_ptr<const FontGlyphs> DecodeFont(const CSwfTag& tag, std::size_t& bu
     return font;
 }
 
+// An installed font's outline as segments, y down, flattened.
+class DeviceOutlineSink : public fontaro::PathSink {
+public:
+    explicit DeviceOutlineSink(std::vector<Segment>& out, std::size_t& budget) : m_out(out), m_budget(budget) {}
+    void MoveTo(float x, float y) override
+    {
+        ClosePath();
+        m_x = m_startX = x;
+        m_y = m_startY = -y;
+    }
+    void LineTo(float x, float y) override { Line(x, -y); }
+    void CurveTo(float x1, float y1, float x2, float y2, float x3, float y3) override
+    {
+        const double sx = m_x, sy = m_y;
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double t = double(i) / kSteps, u = 1 - t;
+            Line(u * u * u * sx + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                 u * u * u * sy - 3 * u * u * t * y1 - 3 * u * t * t * y2 - t * t * t * y3);
+        }
+    }
+    void ClosePath() override
+    {
+        if (m_x != m_startX || m_y != m_startY)
+            Line(m_startX, m_startY);
+    }
+
+private:
+    void Line(double x, double y)
+    {
+        if (m_budget > 0) {
+            m_out.push_back({m_x, m_y, x, y});
+            --m_budget;
+        }
+        m_x = x;
+        m_y = y;
+    }
+    std::vector<Segment>& m_out;
+    std::size_t& m_budget;
+    double m_x = 0, m_y = 0, m_startX = 0, m_startY = 0;
+};
+
+// The installed font that plays a device font (the player's generic names
+// taken as the platform's; one not installed as the sans serif), with the
+// glyphs of `text`; null when none is installed.
+const FontGlyphs* DeviceFont(MovieCache& cache, std::u16string name, bool bold, bool italic, const std::u16string& text,
+                             std::size_t& budget)
+{
+    if (name.empty() || name == u"_sans")
+        name = u"Helvetica";
+    else if (name == u"_serif")
+        name = u"Times";
+    else if (name == u"_typewriter")
+        name = u"Courier";
+    const auto key = std::make_tuple(name, bold, italic);
+    auto face = cache.deviceFaces.find(key);
+    if (face == cache.deviceFaces.end()) {
+        fontaro::Ref<fontaro::FontInstance> instance;
+        auto font = std::make_shared<FontGlyphs>();
+        try {
+            static const fontaro::FontSetRef installed = fontaro::FontSet::New(true);
+            // A font that is not installed shows in the sans serif one.
+            fontaro::FontRef found = installed->SWFDeviceFontLookup(name, bold, italic);
+            if (!found)
+                found = installed->SWFDeviceFontLookup(u"Helvetica", bold, italic);
+            if (found) {
+                instance = fontaro::FontInstance::New(found, {1024, 0, 0, 1024, 0, 0}, false,
+                                                      fontaro::Encoding::NewFromPreDefEncoding(fontaro::kEncodingUTF16));
+                float top = 0, descent = 0, gap = 0;
+                found->GetHorizontalMetrics(top, descent, gap);
+                font->ascent = std::isfinite(top) ? -top * 1024 : 0;
+                font->descent = std::isfinite(descent) ? descent * 1024 : 0;
+            }
+        } catch (...) {
+            instance = {};
+        }
+        face = cache.deviceFaces.emplace(key, instance).first;
+        cache.deviceFonts[key] = font;
+    }
+    if (!face->second)
+        return nullptr;
+    FontGlyphs& font = *cache.deviceFonts[key];
+    for (char16_t c : text) {
+        if (font.glyphOf.count(c) || c == u'\n' || c == u'\r')
+            continue;
+        try {
+            std::uint32_t glyph = 0;
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8)};
+            if (!face->second->GetGlyphID(bytes, 2, glyph) || glyph == 0)
+                continue;
+            std::vector<Segment> outline;
+            DeviceOutlineSink sink(outline, budget);
+            face->second->GetOutlines(glyph, sink);
+            sink.ClosePath();
+            font.glyphOf.emplace(c, font.glyphs.size());
+            font.glyphs.push_back(std::move(outline));
+            font.codes.push_back(c);
+            font.advances.push_back(face->second->GetWidth(glyph));
+        } catch (...) {
+            // A glyph the engine cannot give is left out.
+        }
+    }
+    return &font;
+}
+
+// A DefineFont2 or DefineFont3's name and style: the device font a field
+// without outlines shows in.
+bool FontNameAndStyle(const CSwfTag& tag, std::u16string& name, bool& bold, bool& italic)
+{
+    if (!tag.m_data || tag.m_dataLen < 3 || tag.m_dataLen < 3u + tag.m_data[2])
+        return false;
+    bold = tag.m_data[0] & 0x01;
+    italic = tag.m_data[0] & 0x02;
+    std::string bytes(reinterpret_cast<const char*>(tag.m_data + 3), tag.m_data[2]);
+    if (const auto zero = bytes.find('\0'); zero != std::string::npos)
+        bytes.resize(zero);
+    ConvertToWideString(bytes.c_str(), name);
+    return true;
+}
+
 // What a display list entry shows.
 struct Placement {
     std::uint16_t id = 0;
@@ -494,6 +829,8 @@ struct Placement {
     CXFORM colour{};
     bool hasColour = false;
     std::uint16_t clipDepth = 0;  // a mask over the depths above it up to this one
+    int placedAt = 0;             // the frame of its timeline it was placed in
+    int ratio = 0;                // how far a morph shape is morphed (0 to 65535)
 };
 
 // The display list of a timeline at a frame (0 the first): placements,
@@ -512,30 +849,45 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
             placed.erase(static_cast<std::uint16_t>(tag->m_data[0] | (tag->m_data[1] << 8)));
             continue;
         }
-        if (tag->m_code != kPlaceObject2)
+        if (tag->m_code != kPlaceObject2 && tag->m_code != kPlaceObject3)
             continue;
         // With a character the reader keeps flags and depth apart; a move
-        // keeps its whole body.
+        // keeps its whole body (the third form: two flag bytes, and a class
+        // name before the rest when it has one).
         std::uint8_t flags = 0;
         std::uint16_t depth = 0;
         const unsigned char* data = tag->m_data;
         std::uint32_t length = tag->m_dataLen;
         Placement* entry = nullptr;
-        if (const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag)) {
-            flags = place->m_placeFlags;
-            depth = place->m_depth;
+        const auto* place2 = dynamic_cast<const CSwfTagPlaceObject2*>(tag);
+        const auto* place3 = dynamic_cast<const CSwfTagPlaceObject3*>(tag);
+        if (place2 || place3) {
+            flags = place2 ? place2->m_placeFlags : place3->m_placeFlags;
+            depth = place2 ? place2->m_depth : place3->m_depth;
             Placement& target = placed[depth];
-            if (!(flags & 0x01))
+            if (!(flags & 0x01)) {
                 target = Placement{};
-            target.id = place->m_id;
+                target.placedAt = frame;
+            }
+            target.id = place2 ? place2->m_id : place3->m_id;
             entry = &target;
         } else {
-            if (!data || length < 3)
+            const bool third = tag->m_code == kPlaceObject3;
+            const std::uint32_t head = third ? 4 : 3;
+            if (!data || length < head)
                 continue;
             flags = data[0];
-            depth = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
-            data += 3;
-            length -= 3;
+            depth = static_cast<std::uint16_t>(data[head - 2] | (data[head - 1] << 8));
+            const bool className = third && (data[1] & 0x08);
+            data += head;
+            length -= head;
+            if (className) {
+                const auto* end = static_cast<const unsigned char*>(std::memchr(data, 0, length));
+                if (!end)
+                    continue;
+                length -= static_cast<std::uint32_t>(end + 1 - data);
+                data = end + 1;
+            }
             auto it = placed.find(depth);
             if (!(flags & 0x01) || it == placed.end())
                 continue;  // a move of nothing
@@ -553,7 +905,7 @@ std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfT
                 entry->hasColour = true;
             }
             if (flags & 0x10)
-                p.GetWord();  // ratio
+                entry->ratio = p.GetWord();
             if (flags & 0x20) {
                 std::uint32_t nameLength = 0;
                 p.GetString(&nameLength);
@@ -776,13 +1128,23 @@ struct FrameBuilder {
         if (!(flags1 & 0x80) || p.Overrun())
             return;
         const char* initial = p.GetString(&length);
-        const FontGlyphs* font = (flags1 & 0x01) ? Font(field.m_fontId) : nullptr;
-        if (!initial || !font)
-            return;  // device fonts are not drawn
+        if (!initial)
+            return;
         std::u16string text;
         ConvertToWideString(std::string(initial, length).c_str(), text);
         if (flags2 & 0x02)
             text = PlainFromHtml(text);
+        const FontGlyphs* font = (flags1 & 0x01) ? Font(field.m_fontId) : nullptr;
+        // Without outlines (or a font) the field shows in an installed font.
+        if (!font || font->glyphs.empty() || !(flags2 & 0x01)) {
+            std::u16string name;
+            bool bold = false, italic = false;
+            if (auto it = swf.m_tagsByID.find(field.m_fontId); (flags1 & 0x01) && it != swf.m_tagsByID.end())
+                FontNameAndStyle(*it->second, name, bold, italic);
+            font = DeviceFont(cache, name, bold, italic, (flags1 & 0x10) ? std::u16string(u"*") : text, budget);
+        }
+        if (!font)
+            return;
         const double scale = height / font->em;
         const double ascent = font->ascent > 0 ? font->ascent * scale : height * 0.9;
         const double lineHeight = (font->ascent + font->descent > 0 ? (font->ascent + font->descent) * scale : height) + leading;
@@ -855,8 +1217,10 @@ struct FrameBuilder {
 
     // A display list drawn by depth; masks cover the depths above them up
     // to their clip depth.
+    // `time` is the list's own frame; a sprite placed at frame p of it is
+    // time - p frames into its timeline.
     void AddList(const std::map<std::uint16_t, Placement>& list, const Affine& transform, const std::vector<CXFORM>& colours,
-                 const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out)
+                 const std::vector<int>& clips, int nesting, const std::string& path, std::vector<Region>& out, int time = 0)
     {
         std::vector<std::pair<std::uint16_t, int>> masks;  // clip depth, mask
         for (const auto& [depth, entry] : list) {
@@ -869,7 +1233,8 @@ struct FrameBuilder {
             const Affine placed = entry.matrix.Then(transform);
             if (entry.clipDepth > 0) {
                 std::vector<Region> mask;
-                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask);
+                Add(entry.id, placed, inner, {}, nesting + 1, innerPath, mask, std::max(0, time - entry.placedAt),
+                    entry.ratio);
                 std::erase_if(mask, [](const Region& r) { return r.strokeWidth > 0; });
                 frame.clips.push_back(std::move(mask));
                 masks.emplace_back(entry.clipDepth, static_cast<int>(frame.clips.size() - 1));
@@ -878,18 +1243,24 @@ struct FrameBuilder {
             std::vector<int> innerClips = clips;
             for (const auto& mask : masks)
                 innerClips.push_back(mask.second);
-            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out);
+            Add(entry.id, placed, inner, innerClips, nesting + 1, innerPath, out, std::max(0, time - entry.placedAt),
+                entry.ratio);
         }
     }
 
+    // A character `time` frames after it was placed; a sprite plays its
+    // own frames in a loop.
     void Add(std::uint16_t id, const Affine& transform, const std::vector<CXFORM>& colours, const std::vector<int>& clips,
-             int nesting, const std::string& path, std::vector<Region>& out)
+             int nesting, const std::string& path, std::vector<Region>& out, int time = 0, int ratio = 0)
     {
         auto it = swf.m_tagsByID.find(id);
         if (it == swf.m_tagsByID.end() || nesting > 8)
             return;
         if (auto sprite = sprites.find(id); sprite != sprites.end()) {
-            AddList(FramePlacements(sprite->second, 0), transform, colours, clips, nesting, path, out);
+            const CSwfTag& tag = *it->second;
+            const int frames = tag.m_data && tag.m_dataLen >= 2 ? tag.m_data[0] | (tag.m_data[1] << 8) : 1;
+            const int local = frames > 1 ? time % frames : 0;
+            AddList(FramePlacements(sprite->second, local), transform, colours, clips, nesting, path, out, local);
             return;
         }
         if (const auto* button = dynamic_cast<const CSwfTagDefineButton2*>(it->second)) {
@@ -904,12 +1275,16 @@ struct FrameBuilder {
             AddEditText(*field, transform, colours, clips, out);
             return;
         }
-        const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second);
-        if (!shape)
+        std::vector<Region> regions;
+        if (const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second))
+            regions = DecodeShape(swf, *shape, budget);
+        else if (it->second->m_code == kDefineMorphShape || it->second->m_code == kDefineMorphShape2)
+            regions = DecodeMorph(*it->second, ratio, budget);
+        else
             return;
         const Affine& m = transform;
         const double widthScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
-        for (Region& region : DecodeShape(swf, *shape, budget)) {
+        for (Region& region : regions) {
             region.strokeWidth *= widthScale;
             if (region.gradient && !region.toGradient.Then(m).Inverse(region.toGradient))
                 region.gradient = 0;
@@ -1007,7 +1382,7 @@ std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, Mo
         if (tag && !nested.count(tag.get()))
             root.push_back(tag.get());
     FrameBuilder builder{swf, sprites, cache, *frame, activeButton, activeState};
-    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions);
+    builder.AddList(FramePlacements(root, frameIndex), Affine{}, {}, {}, -1, "", frame->regions, frameIndex);
     return frame;
 }
 
@@ -1079,22 +1454,38 @@ int HandleEvent(QXPlayerHandle handle, QXEvent* event)
     return 1;
 }
 
+// What went wrong with a movie goes to the host's trace (the Output panel).
+void ReportLoadFailure(Player& player, const char* what, const char* url)
+{
+    if (player.host)
+        player.host->Trace((std::string(what) + url).c_str());
+}
+
 int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
 {
     Player& player = *Of(handle);
     if (level != 0 || !url)
         return 0;
     std::ifstream in(url, std::ios::binary);
-    if (!in)
+    if (!in) {
+        ReportLoadFailure(player, "The movie could not be opened: ", url);
         return 0;
-    std::vector<std::uint8_t> bytes(kMaxMovieBytes + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto length = static_cast<std::size_t>(in.gcount());
-    if (length > kMaxMovieBytes)
-        return 0;
+    }
+    // Read as it comes, never past the largest movie.
+    std::vector<std::uint8_t> bytes;
+    std::vector<char> chunk(std::size_t(1) << 16);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+        if (bytes.size() > kMaxMovieBytes) {
+            ReportLoadFailure(player, "The movie is too large to play (more than 64 MB): ", url);
+            return 0;
+        }
+    }
     MovieInfo movie;
-    if (!ReadMovie(bytes.data(), length, movie))
+    if (!ReadMovie(bytes.data(), bytes.size(), movie)) {
+        ReportLoadFailure(player, "The movie is damaged or is no SWF movie: ", url);
         return 0;
+    }
     StopPlay(handle);
     movie.scaleMode = player.movie.scaleMode;
     movie.pixelScale = player.movie.pixelScale;

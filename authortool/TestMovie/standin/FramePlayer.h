@@ -2,13 +2,15 @@
 // movie with the project's SWF reader and shows its frames: the background
 // colour and the characters placed on it, by depth, with their matrices and
 // colour transforms: shapes with solid, linear and radial fills, bitmap
-// fills (lossless and JPEG, with alpha) and outlines; masks (clip depths); static text and the first
-// text of text fields in their embedded fonts, field borders; buttons in
+// fills (lossless and JPEG, with alpha) and outlines; masks (clip depths);
+// static text and the first text of text fields in their embedded fonts
+// (fields without outlines in an installed font), field borders; buttons in
 // their up state, over while the mouse is on their hit area and down while
-// it is pressed there; sprites at their first frame. No scripts, sound,
-// morphs or device fonts. Playing steps through the frames at
-// the movie's rate, looping unless told not to. Only its entry table and the
-// host callbacks join it to the views, so a player engine can replace it.
+// it is pressed there; sprites playing their own frames in a loop from
+// where they were placed. No scripts, sound or morphs. Playing steps through
+// the frames at the movie's rate, looping unless told not to. Only its entry
+// table and the host callbacks join it to the views, so a player engine can
+// replace it.
 #pragma once
 
 #include <cstddef>

@@ -128,13 +128,14 @@ void AddContentTag(std::vector<std::uint8_t>& movie, int code, const std::vector
     movie.insert(movie.end(), body.begin(), body.end());
 }
 
-// A movie of 100 by 100 pixels on white, one frame, holding `tags`.
-std::vector<std::uint8_t> ContentMovie(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& tags)
+// A movie of 100 by 100 pixels on white, of `frames` frames (the tags
+// holding the ShowFrame of all but the last), holding `tags`.
+std::vector<std::uint8_t> ContentMovie(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& tags, int frames = 1)
 {
     ContentSwfWriter header;
     header.Rect(0, 2000, 0, 2000);
     header.U16(12 << 8);
-    header.U16(1);
+    header.U16(frames);
     std::vector<std::uint8_t> movie = {'F', 'W', 'S', 8, 0, 0, 0, 0};
     const std::vector<std::uint8_t> frame = header.Take();
     movie.insert(movie.end(), frame.begin(), frame.end());
@@ -395,6 +396,138 @@ TEST(FramePlayerContentTest, AMaskShowsTheDepthsUpToItsClipDepthOnlyInsideIt)
     }
 }
 
+TEST(FramePlayerContentTest, TheThirdPlacementFormPlacesAndMovesAsTheSecondDoes)
+{
+    // A 20-pixel square placed at (10, 10), then moved by 50 pixels; the move
+    // with or without a class name.
+    for (bool className : {false, true}) {
+        SCOPED_TRACE(className);
+        ContentSwfWriter place;
+        place.U8(0x06);
+        place.U8(0);
+        place.U16(1);
+        place.U16(1);
+        place.Matrix(1, 200, 200);
+        ContentSwfWriter move;
+        move.U8(0x05);
+        move.U8(className ? 0x08 : 0);
+        move.U16(1);
+        if (className)
+            move.Text("Box");
+        move.Matrix(1, 1200, 1200);
+        const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                         {70, place.Take()},
+                                         {70, move.Take()}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        EXPECT_EQ(pixels[20 * 100 + 20], 0xFFFFFFFFu) << "moved away";
+        EXPECT_EQ(pixels[70 * 100 + 70], 0xFF3080F0u) << "moved there";
+    }
+}
+
+TEST(FramePlayerContentTest, ASpritePlaysItsOwnFramesFromWhereItWasPlaced)
+{
+    // A sprite of two frames: a 20-pixel square at (10, 10), then at (60, 10).
+    std::vector<std::uint8_t> sprite = {2, 0, 2, 0};  // id 2, two frames
+    AddContentTag(sprite, 26, ContentPlace(1, 1, 200, 200));
+    AddContentTag(sprite, 1, {});
+    {
+        ContentSwfWriter move;
+        move.U8(0x05);
+        move.U16(1);
+        move.Matrix(1, 1200, 200);
+        AddContentTag(sprite, 26, move.Take());
+    }
+    AddContentTag(sprite, 1, {});
+    AddContentTag(sprite, 0, {});
+    // Root: the sprite at depth 1 from frame 0, a second one at depth 2 (60
+    // pixels lower) from frame 1; four frames.
+    const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 400, 400, 0xFF3080F0u)},
+                                     {39, sprite},
+                                     {26, ContentPlace(1, 2)},
+                                     {1, {}},
+                                     {26, ContentPlace(2, 2, 0, 1200)},
+                                     {1, {}},
+                                     {1, {}}},
+                                    4);
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+    ASSERT_EQ(info.frameCount, 4);
+    struct Step {
+        int frame;
+        bool firstLeft, secondLeft;  // the second sprite: false also when right
+        bool secondShown;
+    };
+    for (const Step& step : {Step{0, true, false, false}, Step{1, false, true, true}, Step{2, true, false, true},
+                             Step{3, false, true, true}}) {
+        SCOPED_TRACE(step.frame);
+        FramePlayer::GoToFrame(info, step.frame);
+        const auto pixels = DrawContent(info);
+        auto ink = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * 100 + x] == 0xFF3080F0u; };
+        EXPECT_EQ(ink(20, 20), step.firstLeft);
+        EXPECT_EQ(ink(70, 20), !step.firstLeft);
+        EXPECT_EQ(ink(20, 80), step.secondShown && step.secondLeft);
+        EXPECT_EQ(ink(70, 80), step.secondShown && !step.secondLeft);
+    }
+}
+
+TEST(FramePlayerContentTest, AMorphShapeShowsAtItsPlacementsRatio)
+{
+    // From a red square over (20, 20) to (40, 40) to a blue one over (20, 20)
+    // to (80, 80).
+    ContentSwfWriter styles;
+    styles.U8(1);
+    styles.U8(0);
+    for (int v : {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF})
+        styles.U8(v);
+    styles.U8(0);
+    styles.RectangleRecords(400, 400, 800, 800, 1, false);
+    const std::vector<std::uint8_t> head = styles.Take();
+    ContentSwfWriter end;
+    end.RectangleRecords(400, 400, 1600, 1600, 1, false);
+    const std::vector<std::uint8_t> endEdges = end.Take();
+    ContentSwfWriter morph;
+    morph.U16(1);
+    morph.Rect(400, 800, 400, 800);
+    morph.Rect(400, 1600, 400, 1600);
+    const auto offset = static_cast<std::uint32_t>(head.size());
+    for (int shift : {0, 8, 16, 24})
+        morph.U8(static_cast<int>((offset >> shift) & 0xFF));
+    morph.Append(head);
+    morph.Append(endEdges);
+    const std::vector<std::uint8_t> tag = morph.Take();
+    struct Case {
+        int ratio;
+        std::uint32_t at30, at50, at70;
+    };
+    const std::uint32_t white = 0xFFFFFFFFu;
+    for (const Case& c : {Case{0, 0xFFFF0000u, white, white}, Case{32768, 0xFF7F0080u, 0xFF7F0080u, white},
+                          Case{65535, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}}) {
+        SCOPED_TRACE(c.ratio);
+        ContentSwfWriter place;
+        place.U8(0x02 | 0x04 | 0x10);
+        place.U16(1);
+        place.U16(1);
+        place.Matrix(1, 0, 0);
+        place.U16(c.ratio);
+        const auto movie = ContentMovie({{46, tag}, {26, place.Take()}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        EXPECT_EQ(pixels[30 * 100 + 30], c.at30);
+        EXPECT_EQ(pixels[50 * 100 + 50], c.at50);
+        EXPECT_EQ(pixels[70 * 100 + 70], c.at70);
+    }
+    // Cut short, it shows nothing.
+    std::vector<std::uint8_t> cut = tag;
+    cut.resize(cut.size() - endEdges.size() / 2);
+    const auto movie = ContentMovie({{46, cut}, {26, ContentPlace(1, 1)}});
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+    EXPECT_EQ(DrawContent(info)[30 * 100 + 30], white);
+}
+
 // A font of one glyph, a square for 'A' (em 1024, advance 1024), with layout.
 std::vector<std::uint8_t> ContentFont(int id)
 {
@@ -537,10 +670,89 @@ TEST(FramePlayerContentTest, ATextFieldWrapsAtSpacesWhenItWrapsAndShowsNothingBe
     }
 }
 
+TEST(FramePlayerContentTest, AFieldWithoutOutlinesShowsItsTextInAnInstalledFontInsideItself)
+{
+    // No font at all, and the square font without its outlines in use: both
+    // show "Hello" in an installed font of the player's sans serif.
+    auto field = [](bool withFont) {
+        ContentSwfWriter w;
+        w.U16(2);
+        w.Rect(200, 1800, 200, 800);
+        w.U8(0x80 | 0x04 | (withFont ? 0x01 : 0));
+        w.U8(0);
+        if (withFont) {
+            w.U16(1);
+            w.U16(300);
+        }
+        for (int v : {0x80, 0x20, 0x20, 0xFF})
+            w.U8(v);
+        w.Text("");
+        w.Text("Hello");
+        return w.Take();
+    };
+    for (bool withFont : {false, true}) {
+        SCOPED_TRACE(withFont);
+        const auto movie =
+            ContentMovie({{48, ContentFont(1)}, {37, field(withFont)}, {26, ContentPlace(1, 2)}});
+        FramePlayer::MovieInfo info;
+        ASSERT_TRUE(FramePlayer::ReadMovie(movie.data(), movie.size(), info));
+        const auto pixels = DrawContent(info);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (pixels[static_cast<std::size_t>(y) * 100 + x] != 0xFFFFFFFFu)
+                    (x >= 10 && x < 90 && y >= 10 && y < 40 ? inside : outside) += 1;
+        // The square font has no glyphs for these characters: the ink is the
+        // installed font's.
+        EXPECT_GT(inside, 20) << "the text's ink";
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 struct ContentButtonHost : PlayerInstance {
     int invalidations = 0;
+    std::vector<std::string> traced;
     void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { ++invalidations; }
+    void Trace(const char* text) override { traced.emplace_back(text); }
 };
+
+TEST(FramePlayerContentTest, AMovieThatCannotBePlayedIsReportedAndTheShownOneStays)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path good = std::filesystem::path(root) / "good.swf";
+    const std::filesystem::path damaged = std::filesystem::path(root) / "damaged.swf";
+    const auto movie = ContentMovie({{32, ContentRectangle(1, 0, 0, 2000, 2000, 0xFF3080F0u)}, {26, ContentPlace(1, 1)}});
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), 12);
+    FramePlayer::Install();
+    ContentButtonHost host;
+    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    std::vector<std::uint32_t> pixels(10 * 10, 0);
+    QXBitmap bits;
+    bits.bits = pixels.data();
+    bits.width = bits.height = 10;
+    bits.rowBytes = 40;
+    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
+    ASSERT_EQ(host.QXP_LoadMovie(0, good.string(), false), 1);
+    EXPECT_TRUE(host.traced.empty());
+    struct Case {
+        std::filesystem::path path;
+        const char* says;
+    };
+    for (const Case& c : {Case{damaged, "damaged"}, Case{std::filesystem::path(root) / "missing.swf", "could not be opened"}}) {
+        SCOPED_TRACE(c.says);
+        host.traced.clear();
+        EXPECT_EQ(host.QXP_LoadMovie(0, c.path.string(), false), 0);
+        ASSERT_EQ(host.traced.size(), 1u);
+        EXPECT_NE(host.traced[0].find(c.says), std::string::npos) << host.traced[0];
+        EXPECT_NE(host.traced[0].find(c.path.string()), std::string::npos);
+        EXPECT_EQ(pixels[55], 0xFF3080F0u) << "the movie shown before stays";
+    }
+    PlayerHosting::DeletePlayer(host);
+    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+}
 
 TEST(FramePlayerContentTest, AButtonShowsUpOverAndDownAsTheMouseMovesAndPresses)
 {
