@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -439,15 +440,17 @@ TEST(VectorExport, PasswordsReachTheMovieOnlyAsSaltedCrypts) {
     EXPECT_EQ(p.substr(0, 3), "$1$");
     EXPECT_EQ(d.substr(0, 3), "$1$");
     EXPECT_EQ(p.size(), 3u + 2 + 1 + 22);
-    EXPECT_NE(p, d) << "each crypt draws its own salt";
     protects.push_back(p);
+    protects.push_back(d);
     const std::string report = [&] {
       const Bytes r = ReadAll(folder.File("p Report.txt"));
       return std::string(r.begin(), r.end());
     }();
     EXPECT_EQ(report.find("sesame"), std::string::npos);
   }
-  EXPECT_NE(protects[0], protects[1]);
+  // Each crypt draws its own two-character salt, so two of them may match
+  // by chance (1 in 4,096); all four alike means the salt is not drawn.
+  EXPECT_GT(std::set<std::string>(protects.begin(), protects.end()).size(), 1u);
   EXPECT_EQ(CString(trace.output).ToUtf8().find("sesame"), std::string::npos);
   EXPECT_TRUE(alerts.texts.empty());
 }
