@@ -488,6 +488,14 @@ TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
     SPOINT3D centre;
     placement->GetCenter3D(centre, true);
     EXPECT_NEAR(own.m[13], static_cast<float>(centre.y), 0.5f);
+    // The placement's angles are the motion's at the playhead.
+    double ax = 0, ay = 0, az = 0;
+    placement->Get3DRotationAngle(ax, ay, az);
+    EXPECT_NEAR(ay, 45, 0.05);
+    s.d.content->SetCurrentFrame(25);
+    ax = ay = az = 7;
+    placement->Get3DRotationAngle(ax, ay, az);
+    EXPECT_EQ(ay, 7);
     // Undo takes the edit back.
     s.d.doc.Undo();
     ASSERT_TRUE(s.Motion());
