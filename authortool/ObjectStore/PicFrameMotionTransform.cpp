@@ -503,8 +503,12 @@ void CPicFrame::ApplyTransform3DToMotionObject(Matrix3D& transform, bool clampTo
                 motion->TouchLastChangeTimeForSpatialProperties();
                 keyframe = false;
             } else {
+                // A motion that could not be made 3D keeps its 2D position.
                 double x = 0, y = 0, z = 0;
-                motion->Get3DPosition(t, x, y, z);
+                if (motion->Has3DProperties())
+                    motion->Get3DPosition(t, x, y, z);
+                else
+                    motion->Get2DPosition(t, x, y);
                 if (working == FrameNum()) {
                     transformPlacement();
                     motion->OffsetPathPoints(-dx, -dy, -dz, true);
@@ -535,6 +539,10 @@ void CPicFrame::Handle3DRotationChangeForMotionObject(double rotationX, double r
         return;
     if (!motion->Has3DProperties())
         ConvertMotionObject2Dto3D(false);
+    // A motion that could not be made 3D (an older script version) has no
+    // 3D rotations; its 2D rotation stays as it is.
+    if (!motion->Has3DProperties())
+        return;
     int working = MotionWorkingFrame(this, frameIndex, clampToSpan);
     const AU::CRationalTime t = MotionWorkingTime(this, working);
     double current[3] = {0, 0, 0};

@@ -460,6 +460,30 @@ TEST(MotionTweenTransform3D, OnlyTranslationsMoveA3DMotion)
     EXPECT_TRUE(span->Calculate3DMatrixFor3DTools(&untouched, 0, 0, 0, 0, 0, 0, 40, false, true));
 }
 
+TEST(MotionTweenTransform3D, AMotionThatCannotBecome3DKeepsIts2DValues)
+{
+    TransformScene s(10, true);
+    s.d.doc.SetASVersionCache(2);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    CKestoAnimationCore* motion = s.Motion();
+    motion->SetRotationZ(s.T(5), 30);
+    motion->SetPosition(s.T(5), 10, 4, 0);
+    s.d.content->SetCurrentFrame(5);
+    span->Handle3DRotationChangeForMotionObject(0, 20, 0, true, true, -1, false);
+    Matrix3D move;
+    move.init(1.0f);
+    move.move(200.0f, 0.0f, 0.0f);
+    span->ApplyTransform3DToMotionObject(move, false, false, false, true, -1, false);
+    EXPECT_FALSE(motion->Has3DProperties());
+    double r = 0, x = 0, y = 0;
+    motion->Get2DRotation(s.T(5), r);
+    motion->Get2DPosition(s.T(5), x, y);
+    EXPECT_NEAR(r, 30, 0.01);
+    EXPECT_NEAR(x, 20, 0.01);
+    EXPECT_NEAR(y, 4, 0.01);
+}
+
 TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
 {
     TransformScene s(10, true);
@@ -734,7 +758,9 @@ TEST(MotionTween3D, WhatATargetCannotCarryIsDropped)
         if (c.threeD)
             s.d.key->ConvertMotionObject2Dto3D(false);
         symboltest::Box plain("plain", SRECT{0, 100, 0, 50});
-        EXPECT_EQ(s.d.key->RemoveIncompatibleMotionObjectProperties(true, c.plainObject ? &plain : nullptr), c.removed);
+        const bool removed = c.plainObject ? s.d.key->RemoveIncompatibleMotionObjectProperties(true, &plain)
+                                           : s.d.key->NotifyMotionObjectOfTargetObjectChange(0);
+        EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(motion->HasActiveColorTransform(), c.colourLeft);
         EXPECT_EQ(motion->HasFilters(), c.filtersLeft);
         EXPECT_EQ(motion->Has3DProperties(), c.threeDLeft);
