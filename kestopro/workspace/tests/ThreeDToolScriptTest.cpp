@@ -622,6 +622,24 @@ TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
         key->GetAnimationCore()->Get3DRotation(key->MotionTimeOfFrame(5), rx, ry, rz);
         EXPECT_NEAR(std::fabs(rz), 30, 0.5);
     }
+
+    // A move along x previews the tween's matrix moved, and then goes into
+    // the tween as a position keyframe.
+    const Matrix3D turned = key->GetBetweenInfo(5, 0)->m_matrix3D;
+    double x0 = 0, y0 = 0, z0 = 0;
+    key->GetAnimationCore()->Get3DPosition(key->MotionTimeOfFrame(5), x0, y0, z0);
+    Use("ThreeDXform");
+    const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+    s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; move " +
+          TdAt(SPOINT{onX.x + 300, onX.y}));
+    const Matrix3D moved = key->GetBetweenInfo(5, 0)->m_matrix3D;
+    EXPECT_TRUE(moved.EqualNonTranslational(turned));
+    EXPECT_GT(moved.m[12], turned.m[12] + 100);
+    EXPECT_TRUE(Clip3D().nearEqual(moved));
+    s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
+    double x1 = 0, y1 = 0, z1 = 0;
+    key->GetAnimationCore()->Get3DPosition(key->MotionTimeOfFrame(5), x1, y1, z1);
+    EXPECT_GT(x1, x0 + 5);
 }
 
 } // namespace
