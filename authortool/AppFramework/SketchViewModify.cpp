@@ -159,6 +159,12 @@ void CSketchView::RemoveOneTransform(CPicObj* object)
 {
     if (!object)
         return;
+    // A motion tween's target loses the transform its motion gives it.
+    if (object->BelongsToMotionObject()) {
+        if (CPicFrame* span = object->GetFrameFromPicObj(); span && span->IsMotionObject(true))
+            span->RemoveTransformOnMotionObject(EditMultiple());
+        return;
+    }
     MATRIX m;
     object->GetMatrix(&m);
     if (MatrixIsIdentity(&m))

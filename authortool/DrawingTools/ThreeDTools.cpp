@@ -76,6 +76,29 @@ void ObjectMatrix3D(CPicObj* object, Matrix3D& out)
     object->GetMatrix3D(&out);
 }
 
+// The tween of `s` has 3D properties now (a free rotation may have made it
+// 3D since the drag started).
+bool TweenIs3DNow(const ThreeDSaved& s)
+{
+    return s.tween && s.tween->Has3DMotionProperties();
+}
+
+Matrix3D Lifted3D(const MATRIX& m)
+{
+    Matrix3D lifted;
+    Matrix3D::mulInPlace(lifted, Matrix3D(), Matrix3D(m));
+    return lifted;
+}
+
+// A preview matrix of an object on a 3D tween also stands in the tween's
+// record at the playhead, when that is an in-between frame.
+void SetTweenPreview3D(const ThreeDSaved& s, Matrix3D m)
+{
+    s.object->SetMatrix3D(m, false);
+    if (TweenIs3DNow(s) && s.object->IsPlayheadAtAnimationBetweenFrame())
+        s.object->SetBetweenFrame3DMatrix(m, nullptr, 0, true);
+}
+
 std::vector<CPicObj*> Selected3DObjects(CSketchView* view)
 {
     CObList list;
@@ -187,6 +210,13 @@ void ThreeDFormerBase::ShowStep()
         for (const ThreeDSaved& s : saved) {
             Matrix3D m;
             s.object->GetAdjustedMatrix3D(&m, true);
+            // A 3D tween places the object by its 2D matrix at the playhead.
+            MATRIX placed;
+            if (TweenIs3DNow(s) && s.object->GetAnimationXFormMatrix(&placed, 0, true, true)) {
+                Matrix3D own;
+                ObjectMatrix3D(s.object, own);
+                Matrix3D::mulInPlace(m, Lifted3D(placed), own);
+            }
             stagePlayer->UpdateTransform3D(s.object, m);
         }
     kestopro::messaging::ToolModifyingObjectMessage message{};
@@ -206,6 +236,10 @@ void ThreeDFormerBase::SaveAll()
         ObjectMatrix3D(object, s.matrix);
         s.hadCentre = record->HasCenter3D();
         s.centre = record->GetStoredCenter3D();
+        if (s.tween) {
+            object->GetAnimationBetweenFrame3DMatrix(&s.betweenMatrix, 0, true);
+            object->GetAnimationXForm3DMatrix(&s.tweenMatrix, 0, true, false);
+        }
         saved.push_back(s);
     }
     std::vector<CPicObj*> dragged;
@@ -220,6 +254,10 @@ void ThreeDFormerBase::RestoreAll()
         ThreeDInstance* record = s.object->GetThreeDInstance();
         s.object->SetMatrix3D(s.matrix, false);
         record->SetCenter3D(s.hadCentre ? s.centre : SPOINT3D{rectEmptyValue, rectEmptyValue, 0}, false);
+        if (TweenIs3DNow(s) && s.object->IsPlayheadAtAnimationBetweenFrame()) {
+            Matrix3D tween = s.tweenMatrix;
+            s.object->SetBetweenFrame3DMatrix(tween, nullptr, 0, true);
+        }
         record->SetActive3DHandle(0);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
@@ -344,13 +382,27 @@ void ObjectThreeDRotate::DragUpdate(SPOINT current, bool, bool shift, bool)
         ThreeDInstance* record = s.object->GetThreeDInstance();
         record->SetActive3DHandle(handleKind);
         record->SetFeedBackPts(startPoint, current);
-        if (localMode && s.object == mainObject)
+        if (s.tween)
+            Draw3DRotationMotionFeedBack(s);
+        else if (localMode && s.object == mainObject)
             record->PreConcat3DMatrix(localRotation);
         else
             record->Concat3DMatrix(rotation, false);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep();
+}
+
+void ObjectThreeDRotate::Draw3DRotationMotionFeedBack(const ThreeDSaved& s)
+{
+    Matrix3D m;
+    s.object->Calculate3DMatrixFor3DToolChange(&m, 0, 0, 0, angleX, angleY, angleZ, 0, true, editMultiple);
+    // A 3D tween keeps its 2D matrix apart.
+    MATRIX placed, inverse;
+    if (TweenIs3DNow(s) && s.object->GetAnimationXFormMatrix(&placed, 0, true, true) &&
+        MatrixInvert(&placed, &inverse))
+        Matrix3D::mulInPlace(m, Lifted3D(inverse), m);
+    SetTweenPreview3D(s, m);
 }
 
 void ObjectThreeDRotate::RevertConvertedTweens()
@@ -491,10 +543,36 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
         ThreeDInstance* record = s.object->GetThreeDInstance();
         record->SetActive3DHandle(handleKind);
         record->SetFeedBackPts(startPoint, current);
-        record->Concat3DMatrix(move, true);
+        if (s.tween)
+            Draw3DTranslationMotionFeedBack(s, s.tween3D ? move : worldMove);
+        else
+            record->Concat3DMatrix(move, true);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
     ShowStep();
+}
+
+void ObjectThreeDXFormerTranslate::Draw3DTranslationMotionFeedBack(const ThreeDSaved& s, const Matrix3D& m)
+{
+    Matrix3D next;
+    if (TweenIs3DNow(s)) {
+        // The centre where the tween shows it, moved.
+        ThreeDInstance* record = s.object->GetThreeDInstance();
+        SPOINT3D centre;
+        record->GetCenter3D(centre, true);
+        record->SetCenter3D(Moved3D(m, Moved3D(s.betweenMatrix, centre)), false);
+        Matrix3D::mulInPlace(next, s.tweenMatrix, m);
+    } else {
+        // The object's own 2D matrix is undone before the tween's placement.
+        MATRIX own, inverse;
+        s.object->GetMatrix(&own);
+        Matrix3D undo;
+        if (MatrixInvert(&own, &inverse))
+            undo = Lifted3D(inverse);
+        Matrix3D::mulInPlace(next, undo, s.tweenMatrix);
+        Matrix3D::mulInPlace(next, next, m);
+    }
+    SetTweenPreview3D(s, next);
 }
 
 void ObjectThreeDXFormerTranslate::DragFinished(bool, bool, bool)

@@ -40,6 +40,10 @@ struct ThreeDSaved {
     bool hadCentre = false;
     SPOINT centre2D{0, 0};
     bool hadCentre2D = false;
+    // On a motion tween: the change from the object's own 3D matrix to the
+    // tween's at the playhead, and the tween's 3D matrix there.
+    Matrix3D betweenMatrix;
+    Matrix3D tweenMatrix;
 };
 
 // Starts of the drags: the objects the drag changes and their saved state.
@@ -117,6 +121,9 @@ private:
     // the drag; turned back at its end.
     std::vector<CPicFrame*> convertedTweens;
     void RevertConvertedTweens();
+    // The preview of an object on a motion tween: the tween's matrix at
+    // the playhead turned by the step's angles.
+    void Draw3DRotationMotionFeedBack(const ThreeDSaved& s);
 };
 
 class ObjectThreeDXFormerTranslate : public ThreeDFormerBase
@@ -129,6 +136,9 @@ public:
     const int32_t* Offset() const { return offset; }
 
 private:
+    // The preview of an object on a motion tween: the tween's matrix at
+    // the playhead followed by `m`.
+    void Draw3DTranslationMotionFeedBack(const ThreeDSaved& s, const Matrix3D& m);
     Matrix3D move;
     Matrix3D worldMove;
     MATRIX symbolToRoot{fixed1, 0, 0, fixed1, 0, 0};

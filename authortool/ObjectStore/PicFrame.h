@@ -686,6 +686,8 @@ public:
     // Drops from the motion the colour effect, filters and 3D that the
     // target (null: the span's) cannot carry; true when something went.
     bool RemoveIncompatibleMotionObjectProperties(bool unused, CPicObj* target);
+    // The span's target was replaced: the same, for the span's target.
+    bool NotifyMotionObjectOfTargetObjectChange(signed char unused);
     // The span's 3D matrix at a frame with offsets, for the 3D tools'
     // previews; false (the identity) for a 2D motion.
     bool Calculate3DMatrixFor3DTools(Matrix3D* matrix, double offsetX, double offsetY, double offsetZ,

@@ -269,6 +269,11 @@ bool CPicFrame::RemoveIncompatibleMotionObjectProperties(bool, CPicObj* target)
     return removed;
 }
 
+bool CPicFrame::NotifyMotionObjectOfTargetObjectChange(signed char)
+{
+    return RemoveIncompatibleMotionObjectProperties(true, nullptr);
+}
+
 bool CPicFrame::Calculate3DMatrixFor3DTools(Matrix3D* matrix, double offsetX, double offsetY, double offsetZ,
     double rotationX, double rotationY, double rotationZ, unsigned frameIndex, bool usePlayhead, bool clampToSpan)
 {

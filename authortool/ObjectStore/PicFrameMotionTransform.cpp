@@ -76,12 +76,10 @@ Matrix3D LiftMotionTransform(const MATRIX& m)
     return lifted;
 }
 
-} // namespace
-
 // The frame an edit works on: the playhead, or `frameIndex` when it lies
 // within the span; with `clampToSpan`, a frame outside the span becomes the
 // span's first.
-static int MotionWorkingFrame(CPicFrame* frame, int frameIndex, bool clampToSpan)
+int MotionWorkingFrame(CPicFrame* frame, int frameIndex, bool clampToSpan)
 {
     int working = frame->GetPlayheadFrame();
     if (frameIndex != -1 && frameIndex >= 0 && frame->IsFrameIndexWithinSpan(static_cast<unsigned>(frameIndex)))
@@ -91,19 +89,21 @@ static int MotionWorkingFrame(CPicFrame* frame, int frameIndex, bool clampToSpan
     return working;
 }
 
-static bool MotionFrameWithinSpan(CPicFrame* frame, int index)
+bool MotionFrameWithinSpan(CPicFrame* frame, int index)
 {
     return index >= 0 && frame->IsFrameIndexWithinSpan(static_cast<unsigned>(index));
 }
 
 // The span time of a working frame; a frame outside the span edits the
 // span's first frame (no keyframe is written outside the motion).
-static AU::CRationalTime MotionWorkingTime(CPicFrame* frame, int& working)
+AU::CRationalTime MotionWorkingTime(CPicFrame* frame, int& working)
 {
     if (!MotionFrameWithinSpan(frame, working))
         working = frame->FrameNum();
     return frame->MotionTimeOfFrame(static_cast<unsigned>(working - frame->FrameNum()));
 }
+
+} // namespace
 
 void DecomposeMatrixToTRS(const Matrix3D& matrix, double* rotationX, double* rotationY, double* rotationZ,
     double*, double*, double*, double*, double*, double*)
@@ -229,9 +229,9 @@ void CPicFrame::ApplyTransformToMotionObject(MATRIX* transform, bool preTransfor
     }
     const AU::CRationalTime t = MotionWorkingTime(this, working);
     const bool is3D = motion->Has3DProperties();
-    const bool long_ = MotionTransformSpanIsLong(motion);
+    const bool longSpan = MotionTransformSpanIsLong(motion);
     auto invalidate = [&](AnimationPropertyBase* property) {
-        if (long_)
+        if (longSpan)
             InvalidateAffectedMotionObjectFrames(property, t);
     };
 
@@ -456,7 +456,7 @@ void CPicFrame::ApplyTransformToMotionObject(MATRIX* transform, bool preTransfor
     }
 
     if (recalculate) {
-        if (keyframe && long_)
+        if (keyframe && longSpan)
             RecalcInvalidMotionObjectFrames(true);
         else
             RecalculateMotionObjectFrames(true);
@@ -503,8 +503,12 @@ void CPicFrame::ApplyTransform3DToMotionObject(Matrix3D& transform, bool clampTo
                 motion->TouchLastChangeTimeForSpatialProperties();
                 keyframe = false;
             } else {
+                // A motion that could not be made 3D keeps its 2D position.
                 double x = 0, y = 0, z = 0;
-                motion->Get3DPosition(t, x, y, z);
+                if (motion->Has3DProperties())
+                    motion->Get3DPosition(t, x, y, z);
+                else
+                    motion->Get2DPosition(t, x, y);
                 if (working == FrameNum()) {
                     transformPlacement();
                     motion->OffsetPathPoints(-dx, -dy, -dz, true);
@@ -535,6 +539,10 @@ void CPicFrame::Handle3DRotationChangeForMotionObject(double rotationX, double r
         return;
     if (!motion->Has3DProperties())
         ConvertMotionObject2Dto3D(false);
+    // A motion that could not be made 3D (an older script version) has no
+    // 3D rotations; its 2D rotation stays as it is.
+    if (!motion->Has3DProperties())
+        return;
     int working = MotionWorkingFrame(this, frameIndex, clampToSpan);
     const AU::CRationalTime t = MotionWorkingTime(this, working);
     double current[3] = {0, 0, 0};
@@ -609,10 +617,10 @@ bool CPicFrame::SetTransformPanelValuesForMotionObject(double* scaleX, double* s
     const AU::CRationalTime t = MotionTimeOfFrame(offset);
     double x = 0, y = 0, z = 0, cx = 100, cy = 100, kx = 0, ky = 0, rx = 0, ry = 0, rz = 0;
     GetMotionTweenTransformValues(motion, t, x, y, z, cx, cy, kx, ky, rx, ry, rz);
-    const bool long_ = MotionTransformSpanIsLong(motion);
+    const bool longSpan = MotionTransformSpanIsLong(motion);
     // A value that changed is invalidated where its keyframe now stands.
     auto invalidate = [&](AnimationPropertyBase* property, double value, double old) {
-        if (long_ && property && MotionValueDiffers(value, old, 0.01) && property->KeyframeExistsAtTime(t, false))
+        if (longSpan && property && MotionValueDiffers(value, old, 0.01) && property->KeyframeExistsAtTime(t, false))
             InvalidateAffectedMotionObjectFrames(property, t);
     };
     bool written = false;
@@ -663,7 +671,7 @@ bool CPicFrame::SetTransformPanelValuesForMotionObject(double* scaleX, double* s
     if (!written || !result)
         return false;
     if (recalculate) {
-        if (long_)
+        if (longSpan)
             RecalcInvalidMotionObjectFrames(true);
         else
             RecalculateMotionObjectFrames(true);

@@ -550,4 +550,28 @@ public:
     // record has none. False for an object outside a motion tween span, or
     // a frame outside the span or without a record.
     bool GetMotionObjGraphicEffectsList(class CObList*& list, unsigned frame, bool usePlayhead);
+
+    // Motion tween 3D queries (PicObjBounds.cpp): the object's matrices at a
+    // frame of its motion tween span (the playhead's with `atPlayhead`), as
+    // GetAnimationXFormMatrix answers them. False for a null output, an
+    // object that is not tweenable, has no keyframe, or a frame outside the
+    // span, except where it says otherwise.
+    bool IsPlayheadAtAnimationBetweenFrame();
+    // The in-between record's matrix alone (the identity at the span's first
+    // frame or without a record).
+    bool GetAnimationBetweenFrameMatrix(MATRIX* out, unsigned frame, bool atPlayhead);
+    // A 3D motion target: the record's 3D matrix (its own at the first
+    // frame), after the 2D placement with `withOwn2D`; any other object: the
+    // 2D placement as a 3D matrix (true, the identity, when there is none).
+    bool GetAnimationXForm3DMatrix(Matrix3D* out, unsigned frame, bool atPlayhead, bool withOwn2D);
+    // The change from the object's own 3D matrix to the one at the frame.
+    bool GetAnimationBetweenFrame3DMatrix(Matrix3D* out, unsigned frame, bool atPlayhead);
+    // Replaces the 3D matrix of the in-between record at the playhead (the
+    // old one into `old`, may be null).
+    bool SetBetweenFrame3DMatrix(Matrix3D& matrix, Matrix3D* old, unsigned frame, bool atPlayhead);
+    // The 3D matrix a 3D tool's change (offsets and rotations) gives the
+    // object at the frame; true only when its 3D motion tween computed it.
+    bool Calculate3DMatrixFor3DToolChange(Matrix3D* out, double offsetX, double offsetY, double offsetZ,
+        double rotationX, double rotationY, double rotationZ, unsigned frame, bool atPlayhead, bool clampToSpan);
+    bool Get3DCenterPointForMotionTarget(SPOINT3D& out, unsigned frame, bool atPlayhead);
 };

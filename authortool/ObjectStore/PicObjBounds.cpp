@@ -498,3 +498,161 @@ bool CPicObj::GetAnimationXFormMatrix(MATRIX* out, unsigned frame, bool atPlayhe
         *out = base;
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Motion tween 3D queries
+
+namespace {
+
+// The keyframe when the object is the target of a 3D motion tween.
+CPicFrame* Motion3DSpanOf(CPicObj& object, CPicFrame* keyframe)
+{
+    return keyframe && keyframe->IsMotionObject(true) && keyframe->Has3DMotionProperties() &&
+                   object.GetThreeDInstance()
+               ? keyframe
+               : nullptr;
+}
+
+Matrix3D Lifted2DMatrix(const MATRIX& m)
+{
+    Matrix3D lifted;
+    Matrix3D::mulInPlace(lifted, Matrix3D(), Matrix3D(m));
+    return lifted;
+}
+
+} // namespace
+
+bool CPicObj::IsPlayheadAtAnimationBetweenFrame()
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = AnimationSpanOf(*this, 0, true, offset);
+    return keyframe && keyframe->IsMotionObject() && offset > 0;
+}
+
+bool CPicObj::GetAnimationBetweenFrameMatrix(MATRIX* out, unsigned frame, bool atPlayhead)
+{
+    if (!out)
+        return false;
+    GetMatrix(out);
+    unsigned offset = 0;
+    CPicFrame* keyframe = AnimationSpanOf(*this, frame, atPlayhead, offset);
+    if (!keyframe)
+        return false;
+    const CBetweenInfo* record = offset > 0 ? keyframe->GetBetweenInfo(offset, 0) : nullptr;
+    if (record)
+        *out = record->m_matrix;
+    else
+        MatrixIdentity(out);
+    return true;
+}
+
+bool CPicObj::GetAnimationXForm3DMatrix(Matrix3D* out, unsigned frame, bool atPlayhead, bool withOwn2D)
+{
+    if (!out)
+        return false;
+    unsigned offset = 0;
+    CPicFrame* keyframe = AnimationSpanOf(*this, frame, atPlayhead, offset);
+    MATRIX placed;
+    const bool flat = GetAnimationXFormMatrix(&placed, frame, atPlayhead, true);
+    if (!Motion3DSpanOf(*this, keyframe)) {
+        out->init(1.0f);
+        if (flat)
+            Matrix3D::mulInPlace(*out, *out, Lifted2DMatrix(placed));
+        return true;
+    }
+    if (offset == 0) {
+        GetMatrix3D(out);
+    } else if (const CBetweenInfo* record = keyframe->GetBetweenInfo(offset, 0)) {
+        *out = record->m_matrix3D;
+    } else {
+        return false;
+    }
+    if (withOwn2D && flat)
+        Matrix3D::mulInPlace(*out, Lifted2DMatrix(placed), *out);
+    return true;
+}
+
+bool CPicObj::GetAnimationBetweenFrame3DMatrix(Matrix3D* out, unsigned frame, bool atPlayhead)
+{
+    if (!out)
+        return false;
+    unsigned offset = 0;
+    CPicFrame* keyframe = AnimationSpanOf(*this, frame, atPlayhead, offset);
+    if (!Motion3DSpanOf(*this, keyframe)) {
+        MATRIX between;
+        if (!GetAnimationBetweenFrameMatrix(&between, frame, atPlayhead))
+            return false;
+        *out = Lifted2DMatrix(between);
+        return true;
+    }
+    if (offset == 0) {
+        out->init(1.0f);
+        return true;
+    }
+    const CBetweenInfo* record = keyframe->GetBetweenInfo(offset, 0);
+    if (!record)
+        return false;
+    Matrix3D inverse;
+    GetMatrix3D(&inverse);
+    if (!inverse.invert())
+        inverse.init(1.0f);
+    Matrix3D::mulInPlace(*out, inverse, record->m_matrix3D);
+    return true;
+}
+
+bool CPicObj::SetBetweenFrame3DMatrix(Matrix3D& matrix, Matrix3D* old, unsigned, bool)
+{
+    unsigned offset = 0;
+    CPicFrame* keyframe = AnimationSpanOf(*this, 0, true, offset);
+    if (!keyframe || !keyframe->IsMotionObject() || offset == 0)
+        return false;
+    CBetweenInfo* record = keyframe->GetBetweenInfo(offset, 0);
+    if (!record)
+        return false;
+    if (old)
+        *old = record->m_matrix3D;
+    record->m_matrix3D = matrix;
+    return true;
+}
+
+bool CPicObj::Calculate3DMatrixFor3DToolChange(Matrix3D* out, double offsetX, double offsetY, double offsetZ,
+    double rotationX, double rotationY, double rotationZ, unsigned frame, bool atPlayhead, bool clampToSpan)
+{
+    if (!out)
+        return false;
+    out->init(1.0f);
+    CPicFrame* keyframe = IsTweenable() ? GetFrameFromPicObj() : nullptr;
+    if (Motion3DSpanOf(*this, keyframe)) {
+        const bool answer = keyframe->Calculate3DMatrixFor3DTools(out, offsetX, offsetY, offsetZ, rotationX,
+            rotationY, rotationZ, frame, atPlayhead, clampToSpan);
+        MATRIX placed;
+        if (GetAnimationXFormMatrix(&placed, 0, true, true))
+            Matrix3D::mulInPlace(*out, Lifted2DMatrix(placed), *out);
+        return answer;
+    }
+    MATRIX between;
+    if (GetAnimationBetweenFrameMatrix(&between, frame, atPlayhead))
+        *out = Lifted2DMatrix(between);
+    SPOINT3D centre{0, 0, 0};
+    if (ThreeDInstance* placement = GetThreeDInstance())
+        placement->GetCenter3D(centre, true);
+    SPOINT3D carried;
+    Matrix3DApplyPoint(*out, centre, carried);
+    Matrix3D tool;
+    InitialMatrix3D(tool, offsetX, offsetY, offsetZ, rotationX, rotationY, rotationZ, carried);
+    Matrix3D::mulInPlace(*out, *out, tool);
+    return false;
+}
+
+bool CPicObj::Get3DCenterPointForMotionTarget(SPOINT3D& out, unsigned frame, bool atPlayhead)
+{
+    CPicFrame* keyframe = IsTweenable() ? GetFrameFromPicObj() : nullptr;
+    Matrix3D between;
+    if (!keyframe || !keyframe->IsMotionObject() || !GetAnimationBetweenFrame3DMatrix(&between, frame, atPlayhead))
+        return false;
+    SPOINT3D centre{0, 0, 0};
+    if (ThreeDInstance* placement = GetThreeDInstance())
+        placement->GetCenter3D(centre, true);
+    Matrix3DApplyPoint(between, centre, out);
+    return true;
+}

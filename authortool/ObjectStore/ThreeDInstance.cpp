@@ -268,6 +268,17 @@ void ThreeDInstance::SetXformCenter3D(const SPOINT3D* point)
 
 void ThreeDInstance::Get3DRotationAngle(double& x, double& y, double& z) const
 {
+    // A 3D motion tween's target has the angles of its motion at the
+    // playhead (none outside the span: the outputs stay).
+    if (CPicFrame* span = MotionTweenSpanOf3DOwner(m_owner); span && span->Has3DMotionProperties()) {
+        double sx = 0, sy = 0, rx = 0, ry = 0, rz = 0, kx = 0, ky = 0;
+        if (span->GetTransformPanelValuesForMotionObject(sx, sy, rx, ry, rz, kx, ky)) {
+            x = rx;
+            y = ry;
+            z = rz;
+        }
+        return;
+    }
     x = m_rotation[0];
     y = m_rotation[1];
     z = m_rotation[2];

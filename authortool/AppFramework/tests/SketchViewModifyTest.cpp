@@ -12,6 +12,9 @@
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 
@@ -161,6 +164,34 @@ TEST(SketchViewModify, RemoveTransformIsNotOfferedForAGradientFill)
     EXPECT_TRUE(s.view.CanRemoveTransformOnSelection());
     s.view.SetMode(0);
     tools->SetTool(tools->Gesture(), 0, 0, 0);
+}
+
+TEST(SketchViewModify, RemoveTransformOfAMotionTweenTargetResetsItsMotionAtThePlayhead)
+{
+    ModifyScene s;
+    s.Place(45, fixed1 * 2, 4000, 3000);
+    s.frame->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(s.frame->CreateNewMotionObject(nullptr, last, selection));
+    KestoMotion::CKestoAnimationCore* motion = s.frame->GetAnimationCore();
+    motion->SetRotationZ(s.frame->MotionTimeOfFrame(5), 80);
+    motion->SetPosition(s.frame->MotionTimeOfFrame(5), 12, 0, 0);
+    s.d.scene.GetContent()->SetCurrentFrame(5);
+    s.instance->Select(true, true);
+    ASSERT_TRUE(s.view.CanRemoveTransformOnSelection());
+    s.view.OnModifyRemoveTransform();
+    motion = s.frame->GetAnimationCore();
+    double r = 1, sx = 0, sy = 0, x = 0, y = 0;
+    motion->Get2DRotation(s.frame->MotionTimeOfFrame(5), r);
+    motion->GetScale(s.frame->MotionTimeOfFrame(5), sx, sy);
+    motion->Get2DPosition(s.frame->MotionTimeOfFrame(5), x, y);
+    EXPECT_NEAR(r, 0, 0.01);
+    EXPECT_NEAR(sx, 100, 0.01);
+    EXPECT_NEAR(x, 12, 0.01);
+    // The first frame keeps its transform.
+    motion->GetScale(s.frame->MotionTimeOfFrame(0), sx, sy);
+    EXPECT_NEAR(sx, 200, 0.05);
 }
 
 } // namespace

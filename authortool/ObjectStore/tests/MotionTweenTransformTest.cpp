@@ -460,6 +460,30 @@ TEST(MotionTweenTransform3D, OnlyTranslationsMoveA3DMotion)
     EXPECT_TRUE(span->Calculate3DMatrixFor3DTools(&untouched, 0, 0, 0, 0, 0, 0, 40, false, true));
 }
 
+TEST(MotionTweenTransform3D, AMotionThatCannotBecome3DKeepsIts2DValues)
+{
+    TransformScene s(10, true);
+    s.d.doc.SetASVersionCache(2);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    CKestoAnimationCore* motion = s.Motion();
+    motion->SetRotationZ(s.T(5), 30);
+    motion->SetPosition(s.T(5), 10, 4, 0);
+    s.d.content->SetCurrentFrame(5);
+    span->Handle3DRotationChangeForMotionObject(0, 20, 0, true, true, -1, false);
+    Matrix3D move;
+    move.init(1.0f);
+    move.move(200.0f, 0.0f, 0.0f);
+    span->ApplyTransform3DToMotionObject(move, false, false, false, true, -1, false);
+    EXPECT_FALSE(motion->Has3DProperties());
+    double r = 0, x = 0, y = 0;
+    motion->Get2DRotation(s.T(5), r);
+    motion->Get2DPosition(s.T(5), x, y);
+    EXPECT_NEAR(r, 30, 0.01);
+    EXPECT_NEAR(x, 20, 0.01);
+    EXPECT_NEAR(y, 4, 0.01);
+}
+
 TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
 {
     TransformScene s(10, true);
@@ -488,10 +512,83 @@ TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
     SPOINT3D centre;
     placement->GetCenter3D(centre, true);
     EXPECT_NEAR(own.m[13], static_cast<float>(centre.y), 0.5f);
+    // The placement's angles are the motion's at the playhead.
+    double ax = 0, ay = 0, az = 0;
+    placement->Get3DRotationAngle(ax, ay, az);
+    EXPECT_NEAR(ay, 45, 0.05);
+    s.d.content->SetCurrentFrame(25);
+    ax = ay = az = 7;
+    placement->Get3DRotationAngle(ax, ay, az);
+    EXPECT_EQ(ay, 7);
     // Undo takes the edit back.
     s.d.doc.Undo();
     ASSERT_TRUE(s.Motion());
     EXPECT_FALSE(s.Motion()->Has3DProperties());
+}
+
+TEST(MotionTween3D, TheTargetsMatricesAtAFrameOfA3DSpan)
+{
+    TransformScene s(10, true);
+    ASSERT_TRUE(s.Create());
+    CPicFrame* span = s.d.key;
+    CPicSymbol* target = s.instance;
+    span->ConvertMotionObject2Dto3D(false);
+    s.Motion()->SetPosition(s.T(9), 0, 0, 90);
+    s.Motion()->Set3DRotation(s.T(9), 0, 90, 0);
+    span->RecalculateMotionObjectFrames(true);
+
+    s.d.content->SetCurrentFrame(0);
+    EXPECT_FALSE(target->IsPlayheadAtAnimationBetweenFrame());
+    Matrix3D at, own, between;
+    ASSERT_TRUE(target->GetAnimationXForm3DMatrix(&at, 0, true, false));
+    target->GetMatrix3D(&own);
+    EXPECT_TRUE(at.nearEqual(own));
+    ASSERT_TRUE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
+    EXPECT_TRUE(between.isIdentity());
+
+    s.d.content->SetCurrentFrame(5);
+    EXPECT_TRUE(target->IsPlayheadAtAnimationBetweenFrame());
+    const Matrix3D record = span->GetBetweenInfo(5, 0)->m_matrix3D;
+    ASSERT_TRUE(target->GetAnimationXForm3DMatrix(&at, 0, true, false));
+    EXPECT_TRUE(at.nearEqual(record));
+    EXPECT_FALSE(record.nearEqual(own));
+    // Own matrix, then the change, gives the frame's.
+    ASSERT_TRUE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
+    Matrix3D rebuilt;
+    Matrix3D::mulInPlace(rebuilt, own, between);
+    EXPECT_TRUE(rebuilt.nearEqual(record));
+    // The 3D tools' change at the playhead comes from the tween.
+    Matrix3D tool;
+    EXPECT_TRUE(target->Calculate3DMatrixFor3DToolChange(&tool, 0, 0, 0, 0, 0, 0, 0, true, false));
+    SPOINT3D centre;
+    EXPECT_TRUE(target->Get3DCenterPointForMotionTarget(centre, 0, true));
+    // The record's 3D matrix can be replaced for a preview.
+    Matrix3D preview;
+    preview.move(1.0f, 2.0f, 3.0f);
+    Matrix3D old;
+    ASSERT_TRUE(target->SetBetweenFrame3DMatrix(preview, &old, 0, true));
+    EXPECT_TRUE(old.nearEqual(record));
+    EXPECT_TRUE(span->GetBetweenInfo(5, 0)->m_matrix3D.nearEqual(preview));
+
+    // Outside the span nothing is answered.
+    s.d.content->SetCurrentFrame(15);
+    EXPECT_FALSE(target->IsPlayheadAtAnimationBetweenFrame());
+    EXPECT_FALSE(target->GetAnimationBetweenFrame3DMatrix(&between, 0, true));
+    EXPECT_FALSE(target->GetAnimationXForm3DMatrix(nullptr, 0, true, false));
+}
+
+TEST(MotionTween3D, AnObjectOffATweenGivesThe3DToolChangeAboutItsCentre)
+{
+    TransformScene s(10);
+    Matrix3D tool;
+    EXPECT_FALSE(s.instance->Calculate3DMatrixFor3DToolChange(&tool, 100, 0, 0, 0, 0, 0, 0, true, false));
+    EXPECT_NEAR(tool.m[12], 100.0f, 0.01f);
+    EXPECT_NEAR(tool.m[0], 1.0f, 1e-5f);
+    // A 2D object's 3D matrix at a frame is its 2D placement.
+    Matrix3D at;
+    ASSERT_TRUE(s.instance->GetAnimationXForm3DMatrix(&at, 0, true, true));
+    EXPECT_NEAR(at.m[12], 2000.0f, 0.01f);
+    EXPECT_NEAR(at.m[13], 1000.0f, 0.01f);
 }
 
 TEST(MotionTween3D, ConversionNeedsScriptVersion3AndA3DTarget)
@@ -661,7 +758,9 @@ TEST(MotionTween3D, WhatATargetCannotCarryIsDropped)
         if (c.threeD)
             s.d.key->ConvertMotionObject2Dto3D(false);
         symboltest::Box plain("plain", SRECT{0, 100, 0, 50});
-        EXPECT_EQ(s.d.key->RemoveIncompatibleMotionObjectProperties(true, c.plainObject ? &plain : nullptr), c.removed);
+        const bool removed = c.plainObject ? s.d.key->RemoveIncompatibleMotionObjectProperties(true, &plain)
+                                           : s.d.key->NotifyMotionObjectOfTargetObjectChange(0);
+        EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(motion->HasActiveColorTransform(), c.colourLeft);
         EXPECT_EQ(motion->HasFilters(), c.filtersLeft);
         EXPECT_EQ(motion->Has3DProperties(), c.threeDLeft);

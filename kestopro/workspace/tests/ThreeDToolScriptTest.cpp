@@ -12,7 +12,11 @@
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolMessages.h"
 #include "History/TransactionDescriptor.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -568,6 +572,74 @@ TEST_F(ThreeDScript, CachedBitmapsAreOffWhileTheDragChangesTheClip)
         s.Run(std::string(c.end) + (std::string(c.end) == "up" ? " " + TdAt(to) : std::string()));
         EXPECT_TRUE(clip->IsBitmapObjectEnabled());
     }
+}
+
+// A clip on a real 3D motion tween, at an in-between frame: the drag shows
+// the tween's matrix there turned (on the clip and in the frame's record);
+// a cancel puts both back, and a finished turn goes into the tween.
+TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
+{
+    CStagePlayer player;
+    s.Doc()->SetStagePlayer(&player);
+    struct Reset {
+        CSketchDoc* doc;
+        ~Reset() { doc->SetStagePlayer(nullptr); }
+    } reset{s.Doc()};
+    s.Doc()->SetASVersionCache(3);
+    clip->SetBehavior(2);
+    CPicFrame* key = s.Frame();
+    key->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+    key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(key->Has3DMotionProperties());
+    key->GetAnimationCore()->SetPosition(key->MotionTimeOfFrame(9), 90, 0, 0);
+    key->RecalculateMotionObjectFrames(true);
+    key->Layer()->Page()->SetCurrentFrame(5);
+    clip->Select(true, true);
+    s.Doc()->FreeTransactions(0);
+    const Matrix3D record = key->GetBetweenInfo(5, 0)->m_matrix3D;
+    const Matrix3D own = Clip3D();
+
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        Use("ThreeDRotate");
+        const SPOINT from = TdPolar(centre, 1000, 45), to = TdPolar(centre, 1000, 75);
+        s.Run("down " + TdAt(from) + "; move " + TdAt(TdPolar(centre, 1000, 50)) + "; move " + TdAt(to));
+        const Matrix3D preview = key->GetBetweenInfo(5, 0)->m_matrix3D;
+        EXPECT_FALSE(preview.nearEqual(record));
+        EXPECT_TRUE(Clip3D().nearEqual(preview));
+        // Turned about z, at the tween's place.
+        EXPECT_NEAR(std::acos(preview.m[0]) * 180 / 3.14159265358979, 30, 0.5);
+        s.Run(cancel ? std::string("cancel") : "up " + TdAt(to));
+        if (cancel) {
+            EXPECT_TRUE(key->GetBetweenInfo(5, 0)->m_matrix3D.nearEqual(record));
+            EXPECT_TRUE(Clip3D().nearEqual(own));
+            continue;
+        }
+        double rx = 0, ry = 0, rz = 0;
+        key->GetAnimationCore()->Get3DRotation(key->MotionTimeOfFrame(5), rx, ry, rz);
+        EXPECT_NEAR(std::fabs(rz), 30, 0.5);
+    }
+
+    // A move along x previews the tween's matrix moved, and then goes into
+    // the tween as a position keyframe.
+    const Matrix3D turned = key->GetBetweenInfo(5, 0)->m_matrix3D;
+    double x0 = 0, y0 = 0, z0 = 0;
+    key->GetAnimationCore()->Get3DPosition(key->MotionTimeOfFrame(5), x0, y0, z0);
+    Use("ThreeDXform");
+    const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+    s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; move " +
+          TdAt(SPOINT{onX.x + 300, onX.y}));
+    const Matrix3D moved = key->GetBetweenInfo(5, 0)->m_matrix3D;
+    EXPECT_TRUE(moved.EqualNonTranslational(turned));
+    EXPECT_GT(moved.m[12], turned.m[12] + 100);
+    EXPECT_TRUE(Clip3D().nearEqual(moved));
+    s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
+    double x1 = 0, y1 = 0, z1 = 0;
+    key->GetAnimationCore()->Get3DPosition(key->MotionTimeOfFrame(5), x1, y1, z1);
+    EXPECT_GT(x1, x0 + 5);
 }
 
 } // namespace
