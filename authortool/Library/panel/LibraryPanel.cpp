@@ -15,6 +15,13 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Utility/TraceHost.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/ListControls.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
@@ -133,6 +140,10 @@ pellowhost::PanelRef LibraryPanel::Make(pellowhost::ITabType tabType, std::u16st
 void LibraryPanel::FinishCreate()
 {
     pellowhost::PellowPanel::FinishCreate();
+    if (const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        resources && GetControlsContainer() && !m_layoutRoot)
+        if (const std::optional<std::string> layout = resources->GetText("librarypanel", "xml"))
+            BuildControls(*layout);
     if (!m_external && !m_toolbar) {
         m_toolbar = std::make_shared<LibrarySelectorToolbar>();
         m_toolbar->InitControls(this);
@@ -140,6 +151,89 @@ void LibraryPanel::FinishCreate()
     m_commands->ConnectControls();
     m_view = ActiveStageView();
     ShowDocument(m_view ? m_view->GetDocument() : nullptr);
+}
+
+std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomControl(const std::u16string& className)
+{
+    if (className == u"LibraryToolbar")
+        return std::make_shared<LibrarySelectorToolbar>();
+    if (className == u"LibrarySelector")
+        return std::make_shared<LibrarySelector>();
+    if (className == u"UI_SearchBox")
+        return std::make_shared<UI_SearchBox_Kesto>(false, false);
+    if (className == u"UI_PictureButton_Kesto")
+        return std::make_shared<UI_PictureButton_Kesto>();
+    return nullptr;
+}
+
+bool LibraryPanel::BuildControls(const std::string& layout)
+{
+    nubraui::ui::UI_ControlIdMap ids;
+    try {
+        nubraui::ui::UI_NodeBuilder builder(layout, "librarypanel");
+        m_layoutRoot = builder.Build(nullptr, ids, &LibraryPanel::InstantiateCustomControl);
+        InitControls(builder, ids);
+    } catch (const nubraui::ui::UI_NodeBuilderError& error) {
+        m_layoutRoot.reset();
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            revozodod::utility::UTF8to16(std::string("librarypanel: ") + error.what()));
+        return false;
+    }
+    UpdateControlStates();
+    return true;
+}
+
+void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids)
+{
+    if (!m_external)
+        if (auto toolbar = nubraui::ui::GetTypedControlForID<LibrarySelectorToolbar>(ids, "LibraryToolbar")) {
+            m_toolbar = toolbar;
+            m_toolbar->InitControls(this, builder, ids);
+        }
+    struct ButtonOfLayout {
+        Button button;
+        const char* id;
+        const char* icon;
+        void (LibraryPanelController::*pressed)();
+    };
+    static constexpr ButtonOfLayout kButtonsOfLayout[] = {
+        {kNewSymbolButton, "libraryAddSymbol", "New", &LibraryPanelController::AddSymbolButtonChanged},
+        {kNewFolderButton, "libraryAddFolder", "Folder", &LibraryPanelController::AddFolderButtonChanged},
+        {kPropertiesButton, "libraryItemProperties", "Info", &LibraryPanelController::PropertiesButtonChanged},
+        {kDeleteButton, "libraryItemDelete", "Delete", &LibraryPanelController::DeleteButtonChanged},
+    };
+    for (const ButtonOfLayout& b : kButtonsOfLayout) {
+        m_buttons[b.button] = utils::InitPictureButtonKesto(builder, ids, b.id, b.icon, kestopro::kIconXs);
+        if (m_buttons[b.button])
+            m_buttons[b.button]->NotifyWhenChanged([this, pressed = b.pressed](auto*) {
+                if (!m_external)
+                    (m_commands.get()->*pressed)();
+            });
+    }
+    m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");
+    m_filterEdit = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_TextEdit>(ids, "libraryFilterEdit");
+    if (m_filterEdit)
+        m_filterEdit->NotifyWhenChanged([this](auto*) {
+            // Typing in the field filters at each change.
+            if (m_filterEdit->GetText() != GetSearchText())
+                m_commands->FilterEditChangedInteractive(m_filterEdit->GetText());
+        });
+    // An external library's panel has no buttons that change it.
+    if (m_external)
+        for (const auto& button : m_buttons)
+            if (button)
+                button->SetEnabled(false);
+}
+
+void LibraryPanel::UpdateControlStates()
+{
+    if (m_infoTextControl)
+        m_infoTextControl->SetText(m_infoText);
+    if (m_filterEdit && m_filterEdit->GetText() != GetSearchText())
+        m_filterEdit->SetText(GetSearchText());
+    for (int b = 0; b < kButtonCount; ++b)
+        if (m_buttons[b])
+            m_buttons[b]->SetEnabled(IsButtonEnabled(static_cast<Button>(b)));
 }
 
 void LibraryPanel::ShowDocument(CSketchDoc* doc)
@@ -220,6 +314,7 @@ void LibraryPanel::Sync()
     m_infoText = info.Str();
     SetDisabled(m_doc == nullptr || m_grayForView);
     LayoutTree();
+    UpdateControlStates();
     UI_Invalidate();
 }
 
@@ -1009,6 +1104,15 @@ void LibraryPanel::PressButton(Button button)
     // Nothing while a library dialog or rename of any panel runs.
     if (LibraryPanelController::m_dialogIsOpen || m_external)
         return;
+    // The layout's button is pressed when it can be (its change runs the
+    // command).
+    if (button >= 0 && button < kButtonCount && m_buttons[button]) {
+        m_buttons[button]->SetEnabled(IsButtonEnabled(button));
+        m_buttons[button]->Click();
+        UpdateControlStates();
+        UI_Invalidate();
+        return;
+    }
     switch (button) {
     case kNewSymbolButton: m_commands->AddSymbolButtonChanged(); break;
     case kNewFolderButton: m_commands->AddFolderButtonChanged(); break;

@@ -21,6 +21,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "orrin/Commands.h"
 #include "orrin/Messaging.h"
+#include "nubraui/ui/NodeBuilder.h"
 #include "ui/pellow/PellowPanel.h"
 
 class CSketchDoc;
@@ -35,8 +36,13 @@ struct UnlinkKsDocumentMessage;
 }
 }
 
+namespace nubraui::controls {
+class UI_StaticText;
+class UI_TextEdit;
+}
 namespace tarvel {
 
+class UI_PictureButton_Kesto;
 class LibraryItemPreview;
 class LibraryItemTree;
 class LibraryPanelController;
@@ -93,7 +99,19 @@ public:
     static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
 
     pellowhost::ITabType GetID() const override { return GetTabType(); }
+    // Builds the panel's controls from its layout ("librarypanel"), then
+    // shows the active document.
     void FinishCreate() override;
+    // The controls of a layout: the document selector ("LibraryToolbar"
+    // with "LibrarySelector", "libraryWindowPin", "libraryWindowDuplicate"),
+    // the item count ("LibraryInfoText"), the search field
+    // ("libraryFilterEdit") and the buttons ("libraryAddSymbol",
+    // "libraryAddFolder", "libraryItemProperties", "libraryItemDelete").
+    // A layout that cannot be read leaves them absent (a trace line says
+    // why): the panel then works with a selector of its own. False then.
+    bool BuildControls(const std::string& layout);
+    // The layout's custom controls; null for other class names.
+    static std::shared_ptr<nubraui::controls::UI_View> InstantiateCustomControl(const std::u16string& className);
     std::u16string GetHelpID() override { return u"HELPID_PANEL_LIBRARY"; }
     // The panel snaps to 256 by 500.
     void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
@@ -194,7 +212,11 @@ public:
     void Beep();
     // The modifier keys of the mouse or key event being handled.
     uint8_t GetEventModifiers() const { return m_eventModifiers; }
-    // The buttons' places, whether each can be pressed, and a press.
+    // The buttons' controls from the layout (null without one), their
+    // places, whether each can be pressed, and a press.
+    UI_PictureButton_Kesto* GetButtonControl(Button button) const { return m_buttons[button].get(); }
+    nubraui::controls::UI_StaticText* GetInfoTextControl() const { return m_infoTextControl.get(); }
+    nubraui::controls::UI_TextEdit* GetFilterEdit() const { return m_filterEdit.get(); }
     nubraui::ui::RectF GetButtonRect(Button button) const;
     bool IsButtonEnabled(Button button) const;
     void PressButton(Button button);
@@ -226,6 +248,10 @@ private:
     void DragSelectedItems(const nubraui::ui::MouseEvent& event);
 
     void DrawButtons(nubraui::drawbot::Drawbot& drawbot);
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids);
+    // The layout's controls show the panel's state: the item count, the
+    // search text and which buttons can be pressed.
+    void UpdateControlStates();
     bool PreviewMouse(const nubraui::ui::MouseEvent& event);
     void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);
 
@@ -246,6 +272,10 @@ private:
     CSketchView* m_view = nullptr;
     float m_scroll = 0;
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
+    std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
+    std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_infoTextControl;
+    std::shared_ptr<nubraui::controls::UI_TextEdit> m_filterEdit;
     float m_previewHeight = -1; // set by the first size
     float m_dividerGrab = -1;   // while the divider is dragged: the press's offset in it
     bool m_searchFocused = false;

@@ -2169,4 +2169,62 @@ TEST_F(LibraryPanelCommands, TheSelectorListsEachDrawingOnceAndKeepsItsChoice)
     EXPECT_EQ(panel->GetDocument(), media);
 }
 
+TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButtons)
+{
+    // Built from the "librarypanel" layout: the buttons with their icons,
+    // the selector's pin and duplicate buttons, the count and the search.
+    struct Expected {
+        tarvel::LibraryPanel::Button button;
+        const char* icon;
+    };
+    for (const Expected& e : {Expected{tarvel::LibraryPanel::kNewSymbolButton, "New"},
+                              Expected{tarvel::LibraryPanel::kNewFolderButton, "Folder"},
+                              Expected{tarvel::LibraryPanel::kPropertiesButton, "Info"},
+                              Expected{tarvel::LibraryPanel::kDeleteButton, "Delete"}}) {
+        SCOPED_TRACE(e.icon);
+        tarvel::UI_PictureButton_Kesto* button = panel->GetButtonControl(e.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetImageBaseName(), e.icon);
+        EXPECT_EQ(button->GetIconSize(), kestopro::kIconXs);
+    }
+    tarvel::LibrarySelectorToolbar* toolbar = panel->GetToolbar();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->GetPinButton()->GetImageBaseName(), "WindowPin");
+    EXPECT_EQ(toolbar->GetDuplicateButton()->GetImageBaseName(), "WindowDuplicate");
+    EXPECT_EQ(toolbar->GetPinButton()->GetIconSize(), kestopro::kIconSm);
+    ASSERT_TRUE(panel->GetInfoTextControl());
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"1 item");
+    ASSERT_TRUE(panel->GetFilterEdit());
+
+    // The search shows in the field; the field emptied refills the tree.
+    panel->SetSearchText(u"zz");
+    EXPECT_EQ(panel->GetFilterEdit()->GetText(), u"zz");
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"0 items found");
+    panel->GetFilterEdit()->UI_UserEditedText(u"");
+    EXPECT_EQ(panel->GetSearchText(), u"");
+    EXPECT_EQ(tree->NumItemsInTree(), 1);
+
+    // The Delete button: off without a selection, on with one; its press
+    // deletes, but not while another panel's dialog runs.
+    CLibraryFolder* box = Folder(tween, "Box");
+    panel->Sync();
+    Select({});
+    panel->Sync();
+    EXPECT_FALSE(panel->GetButtonControl(tarvel::LibraryPanel::kDeleteButton)->IsEnabled());
+    Select({box});
+    LibraryPanelController::m_dialogIsOpen = true;
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_TRUE(CommandsItemNamed(tween, "Box"));
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    EXPECT_FALSE(CommandsItemNamed(tween, "Box"));
+
+    // A layout that cannot be read leaves the parts out, and says why.
+    tarvel::LibraryPanel broken(tarvel::LibraryPanel::kLastID, u"Library");
+    EXPECT_FALSE(broken.BuildControls("<UI_SubView id=\"x\"><NoSuchControl/></UI_SubView>"));
+    EXPECT_FALSE(broken.GetButtonControl(tarvel::LibraryPanel::kDeleteButton));
+    EXPECT_FALSE(broken.GetToolbar());
+    EXPECT_FALSE(broken.BuildControls("not a layout"));
+}
+
 } // namespace
