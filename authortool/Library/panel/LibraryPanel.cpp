@@ -15,6 +15,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Library/panel/LibraryPanelSplitter.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
@@ -98,7 +99,8 @@ private:
 };
 
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
-    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>())
+    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>()),
+      m_splitter(std::make_shared<UI_SplitterView_Kesto>())
 {
     m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
     m_commands = std::make_unique<LibraryPanelController>(this);
@@ -159,6 +161,8 @@ std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomContr
         return std::make_shared<LibrarySelectorToolbar>();
     if (className == u"LibrarySelector")
         return std::make_shared<LibrarySelector>();
+    if (className == u"UI_SplitterView_Kesto")
+        return std::make_shared<UI_SplitterView_Kesto>();
     if (className == u"UI_SearchBox")
         return std::make_shared<UI_SearchBox_Kesto>(false, false);
     if (className == u"UI_PictureButton_Kesto")
@@ -190,6 +194,12 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
             m_toolbar = toolbar;
             m_toolbar->InitControls(this, builder, ids);
         }
+    if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
+        m_splitter = splitter;
+        // It starts from the panel's size, the pane taking half.
+        m_previewHeight = -1;
+        LayoutSplitter();
+    }
     struct ButtonOfLayout {
         Button button;
         const char* id;
@@ -501,20 +511,40 @@ void LibraryPanel::LayoutTree()
 void LibraryPanel::UI_SizeChanged()
 {
     pellowhost::PellowPanel::UI_SizeChanged();
-    // The preview pane and the tree share the panel's height at first; then
-    // the pane keeps its height and the tree takes up every change.
-    const float shared = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                         kHeaderHeight - kButtonsHeight;
-    if (m_previewHeight < 0 && shared > 0)
-        m_previewHeight = std::floor(shared * 0.5f);
-    SetPreviewHeight(std::max(0.0f, m_previewHeight));
+    LayoutSplitter();
+}
+
+float LibraryPanel::MostPreviewHeight() const
+{
+    return std::max(0.0f, UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                              kHeaderHeight - kButtonsHeight);
+}
+
+void LibraryPanel::LayoutSplitter()
+{
+    // The preview pane keeps its height when the panel is resized (the
+    // splitter's rule); the tree takes up the change.
+    const RectF local = UI_GetLocalRectF();
+    m_splitter->SetFrame({0, kSelectorHeight, local.width, std::max(0.0f, local.height - kSelectorHeight - kButtonsHeight)});
+    const float most = MostPreviewHeight();
+    if (m_splitter->GetLength() > 0 && most > 0) {
+        // At first the pane and the tree's rows share the room equally.
+        if (m_previewHeight < 0)
+            m_splitter->SetFirstPaneLength(std::floor(most * 0.5f));
+        // The tree's pane keeps room for the count, the search and the
+        // column titles.
+        if (m_splitter->GetFirstPaneLength() > most)
+            m_splitter->SetFirstPaneLength(most);
+        m_previewHeight = m_splitter->GetFirstPaneLength();
+    }
+    LayoutTree();
+    UI_Invalidate();
 }
 
 void LibraryPanel::SetPreviewHeight(float height)
 {
-    const float most = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                       kHeaderHeight - kButtonsHeight;
-    m_previewHeight = std::clamp(height, 0.0f, std::max(0.0f, most));
+    m_splitter->SetFirstPaneLength(std::clamp(height, 0.0f, MostPreviewHeight()));
+    m_previewHeight = m_splitter->GetFirstPaneLength();
     LayoutTree();
     UI_Invalidate();
 }

@@ -48,6 +48,7 @@ class LibraryItemTree;
 class LibraryPanelController;
 class LibraryPanelTreeController;
 class LibrarySelectorToolbar;
+class UI_SplitterView_Kesto;
 class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
@@ -192,6 +193,9 @@ public:
     // The preview pane's height, and where the search field and the tree's
     // rows start in the panel.
     float GetPreviewHeight() const { return m_previewHeight; }
+    // The splitter between the preview pane and the tree ("LibrarySplitter"
+    // of the layout, else one of the panel's own).
+    UI_SplitterView_Kesto* GetSplitter() const { return m_splitter.get(); }
     void SetPreviewHeight(float height);
     float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
     float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
@@ -252,6 +256,10 @@ private:
     // The layout's controls show the panel's state: the item count, the
     // search text and which buttons can be pressed.
     void UpdateControlStates();
+    // The splitter spans the panel below the selector and above the
+    // buttons; the preview pane is its first pane.
+    void LayoutSplitter();
+    float MostPreviewHeight() const;
     bool PreviewMouse(const nubraui::ui::MouseEvent& event);
     void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);
 
@@ -272,6 +280,7 @@ private:
     CSketchView* m_view = nullptr;
     float m_scroll = 0;
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
+    std::shared_ptr<UI_SplitterView_Kesto> m_splitter;
     std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
     std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];
     std::shared_ptr<nubraui::controls::UI_StaticText> m_infoTextControl;

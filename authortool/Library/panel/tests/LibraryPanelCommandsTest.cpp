@@ -41,6 +41,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Library/panel/LibraryPanelSplitter.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -2192,6 +2193,9 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
     EXPECT_EQ(toolbar->GetPinButton()->GetImageBaseName(), "WindowPin");
     EXPECT_EQ(toolbar->GetDuplicateButton()->GetImageBaseName(), "WindowDuplicate");
     EXPECT_EQ(toolbar->GetPinButton()->GetIconSize(), kestopro::kIconSm);
+    ASSERT_TRUE(panel->GetSplitter());
+    EXPECT_EQ(panel->GetSplitter()->GetChildren().size(), 2u) << "the layout's splitter with its two panes";
+    EXPECT_EQ(panel->GetSplitter()->GetFirstPaneLength(), panel->GetPreviewHeight());
     ASSERT_TRUE(panel->GetInfoTextControl());
     EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"1 item");
     ASSERT_TRUE(panel->GetFilterEdit());
@@ -2225,6 +2229,35 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
     EXPECT_FALSE(broken.GetButtonControl(tarvel::LibraryPanel::kDeleteButton));
     EXPECT_FALSE(broken.GetToolbar());
     EXPECT_FALSE(broken.BuildControls("not a layout"));
+}
+
+TEST(LibraryPanelSplitter, ThePreviewPaneKeepsItsHeightWhereAPlainSplitterKeepsItsShare)
+{
+    // Both start at half (the divider, 6, counted with the first pane).
+    tarvel::UI_SplitterView_Kesto kept;
+    nubraui::controls::UI_SplitterView plain(0, 0.5f, 6.0f);
+    for (nubraui::controls::UI_SplitterView* splitter : {static_cast<nubraui::controls::UI_SplitterView*>(&kept), &plain})
+        splitter->SetFrame({0, 0, 100, 400});
+    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
+    EXPECT_EQ(plain.GetFirstPaneLength(), 194);
+    EXPECT_EQ(kept.GetDividerThickness(), 6);
+    const nubraui::ui::RectF divider = kept.GetPaneRect(2);
+    EXPECT_EQ(divider.y, 194);
+    EXPECT_EQ(divider.height, 6);
+    EXPECT_EQ(kept.GetPaneRect(1).y, 200);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 200);
+    // 100 pixels taller: the kept pane stays, the plain one grows.
+    kept.SetFrame({0, 0, 100, 500});
+    plain.SetFrame({0, 0, 100, 500});
+    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 300);
+    EXPECT_EQ(plain.GetFirstPaneLength(), 244);
+    // A pane set longer than the room stops at the divider.
+    kept.SetFirstPaneLength(1000);
+    EXPECT_EQ(kept.GetFirstPaneLength(), 494);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 0);
+    kept.SetFirstPaneLength(-5);
+    EXPECT_EQ(kept.GetFirstPaneLength(), 0);
 }
 
 } // namespace
