@@ -15,7 +15,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
-#include "Library/panel/LibraryPanelSplitter.h"
+#include "Library/panel/LibraryPanelParts.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
@@ -39,6 +39,7 @@
 #include "ui/pellow/PanelFactory.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <cmath>
 
@@ -219,6 +220,20 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
                 if (!m_external)
                     (m_commands.get()->*pressed)();
             });
+    }
+    // The buttons move onto the placard under the tree, in their order;
+    // each then reaches one pixel further left and up.
+    if (std::any_of(std::begin(m_buttons), std::end(m_buttons), [](const auto& b) { return b != nullptr; })) {
+        m_placard = std::make_shared<LibraryPanelPlacard>(kButtonsHeight);
+        m_placard->AddGap(3);
+        for (const auto& button : m_buttons)
+            m_placard->RelocateToPlacard(button);
+        for (const auto& button : m_buttons)
+            if (button) {
+                const RectF r = button->GetFrame();
+                button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
+            }
+        LayoutSplitter();
     }
     m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");
     m_filterEdit = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_TextEdit>(ids, "libraryFilterEdit");
@@ -526,6 +541,8 @@ void LibraryPanel::LayoutSplitter()
     // splitter's rule); the tree takes up the change.
     const RectF local = UI_GetLocalRectF();
     m_splitter->SetFrame({0, kSelectorHeight, local.width, std::max(0.0f, local.height - kSelectorHeight - kButtonsHeight)});
+    if (m_placard)
+        m_placard->SetFrame({0, std::max(0.0f, local.height - kButtonsHeight), local.width, kButtonsHeight});
     const float most = MostPreviewHeight();
     if (m_splitter->GetLength() > 0 && most > 0) {
         // At first the pane and the tree's rows share the room equally.
@@ -1111,6 +1128,13 @@ nubraui::drawbot::RectT<float> LibraryPanel::GetPreviewRect() const
 
 RectF LibraryPanel::GetButtonRect(Button button) const
 {
+    // On the placard: where it put the button.
+    if (m_placard && button >= 0 && button < kButtonCount && m_buttons[button] &&
+        m_buttons[button]->GetParentView() == m_placard.get()) {
+        const RectF row = m_placard->GetFrame();
+        const RectF r = m_buttons[button]->GetFrame();
+        return {row.x + r.x, row.y + r.y, r.width, r.height};
+    }
     const RectF local = UI_GetLocalRectF();
     return {4 + static_cast<float>(button) * (kButtonsHeight + 2), local.height - kButtonsHeight + 2,
             kButtonsHeight - 4, kButtonsHeight - 4};

@@ -49,6 +49,7 @@ class LibraryPanelController;
 class LibraryPanelTreeController;
 class LibrarySelectorToolbar;
 class UI_SplitterView_Kesto;
+class LibraryPanelPlacard;
 class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
@@ -196,6 +197,9 @@ public:
     // The splitter between the preview pane and the tree ("LibrarySplitter"
     // of the layout, else one of the panel's own).
     UI_SplitterView_Kesto* GetSplitter() const { return m_splitter.get(); }
+    // The row under the tree that holds the layout's buttons (null
+    // without them).
+    LibraryPanelPlacard* GetPlacard() const { return m_placard.get(); }
     void SetPreviewHeight(float height);
     float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
     float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
@@ -281,6 +285,7 @@ private:
     float m_scroll = 0;
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
     std::shared_ptr<UI_SplitterView_Kesto> m_splitter;
+    std::shared_ptr<LibraryPanelPlacard> m_placard;
     std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
     std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];
     std::shared_ptr<nubraui::controls::UI_StaticText> m_infoTextControl;

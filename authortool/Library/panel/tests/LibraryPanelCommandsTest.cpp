@@ -41,7 +41,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
-#include "Library/panel/LibraryPanelSplitter.h"
+#include "Library/panel/LibraryPanelParts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -2187,6 +2187,21 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
         ASSERT_TRUE(button);
         EXPECT_EQ(button->GetImageBaseName(), e.icon);
         EXPECT_EQ(button->GetIconSize(), kestopro::kIconXs);
+    }
+    // The buttons sit on the placard in their order, each reaching one
+    // pixel further left and up than its slot.
+    ASSERT_TRUE(panel->GetPlacard());
+    ASSERT_EQ(panel->GetPlacard()->GetChildren().size(), 4u);
+    const float bottom = panel->UI_GetLocalRectF().height;
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b) {
+        SCOPED_TRACE(b);
+        const auto button = static_cast<tarvel::LibraryPanel::Button>(b);
+        EXPECT_EQ(panel->GetPlacard()->GetChildren()[static_cast<size_t>(b)].get(), panel->GetButtonControl(button));
+        const nubraui::ui::RectF r = panel->GetButtonRect(button);
+        EXPECT_EQ(r.x, 4 + 21 * b);
+        EXPECT_EQ(r.y, bottom - tarvel::LibraryPanel::kButtonsHeight + 2);
+        EXPECT_EQ(r.width, 20);
+        EXPECT_EQ(r.height, 20);
     }
     tarvel::LibrarySelectorToolbar* toolbar = panel->GetToolbar();
     ASSERT_TRUE(toolbar);

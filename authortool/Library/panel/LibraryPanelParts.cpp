@@ -1,4 +1,4 @@
-#include "Library/panel/LibraryPanelSplitter.h"
+#include "Library/panel/LibraryPanelParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,15 @@ void UI_SplitterView_Kesto::UI_SizeChanged()
         SetFirstPaneLength(before);
     else
         UI_SplitterView::UI_SizeChanged();
+}
+
+void LibraryPanelPlacard::RelocateToPlacard(const std::shared_ptr<nubraui::controls::UI_View>& node)
+{
+    if (!node)
+        return;
+    if (nubraui::controls::UI_View* parent = node->GetParentView())
+        parent->RemoveChild(node.get());
+    AddChildWithWidth(node, node->GetFrame().width);
 }
 
 } // namespace tarvel
