@@ -1110,8 +1110,8 @@ void LibraryPanel::TreeChanged()
 void LibraryPanel::FocusTree()
 {
     m_searchFocused = false;
-    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
-        peer->PeerGainKeyboardFocus();
+    // The tree's focus is the panel's (its peer hands the request on).
+    m_tree->SetFocus(0);
     UI_Invalidate();
 }
 

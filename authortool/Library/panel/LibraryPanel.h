@@ -8,8 +8,12 @@
 // column, a second one turns the direction). The tree is kept in step with
 // the library: a refresh that finds the same items under the same folders
 // only re-selects, anything else rebuilds the rows and keeps the scroll
-// position. The panel draws its parts itself and passes the tree the mouse
-// and the keys; an in-place edit of a cell is drawn and typed here.
+// position. The selector, the splitter, the buttons (on their placard),
+// the count and the search field come from the "librarypanel" layout; the
+// panel draws its parts itself and passes the tree the mouse and the keys;
+// an in-place edit of a cell is drawn and typed here. Its controller
+// follows the documents and the library (the messages) and runs the
+// commands.
 #pragma once
 
 #include <memory>
