@@ -12,7 +12,9 @@
 #include "Library/LibraryItem.h"
 #include "orrin/Messaging.h"
 
+class CFontElem;
 class CLibraryFolder;
+class CMediaVideoStream;
 class CPicObj;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItemRefs;
@@ -158,6 +160,26 @@ public:
     bool ItemIsInUse(CLibraryItem* item) const;
     // Appends the items that are not in use, in the library's order.
     void GetUnusedItems(TVectorOfLibraryItems& out) const;
+    // ----- Items made from library paths ("folder/sub/name"): the folders
+    // of the path are found or made (intermediate names match exactly, the
+    // last one without regard to ASCII case); an empty name gets the next
+    // free default name.
+    // "/a//b///c/" becomes "a/b/c"; a path without "/" stays as it is.
+    static void StripExtraSlashes(CString& path);
+    // The folder of a new item of the path: the top level (kNoParentID)
+    // without "/", kNullItemID when a folder cannot be made.
+    TLibraryItemID GetTargetFolderID(const CString& path);
+    // The folder the path names, made with the folders above it where
+    // missing (one step each unless `xks`, while a document is read); null
+    // when a name is taken (the box says so) or a folder cannot be made.
+    CLibraryFolder* BuildFolders(const CString& path, bool xks);
+    // A new font item ("Font N" for an empty name), as one step when
+    // `undoable` (its name is then checked); null when refused.
+    CFontElem* MakeFont(CString& path, bool undoable);
+    // A new script video ("Video N" for an empty name; the name is always
+    // checked), as one step when `undoable`; without `create` only the name
+    // is checked and null is the answer.
+    CMediaVideoStream* MakeVideo(CString& path, bool create, bool undoable);
     // The stage object a dragged item places: an instance of a symbol, the
     // media instance of a bitmap, sound or video; null for anything else
     // (folders, fonts, scenes) and for null.

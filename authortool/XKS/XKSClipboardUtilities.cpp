@@ -344,11 +344,11 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
         controller->CreatePicObjListForDragAndDrop(&dragged, usedRefs, usedFolders, objects);
         for (CLibraryItemRef* ref : usedRefs)
             delete ref;
+        // The objects are instances of dragged items: the items bring what
+        // they use.
         Collector collector(document);
         for (CLibraryItem* item : dragged)
             collector.Item(item);
-        for (CPicObj* object : objects)
-            collector.Object(object);
         FragmentLists lists;
         for (CLibraryItem* folder : collector.m_folders)
             if (auto* f = dynamic_cast<CLibraryFolder*>(folder)) {

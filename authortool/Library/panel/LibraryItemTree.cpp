@@ -117,6 +117,13 @@ void LibraryItemTree::SetFilter(const char16_t* filter)
     m_filter.MakeLower();
 }
 
+void LibraryItemTree::SetFocus(int reason)
+{
+    m_focusReason = reason;
+    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
+        peer->PeerGainKeyboardFocus();
+}
+
 void LibraryItemTree::EmptyTree()
 {
     if (GetEditRow())

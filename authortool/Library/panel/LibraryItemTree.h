@@ -119,6 +119,10 @@ public:
     void SetSketchDoc(CSketchDoc* doc) { m_doc = doc; }
     CSketchDoc* GetSketchDoc() const { return m_doc; }
     LibraryItemTreeController* GetController() const { return m_controller; }
+    // Takes the keyboard focus (through whoever shows the tree), for the
+    // toolkit's focus reason.
+    void SetFocus(int reason);
+    int GetFocusReason() const { return m_focusReason; }
     void EmptyTree();
     virtual void AddLibraryItems(TVectorOfLibraryItems& items);
     // The new row, or null: `skipped` tells that the item's folder chain
@@ -233,6 +237,7 @@ private:
     int32_t m_rowCount = 0;
     LibraryItemTreeController* m_controller = nullptr;
     CSketchDoc* m_doc = nullptr;
+    int m_focusReason = 0;
     CString m_filter;
     // Reused by every comparison of two rows.
     CString m_sortTextA;

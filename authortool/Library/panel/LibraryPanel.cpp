@@ -15,6 +15,14 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Library/panel/LibraryPanelParts.h"
+#include "Utility/TraceHost.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/ListControls.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
@@ -31,6 +39,7 @@
 #include "ui/pellow/PanelFactory.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <cmath>
 
@@ -91,7 +100,8 @@ private:
 };
 
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
-    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>())
+    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>()),
+      m_splitter(std::make_shared<UI_SplitterView_Kesto>())
 {
     m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
     m_commands = std::make_unique<LibraryPanelController>(this);
@@ -133,6 +143,10 @@ pellowhost::PanelRef LibraryPanel::Make(pellowhost::ITabType tabType, std::u16st
 void LibraryPanel::FinishCreate()
 {
     pellowhost::PellowPanel::FinishCreate();
+    if (const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager();
+        resources && GetControlsContainer() && !m_layoutRoot)
+        if (const std::optional<std::string> layout = resources->GetText("librarypanel", "xml"))
+            BuildControls(*layout);
     if (!m_external && !m_toolbar) {
         m_toolbar = std::make_shared<LibrarySelectorToolbar>();
         m_toolbar->InitControls(this);
@@ -140,6 +154,111 @@ void LibraryPanel::FinishCreate()
     m_commands->ConnectControls();
     m_view = ActiveStageView();
     ShowDocument(m_view ? m_view->GetDocument() : nullptr);
+}
+
+std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomControl(const std::u16string& className)
+{
+    if (className == u"LibraryToolbar")
+        return std::make_shared<LibrarySelectorToolbar>();
+    if (className == u"LibrarySelector")
+        return std::make_shared<LibrarySelector>();
+    if (className == u"UI_SplitterView_Kesto")
+        return std::make_shared<UI_SplitterView_Kesto>();
+    if (className == u"UI_SearchBox")
+        return std::make_shared<UI_SearchBox_Kesto>(false, false);
+    if (className == u"UI_PictureButton_Kesto")
+        return std::make_shared<UI_PictureButton_Kesto>();
+    return nullptr;
+}
+
+bool LibraryPanel::BuildControls(const std::string& layout)
+{
+    nubraui::ui::UI_ControlIdMap ids;
+    try {
+        nubraui::ui::UI_NodeBuilder builder(layout, "librarypanel");
+        m_layoutRoot = builder.Build(nullptr, ids, &LibraryPanel::InstantiateCustomControl);
+        InitControls(builder, ids);
+    } catch (const nubraui::ui::UI_NodeBuilderError& error) {
+        m_layoutRoot.reset();
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            revozodod::utility::UTF8to16(std::string("librarypanel: ") + error.what()));
+        return false;
+    }
+    UpdateControlStates();
+    return true;
+}
+
+void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids)
+{
+    if (!m_external)
+        if (auto toolbar = nubraui::ui::GetTypedControlForID<LibrarySelectorToolbar>(ids, "LibraryToolbar")) {
+            m_toolbar = toolbar;
+            m_toolbar->InitControls(this, builder, ids);
+        }
+    if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
+        m_splitter = splitter;
+        // It starts from the panel's size, the pane taking half.
+        m_previewHeight = -1;
+        LayoutSplitter();
+    }
+    struct ButtonOfLayout {
+        Button button;
+        const char* id;
+        const char* icon;
+        void (LibraryPanelController::*pressed)();
+    };
+    static constexpr ButtonOfLayout kButtonsOfLayout[] = {
+        {kNewSymbolButton, "libraryAddSymbol", "New", &LibraryPanelController::AddSymbolButtonChanged},
+        {kNewFolderButton, "libraryAddFolder", "Folder", &LibraryPanelController::AddFolderButtonChanged},
+        {kPropertiesButton, "libraryItemProperties", "Info", &LibraryPanelController::PropertiesButtonChanged},
+        {kDeleteButton, "libraryItemDelete", "Delete", &LibraryPanelController::DeleteButtonChanged},
+    };
+    for (const ButtonOfLayout& b : kButtonsOfLayout) {
+        m_buttons[b.button] = utils::InitPictureButtonKesto(builder, ids, b.id, b.icon, kestopro::kIconXs);
+        if (m_buttons[b.button])
+            m_buttons[b.button]->NotifyWhenChanged([this, pressed = b.pressed](auto*) {
+                if (!m_external)
+                    (m_commands.get()->*pressed)();
+            });
+    }
+    // The buttons move onto the placard under the tree, in their order;
+    // each then reaches one pixel further left and up.
+    if (std::any_of(std::begin(m_buttons), std::end(m_buttons), [](const auto& b) { return b != nullptr; })) {
+        m_placard = std::make_shared<LibraryPanelPlacard>(kButtonsHeight);
+        m_placard->AddGap(3);
+        for (const auto& button : m_buttons)
+            m_placard->RelocateToPlacard(button);
+        for (const auto& button : m_buttons)
+            if (button) {
+                const RectF r = button->GetFrame();
+                button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
+            }
+        LayoutSplitter();
+    }
+    m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");
+    m_filterEdit = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_TextEdit>(ids, "libraryFilterEdit");
+    if (m_filterEdit)
+        m_filterEdit->NotifyWhenChanged([this](auto*) {
+            // Typing in the field filters at each change.
+            if (m_filterEdit->GetText() != GetSearchText())
+                m_commands->FilterEditChangedInteractive(m_filterEdit->GetText());
+        });
+    // An external library's panel has no buttons that change it.
+    if (m_external)
+        for (const auto& button : m_buttons)
+            if (button)
+                button->SetEnabled(false);
+}
+
+void LibraryPanel::UpdateControlStates()
+{
+    if (m_infoTextControl)
+        m_infoTextControl->SetText(m_infoText);
+    if (m_filterEdit && m_filterEdit->GetText() != GetSearchText())
+        m_filterEdit->SetText(GetSearchText());
+    for (int b = 0; b < kButtonCount; ++b)
+        if (m_buttons[b])
+            m_buttons[b]->SetEnabled(IsButtonEnabled(static_cast<Button>(b)));
 }
 
 void LibraryPanel::ShowDocument(CSketchDoc* doc)
@@ -220,6 +339,7 @@ void LibraryPanel::Sync()
     m_infoText = info.Str();
     SetDisabled(m_doc == nullptr || m_grayForView);
     LayoutTree();
+    UpdateControlStates();
     UI_Invalidate();
 }
 
@@ -406,20 +526,42 @@ void LibraryPanel::LayoutTree()
 void LibraryPanel::UI_SizeChanged()
 {
     pellowhost::PellowPanel::UI_SizeChanged();
-    // The preview pane and the tree share the panel's height at first; then
-    // the pane keeps its height and the tree takes up every change.
-    const float shared = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                         kHeaderHeight - kButtonsHeight;
-    if (m_previewHeight < 0 && shared > 0)
-        m_previewHeight = std::floor(shared * 0.5f);
-    SetPreviewHeight(std::max(0.0f, m_previewHeight));
+    LayoutSplitter();
+}
+
+float LibraryPanel::MostPreviewHeight() const
+{
+    return std::max(0.0f, UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                              kHeaderHeight - kButtonsHeight);
+}
+
+void LibraryPanel::LayoutSplitter()
+{
+    // The preview pane keeps its height when the panel is resized (the
+    // splitter's rule); the tree takes up the change.
+    const RectF local = UI_GetLocalRectF();
+    m_splitter->SetFrame({0, kSelectorHeight, local.width, std::max(0.0f, local.height - kSelectorHeight - kButtonsHeight)});
+    if (m_placard)
+        m_placard->SetFrame({0, std::max(0.0f, local.height - kButtonsHeight), local.width, kButtonsHeight});
+    const float most = MostPreviewHeight();
+    if (m_splitter->GetLength() > 0 && most > 0) {
+        // At first the pane and the tree's rows share the room equally.
+        if (m_previewHeight < 0)
+            m_splitter->SetFirstPaneLength(std::floor(most * 0.5f));
+        // The tree's pane keeps room for the count, the search and the
+        // column titles.
+        if (m_splitter->GetFirstPaneLength() > most)
+            m_splitter->SetFirstPaneLength(most);
+        m_previewHeight = m_splitter->GetFirstPaneLength();
+    }
+    LayoutTree();
+    UI_Invalidate();
 }
 
 void LibraryPanel::SetPreviewHeight(float height)
 {
-    const float most = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
-                       kHeaderHeight - kButtonsHeight;
-    m_previewHeight = std::clamp(height, 0.0f, std::max(0.0f, most));
+    m_splitter->SetFirstPaneLength(std::clamp(height, 0.0f, MostPreviewHeight()));
+    m_previewHeight = m_splitter->GetFirstPaneLength();
     LayoutTree();
     UI_Invalidate();
 }
@@ -968,8 +1110,8 @@ void LibraryPanel::TreeChanged()
 void LibraryPanel::FocusTree()
 {
     m_searchFocused = false;
-    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
-        peer->PeerGainKeyboardFocus();
+    // The tree's focus is the panel's (its peer hands the request on).
+    m_tree->SetFocus(0);
     UI_Invalidate();
 }
 
@@ -986,6 +1128,13 @@ nubraui::drawbot::RectT<float> LibraryPanel::GetPreviewRect() const
 
 RectF LibraryPanel::GetButtonRect(Button button) const
 {
+    // On the placard: where it put the button.
+    if (m_placard && button >= 0 && button < kButtonCount && m_buttons[button] &&
+        m_buttons[button]->GetParentView() == m_placard.get()) {
+        const RectF row = m_placard->GetFrame();
+        const RectF r = m_buttons[button]->GetFrame();
+        return {row.x + r.x, row.y + r.y, r.width, r.height};
+    }
     const RectF local = UI_GetLocalRectF();
     return {4 + static_cast<float>(button) * (kButtonsHeight + 2), local.height - kButtonsHeight + 2,
             kButtonsHeight - 4, kButtonsHeight - 4};
@@ -1009,6 +1158,15 @@ void LibraryPanel::PressButton(Button button)
     // Nothing while a library dialog or rename of any panel runs.
     if (LibraryPanelController::m_dialogIsOpen || m_external)
         return;
+    // The layout's button is pressed when it can be (its change runs the
+    // command).
+    if (button >= 0 && button < kButtonCount && m_buttons[button]) {
+        m_buttons[button]->SetEnabled(IsButtonEnabled(button));
+        m_buttons[button]->Click();
+        UpdateControlStates();
+        UI_Invalidate();
+        return;
+    }
     switch (button) {
     case kNewSymbolButton: m_commands->AddSymbolButtonChanged(); break;
     case kNewFolderButton: m_commands->AddFolderButtonChanged(); break;

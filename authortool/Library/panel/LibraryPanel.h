@@ -8,8 +8,12 @@
 // column, a second one turns the direction). The tree is kept in step with
 // the library: a refresh that finds the same items under the same folders
 // only re-selects, anything else rebuilds the rows and keeps the scroll
-// position. The panel draws its parts itself and passes the tree the mouse
-// and the keys; an in-place edit of a cell is drawn and typed here.
+// position. The selector, the splitter, the buttons (on their placard),
+// the count and the search field come from the "librarypanel" layout; the
+// panel draws its parts itself and passes the tree the mouse and the keys;
+// an in-place edit of a cell is drawn and typed here. Its controller
+// follows the documents and the library (the messages) and runs the
+// commands.
 #pragma once
 
 #include <memory>
@@ -21,6 +25,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "orrin/Commands.h"
 #include "orrin/Messaging.h"
+#include "nubraui/ui/NodeBuilder.h"
 #include "ui/pellow/PellowPanel.h"
 
 class CSketchDoc;
@@ -35,13 +40,20 @@ struct UnlinkKsDocumentMessage;
 }
 }
 
+namespace nubraui::controls {
+class UI_StaticText;
+class UI_TextEdit;
+}
 namespace tarvel {
 
+class UI_PictureButton_Kesto;
 class LibraryItemPreview;
 class LibraryItemTree;
 class LibraryPanelController;
 class LibraryPanelTreeController;
 class LibrarySelectorToolbar;
+class UI_SplitterView_Kesto;
+class LibraryPanelPlacard;
 class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
@@ -93,7 +105,19 @@ public:
     static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
 
     pellowhost::ITabType GetID() const override { return GetTabType(); }
+    // Builds the panel's controls from its layout ("librarypanel"), then
+    // shows the active document.
     void FinishCreate() override;
+    // The controls of a layout: the document selector ("LibraryToolbar"
+    // with "LibrarySelector", "libraryWindowPin", "libraryWindowDuplicate"),
+    // the item count ("LibraryInfoText"), the search field
+    // ("libraryFilterEdit") and the buttons ("libraryAddSymbol",
+    // "libraryAddFolder", "libraryItemProperties", "libraryItemDelete").
+    // A layout that cannot be read leaves them absent (a trace line says
+    // why): the panel then works with a selector of its own. False then.
+    bool BuildControls(const std::string& layout);
+    // The layout's custom controls; null for other class names.
+    static std::shared_ptr<nubraui::controls::UI_View> InstantiateCustomControl(const std::u16string& className);
     std::u16string GetHelpID() override { return u"HELPID_PANEL_LIBRARY"; }
     // The panel snaps to 256 by 500.
     void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
@@ -174,6 +198,12 @@ public:
     // The preview pane's height, and where the search field and the tree's
     // rows start in the panel.
     float GetPreviewHeight() const { return m_previewHeight; }
+    // The splitter between the preview pane and the tree ("LibrarySplitter"
+    // of the layout, else one of the panel's own).
+    UI_SplitterView_Kesto* GetSplitter() const { return m_splitter.get(); }
+    // The row under the tree that holds the layout's buttons (null
+    // without them).
+    LibraryPanelPlacard* GetPlacard() const { return m_placard.get(); }
     void SetPreviewHeight(float height);
     float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
     float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
@@ -194,7 +224,11 @@ public:
     void Beep();
     // The modifier keys of the mouse or key event being handled.
     uint8_t GetEventModifiers() const { return m_eventModifiers; }
-    // The buttons' places, whether each can be pressed, and a press.
+    // The buttons' controls from the layout (null without one), their
+    // places, whether each can be pressed, and a press.
+    UI_PictureButton_Kesto* GetButtonControl(Button button) const { return m_buttons[button].get(); }
+    nubraui::controls::UI_StaticText* GetInfoTextControl() const { return m_infoTextControl.get(); }
+    nubraui::controls::UI_TextEdit* GetFilterEdit() const { return m_filterEdit.get(); }
     nubraui::ui::RectF GetButtonRect(Button button) const;
     bool IsButtonEnabled(Button button) const;
     void PressButton(Button button);
@@ -226,6 +260,14 @@ private:
     void DragSelectedItems(const nubraui::ui::MouseEvent& event);
 
     void DrawButtons(nubraui::drawbot::Drawbot& drawbot);
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids);
+    // The layout's controls show the panel's state: the item count, the
+    // search text and which buttons can be pressed.
+    void UpdateControlStates();
+    // The splitter spans the panel below the selector and above the
+    // buttons; the preview pane is its first pane.
+    void LayoutSplitter();
+    float MostPreviewHeight() const;
     bool PreviewMouse(const nubraui::ui::MouseEvent& event);
     void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);
 
@@ -246,6 +288,12 @@ private:
     CSketchView* m_view = nullptr;
     float m_scroll = 0;
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
+    std::shared_ptr<UI_SplitterView_Kesto> m_splitter;
+    std::shared_ptr<LibraryPanelPlacard> m_placard;
+    std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
+    std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_infoTextControl;
+    std::shared_ptr<nubraui::controls::UI_TextEdit> m_filterEdit;
     float m_previewHeight = -1; // set by the first size
     float m_dividerGrab = -1;   // while the divider is dragged: the press's offset in it
     bool m_searchFocused = false;

@@ -9,6 +9,7 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel {
 
@@ -163,6 +164,22 @@ LibrarySelectorToolbar::LibrarySelectorToolbar()
 {
     m_pin->SetPictureButtonImage("WindowPin", kestopro::kIconSm);
     m_duplicate->SetPictureButtonImage("WindowDuplicate", kestopro::kIconSm);
+}
+
+void LibrarySelectorToolbar::InitControls(LibraryPanel* panel, nubraui::ui::UI_NodeBuilder& builder,
+                                          nubraui::ui::UI_ControlIdMap& ids)
+{
+    if (auto pin = utils::InitPictureButtonKesto(builder, ids, "libraryWindowPin", "WindowPin", kestopro::kIconSm))
+        m_pin = pin;
+    if (auto duplicate =
+            utils::InitPictureButtonKesto(builder, ids, "libraryWindowDuplicate", "WindowDuplicate", kestopro::kIconSm))
+        m_duplicate = duplicate;
+    if (auto selector = nubraui::ui::GetTypedControlForID<LibrarySelector>(ids, "LibrarySelector")) {
+        m_selector = selector;
+        m_selector->SetValue(-1);
+        m_selector->SetEnabled(false);
+    }
+    InitControls(panel);
 }
 
 void LibrarySelectorToolbar::InitControls(LibraryPanel* panel)

@@ -12,7 +12,7 @@
 
 #include "mivrel/String.h"
 #include "nubraui/controls/Controls.h"
-#include "nubraui/ui/SubView.h"
+#include "nubraui/ui/NodeBuilder.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/pellow/PanelFactory.h"
 
@@ -72,12 +72,18 @@ public:
     bool IsSeparator(int index) override;
 };
 
-class LibrarySelectorToolbar : public nubraui::ui::UI_SubView {
+class LibrarySelectorToolbar : public nubraui::controls::UI_LayoutSubView {
 public:
+    // Made with a pin, a duplicate button and a selector of its own.
     LibrarySelectorToolbar();
+    // Takes the pin ("libraryWindowPin"), the duplicate button
+    // ("libraryWindowDuplicate") and the selector ("LibrarySelector") of a
+    // built layout where it has them, then connects as below.
+    virtual void InitControls(LibraryPanel* panel, nubraui::ui::UI_NodeBuilder& builder,
+                              nubraui::ui::UI_ControlIdMap& ids);
     // Keeps the panel, fills the list from the open drawings and follows
     // the popup, the pin and the duplicate button.
-    virtual void InitControls(LibraryPanel* panel);
+    void InitControls(LibraryPanel* panel);
 
     void AddSketchDoc(CSketchDoc* doc);
     // Removing the pinned, selected document unpins.

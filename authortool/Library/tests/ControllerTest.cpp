@@ -5,6 +5,8 @@
 #include "Library/LibraryXKS.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
@@ -775,3 +777,75 @@ TEST_F(ControllerTest, UniqueFolderNamesCountPastTheLargestInUseUnderTheParent)
     CLibraryController::GenerateUniqueFolderName(name, parent->GetID(), t.controller.GetItems());
     EXPECT_EQ(Utf8(name), "untitled folder 10");
 }
+
+namespace {
+
+TEST(LibraryPathsTest, ExtraSlashesAreDropped)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"/a//b///c/", u"a/b/c"}, {u"//a///b//", u"a/b"}, {u"///", u""}, {u"abc", u"abc"}, {u"a/b", u"a/b"},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(CString(path).ToUtf8());
+        CString text(path);
+        CLibraryController::StripExtraSlashes(text);
+        EXPECT_EQ(text.Str(), std::u16string(expected));
+    }
+}
+
+TEST_F(ControllerTest, FontsAndVideosAreMadeAlongTheirPathsAsOneStepEach)
+{
+    AnsweringAlerts alerts(1);
+    // Without a name: the next free default name at the top level.
+    CString none;
+    CFontElem* first = t.controller.MakeFont(none, true);
+    ASSERT_NE(first, nullptr);
+    CFontElem* second = t.controller.MakeFont(none, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(t.PathOf(first), "Font 1");
+    EXPECT_EQ(t.PathOf(second), "Font 2");
+    EXPECT_EQ(t.UndoCount(), 2);
+
+    // Missing folders are made (a step each), found the second time.
+    CString serif(u"/type//faces/Serif");
+    CFontElem* inFolder = t.controller.MakeFont(serif, true);
+    ASSERT_NE(inFolder, nullptr);
+    EXPECT_EQ(t.PathOf(inFolder), "type/faces/Serif");
+    const size_t folders = GetLibraryDocumentState(&t.doc)->folders.size();
+    EXPECT_EQ(folders, 2u);
+    CString mono(u"type/FACES/Mono");
+    CFontElem* beside = t.controller.MakeFont(mono, true);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(t.PathOf(beside), "type/faces/Mono") << "the last folder matches without regard to case";
+    EXPECT_EQ(GetLibraryDocumentState(&t.doc)->folders.size(), folders);
+
+    // A taken name is refused with the box, and nothing is made.
+    CString taken(u"Font 1");
+    const size_t items = t.controller.GetItems().size();
+    EXPECT_EQ(t.controller.MakeFont(taken, true), nullptr);
+    EXPECT_EQ(t.controller.GetItems().size(), items);
+    ASSERT_FALSE(alerts.texts.empty());
+    EXPECT_NE(alerts.texts.back().find("is already taken"), std::string::npos);
+
+    // A video: a valid name without `create` makes nothing; with it, one
+    // step, undone as one.
+    CString intro(u"type/Intro");
+    EXPECT_EQ(t.controller.MakeVideo(intro, false, true), nullptr);
+    EXPECT_EQ(t.controller.GetItems().size(), items);
+    const int steps = t.UndoCount();
+    CMediaVideoStream* video = t.controller.MakeVideo(intro, true, true);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(t.PathOf(video), "type/Intro");
+    EXPECT_EQ(t.UndoCount(), steps + 1);
+    CString folderName(u"type/");
+    EXPECT_EQ(t.controller.MakeVideo(folderName, true, true), nullptr) << "\"type/\" names the folder type";
+    CString unnamed;
+    CMediaVideoStream* numbered = t.controller.MakeVideo(unnamed, true, true);
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(t.PathOf(numbered), "Video 1");
+    t.Undo();
+    t.Undo();
+    EXPECT_FALSE(t.controller.GetItems().Contains(video));
+}
+
+} // namespace

@@ -41,6 +41,7 @@
 #include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanelTreeController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Library/panel/LibraryPanelParts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
@@ -2167,6 +2168,111 @@ TEST_F(LibraryPanelCommands, TheSelectorListsEachDrawingOnceAndKeepsItsChoice)
     EXPECT_EQ(own->GetSelector()->GetDocAtIndex(own->GetSelector()->GetSelectedIndex()), bitmap);
     panel->SetPinned(false);
     EXPECT_EQ(panel->GetDocument(), media);
+}
+
+TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButtons)
+{
+    // Built from the "librarypanel" layout: the buttons with their icons,
+    // the selector's pin and duplicate buttons, the count and the search.
+    struct Expected {
+        tarvel::LibraryPanel::Button button;
+        const char* icon;
+    };
+    for (const Expected& e : {Expected{tarvel::LibraryPanel::kNewSymbolButton, "New"},
+                              Expected{tarvel::LibraryPanel::kNewFolderButton, "Folder"},
+                              Expected{tarvel::LibraryPanel::kPropertiesButton, "Info"},
+                              Expected{tarvel::LibraryPanel::kDeleteButton, "Delete"}}) {
+        SCOPED_TRACE(e.icon);
+        tarvel::UI_PictureButton_Kesto* button = panel->GetButtonControl(e.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetImageBaseName(), e.icon);
+        EXPECT_EQ(button->GetIconSize(), kestopro::kIconXs);
+    }
+    // The buttons sit on the placard in their order, each reaching one
+    // pixel further left and up than its slot.
+    ASSERT_TRUE(panel->GetPlacard());
+    ASSERT_EQ(panel->GetPlacard()->GetChildren().size(), 4u);
+    const float bottom = panel->UI_GetLocalRectF().height;
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b) {
+        SCOPED_TRACE(b);
+        const auto button = static_cast<tarvel::LibraryPanel::Button>(b);
+        EXPECT_EQ(panel->GetPlacard()->GetChildren()[static_cast<size_t>(b)].get(), panel->GetButtonControl(button));
+        const nubraui::ui::RectF r = panel->GetButtonRect(button);
+        EXPECT_EQ(r.x, 4 + 21 * b);
+        EXPECT_EQ(r.y, bottom - tarvel::LibraryPanel::kButtonsHeight + 2);
+        EXPECT_EQ(r.width, 20);
+        EXPECT_EQ(r.height, 20);
+    }
+    tarvel::LibrarySelectorToolbar* toolbar = panel->GetToolbar();
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->GetPinButton()->GetImageBaseName(), "WindowPin");
+    EXPECT_EQ(toolbar->GetDuplicateButton()->GetImageBaseName(), "WindowDuplicate");
+    EXPECT_EQ(toolbar->GetPinButton()->GetIconSize(), kestopro::kIconSm);
+    ASSERT_TRUE(panel->GetSplitter());
+    EXPECT_EQ(panel->GetSplitter()->GetChildren().size(), 2u) << "the layout's splitter with its two panes";
+    EXPECT_EQ(panel->GetSplitter()->GetFirstPaneLength(), panel->GetPreviewHeight());
+    ASSERT_TRUE(panel->GetInfoTextControl());
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"1 item");
+    ASSERT_TRUE(panel->GetFilterEdit());
+
+    // The search shows in the field; the field emptied refills the tree.
+    panel->SetSearchText(u"zz");
+    EXPECT_EQ(panel->GetFilterEdit()->GetText(), u"zz");
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"0 items found");
+    panel->GetFilterEdit()->UI_UserEditedText(u"");
+    EXPECT_EQ(panel->GetSearchText(), u"");
+    EXPECT_EQ(tree->NumItemsInTree(), 1);
+
+    // The Delete button: off without a selection, on with one; its press
+    // deletes, but not while another panel's dialog runs.
+    CLibraryFolder* box = Folder(tween, "Box");
+    panel->Sync();
+    Select({});
+    panel->Sync();
+    EXPECT_FALSE(panel->GetButtonControl(tarvel::LibraryPanel::kDeleteButton)->IsEnabled());
+    Select({box});
+    LibraryPanelController::m_dialogIsOpen = true;
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    LibraryPanelController::m_dialogIsOpen = false;
+    EXPECT_TRUE(CommandsItemNamed(tween, "Box"));
+    panel->PressButton(tarvel::LibraryPanel::kDeleteButton);
+    EXPECT_FALSE(CommandsItemNamed(tween, "Box"));
+
+    // A layout that cannot be read leaves the parts out, and says why.
+    tarvel::LibraryPanel broken(tarvel::LibraryPanel::kLastID, u"Library");
+    EXPECT_FALSE(broken.BuildControls("<UI_SubView id=\"x\"><NoSuchControl/></UI_SubView>"));
+    EXPECT_FALSE(broken.GetButtonControl(tarvel::LibraryPanel::kDeleteButton));
+    EXPECT_FALSE(broken.GetToolbar());
+    EXPECT_FALSE(broken.BuildControls("not a layout"));
+}
+
+TEST(LibraryPanelSplitter, ThePreviewPaneKeepsItsHeightWhereAPlainSplitterKeepsItsShare)
+{
+    // Both start at half (the divider, 6, counted with the first pane).
+    tarvel::UI_SplitterView_Kesto kept;
+    nubraui::controls::UI_SplitterView plain(0, 0.5f, 6.0f);
+    for (nubraui::controls::UI_SplitterView* splitter : {static_cast<nubraui::controls::UI_SplitterView*>(&kept), &plain})
+        splitter->SetFrame({0, 0, 100, 400});
+    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
+    EXPECT_EQ(plain.GetFirstPaneLength(), 194);
+    EXPECT_EQ(kept.GetDividerThickness(), 6);
+    const nubraui::ui::RectF divider = kept.GetPaneRect(2);
+    EXPECT_EQ(divider.y, 194);
+    EXPECT_EQ(divider.height, 6);
+    EXPECT_EQ(kept.GetPaneRect(1).y, 200);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 200);
+    // 100 pixels taller: the kept pane stays, the plain one grows.
+    kept.SetFrame({0, 0, 100, 500});
+    plain.SetFrame({0, 0, 100, 500});
+    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 300);
+    EXPECT_EQ(plain.GetFirstPaneLength(), 244);
+    // A pane set longer than the room stops at the divider.
+    kept.SetFirstPaneLength(1000);
+    EXPECT_EQ(kept.GetFirstPaneLength(), 494);
+    EXPECT_EQ(kept.GetPaneRect(1).height, 0);
+    kept.SetFirstPaneLength(-5);
+    EXPECT_EQ(kept.GetFirstPaneLength(), 0);
 }
 
 } // namespace

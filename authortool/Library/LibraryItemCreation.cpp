@@ -1,0 +1,185 @@
+// Library items made from library paths: folders found or made along the
+// path, default names, the name checks and the undoable steps.
+#include "Library/LibraryController.h"
+
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryTransaction.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "Utility/CStringZ.h"
+
+namespace {
+
+constexpr int kEditCreateFont = 245;
+constexpr int kEditCreateVideo = 247;
+
+// The folders, symbols, media and fonts outside the trash.
+TVectorOfLibraryItems NameCheckList(CSketchDoc* doc)
+{
+    std::vector<CLibraryItem*> list;
+    doc->BuildLibraryItemList(list, 15);
+    TVectorOfLibraryItems items;
+    for (CLibraryItem* item : list)
+        items.push_back(item);
+    return items;
+}
+
+// The first "<key with N>" that no item under `parent` has, N from 1.
+CString FirstFreeDefaultName(const char* key, const TLibraryItemID& parent, const TVectorOfLibraryItems& items)
+{
+    for (int n = 1;; ++n) {
+        CStringZ text;
+        text.ReplaceInString(key, n);
+        CString name = text;
+        if (TVectorOfLibraryItems::NewNameIsOK(name, parent, items, false, nullptr))
+            return name;
+    }
+}
+
+// Splits the normalised path into its folder (made as needed) and its
+// leaf name; false when the folder cannot be made.
+bool ResolvePath(CLibraryController& controller, CString& path, TLibraryItemID& parent, CString& name)
+{
+    CLibraryController::StripExtraSlashes(path);
+    parent = kNoParentID;
+    name = path;
+    const int slash = path.ReverseFind(u'/');
+    if (slash < 0)
+        return true;
+    parent = controller.GetTargetFolderID(path);
+    name = path.Mid(slash + 1);
+    return parent != kNullItemID;
+}
+
+} // namespace
+
+void CLibraryController::StripExtraSlashes(CString& path)
+{
+    std::u16string text = path.Str();
+    if (text.find(u'/') == std::u16string::npos)
+        return;
+    while (!text.empty() && text.front() == u'/')
+        text.erase(text.begin());
+    while (!text.empty() && text.back() == u'/')
+        text.pop_back();
+    for (size_t at = text.find(u"//", 1); !text.empty() && at != std::u16string::npos; at = text.find(u"//", 1))
+        text.erase(at, 1);
+    path = CString(text.c_str());
+}
+
+TLibraryItemID CLibraryController::GetTargetFolderID(const CString& path)
+{
+    const int slash = path.ReverseFind(u'/');
+    if (slash < 0)
+        return kNoParentID;
+    const CString folderPart = path.Left(slash);
+    if (folderPart.IsEmpty())
+        return kNullItemID;
+    CLibraryFolder* folder = BuildFolders(folderPart, false);
+    return folder ? folder->GetID() : kNullItemID;
+}
+
+CLibraryFolder* CLibraryController::BuildFolders(const CString& path, bool xks)
+{
+    TVectorOfLibraryItems* folders = GetFolders();
+    if (!m_doc || !folders)
+        return nullptr;
+    TVectorOfLibraryItems checks = NameCheckList(m_doc);
+    CString rest = path;
+    StripExtraSlashes(rest);
+    TLibraryItemID parent = kNoParentID;
+    const auto makeFolder = [&](CString& name) -> CLibraryFolder* {
+        if (!TVectorOfLibraryItems::NewNameIsOK(name, parent, checks, true, nullptr))
+            return nullptr;
+        CLibraryFolder* made = xks ? MakeFolderXKS(name) : MakeFolder(name);
+        if (made) {
+            made->SetParentID(parent);
+            checks.push_back(made);
+        }
+        return made;
+    };
+    // The inner parts match exactly.
+    for (int slash = rest.Find(u'/'); slash >= 0; slash = rest.Find(u'/')) {
+        CString head = rest.Left(slash);
+        CLibraryFolder* found = nullptr;
+        for (CLibraryItem* item : *folders)
+            if (item->IsLibraryFolder() && item->GetParentID() == parent) {
+                CString name;
+                item->GetNameForLibrary(name);
+                if (name.Str() == head.Str()) {
+                    found = static_cast<CLibraryFolder*>(item);
+                    break;
+                }
+            }
+        if (!found && !(found = makeFolder(head)))
+            return nullptr;
+        parent = found->GetID();
+        rest = rest.Mid(slash + 1);
+    }
+    // The last part matches without regard to ASCII case.
+    TVectorOfLibraryFolders all;
+    for (CLibraryItem* item : *folders)
+        if (item->IsLibraryFolder())
+            all.push_back(static_cast<CLibraryFolder*>(item));
+    TVectorOfLibraryFolders siblings;
+    all.FindFoldersWithParentId(siblings, parent);
+    if (CLibraryFolder* found = siblings.FindFolderWithName(rest))
+        return found;
+    if (rest.IsEmpty())
+        return nullptr;
+    return makeFolder(rest);
+}
+
+CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
+{
+    if (!m_doc)
+        return nullptr;
+    CString copy = path;
+    StripExtraSlashes(copy);
+    if (copy.IsEmpty())
+        copy = FirstFreeDefaultName("$$$/IDS_FMTSTR_FONT_0=Font @0", kNoParentID, m_items);
+    TLibraryItemID parent;
+    CString name;
+    if (!ResolvePath(*this, copy, parent, name))
+        return nullptr;
+    if (undoable && !TVectorOfLibraryItems::NewNameIsOK(name, parent, m_items, true, nullptr))
+        return nullptr;
+    std::unique_ptr<CLibraryTransaction> step;
+    if (undoable)
+        step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateFont);
+    auto* font = new CFontElem;
+    font->Create(m_doc, true);
+    font->SetLibraryItemName(name);
+    font->SetParentID(parent);
+    if (!m_items.Contains(font))
+        Add(font);
+    InvalidateItemList(false);
+    m_doc->SetModifiedFlag(true);
+    return font;
+}
+
+CMediaVideoStream* CLibraryController::MakeVideo(CString& path, bool create, bool undoable)
+{
+    if (!m_doc)
+        return nullptr;
+    CString copy = path;
+    TLibraryItemID parent;
+    CString name;
+    if (!ResolvePath(*this, copy, parent, name))
+        return nullptr;
+    if (name.IsEmpty())
+        name = FirstFreeDefaultName("$$$/IDS_FMTSTR_VIDEO_0=Video @0", parent, m_items);
+    if (!TVectorOfLibraryItems::NewNameIsOK(name, parent, m_items, true, nullptr) || !create)
+        return nullptr;
+    std::unique_ptr<CLibraryTransaction> step;
+    if (undoable)
+        step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateVideo);
+    auto* video = new CMediaVideoStream(CMediaVideoStream::kScriptVideo);
+    video->SetLibraryItemName(name);
+    video->CreateVideoStream(m_doc);
+    video->SetParentID(parent);
+    return video;
+}
