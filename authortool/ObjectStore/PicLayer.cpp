@@ -1052,6 +1052,8 @@ void CPicLayer::RemoveFrames(int at, int count)
             ShortenFrame(frame, count, at);
             return;
         } else {
+            if (frame->IsMotionObject(true))
+                frame->RemoveMotionObject();
             frame->Clear();
             InvalFrames();
             removed = duration;
@@ -1115,6 +1117,8 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
                 CPicFrame* blank = NewBlankFrame(duration);
                 AddChild(blank, kBeforeSibling, k);
             }
+            if (k->IsMotionObject(true))
+                k->RemoveMotionObject();
             k->Clear();
             InvalFrames();
             at += duration;
@@ -1155,7 +1159,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
             else
                 shown->Clear();
         }
-        k->SetDuration(at - k->FrameNum());
+        ShortenFrame(k, k->FrameNum() + k->GetDuration() - at, at);
         CPicFrame* blank = NewBlankFrame(count);
         AddChild(blank, kAfterSibling, k);
         return;

@@ -625,4 +625,52 @@ TEST(MotionSpanKeyframes, NewKeyframesInsideASpanArePropertyKeyframes)
     }
 }
 
+TEST(MotionSpanSplit, ClearedFramesInsideASpanLeaveTwoMotionsAroundABlankKeyframe)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        s.Layer()->DeleteFrames(3, 2, false);
+        EXPECT_EQ(s.d.key->GetDuration(), 3);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 3u);
+        EXPECT_NEAR(s.PlacedAt(2).tx, before[2].tx, 2);
+        CPicFrame* blank = s.Layer()->FindFrame(3);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_EQ(blank->FrameNum(), 3);
+        EXPECT_EQ(blank->GetDuration(), 2);
+        EXPECT_TRUE(blank->IsBlankKeyFrame());
+        CPicFrame* rest = s.Layer()->FindFrame(5);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->FrameNum(), 5);
+        EXPECT_EQ(rest->GetDuration(), 5);
+        ASSERT_TRUE(rest->IsMotionObject(true));
+        MATRIX own;
+        rest->GetMotionTargetObject()->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, before[5].tx, 2);
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanFrames, RemovingAWholeSpanRemovesItsMotion)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    CPicLayer* layer = s.Layer();
+    CPicFrame* after = layer->Create();
+    after->SetDuration(3);
+    s.d.Begin();
+    layer->RemoveFrames(0, 10);
+    s.d.End();
+    EXPECT_EQ(layer->GetFirstChild(), after);
+    EXPECT_EQ(after->FrameNum(), 0);
+    s.d.doc.Undo();
+    EXPECT_TRUE(s.d.key->IsMotionObject(true));
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+}
+
 } // namespace
