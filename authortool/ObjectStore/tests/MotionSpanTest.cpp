@@ -673,4 +673,20 @@ TEST(MotionSpanFrames, RemovingAWholeSpanRemovesItsMotion)
     EXPECT_EQ(s.d.key->GetDuration(), 10);
 }
 
+TEST(MotionSpanKeyframes, ClearingKeyframesInsideASpanRemovesItsPropertyKeyframes)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.d.key->InsertKeyframeOnMotionProperty(2, 6, false, KestoMotion::kMotionGroupScale);
+    CFrameSelectionList list;
+    list.AddItem(CFrameSelection(s.Layer(), 3, 3));
+    s.d.content->ClearKeyFrames(&list);
+    EXPECT_TRUE(s.ScaleKeyAt(2));
+    EXPECT_FALSE(s.ScaleKeyAt(3));
+    EXPECT_FALSE(s.ScaleKeyAt(5));
+    EXPECT_TRUE(s.ScaleKeyAt(6));
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_TRUE(s.d.key->IsMotionObject(true));
+}
+
 } // namespace
