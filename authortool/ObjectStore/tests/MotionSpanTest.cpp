@@ -689,4 +689,43 @@ TEST(MotionSpanKeyframes, ClearingKeyframesInsideASpanRemovesItsPropertyKeyframe
     EXPECT_TRUE(s.d.key->IsMotionObject(true));
 }
 
+TEST(MotionSpanSplit, PastedPartOfASpanKeepsTheCopiedFramesOfItsMotion)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 900);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        auto* other = new CPicLayer;
+        s.d.content->AddChild(other, CPicObj::kLast);
+        other->Create()->SetDuration(1);
+        CFrameSelectionList copy;
+        copy.AddItem(CFrameSelection(s.Layer(), 3, 4));
+        s.d.content->CopyFrames(&copy, nullptr);
+        CFrameSelectionList paste;
+        paste.AddItem(CFrameSelection(other, 0, 1));
+        s.d.content->PasteFrames(&paste, 0, nullptr);
+        CPicFrame* pasted = other->FindFrame(0);
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_TRUE(pasted->IsMotionObject(true));
+        EXPECT_EQ(pasted->GetDuration(), 4);
+        EXPECT_EQ(pasted->GetTotalMotionObjectFrames(), 4u);
+        pasted->CalcMotionObjectBetween(0, -1);
+        CPicObj* target = pasted->GetMotionTargetObject();
+        ASSERT_NE(target, nullptr);
+        MATRIX own;
+        target->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, before[3].tx, 2);
+        EXPECT_NEAR(own.ty, before[3].ty, 2);
+        MATRIX placed;
+        MatrixConcat(&own, &pasted->GetBetweenInfo(3, 0)->m_matrix, &placed);
+        EXPECT_NEAR(placed.tx, before[6].tx, 2);
+        EXPECT_NEAR(placed.ty, before[6].ty, 2);
+    }
+    clipboardtest::Remove();
+}
+
 } // namespace
