@@ -2,9 +2,9 @@
 // whose span is driven by a motion object), and the property keyframe
 // edits of a page. The answers come from the span's motion, and the span
 // edits (split, join, reverse, paste, keyframe drags, property keyframe
-// edits, turning into keyframes) are the span's own; the motion path and 3D
-// operations (paths, 3D conversion, roving keyframes) change nothing until
-// those parts exist. Tests may install an implementation of their own.
+// edits, turning into keyframes) and the motion path operations are the
+// span's own; the 3D conversion changes nothing until that part exists.
+// Tests may install an implementation of their own.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     virtual bool IsMotionObject(CPicFrame* span, bool strict);
     virtual bool HasMotionTargetObject(CPicFrame* span);
     virtual CPicObj* GetMotionTargetObject(CPicFrame* span);
-    virtual bool HasAMotionPath(CPicFrame*) { return false; }
+    virtual bool HasAMotionPath(CPicFrame* span);
     virtual bool Has3DMotionProperties(CPicFrame* span);
     virtual bool HasColorChanges(CPicFrame*) { return false; }
     virtual bool HasFilterProperties(CPicFrame*) { return false; }
@@ -50,12 +50,12 @@ public:
     // the first time two spans cannot be joined.
     virtual bool JoinToNextMotion(CPicFrame* span, bool& shown);
     virtual void ReverseMotionObject(CPicFrame* span);
-    virtual void ReverseMotionPath(CPicFrame*) {}
+    virtual void ReverseMotionPath(CPicFrame* span);
     // Visibility of one property group's keyframes (a single group mask).
-    virtual bool GetKeyframesVisible(CPicFrame*, uint32_t /*group*/) { return false; }
-    virtual void SetKeyframesVisible(CPicFrame*, uint32_t /*group*/, bool) {}
-    virtual void SetMotionPathKeyframesRovingStatus(CPicFrame*, bool) {}
-    virtual bool GetAllMotionPathKeyframesRovingStatus(CPicFrame*, bool) { return false; }
+    virtual bool GetKeyframesVisible(CPicFrame* span, uint32_t group);
+    virtual void SetKeyframesVisible(CPicFrame* span, uint32_t group, bool on);
+    virtual void SetMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving);
+    virtual bool GetAllMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving);
     virtual void MoveAllMotionPropertyKeyframes(CPicFrame* span, int first, int last, int delta, bool move);
     // The object's centre in 3D (with 3D placement) and in 2D.
     virtual SPOINT3D GetCenter3D(CPicObj*) { return SPOINT3D{}; }
