@@ -598,9 +598,8 @@ void CPicFrame::ApplyUndoMotionXml(const char16_t* xml, bool& applied, bool& pro
         AU::UTF16String current;
         motion->GetXmlDescription(current);
         const AU::UTF16String given(xml);
-        if (createdOrRemoved || current != given) {
-            if (!createdOrRemoved)
-                propertiesChanged = !AU::MotionXMLStringsHaveSameProperties(current, given);
+        if (current != given) {
+            propertiesChanged = !AU::MotionXMLStringsHaveSameProperties(current, given);
             if (motion->SetXmlDescription(given, false)) {
                 m_motionXml = CString(xml);
                 m_motionData->descriptionRefused = false;
