@@ -494,9 +494,14 @@ void CPicFrame::PasteMotionProperties(const CString& xml, unsigned sourceFrame, 
             if (!own3D)
                 qz = cz = sz = 0.0;
             const double dx = qx - (cx + sx), dy = qy - (cy + sy), dz = qz - (cz + sz);
-            if (destinationFrame == 0)
-                MoveMotionPath(dx, dy, dz);
-            else if (read)
+            if (destinationFrame == 0) {
+                // The target itself moves; the rest of the path stays.
+                MATRIX move;
+                MatrixIdentity(&move);
+                move.tx = static_cast<SCOORD>(dx * 20.0);
+                move.ty = static_cast<SCOORD>(dy * 20.0);
+                ApplyTransformToMotionObject(&move, false, false, false, FrameNum(), true, false, false);
+            } else if (read)
                 motion->SetPosition(td, cx + dx, cy + dy, own3D ? cz + dz : 0.0);
             ClearMotionPathShape();
         }

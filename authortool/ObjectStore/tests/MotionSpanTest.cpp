@@ -400,7 +400,11 @@ TEST(MotionSpanPaste, PastesTheChosenGroupsAtTheDestinationFrame)
         SCOPED_TRACE(c.name);
         SpanScene to(10);
         ASSERT_TRUE(to.made);
+        to.MoveAt(9, 1000, 0);
+        const MATRIX at9 = to.PlacedAt(9);
         to.d.key->PasteMotionProperties(xml, 5, 1, false, SPOINT3D{}, start, c.destination, 1, c.mask);
+        // The rest of the path stays where it was.
+        EXPECT_NEAR(to.PlacedAt(9).tx, at9.tx, 2);
         EXPECT_EQ(to.ScaleKeyAt(3), c.scaled);
         if (c.scaled) {
             EXPECT_NEAR(to.ScaleXAt(3), 50, 1e-6);
