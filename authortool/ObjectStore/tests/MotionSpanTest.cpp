@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
@@ -730,6 +731,63 @@ TEST(MotionSpanSplit, PastedPartOfASpanKeepsTheCopiedFramesOfItsMotion)
         EXPECT_NEAR(placed.ty, before[6].ty, 2);
     }
     clipboardtest::Remove();
+}
+
+TEST(MotionSpanEdits, AKeyframeWithoutAMotionIsLeftAlone)
+{
+    SymbolDocument plain;
+    CPicFrame* key = plain.key;
+    key->SetDuration(10);
+    auto* stray = new CPicSymbol(false);
+    key->AddChild(stray, CPicObj::kLast);
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"insert frames", [&] { key->InsertFramesInMotionObject(3, 2); }},
+        {"remove frames", [&] { key->RemoveFramesFromMotionObject(3, 2); }},
+        {"split", [&] { EXPECT_EQ(key->SplitMotionObject(4, false), 0); }},
+        {"join", [&] {
+             signed char reported = 0;
+             EXPECT_FALSE(key->JoinToNextMotion(reported));
+             EXPECT_EQ(reported, 0);
+         }},
+        {"reverse", [&] { EXPECT_FALSE(key->ReverseMotionObject()); }},
+        {"convert", [&] { key->ConvertMotionObjectToFrameByFrameAnimation(); }},
+        {"drag keyframes", [&] { EXPECT_FALSE(key->MoveAllMotionPropertyKeyframes(2, 3, 1, true)); }},
+        {"add keyframes", [&] { key->InsertKeyframeOnMotionProperty(2, 1, false, 0xFFFFFFFF); }},
+        {"remove keyframes", [&] { key->RemoveKeyframeFromMotionProperty(2, 1, false, 0xFFFFFFFF); }},
+        {"paste", [&] {
+             key->PasteMotionProperties(CString("<AnimationCore/>"), 0, 1, false, SPOINT3D{}, SPOINT{}, 0, 1,
+                 0xFFFFFFFF);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        EXPECT_EQ(key->GetDuration(), 10);
+        EXPECT_EQ(key->GetSpanType(), CPicFrame::kStatic);
+        EXPECT_EQ(key->GetNext(), nullptr);
+        EXPECT_EQ(key->GetFirstChild(), stray);
+    }
+}
+
+TEST(MotionSpanEdits, FramesOutsideTheSpanChangeNothing)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(6, 600, 0);
+    const CString before = s.d.key->GetMotionObjectXML();
+    s.d.key->RemoveFramesFromMotionObject(10, 2);
+    s.d.key->RemoveFramesFromMotionObject(-1, 2);
+    s.d.key->RemoveFramesFromMotionObject(4, 0);
+    // Every frame from the first: the layer clears the keyframe instead.
+    s.d.key->RemoveFramesFromMotionObject(0, 10);
+    EXPECT_EQ(s.d.key->SplitMotionObject(0, false), 0);
+    EXPECT_EQ(s.d.key->SplitMotionObject(12, false), 0);
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_EQ(s.d.key->GetNext(), nullptr);
+    EXPECT_EQ(s.d.key->GetMotionObjectXML(), before);
 }
 
 } // namespace
