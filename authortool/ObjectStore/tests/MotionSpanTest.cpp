@@ -332,13 +332,22 @@ TEST(MotionSpanJoin, JoinsMatchingMotionsAndReportsTheFirstRefusal)
 
     second->GetAnimationCore()->RemoveColorTransform();
     reported = 0;
+    s.d.Begin();
     EXPECT_FALSE(s.d.key->JoinToNextMotion(reported));
+    s.d.End();
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(s.d.key->GetDuration(), 10);
     EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 10u);
     EXPECT_EQ(s.d.key->GetNext(), nullptr);
     // The joined part continues from where the next target stood.
     EXPECT_NEAR(s.PlacedAt(6).tx, 2600, 2);
+    // Undo gives both spans back.
+    s.d.doc.Undo();
+    EXPECT_EQ(s.d.key->GetDuration(), 6);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 6u);
+    ASSERT_EQ(s.d.key->GetNext(), second);
+    EXPECT_TRUE(second->IsMotionObject(true));
+    EXPECT_EQ(second->GetDuration(), 4);
 }
 
 TEST(MotionSpanSplit, TheSecondSpanStartsAsTheFirstShowedIt)
