@@ -799,4 +799,21 @@ TEST(MotionSpanEdits, FramesOutsideTheSpanChangeNothing)
     EXPECT_EQ(s.d.key->GetMotionObjectXML(), before);
 }
 
+TEST(MotionSpanSplit, AtThePlayhead)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.d.content->SetCurrentFrame(6);
+        EXPECT_EQ(s.d.key->SplitMotionObject(0, true), 0);
+        EXPECT_EQ(s.d.key->GetDuration(), 6);
+        CPicFrame* second = s.Layer()->FindFrame(6);
+        ASSERT_NE(second, s.d.key);
+        EXPECT_EQ(second->GetDuration(), 4);
+        EXPECT_TRUE(second->IsMotionObject(true));
+    }
+    clipboardtest::Remove();
+}
+
 } // namespace
