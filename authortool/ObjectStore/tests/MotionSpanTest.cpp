@@ -816,4 +816,19 @@ TEST(MotionSpanSplit, AtThePlayhead)
     clipboardtest::Remove();
 }
 
+TEST(MotionSpanFrames, UndoingTheStepThatBuiltThePathAfterThePathWentIsSafe)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(9, 1800, 0);  // the step builds the path shape
+    ASSERT_NE(s.d.key->GetMotionData()->pathShape, nullptr);
+    s.d.Begin();
+    s.d.key->SetDuration(8);  // and this one frees it
+    s.d.End();
+    s.d.doc.Undo();
+    s.d.doc.Undo();
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_NEAR(s.PlacedAt(9).tx, 2000, 2);
+}
+
 } // namespace
