@@ -5,7 +5,7 @@
 
 IMPLEMENT_SERIAL(CMotionPathShape, CPicShape, 1)
 
-CMotionPathShape::CMotionPathShape()
+CMotionPathShape::CMotionPathShape() : CPicShape(false)
 {
     // The frame records the motion; the path's own state is never undone.
     undoSaved = true;

@@ -97,7 +97,9 @@ void CPicFrame::SetDuration(int n, bool keepMotionPath)
     m_duration = n;
     // A motion tween span's motion lasts as long as the span.
     if (n > 0 && GetSpanType() == kMotionSpan) {
-        SyncMotionObjectWithDuration(false);
+        SyncMotionObjectWithDuration(keepMotionPath);
+        if (!keepMotionPath)
+            ClearMotionPathShape();
         DeleteBetweenFrameData();
         m_betweenCount = -1;
     }

@@ -731,6 +731,7 @@ public:
     bool CompareFilterPropsWithGraphicEffect(unsigned filterIndex, unsigned frameOffset,
         class CGraphicEffect* effect);
     void InvalidateAffectedFramesForFilterChange(unsigned filterIndex, AnimationCore::Utilities::CRationalTime time);
+
     // Motion span editing (PicFrameMotionSpan.cpp): the timeline's edits of a
     // motion tween span as a whole keep its motion in step. Frames are
     // absolute (layer) frames unless named relative (from the span's first).

@@ -46,20 +46,6 @@ bool MotionSpanIsZero(double x, double y, double z)
     return FPSign(x) == 0 && FPSign(y) == 0 && FPSign(z) == 0;
 }
 
-// Moves the span's target by (dx, dy, dz) pixels, the motion path moving
-// with it.
-void MotionSpanMovePath(CPicFrame* frame, double dx, double dy, double dz)
-{
-    if (MotionSpanIsZero(dx, dy, dz))
-        return;
-    (void)dz;
-    MATRIX move;
-    MatrixIdentity(&move);
-    move.tx = static_cast<SCOORD>(dx * 20.0);
-    move.ty = static_cast<SCOORD>(dy * 20.0);
-    frame->ApplyTransformToMotionObject(&move, false, true, true, -1, true, false, false);
-}
-
 // The target's starting position in pixels (its centre; 0 without a
 // target).
 void MotionSpanTargetStart(CPicFrame* frame, double& x, double& y, double& z)
@@ -232,7 +218,7 @@ void CPicFrame::RemoveFramesFromMotionObject(int frame, int count)
         MotionSpanRebasePath(motion);
         motion->ValidatePathKeyframes();
         motion->SetHasChanges();
-        MotionSpanMovePath(this, px, py, pz);
+        MoveMotionPath(px, py, pz);
     } else if (r + n - 1 == length - 1) {
         motion->LockChangingPropertiesValuesAtTime(kAllMotionGroups, time(r - 1));
         SetDuration(length - n, false);
@@ -353,7 +339,7 @@ bool CPicFrame::ReverseMotionObject()
     SaveUndo();
     double px, py, pz;
     MotionSpanPositionAt(motion, MotionTimeOfFrame(static_cast<unsigned>(std::max(0, m_duration - 1))), px, py, pz);
-    MotionSpanMovePath(this, px, py, pz);
+    MoveMotionPath(px, py, pz);
     motion->ReverseAllProperties();
     motion->SetHasChanges();
     SaveRecalcMotionObjectFramesUndo();
@@ -418,7 +404,7 @@ bool CPicFrame::MoveAllMotionPropertyKeyframes(int first, int last, int offset, 
     motion->ValidatePathKeyframes();
     motion->ForceRecalcOfRovingKeyframes();
     motion->SetHasChanges();
-    MotionSpanMovePath(this, px, py, pz);
+    MoveMotionPath(px, py, pz);
     if (!MotionSpanIsZero(px, py, pz))
         MotionSpanRebasePath(motion);
     ClearMotionPathShape();
@@ -508,9 +494,14 @@ void CPicFrame::PasteMotionProperties(const CString& xml, unsigned sourceFrame, 
             if (!own3D)
                 qz = cz = sz = 0.0;
             const double dx = qx - (cx + sx), dy = qy - (cy + sy), dz = qz - (cz + sz);
-            if (destinationFrame == 0)
-                MotionSpanMovePath(this, dx, dy, dz);
-            else if (read)
+            if (destinationFrame == 0) {
+                // The target itself moves; the rest of the path stays.
+                MATRIX move;
+                MatrixIdentity(&move);
+                move.tx = static_cast<SCOORD>(dx * 20.0);
+                move.ty = static_cast<SCOORD>(dy * 20.0);
+                ApplyTransformToMotionObject(&move, false, false, false, FrameNum(), true, false, false);
+            } else if (read)
                 motion->SetPosition(td, cx + dx, cy + dy, own3D ? cz + dz : 0.0);
             ClearMotionPathShape();
         }
@@ -612,9 +603,8 @@ void CPicFrame::ApplyUndoMotionXml(const char16_t* xml, bool& applied, bool& pro
         AU::UTF16String current;
         motion->GetXmlDescription(current);
         const AU::UTF16String given(xml);
-        if (createdOrRemoved || current != given) {
-            if (!createdOrRemoved)
-                propertiesChanged = !AU::MotionXMLStringsHaveSameProperties(current, given);
+        if (current != given) {
+            propertiesChanged = !AU::MotionXMLStringsHaveSameProperties(current, given);
             if (motion->SetXmlDescription(given, false)) {
                 m_motionXml = CString(xml);
                 m_motionData->descriptionRefused = false;

@@ -1084,6 +1084,8 @@ void CPicLayer::RemoveFrames(int at, int count)
             ShortenFrame(frame, count, at);
             return;
         } else {
+            if (frame->IsMotionObject(true))
+                frame->RemoveMotionObject();
             frame->Clear();
             InvalFrames();
             removed = duration;
@@ -1147,6 +1149,8 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
                 CPicFrame* blank = NewBlankFrame(duration);
                 AddChild(blank, kBeforeSibling, k);
             }
+            if (k->IsMotionObject(true))
+                k->RemoveMotionObject();
             k->Clear();
             InvalFrames();
             at += duration;
@@ -1187,7 +1191,7 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
             else
                 shown->Clear();
         }
-        k->SetDuration(at - k->FrameNum());
+        ShortenFrame(k, k->FrameNum() + k->GetDuration() - at, at);
         CPicFrame* blank = NewBlankFrame(count);
         AddChild(blank, kAfterSibling, k);
         return;

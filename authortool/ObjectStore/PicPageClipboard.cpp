@@ -493,10 +493,15 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
             CPicFrame* frame = frames[j];
             const bool recorded = record && j < record->m_durations.size();
             const int w = recorded ? record->m_durations[j] : 1;
+            const int skipped = recorded && j < record->m_motionOffsets.size() ? record->m_motionOffsets[j] : 0;
             k->SetDuration(k->GetDuration() - w);
+            const bool motion = frame->IsMotionObject(true);
             {
                 NoUndo off;
-                frame->SetDuration(w);
+                if (motion && doc)
+                    frame->UpdateMotionObjectForNewFrameRate(0x10000, doc->GetFrameRate(), true);
+                else
+                    frame->SetDuration(w);
                 XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
                 if (offset) {
                     ShapeTransform(&frame->shape, offset, true);
@@ -505,6 +510,19 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
                 }
             }
             d->AddChild(frame, kBeforeSibling, k);
+            if (motion) {
+                // The copied motion keeps the frames that were copied: its
+                // end is cut, then the frames before the copy.
+                NoUndo off;
+                const int whole = frame->GetDuration();
+                const int kept = w == whole ? w : w + skipped;
+                if (kept < whole)
+                    frame->RemoveFramesFromMotionObject(frame->FrameNum() + kept, whole - kept);
+                if (w != whole && skipped > 0)
+                    frame->RemoveFramesFromMotionObject(frame->FrameNum(), skipped);
+                if (frame->GetDuration() != w)
+                    frame->SetDuration(w);
+            }
             placed = frame;
             if (frame->GetSpanType() == CPicFrame::kClassicTween && doc)
                 doc->GetStagePlayerManager().CacheChangedObjects(frame, true);

@@ -426,8 +426,16 @@ void CPicPage::ClearKeyFrames(CFrameSelectionList* list)
                 CPicFrame* k0 = layer->FindFrame(first);
                 if (!k0)
                     return;
-                if (k0->IsMotionObject() && !(CountOf(item) == 1 && first == k0->FrameNum()))
-                    return;  // property keyframes come with the motion tweens
+                if (k0->IsMotionObject() && !(CountOf(item) == 1 && first == k0->FrameNum())) {
+                    // Inside a motion tween span: its property keyframes go.
+                    const int start = k0->FrameNum();
+                    const int from = std::max(first, start);
+                    const int to = std::min(end, start + k0->GetDuration());
+                    if (to > from)
+                        k0->RemoveKeyframeFromMotionProperty(static_cast<unsigned>(from - start),
+                            static_cast<unsigned>(to - from), false, 0xFFFFFFFFu);
+                    return;
+                }
                 CPicFrame* kept = nullptr;
                 for (CPicFrame* k = k0; k && k->FrameNum() < end;) {
                     CPicFrame* next = EditFrameOf(k->GetNext());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
@@ -331,13 +332,22 @@ TEST(MotionSpanJoin, JoinsMatchingMotionsAndReportsTheFirstRefusal)
 
     second->GetAnimationCore()->RemoveColorTransform();
     reported = 0;
+    s.d.Begin();
     EXPECT_FALSE(s.d.key->JoinToNextMotion(reported));
+    s.d.End();
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(s.d.key->GetDuration(), 10);
     EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 10u);
     EXPECT_EQ(s.d.key->GetNext(), nullptr);
     // The joined part continues from where the next target stood.
     EXPECT_NEAR(s.PlacedAt(6).tx, 2600, 2);
+    // Undo gives both spans back.
+    s.d.doc.Undo();
+    EXPECT_EQ(s.d.key->GetDuration(), 6);
+    EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 6u);
+    ASSERT_EQ(s.d.key->GetNext(), second);
+    EXPECT_TRUE(second->IsMotionObject(true));
+    EXPECT_EQ(second->GetDuration(), 4);
 }
 
 TEST(MotionSpanSplit, TheSecondSpanStartsAsTheFirstShowedIt)
@@ -400,7 +410,11 @@ TEST(MotionSpanPaste, PastesTheChosenGroupsAtTheDestinationFrame)
         SCOPED_TRACE(c.name);
         SpanScene to(10);
         ASSERT_TRUE(to.made);
+        to.MoveAt(9, 1000, 0);
+        const MATRIX at9 = to.PlacedAt(9);
         to.d.key->PasteMotionProperties(xml, 5, 1, false, SPOINT3D{}, start, c.destination, 1, c.mask);
+        // The rest of the path stays where it was.
+        EXPECT_NEAR(to.PlacedAt(9).tx, at9.tx, 2);
         EXPECT_EQ(to.ScaleKeyAt(3), c.scaled);
         if (c.scaled) {
             EXPECT_NEAR(to.ScaleXAt(3), 50, 1e-6);
@@ -623,6 +637,198 @@ TEST(MotionSpanKeyframes, NewKeyframesInsideASpanArePropertyKeyframes)
             EXPECT_EQ(s.ScaleKeyAt(f), expected) << "frame " << f;
         }
     }
+}
+
+TEST(MotionSpanSplit, ClearedFramesInsideASpanLeaveTwoMotionsAroundABlankKeyframe)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 0);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        s.Layer()->DeleteFrames(3, 2, false);
+        EXPECT_EQ(s.d.key->GetDuration(), 3);
+        EXPECT_EQ(s.d.key->GetTotalMotionObjectFrames(), 3u);
+        EXPECT_NEAR(s.PlacedAt(2).tx, before[2].tx, 2);
+        CPicFrame* blank = s.Layer()->FindFrame(3);
+        ASSERT_NE(blank, nullptr);
+        EXPECT_EQ(blank->FrameNum(), 3);
+        EXPECT_EQ(blank->GetDuration(), 2);
+        EXPECT_TRUE(blank->IsBlankKeyFrame());
+        CPicFrame* rest = s.Layer()->FindFrame(5);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->FrameNum(), 5);
+        EXPECT_EQ(rest->GetDuration(), 5);
+        ASSERT_TRUE(rest->IsMotionObject(true));
+        MATRIX own;
+        rest->GetMotionTargetObject()->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, before[5].tx, 2);
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanFrames, RemovingAWholeSpanRemovesItsMotion)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    CPicLayer* layer = s.Layer();
+    CPicFrame* after = layer->Create();
+    after->SetDuration(3);
+    s.d.Begin();
+    layer->RemoveFrames(0, 10);
+    s.d.End();
+    EXPECT_EQ(layer->GetFirstChild(), after);
+    EXPECT_EQ(after->FrameNum(), 0);
+    s.d.doc.Undo();
+    EXPECT_TRUE(s.d.key->IsMotionObject(true));
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+}
+
+TEST(MotionSpanKeyframes, ClearingKeyframesInsideASpanRemovesItsPropertyKeyframes)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.d.key->InsertKeyframeOnMotionProperty(2, 6, false, KestoMotion::kMotionGroupScale);
+    CFrameSelectionList list;
+    list.AddItem(CFrameSelection(s.Layer(), 3, 3));
+    s.d.content->ClearKeyFrames(&list);
+    EXPECT_TRUE(s.ScaleKeyAt(2));
+    EXPECT_FALSE(s.ScaleKeyAt(3));
+    EXPECT_FALSE(s.ScaleKeyAt(5));
+    EXPECT_TRUE(s.ScaleKeyAt(6));
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_TRUE(s.d.key->IsMotionObject(true));
+}
+
+TEST(MotionSpanSplit, PastedPartOfASpanKeepsTheCopiedFramesOfItsMotion)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.MoveAt(9, 1800, 900);
+        MATRIX before[10];
+        for (int f = 0; f < 10; ++f)
+            before[f] = s.PlacedAt(f);
+        auto* other = new CPicLayer;
+        s.d.content->AddChild(other, CPicObj::kLast);
+        other->Create()->SetDuration(1);
+        CFrameSelectionList copy;
+        copy.AddItem(CFrameSelection(s.Layer(), 3, 4));
+        s.d.content->CopyFrames(&copy, nullptr);
+        CFrameSelectionList paste;
+        paste.AddItem(CFrameSelection(other, 0, 1));
+        s.d.content->PasteFrames(&paste, 0, nullptr);
+        CPicFrame* pasted = other->FindFrame(0);
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_TRUE(pasted->IsMotionObject(true));
+        EXPECT_EQ(pasted->GetDuration(), 4);
+        EXPECT_EQ(pasted->GetTotalMotionObjectFrames(), 4u);
+        pasted->CalcMotionObjectBetween(0, -1);
+        CPicObj* target = pasted->GetMotionTargetObject();
+        ASSERT_NE(target, nullptr);
+        MATRIX own;
+        target->GetMatrix(&own);
+        EXPECT_NEAR(own.tx, before[3].tx, 2);
+        EXPECT_NEAR(own.ty, before[3].ty, 2);
+        MATRIX placed;
+        MatrixConcat(&own, &pasted->GetBetweenInfo(3, 0)->m_matrix, &placed);
+        EXPECT_NEAR(placed.tx, before[6].tx, 2);
+        EXPECT_NEAR(placed.ty, before[6].ty, 2);
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanEdits, AKeyframeWithoutAMotionIsLeftAlone)
+{
+    SymbolDocument plain;
+    CPicFrame* key = plain.key;
+    key->SetDuration(10);
+    auto* stray = new CPicSymbol(false);
+    key->AddChild(stray, CPicObj::kLast);
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"insert frames", [&] { key->InsertFramesInMotionObject(3, 2); }},
+        {"remove frames", [&] { key->RemoveFramesFromMotionObject(3, 2); }},
+        {"split", [&] { EXPECT_EQ(key->SplitMotionObject(4, false), 0); }},
+        {"join", [&] {
+             signed char reported = 0;
+             EXPECT_FALSE(key->JoinToNextMotion(reported));
+             EXPECT_EQ(reported, 0);
+         }},
+        {"reverse", [&] { EXPECT_FALSE(key->ReverseMotionObject()); }},
+        {"convert", [&] { key->ConvertMotionObjectToFrameByFrameAnimation(); }},
+        {"drag keyframes", [&] { EXPECT_FALSE(key->MoveAllMotionPropertyKeyframes(2, 3, 1, true)); }},
+        {"add keyframes", [&] { key->InsertKeyframeOnMotionProperty(2, 1, false, 0xFFFFFFFF); }},
+        {"remove keyframes", [&] { key->RemoveKeyframeFromMotionProperty(2, 1, false, 0xFFFFFFFF); }},
+        {"paste", [&] {
+             key->PasteMotionProperties(CString("<AnimationCore/>"), 0, 1, false, SPOINT3D{}, SPOINT{}, 0, 1,
+                 0xFFFFFFFF);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        EXPECT_EQ(key->GetDuration(), 10);
+        EXPECT_EQ(key->GetSpanType(), CPicFrame::kStatic);
+        EXPECT_EQ(key->GetNext(), nullptr);
+        EXPECT_EQ(key->GetFirstChild(), stray);
+    }
+}
+
+TEST(MotionSpanEdits, FramesOutsideTheSpanChangeNothing)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(6, 600, 0);
+    const CString before = s.d.key->GetMotionObjectXML();
+    s.d.key->RemoveFramesFromMotionObject(10, 2);
+    s.d.key->RemoveFramesFromMotionObject(-1, 2);
+    s.d.key->RemoveFramesFromMotionObject(4, 0);
+    // Every frame from the first: the layer clears the keyframe instead.
+    s.d.key->RemoveFramesFromMotionObject(0, 10);
+    EXPECT_EQ(s.d.key->SplitMotionObject(0, false), 0);
+    EXPECT_EQ(s.d.key->SplitMotionObject(12, false), 0);
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_EQ(s.d.key->GetNext(), nullptr);
+    EXPECT_EQ(s.d.key->GetMotionObjectXML(), before);
+}
+
+TEST(MotionSpanSplit, AtThePlayhead)
+{
+    clipboardtest::Install();
+    {
+        SpanScene s(10);
+        ASSERT_TRUE(s.made);
+        s.d.content->SetCurrentFrame(6);
+        EXPECT_EQ(s.d.key->SplitMotionObject(0, true), 0);
+        EXPECT_EQ(s.d.key->GetDuration(), 6);
+        CPicFrame* second = s.Layer()->FindFrame(6);
+        ASSERT_NE(second, s.d.key);
+        EXPECT_EQ(second->GetDuration(), 4);
+        EXPECT_TRUE(second->IsMotionObject(true));
+    }
+    clipboardtest::Remove();
+}
+
+TEST(MotionSpanFrames, UndoingTheStepThatBuiltThePathAfterThePathWentIsSafe)
+{
+    SpanScene s(10);
+    ASSERT_TRUE(s.made);
+    s.MoveAt(9, 1800, 0);  // the step builds the path shape
+    ASSERT_NE(s.d.key->GetMotionData()->pathShape, nullptr);
+    s.d.Begin();
+    s.d.key->SetDuration(8);  // and this one frees it
+    s.d.End();
+    s.d.doc.Undo();
+    s.d.doc.Undo();
+    EXPECT_EQ(s.d.key->GetDuration(), 10);
+    EXPECT_NEAR(s.PlacedAt(9).tx, 2000, 2);
 }
 
 } // namespace
