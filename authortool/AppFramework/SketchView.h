@@ -1130,9 +1130,9 @@ public:
     // Escape: playback stops; text editing ends, or the selection is
     // cleared and "Edit.DeselectAll" runs through the command chain.
     virtual void OnCancelEdit();
-    // The path of a motion tween keyframe, drawn over the live stage
-    // (the motion model draws it; nothing here).
-    virtual void DrawMotionPath(CDraw*, CPicShape*) {}
+    // The path of a motion tween keyframe, drawn over the live stage by
+    // the keyframe (SketchViewMotionPath.cpp).
+    virtual void DrawMotionPath(CDraw* draw, CPicShape* frame);
     // Hooks the hosting node and the tools fill.
     virtual void DrawRulerCapture(CDraw*) {}
     // The active tool's feedback, while this view is the active one.

@@ -9,6 +9,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -55,14 +56,19 @@ bool HitShapePart(CPicShape* object, SHAPE_HIT& hit, CSketchViewTarget* target)
     return true;
 }
 
-// The path of a motion tween span comes with the motion model; until its
-// path shapes exist there is no path object to hit.
+// The path shape of a motion tween span, where it shows: the target
+// becomes the path shape, marked as on a motion path.
 bool HitTestOnMotionObjectPathHelper(CSketchView* view, CSketchViewTarget* target, CPicFrame* frame,
-                                     CPicHitTest&, SHAPE_HIT&)
+                                     CPicHitTest&, SHAPE_HIT& hit)
 {
     if (!MotionPathShows(view, target, frame))
         return false;
-    return false;
+    CMotionPathShape* path = frame->GetMotionPathShape();
+    if (!path || !HitShapePart(path, hit, target))
+        return false;
+    target->obj = path;
+    target->onMotionPath = true;
+    return true;
 }
 
 bool IsDrawingObjectKind(CPicObj* object)

@@ -58,17 +58,6 @@ CURVE CurvePiece(const CURVE& curve, SFIXED from, SFIXED to)
     return piece;
 }
 
-std::vector<CURVE> CurvesOf(PATH* path)
-{
-    std::vector<CURVE> curves;
-    PATH_STEPPER stepper;
-    PathInitStepper(path, &stepper);
-    CURVE c;
-    while (PathStep(&stepper, &c))
-        curves.push_back(c);
-    return curves;
-}
-
 // The other half-edges leaving the vertex where `arriving` (the arriving
 // edge's half that starts at the vertex) sits, in ring order after it.
 std::vector<SHAPE_EDGE_HALF*> RingAfter(SHAPE_EDGE_HALF* arriving)
@@ -98,6 +87,17 @@ int16_t* Term(ColorTransform& c, int i)
 }
 
 } // namespace
+
+std::vector<CURVE> CurvesOf(PATH* path)
+{
+    std::vector<CURVE> curves;
+    PATH_STEPPER stepper;
+    PathInitStepper(path, &stepper);
+    CURVE c;
+    while (PathStep(&stepper, &c))
+        curves.push_back(c);
+    return curves;
+}
 
 // ---------------------------------------------------------------------------
 // Ease and rotation rules

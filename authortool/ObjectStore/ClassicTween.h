@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Geometry/Path.h"
 #include "playerengine/Geometry.h"
@@ -43,6 +44,9 @@ struct MotionPath
 private:
     void MakeStraight();
 };
+
+// The quadratic curves of a path, in order.
+std::vector<CURVE> CurvesOf(PATH* path);
 
 // The simple ease factor of an acceleration (-100 to 100): a / 100 in
 // 16.16, rounded half up in magnitude.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "AnimationCore/src/core/AnimationCore.h"
 #include "ObjectStore/PicShape.h"
@@ -57,4 +58,7 @@ public:
     // The motion description that was last refused, so that a stored
     // description that does not parse is not read again and again.
     bool descriptionRefused = false;
+    // Motion path shape: the last order of the path shape's curves (1-based
+    // indices, negative for a curve run backwards); null until computed.
+    std::unique_ptr<std::vector<int32_t>> curveOrder;
 };

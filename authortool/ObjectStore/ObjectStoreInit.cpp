@@ -7,6 +7,7 @@
 #include "ObjectStore/MediaVideo.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -49,6 +50,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CMediaVideoStream),
         RUNTIME_CLASS(CPicVideoStream),
         RUNTIME_CLASS(CPicVideo),
+        RUNTIME_CLASS(CMotionPathShape),
     };
     return classes;
 }

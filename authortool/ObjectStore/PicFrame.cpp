@@ -201,8 +201,13 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
 
 void CPicFrame::ClearMotionPathShape()
 {
-    if (m_motionData)
+    if (!m_motionData)
+        return;
+    m_motionData->curveOrder.reset();
+    if (m_motionData->pathShape) {
+        CPicObj::Invalidate(kInvalidateSelf);
         m_motionData->pathShape.reset();
+    }
 }
 
 void CPicFrame::SetKeyMode(int32_t word)

@@ -42,6 +42,12 @@ class ITextBehavior;
 namespace KestoMotion {
 class CKestoAnimationCore;
 }
+// Motion path shape
+class CBezierCurveList;
+class CMotionPathShape;
+namespace KestoMotion {
+struct Kesto2DPathPoint;
+}
 namespace AnimationCore::Properties {
 class AnimationPropertyBase;
 }
@@ -565,6 +571,76 @@ public:
     // Transforming the keyframe moves a motion tween span's target itself
     // (with the whole span), adding no keyframe.
     void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;
+
+    // Motion path shape (PicFrameMotionPath.cpp, PicFrameMotionPathEdit.cpp).
+    // The span's path as a stage shape: built from the motion's Bezier
+    // points, kept in the motion data, drawn over the stage in the layer's
+    // colour with a marker for each in-between frame, and carried back into
+    // the motion after the curve tools edited it. Positions are pixels.
+
+    // Rebuilds the path shape from the motion; without `force`, nothing
+    // happens while the shape still matches the motion within 0.75 pixel.
+    // `keepSelection` keeps the selection of the shape and of its curves.
+    void UpdateMotionPathFromMotionObject(bool force, bool keepSelection, int unused = 0);
+    // Asks for a rebuild at the next in-between calculation (needs only the
+    // motion data).
+    void RefreshMotionObjectPath(bool refresh);
+    CMotionPathShape* GetMotionPathShape() override;
+    // The motion's position changes, in 2D or in 3D.
+    bool HasAMotionPath();
+    // Removes the motion's path: the target stays where it starts.
+    void DeleteMotionPath();
+    // The path and its frame markers, when the span's layer is the current
+    // one or "Always Show Motion Paths" is on.
+    void DrawMotionPath(CDraw* draw);
+    // Where the target's reference point is at frame `index` of the span
+    // (twips on the stage); (0, 0) without a target or a position.
+    SPOINT GetFramePositionMarker(unsigned index);
+    // The keyframe groups the timeline shows (the visible-keyframe mask).
+    void SetPositionKeyframesVisible(bool on);
+    void SetScaleKeyframesVisible(bool on);
+    void SetSkewKeyframesVisible(bool on);
+    void SetRotationKeyframesVisible(bool on);
+    void SetColorXformKeyframesVisible(bool on);
+    void SetFilterKeyframesVisible(bool on);
+    bool GetPositionKeyframesVisible() const;
+    bool GetScaleKeyframesVisible() const;
+    bool GetSkewKeyframesVisible() const;
+    bool GetRotationKeyframesVisible() const;
+    bool GetColorXformKeyframesVisible() const;
+    bool GetFilterKeyframesVisible() const;
+    // Shows or hides the groups of `mask` (undoable; refreshes the keyframe
+    // bytes of the in-between records).
+    void SetKeyframeGroupsVisible(uint32_t mask, bool on);
+    // Refreshes the keyframe byte of every in-between record: bit 0 a
+    // keyframe of a shown group, bit 1 a position keyframe.
+    void UpdateMotionObjKeyframeExistsBitfields();
+    // Whether every inner keyframe of the path has that roving state (true
+    // when there are none).
+    bool GetAllMotionPathKeyframesRovingStatus(bool roving);
+    void SetMotionPathKeyframesRovingStatus(bool roving);
+
+    // Editing: the path shape's curves in path order (1-based indices,
+    // negative for a curve run backwards), optionally through the cached
+    // order; false without curves.
+    bool GetMotionPathCurvesInOrder(CBezierCurveList* list, std::vector<int32_t>& order, bool useCache);
+    // The path shape as motion path points (pixels, relative to the
+    // target's centre in 2D); their number.
+    unsigned GetMotionPathPointsInOrder(std::vector<KestoMotion::Kesto2DPathPoint>& points);
+    // Replaces the points by a simpler path fitted through their anchors.
+    static void OptimizeMotionPathHelper(std::vector<KestoMotion::Kesto2DPathPoint>& points);
+    // Carries the edited path shape into the motion: anchors deleted on the
+    // shape (twips, may be null) go, moved points change, added anchors
+    // become roving keyframes; `replace` takes the shape's points as the
+    // whole new path.
+    void UpdateMotionObjectFromMotionPath(const std::vector<SPOINT>* deleted, bool replace);
+    // Makes a shape (a pasted stroke) the motion's new path; false when it
+    // has no connected run of curves or the author cancelled.
+    bool UpdateMotionObjectWithNewPath(SHAPE* path, bool moveToStart, bool* cancelled);
+    // Moves the target and its whole path (pixels).
+    void MoveMotionPath(double dx, double dy, double dz);
+    // The target travels the path the other way round.
+    bool ReverseMotionPath();
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

@@ -104,6 +104,19 @@ bool CPicFrame::InBetween(int local, CBetweenInfo*& record)
     return type == kClassicTween || record != nullptr;
 }
 
+namespace {
+
+// A motion tween span being edited on the stage shows its path over its
+// content (thumbnails, instances of symbols, onion skins and playback do
+// not edit the span).
+void DrawEditedSpanMotionPath(CPicFrame* span, CDraw* draw)
+{
+    if (span->GetSpanType() == CPicFrame::kMotionSpan && draw->editableFrame == span)
+        span->DrawMotionPath(draw);
+}
+
+} // namespace
+
 void CPicFrame::Draw(CDraw* draw)
 {
     CBetweenInfo* record = nullptr;
@@ -118,6 +131,7 @@ void CPicFrame::Draw(CDraw* draw)
     }
     if (!InBetween(local, record)) {
         CPicShape::Draw(draw);
+        DrawEditedSpanMotionPath(this, draw);
         return;
     }
     CPicObj* key = GetKeyObject();
@@ -142,6 +156,7 @@ void CPicFrame::Draw(CDraw* draw)
         effects->SetTweenColorOverride(false);
     draw->colorTransform = savedColour;
     draw->Restore(&state);
+    DrawEditedSpanMotionPath(this, draw);
 }
 
 bool CPicFrame::HitTest(CPicHitTest* probe)

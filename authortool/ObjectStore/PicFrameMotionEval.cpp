@@ -217,6 +217,8 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
         data.nextTransformForNewTarget = true;
     } else {
         data.nextTransformForNewTarget = false;
+        if (data.refreshPath || !data.pathShape)
+            UpdateMotionPathFromMotionObject(false, true);
         data.refreshPath = false;
         const bool unchanged = !motion->HasChanges() && first == 0 && last == -1 && m_betweenCount >= 0;
         if (!unchanged) {
@@ -268,14 +270,8 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
                     record->m_matrix = between;
                     if (motion->Has3DProperties())
                         record->m_matrix3D = between3D;
-                    // The position marker: the target's transformation point
-                    // at this frame.
-                    SPOINT pivot{0, 0};
-                    MATRIX own, placed;
-                    target->GetXformCenter(&pivot, nullptr);
-                    target->GetMatrix(&own);
-                    MatrixConcat(&own, &between, &placed);
-                    MatrixTransformPoint(&placed, &pivot, &record->m_positionMarker);
+                    // The position marker: where the path puts the target.
+                    record->m_positionMarker = GetFramePositionMarker(static_cast<unsigned>(u));
                     const AU::CRationalTime t = MotionTimeOfFrame(static_cast<unsigned>(u));
                     uint8_t flags = 0;
                     if (motion->PropertiesHaveKeyframeAtTime(m_motionFlags, t))

@@ -67,6 +67,40 @@ SPOINT FrameMotion::GetCenter(CPicObj* object)
     return center;
 }
 
+// Motion path
+bool FrameMotion::HasAMotionPath(CPicFrame* span)
+{
+    return span && span->HasAMotionPath();
+}
+
+void FrameMotion::ReverseMotionPath(CPicFrame* span)
+{
+    if (span)
+        span->ReverseMotionPath();
+}
+
+bool FrameMotion::GetKeyframesVisible(CPicFrame* span, uint32_t group)
+{
+    return span && span->GetMotionData() && (span->GetVisibleAnimationKeyframes() & group) != 0;
+}
+
+void FrameMotion::SetKeyframesVisible(CPicFrame* span, uint32_t group, bool on)
+{
+    if (span)
+        span->SetKeyframeGroupsVisible(group, on);
+}
+
+void FrameMotion::SetMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving)
+{
+    if (span)
+        span->SetMotionPathKeyframesRovingStatus(roving);
+}
+
+bool FrameMotion::GetAllMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving)
+{
+    return span && span->GetAllMotionPathKeyframesRovingStatus(roving);
+}
+
 namespace {
 FrameMotion s_default;
 FrameMotion* s_installed = &s_default;

@@ -28,7 +28,7 @@ public:
     virtual bool IsMotionObject(CPicFrame* span, bool strict);
     virtual bool HasMotionTargetObject(CPicFrame* span);
     virtual CPicObj* GetMotionTargetObject(CPicFrame* span);
-    virtual bool HasAMotionPath(CPicFrame*) { return false; }
+    virtual bool HasAMotionPath(CPicFrame* span);
     virtual bool Has3DMotionProperties(CPicFrame* span);
     virtual bool HasColorChanges(CPicFrame*) { return false; }
     virtual bool HasFilterProperties(CPicFrame*) { return false; }
@@ -52,12 +52,12 @@ public:
     // the first time two spans cannot be joined.
     virtual bool JoinToNextMotion(CPicFrame*, bool& /*shown*/) { return false; }
     virtual void ReverseMotionObject(CPicFrame*) {}
-    virtual void ReverseMotionPath(CPicFrame*) {}
+    virtual void ReverseMotionPath(CPicFrame* span);
     // Visibility of one property group's keyframes (a single group mask).
-    virtual bool GetKeyframesVisible(CPicFrame*, uint32_t /*group*/) { return false; }
-    virtual void SetKeyframesVisible(CPicFrame*, uint32_t /*group*/, bool) {}
-    virtual void SetMotionPathKeyframesRovingStatus(CPicFrame*, bool) {}
-    virtual bool GetAllMotionPathKeyframesRovingStatus(CPicFrame*, bool) { return false; }
+    virtual bool GetKeyframesVisible(CPicFrame* span, uint32_t group);
+    virtual void SetKeyframesVisible(CPicFrame* span, uint32_t group, bool on);
+    virtual void SetMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving);
+    virtual bool GetAllMotionPathKeyframesRovingStatus(CPicFrame* span, bool roving);
     virtual void MoveAllMotionPropertyKeyframes(CPicFrame*, int /*first*/, int /*last*/, int /*delta*/,
         bool /*move*/)
     {

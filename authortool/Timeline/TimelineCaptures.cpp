@@ -8,6 +8,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -189,14 +190,11 @@ bool TimelineCapture::StillBound()
 
 namespace {
 
-// The motion path shape among the objects of a motion tween span.
+// The motion path shape of a motion tween span (kept by the span, not
+// among its objects).
 CPicObj* ScrubMotionPathOf(CPicFrame* span)
 {
-    for (CPicObj* o = span ? span->GetFirstChild() : nullptr; o; o = o->GetNext()) {
-        if (o->IsPicShape() && o->GetCPicShapePtr()->GetMotionPathShape())
-            return o;
-    }
-    return nullptr;
+    return span ? static_cast<CPicObj*>(span->GetMotionPathShape()) : nullptr;
 }
 
 constexpr EDIT_TYPE kScrubClearFramesEdit = 122;
