@@ -417,12 +417,15 @@ void PIMotionTweenModel::ApplyPathChanges(bool saveUndo)
         if (moved) {
             span->ApplyTransformToMotionObject(&translate, false, true, true, span->FrameNum(), saveUndo, false,
                                                false);
-            if (shape->GetStoredCenter().x != rectEmptyValue) {
+            // The path's transformation point goes with it. The shape is
+            // asked for again: the move may have made the motion rebuild it.
+            CMotionPathShape* carried = span->GetMotionPathShape();
+            if (carried && carried->GetStoredCenter().x != rectEmptyValue) {
                 SPOINT centre{0, 0};
-                shape->GetXformCenter(&centre);
+                carried->GetXformCenter(&centre);
                 centre.x += dx;
                 centre.y += dy;
-                shape->SetXformCenter(&centre);
+                carried->SetXformCenter(&centre);
             }
         }
     }

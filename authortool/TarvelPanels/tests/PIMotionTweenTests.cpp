@@ -13,6 +13,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -769,6 +770,47 @@ TEST_F(MotionPiFixture, ASizeOfNothingDeletesThePathAndAMoveCarriesIt)
     model.UpdateModel();
     EXPECT_EQ(model.width, 0);
     EXPECT_EQ(model.height, 0);
+}
+
+TEST_F(MotionPiFixture, AMoveCarriesThePathsTransformationPointAndALaterChangeSavesNoFrameUndo)
+{
+    struct Case {
+        const char* name;
+        bool withPoint;
+        bool saveUndo;
+    } cases[] = {{"point, first change", true, true}, {"no point, later change", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicFrame* a = AddSpan(20, 2000, 1000);
+        MovePathEnd(a, 1000, 600);
+        view.frames.ResetList();
+        view.frames.AddItem(CFrameSelection(a->Layer(), 0, 20));
+        model.UpdateModel();
+        CMotionPathShape* path = a->GetMotionPathShape();
+        ASSERT_TRUE(path);
+        const SPOINT point{2500, 1200};
+        if (c.withPoint)
+            path->SetCenter(&point);
+        d.Begin();
+        model.xPos += 10;
+        model.ApplyPathChanges(c.saveUndo);
+        d.End();
+        CMotionPathShape* after = a->GetMotionPathShape();
+        ASSERT_TRUE(after);
+        if (c.withPoint) {
+            EXPECT_EQ(after->GetStoredCenter().x, point.x + 200);
+            EXPECT_EQ(after->GetStoredCenter().y, point.y);
+        } else {
+            EXPECT_FALSE(after->HasCenter());
+        }
+        // Only the first change of an edit records the span frame.
+        bool recorded = false;
+        for (CUndoItem* item = d.doc.GetCurrentUndo() ? d.doc.GetCurrentUndo()->m_items : nullptr; item;
+             item = item->m_next)
+            recorded = recorded || dynamic_cast<CPicFrameUndoItem*>(item) != nullptr;
+        EXPECT_EQ(recorded, c.saveUndo);
+        d.doc.FreeTransactions(0);
+    }
 }
 
 TEST_F(MotionPiFixture, ALockedWidthTypedIntoThePathSectionScalesBothWays)
