@@ -831,6 +831,27 @@ TEST_F(MotionPiFixture, ALockedWidthTypedIntoThePathSectionScalesBothWays)
     const SRECT after = PathBounds(a);
     EXPECT_NEAR(after.xmax - after.xmin, 1000, 2);
     EXPECT_NEAR(after.ymax - after.ymin, 500, 2);
+
+    // A locked width of 0 makes the height 0 too: the path goes.
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    MotionPiType(*section->width, 0);
+    EXPECT_EQ(model.height, 0);
+    EXPECT_FALSE(a->HasAMotionPath());
+}
+
+TEST_F(MotionPiFixture, ASpanWithAFlatPathLeavesTheRatioOfAnEarlierOne)
+{
+    CPicFrame* tall = AddSpan(20, 0, 0);
+    CPicFrame* flat = AddSpan(20, 0, 0);
+    MovePathEnd(tall, 2000, 1000);
+    MovePathEnd(flat, 3000, 0);
+    SetUniformScaleLocked(true);
+    SelectAll();
+    model.UpdateModel();
+    EXPECT_DOUBLE_EQ(model.aspectRatio, 2) << "the flat path gives no ratio of its own";
+    EXPECT_FALSE(model.aspectRatioMixed);
+    EXPECT_TRUE(model.widthMixed);
 }
 
 TEST(MotionPiSections, AllFiveAreMadeForTheMotionTweenSelectionOnly)
