@@ -8,7 +8,10 @@
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Shape.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
@@ -23,6 +26,8 @@ namespace tarvel {
 namespace {
 
 constexpr int32_t kMotionSyncBit = CPicFrame::kSyncSymbols;
+// The frame whose bounds a motion path shape answers: all of its curves.
+constexpr int kMotionPathBoundsFrame = 16000;
 
 CSketchView* MotionModelView(const PIModel& model) { return model.GetManager() ? model.GetSketchView() : nullptr; }
 
@@ -101,6 +106,13 @@ SRECT MotionTweenPathBounds(CPicFrame* span, CPicShape** shape)
         *shape = nullptr;
     if (!span)
         return bounds;
+    if (CMotionPathShape* path = span->GetMotionPathShape()) {
+        if (shape)
+            *shape = path;
+        path->GetFrame(&bounds, kMotionPathBoundsFrame);
+        if (bounds.xmin != rectEmptyValue)
+            return bounds;
+    }
     if (CPicObj* key = span->GetKeyObject()) {
         SPOINT centre{0, 0};
         key->GetCenter(&centre);
@@ -323,34 +335,40 @@ void PIMotionTweenModel::ApplyPathChanges(bool saveUndo)
         // A span with neither a path nor a target has nothing to place.
         if (bounds.xmin == rectEmptyValue)
             continue;
-        double dx = 0, dy = 0;
+        SCOORD dx = 0, dy = 0;
         bool moved = false;
         if (!xPosMixed) {
             const double left = bounds.xmin / static_cast<double>(f);
             if (left != xPos) {
-                dx = std::trunc((xPos - left) * f);
+                dx = static_cast<SCOORD>(std::trunc((xPos - left) * f));
                 moved = true;
             }
         }
         if (!yPosMixed) {
             const double top = bounds.ymin / static_cast<double>(f);
             if (top != yPos) {
-                dy = std::trunc((yPos - top) * f);
+                dy = static_cast<SCOORD>(std::trunc((yPos - top) * f));
                 moved = true;
             }
         }
+        // A size within 3 units of the current one is left alone.
         const int64_t twipsWidth = int64_t{bounds.xmax} - bounds.xmin;
         const int64_t twipsHeight = int64_t{bounds.ymax} - bounds.ymin;
+        SFIXED scaleX = fixed1, scaleY = fixed1;
         bool scaled = false;
         if (!widthMixed && twipsWidth > 0) {
             const double current = twipsWidth / static_cast<double>(f);
-            if (std::fabs(std::trunc(current - width)) >= 3)
+            if (std::fabs(std::trunc(current - width)) >= 3) {
+                scaleX = static_cast<SFIXED>(width / current * fixed1);
                 scaled = true;
+            }
         }
         if (!heightMixed && twipsHeight > 0) {
             const double current = twipsHeight / static_cast<double>(f);
-            if (std::fabs(std::trunc(current - height)) >= 3)
+            if (std::fabs(std::trunc(current - height)) >= 3) {
+                scaleY = static_cast<SFIXED>(height / current * fixed1);
                 scaled = true;
+            }
         }
         if (!moved && !scaled)
             continue;
@@ -359,12 +377,56 @@ void PIMotionTweenModel::ApplyPathChanges(bool saveUndo)
             span->SaveUndo();
         if (MotionTouch3DTarget(span, saveUndo))
             touched3D = true;
-        if (!shape && moved) {
-            MATRIX translate;
-            MatrixIdentity(&translate);
-            translate.tx = static_cast<SCOORD>(dx);
-            translate.ty = static_cast<SCOORD>(dy);
-            span->ApplyTransformToMotionObject(&translate, false, true, true, -1, saveUndo, false, false);
+        // A path sized to nothing goes.
+        if (scaled && width == 0 && height == 0) {
+            span->DeleteMotionPath();
+            continue;
+        }
+        MATRIX translate;
+        MatrixIdentity(&translate);
+        MatrixTranslate(&translate, dx, dy);
+        if (!shape) {
+            if (moved)
+                span->ApplyTransformToMotionObject(&translate, false, true, true, -1, saveUndo, false, false);
+            continue;
+        }
+        CBezierCurveList* curves = shape->shape.bezierList;
+        if (!curves)
+            continue;
+        shape->SaveUndo();
+        if (scaled) {
+            // Scaled about the origin, then put back so the path still
+            // starts where it did.
+            SPOINT before{0, 0}, after{0, 0};
+            int index = 0;
+            const bool hadStart = curves->FindStartAnchor(&before, index);
+            curves->SelectAllCurveSegments(true);
+            MATRIX scale;
+            MatrixIdentity(&scale);
+            MatrixScale(&scale, scaleX, scaleY);
+            curves->TransformBezierPoints(&scale, &shape->shape, true);
+            if (hadStart && curves->FindStartAnchor(&after, index) &&
+                (before.x != after.x || before.y != after.y)) {
+                MATRIX back;
+                MatrixIdentity(&back);
+                MatrixTranslate(&back, before.x - after.x, before.y - after.y);
+                curves->TransformBezierPoints(&back, &shape->shape, true);
+            }
+            span->UpdateMotionObjectFromMotionPath(nullptr, false);
+        }
+        if (moved) {
+            span->ApplyTransformToMotionObject(&translate, false, true, true, span->FrameNum(), saveUndo, false,
+                                               false);
+            // The path's transformation point goes with it. The shape is
+            // asked for again: the move may have made the motion rebuild it.
+            CMotionPathShape* carried = span->GetMotionPathShape();
+            if (carried && carried->GetStoredCenter().x != rectEmptyValue) {
+                SPOINT centre{0, 0};
+                carried->GetXformCenter(&centre);
+                centre.x += dx;
+                centre.y += dy;
+                carried->SetXformCenter(&centre);
+            }
         }
     }
     MotionFinishApply(view, changed, touched3D);

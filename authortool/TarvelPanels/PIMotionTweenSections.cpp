@@ -7,6 +7,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -619,11 +620,16 @@ void PIMotionTweenOptionsController::OnAlwaysShowMotionPaths()
     if (page && document) {
         for (CPicObj* child = page->GetFirstChild(); child; child = child->GetNext()) {
             CPicLayer* layer = child->GetCPicLayerPtr();
+            // The current layer shows its paths whatever the preference.
+            const bool layerShows = layer && (layer->IsCurrent() || page->GetCurrentLayer() == layer);
             for (CPicObj* item = layer ? layer->GetFirstChild() : nullptr; item; item = item->GetNext()) {
                 CPicFrame* frame = item->GetCPicFramePtr();
                 if (!frame || !frame->IsMotionObject(true) || !frame->HasStagePresence())
                     continue;
+                CMotionPathShape* path = on || layerShows ? frame->GetMotionPathShape() : nullptr;
                 document->GetStagePlayerManager().CacheChangedObjects(frame, true);
+                if (path)
+                    path->ShapeChanged();
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "Preferences/KSPreferences.h"
@@ -119,6 +120,20 @@ struct MotionPiFixture : ::testing::Test {
         CUndoTransaction* u = d.doc.GetCurrentUndo();
         return u ? &u->m_descriptor : nullptr;
     }
+    // Moves the span's target by (dx, dy) twips at its last frame, which
+    // gives the span a path from where the target starts.
+    void MovePathEnd(CPicFrame* span, SCOORD dx, SCOORD dy)
+    {
+        d.content->SetCurrentFrame(span->FrameNum() + span->GetDuration() - 1);
+        MATRIX move{fixed1, 0, 0, fixed1, dx, dy};
+        d.Begin();
+        span->GetKeyObject()->Transform(&move);
+        d.End();
+        d.doc.FreeTransactions(0);
+        span->CalcMotionObjectBetween(0, -1);
+        d.content->SetCurrentFrame(0);
+    }
+    SRECT PathBounds(CPicFrame* span) { return MotionTweenPathBounds(span, nullptr); }
     // The instance's registration point at the span's first frame, twips.
     SPOINT Target(CPicFrame* span)
     {
@@ -665,6 +680,180 @@ TEST_F(MotionPiFixture, TheLockButtonFlipsThePreferenceForEveryActivatedControll
     EXPECT_TRUE(section->xPos->IsEnabled());
 }
 
+// ---------------------------------------------------------------------------
+// Paths
+
+TEST_F(MotionPiFixture, APathShowsItsPlaceInUnitsAndItsSizeInWholeUnits)
+{
+    // A path 25 by 18 twips starting at x 30: 1 by 0 units at 20 twips a
+    // unit, the left edge 1.5.
+    CPicFrame* a = AddSpan(20, 30, 0);
+    MovePathEnd(a, 25, 18);
+    SelectAll();
+    model.UpdateModel();
+    EXPECT_TRUE(model.hasMotionPath);
+    EXPECT_DOUBLE_EQ(model.xPos, 1.5);
+    EXPECT_DOUBLE_EQ(model.yPos, 0);
+    EXPECT_EQ(model.width, 1);
+    EXPECT_EQ(model.height, 0);
+
+    // The lock takes its ratio from the path in twips.
+    SetUniformScaleLocked(true);
+    model.UpdateModel();
+    EXPECT_DOUBLE_EQ(model.aspectRatio, 25.0 / 18.0);
+
+    // Without a path the size fields are off; with one they are on.
+    auto section = MotionPiBuildSection<PIMotionTweenPathSection>(model);
+    CPicFrame* b = AddSpan(20, 0, 0);
+    MovePathEnd(b, 400, 200);
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(b->Layer(), 0, 20));
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    EXPECT_TRUE(section->width->IsEnabled());
+    EXPECT_TRUE(section->height->IsEnabled());
+    EXPECT_EQ(section->lockProportions->GetValue(), 1);
+}
+
+TEST_F(MotionPiFixture, ASizeOffByThreeUnitsOrMoreScalesThePathAndKeepsItsStart)
+{
+    CPicFrame* wide96 = AddSpan(20, 2000, 1000);
+    CPicFrame* wide98 = AddSpan(20, 2000, 1000);
+    MovePathEnd(wide96, 96 * 20, 400);
+    MovePathEnd(wide98, 98 * 20, 400);
+    SelectAll();
+    model.UpdateModel();
+    ASSERT_TRUE(model.widthMixed);
+    const SRECT before96 = PathBounds(wide96), before98 = PathBounds(wide98);
+    d.Begin();
+    model.width = 100;
+    model.widthMixed = false;
+    model.ApplyPathChanges(true);
+    d.End();
+    const SRECT after96 = PathBounds(wide96), after98 = PathBounds(wide98);
+    EXPECT_NEAR(after96.xmax - after96.xmin, 2000, 2) << "96 units grow to 100";
+    EXPECT_EQ(after96.xmin, before96.xmin) << "the path keeps its start";
+    EXPECT_EQ(after96.ymin, before96.ymin);
+    EXPECT_EQ(after96.ymax - after96.ymin, 400) << "the mixed height is left alone";
+    EXPECT_EQ(after98.xmax - after98.xmin, before98.xmax - before98.xmin) << "2 units off: kept";
+    // The motion follows its new path: the target ends at the path's end.
+    EXPECT_NEAR(wide96->GetFramePositionMarker(19).x, after96.xmax, 2);
+    d.doc.Undo();
+    EXPECT_EQ(PathBounds(wide96).xmax, before96.xmax) << "one step, undone";
+}
+
+TEST_F(MotionPiFixture, ASizeOfNothingDeletesThePathAndAMoveCarriesIt)
+{
+    CPicFrame* a = AddSpan(20, 2000, 1000);
+    MovePathEnd(a, 1000, 600);
+    SelectAll();
+    model.UpdateModel();
+    ASSERT_TRUE(model.hasMotionPath);
+
+    // x + 10 units: the path and the target move by 200 twips.
+    const SRECT before = PathBounds(a);
+    const SPOINT at = Target(a);
+    d.Begin();
+    model.xPos += 10;
+    model.ApplyPathChanges(true);
+    d.End();
+    EXPECT_EQ(PathBounds(a).xmin, before.xmin + 200);
+    EXPECT_EQ(PathBounds(a).xmax, before.xmax + 200);
+    EXPECT_EQ(Target(a).x, at.x + 200);
+
+    model.UpdateModel();
+    d.Begin();
+    model.width = model.height = 0;
+    model.ApplyPathChanges(true);
+    d.End();
+    EXPECT_FALSE(a->HasAMotionPath());
+    model.UpdateModel();
+    EXPECT_EQ(model.width, 0);
+    EXPECT_EQ(model.height, 0);
+}
+
+TEST_F(MotionPiFixture, AMoveCarriesThePathsTransformationPointAndALaterChangeSavesNoFrameUndo)
+{
+    struct Case {
+        const char* name;
+        bool withPoint;
+        bool saveUndo;
+    } cases[] = {{"point, first change", true, true}, {"no point, later change", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicFrame* a = AddSpan(20, 2000, 1000);
+        MovePathEnd(a, 1000, 600);
+        view.frames.ResetList();
+        view.frames.AddItem(CFrameSelection(a->Layer(), 0, 20));
+        model.UpdateModel();
+        CMotionPathShape* path = a->GetMotionPathShape();
+        ASSERT_TRUE(path);
+        const SPOINT point{2500, 1200};
+        if (c.withPoint)
+            path->SetCenter(&point);
+        d.Begin();
+        model.xPos += 10;
+        model.ApplyPathChanges(c.saveUndo);
+        d.End();
+        CMotionPathShape* after = a->GetMotionPathShape();
+        ASSERT_TRUE(after);
+        if (c.withPoint) {
+            EXPECT_EQ(after->GetStoredCenter().x, point.x + 200);
+            EXPECT_EQ(after->GetStoredCenter().y, point.y);
+        } else {
+            EXPECT_FALSE(after->HasCenter());
+        }
+        // Only the first change of an edit records the span frame.
+        bool recorded = false;
+        for (CUndoItem* item = d.doc.GetCurrentUndo() ? d.doc.GetCurrentUndo()->m_items : nullptr; item;
+             item = item->m_next)
+            recorded = recorded || dynamic_cast<CPicFrameUndoItem*>(item) != nullptr;
+        EXPECT_EQ(recorded, c.saveUndo);
+        d.doc.FreeTransactions(0);
+    }
+}
+
+TEST_F(MotionPiFixture, ALockedWidthTypedIntoThePathSectionScalesBothWays)
+{
+    CPicFrame* a = AddSpan(20, 2000, 1000);
+    MovePathEnd(a, 2000, 1000);
+    SetUniformScaleLocked(true);
+    SelectAll();
+    model.UpdateModel();
+    ASSERT_DOUBLE_EQ(model.aspectRatio, 2);
+    auto section = MotionPiBuildSection<PIMotionTweenPathSection>(model);
+    section->GetController()->UpdateInspector();
+    MotionPiType(*section->width, 50);
+    EXPECT_EQ(model.width, 50);
+    EXPECT_EQ(model.height, 25);
+    ASSERT_TRUE(LastStep());
+    EXPECT_EQ(LastStep()->GetEditType(), PIMotionTweenPathController::kEditScale);
+    const SRECT after = PathBounds(a);
+    EXPECT_NEAR(after.xmax - after.xmin, 1000, 2);
+    EXPECT_NEAR(after.ymax - after.ymin, 500, 2);
+
+    // A locked width of 0 makes the height 0 too: the path goes.
+    model.UpdateModel();
+    section->GetController()->UpdateInspector();
+    MotionPiType(*section->width, 0);
+    EXPECT_EQ(model.height, 0);
+    EXPECT_FALSE(a->HasAMotionPath());
+}
+
+TEST_F(MotionPiFixture, ASpanWithAFlatPathLeavesTheRatioOfAnEarlierOne)
+{
+    CPicFrame* tall = AddSpan(20, 0, 0);
+    CPicFrame* flat = AddSpan(20, 0, 0);
+    MovePathEnd(tall, 2000, 1000);
+    MovePathEnd(flat, 3000, 0);
+    SetUniformScaleLocked(true);
+    SelectAll();
+    model.UpdateModel();
+    EXPECT_DOUBLE_EQ(model.aspectRatio, 2) << "the flat path gives no ratio of its own";
+    EXPECT_FALSE(model.aspectRatioMixed);
+    EXPECT_TRUE(model.widthMixed);
+}
+
 TEST(MotionPiSections, AllFiveAreMadeForTheMotionTweenSelectionOnly)
 {
     const std::pair<PISectionP, int> sections[] = {
@@ -683,3 +872,4 @@ TEST(MotionPiSections, AllFiveAreMadeForTheMotionTweenSelectionOnly)
 }
 
 } // namespace
+

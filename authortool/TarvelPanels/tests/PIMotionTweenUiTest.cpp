@@ -201,6 +201,20 @@ TEST(PIMotionTweenUi, AMotionTweenSpanSelectedInTheTimelineShowsTheFiveMotionSec
         EXPECT_FALSE(grab.isNull());
         grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "motion_properties.png").string()));
 
+        // The panel's flyout offers "Always Show Motion Paths"; choosing it
+        // flips the preference.
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
+        pellowhost::FlyoutMenu flyout;
+        panel->PopulateFlyoutMenu(flyout);
+        ASSERT_EQ(flyout.items.size(), 1u);
+        EXPECT_EQ(flyout.items[0].text, u"Always Show Motion Paths");
+        EXPECT_FALSE(flyout.items[0].checked);
+        panel->DoFlyoutMenuCommand(tarvel::PIPanel::kAlwaysShowMotionPathsCommand);
+        settle();
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0), 1);
+        panel->DoFlyoutMenuCommand(tarvel::PIPanel::kAlwaysShowMotionPathsCommand);
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0), 0);
+
         // Ease 50: "out", one step that Undo takes back.
         MotionUiType(*ease->ease, "50");
         settle();
