@@ -609,6 +609,9 @@ void CPicFrame::ApplyUndoMotionXml(const char16_t* xml, bool& applied, bool& pro
                 m_motionXml = CString(xml);
                 m_motionData->descriptionRefused = false;
                 motion->SetHasChanges();
+                // A path shape on the stage follows the motion put back.
+                if (m_motionData->pathShape)
+                    UpdateMotionPathFromMotionObject(true, true);
             } else if (createdOrRemoved) {
                 // A description the motion refuses leaves no motion behind.
                 DeleteAnimationCore();
