@@ -445,6 +445,9 @@ public:
     // The script host's frame events; a hook until a script host exists.
     // `event` is "frameChanged" or "layerChanged".
     static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
+    // Suspends the property inspector's updates until the answer is
+    // released (the inspector installs it; unset or null: nothing to hold).
+    static inline std::function<std::shared_ptr<void>()> s_suspendInspectorUpdates;
     // Failed frame actions in a row; three stop playback.
     int GetFailedSteps() const { return m_failedSteps; }
     // ----- Shape hints (SketchViewHints.cpp): the keyframe at hand is the
@@ -1148,8 +1151,9 @@ public:
     // The live stage player draws the stage for the view, then steps twice
     // so that what it draws settles.
     void DrawStage(bool redrawNow) override;
-    // Hooks of the live stage player and the selection display.
-    void OnStageMovieLoaded() override {}
+    // Hooks of the live stage player and the selection display. A loaded
+    // stage movie has the 3D motions recalculated.
+    void OnStageMovieLoaded() override { ForceRecalcOnAllMotionObjects(true, false); }
     void SetDisplayBezierCurveHandles(bool on) override;
     void RefreshSelectionHandles() override {}
     // Escape: playback stops; text editing ends, or the selection is

@@ -27,7 +27,8 @@ void ForEachMotionSpanOfPage(CPicPage* page, Visit visit)
 
 void CPicPage::NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate)
 {
-    ForEachMotionSpanOfPage(this, [&](CPicFrame* key) { key->UpdateMotionObjectForNewFrameRate(oldRate, newRate, false); });
+    ForEachMotionSpanOfPage(this,
+        [&](CPicFrame* key) { key->UpdateMotionObjectForNewFrameRate(oldRate, newRate, false); });
 }
 
 void CPicPage::ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D)

@@ -203,7 +203,8 @@ TEST(SketchViewTimeline, RateAndActivationMessages)
     // document does not run at is another document's.
     p.d.doc.SetFrameRate(30 << 16);
     EXPECT_EQ(ear.rates, std::vector<int32_t>{30 << 16});
-    dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage(dm::FramePerSecondChangedMessage{12 << 16, 15 << 16});
+    dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage(
+        dm::FramePerSecondChangedMessage{12 << 16, 15 << 16});
     EXPECT_EQ(ear.rates, std::vector<int32_t>{30 << 16});
     // The caret follows the application only while a text is edited.
     view.AppActivated(false);
