@@ -452,10 +452,24 @@ bool CSketchView::StepForwardEnabled()
 
 namespace {
 
-// Brings back the frame selection a VCR step saved, however the step ends.
+// While a VCR step moves, the property inspector does not follow each
+// change; afterwards its updates resume and the frame selection the step
+// saved comes back, however the step ends.
 struct RestoreVCRSelection {
+    explicit RestoreVCRSelection(CSketchView* v)
+        : view(v), inspector(CSketchView::s_suspendInspectorUpdates ? CSketchView::s_suspendInspectorUpdates()
+                                                                    : nullptr)
+    {
+    }
+    ~RestoreVCRSelection()
+    {
+        inspector.reset();
+        view->RestoreFrameSelectionForVCR();
+    }
+    RestoreVCRSelection(const RestoreVCRSelection&) = delete;
+    RestoreVCRSelection& operator=(const RestoreVCRSelection&) = delete;
     CSketchView* view;
-    ~RestoreVCRSelection() { view->RestoreFrameSelectionForVCR(); }
+    std::shared_ptr<void> inspector;
 };
 
 } // namespace
@@ -492,7 +506,7 @@ void CSketchView::OnVCRRewind()
     }
     Stop();
     SaveFrameSelectionForVCR();
-    RestoreVCRSelection keep{this};
+    RestoreVCRSelection keep(this);
     ClearTimelineSelection();
     int frame = 0;
     if (m_loopPlayback && m_page) {
@@ -510,7 +524,7 @@ void CSketchView::OnVCRStepBack()
 {
     Stop();
     SaveFrameSelectionForVCR();
-    RestoreVCRSelection keep{this};
+    RestoreVCRSelection keep(this);
     ClearTimelineSelection();
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
@@ -535,7 +549,7 @@ void CSketchView::OnVCRStepForward()
 {
     Stop();
     SaveFrameSelectionForVCR();
-    RestoreVCRSelection keep{this};
+    RestoreVCRSelection keep(this);
     ClearTimelineSelection();
     RefreshPlayOptions();
     const int old = m_activeFrame;
@@ -563,7 +577,7 @@ void CSketchView::OnVCRFastForward()
     RefreshPlayOptions();
     Stop();
     SaveFrameSelectionForVCR();
-    RestoreVCRSelection keep{this};
+    RestoreVCRSelection keep(this);
     ClearTimelineSelection();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {

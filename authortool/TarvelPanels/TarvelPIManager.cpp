@@ -109,6 +109,18 @@ PIManager::PIManager(pellowhost::PellowPanel* panel) : m_panel(panel), m_selecti
         ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster());
     orrin::messaging::Listener<const ksadocmodel::messaging::MovieTargetChangedMessage&>::ListenTo(
         ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster());
+    // The stage's VCR steps hold the manager and suspend its updates.
+    CSketchView::s_suspendInspectorUpdates = []() -> std::shared_ptr<void> {
+        PIManager* manager = sInstance;
+        if (!manager)
+            return nullptr;
+        manager->SuspendUpdates();
+        std::shared_ptr<PIManager> held = manager->weak_from_this().lock();
+        return std::shared_ptr<void>(nullptr, [manager, held](void*) {
+            if (sInstance == manager)
+                manager->ResumeUpdates();
+        });
+    };
 }
 
 PIManager::~PIManager()

@@ -14,6 +14,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
 #include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/ToolManager.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
@@ -422,7 +423,15 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
         s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
         PostedPlayerDisableWarnings().clear();
         RecordingAlerts alerts;
+        std::vector<std::string> usage;
+        CToolManager::SetUsageLogger([&](const char* category, const CString& text) {
+            usage.push_back(std::string(category) + ": " + text.ToUtf8());
+        });
         EXPECT_EQ(s.view.ApplyMotionTweenFromXML(c.path.GetString(), true, false), c.result);
+        CToolManager::SetUsageLogger(nullptr);
+        // The usage event once the preset may be applied.
+        EXPECT_EQ(usage, c.warnings ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Sketch Command: ApplyMotionTweenFromXML"});
         EXPECT_EQ(s.d.key->IsMotionObject(true), c.tweened);
         EXPECT_EQ(PostedPlayerDisableWarnings().size(), size_t(c.warnings));
         EXPECT_EQ(TweenSteps(s.d), c.steps);

@@ -172,6 +172,39 @@ TEST(SketchViewPlayback, AStepRunsWithQuietDocumentListenersAndNoBusyCursor)
     }
 }
 
+// The four VCR steps hold the property inspector's updates while they move
+// and let them go before the saved frame selection comes back.
+TEST(SketchViewPlayback, VCRStepsSuspendTheInspectorWhileTheyMove)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    s.view.ShowFrame(4, false, true);
+    std::vector<std::string> log;
+    CSketchView::s_suspendInspectorUpdates = [&]() -> std::shared_ptr<void> {
+        log.push_back("suspend");
+        return std::shared_ptr<void>(nullptr, [&](void*) { log.push_back("resume"); });
+    };
+    using Step = void (CSketchView::*)();
+    const struct {
+        const char* name;
+        Step step;
+        int frame;
+    } steps[] = {{"forward", &CSketchView::OnVCRStepForward, 5},
+                 {"back", &CSketchView::OnVCRStepBack, 4},
+                 {"to the end", &CSketchView::OnVCRFastForward, 9},
+                 {"rewind", &CSketchView::OnVCRRewind, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        log.clear();
+        (s.view.*step.step)();
+        EXPECT_EQ(s.view.ActiveFrame(), step.frame);
+        EXPECT_EQ(log, (std::vector<std::string>{"suspend", "resume"}));
+    }
+    CSketchView::s_suspendInspectorUpdates = nullptr;
+    s.view.OnVCRStepForward();
+    EXPECT_EQ(s.view.ActiveFrame(), 1);
+}
+
 TEST(SketchViewPlayback, PlayFromTheLastFrameRewindsPlaysToTheEndAndStops)
 {
     PlaybackClock clock;

@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/PIDocumentSections.h"
+#include "TarvelPanels/TarvelPIManager.h"
 #include "Utility/DialogHandler.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -471,6 +473,28 @@ TEST_F(DocPiFixture, TheDocumentSettingsFormAppliesEverythingAsOneStepOrNothing)
     EXPECT_EQ(bounds.xmax, 11000);
     EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
     EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0xFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// The stage's VCR steps suspend the inspector's updates through the hook
+// the manager installs, and release it to resume them.
+TEST(PIManagerVCRSteps, TheStageHoldsTheManagerWhileItsUpdatesAreSuspended)
+{
+    auto manager = std::make_shared<tarvel::PIManager>(nullptr);
+    ASSERT_TRUE(CSketchView::s_suspendInspectorUpdates);
+    std::weak_ptr<tarvel::PIManager> watch = manager;
+    std::shared_ptr<void> hold = CSketchView::s_suspendInspectorUpdates();
+    EXPECT_TRUE(manager->UpdatesSuspended());
+    // Held: the manager outlives its owner until the step ends.
+    manager.reset();
+    EXPECT_FALSE(watch.expired());
+    hold.reset();
+    EXPECT_TRUE(watch.expired());
+    // Without a manager there is nothing to suspend.
+    EXPECT_EQ(CSketchView::s_suspendInspectorUpdates(), nullptr);
 }
 
 } // namespace
