@@ -20,6 +20,7 @@
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/Connection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
@@ -137,7 +138,11 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
             if ((kindMask & kSelTwoDrawingObjects) && ++drawingObjects >= 2)
                 return true;
         }
-        // Motion paths come with the motion model: none is ever selected.
+        // A frame's selected motion path.
+        if (kindMask & (kSelShapeOrDrawing | kSelMotionPath))
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+                    return true;
     }
     return false;
 }
@@ -432,6 +437,13 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
                     floaterMet = floaterMet || object->IsFloater();
                 }
             }
+            // The frame's motion path, when its state differs.
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected() != select) {
+                    path->Select(select, false);
+                    if (curves && path->shape.bezierList)
+                        path->shape.bezierList->SelectAllCurveSegments(select ? 1 : 0);
+                }
             SelectWholeShape(frame, select);
             if (curves)
                 SelectWholeCurves(&frame->shape, select, floaterMet);
@@ -509,6 +521,10 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
             for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
                 if (object->IsSelected())
                     doomed.push_back(object);
+            // A selected motion path: the span loses its path.
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+                    key->DeleteMotionPath();
             if (ShapeHasSelection(&frame->shape)) {
                 frame->SaveUndo();
                 ShapeClearSelected(&frame->shape);

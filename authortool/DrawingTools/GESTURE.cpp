@@ -106,7 +106,9 @@ void ClickTarget(CSketchView* view, CSketchViewTarget& target, SPOINT point)
     target.point = point;
     view->FindTarget(&target);
     if (target.guide || target.onMotionPath) {
-        target.obj = nullptr;
+        // A motion path is clicked as a whole object.
+        if (!target.onMotionPath)
+            target.obj = nullptr;
         target.shapeObj = nullptr;
         target.shape = nullptr;
         target.contour = nullptr;
