@@ -1950,6 +1950,11 @@ public:
     bool RealFaceStyleEnabled(int which, bool& checked);
     void ToggleRealFaceStyle(int which);
 
+    // Motion path: a selected motion path of `frame` moves (scales, turns)
+    // by `m` with its tween; its start stays where the target starts unless
+    // it moved, and then the target moves with it.
+    void TransformMotionObject(CPicFrame* frame, MATRIX* m);
+
 private:
     std::vector<CPicObj*> CombineCandidates();
     void RunCombine(int editType, void (CSketchView::*combine)());

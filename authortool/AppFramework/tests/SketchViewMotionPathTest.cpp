@@ -71,4 +71,31 @@ TEST(SketchViewMotionPath, TheCurveToolsEditThePathAndTheArrowSelectsIt)
     EXPECT_FALSE(s.key->HasAMotionPath());
 }
 
+TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    const SPOINT start = s.key->GetFramePositionMarker(0);
+    const SPOINT end = s.key->GetFramePositionMarker(19);
+    path->Select(true, false);
+    SRECT bounds;
+    s.view.SelectionBounds(&bounds, false);
+    EXPECT_FALSE(RectIsEmpty(&bounds));
+    MATRIX move{fixed1, 0, 0, fixed1, 200, -100};
+    s.view.TransformSelection(&move, false, false, false, true, true, false, nullptr, nullptr);
+    s.key->CalcMotionObjectBetween(0, -1);
+    const SPOINT movedStart = s.key->GetFramePositionMarker(0);
+    const SPOINT movedEnd = s.key->GetFramePositionMarker(19);
+    EXPECT_NEAR(movedStart.x, start.x + 200, 2);
+    EXPECT_NEAR(movedStart.y, start.y - 100, 2);
+    EXPECT_NEAR(movedEnd.x, end.x + 200, 2);
+    EXPECT_NEAR(movedEnd.y, end.y - 100, 2);
+    // One step takes it back.
+    s.d.scene.Undo();
+    s.key->CalcMotionObjectBetween(0, -1);
+    EXPECT_NEAR(s.key->GetFramePositionMarker(19).x, end.x, 2);
+}
+
 } // namespace
