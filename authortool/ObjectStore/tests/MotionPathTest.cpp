@@ -386,6 +386,12 @@ TEST(MotionPathKeyframes, GroupsShowAndHide)
     s.d.key->UpdateMotionObjKeyframeExistsBitfields();
     EXPECT_FALSE(s.d.key->MotionKeyframeVisible(19));
     EXPECT_EQ(s.d.key->GetBetweenInfo(19, 0)->m_keyframeFlags, 2);
+    // Without records the motion answers.
+    s.d.key->SetVisibleAnimationKeyframes(KestoMotion::kMotionGroupPosition);
+    s.d.key->DeleteBetweenFrameData();
+    EXPECT_EQ(s.d.key->GetBetweenInfo(19, 0), nullptr);
+    EXPECT_TRUE(s.d.key->MotionKeyframeVisible(19));
+    EXPECT_FALSE(s.d.key->MotionKeyframeVisible(10));
 }
 
 TEST(MotionPathKeyframes, RovingStatusOfTheInnerKeyframes)
