@@ -753,7 +753,10 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     target.primitiveHandles = 1;
     view->FindTarget(&target);
     if (target.onMotionPath) {
-        target.obj = nullptr;
+        // A selected motion path is dragged whole, with its tween; its
+        // shape is not reshaped by the arrow.
+        if (!(target.obj && target.obj->IsSelected()))
+            target.obj = nullptr;
         target.edge = nullptr;
         target.contour = nullptr;
         target.vertex = nullptr;
