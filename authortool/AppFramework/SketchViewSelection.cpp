@@ -22,6 +22,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
@@ -157,11 +158,11 @@ bool CSketchView::DoesFloaterExist()
     return false;
 }
 
-CPicObj* CSketchView::GetSingleSelectedObject(bool)
+CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 {
     CPicObj* found = nullptr;
     CViewParentIter iter(this, 0);
-    while (CPicShape* frame = iter.NextFrame())
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             if (!object->IsSelected())
                 continue;
@@ -169,6 +170,13 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool)
                 return nullptr;
             found = object;
         }
+        CPicFrame* key = countMotionPaths ? frame->GetCPicFramePtr() : nullptr;
+        if (CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr; path && path->IsSelected()) {
+            if (found)
+                return nullptr;
+            found = path;
+        }
+    }
     return found;
 }
 
@@ -468,7 +476,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         ResetEditFillFromSelection(nullptr);
 }
 
-void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool)
+void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool keepMotionPaths)
 {
     if (!m_page || !path)
         return;
@@ -480,12 +488,14 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
             const int local = frame->CalcLocalFrameNum(iter.VisitedIndex());
+            bool selectedHere = false;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
                 if (LiesInside(object, compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
+                    selectedHere = true;
                     // The live stage shows a selected 3D object with its 3D handles.
                     if (CStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
                         player->SetSelected3D(true);
@@ -496,6 +506,18 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
             frame->SaveUndo();
             ShapeSelectArea(&frame->shape, path);
             frame->Invalidate(CPicObj::kInvalidateSelf);
+            // The frame's motion path, where it shows.
+            CPicFrame* key = frame->GetCPicFramePtr();
+            CMotionPathShape* motionPath = key ? key->GetMotionPathShape() : nullptr;
+            if (motionPath && (!selectedHere || keepMotionPaths) && key->GetKeyObject()) {
+                CPicLayer* layer = key->Layer();
+                const bool shown =
+                    kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0) != 0 ||
+                    (layer && PageObj() && PageObj()->GetCurrentLayer() == layer);
+                const int compared = shown ? motionPath->PathCompare(path, local, EditMultiple()) : 0;
+                if (LiesInside(motionPath, compared) || (compared == kTouching && touching))
+                    motionPath->Select(true, false);
+            }
         }
         PathFlushTree(path);
         // The parts of shapes selected above do not tell the page.

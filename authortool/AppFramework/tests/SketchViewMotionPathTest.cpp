@@ -71,6 +71,36 @@ TEST(SketchViewMotionPath, TheCurveToolsEditThePathAndTheArrowSelectsIt)
     EXPECT_FALSE(s.key->HasAMotionPath());
 }
 
+TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    CPicBounds b;
+    path->GetBounds(&b);
+    SRECT around = b.m_rect;
+    RectInset(-200, &around);
+    // The path is taken when nothing else of its frame was, or when paths
+    // are kept.
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        s.view.SelectAll(false, false, true, nullptr, false);
+        PATH marquee;
+        PathMakeRect(&marquee, &around);
+        s.view.SelectArea(&marquee, false, false, keep);
+        PathFree(&marquee);
+        EXPECT_EQ(path->IsSelected(), keep || !s.clip->IsSelected());
+    }
+    // The path alone is the single selected object when paths count.
+    s.view.SelectAll(false, false, true, nullptr, false);
+    path->Select(true, false);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(true), path);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    s.clip->Select(true, false);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(true), nullptr);
+}
+
 TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
 {
     MotionPathStage s;
