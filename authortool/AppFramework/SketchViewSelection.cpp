@@ -390,9 +390,19 @@ void CSketchView::ClearMarked() {}
 
 void CSketchView::DeselectMotionTweenPairs()
 {
-    // A motion tween span's path is selected apart from its object only
-    // once the motion model gives spans their paths; until then there is
-    // no pair to part.
+    // A motion tween span's path and its object are not selected together.
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        CMotionPathShape* path = key && key->IsMotionObject() ? key->GetMotionPathShape() : nullptr;
+        if (!path || !path->IsSelected())
+            continue;
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected()) {
+                path->Select(false, false);
+                break;
+            }
+    }
 }
 
 // ---------------------------------------------------------------------------

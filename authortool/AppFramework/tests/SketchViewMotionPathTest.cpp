@@ -99,6 +99,10 @@ TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
     EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
     s.clip->Select(true, false);
     EXPECT_EQ(s.view.GetSingleSelectedObject(true), nullptr);
+    // The pair parts: the object stays selected, the path does not.
+    s.view.DeselectMotionTweenPairs();
+    EXPECT_FALSE(path->IsSelected());
+    EXPECT_TRUE(s.clip->IsSelected());
 }
 
 TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
