@@ -38,4 +38,13 @@ void CSketchView::TransformMotionObject(CPicFrame* frame, MATRIX* m)
         MATRIX move{fixed1, 0, 0, fixed1, after.x - before.x, after.y - before.y};
         frame->ApplyTransformToMotionObject(&move, false, true, true, -1, true, false, false);
     }
+    // The path's own transformation point follows a move.
+    const bool translation = m->a == fixed1 && m->b == 0 && m->c == 0 && m->d == fixed1;
+    if (translation && path->HasCenter() && foundBefore && foundAfter) {
+        SPOINT centre{0, 0};
+        path->GetCenter(&centre);
+        centre.x += after.x - before.x;
+        centre.y += after.y - before.y;
+        path->SetCenter(&centre);
+    }
 }
