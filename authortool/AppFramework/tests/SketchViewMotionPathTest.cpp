@@ -114,6 +114,8 @@ TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
     const SPOINT start = s.key->GetFramePositionMarker(0);
     const SPOINT end = s.key->GetFramePositionMarker(19);
     path->Select(true, false);
+    const SPOINT pivot{5000, 5000};
+    path->SetCenter(&pivot);
     SRECT bounds;
     s.view.SelectionBounds(&bounds, false);
     EXPECT_FALSE(RectIsEmpty(&bounds));
@@ -126,6 +128,11 @@ TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
     EXPECT_NEAR(movedStart.y, start.y - 100, 2);
     EXPECT_NEAR(movedEnd.x, end.x + 200, 2);
     EXPECT_NEAR(movedEnd.y, end.y - 100, 2);
+    // The path's own transformation point went along.
+    SPOINT movedPivot{0, 0};
+    path->GetCenter(&movedPivot);
+    EXPECT_EQ(movedPivot.x, pivot.x + 200);
+    EXPECT_EQ(movedPivot.y, pivot.y - 100);
     // One step takes it back.
     s.d.scene.Undo();
     s.key->CalcMotionObjectBetween(0, -1);
