@@ -16,6 +16,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
 #include "mivrel/Exceptions.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -850,6 +851,13 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
         }
         const SRECT parts = SelectedShapeBounds(&frame->shape);
         RectUnion(out, &parts, out);
+        // A selected motion path.
+        if (CPicFrame* key = frame->GetCPicFramePtr())
+            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+                CPicBounds b;
+                path->GetBounds(&b);
+                RectUnion(out, &b.m_rect, out);
+            }
     }
 }
 

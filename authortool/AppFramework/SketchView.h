@@ -1987,6 +1987,10 @@ public:
     bool OnControlTestMovie();
     using MovieTester = std::function<void(const std::string& moviePath)>;
     static void SetMovieTester(MovieTester tester);
+    // Motion path: a selected motion path of `frame` moves (scales, turns)
+    // by `m` with its tween; its start stays where the target starts unless
+    // it moved, and then the target moves with it.
+    void TransformMotionObject(CPicFrame* frame, MATRIX* m);
 
 private:
     std::vector<CPicObj*> CombineCandidates();

@@ -11,6 +11,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -134,7 +135,7 @@ CPicLayer* CSketchView::ActiveLayer()
     return page ? page->GetCurrentLayer() : nullptr;
 }
 
-CPicObj* CSketchView::DestParent(bool anyLayer, bool)
+CPicObj* CSketchView::DestParent(bool anyLayer, bool motionPath)
 {
     m_destReason = 0;
     if (m_playing)
@@ -153,9 +154,14 @@ CPicObj* CSketchView::DestParent(bool anyLayer, bool)
                start == m_activeFrame;
     };
     if (CPicFrame* key = layer->FindFrame(m_activeFrame)) {
-        // A motion tween span takes new content on its keyframe (its path
-        // shape is the motion model's).
-        if (key->IsMotionObject() || drawable(key))
+        // A motion tween span takes new content on its keyframe; the
+        // curve tools edit its path shape.
+        if (key->IsMotionObject()) {
+            if (CMotionPathShape* path = motionPath ? key->GetMotionPathShape() : nullptr)
+                return path;
+            return key;
+        }
+        if (drawable(key))
             return key;
     }
     if (anyLayer) {

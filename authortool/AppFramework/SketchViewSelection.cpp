@@ -20,7 +20,9 @@
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/Connection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
@@ -137,7 +139,11 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
             if ((kindMask & kSelTwoDrawingObjects) && ++drawingObjects >= 2)
                 return true;
         }
-        // Motion paths come with the motion model: none is ever selected.
+        // A frame's selected motion path.
+        if (kindMask & (kSelShapeOrDrawing | kSelMotionPath))
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+                    return true;
     }
     return false;
 }
@@ -152,11 +158,11 @@ bool CSketchView::DoesFloaterExist()
     return false;
 }
 
-CPicObj* CSketchView::GetSingleSelectedObject(bool)
+CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 {
     CPicObj* found = nullptr;
     CViewParentIter iter(this, 0);
-    while (CPicShape* frame = iter.NextFrame())
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             if (!object->IsSelected())
                 continue;
@@ -164,6 +170,13 @@ CPicObj* CSketchView::GetSingleSelectedObject(bool)
                 return nullptr;
             found = object;
         }
+        CPicFrame* key = countMotionPaths ? frame->GetCPicFramePtr() : nullptr;
+        if (CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr; path && path->IsSelected()) {
+            if (found)
+                return nullptr;
+            found = path;
+        }
+    }
     return found;
 }
 
@@ -377,9 +390,19 @@ void CSketchView::ClearMarked() {}
 
 void CSketchView::DeselectMotionTweenPairs()
 {
-    // A motion tween span's path is selected apart from its object only
-    // once the motion model gives spans their paths; until then there is
-    // no pair to part.
+    // A motion tween span's path and its object are not selected together.
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        CPicFrame* key = frame->GetCPicFramePtr();
+        CMotionPathShape* path = key && key->IsMotionObject() ? key->GetMotionPathShape() : nullptr;
+        if (!path || !path->IsSelected())
+            continue;
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected()) {
+                path->Select(false, false);
+                break;
+            }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -432,6 +455,13 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
                     floaterMet = floaterMet || object->IsFloater();
                 }
             }
+            // The frame's motion path, when its state differs.
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected() != select) {
+                    path->Select(select, false);
+                    if (curves && path->shape.bezierList)
+                        path->shape.bezierList->SelectAllCurveSegments(select ? 1 : 0);
+                }
             SelectWholeShape(frame, select);
             if (curves)
                 SelectWholeCurves(&frame->shape, select, floaterMet);
@@ -456,7 +486,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         ResetEditFillFromSelection(nullptr);
 }
 
-void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool)
+void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool keepMotionPaths)
 {
     if (!m_page || !path)
         return;
@@ -468,12 +498,14 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
             const int local = frame->CalcLocalFrameNum(iter.VisitedIndex());
+            bool selectedHere = false;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
                 if (LiesInside(object, compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
+                    selectedHere = true;
                     // The live stage shows a selected 3D object with its 3D handles.
                     if (CStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
                         player->SetSelected3D(true);
@@ -484,6 +516,18 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
             frame->SaveUndo();
             ShapeSelectArea(&frame->shape, path);
             frame->Invalidate(CPicObj::kInvalidateSelf);
+            // The frame's motion path, where it shows.
+            CPicFrame* key = frame->GetCPicFramePtr();
+            CMotionPathShape* motionPath = key ? key->GetMotionPathShape() : nullptr;
+            if (motionPath && (!selectedHere || keepMotionPaths) && key->GetKeyObject()) {
+                CPicLayer* layer = key->Layer();
+                const bool shown =
+                    kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0) != 0 ||
+                    (layer && PageObj() && PageObj()->GetCurrentLayer() == layer);
+                const int compared = shown ? motionPath->PathCompare(path, local, EditMultiple()) : 0;
+                if (LiesInside(motionPath, compared) || (compared == kTouching && touching))
+                    motionPath->Select(true, false);
+            }
         }
         PathFlushTree(path);
         // The parts of shapes selected above do not tell the page.
@@ -509,6 +553,10 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
             for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
                 if (object->IsSelected())
                     doomed.push_back(object);
+            // A selected motion path: the span loses its path.
+            if (CPicFrame* key = frame->GetCPicFramePtr())
+                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+                    key->DeleteMotionPath();
             if (ShapeHasSelection(&frame->shape)) {
                 frame->SaveUndo();
                 ShapeClearSelected(&frame->shape);

@@ -24,6 +24,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -137,7 +138,13 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
         SHAPE* dest = DestShape(false, true);
         if (!dest || !dest->bezierList)
             return;
-        auto transformPoints = [&] { dest->bezierList->TransformBezierPoints(&copy, nullptr, undoable); };
+        auto transformPoints = [&] {
+            dest->bezierList->TransformBezierPoints(&copy, nullptr, undoable);
+            if (CPicObj* parent = DestParent(false, true))
+                if (CMotionPathShape* path = parent->GetCPicShapePtr() ? parent->GetCPicShapePtr()->GetMotionPathShape()
+                                                                       : nullptr)
+                    path->CarryEditIntoMotion(dest, nullptr);
+        };
         if (undoable)
             RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), transformPoints);
         else
@@ -201,6 +208,8 @@ void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rec
             }
             object->Transform(m, moveOnly, EditMultiple(), false);
         }
+        if (CPicFrame* key = frame->GetCPicFramePtr())
+            TransformMotionObject(key, m);
     }
 }
 

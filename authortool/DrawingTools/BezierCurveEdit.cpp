@@ -14,6 +14,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -662,6 +663,7 @@ bool CBezierCurveEdit::DeleteSelected(CSketchView* view)
             copy.reset();
             if (list->DeleteAnchors(nullptr, &deleted)) {
                 answer = true;
+                CarryMotionPathEdit(view, r.shape, &deleted);
             } else {
                 bool removed = true;
                 while (removed) {
@@ -678,6 +680,7 @@ bool CBezierCurveEdit::DeleteSelected(CSketchView* view)
                 list->InvalidateCurveList(0);
                 list->RevalidateCurveList(1, r.shape, 1);
                 list->SyncSharedAnchorSelection();
+                CarryMotionPathEdit(view, r.shape, nullptr);
             }
             block.EndTransaction();
         } catch (...) {
@@ -686,6 +689,14 @@ bool CBezierCurveEdit::DeleteSelected(CSketchView* view)
     }
     view->InvalidateAllDocViewRects(nullptr, false, false);
     return answer;
+}
+
+bool CBezierCurveEdit::CarryMotionPathEdit(CSketchView* view, SHAPE* shape, const std::vector<SPOINT>* deleted)
+{
+    CPicObj* dest = view && shape ? view->DestParent(true, true) : nullptr;
+    CPicShape* owner = dest ? dest->GetCPicShapePtr() : nullptr;
+    CMotionPathShape* path = owner ? owner->GetMotionPathShape() : nullptr;
+    return path && path->CarryEditIntoMotion(shape, deleted);
 }
 
 bool CBezierCurveEdit::SyncSelectionOfBezierCurves(CSketchView* view, SHAPE* shape, bool asSelectionChange)

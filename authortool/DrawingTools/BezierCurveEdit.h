@@ -96,6 +96,11 @@ public:
     // The curve selection into the shape's edge selection, in one step.
     static bool SyncSelectionOfBezierCurves(CSketchView* view, SHAPE* shape, bool asSelectionChange);
 
+    // After an edit of `shape`'s curves: when it is the path of the view's
+    // motion tween span, the span takes the edit into its motion
+    // (`deleted`: the anchors deleted, may be null). True when it was.
+    static bool CarryMotionPathEdit(CSketchView* view, SHAPE* shape, const std::vector<SPOINT>* deleted);
+
     static inline bool shapeSyncInProgress = false;
 
 private:

@@ -219,6 +219,7 @@ void BezierMoveDragGesture::Commit(bool copyOnDrop)
             list->UpdateShapeForInvalidCurves();
             if (object)
                 object->ClearEnvelope(2);
+            CBezierCurveEdit::CarryMotionPathEdit(m_view, shape, nullptr);
             block.EndTransaction();
             madeStep = true;
         } catch (...) {

@@ -106,7 +106,9 @@ void ClickTarget(CSketchView* view, CSketchViewTarget& target, SPOINT point)
     target.point = point;
     view->FindTarget(&target);
     if (target.guide || target.onMotionPath) {
-        target.obj = nullptr;
+        // A motion path is clicked as a whole object.
+        if (!target.onMotionPath)
+            target.obj = nullptr;
         target.shapeObj = nullptr;
         target.shape = nullptr;
         target.contour = nullptr;
@@ -751,7 +753,10 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     target.primitiveHandles = 1;
     view->FindTarget(&target);
     if (target.onMotionPath) {
-        target.obj = nullptr;
+        // A selected motion path is dragged whole, with its tween; its
+        // shape is not reshaped by the arrow.
+        if (!(target.obj && target.obj->IsSelected()))
+            target.obj = nullptr;
         target.edge = nullptr;
         target.contour = nullptr;
         target.vertex = nullptr;

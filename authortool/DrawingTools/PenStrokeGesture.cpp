@@ -323,6 +323,7 @@ void DragGestureBezierPenStroke::ConvertToCorner(bool option)
                 BezierShapeAddPath(shape, def, -1);
             }
             list->ignoreSplits = false;
+            CBezierCurveEdit::CarryMotionPathEdit(m_view, shape, nullptr);
             block.EndTransaction();
             recordedStep = true;
         } catch (...) {
@@ -353,6 +354,7 @@ void DragGestureBezierPenStroke::DeleteAnchor()
             copy.reset();
             std::vector<SPOINT> deleted;
             if (list->DeleteAnchors(&pressHit.hitPoint, &deleted)) {
+                CBezierCurveEdit::CarryMotionPathEdit(m_view, shape, &deleted);
                 block.EndTransaction();
                 recordedStep = true;
             } else {
@@ -417,6 +419,7 @@ void DragGestureBezierPenStroke::AddAnchor()
             list->SelectAllCurveBCPS(0);
             half->SelectCurveBCP(0, 1);
         }
+        CBezierCurveEdit::CarryMotionPathEdit(m_view, shape, nullptr);
         block.EndTransaction();
         recordedStep = true;
     } catch (...) {

@@ -1,5 +1,10 @@
 #include "ObjectStore/MotionPathShape.h"
 
+#include <cmath>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameMotionPath_p.h"
 #include "ksadocmodel/src/Visitor.h"
 #include "mivrel/Archive.h"
 
@@ -57,4 +62,42 @@ void CMotionPathShape::Select(bool select, bool quiet)
     CPicShape::Select(select, quiet);
     if (SetStrokeAlpha(IsSelected() ? kSelectedAlpha : kUnselectedAlpha))
         ShapeChanged();
+}
+
+CPicFrame* CMotionPathShape::GetPathFrame()
+{
+    CPicObj* parent = GetParent();
+    CPicFrame* frame = parent ? parent->GetCPicFramePtr() : nullptr;
+    return frame && frame->GetMotionPathShape() == this ? frame : nullptr;
+}
+
+bool CMotionPathShape::CarryEditIntoMotion(SHAPE* edited, const std::vector<SPOINT>* deleted)
+{
+    CPicFrame* frame = edited == &shape ? GetPathFrame() : nullptr;
+    if (!frame)
+        return false;
+    // Where the path's start went: the motion starts at its target, so a
+    // moved start moves the target (and the path's other points stay).
+    KestoMotion::CKestoAnimationCore* motion = frame->GetAnimationCore();
+    double dx = 0, dy = 0;
+    std::vector<KestoMotion::Kesto2DPathPoint> points;
+    KestoMotion::Kesto2DPathPoint start;
+    const bool plain = motion && !motion->Has3DProperties();
+    if (plain && frame->GetMotionPathPointsInOrder(points) > 0 &&
+        motion->Get2DBezierPointData(0, start.prevX, start.prevY, start.anchorX, start.anchorY, start.nextX,
+            start.nextY)) {
+        dx = points[0].anchorX - start.anchorX;
+        dy = points[0].anchorY - start.anchorY;
+    }
+    frame->SaveUndo();
+    frame->UpdateMotionObjectFromMotionPath(deleted, false);
+    if (std::fabs(dx) >= motionpath::kPointTolerance || std::fabs(dy) >= motionpath::kPointTolerance) {
+        if (motion->Get2DBezierPointData(0, start.prevX, start.prevY, start.anchorX, start.anchorY, start.nextX,
+                start.nextY))
+            motion->OffsetPathPoints(-start.anchorX, -start.anchorY, 0.0, false);
+        frame->MoveMotionPath(dx, dy, 0.0);
+        frame->UpdateMotionPathFromMotionObject(true, true);
+    }
+    frame->SaveRecalcMotionObjectFramesUndo();
+    return true;
 }

@@ -10,7 +10,11 @@
 // transformation point) turn recordPathEdits on for their edit.
 #pragma once
 
+#include <vector>
+
 #include "ObjectStore/PicShape.h"
+
+class CPicFrame;
 
 class CMotionPathShape : public CPicShape
 {
@@ -44,6 +48,13 @@ public:
 
     // Sets the alpha of every stroke style; true when the first one changed.
     bool SetStrokeAlpha(uint8_t alpha);
+    // The motion tween span whose path this is, or null.
+    CPicFrame* GetPathFrame();
+    // After a curve tool edited `edited` (any shape): when it is this
+    // path's shape, the span records its undo state and takes the edit into
+    // its motion (`deleted`: the anchors the tool deleted, may be null).
+    // True when it was this path.
+    bool CarryEditIntoMotion(SHAPE* edited, const std::vector<SPOINT>* deleted);
 
     bool recordPathEdits = false;
 };

@@ -394,7 +394,7 @@ public:
     CBetweenInfo* GetBetweenInfo(unsigned frameIndex, unsigned arrayIndex) const;
     // Whether a keyframe of a shown property group lies on frame `i` of a
     // motion tween span (offset from its first frame): the keyframe flag of
-    // that frame's in-between record. Without the record, false.
+    // that frame's in-between record. Without the record, the motion's.
     bool MotionKeyframeVisible(int i) const;
     int GetBetweenFrameCount() const { return m_betweenCount; }
     // Computes the span's in-between state by its type.

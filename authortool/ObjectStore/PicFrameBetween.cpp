@@ -54,8 +54,11 @@ bool CPicFrame::MotionKeyframeVisible(int i) const
 {
     if (GetSpanType() != kMotionSpan || i < 0)
         return false;
-    const CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
-    return record && (record->m_keyframeFlags & 1) != 0;
+    if (const CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0))
+        return (record->m_keyframeFlags & 1) != 0;
+    // Without the record, the motion itself.
+    const KestoMotion::CKestoAnimationCore* motion = m_motionData ? m_motionData->motion.get() : nullptr;
+    return motion && motion->PropertiesHaveKeyframeAtTime(m_motionFlags, MotionTimeOfFrame(static_cast<unsigned>(i)));
 }
 
 void CPicFrame::InvalidateBetween()

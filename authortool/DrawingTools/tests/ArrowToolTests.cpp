@@ -15,6 +15,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
@@ -531,6 +532,53 @@ TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
     EXPECT_FALSE(player.IsInDrag());
     EXPECT_TRUE(player.m_dragObjects.empty());
     f.view->SetStagePlayer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// A tap selects a motion tween's path; a drag from it moves the tween.
+TEST(ArrowMotionPath, ATapSelectsThePathAndADragMovesItsTween)
+{
+    ToolFixture f;
+    f.layer->SetCurrent();
+    CPicFrame* key = f.layer->FindFrame(0);
+    auto* clip = new CPicSymbol(false);
+    MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+    clip->SetMatrix(&at);
+    key->AddChild(clip, CPicObj::kLast);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+    f.doc.content->SetCurrentFrame(9);
+    f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+    MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
+    clip->Transform(&move);
+    f.doc.scene.EndTransaction();
+    key->CalcMotionObjectBetween(0, -1);
+    f.view->SetActiveFrame(5);
+    CPicShape* path = key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    SPOINT centre{0, 0};
+    clip->GetCenter(&centre);
+    const SPOINT start = key->GetFramePositionMarker(0);
+    const SPOINT middle{centre.x + 2000, centre.y + 1000};
+
+    GESTURE* arrow = f.Manager()->Gesture();
+    arrow->Tap(f.view.get(), middle, 0, 0, 0);
+    EXPECT_TRUE(path->IsSelected());
+    const SPOINT mid{middle.x + 200, middle.y}, end{middle.x + 400, middle.y + 200};
+    arrow->DragStarted(f.view.get(), middle, middle, 0, 0, 0);
+    arrow->DragUpdate(f.view.get(), mid, middle, middle, 0, 0, 0);
+    arrow->DragUpdate(f.view.get(), end, mid, middle, 0, 0, 0);
+    arrow->DragFinished(f.view.get(), end, middle, 0, 0, 0);
+    key->CalcMotionObjectBetween(0, -1);
+    const SPOINT moved = key->GetFramePositionMarker(0);
+    EXPECT_NEAR(moved.x, start.x + 400, 2);
+    EXPECT_NEAR(moved.y, start.y + 200, 2);
 }
 
 } // namespace

@@ -386,6 +386,12 @@ TEST(MotionPathKeyframes, GroupsShowAndHide)
     s.d.key->UpdateMotionObjKeyframeExistsBitfields();
     EXPECT_FALSE(s.d.key->MotionKeyframeVisible(19));
     EXPECT_EQ(s.d.key->GetBetweenInfo(19, 0)->m_keyframeFlags, 2);
+    // Without records the motion answers.
+    s.d.key->SetVisibleAnimationKeyframes(KestoMotion::kMotionGroupPosition);
+    s.d.key->DeleteBetweenFrameData();
+    EXPECT_EQ(s.d.key->GetBetweenInfo(19, 0), nullptr);
+    EXPECT_TRUE(s.d.key->MotionKeyframeVisible(19));
+    EXPECT_FALSE(s.d.key->MotionKeyframeVisible(10));
 }
 
 TEST(MotionPathKeyframes, RovingStatusOfTheInnerKeyframes)
@@ -656,6 +662,60 @@ TEST(MotionPathEdit, CancellingTheQuestionKeepsTheMotionAndRebuildsItsPath)
     std::vector<Kesto2DPathPoint> points;
     EXPECT_EQ(s.d.key->GetMotionPathPointsInOrder(points), 2u);
     ShapeFree(&stroke);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MotionPathEdit, ACurveToolsEditOfThePathShapeReachesTheMotion)
+{
+    PathScene s;
+    s.MoveAt(19, 400, 200);
+    CMotionPathShape* path = s.d.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetPathFrame(), s.d.key);
+    s.ReshapePathThrough({{0, 0}, {30, 0}});
+    SHAPE other;
+    ShapeInit(&other, nullptr);
+    s.d.Begin();
+    // Another shape's edit is none of the path's.
+    EXPECT_FALSE(path->CarryEditIntoMotion(&other, nullptr));
+    EXPECT_TRUE(path->CarryEditIntoMotion(&path->shape, nullptr));
+    s.d.End();
+    ShapeFree(&other);
+    ExpectAnchors(s.Anchors(), {{0, 0}, {30, 0}});
+    // The step undoes the motion's change.
+    s.d.doc.Undo();
+    s.d.key->CalcMotionObjectBetween(0, -1);
+    ExpectAnchors(s.Anchors(), {{0, 0}, {20, 10}});
+}
+
+} // namespace
+
+namespace {
+
+TEST(MotionPathEdit, MovingThePathsStartMovesTheTargetAndKeepsTheRest)
+{
+    PathScene s;
+    s.MoveAt(19, 400, 200);
+    const SPOINT end = s.d.key->GetFramePositionMarker(19);
+    const SPOINT centre = s.Centre();
+    CMotionPathShape* path = s.d.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    // The start dragged 5 pixels right and 30 down.
+    s.ReshapePathThrough({{5, 30}, {20, 10}});
+    s.d.Begin();
+    EXPECT_TRUE(path->CarryEditIntoMotion(&path->shape, nullptr));
+    s.d.End();
+    s.d.key->CalcMotionObjectBetween(0, -1);
+    const SPOINT start = s.d.key->GetFramePositionMarker(0);
+    const SPOINT after = s.d.key->GetFramePositionMarker(19);
+    EXPECT_NEAR(start.x, centre.x + 100, 2);
+    EXPECT_NEAR(start.y, centre.y + 600, 2);
+    EXPECT_NEAR(after.x, end.x, 2);
+    EXPECT_NEAR(after.y, end.y, 2);
+    ExpectAnchors(s.Anchors(), {{0, 0}, {15, -20}});
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// The path of a motion tween span on the stage: the destination of the
+// curve tools, hit, selected, deselected and deleted like an object.
+#include <gtest/gtest.h>
+
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A span of 20 frames whose instance moves 200 pixels right and 100 down.
+struct MotionPathStage {
+    MotionPathStage()
+    {
+        layer->SetCurrent();
+        MATRIX m{fixed1, 0, 0, fixed1, 2000, 1000};
+        clip->SetMatrix(&m);
+        key->AddChild(clip, CPicObj::kLast);
+        int last = 0;
+        CFrameSelection selection;
+        created = key->CreateNewMotionObject(nullptr, last, selection);
+        d.content->SetCurrentFrame(19);
+        MATRIX move{fixed1, 0, 0, fixed1, 4000, 2000};
+        d.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+        clip->Transform(&move);
+        d.scene.EndTransaction();
+        key->CalcMotionObjectBetween(0, -1);
+        view.SetPage(&d.scene);
+        view.SetActiveFrame(10);
+    }
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({20});
+    CPicFrame* key = layer->FindFrame(0);
+    CPicSymbol* clip = new CPicSymbol(false);
+    bool created = false;
+    TestSketchView view;
+};
+
+TEST(SketchViewMotionPath, TheCurveToolsEditThePathAndTheArrowSelectsIt)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(s.view.DestParent(false, true), path);
+    EXPECT_EQ(s.view.DestParent(false, false), s.key);
+    EXPECT_EQ(s.view.DestShape(false, true), &path->shape);
+
+    // Halfway along the path.
+    SPOINT centre{0, 0};
+    s.clip->GetCenter(&centre);
+    CSketchViewTarget target;
+    target.point = SPOINT{centre.x + 2000, centre.y + 1000};
+    ASSERT_TRUE(s.view.FindTarget(&target));
+    EXPECT_TRUE(target.onMotionPath);
+    EXPECT_EQ(target.obj, path);
+
+    EXPECT_FALSE(s.view.HasSelection(CSketchView::kSelMotionPath, false));
+    path->Select(true, false);
+    EXPECT_TRUE(s.view.HasSelection(CSketchView::kSelMotionPath, false));
+    EXPECT_TRUE(s.view.HasSelection(CSketchView::kSelShapeOrDrawing, false));
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_FALSE(path->IsSelected());
+
+    // Deleting a selected path leaves the target at its start.
+    path->Select(true, false);
+    s.view.DeleteSelection(false);
+    EXPECT_FALSE(s.key->HasAMotionPath());
+}
+
+TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    CPicBounds b;
+    path->GetBounds(&b);
+    SRECT around = b.m_rect;
+    RectInset(-200, &around);
+    // The path is taken when nothing else of its frame was, or when paths
+    // are kept.
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        s.view.SelectAll(false, false, true, nullptr, false);
+        PATH marquee;
+        PathMakeRect(&marquee, &around);
+        s.view.SelectArea(&marquee, false, false, keep);
+        PathFree(&marquee);
+        EXPECT_EQ(path->IsSelected(), keep || !s.clip->IsSelected());
+    }
+    // The path alone is the single selected object when paths count.
+    s.view.SelectAll(false, false, true, nullptr, false);
+    path->Select(true, false);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(true), path);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    s.clip->Select(true, false);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(true), nullptr);
+    // The pair parts: the object stays selected, the path does not.
+    s.view.DeselectMotionTweenPairs();
+    EXPECT_FALSE(path->IsSelected());
+    EXPECT_TRUE(s.clip->IsSelected());
+}
+
+TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    const SPOINT start = s.key->GetFramePositionMarker(0);
+    const SPOINT end = s.key->GetFramePositionMarker(19);
+    path->Select(true, false);
+    const SPOINT pivot{5000, 5000};
+    path->SetCenter(&pivot);
+    SRECT bounds;
+    s.view.SelectionBounds(&bounds, false);
+    EXPECT_FALSE(RectIsEmpty(&bounds));
+    MATRIX move{fixed1, 0, 0, fixed1, 200, -100};
+    s.view.TransformSelection(&move, false, false, false, true, true, false, nullptr, nullptr);
+    s.key->CalcMotionObjectBetween(0, -1);
+    const SPOINT movedStart = s.key->GetFramePositionMarker(0);
+    const SPOINT movedEnd = s.key->GetFramePositionMarker(19);
+    EXPECT_NEAR(movedStart.x, start.x + 200, 2);
+    EXPECT_NEAR(movedStart.y, start.y - 100, 2);
+    EXPECT_NEAR(movedEnd.x, end.x + 200, 2);
+    EXPECT_NEAR(movedEnd.y, end.y - 100, 2);
+    // The path's own transformation point went along.
+    SPOINT movedPivot{0, 0};
+    path->GetCenter(&movedPivot);
+    EXPECT_EQ(movedPivot.x, pivot.x + 200);
+    EXPECT_EQ(movedPivot.y, pivot.y - 100);
+    // One step takes it back.
+    s.d.scene.Undo();
+    s.key->CalcMotionObjectBetween(0, -1);
+    EXPECT_NEAR(s.key->GetFramePositionMarker(19).x, end.x, 2);
+}
+
+} // namespace
