@@ -113,6 +113,9 @@ TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
     ASSERT_NE(path, nullptr);
     const SPOINT start = s.key->GetFramePositionMarker(0);
     const SPOINT end = s.key->GetFramePositionMarker(19);
+    // The path alone, as a tap on it leaves the selection: a selected
+    // target would move the whole tween as well.
+    s.view.SelectAll(false, false, true, nullptr, false);
     path->Select(true, false);
     const SPOINT pivot{5000, 5000};
     path->SetCenter(&pivot);
