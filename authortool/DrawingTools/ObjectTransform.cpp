@@ -14,6 +14,8 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "Renderer/Draw.h"
 
@@ -150,7 +152,9 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
         CPicBounds bounds;
         object->GetRawBounds(&bounds);
         r = bounds.m_rect;
-        object->GetMatrix(&m);
+        // A motion tween's target stands where the tween puts it now.
+        if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(&m, 0, true, true))
+            object->GetMatrix(&m);
         object->GetXformCenter(&centre);
     } else {
         if (!view->ValidateSelProxy())
@@ -165,7 +169,48 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
 // ---------------------------------------------------------------------------
 // ObjectXFormer
 
+ObjectXFormer::~ObjectXFormer() { CPicFrame::FreeUndoItem(motionTweenUndo); }
+
 void ObjectXFormer::DragAborted(bool) {}
+
+CPicFrame* ObjectXFormer::SelectedMotionTweenFrame(CSketchView* view)
+{
+    if (!view)
+        return nullptr;
+    CViewParentIter frames(view, 0);
+    while (CPicShape* shape = frames.NextFrame()) {
+        CPicFrame* frame = shape->GetCPicFramePtr();
+        if (!frame || !frame->IsMotionObject(true))
+            continue;
+        CMotionPathShape* path = frame->GetMotionPathShape();
+        CPicObj* key = frame->GetKeyObject();
+        if ((key && key->IsSelected()) || (path && path->IsSelected()))
+            return frame;
+    }
+    return nullptr;
+}
+
+void ObjectXFormer::CaptureMotionTweenUndoItem(CSketchView* view)
+{
+    CPicFrame::FreeUndoItem(motionTweenUndo);
+    if (CPicFrame* frame = SelectedMotionTweenFrame(view))
+        motionTweenUndo = frame->GetUndoItem();
+}
+
+void ObjectXFormer::SaveMotionTweenUndoItem(CSketchView* view)
+{
+    if (!motionTweenUndo)
+        return;
+    CPicFrame* frame = SelectedMotionTweenFrame(view);
+    if (!frame) {
+        CPicFrame::FreeUndoItem(motionTweenUndo);
+        return;
+    }
+    frame->SaveUndo(motionTweenUndo);
+    // Taken when it heads the open step's items; else it stays ours.
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->m_items == motionTweenUndo)
+        motionTweenUndo = nullptr;
+}
 
 void ObjectXFormer::SetSnapPoint(const SPOINT* point, bool hot)
 {
@@ -199,11 +244,15 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
     singleObject = view->GetTheSingleSelectedObject(false);
     if (singleObject && singleObject->Has3DInside(true, false))
         singleObject = nullptr;
-    if (singleObject && !singleObject->IsPicFrame())
+    if (singleObject && singleObject->BelongsToNewAnimationSpan() &&
+        singleObject->GetAnimationXFormMatrix(&startMatrix, 0, true, true))
+        animated = true;
+    else if (singleObject && !singleObject->IsPicFrame())
         singleObject->GetMatrix(&startMatrix);
     else if (!singleObject)
         view->GetSelProxyMat(&startMatrix);
     MatrixInvert(&startMatrix, &inverseStart);
+    CaptureMotionTweenUndoItem(view);
 }
 
 void SelectionXFormer::DragAborted(bool)
@@ -264,6 +313,7 @@ void SelectionXFormer::CommitStageMatrix()
     TransactionBlock block(page);
     block.BeginTransaction(kXfKindEdit, TransactionDescriptor(kXfEditUndefined));
     try {
+        SaveMotionTweenUndoItem(view);
         MATRIX m = stageMatrix;
         view->TransformSelection(&m, false, false, false, false, false, false);
         block.EndTransaction();
@@ -356,13 +406,26 @@ void ObjectTransformer::DragFinished(bool, bool, bool)
     if (!started)
         return;
     if (singleObject) {
+        CPicFrame* span = singleObject->BelongsToNewAnimationSpan() ? singleObject->GetFrameFromPicObj() : nullptr;
+        if (span)
+            span->SaveRecalcMotionObjectFramesUndo();
         singleObject->SaveUndo(0);
-        MATRIX m;
-        singleObject->GetMatrix(&m);
-        MATRIX inverse;
-        MatrixInvert(&m, &inverse);
+        if (span)
+            span->SaveRecalcMotionObjectFramesUndo();
+        // Through the placement the drag started from (a motion tween's
+        // target: where the tween puts it now).
+        MATRIX inverse = inverseStart;
+        if (!animated) {
+            MATRIX m;
+            singleObject->GetMatrix(&m);
+            MatrixInvert(&m, &inverse);
+        }
         const SPOINT local = XfMapped(inverse, currentPoint);
         singleObject->SetXformCenter(&local);
+        if (span) {
+            span->UpdateMotionPathFromMotionObject(true, true, view->GetPixelSize());
+            span->RecalculateMotionObjectFrames(true);
+        }
     } else {
         MATRIX proxy;
         view->GetSelProxyMat(&proxy);
