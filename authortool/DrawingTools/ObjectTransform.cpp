@@ -7,6 +7,7 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
@@ -146,7 +147,8 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
     centre = SPOINT{0, 0};
     if (!view)
         return false;
-    CPicObj* object = view->GetTheSingleSelectedObject(false);
+    // Selected Bezier points stand in the selection proxy.
+    CPicObj* object = view->GetMode() == 12 ? nullptr : view->GetTheSingleSelectedObject(false);
     if (object && !object->Has3DInside(true, false) && !object->IsPicFrame()) {
         single = object;
         CPicBounds bounds;
@@ -240,8 +242,11 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
     RectSetEmpty(&selectionBounds);
     if (!view)
         return;
+    bezierPoints = view->GetMode() == 12;
+    if (bezierPoints)
+        liveApply = false;
     view->SelectionBounds(&selectionBounds, false);
-    singleObject = view->GetTheSingleSelectedObject(false);
+    singleObject = bezierPoints ? nullptr : view->GetTheSingleSelectedObject(false);
     if (singleObject && singleObject->Has3DInside(true, false))
         singleObject = nullptr;
     if (singleObject && singleObject->BelongsToNewAnimationSpan() &&
@@ -255,12 +260,24 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
     CaptureMotionTweenUndoItem(view);
 }
 
-void SelectionXFormer::DragAborted(bool)
+void SelectionXFormer::DragAborted(bool undoLiveStep)
 {
     if (liveStep && view) {
         UndoLiveStep(view);
         liveStep = false;
     }
+    // A cancelled drag on Bezier points leaves no preview behind.
+    if (bezierPoints && undoLiveStep && view && uncommitted) {
+        view->ClearSelProxy();
+        view->InvalidateDocRect(nullptr, false, false);
+    }
+}
+
+void SelectionXFormer::Draw(CDraw* draw)
+{
+    ObjectXFormer::Draw(draw);
+    if (bezierPoints && started && draw && view)
+        CBezierCurveDragDraw::DrawCurveInTransform(view, draw, stageMatrix);
 }
 
 void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift,
@@ -281,6 +298,13 @@ void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int ed
 
 void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
 {
+    if (view && bezierPoints) {
+        // The proxy shows the drag: its start, then the drag.
+        MATRIX shown;
+        MatrixConcat(&startMatrix, &stageMatrix, &shown);
+        view->SetSelProxyMat(&shown);
+        view->InvalidateDocRect(nullptr, false, false);
+    }
     if (!liveApply || !view)
         return;
     DragAborted(false);
@@ -320,7 +344,9 @@ void SelectionXFormer::CommitStageMatrix()
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    if (proxy) {
+    if (bezierPoints) {
+        view->ClearSelProxy();
+    } else if (proxy) {
         MatrixConcat(&oldProxy, &stageMatrix, &oldProxy);
         view->SetSelProxyMat(&oldProxy);
     }

@@ -134,6 +134,8 @@ public:
     SelectionXFormer(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
                      SPOINT handlePoint, int type, int handle);
     void DragAborted(bool undoLiveStep) override;
+    // The snap marker; on selected Bezier points the curves as they will be.
+    void Draw(CDraw* draw) override;
 
     // The stage matrix of the drag so far.
     const MATRIX& StageMatrix() const { return stageMatrix; }
@@ -149,6 +151,10 @@ protected:
     void ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift, bool ctrl);
     // Applies the stage matrix to the selection (no transaction of its own).
     void CommitStageMatrix();
+    // On selected Bezier points (view mode 12) nothing is applied before the
+    // release: the selection proxy shows the drag and the curves are drawn
+    // under it.
+    bool bezierPoints = false;
 
     CSketchView* view;
     SPOINT transformPoint;
