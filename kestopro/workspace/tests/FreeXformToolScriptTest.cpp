@@ -216,6 +216,17 @@ TEST_F(FreeXformScript, ACornerDragOnAMotionTweenTargetScalesItWhereItIsAndUndoe
     ASSERT_TRUE(instance->GetAnimationXFormMatrix(&undone, 0, true, true));
     EXPECT_EQ(undone.a, placedBefore.a);
     EXPECT_EQ(undone.tx, placedBefore.tx);
+
+    // The transformation point moves in the target's own space from where
+    // the tween shows it: (1000,500) dragged 200 right lands at (1200,500).
+    s.View()->UpdateHandles();
+    s.Run("down " + tw(centre) + "; move " + tw(SPOINT{centre.x + 100, centre.y}) + "; move " +
+          tw(SPOINT{centre.x + 200, centre.y}) + "; up " + tw(SPOINT{centre.x + 200, centre.y}));
+    EXPECT_EQ(StepsAfterSelection(), std::vector<int>{kEditSetTransformPoint}) << s.History();
+    SPOINT local{0, 0};
+    instance->GetXformCenter(&local);
+    EXPECT_NEAR(local.x, 1200, 2);
+    EXPECT_NEAR(local.y, 500, 2);
 }
 
 TEST_F(FreeXformScript, TheArrowDragsTheTransformHandlesItShows)
