@@ -303,6 +303,12 @@ void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
         MATRIX shown;
         MatrixConcat(&startMatrix, &stageMatrix, &shown);
         view->SetSelProxyMat(&shown);
+        // The curves are drawn on the root: so is the marker.
+        if (hasSnapPoint) {
+            MATRIX toRoot;
+            view->SymbolToRoot(&toRoot);
+            snapPoint = XfMapped(toRoot, snapPoint);
+        }
         view->InvalidateDocRect(nullptr, false, false);
     }
     if (!liveApply || !view)
