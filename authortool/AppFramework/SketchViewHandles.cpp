@@ -396,7 +396,9 @@ bool CSketchView::HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** sin
             CPicBounds b;
             object->GetRawBounds(&b);
             *r = b.m_rect;
-            object->GetMatrix(m);
+            // A motion tween's target stands where the tween puts it now.
+            if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(m, 0, true, true))
+                object->GetMatrix(m);
             object->GetXformCenter(centre);
         }
     } else {

@@ -21,6 +21,8 @@ namespace {
 constexpr int kFxToolNumber = 16;
 constexpr int kFxKindEdit = 256;
 constexpr int kFxEditDoubleClick = 162;
+constexpr int kFxEditChangeSelection = 12;
+constexpr int kFxKindSelection = 262;
 
 bool FreeXformShiftSelect()
 {
@@ -118,7 +120,20 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
     if (target.obj && target.inTween && frame && frame->AllowAutoKeyframeCreation()) {
         TransactionDescriptor descriptor(kFxEditDoubleClick);
         descriptor.SetArguments(4, target.point, alt != 0, shift != 0, FreeXformShiftSelect());
-        CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor);
+        // The keyframe step opens here so that it can be renamed: a new
+        // keyframe without a key object to select is a change of selection.
+        if (CDocumentPage* page = view->GetPage()) {
+            TransactionBlock block(page);
+            try {
+                block.BeginTransaction(kFxKindSelection, descriptor);
+                if (!CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor) &&
+                    CUndoTransaction::theUndo)
+                    CUndoTransaction::theUndo->m_descriptor = TransactionDescriptor(kFxEditChangeSelection);
+                block.EndTransaction();
+            } catch (...) {
+                block.AbortTransaction(nullptr);
+            }
+        }
         view->UpdateHandles();
         return;
     }

@@ -9,10 +9,15 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Envelope.h"
+#include "Geometry/ShapeJoin.h"
+#include "Geometry/ShapeRecords.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
 
 namespace {
 
@@ -36,6 +41,34 @@ bool EvStoredPoints(CPicObj* single, SPOINT out[25])
         return false;
     std::copy(envelope->proxyPoints, envelope->proxyPoints + 25, out);
     return true;
+}
+
+// The live stage draws an object under a transform drag from its second
+// shape: it starts as a copy of the shape.
+void EvCopyForLiveDrag(CPicShape* object)
+{
+    try {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ShapeSave(&object->shape, ar, 0);
+            ar.Close();
+        }
+        std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+        CPicBounds extent;
+        object->GetRawBounds(&extent);
+        ShapeFree(&object->alternateShape);
+        ShapeInit(&object->alternateShape, &extent.m_rect);
+        CMemFile in(bytes.data(), bytes.size());
+        CArchive ar(&in, CArchive::load);
+        if (ShapeRestore(&object->alternateShape, ar, 0) != 0) {
+            ShapeFree(&object->alternateShape);
+            ShapeInit(&object->alternateShape, nullptr);
+        }
+    } catch (const CException&) {
+        ShapeFree(&object->alternateShape);
+        ShapeInit(&object->alternateShape, nullptr);
+    }
 }
 
 bool EvUnbreakable(CPicObj* object) { return object->GetMultiPicObj() || object->BreakApart(-32000, nullptr) == 0; }
@@ -195,7 +228,15 @@ ObjectEnveloper::ObjectEnveloper(CSketchView* v, SPOINT press, SPOINT handleAt, 
         CSketchView::MakeEnvelopeFromBounds(&bounds, points);
         if (singleObject && EvUnbreakable(singleObject)) {
             singleObject->ClearEnvelope(1);
-            EvStoredPoints(singleObject, points);
+            // Enveloped before: the drag bends the stored source again, from
+            // its stored points, not the bent shape.
+            if (EvStoredPoints(singleObject, points) && shapeObject) {
+                shapeObject->SaveUndo(0);
+                ResetupOriginalShape(&shapeObject->shape, &singleObject->GetEnvelope()->shape);
+                shapeObject->boundsValid = false;
+            }
+            if (shapeObject && shapeObject->shape.nEdges > 0)
+                EvCopyForLiveDrag(shapeObject);
         }
         for (CPicShape* object : BentObjects(true)) {
             if (singleObject)

@@ -7,6 +7,7 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/ObjectDistort.h"
 #include "DrawingTools/SNAP.h"
@@ -14,6 +15,8 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "Renderer/Draw.h"
 
@@ -144,13 +147,16 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
     centre = SPOINT{0, 0};
     if (!view)
         return false;
-    CPicObj* object = view->GetTheSingleSelectedObject(false);
+    // Selected Bezier points stand in the selection proxy.
+    CPicObj* object = view->GetMode() == 12 ? nullptr : view->GetTheSingleSelectedObject(false);
     if (object && !object->Has3DInside(true, false) && !object->IsPicFrame()) {
         single = object;
         CPicBounds bounds;
         object->GetRawBounds(&bounds);
         r = bounds.m_rect;
-        object->GetMatrix(&m);
+        // A motion tween's target stands where the tween puts it now.
+        if (!object->BelongsToNewAnimationSpan() || !object->GetAnimationXFormMatrix(&m, 0, true, true))
+            object->GetMatrix(&m);
         object->GetXformCenter(&centre);
     } else {
         if (!view->ValidateSelProxy())
@@ -165,7 +171,48 @@ bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre
 // ---------------------------------------------------------------------------
 // ObjectXFormer
 
+ObjectXFormer::~ObjectXFormer() { CPicFrame::FreeUndoItem(motionTweenUndo); }
+
 void ObjectXFormer::DragAborted(bool) {}
+
+CPicFrame* ObjectXFormer::SelectedMotionTweenFrame(CSketchView* view)
+{
+    if (!view)
+        return nullptr;
+    CViewParentIter frames(view, 0);
+    while (CPicShape* shape = frames.NextFrame()) {
+        CPicFrame* frame = shape->GetCPicFramePtr();
+        if (!frame || !frame->IsMotionObject(true))
+            continue;
+        CMotionPathShape* path = frame->GetMotionPathShape();
+        CPicObj* key = frame->GetKeyObject();
+        if ((key && key->IsSelected()) || (path && path->IsSelected()))
+            return frame;
+    }
+    return nullptr;
+}
+
+void ObjectXFormer::CaptureMotionTweenUndoItem(CSketchView* view)
+{
+    CPicFrame::FreeUndoItem(motionTweenUndo);
+    if (CPicFrame* frame = SelectedMotionTweenFrame(view))
+        motionTweenUndo = frame->GetUndoItem();
+}
+
+void ObjectXFormer::SaveMotionTweenUndoItem(CSketchView* view)
+{
+    if (!motionTweenUndo)
+        return;
+    CPicFrame* frame = SelectedMotionTweenFrame(view);
+    if (!frame) {
+        CPicFrame::FreeUndoItem(motionTweenUndo);
+        return;
+    }
+    frame->SaveUndo(motionTweenUndo);
+    // Taken when it heads the open step's items; else it stays ours.
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->m_items == motionTweenUndo)
+        motionTweenUndo = nullptr;
+}
 
 void ObjectXFormer::SetSnapPoint(const SPOINT* point, bool hot)
 {
@@ -195,23 +242,42 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
     RectSetEmpty(&selectionBounds);
     if (!view)
         return;
+    bezierPoints = view->GetMode() == 12;
+    if (bezierPoints)
+        liveApply = false;
     view->SelectionBounds(&selectionBounds, false);
-    singleObject = view->GetTheSingleSelectedObject(false);
+    singleObject = bezierPoints ? nullptr : view->GetTheSingleSelectedObject(false);
     if (singleObject && singleObject->Has3DInside(true, false))
         singleObject = nullptr;
-    if (singleObject && !singleObject->IsPicFrame())
+    if (singleObject && singleObject->BelongsToNewAnimationSpan() &&
+        singleObject->GetAnimationXFormMatrix(&startMatrix, 0, true, true))
+        animated = true;
+    else if (singleObject && !singleObject->IsPicFrame())
         singleObject->GetMatrix(&startMatrix);
     else if (!singleObject)
         view->GetSelProxyMat(&startMatrix);
     MatrixInvert(&startMatrix, &inverseStart);
+    CaptureMotionTweenUndoItem(view);
 }
 
-void SelectionXFormer::DragAborted(bool)
+void SelectionXFormer::DragAborted(bool undoLiveStep)
 {
     if (liveStep && view) {
         UndoLiveStep(view);
         liveStep = false;
     }
+    // A cancelled drag on Bezier points leaves no preview behind.
+    if (bezierPoints && undoLiveStep && view && uncommitted) {
+        view->ClearSelProxy();
+        view->InvalidateDocRect(nullptr, false, false);
+    }
+}
+
+void SelectionXFormer::Draw(CDraw* draw)
+{
+    ObjectXFormer::Draw(draw);
+    if (bezierPoints && started && draw && view)
+        CBezierCurveDragDraw::DrawCurveInTransform(view, draw, stageMatrix);
 }
 
 void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift,
@@ -232,6 +298,19 @@ void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int ed
 
 void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
 {
+    if (view && bezierPoints) {
+        // The proxy shows the drag: its start, then the drag.
+        MATRIX shown;
+        MatrixConcat(&startMatrix, &stageMatrix, &shown);
+        view->SetSelProxyMat(&shown);
+        // The curves are drawn on the root: so is the marker.
+        if (hasSnapPoint) {
+            MATRIX toRoot;
+            view->SymbolToRoot(&toRoot);
+            snapPoint = XfMapped(toRoot, snapPoint);
+        }
+        view->InvalidateDocRect(nullptr, false, false);
+    }
     if (!liveApply || !view)
         return;
     DragAborted(false);
@@ -264,13 +343,16 @@ void SelectionXFormer::CommitStageMatrix()
     TransactionBlock block(page);
     block.BeginTransaction(kXfKindEdit, TransactionDescriptor(kXfEditUndefined));
     try {
+        SaveMotionTweenUndoItem(view);
         MATRIX m = stageMatrix;
         view->TransformSelection(&m, false, false, false, false, false, false);
         block.EndTransaction();
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    if (proxy) {
+    if (bezierPoints) {
+        view->ClearSelProxy();
+    } else if (proxy) {
         MatrixConcat(&oldProxy, &stageMatrix, &oldProxy);
         view->SetSelProxyMat(&oldProxy);
     }
@@ -356,13 +438,26 @@ void ObjectTransformer::DragFinished(bool, bool, bool)
     if (!started)
         return;
     if (singleObject) {
+        CPicFrame* span = singleObject->BelongsToNewAnimationSpan() ? singleObject->GetFrameFromPicObj() : nullptr;
+        if (span)
+            span->SaveRecalcMotionObjectFramesUndo();
         singleObject->SaveUndo(0);
-        MATRIX m;
-        singleObject->GetMatrix(&m);
-        MATRIX inverse;
-        MatrixInvert(&m, &inverse);
+        if (span)
+            span->SaveRecalcMotionObjectFramesUndo();
+        // Through the placement the drag started from (a motion tween's
+        // target: where the tween puts it now).
+        MATRIX inverse = inverseStart;
+        if (!animated) {
+            MATRIX m;
+            singleObject->GetMatrix(&m);
+            MatrixInvert(&m, &inverse);
+        }
         const SPOINT local = XfMapped(inverse, currentPoint);
         singleObject->SetXformCenter(&local);
+        if (span) {
+            span->UpdateMotionPathFromMotionObject(true, true, view->GetPixelSize());
+            span->RecalculateMotionObjectFrames(true);
+        }
     } else {
         MATRIX proxy;
         view->GetSelProxyMat(&proxy);

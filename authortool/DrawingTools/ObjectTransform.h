@@ -23,6 +23,8 @@
 #include "DrawingTools/SNAP.h"
 #include "playerengine/Geometry.h"
 
+class CPicFrame;
+class CPicFrameUndoItem;
 class CPicObj;
 class TransactionDescriptor;
 
@@ -88,7 +90,7 @@ public:
     ObjectXFormer() = default;
     ObjectXFormer(const ObjectXFormer&) = delete;
     ObjectXFormer& operator=(const ObjectXFormer&) = delete;
-    virtual ~ObjectXFormer() = default;
+    virtual ~ObjectXFormer();
 
     virtual void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) = 0;
     // Commits the whole drag (inside the caller's transaction).
@@ -99,6 +101,16 @@ public:
     virtual void Draw(CDraw* draw);
     // The arguments of the step the release records.
     virtual void FillDescriptor(TransactionDescriptor& descriptor) const = 0;
+
+    // The state of the motion tween whose target (or path) is selected,
+    // taken when the drag starts; the first commit records it, so that its
+    // step restores the span as it was before the drag.
+    void CaptureMotionTweenUndoItem(CSketchView* view);
+    void SaveMotionTweenUndoItem(CSketchView* view);
+    bool HoldsMotionTweenUndoItem() const { return motionTweenUndo != nullptr; }
+    // The motion tween span of the edited frames whose key object or motion
+    // path is selected, or null.
+    static CPicFrame* SelectedMotionTweenFrame(CSketchView* view);
 
     bool HasSnapPoint() const { return hasSnapPoint; }
     bool SnapPointHot() const { return snapPointHot; }
@@ -112,6 +124,7 @@ protected:
     bool liveApply = true;
     // A live step is in the document.
     bool liveStep = false;
+    CPicFrameUndoItem* motionTweenUndo = nullptr;
 };
 
 // What every transformer reads from the view when it starts.
@@ -121,6 +134,8 @@ public:
     SelectionXFormer(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
                      SPOINT handlePoint, int type, int handle);
     void DragAborted(bool undoLiveStep) override;
+    // The snap marker; on selected Bezier points the curves as they will be.
+    void Draw(CDraw* draw) override;
 
     // The stage matrix of the drag so far.
     const MATRIX& StageMatrix() const { return stageMatrix; }
@@ -136,6 +151,10 @@ protected:
     void ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift, bool ctrl);
     // Applies the stage matrix to the selection (no transaction of its own).
     void CommitStageMatrix();
+    // On selected Bezier points (view mode 12) nothing is applied before the
+    // release: the selection proxy shows the drag and the curves are drawn
+    // under it.
+    bool bezierPoints = false;
 
     CSketchView* view;
     SPOINT transformPoint;
@@ -148,6 +167,9 @@ protected:
     SPOINT grabOffset;
     SRECT selectionBounds;
     CPicObj* singleObject = nullptr;
+    // The single object's placement now when a motion tween moves it: the
+    // drag works in that frame of reference.
+    bool animated = false;
     MATRIX startMatrix;
     MATRIX inverseStart;
     MATRIX stageMatrix;

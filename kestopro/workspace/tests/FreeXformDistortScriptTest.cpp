@@ -18,6 +18,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -411,6 +412,72 @@ TEST_F(DistortScript, UndoRestoresTheEnvelopeHandlesAndTheNextDragStartsFromThem
         e = Envelope();
         EXPECT_TRUE(DsNear(e[9], SPOINT{2100, 1000})) << DsPoints(e.data(), 25);
     }
+}
+
+// A drawing object enveloped alone keeps its envelope: selected again, the
+// next drag starts from the stored points and bends the stored source, not
+// the bent drawing (which would bend twice); the live stage's copy of the
+// shape is made from the source.
+TEST(EnvelopeStoredSource, ADrawingObjectSelectedAgainBendsItsSourceFromItsStoredPoints)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    s.Doc()->FreeTransactions(0);
+    s.Run("tool freeXform; click 50,50");
+    ASSERT_TRUE(drawing->IsSelected());
+    CFreeXformTool* tool = CKestoToolManager::GetInstance()->FreeXform();
+    auto enter = [&] {
+        tool->SetToolProperty(CFreeXformTool::kPropEnvelope, 1);
+        ASSERT_EQ(s.View()->GetMode(), 9);
+        s.View()->UpdateHandles();
+    };
+    auto bounds = [&] {
+        CPicBounds b;
+        drawing->GetBounds(&b);
+        return b.m_rect;
+    };
+    auto drag = [&](SPOINT from, SPOINT to) {
+        auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+        const SPOINT mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        s.Run("down " + tw(from) + "; move " + tw(mid) + "; move " + tw(to) + "; up " + tw(to));
+    };
+    enter();
+    // The top middle anchor 300 up.
+    drag(SPOINT{1000, 0}, SPOINT{1000, -300});
+    EXPECT_NEAR(bounds().ymin, -300, 25) << DsRect(bounds());
+    ASSERT_NE(drawing->GetEnvelope(), nullptr);
+    ASSERT_TRUE(drawing->GetEnvelope()->HasTwentyFivePoints());
+    const SRECT bent = bounds();
+
+    // Away and back: the view's envelope is gone, the object's stays.
+    s.Run("click 3000,3000tw; click 50,50");
+    ASSERT_TRUE(drawing->IsSelected());
+    enter();
+    SPOINT e[25];
+    MATRIX m;
+    EXPECT_FALSE(s.View()->GetProxyEnvelopePoints(e));
+    ASSERT_TRUE(EnvelopeHandleFrame(s.View(), e, m));
+    EXPECT_TRUE(DsNear(e[15], SPOINT{1000, -300})) << DsPoints(e, 25);
+    // The top middle anchor 100 back down: the top follows it.
+    const size_t steps = s.UndoTypes().size();
+    drag(SPOINT{1000, -300}, SPOINT{1000, -200});
+    // The stored source is still the drawing as it was first drawn.
+    CPicBounds source;
+    drawing->GetEnvelopeBounds(&source);
+    EXPECT_TRUE(DsSame(source.m_rect, SRECT{0, 2000, 0, 2000})) << DsRect(source.m_rect);
+    EXPECT_NEAR(bounds().ymin, -200, 25) << DsRect(bounds());
+    EXPECT_NEAR(bounds().xmax, 2000, 25) << DsRect(bounds());
+    EXPECT_NEAR(bounds().ymax, 2000, 25) << DsRect(bounds());
+    EXPECT_GT(drawing->alternateShape.nEdges, 0);
+    // One step, and its undo gives the once-bent drawing back.
+    ASSERT_GT(s.UndoTypes().size(), steps) << s.History();
+    while (s.UndoTypes().size() > steps)
+        s.Doc()->Undo();
+    EXPECT_TRUE(DsSame(bounds(), bent)) << DsRect(bounds()) << " " << DsRect(bent);
 }
 
 } // namespace

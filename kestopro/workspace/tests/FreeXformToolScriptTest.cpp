@@ -11,6 +11,9 @@
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -151,6 +154,79 @@ TEST_F(FreeXformScript, ADoubleClickOnATweenedObjectBetweenKeyframesMakesAKeyfra
     EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
     s.Doc()->Undo();
     EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 0);
+}
+
+// A motion tween's target between its keyframes: the handles stand where
+// the tween puts it, a corner drag writes a scale keyframe there, and one
+// Undo gives the span back as it was before the drag (the state captured
+// when the drag started).
+TEST_F(FreeXformScript, ACornerDragOnAMotionTweenTargetScalesItWhereItIsAndUndoesTheSpan)
+{
+    CString name;
+    ASSERT_NE(s.View()->DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr), nullptr);
+    CPicFrame* key = s.Frame();
+    key->SetDuration(10);
+    CPicObj* instance = key->GetFirstChild();
+    ASSERT_NE(instance, nullptr);
+    int last = 0;
+    CFrameSelection grown;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, grown));
+    ASSERT_TRUE(key->IsMotionObject(true));
+    // Moved 2000 twips right at frame 9: five ninths of it at frame 5.
+    s.View()->SetActiveFrame(9);
+    {
+        MATRIX right{fixed1, 0, 0, fixed1, 2000, 0};
+        TransactionBlock block(s.View()->GetPage());
+        block.BeginTransaction(256, TransactionDescriptor(1));
+        instance->Transform(&right);
+        block.EndTransaction();
+    }
+    s.View()->SetActiveFrame(5);
+    key = s.Frame();
+    instance = key->GetFirstChild();
+    instance->Select(true, true);
+    s.Doc()->FreeTransactions(0);
+    s.View()->UpdateHandles();
+    const CString before = key->GetMotionObjectXML();
+    MATRIX placedBefore;
+    ASSERT_TRUE(instance->GetAnimationXFormMatrix(&placedBefore, 0, true, true));
+    EXPECT_NEAR(placedBefore.tx, 1111, 2);
+
+    // The bottom right corner at (2000,1000) under the tween's placement.
+    // Twice as far from the transformation point (the middle) doubles it.
+    SPOINT corner{2000, 1000}, middle{1000, 500}, at, centre;
+    MatrixTransformPoint(&placedBefore, &corner, &at);
+    MatrixTransformPoint(&placedBefore, &middle, &centre);
+    const auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    const SPOINT twice{2 * at.x - centre.x, 2 * at.y - centre.y};
+    s.Run("down " + tw(at) + "; move " + tw(SPOINT{at.x + 300, at.y + 150}));
+    ASSERT_NE(Drag(), nullptr) << tw(at);
+    EXPECT_EQ(Drag()->GetType(), kXformScale);
+    s.Run("move " + tw(twice) + "; up " + tw(twice));
+    EXPECT_EQ(StepsAfterSelection(), std::vector<int>{kEditScale}) << s.History();
+    EXPECT_NE(key->GetMotionObjectXML(), before);
+    MATRIX placedAfter;
+    ASSERT_TRUE(instance->GetAnimationXFormMatrix(&placedAfter, 0, true, true));
+    EXPECT_NEAR(placedAfter.a / 65536.0, 2.0 * placedBefore.a / 65536.0, 0.01);
+    EXPECT_NEAR(placedAfter.d / 65536.0, 2.0 * placedBefore.d / 65536.0, 0.01);
+
+    s.Doc()->Undo();
+    EXPECT_EQ(key->GetMotionObjectXML(), before);
+    MATRIX undone;
+    ASSERT_TRUE(instance->GetAnimationXFormMatrix(&undone, 0, true, true));
+    EXPECT_EQ(undone.a, placedBefore.a);
+    EXPECT_EQ(undone.tx, placedBefore.tx);
+
+    // The transformation point moves in the target's own space from where
+    // the tween shows it: (1000,500) dragged 200 right lands at (1200,500).
+    s.View()->UpdateHandles();
+    s.Run("down " + tw(centre) + "; move " + tw(SPOINT{centre.x + 100, centre.y}) + "; move " +
+          tw(SPOINT{centre.x + 200, centre.y}) + "; up " + tw(SPOINT{centre.x + 200, centre.y}));
+    EXPECT_EQ(StepsAfterSelection(), std::vector<int>{kEditSetTransformPoint}) << s.History();
+    SPOINT local{0, 0};
+    instance->GetXformCenter(&local);
+    EXPECT_NEAR(local.x, 1200, 2);
+    EXPECT_NEAR(local.y, 500, 2);
 }
 
 TEST_F(FreeXformScript, TheArrowDragsTheTransformHandlesItShows)

@@ -445,6 +445,49 @@ TEST_F(SubselectScript, WithCommandAFreeTransformHandleTransformsTheSelectedPoin
     EXPECT_EQ(s.View()->GetMode(), 0);
 }
 
+// On selected points the handle drag only shows itself (the selection
+// proxy follows it) until the release writes one step; a cancel leaves
+// points, proxy and history as they were.
+TEST_F(SubselectScript, AHandleDragOnSelectedPointsWritesNothingBeforeTheRelease)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    Settled();
+    s.Run("down -10,-10; move 10,10; move 60,20; up 60,20");
+    s.Run("key 55 cmd");
+    ASSERT_EQ(s.View()->GetMode(), CBezierSelectTool::kBezierHandleMode);
+    const SRECT handles = s.View()->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    const size_t steps = s.UndoTypes().size();
+    const auto tw = [](SCOORD x, SCOORD y) { return std::to_string(x) + "," + std::to_string(y) + "tw"; };
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "release");
+        s.Run("down " + tw(handles.xmax, handles.ymax) + " cmd; move " + tw(handles.xmax + 200, handles.ymax + 200) +
+              " cmd; move " + tw(handles.xmax + 400, handles.ymax + 400) + " cmd");
+        auto* drag = dynamic_cast<TransformObjectsDragGesture*>(
+            CKestoToolManager::GetInstance()->BezierSelect()->GetGesture());
+        ASSERT_NE(drag, nullptr);
+        EXPECT_EQ(drag->GetType() & 0x0F, 1);
+        EXPECT_EQ(s.UndoTypes().size(), steps) << s.History();
+        EXPECT_TRUE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << SubselectDump(List());
+        MATRIX shown;
+        s.View()->GetSelProxyMat(&shown);
+        EXPECT_FALSE(MatrixIsIdentity(&shown));
+        s.Run(std::string(cancel ? "cancel" : "up " + tw(handles.xmax + 400, handles.ymax + 400) + " cmd"));
+        if (cancel) {
+            EXPECT_EQ(s.UndoTypes().size(), steps) << s.History();
+            EXPECT_TRUE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << SubselectDump(List());
+        } else {
+            EXPECT_EQ(s.UndoTypes().size(), steps + 1) << s.History();
+            EXPECT_FALSE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << SubselectDump(List());
+            s.Doc()->Undo();
+            EXPECT_TRUE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << SubselectDump(List());
+        }
+        s.View()->GetSelProxyMat(&shown);
+        EXPECT_TRUE(MatrixIsIdentity(&shown));
+    }
+    s.Run("key 55 up");
+}
+
 TEST_F(SubselectScript, MovingAnAnchorInTwelveHundredCurvesUndoesExactly)
 {
     SHAPE* shape = Shape();
