@@ -553,10 +553,14 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
             for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
                 if (object->IsSelected())
                     doomed.push_back(object);
-            // A selected motion path: the span loses its path.
-            if (CPicFrame* key = frame->GetCPicFramePtr())
+            // A selected motion path: the span loses its path; a deleted
+            // target takes the path shape along.
+            if (CPicFrame* key = frame->GetCPicFramePtr()) {
                 if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
                     key->DeleteMotionPath();
+                else if (key->IsMotionObject() && key->GetKeyObject() && key->GetKeyObject()->IsSelected())
+                    key->ClearMotionPathShape();
+            }
             if (ShapeHasSelection(&frame->shape)) {
                 frame->SaveUndo();
                 ShapeClearSelected(&frame->shape);

@@ -105,6 +105,16 @@ TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
     EXPECT_TRUE(s.clip->IsSelected());
 }
 
+TEST(SketchViewMotionPath, DeletingTheTargetTakesThePathShapeAlong)
+{
+    MotionPathStage s;
+    ASSERT_NE(s.key->GetMotionPathShape(), nullptr);
+    s.clip->Select(true, false);
+    s.view.DeleteSelection(false);
+    EXPECT_EQ(s.key->GetMotionPathShape(), nullptr);
+    EXPECT_EQ(s.key->GetFirstChild(), nullptr);
+}
+
 TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
 {
     MotionPathStage s;
