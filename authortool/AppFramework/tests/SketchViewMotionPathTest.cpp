@@ -97,6 +97,11 @@ TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
     path->Select(true, false);
     EXPECT_EQ(s.view.GetSingleSelectedObject(true), path);
     EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    // It is listed with the selected objects: no symbol to swap.
+    const std::vector<CPicObj*> listed = s.view.GetSelectedObjects();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], path);
+    EXPECT_FALSE(s.view.CanSwapSymbol());
     s.clip->Select(true, false);
     EXPECT_EQ(s.view.GetSingleSelectedObject(true), nullptr);
     // The pair parts: the object stays selected, the path does not.
