@@ -334,12 +334,18 @@ void CSketchView::SelectionRawBounds(SRECT* out)
 }
 
 void CSketchView::GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D,
-                                        SRGB& highlight, bool)
+                                        SRGB& highlight, bool withTweenTargets)
 {
     CViewParentIter iter(this, 0);
-    while (CPicShape* frame = iter.NextFrame())
+    while (CPicShape* frame = iter.NextFrame()) {
+        // A selected motion path, and with `withTweenTargets` its target.
+        CPicFrame* key = frame->GetCPicFramePtr();
+        CMotionPathShape* path = key ? key->GetMotionPathShape() : nullptr;
+        const bool pathSelected = path && path->IsSelected();
+        if (pathSelected)
+            objects2D.push_back(path);
         for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
-            if (!object->IsSelected())
+            if (!object->IsSelected() && !(withTweenTargets && pathSelected))
                 continue;
             if (object->HasMatrix3D()) {
                 objects3D.push_back(object);
@@ -348,6 +354,7 @@ void CSketchView::GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::v
                 objects2D.push_back(object);
             }
         }
+    }
 }
 
 bool CSketchView::HasBezierSelection()
@@ -553,10 +560,14 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
             for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
                 if (object->IsSelected())
                     doomed.push_back(object);
-            // A selected motion path: the span loses its path.
-            if (CPicFrame* key = frame->GetCPicFramePtr())
+            // A selected motion path: the span loses its path; a deleted
+            // target takes the path shape along.
+            if (CPicFrame* key = frame->GetCPicFramePtr()) {
                 if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
                     key->DeleteMotionPath();
+                else if (key->IsMotionObject() && key->GetKeyObject() && key->GetKeyObject()->IsSelected())
+                    key->ClearMotionPathShape();
+            }
             if (ShapeHasSelection(&frame->shape)) {
                 frame->SaveUndo();
                 ShapeClearSelected(&frame->shape);

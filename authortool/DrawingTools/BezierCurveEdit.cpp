@@ -691,12 +691,27 @@ bool CBezierCurveEdit::DeleteSelected(CSketchView* view)
     return answer;
 }
 
+namespace {
+
+CMotionPathShape* ViewMotionPathShape(CSketchView* view)
+{
+    CPicObj* dest = view ? view->DestParent(true, true) : nullptr;
+    CPicShape* owner = dest ? dest->GetCPicShapePtr() : nullptr;
+    return owner ? owner->GetMotionPathShape() : nullptr;
+}
+
+} // namespace
+
 bool CBezierCurveEdit::CarryMotionPathEdit(CSketchView* view, SHAPE* shape, const std::vector<SPOINT>* deleted)
 {
-    CPicObj* dest = view && shape ? view->DestParent(true, true) : nullptr;
-    CPicShape* owner = dest ? dest->GetCPicShapePtr() : nullptr;
-    CMotionPathShape* path = owner ? owner->GetMotionPathShape() : nullptr;
+    CMotionPathShape* path = shape ? ViewMotionPathShape(view) : nullptr;
     return path && path->CarryEditIntoMotion(shape, deleted);
+}
+
+bool CBezierCurveEdit::IsMotionPathShape(CSketchView* view, SHAPE* shape)
+{
+    CMotionPathShape* path = shape ? ViewMotionPathShape(view) : nullptr;
+    return path && &path->shape == shape;
 }
 
 bool CBezierCurveEdit::SyncSelectionOfBezierCurves(CSketchView* view, SHAPE* shape, bool asSelectionChange)

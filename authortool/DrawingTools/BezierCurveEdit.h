@@ -100,6 +100,8 @@ public:
     // motion tween span, the span takes the edit into its motion
     // (`deleted`: the anchors deleted, may be null). True when it was.
     static bool CarryMotionPathEdit(CSketchView* view, SHAPE* shape, const std::vector<SPOINT>* deleted);
+    // Whether `shape` is the path shape of the view's motion tween span.
+    static bool IsMotionPathShape(CSketchView* view, SHAPE* shape);
 
     static inline bool shapeSyncInProgress = false;
 

@@ -344,6 +344,9 @@ void DragGestureBezierPenStroke::ConvertToCorner(bool option)
 void DragGestureBezierPenStroke::DeleteAnchor()
 {
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
+    // A motion path keeps its first point.
+    if (pressHit.curveIndex == 0 && pressHit.bcpIndex == 0 && CBezierCurveEdit::IsMotionPathShape(m_view, shape))
+        page = nullptr;
     if (page) {
         TransactionBlock block(page);
         block.BeginTransaction(kPenStrokeEditFlags, TransactionDescriptor(Pen::kEditPen));

@@ -96,7 +96,6 @@ bool CMotionPathShape::CarryEditIntoMotion(SHAPE* edited, const std::vector<SPOI
                 start.nextY))
             motion->OffsetPathPoints(-start.anchorX, -start.anchorY, 0.0, false);
         frame->MoveMotionPath(dx, dy, 0.0);
-        frame->UpdateMotionPathFromMotionObject(true, true);
     }
     frame->SaveRecalcMotionObjectFramesUndo();
     return true;

@@ -229,9 +229,17 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
             if (path->shape.bezierList)
                 path->shape.bezierList->GetSelectedCurvesAndBCPS(curveSelection);
         }
+        // The curve list survives (emptied): the curve tools may hold it.
+        CBezierCurveList* list = path->shape.bezierList;
+        path->shape.bezierList = nullptr;
         ShapeFree(&path->shape);
         ShapeInit(&path->shape, nullptr);
         path->ConnectShape();
+        if (list) {
+            list->DeleteAllBezierCurves();
+            list->shape = &path->shape;
+            path->shape.bezierList = list;
+        }
     }
     data.curveOrder.reset();
     path->SetParent(target->GetParent());

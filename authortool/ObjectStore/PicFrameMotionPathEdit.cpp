@@ -533,7 +533,8 @@ bool CPicFrame::UpdateMotionObjectWithNewPath(SHAPE* newPath, bool moveToStart, 
     SaveUndo();
     const uint32_t layerColour = FrameLayerColor(this);
     for (int i = 0; i < newPath->nLines; ++i)
-        newPath->lines[i].fill.color.all = (layerColour & 0x00FFFFFFu) | (newPath->lines[i].fill.color.all & 0xFF000000u);
+        newPath->lines[i].fill.color.all =
+            (layerColour & 0x00FFFFFFu) | (newPath->lines[i].fill.color.all & 0xFF000000u);
     if (!newPath->bezierList) {
         newPath->bezierList = new CBezierCurveList;
         newPath->bezierList->shape = newPath;

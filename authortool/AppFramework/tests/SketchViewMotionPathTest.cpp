@@ -97,12 +97,27 @@ TEST(SketchViewMotionPath, AMarqueeSelectsThePathAndItCountsAsAnObject)
     path->Select(true, false);
     EXPECT_EQ(s.view.GetSingleSelectedObject(true), path);
     EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    // It is listed with the selected objects: no symbol to swap.
+    const std::vector<CPicObj*> listed = s.view.GetSelectedObjects();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], path);
+    EXPECT_FALSE(s.view.CanSwapSymbol());
     s.clip->Select(true, false);
     EXPECT_EQ(s.view.GetSingleSelectedObject(true), nullptr);
     // The pair parts: the object stays selected, the path does not.
     s.view.DeselectMotionTweenPairs();
     EXPECT_FALSE(path->IsSelected());
     EXPECT_TRUE(s.clip->IsSelected());
+}
+
+TEST(SketchViewMotionPath, DeletingTheTargetTakesThePathShapeAlong)
+{
+    MotionPathStage s;
+    ASSERT_NE(s.key->GetMotionPathShape(), nullptr);
+    s.clip->Select(true, false);
+    s.view.DeleteSelection(false);
+    EXPECT_EQ(s.key->GetMotionPathShape(), nullptr);
+    EXPECT_EQ(s.key->GetFirstChild(), nullptr);
 }
 
 TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)

@@ -229,8 +229,13 @@ TEST(MotionPathShape, AnUnchangedPathIsRebuiltOnlyWhenForced)
     s.d.key->UpdateMotionPathFromMotionObject(false, false);
     EXPECT_EQ(s.d.key->GetMotionPathShape(), path);
     EXPECT_FALSE(path->shape.bezierList->AreAnyCurvesSelected());
+    // A forced rebuild keeps the shape object and its curve list object
+    // (the curve tools may hold the list).
+    CBezierCurveList* list = path->shape.bezierList;
     s.d.key->UpdateMotionPathFromMotionObject(true, false);
     EXPECT_EQ(s.d.key->GetMotionPathShape(), path);
+    EXPECT_EQ(path->shape.bezierList, list);
+    EXPECT_EQ(list->GetNumCurves(), 1);
     EXPECT_TRUE(path->shape.bezierList->AreAnyCurvesSelected());
     // A moved keyframe rebuilds it without force.
     s.MoveAt(19, 100, 0);
