@@ -145,6 +145,7 @@ private:
     void AssembleRow(int32_t row);
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
+    void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
 
@@ -392,10 +393,16 @@ void Sweep::WalkSubrow(int s, double y)
         crossings_.swap(mergeScratch_);
     }
     joined_ = 0;
-    activeScratch_.resize(active_.size());
-    for (size_t i = 0; i < crossings_.size(); ++i)
-        activeScratch_[i] = active_[crossings_[i].index];
-    active_.swap(activeScratch_);
+    size_t moved = 0;
+    while (moved < crossings_.size() && crossings_[moved].index == static_cast<int32_t>(moved))
+        ++moved;
+    if (moved < crossings_.size()) {
+        activeScratch_.resize(active_.size());
+        std::copy(active_.begin(), active_.begin() + static_cast<ptrdiff_t>(moved), activeScratch_.begin());
+        for (size_t i = moved; i < crossings_.size(); ++i)
+            activeScratch_[i] = active_[crossings_[i].index];
+        active_.swap(activeScratch_);
+    }
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const Crossing& a, const Crossing& b) {
@@ -552,6 +559,10 @@ void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
 void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells)
 {
     const int32_t n = e - b;
+    if (n == 1) {
+        EmitPixel(b, row, cells, nCells);
+        return;
+    }
     uint32_t* acc = acc_.data();
     std::fill(acc, acc + static_cast<size_t>(n) * 4, 0u);
     auto add = [&](int32_t stack, uint32_t weight, int32_t count) {
@@ -592,6 +603,34 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
                                (acc[i * 4 + 2] + half) / den, (acc[i * 4 + 3] + half) / den);
     }
     Blend(b, row, n, px);
+}
+
+// EmitGeneral for the one pixel b.
+void Sweep::EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells)
+{
+    uint32_t acc[4] = {0, 0, 0, 0};
+    auto add = [&](int32_t stack, uint32_t weight) {
+        const RasterStack& st = paint_.stacks[stack];
+        uint32_t v = st.value;
+        if (!st.solid)
+            paint_.StackSpan(stack, b, row, 1, &v, scratch_.data());
+        acc[0] += (v >> 24) * weight;
+        acc[1] += ((v >> 16) & 255) * weight;
+        acc[2] += ((v >> 8) & 255) * weight;
+        acc[3] += (v & 255) * weight;
+    };
+    for (int s = 0; s < S_; ++s) {
+        if (rowStacks_[s] >= 0)
+            add(rowStacks_[s], 256);
+    }
+    for (int c = 0; c < nCells; ++c)
+        add(cells[c].stack, static_cast<uint32_t>(cells[c].weight));
+    const uint32_t den = static_cast<uint32_t>(S_) * 256;
+    const uint32_t half = den / 2;
+    uint32_t* d = target_.At(b, row);
+    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
+                                       (acc[3] + half) / den),
+                        *d);
 }
 
 // Merges sorted lists into `out` (sorted), two at a time.
