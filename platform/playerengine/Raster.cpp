@@ -49,6 +49,11 @@ struct Cell {
 };
 
 struct ColourState {
+    // The last change of the set of colours inside this colour's entering
+    // ([1]) and leaving ([0]) made: the next piece of the same edge mostly
+    // makes the same one.
+    int32_t memoFrom[2];
+    int32_t memoTo[2];
     int32_t winding;
     uint8_t parity;
     uint8_t on;
@@ -106,6 +111,15 @@ public:
         for (size_t i = 0; i < byOrder.size(); ++i)
             rank_[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
         sets_.push_back({0, 0, 0, -2, -2});
+        singleStack_.assign(colours.size(), -1);
+        size_t paintable = 0, transparent = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (state_[i].paintable) {
+                ++paintable;
+                transparent += paint.slotFacts[i].transparent;
+            }
+        }
+        listMode_ = transparent * 4 < paintable;
         setTable_.assign(1024, SetEntry{0, -1});
         AddSetToTable(0);
     }
@@ -137,6 +151,7 @@ private:
     bool Update(int32_t slot, ActivePiece& piece, int side);
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
+    int32_t StackOfVisible(int32_t set);
     int32_t Transition(int32_t from, int32_t slot, bool on);
     int32_t FindSet(uint64_t hash, const int32_t* slots, int32_t count) const;
     int32_t FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count);
@@ -191,7 +206,14 @@ private:
     };
     std::vector<SetEntry> setTable_;  // sets by hash, open addressed
     std::vector<int32_t> setScratch_;
+    std::vector<int32_t> singleStack_;   // by slot: the stack of that colour alone, -1 until made
     int32_t onSet_ = 0;
+    // Where most colours are opaque the stack shown is found near the top
+    // of the colours inside, and the sets (which hold the hidden colours
+    // too) change too often to pay: the colours inside are then kept as a
+    // plain list instead, and only the stacks are interned.
+    bool listMode_ = false;
+    std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
     std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
@@ -234,12 +256,30 @@ bool Sweep::Update(int32_t slot, ActivePiece& piece, int side)
     if (on == st.on)
         return false;
     st.on = on;
+    if (listMode_) {
+        if (on) {
+            const int32_t rank = rank_[static_cast<size_t>(slot)];
+            auto it = onList_.begin();
+            while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
+                ++it;
+            onList_.insert(it, slot);
+        } else {
+            onList_.erase(std::find(onList_.begin(), onList_.end(), slot));
+        }
+        return true;
+    }
     if (piece.memoFrom[side] == onSet_) {
         onSet_ = piece.memoTo[side];
         return true;
     }
     piece.memoFrom[side] = onSet_;
-    onSet_ = Transition(onSet_, slot, on != 0);
+    if (st.memoFrom[on] == onSet_) {
+        onSet_ = st.memoTo[on];
+    } else {
+        st.memoFrom[on] = onSet_;
+        onSet_ = Transition(onSet_, slot, on != 0);
+        st.memoTo[on] = onSet_;
+    }
     piece.memoTo[side] = onSet_;
     return true;
 }
@@ -329,12 +369,13 @@ bool Sweep::ClipOn(const RColor* c) const
 int32_t Sweep::ComputeStack()
 {
     const size_t id = static_cast<size_t>(onSet_);
-    if (sets_[id].stack != -2)
+    if (!listMode_ && sets_[id].stack != -2)
         return sets_[id].stack;
+    const int32_t* inside = listMode_ ? onList_.data() : setSlots_.data() + sets_[id].offset;
+    const int32_t count = listMode_ ? static_cast<int32_t>(onList_.size()) : sets_[id].count;
     visible_.clear();
-    const OnSet set = sets_[id];
-    for (int32_t i = 0; i < set.count; ++i) {
-        const int32_t slot = setSlots_[static_cast<size_t>(set.offset + i)];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t slot = inside[i];
         if (!state_[slot].paintable)
             continue;
         const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slot)];
@@ -344,24 +385,38 @@ int32_t Sweep::ComputeStack()
         if (!f.transparent)
             break;
     }
-    int32_t stack = -1;
-    if (!visible_.empty()) {
-        // The visible colours are a set of their own (the same order): the
-        // set's stack is made once, so equal stacks have equal ids.
-        const auto count = static_cast<int32_t>(visible_.size());
-        size_t shown = id;
-        if (count != set.count) {
-            uint64_t hash = 0;
-            for (int32_t slot : visible_)
-                hash ^= SlotKey(slot);
-            shown = static_cast<size_t>(FindOrAddSet(hash, visible_.data(), count));
-        }
-        if (sets_[shown].own == -2)
-            sets_[shown].own = paint_.AddStack(visible_.data(), count);
-        stack = sets_[shown].own;
-    }
+    if (listMode_)
+        return StackOfVisible(-1);
+    const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
     sets_[id].stack = stack;
     return stack;
+}
+
+// The stack of the colours in visible_; `set` is the set of just those
+// colours when known (-1: looked up). The visible colours are a set of
+// their own (in the same order), whose stack is made once, so equal
+// stacks have equal ids; a single colour has its own.
+int32_t Sweep::StackOfVisible(int32_t set)
+{
+    const auto count = static_cast<int32_t>(visible_.size());
+    if (count == 0)
+        return -1;
+    if (count == 1) {
+        int32_t& single = singleStack_[static_cast<size_t>(visible_[0])];
+        if (single < 0)
+            single = paint_.AddStack(visible_.data(), 1);
+        return single;
+    }
+    if (set < 0) {
+        uint64_t hash = 0;
+        for (int32_t slot : visible_)
+            hash ^= SlotKey(slot);
+        set = FindOrAddSet(hash, visible_.data(), count);
+    }
+    OnSet& shown = sets_[static_cast<size_t>(set)];
+    if (shown.own == -2)
+        shown.own = paint_.AddStack(visible_.data(), count);
+    return shown.own;
 }
 
 void Sweep::WalkSubrow(int s, double y)
@@ -460,6 +515,7 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onSet_ = 0;
+    onList_.clear();
     lastCrossings_.assign(crossings_.begin(), crossings_.end());
     lastIntervals_.assign(out.begin(), out.end());
     lastValid_ = true;
@@ -888,8 +944,9 @@ void RasterPaint::AddEdge(const REdge* e)
 
 int32_t RasterPaint::AddStack(const int32_t* slots, int32_t count)
 {
+    // A stack of plain solid colours is its pixel; only the others keep
+    // their colours for shading.
     RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
-    stackSlots.insert(stackSlots.end(), slots, slots + count);
     uint32_t value = 0;
     for (int32_t i = count - 1; i >= 0; --i) {
         const SlotFacts& f = slotFacts[static_cast<size_t>(slots[i])];
@@ -900,6 +957,8 @@ int32_t RasterPaint::AddStack(const int32_t* slots, int32_t count)
         value = rasterpx::Over(f.solidValue, value);
     }
     st.value = st.solid ? value : 0;
+    if (!st.solid)
+        stackSlots.insert(stackSlots.end(), slots, slots + count);
     stacks.push_back(st);
     return static_cast<int32_t>(stacks.size() - 1);
 }
@@ -1068,7 +1127,7 @@ void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const
 
 void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target)
 {
-    std::vector<ColourState> state(colours.size(), ColourState{0, 0, 0, 0, 0, 0});
+    std::vector<ColourState> state(colours.size(), ColourState{{-1, -1}, {-1, -1}, 0, 0, 0, 0, 0, 0});
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;

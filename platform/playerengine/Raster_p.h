@@ -101,7 +101,7 @@ struct RasterTarget {
 
 // One stack of colours that are visible together: slots from the top down.
 struct RasterStack {
-    int32_t offset;   // into RasterPaint::stackSlots
+    int32_t offset;   // into RasterPaint::stackSlots (kept only when not solid)
     int32_t count;
     bool solid;       // every colour is plain solid: `value` is the stack's pixel
     uint32_t value;

@@ -613,7 +613,7 @@ TEST(Raster, CrowdsOfRectanglesShowTheStackInsideAtEveryPixel)
         uint32_t seed;
         int colours;
         int rectsPerColour;
-        int opaqueEvery;   // every n-th colour opaque (0: none)
+        int opaquePercent; // the share of opaque colours
         int rule;          // 1 even-odd, 2 nonzero
         int clips;         // clip colours, each naming the one before it
         bool antialias;
@@ -621,12 +621,16 @@ TEST(Raster, CrowdsOfRectanglesShowTheStackInsideAtEveryPixel)
     const CrowdCase cases[] = {
         {"transparent", 1, 60, 1, 0, 1, 0, true},
         {"transparent-aliased", 2, 60, 1, 0, 1, 0, false},
-        {"mixed", 3, 50, 1, 4, 1, 0, true},
-        {"mostly-opaque", 4, 40, 1, 1, 1, 0, true},
-        {"even-odd-repeats", 5, 20, 3, 5, 1, 0, true},
-        {"nonzero-repeats", 6, 20, 3, 5, 2, 0, true},
-        {"clipped", 7, 40, 1, 3, 1, 2, true},
+        {"mixed", 3, 50, 1, 25, 1, 0, true},
+        {"opaque", 4, 40, 1, 100, 1, 0, true},
+        {"even-odd-repeats", 5, 20, 3, 20, 1, 0, true},
+        {"nonzero-repeats", 6, 20, 3, 20, 2, 0, true},
+        {"clipped", 7, 40, 1, 33, 1, 2, true},
         {"clipped-nested", 8, 30, 2, 0, 2, 3, false},
+        // Mostly opaque: the few transparent colours over and under them.
+        {"mostly-opaque", 9, 60, 1, 85, 1, 0, true},
+        {"mostly-opaque-clipped", 10, 50, 2, 90, 2, 2, true},
+        {"mostly-opaque-even-odd-aliased", 11, 40, 3, 80, 1, 1, false},
     };
     const int W = 40, H = 32;
     for (const CrowdCase& cc : cases) {
@@ -671,7 +675,7 @@ TEST(Raster, CrowdsOfRectanglesShowTheStackInsideAtEveryPixel)
         };
         std::vector<Painted> painted;
         for (int k = 0; k < cc.colours; ++k) {
-            const bool opaque = cc.opaqueEvery > 0 && k % cc.opaqueEvery == 0;
+            const bool opaque = (k * 37 + 11) % 100 < cc.opaquePercent;
             const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
             auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
             const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
