@@ -49,11 +49,6 @@ struct Cell {
 };
 
 struct ColourState {
-    // The last change of the set of colours inside this colour's entering
-    // ([1]) and leaving ([0]) made: the next piece of the same edge mostly
-    // makes the same one.
-    int32_t memoFrom[2];
-    int32_t memoTo[2];
     int32_t winding;
     uint8_t parity;
     uint8_t on;
@@ -120,6 +115,8 @@ public:
             }
         }
         listMode_ = transparent * 4 < paintable;
+        if (!listMode_)
+            colourSteps_.assign(colours.size() * 2, ColourStep{-1, -1});
         setTable_.assign(1024, SetEntry{0, -1});
         AddSetToTable(0);
     }
@@ -206,6 +203,14 @@ private:
     };
     std::vector<SetEntry> setTable_;  // sets by hash, open addressed
     std::vector<int32_t> setScratch_;
+    // By slot and entering (1) or leaving (0): the last change of the set
+    // that colour made; the next piece of the same edge mostly makes the
+    // same one.
+    struct ColourStep {
+        int32_t from;
+        int32_t to;
+    };
+    std::vector<ColourStep> colourSteps_;
     std::vector<int32_t> singleStack_;   // by slot: the stack of that colour alone, -1 until made
     int32_t onSet_ = 0;
     // Where most colours are opaque the stack shown is found near the top
@@ -273,12 +278,13 @@ bool Sweep::Update(int32_t slot, ActivePiece& piece, int side)
         return true;
     }
     piece.memoFrom[side] = onSet_;
-    if (st.memoFrom[on] == onSet_) {
-        onSet_ = st.memoTo[on];
+    ColourStep& step = colourSteps_[static_cast<size_t>(slot) * 2 + on];
+    if (step.from == onSet_) {
+        onSet_ = step.to;
     } else {
-        st.memoFrom[on] = onSet_;
+        step.from = onSet_;
         onSet_ = Transition(onSet_, slot, on != 0);
-        st.memoTo[on] = onSet_;
+        step.to = onSet_;
     }
     piece.memoTo[side] = onSet_;
     return true;
@@ -1127,7 +1133,7 @@ void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const
 
 void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target)
 {
-    std::vector<ColourState> state(colours.size(), ColourState{{-1, -1}, {-1, -1}, 0, 0, 0, 0, 0, 0});
+    std::vector<ColourState> state(colours.size(), ColourState{0, 0, 0, 0, 0, 0});
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
