@@ -522,7 +522,7 @@ void Sweep::WalkSubrow(int s, double y)
     touched_.clear();
     onSet_ = 0;
     onList_.clear();
-    lastCrossings_.assign(crossings_.begin(), crossings_.end());
+    lastCrossings_.swap(crossings_);   // crossings_ is built afresh each time
     lastIntervals_.assign(out.begin(), out.end());
     lastValid_ = true;
 }
