@@ -64,6 +64,14 @@ bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
     return sa > sb;
 }
 
+// An active piece remembers the last change of the set of colours
+// inside its crossing made, for each of its colours: the next
+// sub-scanline mostly makes the same one.
+struct ActivePiece : RasterPiece {
+    int32_t memoFrom[2];
+    int32_t memoTo[2];
+};
+
 // One sweep of a set of colours over a target.
 class Sweep
 {
@@ -97,6 +105,20 @@ public:
         rank_.resize(colours.size());
         for (size_t i = 0; i < byOrder.size(); ++i)
             rank_[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
+        sets_.push_back({0, 0, 0, -2, -2});
+        singleStack_.assign(colours.size(), -1);
+        size_t paintable = 0, transparent = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            if (state_[i].paintable) {
+                ++paintable;
+                transparent += paint.slotFacts[i].transparent;
+            }
+        }
+        listMode_ = transparent * 4 < paintable;
+        if (!listMode_)
+            colourSteps_.assign(colours.size() * 2, ColourStep{-1, -1});
+        setTable_.assign(1024, SetEntry{0, -1});
+        AddSetToTable(0);
     }
 
     void Run(const std::vector<int32_t>& order);
@@ -123,13 +145,19 @@ private:
             touched_.push_back(slot);
         }
     }
-    bool Update(int32_t slot);
+    bool Update(int32_t slot, ActivePiece& piece, int side);
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
+    int32_t StackOfVisible(int32_t set);
+    int32_t Transition(int32_t from, int32_t slot, bool on);
+    int32_t FindSet(uint64_t hash, const int32_t* slots, int32_t count) const;
+    int32_t FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count);
+    void AddSetToTable(int32_t id);
     void WalkSubrow(int s, double y);
     void AssembleRow(int32_t row);
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
+    void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
 
@@ -143,8 +171,8 @@ private:
 
     // Copies of the pieces that cross the current sub-scanline, in the
     // order of their last crossings.
-    std::vector<RasterPiece> active_;
-    std::vector<RasterPiece> activeScratch_;
+    std::vector<ActivePiece> active_;
+    std::vector<ActivePiece> activeScratch_;
     size_t joined_ = 0;   // pieces added to active_ since the last sort
     std::vector<Crossing> crossings_;
     std::vector<Crossing> mergeScratch_;
@@ -155,7 +183,42 @@ private:
     std::vector<Crossing> lastCrossings_;
     std::vector<Interval> lastIntervals_;
     bool lastValid_ = false;
-    std::vector<int32_t> onList_;    // colours inside, highest order first
+    // The colours inside, as an interned set: every set met in the pass
+    // is kept once (its colours highest order first), with the stack it
+    // shows. A sub-scanline mostly walks through the sets the one before
+    // it did (the active pieces remember them), so a change of colours
+    // mostly costs nothing instead of a walk of everything inside.
+    struct OnSet {
+        uint64_t hash;    // the xor of its colours' keys
+        int32_t offset;   // into setSlots_
+        int32_t count;
+        int32_t stack;    // what it shows; -2 until asked for
+        int32_t own;      // the stack of just its colours; -2 until made
+    };
+    std::vector<OnSet> sets_;
+    std::vector<int32_t> setSlots_;
+    struct SetEntry {
+        uint64_t hash;
+        int32_t id;       // -1: free
+    };
+    std::vector<SetEntry> setTable_;  // sets by hash, open addressed
+    std::vector<int32_t> setScratch_;
+    // By slot and entering (1) or leaving (0): the last change of the set
+    // that colour made; the next piece of the same edge mostly makes the
+    // same one.
+    struct ColourStep {
+        int32_t from;
+        int32_t to;
+    };
+    std::vector<ColourStep> colourSteps_;
+    std::vector<int32_t> singleStack_;   // by slot: the stack of that colour alone, -1 until made
+    int32_t onSet_ = 0;
+    // Where most colours are opaque the stack shown is found near the top
+    // of the colours inside, and the sets (which hold the hidden colours
+    // too) change too often to pay: the colours inside are then kept as a
+    // plain list instead, and only the stacks are interned.
+    bool listMode_ = false;
+    std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
     std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
@@ -175,25 +238,127 @@ private:
     std::vector<uint32_t> acc_;
 };
 
-// A colour's on-state follows its parity and winding; keeps the list of
-// colours inside sorted. True when the state changed.
-bool Sweep::Update(int32_t slot)
+// A colour's key in the hashes of sets of colours.
+uint64_t SlotKey(int32_t slot)
+{
+    uint64_t z = static_cast<uint64_t>(static_cast<uint32_t>(slot)) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+size_t TableHome(uint64_t hash, size_t mask)
+{
+    return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+}
+
+// A colour's on-state follows its parity and winding; the set of colours
+// inside follows it. True when the state changed.
+bool Sweep::Update(int32_t slot, ActivePiece& piece, int side)
 {
     ColourState& st = state_[slot];
     const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
     if (on == st.on)
         return false;
     st.on = on;
+    if (listMode_) {
+        if (on) {
+            const int32_t rank = rank_[static_cast<size_t>(slot)];
+            auto it = onList_.begin();
+            while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
+                ++it;
+            onList_.insert(it, slot);
+        } else {
+            onList_.erase(std::find(onList_.begin(), onList_.end(), slot));
+        }
+        return true;
+    }
+    if (piece.memoFrom[side] == onSet_) {
+        onSet_ = piece.memoTo[side];
+        return true;
+    }
+    piece.memoFrom[side] = onSet_;
+    ColourStep& step = colourSteps_[static_cast<size_t>(slot) * 2 + on];
+    if (step.from == onSet_) {
+        onSet_ = step.to;
+    } else {
+        step.from = onSet_;
+        onSet_ = Transition(onSet_, slot, on != 0);
+        step.to = onSet_;
+    }
+    piece.memoTo[side] = onSet_;
+    return true;
+}
+
+int32_t Sweep::FindSet(uint64_t hash, const int32_t* slots, int32_t count) const
+{
+    const size_t mask = setTable_.size() - 1;
+    for (size_t at = TableHome(hash, mask); setTable_[at].id >= 0; at = (at + 1) & mask) {
+        if (setTable_[at].hash != hash)
+            continue;
+        const OnSet& set = sets_[static_cast<size_t>(setTable_[at].id)];
+        if (set.count == count && std::equal(slots, slots + count, setSlots_.begin() + set.offset))
+            return setTable_[at].id;
+    }
+    return -1;
+}
+
+void Sweep::AddSetToTable(int32_t id)
+{
+    if ((sets_.size() + 1) * 2 > setTable_.size()) {
+        std::vector<SetEntry> table(setTable_.size() * 2, SetEntry{0, -1});
+        const size_t mask = table.size() - 1;
+        for (const SetEntry& e : setTable_) {
+            if (e.id < 0)
+                continue;
+            size_t j = TableHome(e.hash, mask);
+            while (table[j].id >= 0)
+                j = (j + 1) & mask;
+            table[j] = e;
+        }
+        setTable_.swap(table);
+    }
+    const uint64_t hash = sets_[static_cast<size_t>(id)].hash;
+    const size_t mask = setTable_.size() - 1;
+    size_t j = TableHome(hash, mask);
+    while (setTable_[j].id >= 0)
+        j = (j + 1) & mask;
+    setTable_[j] = SetEntry{hash, id};
+}
+
+// The set `from` with `slot` entering (on) or leaving.
+int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
+{
+    // The colours of the new set, highest order first.
+    const OnSet base = sets_[static_cast<size_t>(from)];
+    const int32_t* b = setSlots_.data() + base.offset;
+    setScratch_.clear();
     if (on) {
         const int32_t rank = rank_[static_cast<size_t>(slot)];
-        auto it = onList_.begin();
-        while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
-            ++it;
-        onList_.insert(it, slot);
+        int32_t i = 0;
+        while (i < base.count && rank_[static_cast<size_t>(b[i])] > rank)
+            setScratch_.push_back(b[i++]);
+        setScratch_.push_back(slot);
+        setScratch_.insert(setScratch_.end(), b + i, b + base.count);
     } else {
-        onList_.erase(std::find(onList_.begin(), onList_.end(), slot));
+        for (int32_t i = 0; i < base.count; ++i) {
+            if (b[i] != slot)
+                setScratch_.push_back(b[i]);
+        }
     }
-    return true;
+    return FindOrAddSet(base.hash ^ SlotKey(slot), setScratch_.data(), static_cast<int32_t>(setScratch_.size()));
+}
+
+int32_t Sweep::FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count)
+{
+    int32_t id = FindSet(hash, slots, count);
+    if (id < 0) {
+        id = static_cast<int32_t>(sets_.size());
+        sets_.push_back({hash, static_cast<int32_t>(setSlots_.size()), count, -2, -2});
+        setSlots_.insert(setSlots_.end(), slots, slots + count);
+        AddSetToTable(id);
+    }
+    return id;
 }
 
 bool Sweep::ClipOn(const RColor* c) const
@@ -209,20 +374,55 @@ bool Sweep::ClipOn(const RColor* c) const
 
 int32_t Sweep::ComputeStack()
 {
+    const size_t id = static_cast<size_t>(onSet_);
+    if (!listMode_ && sets_[id].stack != -2)
+        return sets_[id].stack;
+    const int32_t* inside = listMode_ ? onList_.data() : setSlots_.data() + sets_[id].offset;
+    const int32_t count = listMode_ ? static_cast<int32_t>(onList_.size()) : sets_[id].count;
     visible_.clear();
-    for (int32_t slot : onList_) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t slot = inside[i];
         if (!state_[slot].paintable)
             continue;
-        const RColor* c = paint_.colours[slot];
-        if (!ClipOn(c))
+        const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slot)];
+        if (f.clipped && !ClipOn(paint_.colours[slot]))
             continue;
         visible_.push_back(slot);
-        if (!c->transparent)
+        if (!f.transparent)
             break;
     }
-    if (visible_.empty())
+    if (listMode_)
+        return StackOfVisible(-1);
+    const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
+    sets_[id].stack = stack;
+    return stack;
+}
+
+// The stack of the colours in visible_; `set` is the set of just those
+// colours when known (-1: looked up). The visible colours are a set of
+// their own (in the same order), whose stack is made once, so equal
+// stacks have equal ids; a single colour has its own.
+int32_t Sweep::StackOfVisible(int32_t set)
+{
+    const auto count = static_cast<int32_t>(visible_.size());
+    if (count == 0)
         return -1;
-    return paint_.InternStack(visible_.data(), static_cast<int32_t>(visible_.size()));
+    if (count == 1) {
+        int32_t& single = singleStack_[static_cast<size_t>(visible_[0])];
+        if (single < 0)
+            single = paint_.AddStack(visible_.data(), 1);
+        return single;
+    }
+    if (set < 0) {
+        uint64_t hash = 0;
+        for (int32_t slot : visible_)
+            hash ^= SlotKey(slot);
+        set = FindOrAddSet(hash, visible_.data(), count);
+    }
+    OnSet& shown = sets_[static_cast<size_t>(set)];
+    if (shown.own == -2)
+        shown.own = paint_.AddStack(visible_.data(), count);
+    return shown.own;
 }
 
 void Sweep::WalkSubrow(int s, double y)
@@ -254,10 +454,16 @@ void Sweep::WalkSubrow(int s, double y)
         crossings_.swap(mergeScratch_);
     }
     joined_ = 0;
-    activeScratch_.resize(active_.size());
-    for (size_t i = 0; i < crossings_.size(); ++i)
-        activeScratch_[i] = active_[crossings_[i].index];
-    active_.swap(activeScratch_);
+    size_t moved = 0;
+    while (moved < crossings_.size() && crossings_[moved].index == static_cast<int32_t>(moved))
+        ++moved;
+    if (moved < crossings_.size()) {
+        activeScratch_.resize(active_.size());
+        std::copy(active_.begin(), active_.begin() + static_cast<ptrdiff_t>(moved), activeScratch_.begin());
+        for (size_t i = moved; i < crossings_.size(); ++i)
+            activeScratch_[i] = active_[crossings_[i].index];
+        active_.swap(activeScratch_);
+    }
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const Crossing& a, const Crossing& b) {
@@ -277,18 +483,19 @@ void Sweep::WalkSubrow(int s, double y)
         bool changed = false;
         do {
             const Crossing& p = crossings_[i];
+            ActivePiece& piece = active_[i];
             if (p.c1 >= 0 && state_[p.c1].involved) {
                 Touch(p.c1);
                 if (p.rule == 2)
                     state_[p.c1].winding += p.dir;
                 else
                     state_[p.c1].parity ^= 1;
-                changed |= Update(p.c1);
+                changed |= Update(p.c1, piece, 0);
             }
             if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
                 Touch(p.c2);
                 state_[p.c2].parity ^= 1;
-                changed |= Update(p.c2);
+                changed |= Update(p.c2, piece, 1);
             }
             ++i;
         } while (i < crossings_.size() && crossings_[i].x == x);
@@ -313,8 +520,9 @@ void Sweep::WalkSubrow(int s, double y)
         st.touched = 0;
     }
     touched_.clear();
+    onSet_ = 0;
     onList_.clear();
-    lastCrossings_.assign(crossings_.begin(), crossings_.end());
+    lastCrossings_.swap(crossings_);   // crossings_ is built afresh each time
     lastIntervals_.assign(out.begin(), out.end());
     lastValid_ = true;
 }
@@ -413,6 +621,10 @@ void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
 void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells)
 {
     const int32_t n = e - b;
+    if (n == 1) {
+        EmitPixel(b, row, cells, nCells);
+        return;
+    }
     uint32_t* acc = acc_.data();
     std::fill(acc, acc + static_cast<size_t>(n) * 4, 0u);
     auto add = [&](int32_t stack, uint32_t weight, int32_t count) {
@@ -453,6 +665,34 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
                                (acc[i * 4 + 2] + half) / den, (acc[i * 4 + 3] + half) / den);
     }
     Blend(b, row, n, px);
+}
+
+// EmitGeneral for the one pixel b.
+void Sweep::EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells)
+{
+    uint32_t acc[4] = {0, 0, 0, 0};
+    auto add = [&](int32_t stack, uint32_t weight) {
+        const RasterStack& st = paint_.stacks[stack];
+        uint32_t v = st.value;
+        if (!st.solid)
+            paint_.StackSpan(stack, b, row, 1, &v, scratch_.data());
+        acc[0] += (v >> 24) * weight;
+        acc[1] += ((v >> 16) & 255) * weight;
+        acc[2] += ((v >> 8) & 255) * weight;
+        acc[3] += (v & 255) * weight;
+    };
+    for (int s = 0; s < S_; ++s) {
+        if (rowStacks_[s] >= 0)
+            add(rowStacks_[s], 256);
+    }
+    for (int c = 0; c < nCells; ++c)
+        add(cells[c].stack, static_cast<uint32_t>(cells[c].weight));
+    const uint32_t den = static_cast<uint32_t>(S_) * 256;
+    const uint32_t half = den / 2;
+    uint32_t* d = target_.At(b, row);
+    *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
+                                       (acc[3] + half) / den),
+                        *d);
 }
 
 // Merges sorted lists into `out` (sorted), two at a time.
@@ -602,13 +842,13 @@ void Sweep::Run(const std::vector<int32_t>& order)
             const double y = static_cast<double>(row) * S + s + 0.5;
             while (next < order.size() && pieces[order[next]].yTop <= y) {
                 if (pieces[order[next]].yBot > y) {
-                    active_.push_back(pieces[order[next]]);
+                    active_.push_back(ActivePiece{pieces[order[next]], {-1, -1}, {-1, -1}});
                     ++joined_;
                 }
                 ++next;
             }
             active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                         [&](const RasterPiece& p) { return p.yBot <= y; }),
+                                         [&](const ActivePiece& p) { return p.yBot <= y; }),
                           active_.end());
             WalkSubrow(s, y);
             anyInterval |= !intervals_[s].empty();
@@ -616,16 +856,6 @@ void Sweep::Run(const std::vector<int32_t>& order)
         if (anyInterval)
             AssembleRow(row);
     }
-}
-
-uint64_t HashSlots(const int32_t* slots, int32_t count)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i = 0; i < count; ++i) {
-        h ^= static_cast<uint32_t>(slots[i]);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 } // namespace
@@ -647,7 +877,6 @@ int32_t RasterPaint::SlotOf(RColor* c)
         p->paintSerial = serial;
         p->slot = static_cast<int32_t>(colours.size());
         colours.push_back(p);
-        singleStack.push_back(-1);
     }
     return c->slot;
 }
@@ -719,62 +948,25 @@ void RasterPaint::AddEdge(const REdge* e)
     }
 }
 
-int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
+int32_t RasterPaint::AddStack(const int32_t* slots, int32_t count)
 {
-    if (count == 1 && singleStack[slots[0]] >= 0)
-        return singleStack[slots[0]];
-    const uint64_t h = HashSlots(slots, count);
-    size_t at = 0;
-    // The table's index: the high half of the hash times the golden ratio.
-    auto home = [](uint64_t hash, size_t mask) {
-        return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
-    };
-    if (count > 1) {
-        if (stackTable.empty())
-            stackTable.assign(1024, StackEntry{0, -1});
-        const size_t mask = stackTable.size() - 1;
-        for (at = home(h, mask); stackTable[at].id >= 0; at = (at + 1) & mask) {
-            const StackEntry& e = stackTable[at];
-            if (e.hash != h)
-                continue;
-            const RasterStack& st = stacks[e.id];
-            if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
-                return e.id;
-        }
-    }
+    // A stack of plain solid colours is its pixel; only the others keep
+    // their colours for shading.
     RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
-    stackSlots.insert(stackSlots.end(), slots, slots + count);
     uint32_t value = 0;
     for (int32_t i = count - 1; i >= 0; --i) {
-        uint32_t v;
-        if (!RasterSolidValue(colours[slots[i]], &v)) {
+        const SlotFacts& f = slotFacts[static_cast<size_t>(slots[i])];
+        if (!f.solid) {
             st.solid = false;
             break;
         }
-        value = rasterpx::Over(v, value);
+        value = rasterpx::Over(f.solidValue, value);
     }
     st.value = st.solid ? value : 0;
-    const auto id = static_cast<int32_t>(stacks.size());
+    if (!st.solid)
+        stackSlots.insert(stackSlots.end(), slots, slots + count);
     stacks.push_back(st);
-    if (count == 1) {
-        singleStack[slots[0]] = id;
-        return id;
-    }
-    stackTable[at] = StackEntry{h, id};
-    if (++stackTableUsed * 2 > stackTable.size()) {
-        std::vector<StackEntry> table(stackTable.size() * 2, StackEntry{0, -1});
-        const size_t mask = table.size() - 1;
-        for (const StackEntry& e : stackTable) {
-            if (e.id < 0)
-                continue;
-            size_t j = home(e.hash, mask);
-            while (table[j].id >= 0)
-                j = (j + 1) & mask;
-            table[j] = e;
-        }
-        stackTable.swap(table);
-    }
-    return id;
+    return static_cast<int32_t>(stacks.size() - 1);
 }
 
 void RasterPaint::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const
@@ -833,6 +1025,15 @@ void RasterPaint::Paint()
     }
     if (pieces.empty())
         return;
+    slotFacts.resize(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const RColor* c = colours[i];
+        SlotFacts& f = slotFacts[i];
+        f.solidValue = 0;
+        f.solid = RasterSolidValue(c, &f.solidValue) ? 1 : 0;
+        f.transparent = c->transparent;
+        f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
+    }
     std::vector<int32_t> slots;
     for (size_t i = 0; i < colours.size(); ++i) {
         if (Paintable(colours[i]))
@@ -985,9 +1186,6 @@ void CRaster::BeginPaint()
         paint_->colours.clear();
         paint_->stackSlots.clear();
         paint_->stacks.clear();
-        paint_->singleStack.clear();
-        paint_->stackTable.clear();
-        paint_->stackTableUsed = 0;
         return;
     }
     paint_.reset(new (std::nothrow) RasterPaint(this));

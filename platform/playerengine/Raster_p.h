@@ -101,7 +101,7 @@ struct RasterTarget {
 
 // One stack of colours that are visible together: slots from the top down.
 struct RasterStack {
-    int32_t offset;   // into RasterPaint::stackSlots
+    int32_t offset;   // into RasterPaint::stackSlots (kept only when not solid)
     int32_t count;
     bool solid;       // every colour is plain solid: `value` is the stack's pixel
     uint32_t value;
@@ -115,24 +115,26 @@ struct RasterPaint {
     std::vector<RasterPiece> pieces;   // sorted by their tops when painting
     std::vector<RColor*> colours;   // by slot
 
-    // Stacks, interned.
+    // Stacks (each sweep keeps its own unique).
     std::vector<int32_t> stackSlots;
     std::vector<RasterStack> stacks;
-    std::vector<int32_t> singleStack;                             // by slot: the stack of that colour alone
-    // Stacks of more than one colour by the hash of their slots, in open
-    // addressing (id -1: free), a power of two long, at most half full.
-    struct StackEntry {
-        uint64_t hash;
-        int32_t id;
+    // By slot, read from the colours when a paint starts: the pixel of a
+    // plain solid colour, whether it is one, whether the colour may show
+    // what lies below it and whether it has a clip chain.
+    struct SlotFacts {
+        uint32_t solidValue;
+        uint8_t solid;
+        uint8_t transparent;
+        uint8_t clipped;
     };
-    std::vector<StackEntry> stackTable;
-    size_t stackTableUsed = 0;
+    std::vector<SlotFacts> slotFacts;
 
     int32_t SlotOf(RColor* c);
     void AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2, uint8_t rule);
     void AddEdge(const REdge* e);
 
-    int32_t InternStack(const int32_t* slots, int32_t count);
+    // A new stack of the colours `slots` (from the top down).
+    int32_t AddStack(const int32_t* slots, int32_t count);
     // The pixels of a stack along a span of a row (premultiplied).
     void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
 

@@ -589,6 +589,140 @@ TEST(Raster, FastPathsMatchThePlainSweep)
     }
 }
 
+// OVER of premultiplied pixels as the raster rounds it: each channel of d
+// times (255 - alpha of s) / 255, rounded to nearest.
+uint32_t CrowdOver(uint32_t s, uint32_t d)
+{
+    const uint32_t ia = 255 - (s >> 24);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t t = ((d >> shift) & 255) * ia + 128;
+        out |= (((s >> shift) & 255) + ((t + (t >> 8)) >> 8)) << shift;
+    }
+    return out;
+}
+
+TEST(Raster, CrowdsOfRectanglesShowTheStackInsideAtEveryPixel)
+{
+    // Pixel-aligned rectangles cover whole pixels, so every pixel shows
+    // exactly the colours inside at its centre: stacked by depth, clip
+    // colours limiting the colours that name them, down to the first
+    // opaque one, composited bottom up and then over the pixel below.
+    struct CrowdCase {
+        const char* name;
+        uint32_t seed;
+        int colours;
+        int rectsPerColour;
+        int opaquePercent; // the share of opaque colours
+        int rule;          // 1 even-odd, 2 nonzero
+        int clips;         // clip colours, each naming the one before it
+        bool antialias;
+    };
+    const CrowdCase cases[] = {
+        {"transparent", 1, 60, 1, 0, 1, 0, true},
+        {"transparent-aliased", 2, 60, 1, 0, 1, 0, false},
+        {"mixed", 3, 50, 1, 25, 1, 0, true},
+        {"opaque", 4, 40, 1, 100, 1, 0, true},
+        {"even-odd-repeats", 5, 20, 3, 20, 1, 0, true},
+        {"nonzero-repeats", 6, 20, 3, 20, 2, 0, true},
+        {"clipped", 7, 40, 1, 33, 1, 2, true},
+        {"clipped-nested", 8, 30, 2, 0, 2, 3, false},
+        // Mostly opaque: the few transparent colours over and under them.
+        {"mostly-opaque", 9, 60, 1, 85, 1, 0, true},
+        {"mostly-opaque-clipped", 10, 50, 2, 90, 2, 2, true},
+        {"mostly-opaque-even-odd-aliased", 11, 40, 3, 80, 1, 1, false},
+    };
+    const int W = 40, H = 32;
+    for (const CrowdCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        Canvas cv(W, H, cc.antialias);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                cv.bits.Row(y)[x] = Pattern(x, y);
+        Scene scene(cv.raster);
+        std::mt19937 rng(cc.seed);
+        std::uniform_int_distribution<int32_t> px(-2, W + 1), py(-2, H + 1), channel(0, 255);
+        struct Box {
+            int32_t x0, y0, x1, y1;
+        };
+        auto randomBox = [&]() {
+            Box b{px(rng), py(rng), px(rng), py(rng)};
+            if (b.x0 > b.x1)
+                std::swap(b.x0, b.x1);
+            if (b.y0 > b.y1)
+                std::swap(b.y0, b.y1);
+            return b;
+        };
+        const int S = cv.S();
+        auto addBox = [&](RColor* c, int rule, const Box& b) {
+            if (b.x0 < b.x1 && b.y0 < b.y1)
+                scene.Rect(c, rule, b.x0 * S, b.y0 * S, b.x1 * S, b.y1 * S);
+        };
+        // Clip colours at the lowest depths, a chain each naming the one
+        // before; painted colours name the last of the chain.
+        std::vector<std::pair<RColor*, Box>> clips;
+        RColor* clipParent = nullptr;
+        for (int k = 0; k < cc.clips; ++k) {
+            const Box b = randomBox();
+            clipParent = scene.Clip(static_cast<uint32_t>(k + 1), clipParent);
+            addBox(clipParent, 1, b);
+            clips.emplace_back(clipParent, b);
+        }
+        struct Painted {
+            uint32_t value;
+            bool clipped;
+            std::vector<Box> boxes;
+        };
+        std::vector<Painted> painted;
+        for (int k = 0; k < cc.colours; ++k) {
+            const bool opaque = (k * 37 + 11) % 100 < cc.opaquePercent;
+            const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
+            auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+            const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
+                                        static_cast<int>(pm(channel(rng))), static_cast<int>(pm(channel(rng))));
+            const bool clipped = clipParent && k % 2 == 1;
+            RColor* c = scene.Solid(value, static_cast<uint32_t>(100 + k), clipped ? clipParent : nullptr);
+            Painted p{value, clipped, {}};
+            for (int r = 0; r < cc.rectsPerColour; ++r) {
+                p.boxes.push_back(randomBox());
+                addBox(c, cc.rule, p.boxes.back());
+            }
+            painted.push_back(p);
+        }
+        scene.Paint();
+
+        auto inside = [](const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; };
+        int wrong = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                bool clipOn = true;
+                for (const auto& [clip, box] : clips)
+                    clipOn &= inside(box, x, y);
+                // The visible colours from the top down.
+                std::vector<uint32_t> visible;
+                for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
+                    int count = 0;
+                    for (const Box& b : it->boxes)
+                        count += inside(b, x, y) ? 1 : 0;
+                    const bool on = cc.rule == 2 ? count > 0 : count % 2 == 1;
+                    if (!on || (it->clipped && !clipOn))
+                        continue;
+                    visible.push_back(it->value);
+                    if ((it->value >> 24) == 255)
+                        break;
+                }
+                uint32_t stack = 0;
+                for (auto it = visible.rbegin(); it != visible.rend(); ++it)
+                    stack = CrowdOver(*it, stack);
+                const uint32_t expected = visible.empty() ? Pattern(x, y) : CrowdOver(stack, Pattern(x, y));
+                if (cv.bits.Pixel(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << cv.bits.Pixel(x, y) << " not " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Raster, LinearRampIsReadAtPixelCentres)
 {
     // Gradient space x = 128 (px + 1/2) - 16384: ramp position px.
