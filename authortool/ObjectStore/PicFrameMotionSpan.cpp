@@ -584,6 +584,10 @@ bool CPicFrame::GetMotionObjectXML(CString& out, const char16_t* name)
     CKestoAnimationCore* motion = GetAnimationCore();
     if (!motion)
         return false;
+    // The copy carries where the target turns, as a share of its bounds.
+    double px = 0, py = 0, pz = 0;
+    if (GetMotionTargetsTransformPtData(px, py, pz))
+        motion->SetOptimalXFormPointOffsets(px, py, pz);
     if (name && *name)
         motion->SetName(std::u16string(name));
     AU::UTF16String xml;

@@ -939,4 +939,43 @@ TEST(MotionSpanDeep, PastedPositionAtTheFirstFrameMovesTheTargetInDepth)
     }
 }
 
+TEST(MotionSpanXml, TheCopyCarriesTheTargetsTransformationPoint)
+{
+    auto check = [](SpanScene& s) {
+        ASSERT_TRUE(s.made);
+        // A transformation point off the centre.
+        SPOINT point{2000 + 25, 1000};
+        s.instance->SetXformCenter(&point, nullptr);
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(s.d.key->GetMotionTargetsTransformPtData(x, y, z));
+        double ox = -1, oy = -1, oz = -1;
+        EXPECT_FALSE(s.Motion()->GetOptimalXFormPointOffsets(ox, oy, oz));
+        CString xml;
+        ASSERT_TRUE(s.d.key->GetMotionObjectXML(xml, nullptr));
+        ASSERT_TRUE(s.Motion()->GetOptimalXFormPointOffsets(ox, oy, oz));
+        EXPECT_DOUBLE_EQ(ox, x);
+        EXPECT_DOUBLE_EQ(oy, y);
+        EXPECT_DOUBLE_EQ(oz, z);
+        // A motion read from the copy has them too.
+        CKestoAnimationCore copied;
+        copied.InitializePropertyTree();
+        ASSERT_TRUE(copied.SetXmlDescription(std::u16string(xml.GetString()), true));
+        ASSERT_TRUE(copied.GetOptimalXFormPointOffsets(ox, oy, oz));
+        EXPECT_NEAR(ox, x, 1e-6);
+        EXPECT_NEAR(oy, y, 1e-6);
+        EXPECT_NEAR(oz, z, 1e-6);
+    };
+    {
+        SCOPED_TRACE("2D");
+        SpanScene flat;
+        check(flat);
+    }
+    {
+        SCOPED_TRACE("3D");
+        DeepSpanScene deep;
+        ASSERT_TRUE(deep.ok);
+        check(deep);
+    }
+}
+
 } // namespace
