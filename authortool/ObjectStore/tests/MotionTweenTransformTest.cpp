@@ -842,4 +842,45 @@ TEST(MotionTweenTransform3D, AnInstancesOwn3DEditGoesIntoIts3DMotion)
     }
 }
 
+TEST(MotionTween3D, ATransformationPointComesBackFromItsOffsetsUnmoved)
+{
+    // Raw bounds 0..100 x 0..50; points whose share of the bounds does not
+    // multiply back exactly in floating point among them.
+    struct Case {
+        SPOINT3D point;
+    } cases[] = {{{29, 29, 0}}, {{57, 29, 29}}, {{58, 10, -29}}, {{0, 50, 0}}, {{100, 0, 0}}};
+    for (bool threeD : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << threeD << " " << c.point.x << "," << c.point.y << "," << c.point.z);
+            TransformScene s(10, threeD);
+            ASSERT_TRUE(s.Create());
+            if (threeD)
+                s.d.key->ConvertMotionObject2Dto3D(false);
+            ThreeDInstance* placement = s.instance->GetThreeDInstance();
+            const SPOINT flat{c.point.x, c.point.y};
+            s.instance->SetXformCenter(&flat, nullptr);
+            if (threeD)
+                placement->SetXformCenter3D(&c.point);
+            double x = 0, y = 0, z = 0;
+            ASSERT_TRUE(s.d.key->GetMotionTargetsTransformPtData(x, y, z));
+            s.Motion()->SetOptimalXFormPointOffsets(x, y, z);
+            const SPOINT elsewhere{1, 1};
+            s.instance->SetXformCenter(&elsewhere, nullptr);
+            ASSERT_TRUE(s.d.key->SetMotionTargetsTransformPt());
+            if (threeD) {
+                SPOINT3D back;
+                placement->GetXformCenter3D(back);
+                EXPECT_EQ(back.x, c.point.x);
+                EXPECT_EQ(back.y, c.point.y);
+                EXPECT_EQ(back.z, c.point.z);
+            } else {
+                SPOINT back;
+                s.instance->GetXformCenter(&back, nullptr);
+                EXPECT_EQ(back.x, c.point.x);
+                EXPECT_EQ(back.y, c.point.y);
+            }
+        }
+    }
+}
+
 } // namespace
