@@ -124,14 +124,15 @@ bool CPicFrame::SetMotionTargetsTransformPt()
     const SRECT bounds = MotionTargetRawBounds(target);
     if (RectIsEmpty(&bounds))
         return false;
+    // Rounded: a share taken from a point must give that point back.
     const SPOINT point{
-        bounds.xmin + static_cast<SCOORD>((static_cast<double>(bounds.xmax) - bounds.xmin) * ox),
-        bounds.ymin + static_cast<SCOORD>((static_cast<double>(bounds.ymax) - bounds.ymin) * oy)};
+        bounds.xmin + static_cast<SCOORD>(std::lround((static_cast<double>(bounds.xmax) - bounds.xmin) * ox)),
+        bounds.ymin + static_cast<SCOORD>(std::lround((static_cast<double>(bounds.ymax) - bounds.ymin) * oy))};
     if (motion->Has3DProperties()) {
         ThreeDInstance* placement = target->GetThreeDInstance();
         if (!placement)
             return false;
-        const SPOINT3D point3D{point.x, point.y, static_cast<SCOORD>(oz * 20.0)};
+        const SPOINT3D point3D{point.x, point.y, static_cast<SCOORD>(std::lround(oz * 20.0))};
         placement->SetXformCenter3D(&point3D);
     } else {
         target->SetXformCenter(&point, nullptr);

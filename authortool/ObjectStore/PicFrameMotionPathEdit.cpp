@@ -611,6 +611,13 @@ void CPicFrame::MoveMotionPath(double dx, double dy, double dz)
     CKestoAnimationCore* motion = IsMotionObject(true) ? GetAnimationCore() : nullptr;
     if (!motion || (FPSign(dx) == 0 && FPSign(dy) == 0 && FPSign(dz) == 0))
         return;
+    if (motion->Has3DProperties()) {
+        Matrix3D move;
+        move.init(1.0f);
+        move.move(static_cast<float>(dx * 20.0), static_cast<float>(dy * 20.0), static_cast<float>(dz * 20.0));
+        ApplyTransform3DToMotionObject(move, false, false, true, true, -1, false);
+        return;
+    }
     MATRIX move;
     MatrixIdentity(&move);
     move.tx = static_cast<SCOORD>(dx * 20.0);

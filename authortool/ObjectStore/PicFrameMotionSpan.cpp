@@ -494,8 +494,13 @@ void CPicFrame::PasteMotionProperties(const CString& xml, unsigned sourceFrame, 
             if (!own3D)
                 qz = cz = sz = 0.0;
             const double dx = qx - (cx + sx), dy = qy - (cy + sy), dz = qz - (cz + sz);
-            if (destinationFrame == 0) {
+            if (destinationFrame == 0 && own3D) {
                 // The target itself moves; the rest of the path stays.
+                Matrix3D move;
+                move.init(1.0f);
+                move.move(static_cast<float>(dx * 20.0), static_cast<float>(dy * 20.0), static_cast<float>(dz * 20.0));
+                ApplyTransform3DToMotionObject(move, false, false, false, false, FrameNum(), false);
+            } else if (destinationFrame == 0) {
                 MATRIX move;
                 MatrixIdentity(&move);
                 move.tx = static_cast<SCOORD>(dx * 20.0);
@@ -579,6 +584,10 @@ bool CPicFrame::GetMotionObjectXML(CString& out, const char16_t* name)
     CKestoAnimationCore* motion = GetAnimationCore();
     if (!motion)
         return false;
+    // The copy carries where the target turns, as a share of its bounds.
+    double px = 0, py = 0, pz = 0;
+    if (GetMotionTargetsTransformPtData(px, py, pz))
+        motion->SetOptimalXFormPointOffsets(px, py, pz);
     if (name && *name)
         motion->SetName(std::u16string(name));
     AU::UTF16String xml;

@@ -355,8 +355,28 @@ void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
     // The target of a motion tween span takes a stage edit into its motion.
     if (CPicFrame* span = GetParent() ? GetParent()->GetCPicFramePtr() : nullptr; span && span->IsMotionObject()) {
         MotionTransform& motion = GetMotionTransform();
-        if (!motion.IsApplyingMotionObjectTransform(span) && motion.ApplyTransformToMotionObject(span, this, matrix, false))
-            return;
+        if (!motion.IsApplyingMotionObjectTransform(span)) {
+            // A 3D edit of a 3D placement: a move goes into the motion's 3D
+            // position, anything else turns it.
+            if (a && HasMatrix3D() && span->IsMotionObject(true) && span->GetKeyObject() == this) {
+                if (!motion.Has3DMotionProperties(span))
+                    span->ConvertMotionObject2Dto3D(true);
+                if (HasMatrix3D()) {
+                    if (matrix->a == fixed1 && matrix->b == 0 && matrix->c == 0 && matrix->d == fixed1) {
+                        Matrix3D identity;
+                        identity.init(1.0f);
+                        Matrix3D move;
+                        Matrix3D::mulInPlace(move, identity, Matrix3D(*matrix));
+                        span->ApplyTransform3DToMotionObject(move, b, false, false, true, -1, true);
+                    } else {
+                        ApplyMotion3DAngleChange(this, 0, 0, 0, matrix, b);
+                    }
+                    return;
+                }
+            }
+            if (motion.ApplyTransformToMotionObject(span, this, matrix, false))
+                return;
+        }
     }
     Invalidate(kInvalidateSelf);
     SaveUndo();

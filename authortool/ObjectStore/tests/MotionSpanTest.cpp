@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -829,6 +830,152 @@ TEST(MotionSpanFrames, UndoingTheStepThatBuiltThePathAfterThePathWentIsSafe)
     s.d.doc.Undo();
     EXPECT_EQ(s.d.key->GetDuration(), 10);
     EXPECT_NEAR(s.PlacedAt(9).tx, 2000, 2);
+}
+
+// A span of ten frames made 3D, whose target moves in depth as well:
+// (100, 50, -30) pixels at frame 6 and (40, 0, 60) at frame 9.
+struct DeepSpanScene : SpanScene {
+    DeepSpanScene()
+    {
+        d.doc.SetASVersionCache(3);
+        instance->SetBehavior(2);
+        d.key->ConvertMotionObject2Dto3D(false);
+        ok = made && Motion()->Has3DProperties();
+        if (!ok)
+            return;
+        Motion()->SetPosition(d.key->MotionTimeOfFrame(6), 100, 50, -30);
+        Motion()->SetPosition(d.key->MotionTimeOfFrame(9), 40, 0, 60);
+        Motion()->SetHasChanges();
+        d.key->RecalculateMotionObjectFrames(true);
+    }
+    // Where the target stands on stage at relative frame `frame`, in
+    // pixels: its starting position plus the motion's.
+    std::array<double, 3> StandsAt(int frame)
+    {
+        double sx = 0, sy = 0, sz = 0, x = 0, y = 0, z = 0;
+        d.key->GetTargetObjStartingPosition(sx, sy, sz);
+        Motion()->Get3DPosition(d.key->MotionTimeOfFrame(static_cast<unsigned>(frame)), x, y, z);
+        return {sx + x, sy + y, sz + z};
+    }
+    bool ok = false;
+};
+
+void ExpectDeepSpanNear(const std::array<double, 3>& actual, const std::array<double, 3>& expected)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        EXPECT_NEAR(actual[axis], expected[axis], 0.1);
+    }
+}
+
+TEST(MotionSpanDeep, EditsThatMoveTheTargetMoveItInDepthToo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DeepSpanScene&)> edit;
+        int length;
+        // The frame before the edit that frame f shows after it.
+        std::function<int(int)> shownBefore;
+    } cases[] = {
+        {"first three frames removed", [](DeepSpanScene& s) { s.d.key->RemoveFramesFromMotionObject(0, 3); }, 7,
+            [](int f) { return f + 3; }},
+        {"reversed", [](DeepSpanScene& s) { s.d.key->ReverseMotionObject(); }, 10, [](int f) { return 9 - f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeepSpanScene s;
+        ASSERT_TRUE(s.ok);
+        std::vector<std::array<double, 3>> before;
+        for (int f = 0; f < 10; ++f)
+            before.push_back(s.StandsAt(f));
+        s.d.Begin();
+        c.edit(s);
+        s.d.End();
+        ASSERT_EQ(s.d.key->GetDuration(), c.length);
+        ASSERT_TRUE(s.Motion()->Has3DProperties());
+        for (int f = 0; f < c.length; ++f) {
+            SCOPED_TRACE(f);
+            ExpectDeepSpanNear(s.StandsAt(f), before[static_cast<std::size_t>(c.shownBefore(f))]);
+        }
+        // The motion starts at the target again.
+        double x = 1, y = 1, z = 1;
+        s.Motion()->Get3DPosition(s.d.key->MotionTimeOfFrame(0), x, y, z);
+        EXPECT_NEAR(x, 0, 0.1);
+        EXPECT_NEAR(y, 0, 0.1);
+        EXPECT_NEAR(z, 0, 0.1);
+    }
+}
+
+TEST(MotionSpanDeep, PastedPositionAtTheFirstFrameMovesTheTargetInDepth)
+{
+    DeepSpanScene from;
+    ASSERT_TRUE(from.ok);
+    CString xml;
+    ASSERT_TRUE(from.d.key->GetMotionObjectXML(xml, nullptr));
+    SPOINT3D start{0, 0, 0};
+    from.instance->GetThreeDInstance()->GetCenter3D(start, true);
+
+    struct Case {
+        const char* name;
+        unsigned source;
+        unsigned destination;
+    } cases[] = {
+        {"the copy's frame 6 onto the first frame", 6, 0},
+        {"the copy's frame 9 onto frame 4", 9, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeepSpanScene to;
+        ASSERT_TRUE(to.ok);
+        const auto source = from.StandsAt(static_cast<int>(c.source));
+        const auto last = to.StandsAt(9);
+        to.d.Begin();
+        to.d.key->PasteMotionProperties(xml, c.source, 1, true, start, SPOINT{}, c.destination, 1,
+            KestoMotion::kMotionGroupPosition);
+        to.d.End();
+        ExpectDeepSpanNear(to.StandsAt(static_cast<int>(c.destination)), source);
+        // The rest of the path stays where it was.
+        ExpectDeepSpanNear(to.StandsAt(9), last);
+    }
+}
+
+TEST(MotionSpanXml, TheCopyCarriesTheTargetsTransformationPoint)
+{
+    auto check = [](SpanScene& s) {
+        ASSERT_TRUE(s.made);
+        // A transformation point off the centre.
+        SPOINT point{2000 + 25, 1000};
+        s.instance->SetXformCenter(&point, nullptr);
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(s.d.key->GetMotionTargetsTransformPtData(x, y, z));
+        double ox = -1, oy = -1, oz = -1;
+        EXPECT_FALSE(s.Motion()->GetOptimalXFormPointOffsets(ox, oy, oz));
+        CString xml;
+        ASSERT_TRUE(s.d.key->GetMotionObjectXML(xml, nullptr));
+        ASSERT_TRUE(s.Motion()->GetOptimalXFormPointOffsets(ox, oy, oz));
+        EXPECT_DOUBLE_EQ(ox, x);
+        EXPECT_DOUBLE_EQ(oy, y);
+        EXPECT_DOUBLE_EQ(oz, z);
+        // A motion read from the copy has them too.
+        CKestoAnimationCore copied;
+        copied.InitializePropertyTree();
+        ASSERT_TRUE(copied.SetXmlDescription(std::u16string(xml.GetString()), true));
+        ASSERT_TRUE(copied.GetOptimalXFormPointOffsets(ox, oy, oz));
+        EXPECT_NEAR(ox, x, 1e-6);
+        EXPECT_NEAR(oy, y, 1e-6);
+        EXPECT_NEAR(oz, z, 1e-6);
+    };
+    {
+        SCOPED_TRACE("2D");
+        SpanScene flat;
+        check(flat);
+    }
+    {
+        SCOPED_TRACE("3D");
+        DeepSpanScene deep;
+        ASSERT_TRUE(deep.ok);
+        check(deep);
+    }
 }
 
 } // namespace

@@ -786,4 +786,101 @@ TEST(MotionTween3D, BetweenFrameBoundsAreTheObjectsPerspectiveBounds)
     EXPECT_TRUE(MatrixEqual(&m, &kept));
 }
 
+
+TEST(MotionTweenTransform3D, AnInstancesOwn3DEditGoesIntoIts3DMotion)
+{
+    struct Case {
+        const char* name;
+        MATRIX edit;
+        bool in3D;
+        bool makes3D;
+        double x, y, rotationZ;  // the motion's at frame 5
+    } cases[] = {
+        {"a 3D move keyframes the 3D position", MATRIX{fixed1, 0, 0, fixed1, 200, -100}, true, true, 10, -5, 0},
+        {"a 3D turn keyframes the rotation", RotationMatrix(30), true, true, 0, 0, 30},
+        {"a 2D move keeps the motion 2D", MATRIX{fixed1, 0, 0, fixed1, 200, -100}, false, false, 10, -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformScene s(10, true);
+        ASSERT_TRUE(s.Create());
+        // A 2D motion whose target has since been placed in depth.
+        Matrix3D deep;
+        deep.init(1.0f);
+        deep.move(0.0f, 0.0f, 400.0f);
+        s.instance->SetMatrix3D(deep, true);
+        ASSERT_TRUE(s.instance->HasMatrix3D());
+        ASSERT_FALSE(s.Motion()->Has3DProperties());
+        s.d.content->SetCurrentFrame(5);
+        MATRIX edit = c.edit;
+        s.d.Begin();
+        s.instance->Transform(&edit, c.in3D, false, false);
+        s.d.End();
+        CKestoAnimationCore* motion = s.Motion();
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->Has3DProperties(), c.makes3D);
+        double x = 0, y = 0, z = 0, rx = 0, ry = 0, rz = 0;
+        if (c.makes3D) {
+            motion->Get3DPosition(s.T(5), x, y, z);
+            motion->Get3DRotation(s.T(5), rx, ry, rz);
+            EXPECT_NEAR(z, 0, 0.01);
+        } else {
+            motion->Get2DPosition(s.T(5), x, y);
+            motion->Get2DRotation(s.T(5), rz);
+        }
+        EXPECT_NEAR(x, c.x, 0.01);
+        EXPECT_NEAR(y, c.y, 0.01);
+        EXPECT_NEAR(rz, c.rotationZ, 0.05);
+        // The edit is the frame's: the span still starts where it did.
+        double x0 = 1, y0 = 1, z0 = 1;
+        if (c.makes3D)
+            motion->Get3DPosition(s.T(0), x0, y0, z0);
+        else
+            motion->Get2DPosition(s.T(0), x0, y0);
+        EXPECT_NEAR(x0, 0, 0.01);
+        EXPECT_NEAR(y0, 0, 0.01);
+    }
+}
+
+TEST(MotionTween3D, ATransformationPointComesBackFromItsOffsetsUnmoved)
+{
+    // Raw bounds 0..100 x 0..50; points whose share of the bounds does not
+    // multiply back exactly in floating point among them.
+    struct Case {
+        SPOINT3D point;
+    } cases[] = {{{29, 29, 0}}, {{57, 29, 29}}, {{58, 10, -29}}, {{0, 50, 0}}, {{100, 0, 0}}};
+    for (bool threeD : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << threeD << " " << c.point.x << "," << c.point.y << "," << c.point.z);
+            TransformScene s(10, threeD);
+            ASSERT_TRUE(s.Create());
+            if (threeD)
+                s.d.key->ConvertMotionObject2Dto3D(false);
+            ThreeDInstance* placement = s.instance->GetThreeDInstance();
+            const SPOINT flat{c.point.x, c.point.y};
+            s.instance->SetXformCenter(&flat, nullptr);
+            if (threeD)
+                placement->SetXformCenter3D(&c.point);
+            double x = 0, y = 0, z = 0;
+            ASSERT_TRUE(s.d.key->GetMotionTargetsTransformPtData(x, y, z));
+            s.Motion()->SetOptimalXFormPointOffsets(x, y, z);
+            const SPOINT elsewhere{1, 1};
+            s.instance->SetXformCenter(&elsewhere, nullptr);
+            ASSERT_TRUE(s.d.key->SetMotionTargetsTransformPt());
+            if (threeD) {
+                SPOINT3D back;
+                placement->GetXformCenter3D(back);
+                EXPECT_EQ(back.x, c.point.x);
+                EXPECT_EQ(back.y, c.point.y);
+                EXPECT_EQ(back.z, c.point.z);
+            } else {
+                SPOINT back;
+                s.instance->GetXformCenter(&back, nullptr);
+                EXPECT_EQ(back.x, c.point.x);
+                EXPECT_EQ(back.y, c.point.y);
+            }
+        }
+    }
+}
+
 } // namespace
