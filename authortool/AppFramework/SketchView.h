@@ -1371,10 +1371,10 @@ public:
     // its working copy is reloaded from it (ReloadLibraryMedia), once.
     // A library name that leads outside LIBRARY is never read.
     void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
-    // Reloads a bitmap item's pixels and size from an image file; false, the
-    // item unchanged, when the file cannot be read as an image (PNG files are
-    // the image kind read so far) or the item is a sound (no sound files are
-    // read yet).
+    // Reloads a bitmap item's pixels and size from an image file (PNG files
+    // are the image kind read so far), or a sound item's samples from a sound
+    // file; false, the item unchanged, when the file is missing or cannot be
+    // read as that kind, and for a sound holding MP3 data (not read back).
     bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
 
 private:
