@@ -1273,11 +1273,19 @@ public:
     // instead of taking a matrix. With `undoable` one "Reshape" step.
     // A selected object with 3D placement takes `m3D` instead, turned about
     // its projected centre (GetTransformMatrix) with `point3D`, when both
-    // are given.
+    // are given. An object of a 3D motion tween takes the transform panel's
+    // values instead of a matrix when any is given (scale factors and degrees,
+    // null for a value left as it is; scales multiply, angles add): its keyframe
+    // saves undo and sets them at the playhead (at the span's first frame
+    // while several frames are edited).
     void TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform, bool moveOnly,
-                            bool undoable, bool allLayers = false, MATRIX* m3D = nullptr, SPOINT* point3D = nullptr);
+                            bool undoable, bool allLayers = false, MATRIX* m3D = nullptr, SPOINT* point3D = nullptr,
+                            double* scaleX = nullptr, double* scaleY = nullptr, double* rotation = nullptr,
+                            double* skewX = nullptr, double* skewY = nullptr);
     void ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly, bool allLayers,
-                                 MATRIX* m3D = nullptr, SPOINT* point3D = nullptr);
+                                 MATRIX* m3D = nullptr, SPOINT* point3D = nullptr, double* scaleX = nullptr,
+                                 double* scaleY = nullptr, double* rotation = nullptr, double* skewX = nullptr,
+                                 double* skewY = nullptr);
     // Fits the selection from one rectangle into another (a side below one
     // pixel counts as one); with `undoable` one "Reshape" step. A target
     // wider than 79999 twips with an object exported as a bitmap is refused
@@ -1371,10 +1379,10 @@ public:
     // its working copy is reloaded from it (ReloadLibraryMedia), once.
     // A library name that leads outside LIBRARY is never read.
     void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
-    // Reloads a bitmap item's pixels and size from an image file; false, the
-    // item unchanged, when the file cannot be read as an image (PNG files are
-    // the image kind read so far) or the item is a sound (no sound files are
-    // read yet).
+    // Reloads a bitmap item's pixels and size from an image file (PNG files
+    // are the image kind read so far), or a sound item's samples from a sound
+    // file; false, the item unchanged, when the file is missing or cannot be
+    // read as that kind, and for a sound holding MP3 data (not read back).
     bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
 
 private:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 #include <vector>
@@ -24,7 +25,10 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/SoundFileReader.h"
+#include "playerengine/AuthorSound.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -151,9 +155,40 @@ fs::path LibrarySourceInside(const fs::path& library, const CString& name)
 
 } // namespace
 
+namespace {
+
+// Reads a sound file into a sound item in place of its samples; false, the
+// item untouched, when the file is missing or is no sound the reader takes.
+// An item holding MP3 data keeps it: MP3 files are not read back.
+bool ReloadSoundItem(CMediaSound* item, const CString& source)
+{
+    if (item->sound.CompressFormat() == soundformat::kMP3)
+        return false;
+    CAuthorSound samples;
+    if (!soundfile::ReadSoundFile(source.ToUtf8(), samples))
+        return false;
+    item->AddRef();
+    // The samples are uncompressed now: the drawing copy of a compressed
+    // sound goes.
+    item->FreeContents();
+    item->cacheSound.Init();
+    item->sound = std::move(samples);
+    item->contentModified = true;
+    item->xksContentModified = true;
+    item->Release();
+    item->Update(CMediaElem::kUpdateContent);
+    return true;
+}
+
+} // namespace
+
 bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
 {
-    if (!item || !item->IsMediaBits() || source.IsEmpty())
+    if (!item || source.IsEmpty())
+        return false;
+    if (item->IsMediaSound())
+        return ReloadSoundItem(static_cast<CMediaSound*>(item), source);
+    if (!item->IsMediaBits())
         return false;
     std::ifstream in(fs::path(source.ToUtf8()), std::ios::binary);
     if (!in)

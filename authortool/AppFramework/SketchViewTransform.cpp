@@ -97,7 +97,8 @@ void GetTransformMatrix(CStagePlayer* player, CPicObj* object, MATRIX* m, SPOINT
 }
 
 void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform,
-                                     bool moveOnly, bool undoable, bool allLayers, MATRIX* m3D, SPOINT* point3D)
+                                     bool moveOnly, bool undoable, bool allLayers, MATRIX* m3D, SPOINT* point3D,
+                                     double* scaleX, double* scaleY, double* rotation, double* skewX, double* skewY)
 {
     if (!m || !m_page)
         return;
@@ -154,18 +155,22 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
     if (undoable) {
         TransactionDescriptor descriptor(kEditReshape);
         RunAsUndoStep(m_page, descriptor, [&] {
-            ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D);
+            ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D, scaleX,
+                                    scaleY, rotation, skewX, skewY);
         });
     } else {
-        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D);
+        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers, m3D, point3D, scaleX,
+                                scaleY, rotation, skewX, skewY);
     }
     if (SHAPE* dest = DestShape(false, false))
         ShapeBezierInvalidate(dest, 0);
 }
 
 void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,
-                                          bool allLayers, MATRIX* m3D, SPOINT* point3D)
+                                          bool allLayers, MATRIX* m3D, SPOINT* point3D, double* scaleX,
+                                          double* scaleY, double* rotation, double* skewX, double* skewY)
 {
+    const bool panelValues = scaleX || scaleY || rotation || skewX || skewY;
     ExtractSelection(!moveOnly, nullptr, allLayers);
     int selected = 0;
     {
@@ -204,6 +209,14 @@ void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rec
                 MATRIX placed;
                 GetTransformMatrix(GetStagePlayer(false), object, m3D, point3D, &placed, 16000);
                 object->Transform(&placed, moveOnly, EditMultiple(), false);
+                continue;
+            }
+            if (panelValues && object->BelongsTo3DMotionObject()) {
+                if (CPicFrame* key = object->GetFrameFromPicObj()) {
+                    key->SaveUndo();
+                    key->SetTransformPanelValuesForMotionObject(scaleX, scaleY, rotation, skewX, skewY, true, true,
+                                                                true, nullptr, nullptr, EditMultiple());
+                }
                 continue;
             }
             object->Transform(m, moveOnly, EditMultiple(), false);

@@ -2,20 +2,26 @@
 // objects and the lifted drawing parts go, in a package an independent
 // reader accepts; the stage keeps its objects.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 #include <string>
 
+#include "AppFramework/LaunchAndEditLibraryItem.h"
 #include "AppFramework/LaunchAndEditList.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
+#include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "playerengine/AuthorSound.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -253,6 +259,223 @@ TEST(SketchViewExternal, ChangedLibraryFilesReloadOnceAndNeverFromOutsideTheFold
     view.UpdateExternallyModifiedLibraryMedia(&d.doc);
     EXPECT_EQ(ExternalWidth(inside), 5);
     fs::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// A 16-bit WAV file written by the sound file library: `frames` frames of a
+// ramp (each channel its own offset), dated `fromNow`.
+void ExternalWav(const fs::path& path, int rate, int channels, int frames, std::chrono::seconds fromNow)
+{
+    fs::create_directories(path.parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(nullptr, file) << sf_strerror(nullptr);
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples.push_back(static_cast<int16_t>(i * 10 + c * 1000));
+    EXPECT_EQ(frames, sf_writef_short(file, samples.data(), frames));
+    sf_close(file);
+    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+}
+
+CMediaSound* ExternalSound(CSketchDoc& doc, const char16_t* name, const fs::path& from)
+{
+    auto* item = new CMediaSound;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    EXPECT_TRUE(soundfile::ReadSoundFile(from.string(), item->sound));
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    if (CLibraryController* controller = doc.GetLibraryController())
+        controller->Add(item);
+    return item;
+}
+
+// What a sound item holds: rate, channels, frames and its first samples.
+struct ExternalSoundState {
+    int rate = 0;
+    bool stereo = false;
+    uint32_t frames = 0;
+    std::vector<int16_t> head;
+    bool operator==(const ExternalSoundState&) const = default;
+};
+
+ExternalSoundState ExternalSoundOf(CMediaSound* item)
+{
+    item->AddRef();
+    ExternalSoundState state{item->sound.Rate(), item->sound.Stereo(), item->sound.nSamples, {}};
+    if (item->sound.samples) {
+        const auto* samples = reinterpret_cast<const int16_t*>(item->sound.samples->Data());
+        const size_t count = std::min<size_t>(6, item->sound.dataLen / 2);
+        state.head.assign(samples, samples + count);
+    }
+    item->Release();
+    return state;
+}
+
+// A sound item reads a changed sound file back, resampled to a movie rate
+// like an imported one; a file that is missing, damaged or no sound, or an
+// item holding MP3 data, keeps the item as it was.
+TEST(SketchViewExternal, SoundItemsReloadFromSoundFilesOrStayAsTheyWere)
+{
+    const fs::path dir = fs::path(ExternalTestDir()) / "sounds";
+    fs::remove_all(dir);
+    ExternalWav(dir / "first.wav", 11025, 1, 50, std::chrono::seconds(0));
+    ExternalWav(dir / "mono22.wav", 22050, 1, 100, std::chrono::seconds(0));
+    ExternalWav(dir / "stereo48.wav", 48000, 2, 480, std::chrono::seconds(0));
+    {
+        // A real file cut off inside its header.
+        std::ifstream in(dir / "mono22.wav", std::ios::binary);
+        std::vector<char> bytes(30);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / "damaged.wav", std::ios::binary).write(bytes.data(), 30);
+    }
+    {
+        // A whole header whose data claims far more than there is and holds
+        // nothing.
+        std::ifstream in(dir / "mono22.wav", std::ios::binary);
+        std::vector<char> bytes(44);
+        in.read(bytes.data(), 44);
+        std::ofstream(dir / "empty-data.wav", std::ios::binary).write(bytes.data(), 44);
+    }
+    std::ofstream(dir / "notes.wav") << "no sound at all";
+    struct Case {
+        const char* file;
+        bool mp3;
+        bool reloads;
+        ExternalSoundState after;  // when it reloads
+    };
+    const Case cases[] = {
+        {"mono22.wav", false, true, {22050, false, 100, {0, 10, 20, 30, 40, 50}}},
+        {"stereo48.wav", false, true, {44100, true, 441, {0, 1000}}},
+        {"damaged.wav", false, false, {}},
+        {"empty-data.wav", false, false, {}},
+        {"notes.wav", false, false, {}},
+        {"missing.wav", false, false, {}},
+        {"mono22.wav", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.mp3 ? " into an MP3 sound" : ""));
+        StageDocument d;
+        CMediaSound* item = ExternalSound(d.doc, u"beep.wav", dir / "first.wav");
+        if (c.mp3)
+            item->sound.format = static_cast<uint16_t>(item->sound.format | soundformat::kMP3);
+        item->contentModified = false;
+        const ExternalSoundState before = ExternalSoundOf(item);
+        ASSERT_EQ(50u, before.frames);
+        TestSketchView view;
+        const bool reloaded = view.ReloadLibraryMedia(item, CString::FromUtf8((dir / c.file).string()));
+        EXPECT_EQ(c.reloads, reloaded);
+        const ExternalSoundState now = ExternalSoundOf(item);
+        if (!c.reloads) {
+            EXPECT_EQ(before, now);
+            continue;
+        }
+        EXPECT_TRUE(item->contentModified);
+        EXPECT_EQ(c.after.rate, now.rate);
+        EXPECT_EQ(c.after.stereo, now.stereo);
+        EXPECT_EQ(c.after.frames, now.frames);
+        ASSERT_GE(now.head.size(), c.after.head.size());
+        EXPECT_EQ(c.after.head, std::vector<int16_t>(now.head.begin(), now.head.begin() + c.after.head.size()));
+        // The item keeps its name and source.
+        EXPECT_EQ(CString(u"beep.wav"), item->GetLabel());
+    }
+    fs::remove_all(dir);
+}
+
+// A changed sound file in the LIBRARY folder of a folder document is read
+// back into its item when the view becomes active, once; a damaged one, or
+// one named outside the folder, changes nothing.
+TEST(SketchViewExternal, ChangedLibrarySoundsReloadOnceAtActivation)
+{
+    const fs::path folder = fs::path(ExternalTestDir()) / "SoundDoc";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "LIBRARY");
+    ExternalWav(folder / "first.wav", 11025, 1, 50, std::chrono::seconds(0));
+    StageDocument d;
+    d.doc.SetPathName(CString::FromUtf8((folder / "SoundDoc.xks").string()).Str().c_str(), false);
+    d.doc.SetOpenedAsXKSFolder(true);
+    CMediaSound* inside = ExternalSound(d.doc, u"beep.wav", folder / "first.wav");
+    CMediaSound* escaping = ExternalSound(d.doc, u"../outside.wav", folder / "first.wav");
+    CMediaSound* broken = ExternalSound(d.doc, u"broken.wav", folder / "first.wav");
+    const auto hourAgo = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+    for (CMediaSound* item : {inside, escaping, broken}) {
+        item->SetModTime(CTime(hourAgo), false);
+        const CString& cached = item->GetCachedXksMediaFilename();
+        ASSERT_FALSE(cached.IsEmpty());
+        ExternalTouch(fs::path(cached.ToUtf8()), std::chrono::seconds(-3000));
+        item->contentModified = false;
+    }
+    const ExternalSoundState first = ExternalSoundOf(inside);
+    ExternalWav(folder / "LIBRARY" / "beep.wav", 22050, 2, 64, std::chrono::seconds(-60));
+    ExternalWav(folder / "outside.wav", 22050, 2, 64, std::chrono::seconds(-60));
+    ExternalTouch(folder / "LIBRARY" / "broken.wav", std::chrono::seconds(-60));
+    TestSketchView view;
+
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_EQ(64u, ExternalSoundOf(inside).frames);
+    EXPECT_TRUE(ExternalSoundOf(inside).stereo);
+    EXPECT_TRUE(inside->contentModified);
+    EXPECT_FALSE(inside->updatingFromSource);
+    EXPECT_EQ(first, ExternalSoundOf(escaping));
+    EXPECT_FALSE(escaping->contentModified);
+    EXPECT_EQ(first, ExternalSoundOf(broken));
+    EXPECT_FALSE(broken->contentModified);
+    // Written again with the same time: not read again.
+    ExternalWav(folder / "LIBRARY" / "beep.wav", 22050, 1, 32, std::chrono::seconds(-60));
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_EQ(64u, ExternalSoundOf(inside).frames);
+    // Saved later: read again.
+    ExternalWav(folder / "LIBRARY" / "beep.wav", 22050, 1, 32, std::chrono::seconds(5));
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_EQ(32u, ExternalSoundOf(inside).frames);
+    fs::remove_all(folder);
+}
+
+// A sound opened in another application is read back when the application
+// comes to the front again after the file changed; a file left damaged ends
+// the watch and keeps the sound as it was.
+TEST(SketchViewExternal, AWatchedSoundReloadsWhenTheApplicationComesBack)
+{
+    struct Case {
+        const char* name;
+        bool damaged;
+        uint32_t frames;
+        size_t watched;
+    } cases[] = {
+        {"saved as a new sound", false, 80, 1},
+        {"left damaged", true, 50, 0},
+    };
+    const fs::path dir = fs::path(ExternalTestDir()) / "watched";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        const fs::path file = dir / "voice.wav";
+        ExternalWav(file, 11025, 1, 50, std::chrono::seconds(-600));
+        StageDocument d;
+        CMediaSound* item = ExternalSound(d.doc, u"voice.wav", file);
+        item->InitSourceFileInfo(CString::FromUtf8(file.string()), false);
+        TestSketchView view;
+        ASSERT_TRUE(view.AddToExternalEditList(new CLaunchAndEditLibraryItem(&view, item)));
+        if (c.damaged) {
+            // Cut off inside its header.
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << "RIFF\x24\x01WAVEfmt ";
+            fs::last_write_time(file, fs::file_time_type::clock::now());
+        } else {
+            ExternalWav(file, 22050, 1, 80, std::chrono::seconds(0));
+        }
+        view.AppActivated(true);
+        EXPECT_EQ(c.frames, ExternalSoundOf(item).frames);
+        EXPECT_EQ(c.watched, view.GetExternalEditList()->GetCount());
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
@@ -729,6 +730,84 @@ TEST(SketchViewTransform, AThreeDObjectOfA3DMotionTweenIsNotTransformedAboutItsP
     double sx = 0, sy = 0;
     s.frame->GetAnimationCore()->GetScale(s.frame->MotionTimeOfFrame(0), sx, sy);
     EXPECT_NEAR(sx, 100, 0.01);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sketchviewtest;
+
+// The transform panel's values reach an object of a 3D motion tween as
+// tween values at the playhead (scale factors multiply, angles add) in one
+// "Reshape" step that undoes; its matrix is left alone. An object of a flat
+// tween takes the matrix and never the values.
+TEST(SketchViewTransform, PanelValuesBecomeTweenValuesOfA3DMotionTween)
+{
+    struct Case {
+        const char* name;
+        bool threeD;
+        std::optional<double> scaleX, scaleY, rotation, skewX, skewY;
+        double sx, sy, rz, kx, ky;  // the tween's values afterwards
+    };
+    const Case cases[] = {
+        {"wider", true, 2.0, {}, {}, {}, {}, 200, 100, 0, 0, 0},
+        {"turned", true, {}, {}, 30.0, {}, {}, 100, 100, 30, 0, 0},
+        {"flatter and skewed", true, {}, 0.5, {}, 10.0, -5.0, 100, 50, 0, 10, -5},
+        {"flat tween", false, 2.0, {}, 30.0, {}, {}, 100, 100, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XformScene s;
+        s.d.doc.SetASVersionCache(3);
+        auto* clip = new CPicSymbol(false);
+        s.frame->AddChild(clip);
+        clip->SetBehavior(2);
+        s.frame->SetDuration(10);
+        int last = 0;
+        CFrameSelection selection;
+        ASSERT_TRUE(s.frame->CreateNewMotionObject(nullptr, last, selection));
+        if (c.threeD)
+            s.frame->ConvertMotionObject2Dto3D(false);
+        ASSERT_EQ(c.threeD, clip->BelongsTo3DMotionObject());
+        clip->SetSelected(true);
+        MATRIX before;
+        clip->GetMatrix(&before);
+        std::optional<double> values[] = {c.scaleX, c.scaleY, c.rotation, c.skewX, c.skewY};
+        auto given = [&](int i) { return values[i] ? &*values[i] : nullptr; };
+        MATRIX still;
+        MatrixIdentity(&still);
+        s.view.TransformSelection(&still, false, false, false, false, true, false, nullptr, nullptr, given(0),
+                                  given(1), given(2), given(3), given(4));
+        ASSERT_EQ(1u, s.Undo().size());
+        EXPECT_EQ(15, s.Undo().back().GetEditType());
+        auto* motion = s.frame->GetAnimationCore();
+        const auto t = s.frame->MotionTimeOfFrame(0);
+        double sx = 0, sy = 0;
+        motion->GetScale(t, sx, sy);
+        EXPECT_NEAR(sx, c.sx, 0.01);
+        EXPECT_NEAR(sy, c.sy, 0.01);
+        double rx = 0, ry = 0, rz = 0, kx = 0, ky = 0;
+        ASSERT_TRUE(s.frame->GetTransformPanelValuesForMotionObject(sx, sy, rx, ry, rz, kx, ky));
+        EXPECT_NEAR(rz, c.rz, 0.01);
+        EXPECT_NEAR(kx, c.kx, 0.01);
+        EXPECT_NEAR(ky, c.ky, 0.01);
+        if (!c.threeD) {
+            MATRIX after;
+            clip->GetMatrix(&after);
+            EXPECT_EQ(before.a, after.a);
+            continue;
+        }
+        s.view.HandleEditUndo();
+        motion = s.frame->GetAnimationCore();
+        ASSERT_NE(nullptr, motion);
+        motion->GetScale(t, sx, sy);
+        EXPECT_NEAR(sx, 100, 0.01);
+        EXPECT_NEAR(sy, 100, 0.01);
+        s.frame->GetTransformPanelValuesForMotionObject(sx, sy, rx, ry, rz, kx, ky);
+        EXPECT_NEAR(rz, 0, 0.01);
+        EXPECT_NEAR(kx, 0, 0.01);
+    }
 }
 
 } // namespace
