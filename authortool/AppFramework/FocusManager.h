@@ -21,10 +21,14 @@ public:
     // on to the next layer) on the application's active stage view.
     void OnSelectStageObject(bool forward);
     // The selected object the walk starts from: forward the front-most,
-    // backward the back-most; null without one or without a frame.
+    // backward the back-most; null without one or without a frame. A
+    // selected motion path of the frame counts as its front-most object
+    // (forward only when no object is selected).
     CPicObj* GetSelectedObj(CPicFrame* frame, bool forward);
     // The object after `from` in the direction (null `from`: the first in
-    // it); screen objects are passed over.
+    // it); screen objects are passed over. A motion tween keyframe's path
+    // follows any of its objects going forward; going backward it comes
+    // first and leads on to the back-most object.
     CPicObj* GetNextObjInFrame(CPicObj* from, CPicFrame* frame, bool forward);
     // The next layer that may take part (unlocked, shown, no folder), with
     // wrapping at the ends; the layer the walk began on ends the search as

@@ -12,7 +12,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/MotionObjectFrameData.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "Renderer/Draw.h"
 
 void CSketchView::DrawBezierHandles(CPicShape* shape, CDraw* draw)
@@ -39,10 +39,7 @@ void CSketchView::DrawBezierHandles(CDraw* draw)
     const uint32_t savedColour = draw->layerColor;
     const int active = ActiveFrame();
     const bool onion = EditMultiple() || ShowBetween();
-    auto drawPath = [&](CPicFrame* key) {
-        if (CMotionObjectFrameData* motion = key->GetMotionData(); motion && motion->pathShape)
-            DrawBezierHandles(motion->pathShape.get(), draw);
-    };
+    auto drawPath = [&](CPicFrame* key) { DrawBezierHandles(key->GetMotionPathShape(), draw); };
     // Bottom to top: the page's first child is its bottom layer.
     for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
         CPicLayer* layer = row->GetCPicLayerPtr();
@@ -53,7 +50,7 @@ void CSketchView::DrawBezierHandles(CDraw* draw)
             CPicFrame* key = layer->FindFrame(active);
             if (!key)
                 continue;
-            if (key->IsMotionObject() && layer->IsCurrent())
+            if (key->IsMotionObject(true) && layer->IsCurrent())
                 drawPath(key);
             else if (key->GetSpanType() == CPicFrame::kStatic || key->FrameNum() == active)
                 DrawBezierHandles(key, draw);
@@ -73,7 +70,7 @@ void CSketchView::DrawBezierHandles(CDraw* draw)
             if (key->GetSpanType() == CPicFrame::kStatic) {
                 if (EditMultiple() || (active >= start && active <= end))
                     DrawBezierHandles(key, draw);
-            } else if (key->IsMotionObject() && layer->IsCurrent()) {
+            } else if (key->IsMotionObject(true) && layer->IsCurrent()) {
                 drawPath(key);
             } else if (start == active || (start == index && EditMultiple())) {
                 DrawBezierHandles(key, draw);

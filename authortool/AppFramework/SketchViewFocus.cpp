@@ -14,6 +14,7 @@
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -49,22 +50,33 @@ CPicLayer* FocusEndLayer(CPicObj* page, bool forward)
     return nullptr;
 }
 
+// The motion path of a motion tween keyframe, which the walk takes as the
+// frame's front-most stop; null for any other frame.
+CPicObj* FocusMotionPathOf(CPicFrame* frame)
+{
+    return frame && frame->IsMotionObject(true) ? frame->GetMotionPathShape() : nullptr;
+}
+
 } // namespace
 
 CPicObj* FocusManager::GetSelectedObj(CPicFrame* frame, bool forward)
 {
     if (!frame)
         return nullptr;
+    CPicObj* path = FocusMotionPathOf(frame);
+    const bool pathSelected = path && path->IsSelected();
     // A frame's children run from the back-most (first) to the front-most.
     if (forward) {
         for (CPicObj* o = frame->GetLastChild(); o; o = o->GetPrev())
             if (o->IsSelected())
                 return o;
-    } else {
-        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
-            if (o->IsSelected())
-                return o;
+        return pathSelected ? path : nullptr;
     }
+    if (pathSelected)
+        return path;
+    for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsSelected())
+            return o;
     return nullptr;
 }
 
@@ -72,11 +84,25 @@ CPicObj* FocusManager::GetNextObjInFrame(CPicObj* from, CPicFrame* frame, bool f
 {
     if (!frame)
         return nullptr;
+    // The motion path comes after the frame's objects going forward and
+    // before them going backward.
+    CPicObj* path = FocusMotionPathOf(frame);
     CPicObj* next = nullptr;
-    if (!from)
+    if (!from) {
+        if (!forward && path)
+            return path;
         next = forward ? frame->GetFirstChild() : frame->GetLastChild();
-    else if (from->GetParent() == frame)
+    } else if (from == path) {
+        // The path names its frame as parent but is none of its children.
+        if (forward)
+            return nullptr;
+        next = frame->GetFirstChild();
+        forward = true;
+    } else if (from->GetParent() == frame) {
+        if (forward && path)
+            return path;
         next = forward ? from->GetNext() : from->GetPrev();
+    }
     while (next && next->IsScreenObj())
         next = forward ? next->GetNext() : next->GetPrev();
     return next;

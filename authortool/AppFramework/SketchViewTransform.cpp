@@ -512,6 +512,9 @@ void CSketchView::OnConvertSelectionToBitmap()
                 else
                     objects.push_back(child);
             }
+            // A motion path stays with its tween.
+            if (CMotionPathShape* path = frame->GetMotionPathShape(); path && path->IsSelected())
+                path->Select(false, true);
         }
         ConvertSelectionToBitmap(objects);
     });

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "MotionPathStage.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -197,6 +198,57 @@ TEST(SketchViewFocus, SymbolsFollowTheLibrarysSortedOrder)
         SCOPED_TRACE(step.name);
         (s.view.*step.key)();
         EXPECT_EQ(s.view.GetPage(), step.shown);
+    }
+}
+
+// In a motion tween's keyframe the path is a stop of the walk: Tab goes
+// from the tweened object to its path and on round to the object; Shift+Tab
+// takes the path first and goes from it to the back-most object. Each key
+// leaves one of the two selected, as one "Change Selection" step; a path's
+// selection alone records nothing to undo (the path keeps no undo state),
+// so selecting just the path from nothing leaves no step.
+TEST(SketchViewFocus, TabStopsAtAMotionTweensPath)
+{
+    enum class FocusPick { kNone, kObject, kPath };
+    struct Case {
+        FocusPick from;
+        bool forward;
+        FocusPick to;
+        size_t steps;
+    };
+    const Case cases[] = {
+        {FocusPick::kNone, true, FocusPick::kObject, 1},  {FocusPick::kNone, false, FocusPick::kPath, 0},
+        {FocusPick::kObject, true, FocusPick::kPath, 1},  {FocusPick::kObject, false, FocusPick::kPath, 1},
+        {FocusPick::kPath, true, FocusPick::kObject, 1},  {FocusPick::kPath, false, FocusPick::kObject, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << static_cast<int>(c.from) << (c.forward ? " Tab" : " Shift+Tab"));
+        MotionPathStage s;
+        ASSERT_TRUE(s.created);
+        CMotionPathShape* path = s.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        SetActiveSketchView(&s.view);
+        s.view.SelectAll(false, false, true, nullptr, false);
+        if (c.from == FocusPick::kObject)
+            s.clip->Select(true, false);
+        if (c.from == FocusPick::kPath)
+            path->Select(true, false);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        s.d.doc.GetUndoDescriptors(undo, redo, out);
+        const size_t before = undo.size();
+
+        FocusManager focus;
+        focus.OnSelectStageObject(c.forward);
+        SetActiveSketchView(nullptr);
+
+        EXPECT_EQ(s.clip->IsSelected(), c.to == FocusPick::kObject);
+        EXPECT_EQ(path->IsSelected(), c.to == FocusPick::kPath);
+        s.d.doc.GetUndoDescriptors(undo, redo, out);
+        ASSERT_EQ(undo.size(), before + c.steps);
+        if (c.steps) {
+            EXPECT_EQ(undo.back().GetEditType(), 12);
+        }
     }
 }
 

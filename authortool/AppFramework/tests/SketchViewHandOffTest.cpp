@@ -30,6 +30,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "MotionPathStage.h"
 #include "SketchViewFixture.h"
 #include "Utility/TraceHost.h"
 #include "Utility/standin/Harrowby.h"
@@ -540,6 +541,55 @@ TEST(SketchViewHandOff, ACurvePickedWithThePenToolBecomesTheBitmap)
     EXPECT_EQ(right, s.Edges(true));
     s.view.HandleEditUndo();
     EXPECT_GT(s.Edges(false), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A motion tween's path never goes into a symbol or a bitmap: selected, it
+// disables Convert to Symbol; Convert to Bitmap leaves it and its tweened
+// object out, deselected, and turns only the rest into the bitmap.
+TEST(SketchViewHandOff, AMotionPathStaysOutOfBothConversions)
+{
+    struct Case {
+        const char* name;
+        bool path;
+        bool box;
+        bool toSymbol;
+        bool toBitmap;
+    };
+    const Case cases[] = {
+        {"path alone", true, false, false, false},
+        {"path and a drawing", true, true, false, true},
+        {"drawing alone", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionPathStage s;
+        ASSERT_TRUE(s.created);
+        CMotionPathShape* path = s.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        CPicFrame* still = s.d.AddLayer({20})->FindFrame(0);
+        CPicShape* box = AddDrawingBox(still, SRECT{0, 400, 0, 400});
+        s.view.SelectAll(false, false, true, nullptr, false);
+        if (c.path)
+            path->Select(true, false);
+        if (c.box)
+            box->Select(true, false);
+        EXPECT_EQ(s.view.CanConvertToSymbol(), c.toSymbol);
+        EXPECT_EQ(s.view.CanConvertSelectionToBitmap(), c.toBitmap);
+        if (!c.toBitmap)
+            continue;
+        s.view.OnConvertSelectionToBitmap();
+        EXPECT_FALSE(path->IsSelected());
+        EXPECT_FALSE(s.clip->IsSelected());
+        EXPECT_EQ(s.clip->GetParent(), s.key) << "the tweened object stays";
+        EXPECT_EQ(s.key->GetMotionPathShape(), path);
+        ASSERT_NE(still->GetFirstChild(), nullptr);
+        EXPECT_NE(dynamic_cast<CPicBitmap*>(still->GetFirstChild()), nullptr);
+        EXPECT_EQ(still->GetFirstChild()->GetNext(), nullptr);
+    }
 }
 
 } // namespace
