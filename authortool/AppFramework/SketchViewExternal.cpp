@@ -2,6 +2,7 @@
 // a script's copy of the selection) and the media it opened in other
 // applications.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "AppFramework/ImageFileRead.h"
 #include "AppFramework/LaunchAndEditList.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
@@ -27,8 +29,10 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/GifFileReader.h"
 #include "ImportExport/SoundFileReader.h"
 #include "playerengine/AuthorSound.h"
+#include "playerengine/Bitmap.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -203,9 +207,40 @@ bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
     in.seekg(0, std::ios::beg);
     if (!in.read(bytes.data(), size))
         return false;
-    // The item keeps its own source path; only its pixels change.
-    return ImportPNG(CString(), nullptr, static_cast<CMediaBits*>(item), false, nullptr, false, bytes.data(),
-                     bytes.size(), false);
+    auto* bits = static_cast<CMediaBits*>(item);
+    // The item keeps its own source path; only its pixels (and, for a JPEG
+    // file, its JPEG data) change. A file that does not decode changes
+    // nothing.
+    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::unique_ptr<CMediaBits> jpeg;
+    SBitmap pixels;
+    if (bytes.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        jpeg = imagefile::ReadJpegFileForPlacing(source);
+        if (!jpeg)
+            return false;
+    } else if (gifcodec::LooksLikeGIF(head, bytes.size())) {
+        if (!imagefile::ReadGifFileForPlacing(source, pixels))
+            return false;
+    } else {
+        return ImportPNG(CString(), nullptr, bits, false, nullptr, false, bytes.data(), bytes.size(), false);
+    }
+    bits->AddRef();
+    bits->FreeContents();
+    bits->SetBits(jpeg ? &jpeg->bitmap : &pixels);
+    if (jpeg) {
+        bits->jpegData = std::move(jpeg->jpegData);
+        bits->jpegDataLength = jpeg->jpegDataLength;
+        bits->jpegUsable = jpeg->jpegUsable;
+        bits->jpegColorSpace = jpeg->jpegColorSpace;
+        bits->densityUnit = jpeg->densityUnit;
+        bits->xDensity = jpeg->xDensity;
+        bits->yDensity = jpeg->yDensity;
+    }
+    bits->contentModified = true;
+    bits->xksContentModified = true;
+    bits->Release();
+    bits->Update(CMediaElem::kUpdateContent);
+    return true;
 }
 
 void CSketchView::UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc)

@@ -17,6 +17,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/ImageFileRead.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "AppFramework/StageClipboard.h"
 #include "DrawingTools/SNAP.h"
@@ -625,9 +626,10 @@ void ShowNewLibraryItem(CSketchDoc* doc, CLibraryItem* item)
     doc->RefreshLibraryWindoid();
 }
 
-// A JPEG file decoded into an item that is not registered anywhere; null
-// for a file that does not start like a JPEG, is larger than an item holds,
-// or does not decode.
+} // namespace
+
+namespace imagefile {
+
 std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
 {
     std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
@@ -657,12 +659,6 @@ std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
     return jpeg;
 }
 
-} // namespace
-
-namespace {
-
-// A GIF file's first image; false for a file that does not start like a
-// GIF, is larger than 256 MiB or does not decode.
 bool ReadGifFileForPlacing(const CString& path, SBitmap& pixels)
 {
     std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
@@ -684,16 +680,16 @@ bool ReadGifFileForPlacing(const CString& path, SBitmap& pixels)
     return fits && gifcodec::DecodeGIF(bytes.data(), bytes.size(), pixels);
 }
 
-} // namespace
+} // namespace imagefile
 
 CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return nullptr;
-    std::unique_ptr<CMediaBits> jpeg = ReadJpegFileForPlacing(path);
+    std::unique_ptr<CMediaBits> jpeg = imagefile::ReadJpegFileForPlacing(path);
     SBitmap pixels;
-    if (!jpeg && !ReadGifFileForPlacing(path, pixels) && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
+    if (!jpeg && !imagefile::ReadGifFileForPlacing(path, pixels) && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
         return nullptr;
     auto* item = new CMediaBits;
     item->SetLabel(itemName);

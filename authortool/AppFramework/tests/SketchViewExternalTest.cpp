@@ -28,6 +28,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/JpegFixtures.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -474,6 +475,57 @@ TEST(SketchViewExternal, AWatchedSoundReloadsWhenTheApplicationComesBack)
         view.AppActivated(true);
         EXPECT_EQ(c.frames, ExternalSoundOf(item).frames);
         EXPECT_EQ(c.watched, view.GetExternalEditList()->GetCount());
+    }
+    fs::remove_all(dir);
+}
+
+// A bitmap item reads a changed JPEG or GIF file back as well as a PNG one:
+// a JPEG keeps its JPEG data, a GIF its first image; a damaged file of
+// either kind leaves the item as it was.
+TEST(SketchViewExternal, BitmapItemsReloadFromJpegAndGifFilesOrStayAsTheyWere)
+{
+    const fs::path dir = fs::path(ExternalTestDir()) / "ImageReload";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    jpegfixture::Options wide;
+    wide.width = 12;
+    wide.height = 3;
+    const std::vector<uint8_t> jpeg = jpegfixture::Make(wide);
+    // One red pixel.
+    const std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
+                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool reloads;
+        int32_t width;
+        bool keepsJpeg;
+    };
+    const Case cases[] = {
+        {"a JPEG", jpeg, true, 12, true},
+        {"a GIF", gif, true, 1, false},
+        {"a cut JPEG", {jpeg.begin(), jpeg.begin() + 20}, false, 4, false},
+        {"a cut GIF", {gif.begin(), gif.begin() + 24}, false, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageDocument d;
+        CMediaBits* item = ExternalBitmap(d.doc, u"pic");
+        ExternalPng(dir / "start.png", 4, std::chrono::seconds(-60));
+        ASSERT_TRUE(TestSketchView().ReloadLibraryMedia(item, CString::FromUtf8((dir / "start.png").string())));
+        ASSERT_EQ(ExternalWidth(item), 4);
+        item->contentModified = false;
+        const fs::path file = dir / "changed";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        TestSketchView view;
+        EXPECT_EQ(view.ReloadLibraryMedia(item, CString::FromUtf8(file.string())), c.reloads);
+        EXPECT_EQ(ExternalWidth(item), c.width);
+        EXPECT_EQ(item->contentModified, c.reloads);
+        EXPECT_EQ(item->jpegDataLength, c.keepsJpeg ? static_cast<int32_t>(jpeg.size()) : 0);
+        EXPECT_EQ(item->GetLabel(), CString(u"pic"));
     }
     fs::remove_all(dir);
 }
