@@ -335,8 +335,50 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
 {
     mRepeats = true;
     mHit.mode = TCHitTestInfo::kFrameOnly;
-    mBlock = CFrameSelection(hit.layer, hit.frame, 1);
+    const uint8_t mods = press.GetModifiers();
+    mExtend = (mods & nubraui::ui::kModShift) != 0 && control && control->mAnchorSelection.layer &&
+              control->HasSelection();
+    mAdd = (mods & nubraui::ui::kModCommand) != 0;
+    mAnchor = mExtend ? control->mAnchorSelection : CFrameSelection(hit.layer, hit.frame, 1);
+    mBlock = mPressBlock = BlockTo(hit.layer, hit.frame);
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+}
+
+CFrameSelection FrameHitCapture::BlockTo(CPicLayer* layer, int frame) const
+{
+    CPicLayer* first = mControl ? mControl->GetFirstLayer() : nullptr;
+    const int a = mControl ? mControl->GetLayerIndex(first, mAnchor.layer) : 0;
+    const int b = mControl ? mControl->GetLayerIndex(first, layer) : 0;
+    CFrameSelection block(a <= b ? mAnchor.layer : layer, std::min(mAnchor.firstFrame, frame),
+                          std::abs(frame - mAnchor.firstFrame) + 1);
+    block.layerCount = std::abs(b - a) + 1;
+    block.activeFrame = frame;
+    return block;
+}
+
+void FrameHitCapture::Begin()
+{
+    TimelineCapture::Begin();
+    if (!StillBound() || !mHit.layer || !mAnchor.layer)
+        return;
+    // The press itself selects: the pressed cell (or the block from the
+    // anchor); its layer becomes current and the playhead moves there (the
+    // view keeps it within the page).
+    TarvelTrackControl* control = mControl;
+    CPicLayer* layer = mHit.layer;
+    const int frame = mHit.frame;
+    CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
+        if (!mAdd)
+            control->F4_ClearSelection(true);
+        control->SetSelection(mPressBlock);
+        control->mAnchorSelection = mAnchor;
+        if (!layer->IsCurrent())
+            layer->SetCurrent();
+        if (frame != control->mCurrentFrame)
+            mView->SetActiveFrame(frame);
+    });
+    control->F4_InvalidateSelection();
+    control->UpdateWindow();
 }
 
 bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
@@ -357,14 +399,7 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     }
     if (!info.layer)
         return true;
-    // The block runs from the pressed cell to this one, rows in page order.
-    CPicLayer* first = mControl->GetFirstLayer();
-    const int a = mControl->GetLayerIndex(first, mHit.layer);
-    const int b = mControl->GetLayerIndex(first, info.layer);
-    CFrameSelection block(a <= b ? mHit.layer : info.layer, std::min(mHit.frame, info.frame),
-                          std::abs(info.frame - mHit.frame) + 1);
-    block.layerCount = std::abs(b - a) + 1;
-    block.activeFrame = info.frame;
+    const CFrameSelection block = BlockTo(info.layer, info.frame);
     if (block == mBlock)
         return true;
     mBlock = block;
@@ -381,17 +416,17 @@ void FrameHitCapture::End()
     TimelineCapture::End();
     if (mControl && !HasBeenCancelled())
         mControl->SetFrameDragFeedback(TRect{});
-    if (!StillBound() || !mBlock.layer)
-        return;
-    const CFrameSelection pressed(mHit.layer, mHit.frame, 1);
-    if (mBlock == pressed)
+    // Released where it was pressed: the press has selected already.
+    if (!StillBound() || !mBlock.layer || mBlock == mPressBlock)
         return;
     TarvelTrackControl* control = mControl;
     const CFrameSelection block = mBlock;
+    const CFrameSelection anchor = mAnchor;
     CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
-        control->F4_ClearSelection(true);
+        if (!mAdd)
+            control->F4_ClearSelection(true);
         control->SetSelection(block);
-        control->mAnchorSelection = CFrameSelection(mHit.layer, mHit.frame, 1);
+        control->mAnchorSelection = anchor;
     });
     control->F4_InvalidateSelection();
 }

@@ -1484,3 +1484,54 @@ TEST_F(TimelineDragTest, ASpanBasedShiftPressInsideTheSelectionExtendsItFromTheA
 }
 
 } // namespace
+
+namespace {
+
+// A press in the middle of a motion tween span, after a cell of another row
+// was selected: in the frame-based style it selects the pressed cell (a
+// span with Option), in the span-based style the whole span; either way
+// the playhead moves to the pressed frame and its layer becomes current.
+TEST_F(TimelineDragTest, APressInsideAMotionSpanSelectsAndMovesThePlayhead)
+{
+    CPicLayer* layer = layers[0];
+    layer->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    ASSERT_TRUE(layer->FindFrame(1)->IsMotionObject());
+    struct MotionPressCase {
+        const char* name;
+        int frameBased;
+        uint8_t mods;
+        int first, count;
+        int maxSteps;
+    };
+    const MotionPressCase cases[] = {
+        {"frame-based, plain", 1, 0, 2, 1, 1},
+        {"frame-based, Option", 1, nubraui::ui::kModOption, 1, 4, 1},
+        {"frame-based, Command clears first", 1, nubraui::ui::kModCommand, 2, 1, 2},
+        {"span-based, plain", 0, 0, 1, 4, 1},
+    };
+    for (const MotionPressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", c.frameBased);
+        Send(MouseEvent::kPress, Cell(1, 3));
+        Send(MouseEvent::kRelease, Cell(1, 3));
+        ASSERT_EQ(view.ActiveFrame(), 3);
+        const int steps = UndoSteps();
+        Send(MouseEvent::kPress, Cell(0, 2), c.mods);
+        Send(MouseEvent::kRelease, Cell(0, 2), c.mods);
+        EXPECT_EQ(view.ActiveFrame(), 2);
+        // Selection steps in a row may share one entry: never more.
+        EXPECT_LE(UndoSteps(), steps + c.maxSteps);
+        EXPECT_EQ(EditType(), 116);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layer);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_TRUE(layer->IsCurrent());
+        EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
