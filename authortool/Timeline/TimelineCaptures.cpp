@@ -794,9 +794,9 @@ constexpr EDIT_TYPE kCaptureResizeSpanEdit = 109;
 } // namespace
 
 FrameDragSpanCapture::FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
-                                           const TCHitTestInfo& hit, int minFrame, int maxFrame)
+                                           const TCHitTestInfo& hit, int minFrame, int maxFrame, bool clearFirst)
     : TimelineCapture(control, press), mLayer(hit.layer), mPressFrame(hit.frame), mMinFrame(minFrame),
-      mMaxFrame(maxFrame), mTarget(hit.frame)
+      mMaxFrame(maxFrame), mTarget(hit.frame), mClearFirst(clearFirst)
 {
     mShift = (press.GetModifiers() & nubraui::ui::kModShift) != 0;
     mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
@@ -854,9 +854,35 @@ void FrameDragSpanCapture::End()
     TimelineCapture::End();
     if (mControl)
         mControl->SetFrameDragFeedback(TRect{});
-    if (!StillBound() || mTarget == mPressFrame || !mLayer)
+    if (!StillBound() || !mLayer)
         return;
     TarvelTrackControl* control = mControl;
+    if (mTarget == mPressFrame) {
+        // Released where it was pressed: nothing is resized; the pressed
+        // span (a motion tween span whole, else the pressed cell) is
+        // selected and the playhead moves to the pressed frame.
+        CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
+            if (mClearFirst)
+                control->F4_ClearSelection(true);
+            if (mSameEnd)
+                control->ResizeSelectedSpans(mPressFrame, true);
+            CPicFrame* key = mLayer->FindFrame(mPressFrame);
+            CFrameSelection pressed(mLayer, mPressFrame, 1);
+            if (key && key->IsMotionObject() && control->NumSelections() <= 1) {
+                int first = 0, length = 0;
+                TarvelTrackControl::SelectSpan(key, &first, &length);
+                pressed = CFrameSelection(mLayer, first, length);
+                pressed.activeFrame = mPressFrame;
+            }
+            control->SetSelection(pressed);
+            if (!mLayer->IsCurrent())
+                mLayer->SetCurrent();
+            if (mView->ActiveFrame() != mPressFrame)
+                mView->SetActiveFrame(mPressFrame);
+        });
+        control->F4_InvalidateSelection();
+        return;
+    }
     const CFrameSelection span(mLayer, mPressFrame, 1);
     CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
         control->F4_ClearSelection(true);

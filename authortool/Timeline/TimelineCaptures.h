@@ -202,8 +202,10 @@ private:
 // keeps a neighbour from absorbing the gap.
 class FrameDragSpanCapture : public TimelineCapture {
 public:
+    // `clearFirst`: a release where the press was starts a new selection
+    // instead of adding the pressed span to it.
     FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit,
-                         int minFrame, int maxFrame);
+                         int minFrame, int maxFrame, bool clearFirst);
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
     void End() override;
 
@@ -219,6 +221,7 @@ private:
     bool mShift = false;
     bool mOption = false;
     bool mSameEnd = false;
+    bool mClearFirst = true;
 };
 
 // Dragging the splitter between the names and the frames (or its grip)

@@ -731,8 +731,14 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
                     std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
                 return true;
             }
+            // A selected motion span (or, frame-based with Command, a
+            // selected block) keeps the selection; otherwise a click starts
+            // a new one.
+            const bool motion = key && key->IsMotionObject();
+            const bool inSelection = F4_SelectionHitTest(point) && !(motion && (command || shift));
+            const bool clearFirst = !inSelection || !(motion || (FrameBasedSelection() && command));
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
-                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
+                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi, clearFirst));
             return true;
         }
     }

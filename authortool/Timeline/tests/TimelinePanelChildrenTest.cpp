@@ -1535,3 +1535,56 @@ TEST_F(TimelineDragTest, APressInsideAMotionSpanSelectsAndMovesThePlayhead)
 }
 
 } // namespace
+
+namespace {
+
+// A click on the edge zone of a span starts a duration drag; released where
+// it was pressed it resizes nothing, selects the pressed span (a motion
+// tween span whole, another span's pressed cell), makes its layer current
+// and moves the playhead to the pressed frame.
+TEST_F(TimelineDragTest, AClickOnASpansEdgeZoneSelectsItAndMovesThePlayhead)
+{
+    layers[0]->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    const tarvel::TRect g = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    struct EdgeClickCase {
+        const char* name;
+        int frameBased;
+        int row;
+        float x;
+        int frame, first, count;
+    };
+    const EdgeClickCase cases[] = {
+        {"a motion span's start", 1, 0, g.x + 1 * w + 1, 1, 1, 4},
+        {"a motion span's end", 1, 0, g.x + 5 * w - 1, 4, 1, 4},
+        {"a motion span's end, span-based", 0, 0, g.x + 5 * w - 1, 4, 1, 4},
+        {"an ordinary span's end, span-based", 0, 2, g.x + 5 * w - 1, 4, 4, 1},
+    };
+    for (const EdgeClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", c.frameBased);
+        Track().ClearSelection(true);
+        Track().SetSelection(CFrameSelection(layers[1], 2, 1));
+        layers[1]->SetCurrent();
+        view.SetActiveFrame(2);
+        const tarvel::TPoint p{c.x, g.y + c.row * Track().mLayerHeight + 5};
+        const int steps = UndoSteps();
+        Send(MouseEvent::kPress, p);
+        EXPECT_TRUE(dynamic_cast<tarvel::FrameDragSpanCapture*>(
+            nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+        Send(MouseEvent::kRelease, p);
+        EXPECT_EQ(view.ActiveFrame(), c.frame);
+        EXPECT_LE(UndoSteps(), steps + 1);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layers[c.row]);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_TRUE(layers[c.row]->IsCurrent());
+        EXPECT_EQ(Spans(layers[c.row]), "[0..0] [1..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
