@@ -339,6 +339,7 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
     mExtend = (mods & nubraui::ui::kModShift) != 0 && control && control->mAnchorSelection.layer &&
               control->HasSelection();
     mAdd = (mods & nubraui::ui::kModCommand) != 0;
+    mOption = (mods & nubraui::ui::kModOption) != 0;
     mAnchor = mExtend ? control->mAnchorSelection : CFrameSelection(hit.layer, hit.frame, 1);
     mBlock = mPressBlock = BlockTo(hit.layer, hit.frame);
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
@@ -399,6 +400,7 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     }
     if (!info.layer)
         return true;
+    mOption = mOption && info.layer == mAnchor.layer && info.frame == mAnchor.firstFrame;
     const CFrameSelection block = BlockTo(info.layer, info.frame);
     if (block == mBlock)
         return true;
@@ -416,11 +418,21 @@ void FrameHitCapture::End()
     TimelineCapture::End();
     if (mControl && !HasBeenCancelled())
         mControl->SetFrameDragFeedback(TRect{});
+    if (!StillBound() || !mBlock.layer)
+        return;
+    CFrameSelection block = mBlock;
+    int offset = 0;
+    CPicFrame* key = mOption && block.layerCount == 1 && block.frameCount == 1
+                         ? block.layer->FindFrame(block.firstFrame, &offset)
+                         : nullptr;
+    if (key) {
+        block.firstFrame -= offset;
+        block.frameCount = key->GetDuration();
+    }
     // Released where it was pressed: the press has selected already.
-    if (!StillBound() || !mBlock.layer || mBlock == mPressBlock)
+    if (block == mPressBlock)
         return;
     TarvelTrackControl* control = mControl;
-    const CFrameSelection block = mBlock;
     const CFrameSelection anchor = mAnchor;
     CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
         if (!mAdd)

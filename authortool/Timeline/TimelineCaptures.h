@@ -121,7 +121,8 @@ void SetViewFrameMarkers(CSketchView* view, int first, int last);
 // anchor to it; with Command the selection is kept) in one "Select Frames"
 // step and moves the playhead there. Dragging on selects the block from the
 // anchor to the cell under the pointer; the release makes it the selection
-// in one more "Select Frames" step.
+// in one more "Select Frames" step. An Option click that never left the
+// pressed cell selects the whole keyframe span holding it.
 class FrameHitCapture : public TimelineCapture {
 public:
     FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
@@ -141,6 +142,7 @@ private:
     int32_t mLastScrollTick = 0;
     bool mExtend = false;
     bool mAdd = false;
+    bool mOption = false;
 };
 
 // Dragging the selected block: an outline follows the pointer; the release

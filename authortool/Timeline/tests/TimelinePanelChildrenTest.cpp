@@ -1588,3 +1588,45 @@ TEST_F(TimelineDragTest, AClickOnASpansEdgeZoneSelectsItAndMovesThePlayhead)
 }
 
 } // namespace
+
+namespace {
+
+// Frame-based presses on an ordinary span: a plain click selects the cell,
+// an Option click the whole span, and an Option press that moves off the
+// cell and back selects only the cell.
+TEST_F(TimelineDragTest, AnOptionClickOnACellSelectsItsWholeSpanUnlessThePointerLeftIt)
+{
+    CPicLayer* layer = layers[2];
+    struct OptionClickCase {
+        const char* name;
+        uint8_t mods;
+        bool wanders;
+        int first, count;
+    };
+    const OptionClickCase cases[] = {
+        {"plain", 0, false, 2, 1},
+        {"Option", nubraui::ui::kModOption, false, 1, 4},
+        {"Option, off the cell and back", nubraui::ui::kModOption, true, 2, 1},
+    };
+    for (const OptionClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track().ClearSelection(true);
+        Send(MouseEvent::kPress, Cell(2, 2), c.mods);
+        EXPECT_TRUE(dynamic_cast<tarvel::FrameHitCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+        if (c.wanders) {
+            Send(MouseEvent::kMove, Cell(2, 3), c.mods);
+            Send(MouseEvent::kMove, Cell(2, 2), c.mods);
+        }
+        Send(MouseEvent::kRelease, Cell(2, 2), c.mods);
+        EXPECT_EQ(view.ActiveFrame(), 2);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layer);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    }
+}
+
+} // namespace
