@@ -363,8 +363,8 @@ void FrameHitCapture::Begin()
     if (!StillBound() || !mHit.layer || !mAnchor.layer)
         return;
     // The press itself selects: the pressed cell (or the block from the
-    // anchor); its layer becomes current and the playhead moves there (the
-    // view keeps it within the page).
+    // anchor) and its layer become current; then the playhead moves there,
+    // outside the step (the view keeps it within the page).
     TarvelTrackControl* control = mControl;
     CPicLayer* layer = mHit.layer;
     const int frame = mHit.frame;
@@ -375,9 +375,9 @@ void FrameHitCapture::Begin()
         control->mAnchorSelection = mAnchor;
         if (!layer->IsCurrent())
             layer->SetCurrent();
-        if (frame != control->mCurrentFrame)
-            mView->SetActiveFrame(frame);
     });
+    if (frame != control->mCurrentFrame)
+        mView->SetActiveFrame(frame);
     control->F4_InvalidateSelection();
     control->UpdateWindow();
 }
@@ -889,9 +889,9 @@ void FrameDragSpanCapture::End()
             control->SetSelection(pressed);
             if (!mLayer->IsCurrent())
                 mLayer->SetCurrent();
-            if (mView->ActiveFrame() != mPressFrame)
-                mView->SetActiveFrame(mPressFrame);
         });
+        if (mView->ActiveFrame() != mPressFrame)
+            mView->SetActiveFrame(mPressFrame);
         control->F4_InvalidateSelection();
         return;
     }
