@@ -335,8 +335,51 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
 {
     mRepeats = true;
     mHit.mode = TCHitTestInfo::kFrameOnly;
-    mBlock = CFrameSelection(hit.layer, hit.frame, 1);
+    const uint8_t mods = press.GetModifiers();
+    mExtend = (mods & nubraui::ui::kModShift) != 0 && control && control->mAnchorSelection.layer &&
+              control->HasSelection();
+    mAdd = (mods & nubraui::ui::kModCommand) != 0;
+    mOption = (mods & nubraui::ui::kModOption) != 0;
+    mAnchor = mExtend ? control->mAnchorSelection : CFrameSelection(hit.layer, hit.frame, 1);
+    mBlock = mPressBlock = BlockTo(hit.layer, hit.frame);
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+}
+
+CFrameSelection FrameHitCapture::BlockTo(CPicLayer* layer, int frame) const
+{
+    CPicLayer* first = mControl ? mControl->GetFirstLayer() : nullptr;
+    const int a = mControl ? mControl->GetLayerIndex(first, mAnchor.layer) : 0;
+    const int b = mControl ? mControl->GetLayerIndex(first, layer) : 0;
+    CFrameSelection block(a <= b ? mAnchor.layer : layer, std::min(mAnchor.firstFrame, frame),
+                          std::abs(frame - mAnchor.firstFrame) + 1);
+    block.layerCount = std::abs(b - a) + 1;
+    block.activeFrame = frame;
+    return block;
+}
+
+void FrameHitCapture::Begin()
+{
+    TimelineCapture::Begin();
+    if (!StillBound() || !mHit.layer || !mAnchor.layer)
+        return;
+    // The press itself selects: the pressed cell (or the block from the
+    // anchor) and its layer become current; then the playhead moves there,
+    // outside the step (the view keeps it within the page).
+    TarvelTrackControl* control = mControl;
+    CPicLayer* layer = mHit.layer;
+    const int frame = mHit.frame;
+    CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
+        if (!mAdd)
+            control->F4_ClearSelection(true);
+        control->SetSelection(mPressBlock);
+        control->mAnchorSelection = mAnchor;
+        if (!layer->IsCurrent())
+            layer->SetCurrent();
+    });
+    if (frame != control->mCurrentFrame)
+        mView->SetActiveFrame(frame);
+    control->F4_InvalidateSelection();
+    control->UpdateWindow();
 }
 
 bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
@@ -357,14 +400,8 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     }
     if (!info.layer)
         return true;
-    // The block runs from the pressed cell to this one, rows in page order.
-    CPicLayer* first = mControl->GetFirstLayer();
-    const int a = mControl->GetLayerIndex(first, mHit.layer);
-    const int b = mControl->GetLayerIndex(first, info.layer);
-    CFrameSelection block(a <= b ? mHit.layer : info.layer, std::min(mHit.frame, info.frame),
-                          std::abs(info.frame - mHit.frame) + 1);
-    block.layerCount = std::abs(b - a) + 1;
-    block.activeFrame = info.frame;
+    mOption = mOption && info.layer == mAnchor.layer && info.frame == mAnchor.firstFrame;
+    const CFrameSelection block = BlockTo(info.layer, info.frame);
     if (block == mBlock)
         return true;
     mBlock = block;
@@ -383,15 +420,25 @@ void FrameHitCapture::End()
         mControl->SetFrameDragFeedback(TRect{});
     if (!StillBound() || !mBlock.layer)
         return;
-    const CFrameSelection pressed(mHit.layer, mHit.frame, 1);
-    if (mBlock == pressed)
+    CFrameSelection block = mBlock;
+    int offset = 0;
+    CPicFrame* key = mOption && block.layerCount == 1 && block.frameCount == 1
+                         ? block.layer->FindFrame(block.firstFrame, &offset)
+                         : nullptr;
+    if (key) {
+        block.firstFrame -= offset;
+        block.frameCount = key->GetDuration();
+    }
+    // Released where it was pressed: the press has selected already.
+    if (block == mPressBlock)
         return;
     TarvelTrackControl* control = mControl;
-    const CFrameSelection block = mBlock;
+    const CFrameSelection anchor = mAnchor;
     CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
-        control->F4_ClearSelection(true);
+        if (!mAdd)
+            control->F4_ClearSelection(true);
         control->SetSelection(block);
-        control->mAnchorSelection = CFrameSelection(mHit.layer, mHit.frame, 1);
+        control->mAnchorSelection = anchor;
     });
     control->F4_InvalidateSelection();
 }
@@ -759,9 +806,9 @@ constexpr EDIT_TYPE kCaptureResizeSpanEdit = 109;
 } // namespace
 
 FrameDragSpanCapture::FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
-                                           const TCHitTestInfo& hit, int minFrame, int maxFrame)
+                                           const TCHitTestInfo& hit, int minFrame, int maxFrame, bool clearFirst)
     : TimelineCapture(control, press), mLayer(hit.layer), mPressFrame(hit.frame), mMinFrame(minFrame),
-      mMaxFrame(maxFrame), mTarget(hit.frame)
+      mMaxFrame(maxFrame), mTarget(hit.frame), mClearFirst(clearFirst)
 {
     mShift = (press.GetModifiers() & nubraui::ui::kModShift) != 0;
     mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
@@ -819,9 +866,35 @@ void FrameDragSpanCapture::End()
     TimelineCapture::End();
     if (mControl)
         mControl->SetFrameDragFeedback(TRect{});
-    if (!StillBound() || mTarget == mPressFrame || !mLayer)
+    if (!StillBound() || !mLayer)
         return;
     TarvelTrackControl* control = mControl;
+    if (mTarget == mPressFrame) {
+        // Released where it was pressed: nothing is resized; the pressed
+        // span (a motion tween span whole, else the pressed cell) is
+        // selected and the playhead moves to the pressed frame.
+        CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
+            if (mClearFirst)
+                control->F4_ClearSelection(true);
+            if (mSameEnd)
+                control->ResizeSelectedSpans(mPressFrame, true);
+            CPicFrame* key = mLayer->FindFrame(mPressFrame);
+            CFrameSelection pressed(mLayer, mPressFrame, 1);
+            if (key && key->IsMotionObject() && control->NumSelections() <= 1) {
+                int first = 0, length = 0;
+                TarvelTrackControl::SelectSpan(key, &first, &length);
+                pressed = CFrameSelection(mLayer, first, length);
+                pressed.activeFrame = mPressFrame;
+            }
+            control->SetSelection(pressed);
+            if (!mLayer->IsCurrent())
+                mLayer->SetCurrent();
+        });
+        if (mView->ActiveFrame() != mPressFrame)
+            mView->SetActiveFrame(mPressFrame);
+        control->F4_InvalidateSelection();
+        return;
+    }
     const CFrameSelection span(mLayer, mPressFrame, 1);
     CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
         control->F4_ClearSelection(true);

@@ -117,20 +117,32 @@ private:
 // the onion markers.
 void SetViewFrameMarkers(CSketchView* view, int first, int last);
 
-// Dragging from a cell selects the block from the pressed cell to the one
-// under the pointer; the release makes it the selection in one "Select
-// Frames" step.
+// A press on a cell selects it (with Shift, the block from the control's
+// anchor to it; with Command the selection is kept) in one "Select Frames"
+// step and moves the playhead there. Dragging on selects the block from the
+// anchor to the cell under the pointer; the release makes it the selection
+// in one more "Select Frames" step. An Option click that never left the
+// pressed cell selects the whole keyframe span holding it.
 class FrameHitCapture : public TimelineCapture {
 public:
     FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
+    void Begin() override;
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
     void End() override;
     const CFrameSelection& Block() const { return mBlock; }
 
 private:
+    // The block from the anchor to (layer, frame), rows in page order.
+    CFrameSelection BlockTo(CPicLayer* layer, int frame) const;
+
     TCHitTestInfo mHit;
+    CFrameSelection mAnchor;
     CFrameSelection mBlock;
+    CFrameSelection mPressBlock;
     int32_t mLastScrollTick = 0;
+    bool mExtend = false;
+    bool mAdd = false;
+    bool mOption = false;
 };
 
 // Dragging the selected block: an outline follows the pointer; the release
@@ -192,8 +204,10 @@ private:
 // keeps a neighbour from absorbing the gap.
 class FrameDragSpanCapture : public TimelineCapture {
 public:
+    // `clearFirst`: a release where the press was starts a new selection
+    // instead of adding the pressed span to it.
     FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit,
-                         int minFrame, int maxFrame);
+                         int minFrame, int maxFrame, bool clearFirst);
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
     void End() override;
 
@@ -209,6 +223,7 @@ private:
     bool mShift = false;
     bool mOption = false;
     bool mSameEnd = false;
+    bool mClearFirst = true;
 };
 
 // Dragging the splitter between the names and the frames (or its grip)

@@ -731,8 +731,14 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
                     std::make_shared<F5FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
                 return true;
             }
+            // A selected motion span (or, frame-based with Command, a
+            // selected block) keeps the selection; otherwise a click starts
+            // a new one.
+            const bool motion = key && key->IsMotionObject();
+            const bool inSelection = F4_SelectionHitTest(point) && !(motion && (command || shift));
+            const bool clearFirst = !inSelection || !(motion || (FrameBasedSelection() && command));
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
-                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
+                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi, clearFirst));
             return true;
         }
     }
@@ -740,14 +746,13 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         F5_TrackSpanPress(event, info, point, shift, command, option))
         return true;
     if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
-        // A press on the selected block drags it; elsewhere it selects the
-        // cell and a drag selects a block from it.
+        // A press on the selected block drags it; elsewhere the capture
+        // selects the cell and a drag selects a block from it.
         if (F4_SelectionHitTest(point)) {
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
                 std::make_shared<FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
             return true;
         }
-        F4_TrackContextSelection(point);
         nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
         return true;
     }

@@ -1484,3 +1484,149 @@ TEST_F(TimelineDragTest, ASpanBasedShiftPressInsideTheSelectionExtendsItFromTheA
 }
 
 } // namespace
+
+namespace {
+
+// A press in the middle of a motion tween span, after a cell of another row
+// was selected: in the frame-based style it selects the pressed cell (a
+// span with Option), in the span-based style the whole span; either way
+// the playhead moves to the pressed frame and its layer becomes current.
+TEST_F(TimelineDragTest, APressInsideAMotionSpanSelectsAndMovesThePlayhead)
+{
+    CPicLayer* layer = layers[0];
+    layer->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    ASSERT_TRUE(layer->FindFrame(1)->IsMotionObject());
+    struct MotionPressCase {
+        const char* name;
+        int frameBased;
+        uint8_t mods;
+        int first, count;
+        int maxSteps;
+    };
+    const MotionPressCase cases[] = {
+        {"frame-based, plain", 1, 0, 2, 1, 1},
+        {"frame-based, Option", 1, nubraui::ui::kModOption, 1, 4, 1},
+        {"frame-based, Command clears first", 1, nubraui::ui::kModCommand, 2, 1, 2},
+        {"span-based, plain", 0, 0, 1, 4, 1},
+    };
+    for (const MotionPressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", c.frameBased);
+        Send(MouseEvent::kPress, Cell(1, 3));
+        Send(MouseEvent::kRelease, Cell(1, 3));
+        ASSERT_EQ(view.ActiveFrame(), 3);
+        const int steps = UndoSteps();
+        Send(MouseEvent::kPress, Cell(0, 2), c.mods);
+        Send(MouseEvent::kRelease, Cell(0, 2), c.mods);
+        EXPECT_EQ(view.ActiveFrame(), 2);
+        // Selection steps in a row may share one entry: never more.
+        EXPECT_LE(UndoSteps(), steps + c.maxSteps);
+        EXPECT_EQ(EditType(), 116);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layer);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_TRUE(layer->IsCurrent());
+        EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
+
+namespace {
+
+// A click on the edge zone of a span starts a duration drag; released where
+// it was pressed it resizes nothing, selects the pressed span (a motion
+// tween span whole, another span's pressed cell), makes its layer current
+// and moves the playhead to the pressed frame.
+TEST_F(TimelineDragTest, AClickOnASpansEdgeZoneSelectsItAndMovesThePlayhead)
+{
+    layers[0]->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    const tarvel::TRect g = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    struct EdgeClickCase {
+        const char* name;
+        int frameBased;
+        int row;
+        float x;
+        int frame, first, count;
+    };
+    const EdgeClickCase cases[] = {
+        {"a motion span's start", 1, 0, g.x + 1 * w + 1, 1, 1, 4},
+        {"a motion span's end", 1, 0, g.x + 5 * w - 1, 4, 1, 4},
+        {"a motion span's end, span-based", 0, 0, g.x + 5 * w - 1, 4, 1, 4},
+        {"an ordinary span's end, span-based", 0, 2, g.x + 5 * w - 1, 4, 4, 1},
+    };
+    for (const EdgeClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", c.frameBased);
+        Track().ClearSelection(true);
+        Track().SetSelection(CFrameSelection(layers[1], 2, 1));
+        layers[1]->SetCurrent();
+        view.SetActiveFrame(2);
+        const tarvel::TPoint p{c.x, g.y + c.row * Track().mLayerHeight + 5};
+        const int steps = UndoSteps();
+        Send(MouseEvent::kPress, p);
+        EXPECT_TRUE(dynamic_cast<tarvel::FrameDragSpanCapture*>(
+            nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+        Send(MouseEvent::kRelease, p);
+        EXPECT_EQ(view.ActiveFrame(), c.frame);
+        EXPECT_LE(UndoSteps(), steps + 1);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layers[c.row]);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_TRUE(layers[c.row]->IsCurrent());
+        EXPECT_EQ(Spans(layers[c.row]), "[0..0] [1..4]");
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
+}
+
+} // namespace
+
+namespace {
+
+// Frame-based presses on an ordinary span: a plain click selects the cell,
+// an Option click the whole span, and an Option press that moves off the
+// cell and back selects only the cell.
+TEST_F(TimelineDragTest, AnOptionClickOnACellSelectsItsWholeSpanUnlessThePointerLeftIt)
+{
+    CPicLayer* layer = layers[2];
+    struct OptionClickCase {
+        const char* name;
+        uint8_t mods;
+        bool wanders;
+        int first, count;
+    };
+    const OptionClickCase cases[] = {
+        {"plain", 0, false, 2, 1},
+        {"Option", nubraui::ui::kModOption, false, 1, 4},
+        {"Option, off the cell and back", nubraui::ui::kModOption, true, 2, 1},
+    };
+    for (const OptionClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track().ClearSelection(true);
+        Send(MouseEvent::kPress, Cell(2, 2), c.mods);
+        EXPECT_TRUE(dynamic_cast<tarvel::FrameHitCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+        if (c.wanders) {
+            Send(MouseEvent::kMove, Cell(2, 3), c.mods);
+            Send(MouseEvent::kMove, Cell(2, 2), c.mods);
+        }
+        Send(MouseEvent::kRelease, Cell(2, 2), c.mods);
+        EXPECT_EQ(view.ActiveFrame(), 2);
+        ASSERT_EQ(Track().NumSelections(), 1);
+        CFrameSelection now;
+        ASSERT_TRUE(Track().GetSelection(0, &now));
+        EXPECT_EQ(now.layer, layer);
+        EXPECT_EQ(now.firstFrame, c.first);
+        EXPECT_EQ(now.frameCount, c.count);
+        EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    }
+}
+
+} // namespace
