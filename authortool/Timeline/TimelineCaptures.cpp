@@ -329,6 +329,11 @@ void HeaderScrubCapture::End()
     mRestoreMotion = false;
 }
 
+namespace {
+// How long a frame drag waits between two scrolls of the layer rows (ms).
+constexpr int32_t kFrameHitRowScrollDelay = 100;
+} // namespace
+
 FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
                                  const TCHitTestInfo& hit)
     : TimelineCapture(control, press), mHit(hit)
@@ -343,6 +348,12 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
     mAnchor = mExtend ? control->mAnchorSelection : CFrameSelection(hit.layer, hit.frame, 1);
     mBlock = mPressBlock = BlockTo(hit.layer, hit.frame);
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    if (control)
+        mSavedAutoScroll = control->mAutoScrollToPlayhead;
+    // A resting playhead sounds again at most every two frames.
+    const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
+    if (const int32_t rate = doc ? doc->GetFrameRate() : 0; rate > 0)
+        mSoundInterval = 2 * static_cast<int32_t>(std::lround(1000.0 * 65536 / rate));
 }
 
 CFrameSelection FrameHitCapture::BlockTo(CPicLayer* layer, int frame) const
@@ -380,6 +391,18 @@ void FrameHitCapture::Begin()
         mView->SetActiveFrame(frame);
     control->F4_InvalidateSelection();
     control->UpdateWindow();
+    // While the pointer drags out the block the control shows the playing
+    // state and no busy cursor comes up.
+    control->F4_SetPlayMode(true);
+    ks::Cursor::SuppressBusy();
+    mBusySuppressed = true;
+    control->mAutoScrollToPlayhead = false;
+}
+
+FrameHitCapture::~FrameHitCapture()
+{
+    if (mBusySuppressed)
+        ks::Cursor::RestoreBusy();
 }
 
 bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
@@ -390,13 +413,20 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     int start = -1, rows = 0;
     TCHitTestInfo info;
     info.mode = TCHitTestInfo::kFrameOnly;
+    // Columns scroll every 40 ms, rows only every 100 ms; the playhead
+    // keeps itself in view only while this drag scrolls.
+    mControl->mAutoScrollToPlayhead = false;
+    const int32_t elapsed = TarvelTrackControl::GetCurrentMilliseconds() - mLastScrollTick;
     if (!mControl->F4_HitTestAndAutoscroll(&p, &info, mLastScrollTick, &start, &rows))
         return true;
-    if (rows != 0 && mControl->ScrollLayers(rows))
+    if (rows != 0 && elapsed > kFrameHitRowScrollDelay && mControl->ScrollLayers(rows)) {
         mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+        mControl->mAutoScrollToPlayhead = true;
+    }
     if (start >= 0) {
         mControl->SetStartFrame(start, false);
         mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+        mControl->mAutoScrollToPlayhead = true;
     }
     if (!info.layer)
         return true;
@@ -408,14 +438,29 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     TRect feedback;
     if (mControl->F4_CalcSelectionRect(&mBlock, &feedback))
         mControl->SetFrameDragFeedback(feedback);
-    if (info.frame != mControl->mCurrentFrame)
+    const int32_t now = TarvelTrackControl::GetCurrentMilliseconds();
+    if (info.frame != mControl->mCurrentFrame) {
         mView->SetActiveFrame(info.frame);
+        mView->DoScrubSound();
+        mLastSoundTick = now;
+    } else if ((event.GetModifiers() & nubraui::ui::kModShift) != 0 && now - mLastSoundTick > mSoundInterval) {
+        mView->DoScrubSound();
+        mLastSoundTick = now;
+    }
     return true;
 }
 
 void FrameHitCapture::End()
 {
     TimelineCapture::End();
+    if (mControl) {
+        mControl->F4_SetPlayMode(false);
+        mControl->mAutoScrollToPlayhead = mSavedAutoScroll;
+    }
+    if (mBusySuppressed) {
+        mBusySuppressed = false;
+        ks::Cursor::RestoreBusy();
+    }
     if (mControl && !HasBeenCancelled())
         mControl->SetFrameDragFeedback(TRect{});
     if (!StillBound() || !mBlock.layer)

@@ -126,6 +126,7 @@ void SetViewFrameMarkers(CSketchView* view, int first, int last);
 class FrameHitCapture : public TimelineCapture {
 public:
     FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
+    ~FrameHitCapture() override;
     void Begin() override;
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
     void End() override;
@@ -143,6 +144,10 @@ private:
     bool mExtend = false;
     bool mAdd = false;
     bool mOption = false;
+    bool mBusySuppressed = false;
+    bool mSavedAutoScroll = true;
+    int32_t mLastSoundTick = 0;
+    int32_t mSoundInterval = 0;
 };
 
 // Dragging the selected block: an outline follows the pointer; the release

@@ -1534,6 +1534,28 @@ TEST_F(TimelineDragTest, APressInsideAMotionSpanSelectsAndMovesThePlayhead)
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
 }
 
+// While a press on a cell drags out a block the control shows the playing
+// state and no busy cursor comes up; the release ends both.
+TEST_F(TimelineDragTest, AFrameDragShowsThePlayingStateWithoutABusyCursor)
+{
+    const int busyDepth = ks::Cursor::GetSuppressDepth();
+    Send(MouseEvent::kPress, Cell(0, 2));
+    EXPECT_TRUE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth + 1);
+    Send(MouseEvent::kMove, Cell(0, 3));
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    EXPECT_TRUE(Track().InPlayMode());
+    EXPECT_FALSE(Track().mAutoScrollToPlayhead) << "the drag scrolled nothing";
+    Send(MouseEvent::kRelease, Cell(0, 3));
+    EXPECT_FALSE(Track().InPlayMode());
+    EXPECT_EQ(ks::Cursor::GetSuppressDepth(), busyDepth);
+    EXPECT_TRUE(Track().mAutoScrollToPlayhead) << "restored at the release";
+    CFrameSelection now;
+    ASSERT_TRUE(Track().GetSelection(0, &now));
+    EXPECT_EQ(now.firstFrame, 2);
+    EXPECT_EQ(now.frameCount, 2);
+}
+
 } // namespace
 
 namespace {
