@@ -465,22 +465,30 @@ void PIMotionTweenPathController::ApplyChange(const TransactionDescriptor& descr
     m_inChange = false;
 }
 
+bool PIMotionTweenPathController::EnterFieldChange(const UI_InteractiveControlChangedMessage& message,
+                                                   UI_HotTextNumber_Kesto* field, double& start)
+{
+    const int kind = message.GetChangeMessage();
+    if (kind == UI_HotTextNumber_Kesto::kPhaseBegin) {
+        start = GetNumberValue(field);
+        m_changeStarted = true;
+        return false;
+    }
+    if ((kind != UI_HotTextNumber_Kesto::kPhaseContinue && kind != UI_HotTextNumber_Kesto::kPhaseEnd) || m_inChange ||
+        !field)
+        return false;
+    m_inChange = true;
+    return true;
+}
+
 void PIMotionTweenPathController::OnPosChanged(const UI_InteractiveControlChangedMessage& message, bool isX)
 {
     if (!m_model)
         return;
     UI_HotTextNumber_Kesto* field = isX ? m_x.get() : m_y.get();
     double& start = isX ? m_startX : m_startY;
-    const int kind = message.GetChangeMessage();
-    if (kind == UI_HotTextNumber_Kesto::kPhaseBegin) {
-        start = GetNumberValue(field);
-        m_changeStarted = true;
+    if (!EnterFieldChange(message, field, start))
         return;
-    }
-    if ((kind != UI_HotTextNumber_Kesto::kPhaseContinue && kind != UI_HotTextNumber_Kesto::kPhaseEnd) || m_inChange ||
-        !field)
-        return;
-    m_inChange = true;
     double& modelValue = isX ? m_model->xPos : m_model->yPos;
     bool& modelMixed = isX ? m_model->xPosMixed : m_model->yPosMixed;
     const double value = GetNumberValue(field);
@@ -514,16 +522,8 @@ void PIMotionTweenPathController::OnSizeChanged(const UI_InteractiveControlChang
         return;
     UI_HotTextNumber_Kesto* field = isWidth ? m_width.get() : m_height.get();
     double& start = isWidth ? m_startWidth : m_startHeight;
-    const int kind = message.GetChangeMessage();
-    if (kind == UI_HotTextNumber_Kesto::kPhaseBegin) {
-        start = GetNumberValue(field);
-        m_changeStarted = true;
+    if (!EnterFieldChange(message, field, start))
         return;
-    }
-    if ((kind != UI_HotTextNumber_Kesto::kPhaseContinue && kind != UI_HotTextNumber_Kesto::kPhaseEnd) || m_inChange ||
-        !field)
-        return;
-    m_inChange = true;
     PIMotionTweenModel& model = *m_model;
     double& edited = isWidth ? model.width : model.height;
     const double value = GetNumberValue(field);

@@ -215,6 +215,11 @@ public:
 private:
     void OnPosChanged(const UI_InteractiveControlChangedMessage& message, bool isX);
     void OnSizeChanged(const UI_InteractiveControlChangedMessage& message, bool isWidth);
+    // The phases of a field's edit: a begin notes the field's value in
+    // `start`; a continue or end starts applying the change (true, with
+    // the change marked as under way) unless one is already under way.
+    bool EnterFieldChange(const UI_InteractiveControlChangedMessage& message, UI_HotTextNumber_Kesto* field,
+                          double& start);
     // One applied change: the first of an edit is one undoable step.
     void ApplyChange(const TransactionDescriptor& descriptor, const std::function<void()>& store);
     void Refuse(UI_HotTextNumber_Kesto* field, double restore);
