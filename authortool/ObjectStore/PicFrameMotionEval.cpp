@@ -13,6 +13,7 @@
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/MotionTweenValues.h"
+#include "ObjectStore/PicFrameMotionPath_p.h"
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -283,13 +284,8 @@ void CPicFrame::CalcMotionObjectBetween(int first, int last)
                         record->m_matrix3D = between3D;
                     // The position marker: where the path puts the target.
                     record->m_positionMarker = GetFramePositionMarker(static_cast<unsigned>(u));
-                    const AU::CRationalTime t = MotionTimeOfFrame(static_cast<unsigned>(u));
-                    uint8_t flags = 0;
-                    if (motion->PropertiesHaveKeyframeAtTime(m_motionFlags, t))
-                        flags |= 1;
-                    if (motion->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupPosition, t))
-                        flags |= 2;
-                    record->m_keyframeFlags = flags;
+                    record->m_keyframeFlags =
+                        motionpath::KeyframeBitsAt(motion, m_motionFlags, MotionTimeOfFrame(static_cast<unsigned>(u)));
                     // Cleared when the motion has no colour effect (any more).
                     record->m_colorTransform = colour;
                     record->m_invalid = false;

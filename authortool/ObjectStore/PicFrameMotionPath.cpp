@@ -487,13 +487,8 @@ void CPicFrame::UpdateMotionObjKeyframeExistsBitfields()
         CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
         if (!record)
             continue;
-        const AU::CRationalTime t = MotionTimeOfFrame(static_cast<unsigned>(i));
-        uint8_t flags = 0;
-        if (motion->PropertiesHaveKeyframeAtTime(m_motionFlags, t))
-            flags |= 1;
-        if (motion->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupPosition, t))
-            flags |= 2;
-        record->m_keyframeFlags = flags;
+        record->m_keyframeFlags =
+            motionpath::KeyframeBitsAt(motion, m_motionFlags, MotionTimeOfFrame(static_cast<unsigned>(i)));
     }
 }
 

@@ -38,5 +38,18 @@ bool AnchorsMatch(const Kesto2DPathPoint& a, const Kesto2DPathPoint& b);
 SHAPE_LINE PathStroke(uint32_t layerColor, uint8_t alpha);
 // The layer colour of the frame's layer (0 without a layer).
 uint32_t FrameLayerColor(CPicFrame* frame);
+// The keyframe byte of an in-between record at motion time `t`: bit 0 a
+// keyframe of one of the shown property groups `shownGroups`, bit 1 a
+// position keyframe.
+inline uint8_t KeyframeBitsAt(CKestoAnimationCore* motion, uint32_t shownGroups,
+                              const AnimationCore::Utilities::CRationalTime& t)
+{
+    uint8_t bits = 0;
+    if (motion->PropertiesHaveKeyframeAtTime(shownGroups, t))
+        bits |= 1;
+    if (motion->PropertiesHaveKeyframeAtTime(KestoMotion::kMotionGroupPosition, t))
+        bits |= 2;
+    return bits;
+}
 
 } // namespace motionpath
