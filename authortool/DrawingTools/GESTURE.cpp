@@ -529,7 +529,7 @@ bool GESTURE::SetCursor(CSketchView* view, SPOINT* point)
     bool objectRule = false;
     if (target.inTween && target.obj) {
         cursor = kCursorSelectMove;
-    } else if (target.edge && !target.onMotionPath) {
+    } else if (target.edge) {
         if (IsPrimitive(target.obj))
             objectRule = true;
         else if (ShapeEdgeSelected(target.edge) || (target.obj && target.obj->IsSelected() &&
@@ -674,6 +674,7 @@ void GESTURE::IncreaseStrokeSize() { StepStrokeWidth(true); }
 void GESTURE::EndGesture()
 {
     gesture.reset();
+    DropMotionPathSubstitute();
     ownerFrame = nullptr;
     dragInProgress = false;
 }
@@ -753,13 +754,13 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     target.primitiveHandles = 1;
     view->FindTarget(&target);
     if (target.onMotionPath) {
-        // A selected motion path is dragged whole, with its tween; its
-        // shape is not reshaped by the arrow.
-        if (!(target.obj && target.obj->IsSelected()))
-            target.obj = nullptr;
-        target.edge = nullptr;
+        // A selected motion path is dragged whole, with its tween; an
+        // unselected one is reshaped where it was grabbed.
+        if (target.obj && target.obj->IsSelected()) {
+            target.edge = nullptr;
+            target.vertex = nullptr;
+        }
         target.contour = nullptr;
-        target.vertex = nullptr;
     }
     dragInProgress = true;
     CPicObj* object = target.obj;
@@ -796,7 +797,7 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
     if (!move && target.edge && !IsPrimitive(object)) {
         if (ShapeEdgeSelected(target.edge) || (object && object->IsSelected()))
             move = true;
-        else if (option || command)
+        else if ((option || command) && !(ownerFrame && ownerFrame->IsMotionObject(true)))
             return std::make_unique<ReshapeAddVertexDragGesture>(this, view, target, ReshapeMatrixOf(target),
                                                                  ownerFrame);
         else

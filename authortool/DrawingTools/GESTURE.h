@@ -8,14 +8,17 @@
 // another tool: Command then reaches none of its operations.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "DrawingTools/Tool.h"
 
 class CGuideLine;
 class CPicFrame;
 class CPicObj;
+class CSketchView;
 class CSketchDoc;
 class DragGesture;
 struct CSketchViewTarget;
@@ -136,4 +139,33 @@ private:
     void EndGesture();
 
     std::unique_ptr<DragGesture> gesture;
+
+    // Reshaping a motion tween's path (GestureMotionPathReshape.cpp). Each
+    // pair works inside one step of a reshape drag: the substitution takes
+    // the frame's undo state and may hand the reshaper a temporary shape
+    // (held in motionPathShape) instead of the path's own; the apply writes
+    // the result into the path's curve list and refits the tween. With no
+    // motion tween owner frame all four do nothing and answer true. A false
+    // substitution stops the drag.
+public:
+    bool ReshapeVertex_SubstituteShapeForMotionPath(CSketchView* view, CSketchViewTarget& target, SHAPE** tempShape,
+                                                    std::vector<int32_t>& order, bool& substituted);
+    // `grab` the grabbed point, `delta` its movement (twips); true when the
+    // path changed.
+    bool ReshapeVertex_ApplyChangesToMotionPath(bool substituted, SHAPE* tempShape, std::vector<int32_t>& order,
+                                                SPOINT grab, SPOINT delta);
+    // `curvePosition`: where in `order` the grabbed curve stands.
+    bool ReshapeEdge_SubstituteShapeForMotionPath(CSketchView* view, CSketchViewTarget& target, SHAPE** tempShape,
+                                                  std::vector<int32_t>& order, int& curvePosition,
+                                                  bool& substituted);
+    bool ReshapeEdge_ApplyChangesToMotionPath(bool substituted, SHAPE* tempShape, std::vector<int32_t>& order,
+                                              int& curvePosition);
+    // Whether the drag's owner frame is a motion tween's (its path reshaped).
+    bool OwnerIsMotionTween() const;
+    // Ends a substitution that reshaped nothing; false.
+    bool DropMotionPathSubstitute();
+
+private:
+    // The temporary shape of a substitution, while in force.
+    std::unique_ptr<SHAPE> motionPathSubstitute;
 };

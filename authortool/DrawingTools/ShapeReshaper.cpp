@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
@@ -15,7 +16,9 @@
 #include "Geometry/ShapeJoin.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "Geometry/BezierCurveList.h"
 #include "ObjectStore/MorphHint.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
@@ -279,10 +282,55 @@ void ShapeReshaper::Draw(CDraw* draw)
 // ---------------------------------------------------------------------------
 // The gestures
 
+void MotionObjectSaveUndoBeforeReshape(CPicFrame* frame)
+{
+    if (frame && frame->IsMotionObject(true))
+        frame->SaveUndo(nullptr);
+}
+
 ReshapeDragGesture::ReshapeDragGesture(TOOL* tool, CSketchView* view, const CSketchViewTarget& t, const MATRIX& m,
                                        CPicFrame* owner)
-    : DragGesture(view, tool), target(t), matrix(m), ownerFrame(owner)
+    : DragGesture(view, tool), target(t), matrix(m), ownerFrame(owner), selectionTool(dynamic_cast<GESTURE*>(tool))
 {
+}
+
+bool ReshapeDragGesture::OwnerIsMotion() const { return ownerFrame && ownerFrame->IsMotionObject(true); }
+
+void ReshapeDragGesture::RefitOwnerToPath()
+{
+    if (!OwnerIsMotion())
+        return;
+    ownerFrame->UpdateMotionObjectFromMotionPath(nullptr, true);
+    CMotionPathShape* path = ownerFrame->GetMotionPathShape();
+    CBezierCurveList* list = path ? path->shape.bezierList : nullptr;
+    SPOINT start{0, 0};
+    int index = -1;
+    if (!list || !list->FindStartAnchor(&start, index))
+        return;
+    constexpr int32_t kStartReach = 20;
+    if (std::abs(start.x - grabOut.x) > kStartReach || std::abs(start.y - grabOut.y) > kStartReach)
+        return;
+    // The grabbed start takes the tweened object along.
+    MATRIX move{fixed1, 0, 0, fixed1, deltaOut.x, deltaOut.y};
+    ownerFrame->ApplyTransformToMotionObject(&move, false, false, true, ownerFrame->FrameNum(), true, false, false);
+    ownerFrame->UpdateMotionObjectFromMotionPath(nullptr, true);
+}
+
+void ReshapeDragGesture::AbortInternally()
+{
+    abortedInternally = true;
+    reshaper.reset();
+    ForgetTarget();
+}
+
+void ReshapeDragGesture::ForgetTarget()
+{
+    target.obj = nullptr;
+    target.shapeObj = nullptr;
+    target.shape = nullptr;
+    target.vertex = nullptr;
+    target.edge = nullptr;
+    targetForgotten = true;
 }
 
 ReshapeDragGesture::~ReshapeDragGesture()
@@ -295,7 +343,10 @@ void ReshapeDragGesture::BeginLive(bool holdLibrary)
 {
     player = m_view ? m_view->GetStagePlayer(false) : nullptr;
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
-    if (!player || !page)
+    // A motion tween's path is carried into its tween at every step, which
+    // the live drag has no place for: it goes step by step.
+    const bool motionPath = target.onMotionPath || OwnerIsMotion();
+    if (!player || !page || motionPath)
         return;
     live = true;
     player->SetReshapeInProgress(true);
@@ -306,15 +357,10 @@ void ReshapeDragGesture::BeginLive(bool holdLibrary)
             libraryHeld = true;
         }
     }
-    // A motion tween's path records its own undo state.
-    const bool motionPath = target.onMotionPath ||
-                            (ownerFrame && target.shapeObj == ownerFrame && ownerFrame->IsMotionObject());
-    if (!motionPath) {
-        block = std::make_unique<TransactionBlock>(page);
-        block->BeginTransaction(256, TransactionDescriptor(kEditReshape));
-        noOpenTransaction = false;
-    }
-    reshaper = MakeReshaper();
+    block = std::make_unique<TransactionBlock>(page);
+    block->BeginTransaction(256, TransactionDescriptor(kEditReshape));
+    noOpenTransaction = false;
+    reshaper = MakeReshaper(nullptr);
     if (reshaper)
         reshaper->SaveUndo();
 }
@@ -380,7 +426,10 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
         DropRedoSteps(m_view);
         FindTargetAgain();
         firstUpdate = true;
+    } else if (targetForgotten) {
+        FindTargetAgain();
     }
+    targetForgotten = false;
     reshaper.reset();
     CSketchDoc* doc = m_view->GetDocument();
     CUndoTransaction* before = doc ? doc->GetCurrentUndo() : nullptr;
@@ -388,6 +437,8 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
     block.BeginTransaction(256, TransactionDescriptor(kEditReshape));
     try {
         if (Apply(current)) {
+            if (OwnerIsMotion())
+                ownerFrame->SaveRecalcMotionObjectFramesUndo();
             if (target.obj)
                 target.obj->ClearEnvelope(2);
             block.EndTransaction();
@@ -460,25 +511,59 @@ ReshapeVertexDragGesture::ReshapeVertexDragGesture(TOOL* tool, CSketchView* view
     BeginLive(false);
 }
 
-std::unique_ptr<ShapeReshaper> ReshapeVertexDragGesture::MakeReshaper()
+std::unique_ptr<ShapeReshaper> ReshapeVertexDragGesture::MakeReshaper(SHAPE* on)
 {
-    if (!target.vertex || !target.shape)
+    SHAPE* shape = on ? on : target.shape;
+    if (!target.vertex || !shape)
         return nullptr;
-    const int line = target.edge ? (target.edge->line & 0x7FFF) : ReshapeLineAt(target.vertex);
-    return std::make_unique<ShapeReshaper>(m_view, target.shape, target.point, ShapeReshaper::kVertex, target.vertex,
+    const int line = target.edge && !on ? (target.edge->line & 0x7FFF) : ReshapeLineAt(target.vertex);
+    return std::make_unique<ShapeReshaper>(m_view, shape, target.point, ShapeReshaper::kVertex, target.vertex,
                                            nullptr, line ? line : -1, matrix, &grabOut, &deltaOut);
 }
 
 bool ReshapeVertexDragGesture::Apply(SPOINT current)
 {
-    reshaper = MakeReshaper();
-    if (!reshaper)
-        return false;
-    reshaper->SaveUndo();
-    reshaper->DragUpdate(current);
-    reshaper->DragFinished();
-    // Kept until the next update, so that its snap marker shows.
-    return reshaper->Changed();
+    GESTURE* arrow = SelectionTool();
+    SHAPE* temporary = nullptr;
+    std::vector<int32_t> order;
+    bool substituted = false;
+    if (arrow) {
+        if (!arrow->ReshapeVertex_SubstituteShapeForMotionPath(m_view, target, &temporary, order, substituted)) {
+            AbortInternally();
+            return false;
+        }
+    } else {
+        MotionObjectSaveUndoBeforeReshape(ownerFrame);
+    }
+    reshaper = MakeReshaper(substituted ? temporary : nullptr);
+    bool changed = false;
+    if (reshaper) {
+        reshaper->SaveUndo();
+        reshaper->DragUpdate(current);
+        reshaper->DragFinished();
+        changed = reshaper->Changed();
+    }
+    if (arrow) {
+        // On a stand-in the vertex tells where it went (snapping included).
+        SPOINT delta = deltaOut;
+        if (substituted && target.vertex)
+            delta = SPOINT{ReshapeClamp(int64_t{target.vertex->pt.x >> kShapeShift} - grabOut.x),
+                           ReshapeClamp(int64_t{target.vertex->pt.y >> kShapeShift} - grabOut.y)};
+        const bool pathChanged =
+            changed ? arrow->ReshapeVertex_ApplyChangesToMotionPath(substituted, temporary, order, grabOut, delta)
+                    : arrow->DropMotionPathSubstitute();
+        if (OwnerIsMotion()) {
+            // The stand-in is gone and the path rebuilt: nothing of the
+            // press is held on to.
+            ForgetTarget();
+            changed = changed && pathChanged;
+        }
+    } else if (changed) {
+        RefitOwnerToPath();
+    }
+    // Kept until the next update, so that its snap marker shows (it never
+    // touches its shape again).
+    return changed;
 }
 
 void ReshapeVertexDragGesture::DragFinished(SPOINT last, SPOINT start, signed char option, signed char shift,
@@ -500,23 +585,50 @@ ReshapeEdgeDragGesture::ReshapeEdgeDragGesture(TOOL* tool, CSketchView* view, co
     BeginLive(true);
 }
 
-std::unique_ptr<ShapeReshaper> ReshapeEdgeDragGesture::MakeReshaper()
+std::unique_ptr<ShapeReshaper> ReshapeEdgeDragGesture::MakeReshaper(SHAPE* on)
 {
-    if (!target.edge || !target.shape)
+    SHAPE* shape = on ? on : target.shape;
+    if (!target.edge || !shape)
         return nullptr;
-    return std::make_unique<ShapeReshaper>(m_view, target.shape, target.point, ShapeReshaper::kEdge, nullptr,
-                                           target.edge, -1, matrix, &grabOut, &deltaOut);
+    return std::make_unique<ShapeReshaper>(m_view, shape, target.point, ShapeReshaper::kEdge, nullptr, target.edge,
+                                           -1, matrix, &grabOut, &deltaOut);
 }
 
 bool ReshapeEdgeDragGesture::Apply(SPOINT current)
 {
-    const std::unique_ptr<ShapeReshaper> shaper = MakeReshaper();
-    if (!shaper)
-        return false;
-    shaper->SaveUndo();
-    shaper->DragUpdate(current);
-    shaper->DragFinished();
-    return shaper->Changed();
+    GESTURE* arrow = SelectionTool();
+    SHAPE* temporary = nullptr;
+    std::vector<int32_t> order;
+    int curvePosition = -1;
+    bool substituted = false;
+    if (arrow) {
+        if (!arrow->ReshapeEdge_SubstituteShapeForMotionPath(m_view, target, &temporary, order, curvePosition,
+                                                             substituted)) {
+            AbortInternally();
+            return false;
+        }
+    } else {
+        MotionObjectSaveUndoBeforeReshape(ownerFrame);
+    }
+    bool changed = false;
+    if (std::unique_ptr<ShapeReshaper> shaper = MakeReshaper(substituted ? temporary : nullptr)) {
+        shaper->SaveUndo();
+        shaper->DragUpdate(current);
+        shaper->DragFinished();
+        changed = shaper->Changed();
+    }
+    if (arrow) {
+        const bool pathChanged =
+            changed ? arrow->ReshapeEdge_ApplyChangesToMotionPath(substituted, temporary, order, curvePosition)
+                    : arrow->DropMotionPathSubstitute();
+        if (OwnerIsMotion()) {
+            ForgetTarget();
+            changed = pathChanged;
+        }
+    } else if (changed) {
+        RefitOwnerToPath();
+    }
+    return changed;
 }
 
 bool ReshapeAddVertexDragGesture::Apply(SPOINT current)
@@ -544,10 +656,13 @@ bool ReshapeAddVertexDragGesture::Apply(SPOINT current)
     }
     if (!vertex)
         return split;
+    MotionObjectSaveUndoBeforeReshape(ownerFrame);
     ShapeReshaper shaper(m_view, shape, target.point, ShapeReshaper::kVertex, vertex, nullptr, ReshapeLineAt(vertex),
                          matrix, &grabOut, &deltaOut);
     shaper.SaveUndo();
     shaper.DragUpdate(current);
     shaper.DragFinished();
+    if (shaper.Changed())
+        RefitOwnerToPath();
     return split || shaper.Changed();
 }

@@ -102,6 +102,10 @@ private:
     bool edgeBent = false;
 };
 
+// When the frame is a motion tween's, its undo state is saved (before its
+// path is reshaped).
+void MotionObjectSaveUndoBeforeReshape(CPicFrame* frame);
+
 // The state the three reshape drags share.
 class ReshapeDragGesture : public DragGesture
 {
@@ -118,6 +122,8 @@ public:
     void Draw(CDraw* draw) override;
     using DragGesture::Draw;
     bool DragSetCursor(SPOINT point, signed char option, signed char shift, signed char command) override;
+    // A motion path the arrow cannot reshape stops the drag from within.
+    bool WasDragAbortedInternally() const override { return abortedInternally; }
 
     static constexpr int kEditReshape = 15;
 
@@ -128,9 +134,22 @@ protected:
     virtual unsigned Cursor() const = 0;
     // The hit test of the press again (the undo replaced the shape's parts).
     void FindTargetAgain();
-    // The reshaper of the press (vertex and edge drags), null when the press
-    // holds nothing it can reshape.
-    virtual std::unique_ptr<ShapeReshaper> MakeReshaper() { return nullptr; }
+    // The reshaper of the press (vertex and edge drags) on `on` (the
+    // target's shape for null), null when the press holds nothing it can
+    // reshape.
+    virtual std::unique_ptr<ShapeReshaper> MakeReshaper(SHAPE*) { return nullptr; }
+    // The arrow that made the drag, null for another tool.
+    GESTURE* SelectionTool() const { return selectionTool; }
+    // Whether the owner frame is a motion tween's.
+    bool OwnerIsMotion() const;
+    // Without the arrow: the tween is refitted to its reshaped path, and a
+    // grabbed start anchor takes the tweened object along.
+    void RefitOwnerToPath();
+    // The update found a motion path it cannot reshape: the drag ends.
+    void AbortInternally();
+    // Lets go of the press's parts (a motion path was rebuilt): the next
+    // update finds them again.
+    void ForgetTarget();
     // With a live stage player: the drag goes live (called by the vertex and
     // edge gestures once constructed).
     void BeginLive(bool holdLibrary);
@@ -143,6 +162,8 @@ protected:
     CPicFrame* ownerFrame;
     SPOINT grabOut{0, 0};
     SPOINT deltaOut{0, 0};
+    bool abortedInternally = false;
+    bool targetForgotten = false;
 
 private:
     void EndLive(bool keep);
@@ -153,6 +174,7 @@ private:
     std::unique_ptr<TransactionBlock> block;
     bool noOpenTransaction = true;
     bool libraryHeld = false;
+    GESTURE* selectionTool = nullptr;
 };
 
 class ReshapeVertexDragGesture : public ReshapeDragGesture
@@ -165,7 +187,7 @@ public:
 protected:
     bool Apply(SPOINT current) override;
     unsigned Cursor() const override { return 1219; }
-    std::unique_ptr<ShapeReshaper> MakeReshaper() override;
+    std::unique_ptr<ShapeReshaper> MakeReshaper(SHAPE* on) override;
 };
 
 class ReshapeEdgeDragGesture : public ReshapeDragGesture
@@ -178,7 +200,7 @@ public:
 protected:
     bool Apply(SPOINT current) override;
     unsigned Cursor() const override { return 1216; }
-    std::unique_ptr<ShapeReshaper> MakeReshaper() override;
+    std::unique_ptr<ShapeReshaper> MakeReshaper(SHAPE* on) override;
 };
 
 // Option or Command on an edge: a corner at the press (an existing one is

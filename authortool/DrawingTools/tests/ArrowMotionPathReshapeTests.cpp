@@ -1,0 +1,234 @@
+// The arrow on a motion tween's unselected path: a corner drag moves the
+// path point under it (the start takes the tweened object along), an edge
+// drag bends the curve under it; each drag is one "Reshape" step that
+// undoes to the tween as it was and redoes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/ShapeReshaper.h"
+#include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/BezierCurveList.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+
+namespace {
+
+using namespace tooltest;
+
+// A clip tweened over ten frames; `moves` are (frame, dx, dy) stage moves
+// of the clip, each making a position keyframe. The view shows frame 5,
+// where the path is hit before the clip.
+struct MotionReshapeScene {
+    ToolFixture f;
+    CPicFrame* key = nullptr;
+    CPicSymbol* clip = nullptr;
+
+    explicit MotionReshapeScene(const std::vector<std::array<int, 3>>& moves)
+    {
+        f.layer->SetCurrent();
+        key = f.layer->FindFrame(0);
+        clip = new CPicSymbol(false);
+        MATRIX at{fixed1, 0, 0, fixed1, 2000, 1000};
+        clip->SetMatrix(&at);
+        key->AddChild(clip, CPicObj::kLast);
+        int last = 0;
+        CFrameSelection selection;
+        EXPECT_TRUE(key->CreateNewMotionObject(nullptr, last, selection));
+        for (const auto& m : moves) {
+            f.doc.content->SetCurrentFrame(m[0]);
+            f.doc.scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0));
+            MATRIX move{fixed1, 0, 0, fixed1, m[1], m[2]};
+            clip->Transform(&move);
+            f.doc.scene.EndTransaction();
+        }
+        key->CalcMotionObjectBetween(0, -1);
+        f.view->SetActiveFrame(5);
+        f.doc.content->SetCurrentFrame(5);
+    }
+
+    SPOINT Marker(unsigned frame)
+    {
+        key->CalcMotionObjectBetween(0, -1);
+        return key->GetFramePositionMarker(frame);
+    }
+    std::vector<SPOINT> Markers()
+    {
+        std::vector<SPOINT> out;
+        for (unsigned i = 0; i < 10; ++i)
+            out.push_back(Marker(i));
+        return out;
+    }
+    unsigned PathPoints() { return key->GetAnimationCore()->GetTotalPathBezierPoints(); }
+    SPOINT Start() { return Marker(0); }
+
+    // A drag of the arrow from `from` by `by` in four updates.
+    void Drag(SPOINT from, SPOINT by, signed char option = 0)
+    {
+        GESTURE* arrow = f.Manager()->Gesture();
+        arrow->DragStarted(f.view.get(), from, from, option, 0, 0);
+        SPOINT previous = from;
+        for (int k = 1; k <= 4; ++k) {
+            const SPOINT p{from.x + by.x * k / 4, from.y + by.y * k / 4};
+            arrow->DragUpdate(f.view.get(), p, previous, from, option, 0, 0);
+            previous = p;
+        }
+        arrow->DragFinished(f.view.get(), previous, from, option, 0, 0);
+    }
+    // The reshape steps the drags left.
+    int ReshapeSteps()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        int n = 0;
+        for (const TransactionDescriptor& d : undo)
+            n += d.GetEditType() == ReshapeDragGesture::kEditReshape;
+        return n;
+    }
+};
+
+void ExpectMarkersNear(const std::vector<SPOINT>& got, const std::vector<SPOINT>& want, int reach)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_NEAR(got[i].x, want[i].x, reach);
+        EXPECT_NEAR(got[i].y, want[i].y, reach);
+    }
+}
+
+// A corner drag on the path's end or start: the point moves by the drag,
+// the rest of the path stays; the start takes the clip along.
+TEST(ArrowMotionPathReshape, ACornerDragMovesThePathPointAndTheStartTakesTheClipAlong)
+{
+    struct Case {
+        const char* name;
+        unsigned frame;   // the frame whose path point is grabbed
+    };
+    for (const Case& c : {Case{"end", 9}, Case{"start", 0}}) {
+        SCOPED_TRACE(c.name);
+        MotionReshapeScene s({{9, 4000, 2000}});
+        const std::vector<SPOINT> before = s.Markers();
+        const SPOINT grab = before[c.frame];
+        const SPOINT by{600, -400};
+        s.Drag(grab, by);
+        const std::vector<SPOINT> after = s.Markers();
+        EXPECT_EQ(s.PathPoints(), 2u);
+        const unsigned still = c.frame == 0 ? 9 : 0;
+        EXPECT_NEAR(after[still].x, before[still].x, 2);
+        EXPECT_NEAR(after[still].y, before[still].y, 2);
+        EXPECT_NEAR(after[c.frame].x, grab.x + by.x, 2);
+        EXPECT_NEAR(after[c.frame].y, grab.y + by.y, 2);
+        if (c.frame == 0) {
+            SPOINT centre{0, 0};
+            s.clip->GetCenter(&centre);
+            EXPECT_NEAR(centre.x, grab.x + by.x, 2);
+            EXPECT_NEAR(centre.y, grab.y + by.y, 2);
+        }
+        EXPECT_EQ(s.ReshapeSteps(), 1);
+        EXPECT_EQ(s.f.Manager()->Gesture()->motionPathShape, nullptr);
+
+        s.f.doc.doc.Undo();
+        ExpectMarkersNear(s.Markers(), before, 1);
+        s.f.doc.doc.Redo();
+        ExpectMarkersNear(s.Markers(), after, 1);
+    }
+}
+
+// An edge drag bends the curve under the press; the path's ends and the
+// clip stay.
+TEST(ArrowMotionPathReshape, AnEdgeDragBendsThePathBetweenItsEnds)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const std::vector<SPOINT> before = s.Markers();
+    const SPOINT middle{(before[0].x + before[9].x) / 2, (before[0].y + before[9].y) / 2};
+    s.Drag(middle, SPOINT{-500, 1000});
+    const std::vector<SPOINT> after = s.Markers();
+    EXPECT_EQ(s.ReshapeSteps(), 1);
+    for (unsigned end : {0u, 9u}) {
+        EXPECT_NEAR(after[end].x, before[end].x, 2);
+        EXPECT_NEAR(after[end].y, before[end].y, 2);
+    }
+    // Away from the straight line between the ends, toward the drag.
+    EXPECT_GT(after[5].y - before[5].y, 400);
+    EXPECT_LT(after[5].x - before[5].x, -150);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->shape.bezierList, nullptr);
+    EXPECT_FALSE(path->IsSelected());
+
+    s.f.doc.doc.Undo();
+    ExpectMarkersNear(s.Markers(), before, 1);
+    s.f.doc.doc.Redo();
+    ExpectMarkersNear(s.Markers(), after, 1);
+}
+
+// On a path of two curves the grabbed curve alone bends; its corner, the
+// ends and the other curve stay.
+TEST(ArrowMotionPathReshape, OnAPathOfSeveralCurvesOnlyTheGrabbedOneBends)
+{
+    MotionReshapeScene s({{4, 4000, 0}, {9, 0, 4000}});
+    const std::vector<SPOINT> before = s.Markers();
+    ASSERT_GE(s.PathPoints(), 3u);
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    const long curves = path->shape.bezierList->GetNumCurves();
+    ASSERT_GE(curves, 2);
+    // The middle of the second leg (from the corner at frame 4 down).
+    const SPOINT grab{before[4].x, (before[4].y + before[9].y) / 2};
+    s.Drag(grab, SPOINT{800, 0});
+    const std::vector<SPOINT> after = s.Markers();
+    EXPECT_EQ(s.ReshapeSteps(), 1);
+    for (unsigned i : {0u, 1u, 2u, 3u, 4u, 9u}) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_NEAR(after[i].x, before[i].x, 3);
+        EXPECT_NEAR(after[i].y, before[i].y, 3);
+    }
+    EXPECT_GT(after[6].x - before[6].x, 300);
+
+    s.f.doc.doc.Undo();
+    ExpectMarkersNear(s.Markers(), before, 1);
+    EXPECT_EQ(s.key->GetMotionPathShape()->shape.bezierList->GetNumCurves(), curves);
+}
+
+// The cursor over the path tells what a press would do; Option on its edge
+// reshapes the edge (no corner is put on a motion path).
+TEST(ArrowMotionPathReshape, TheCursorAndOptionOnThePath)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const SPOINT end = s.Marker(9), start = s.Marker(0);
+    const SPOINT middle{(start.x + end.x) / 2, (start.y + end.y) / 2};
+    GESTURE* arrow = s.f.Manager()->Gesture();
+    struct Case {
+        SPOINT point;
+        unsigned cursor;
+    };
+    for (const Case& c : {Case{middle, GESTURE::kCursorReshape}, Case{end, GESTURE::kCursorReshapeCorner}}) {
+        SPOINT p = c.point;
+        EXPECT_TRUE(arrow->SetCursor(s.f.view.get(), &p));
+        EXPECT_EQ(GetAppResourceManager().GetShown().id, c.cursor);
+    }
+    arrow->DragStarted(s.f.view.get(), middle, middle, 1, 0, 0);
+    EXPECT_NE(dynamic_cast<ReshapeEdgeDragGesture*>(arrow->GetGesture()), nullptr);
+    arrow->DragAborted(s.f.view.get(), middle, middle, 1, 0, 0);
+    EXPECT_EQ(s.ReshapeSteps(), 0);
+
+    // A selected path moves whole.
+    arrow->Tap(s.f.view.get(), middle, 0, 0, 0);
+    ASSERT_TRUE(s.key->GetMotionPathShape()->IsSelected());
+    SPOINT p = middle;
+    EXPECT_TRUE(arrow->SetCursor(s.f.view.get(), &p));
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
+}
+
+} // namespace
