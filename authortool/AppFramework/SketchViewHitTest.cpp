@@ -109,7 +109,9 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
         return false;
     target->obj = nullptr;
     target->inTween = false;
+    target->onMotionPath = false;
     target->guide = nullptr;
+    target->shapeObj = nullptr;
     target->shape = nullptr;
     target->contour = nullptr;
     target->edge = nullptr;

@@ -126,4 +126,24 @@ TEST(SketchViewMotionPath, ASelectedPathMovesWithItsTween)
     EXPECT_NEAR(s.key->GetFramePositionMarker(19).x, end.x, 2);
 }
 
+// A target asked again elsewhere tells of the new point only: off the
+// path it is no longer on it.
+TEST(SketchViewMotionPath, ATargetAskedAgainForgetsThePath)
+{
+    MotionPathStage s;
+    ASSERT_TRUE(s.created);
+    SPOINT centre{0, 0};
+    s.clip->GetCenter(&centre);
+    CSketchViewTarget target;
+    target.point = SPOINT{centre.x + 2000, centre.y + 1000};
+    ASSERT_TRUE(s.view.FindTarget(&target));
+    ASSERT_TRUE(target.onMotionPath);
+    ASSERT_NE(target.shapeObj, nullptr);
+    target.point = SPOINT{centre.x + 2000, centre.y + 9000};
+    s.view.FindTarget(&target);
+    EXPECT_FALSE(target.onMotionPath);
+    EXPECT_EQ(target.shapeObj, nullptr);
+    EXPECT_EQ(target.obj, nullptr);
+}
+
 } // namespace

@@ -14,6 +14,8 @@
 #include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionPathShape.h"
@@ -107,6 +109,24 @@ void ExpectMarkersNear(const std::vector<SPOINT>& got, const std::vector<SPOINT>
     }
 }
 
+// Whether the path's edges are exactly its curves' pieces (no edge of an
+// old curve left behind).
+void ExpectEdgesAreTheCurves(CMotionPathShape* path)
+{
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->shape.bezierList, nullptr);
+    long pieces = 0;
+    for (CBezierCurveDef* def : path->shape.bezierList->curves)
+        if (PATH* p = def ? def->GetPath() : nullptr)
+            pieces += PathNCurves(p);
+    long edges = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &path->shape.qtree, 0, nullptr);
+    while (ShapeEdgeIterNext(&iter))
+        ++edges;
+    EXPECT_EQ(edges, pieces);
+}
+
 // A corner drag on the path's end or start: the point moves by the drag,
 // the rest of the path stays; the start takes the clip along.
 TEST(ArrowMotionPathReshape, ACornerDragMovesThePathPointAndTheStartTakesTheClipAlong)
@@ -137,6 +157,7 @@ TEST(ArrowMotionPathReshape, ACornerDragMovesThePathPointAndTheStartTakesTheClip
         }
         EXPECT_EQ(s.ReshapeSteps(), 1);
         EXPECT_EQ(s.f.Manager()->Gesture()->motionPathShape, nullptr);
+        ExpectEdgesAreTheCurves(s.key->GetMotionPathShape());
 
         s.f.doc.doc.Undo();
         ExpectMarkersNear(s.Markers(), before, 1);
@@ -195,10 +216,105 @@ TEST(ArrowMotionPathReshape, OnAPathOfSeveralCurvesOnlyTheGrabbedOneBends)
         EXPECT_NEAR(after[i].y, before[i].y, 3);
     }
     EXPECT_GT(after[6].x - before[6].x, 300);
+    ExpectEdgesAreTheCurves(s.key->GetMotionPathShape());
 
     s.f.doc.doc.Undo();
     ExpectMarkersNear(s.Markers(), before, 1);
     EXPECT_EQ(s.key->GetMotionPathShape()->shape.bezierList->GetNumCurves(), curves);
+    s.f.doc.doc.Redo();
+    ExpectMarkersNear(s.Markers(), after, 1);
+}
+
+// A curve of the path's shape that its run of curves does not reach
+// cannot be reshaped: the drag stops at once and changes nothing.
+TEST(ArrowMotionPathReshape, AGrabbedCurveOffThePathStopsTheDrag)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const std::vector<SPOINT> before = s.Markers();
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    CBezierCurveList* list = path->shape.bezierList;
+    const SPOINT pts[4] = {{2000, 8000}, {2000, 8000}, {6000, 8000}, {6000, 8000}};
+    auto* stray = new CBezierCurveDef;
+    stray->SetNewCurveBCPS(pts);
+    stray->lineStyle = list->GetCurveSegment(0)->lineStyle;
+    stray->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    list->InsertBezierCurveAt(stray, -1);
+    BezierShapeAddPath(&path->shape, stray, list->GetNumCurves() - 1);
+    list->InvalidateCurveList(0);
+    list->RevalidateCurveList(0, &path->shape, 0);
+    ASSERT_EQ(list->GetNumCurves(), 2);
+
+    GESTURE* arrow = s.f.Manager()->Gesture();
+    const SPOINT press{4000, 8000}, to{4000, 8600};
+    arrow->DragStarted(s.f.view.get(), press, press, 0, 0, 0);
+    ASSERT_NE(dynamic_cast<ReshapeEdgeDragGesture*>(arrow->GetGesture()), nullptr);
+    arrow->DragUpdate(s.f.view.get(), to, press, press, 0, 0, 0);
+    EXPECT_EQ(arrow->GetGesture(), nullptr);
+    EXPECT_FALSE(arrow->DragInProgress(s.f.view.get()));
+    EXPECT_EQ(s.ReshapeSteps(), 0);
+    ExpectMarkersNear(s.Markers(), before, 0);
+}
+
+// A curve of no length where the path ends (another tool's edit) is left
+// out of the reshape and moves along with the end.
+TEST(ArrowMotionPathReshape, ACurveOfNoLengthAtTheGrabbedCornerMovesAlong)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const std::vector<SPOINT> before = s.Markers();
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    CBezierCurveList* list = path->shape.bezierList;
+    const SPOINT end = before[9];
+    const SPOINT pts[4] = {end, end, end, end};
+    auto* point = new CBezierCurveDef;
+    point->SetNewCurveBCPS(pts);
+    point->lineStyle = list->GetCurveSegment(0)->lineStyle;
+    list->InsertBezierCurveAt(point, -1);
+    std::vector<int32_t> order;
+    ASSERT_TRUE(s.key->GetMotionPathCurvesInOrder(list, order, false));
+    ASSERT_EQ(order.size(), 2u);
+
+    const SPOINT by{-600, 600};
+    s.Drag(end, by);
+    const std::vector<SPOINT> after = s.Markers();
+    EXPECT_EQ(s.ReshapeSteps(), 1);
+    EXPECT_NEAR(after[9].x, end.x + by.x, 2);
+    EXPECT_NEAR(after[9].y, end.y + by.y, 2);
+    EXPECT_NEAR(after[0].x, before[0].x, 2);
+    EXPECT_NEAR(after[0].y, before[0].y, 2);
+    s.f.doc.doc.Undo();
+    ExpectMarkersNear(s.Markers(), before, 1);
+}
+
+// Made by another tool, a corner drag reshapes the path's own shape and
+// the tween takes the reshaped path as its new one.
+TEST(ArrowMotionPathReshape, WithoutTheArrowTheTweenTakesTheReshapedPath)
+{
+    MotionReshapeScene s({{9, 4000, 2000}});
+    const std::vector<SPOINT> before = s.Markers();
+    CSketchViewTarget target;
+    target.point = before[9];
+    s.f.view->FindTarget(&target);
+    ASSERT_TRUE(target.onMotionPath);
+    ASSERT_NE(target.vertex, nullptr);
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    ReshapeVertexDragGesture drag(nullptr, s.f.view.get(), target, identity, s.key);
+    const SPOINT grab = before[9], by{-1000, 800};
+    const SPOINT mid{grab.x + by.x / 2, grab.y + by.y / 2}, end{grab.x + by.x, grab.y + by.y};
+    drag.DragUpdate(mid, grab, grab, 0, 0, 0);
+    drag.DragUpdate(end, mid, grab, 0, 0, 0);
+    drag.DragFinished(end, grab, 0, 0, 0);
+    EXPECT_FALSE(drag.WasDragAbortedInternally());
+    const std::vector<SPOINT> after = s.Markers();
+    EXPECT_EQ(s.ReshapeSteps(), 1);
+    EXPECT_NEAR(after[0].x, before[0].x, 2);
+    EXPECT_NEAR(after[0].y, before[0].y, 2);
+    EXPECT_NEAR(after[9].x, end.x, 2);
+    EXPECT_NEAR(after[9].y, end.y, 2);
+    s.f.doc.doc.Undo();
+    ExpectMarkersNear(s.Markers(), before, 1);
 }
 
 // The cursor over the path tells what a press would do; Option on its edge
