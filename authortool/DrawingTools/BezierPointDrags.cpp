@@ -286,7 +286,9 @@ DragGestureBezierMoveAnchor::DragGestureBezierMoveAnchor(CBezierSelectTool* tool
         anchorPoint = &curve->bcps[bcp].pt;
         hitPoint = anchorPoint;
         long end = 0;
-        otherCurve = list->GetOtherConnectedCurveIndex(ci, bcp == 3 ? 1 : 0, &end);
+        otherCurve = frame && frame->IsMotionObject(true)
+                         ? GetMotionConnectedCurveIndex(list, ci, bcp, &end, frame, curve)
+                         : list->GetOtherConnectedCurveIndex(ci, bcp == 3 ? 1 : 0, &end);
         if (CBezierCurveDef* other = list->GetCurveSegment(otherCurve); other && other->bcpCount == 4) {
             thisTangent = HandleAt(curve, bcp);
             otherAnchor = &other->bcps[end].pt;

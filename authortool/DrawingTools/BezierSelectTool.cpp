@@ -1,6 +1,8 @@
 #include "DrawingTools/BezierSelectTool.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
@@ -17,6 +19,7 @@
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -143,6 +146,48 @@ bool SnapCurveToHalfPixel(SHAPE* shape, const CBezierCurveDef* curve)
         return false;
     const int width = shape->lines[index - 1].thickness;
     return (width % 20) == 0 && ((width / 20) % 2) == 1;
+}
+
+long GetMotionConnectedCurveIndex(CBezierCurveList* list, long curve, long point, long* otherPoint, CPicFrame* frame,
+                                  const CBezierCurveDef* curveDef)
+{
+    constexpr SCOORD kMotionJoinTwips = 20;
+    if (!list || !frame || (point != 0 && point != 3) || !frame->IsMotionObject(true))
+        return -1;
+    const CBezierCurveDef* own = curveDef ? curveDef : list->GetCurveSegment(curve);
+    if (!own || own->bcpCount < 4)
+        return -1;
+    const SPOINT anchor = own->bcps[point].pt;
+    std::vector<int32_t> order;
+    if (!frame->GetMotionPathCurvesInOrder(list, order, true))
+        return -1;
+    const auto at = std::find_if(order.begin(), order.end(),
+                                 [curve](int32_t entry) { return std::abs(entry) - 1 == curve; });
+    if (at == order.end())
+        return -1;
+    // Whether the path enters the curve at this anchor (else it leaves it).
+    const bool forward = *at > 0;
+    const bool entered = (point == 0) == forward;
+    int32_t neighbour = 0;
+    if (entered && at != order.begin())
+        neighbour = *(at - 1);
+    else if (!entered && at + 1 != order.end())
+        neighbour = *(at + 1);
+    if (neighbour == 0)
+        return -1;
+    const long index = std::abs(neighbour) - 1;
+    const CBezierCurveDef* other = list->GetCurveSegment(index);
+    if (!other || other->bcpCount < 4)
+        return -1;
+    // The neighbour's anchor there: where it is left before this curve, or
+    // entered after it.
+    const long end = entered ? (neighbour > 0 ? 3 : 0) : (neighbour > 0 ? 0 : 3);
+    const SPOINT there = other->bcps[end].pt;
+    if (std::abs(there.x - anchor.x) > kMotionJoinTwips || std::abs(there.y - anchor.y) > kMotionJoinTwips)
+        return -1;
+    if (otherPoint)
+        *otherPoint = end;
+    return index;
 }
 
 void RevalidateCurveList(CSketchView* view)
@@ -464,6 +509,15 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
         return nullptr;
     DeactivateActiveText();
     const bool copy = fromPen || option;
+    // A motion path shown turned, scaled or skewed is first rebuilt from
+    // its motion: its points are edited where the tween puts them.
+    if (CPicFrame* motionFrame = GetTargetPicFrame(view, point); motionFrame && motionFrame->IsMotionObject(true))
+        if (CPicObj* path = motionFrame->GetMotionPathShape()) {
+            MATRIX m;
+            path->GetMatrix(&m);
+            if (m.a != fixed1 || m.b != 0 || m.c != 0 || m.d != fixed1)
+                motionFrame->UpdateMotionPathFromMotionObject(true, false, 1);
+        }
     if (!view->DestShape(true, true))
         return nullptr;
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -482,6 +536,7 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
     MATRIX inverse{fixed1, 0, 0, fixed1, 0, 0};
     bool hitSomething = false;
     bool segmentSelects = false;
+    CPicObj* pathObject = nullptr;
     for (int attempt = 0;; ++attempt) {
         CSketchViewTarget target;
         target.point = point;
@@ -491,6 +546,7 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
             view->FindTarget(&target);
         }
         CPicObj* object = target.obj;
+        pathObject = object && object->IsMotionObjectPath() ? object : nullptr;
         workObject = nullptr;
         if (object && object->IsPicText()) {
             auto* text = static_cast<CPicText*>(object);
@@ -542,11 +598,17 @@ std::unique_ptr<DragGesture> CBezierSelectTool::DragStartedCreateNewGesture(CSke
         if (def && hit.hitKind == tagBezierFindInfo::hitBody) {
             hitSomething = true;
             segmentSelects = true;
+            // A motion path is selected as the object it is.
+            if (pathObject && tools && tools->Gesture())
+                tools->Gesture()->Tap(view, point, 0, shift, 0);
         } else if (def && hit.hitKind == tagBezierFindInfo::hitAnchor && !copy) {
             const long bcp = static_cast<long>(hit.bcpIndex);
             long end = 0;
-            const long other = list->GetOtherConnectedCurveIndex(static_cast<long>(hit.curveIndex), bcp == 3 ? 1 : 0,
-                                                                 &end);
+            CPicFrame* motionFrame = GetTargetPicFrame(view, point);
+            const long other =
+                motionFrame && motionFrame->IsMotionObject(true)
+                    ? GetMotionConnectedCurveIndex(list, static_cast<long>(hit.curveIndex), bcp, &end, motionFrame, def)
+                    : list->GetOtherConnectedCurveIndex(static_cast<long>(hit.curveIndex), bcp == 3 ? 1 : 0, &end);
             const bool wasSelected = def->IsCurveBCPSelected(bcp);
             if (!wasSelected && !shift)
                 list->SelectAllCurveBCPS(0);

@@ -119,6 +119,16 @@ CPicFrame* GetTargetPicFrame(CSketchView* view, SPOINT point);
 // Whether the curve's stroke is a whole odd number of pixels wide: the
 // move drags then snap to pixel centres.
 bool SnapCurveToHalfPixel(SHAPE* shape, const CBezierCurveDef* curve);
+// On a motion tween's frame (with its motion), the curve of the motion
+// path that goes on from anchor `point` (0 or 3) of `curve` in the path's
+// order, its point there stored in `otherPoint`: the curve before for the
+// anchor where `curve` is entered, the one after for the anchor where it
+// is left (a reversed curve is entered at point 3). Only a neighbour whose
+// anchor lies within 20 twips of this anchor counts; -1 otherwise, and off
+// a motion frame. `curveDef` is the curve as the caller holds it (null:
+// the list's own).
+long GetMotionConnectedCurveIndex(CBezierCurveList* list, long curve, long point, long* otherPoint, CPicFrame* frame,
+                                  const CBezierCurveDef* curveDef);
 // Every curve list the view reaches is rebuilt from its shape's edges;
 // connected curves are collected and the views redrawn when one changed.
 void RevalidateCurveList(CSketchView* view);

@@ -1,15 +1,18 @@
 // The subselection tool driven through the stage node: presses on anchors
 // select and drag them, presses on tangent handles reshape their anchor,
 // presses on a segment drag the whole path (Option keeps it and adds a moved
-// copy), and presses on empty stage draw a marquee. Each move is one
+// copy), presses on empty stage draw a marquee, and presses on a text's or
+// an edited fill's handles resize the text or transform the fill. Each move is one
 // "Move Point" step carrying its offset, checked after Undo, Redo and a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BezierPointDrags.h"
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/ObjectTransform.h"
@@ -23,6 +26,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "Renderer/Draw.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
@@ -502,6 +506,103 @@ TEST_F(SubselectScript, MovingAnAnchorInTwelveHundredCurvesUndoesExactly)
     ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
     s.Doc()->Undo();
     EXPECT_EQ(SubselectDump(List(), false), before) << "every cubic as it was";
+}
+
+} // namespace
+
+namespace {
+
+// A press that meets no curve but a handle of the fill being edited goes to
+// the fill transform tool: the fill's side handle, off the rectangle,
+// widens the gradient in one fill transform step.
+TEST_F(SubselectScript, APressOnAFillHandleOffTheCurvesTransformsTheFill)
+{
+    ColorManager& colours = theColorManager();
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    s.Run("tool rect; down 1000,1000tw; move 2000,1500tw; up 3000,2000tw");
+    SHAPE* shape = Shape();
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.posArray[1] = 255;
+    gradient.colorArray[0].all = 0xFF0000FFu;
+    gradient.colorArray[1].all = 0xFFFFFFFFu;
+    // Twice as wide as the rectangle: its side handles stand off it.
+    gradient.matrix = MATRIX{(4000 << 16) / 32768, 0, 0, (1000 << 16) / 32768, 2000, 1500};
+    SHAPE_FILL red{};
+    red.color.all = 0xFFFF0000u;
+    const uint16_t redIndex = ShapeFindFill(shape, &red);
+    ASSERT_NE(redIndex, 0);
+    const uint16_t index = ShapeFindFill(shape, &gradient);
+    ShapeChangeFill(shape, redIndex, index);
+    s.Run("tool bezierSelect");
+    s.View()->EditFill(s.Frame(), index, nullptr, nullptr);
+    s.View()->UpdateHandles();
+    SHAPE_FILL before{};
+    s.View()->GetEditFill(shape, &before);
+    SPOINT side;
+    const SPOINT boxSide = CSketchView::HandlePoint(s.View()->GetFillHandleBox(), 5);
+    MatrixTransformPoint(&before.matrix, &boxSide, &side);
+    ASSERT_EQ(side, (SPOINT{4000, 1500}));
+    Settled();
+
+    s.Run("down 4000,1500tw; move 4100,1500tw; move 4400,1500tw; up 4400,1500tw");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{160}) << s.History();
+    SHAPE_FILL after{};
+    s.View()->GetEditFill(shape, &after);
+    EXPECT_NEAR(after.matrix.a, before.matrix.a * 6 / 5, 2) << "2400 twips from the centre instead of 2000";
+    EXPECT_EQ(after.matrix.d, before.matrix.d);
+    // The width of the gradient the rectangle's edges fill with.
+    const auto filledWidth = [this] {
+        SHAPE* now = Shape();
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &now->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            for (const SHAPE_EDGE_HALF& half : e->half)
+                if (const uint16_t f = half.fill & 0x7fff; f && f <= now->nFills)
+                    return now->fills[f - 1].matrix.a;
+        return 0;
+    };
+    EXPECT_EQ(filledWidth(), after.matrix.a);
+    s.Doc()->Undo();
+    EXPECT_EQ(filledWidth(), before.matrix.a);
+    s.Doc()->Redo();
+    EXPECT_EQ(filledWidth(), after.matrix.a);
+}
+
+// A press on a handle of a selected text resizes it, for the subselection
+// and for the pen's convert drag (which the subselection carries), as one
+// text resize step.
+TEST_F(SubselectScript, ASelectedTextsHandleResizesItFromTheSubselectionAndThePen)
+{
+    s.Run("tool text; click 100,100");
+    CPicText* text = nullptr;
+    for (CPicObj* o = s.Frame()->GetFirstChild(); o; o = o->GetNext())
+        if (o->IsPicText())
+            text = static_cast<CPicText*>(o);
+    ASSERT_NE(text, nullptr);
+    text->SetText(CString(u"Hello there"));
+    text->Compose(false);
+    s.View()->ActivateText(nullptr);
+    SPOINT handle;
+    text->GetHandlePoint(&handle);
+    const SCOORD width = text->frameRect.xmax - text->frameRect.xmin;
+    const auto tw = [](SCOORD x, SCOORD y) { return std::to_string(x) + "," + std::to_string(y) + "tw"; };
+    for (const char* tool : {"bezierSelect", "penmodify"}) {
+        SCOPED_TRACE(tool);
+        s.Run(std::string("tool ") + tool);
+        text->Select(true, true);
+        Settled();
+        s.Run("down " + tw(handle.x, handle.y) + "; move " + tw(handle.x + 300, handle.y) + "; move " +
+              tw(handle.x + 1000, handle.y) + "; up " + tw(handle.x + 1000, handle.y));
+        const std::vector<int> steps = s.UndoTypes();
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), 164) << s.History();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 164), 1) << s.History();
+        EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width + 1000, 40);
+        s.Doc()->Undo();
+        EXPECT_EQ(text->frameRect.xmax - text->frameRect.xmin, width);
+    }
 }
 
 } // namespace
