@@ -1,0 +1,188 @@
+// The free transform tool on a live stage, driven through the stage node:
+// while a handle drag runs the stage player shows it (the drag's matrix,
+// distortion or envelope, one player step per distort or envelope update)
+// and the document keeps still; the release leaves the same document and
+// the same steps as without a player; a cancel leaves nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/FreeXformTool.h"
+#include "DrawingTools/ObjectTransform.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/FMatrix.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+std::string LvRect(const SRECT& r)
+{
+    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
+           std::to_string(r.ymax) + ")";
+}
+
+bool LvNear(const SRECT& a, const SRECT& b, int within)
+{
+    return std::abs(a.xmin - b.xmin) <= within && std::abs(a.xmax - b.xmax) <= within &&
+           std::abs(a.ymin - b.ymin) <= within && std::abs(a.ymax - b.ymax) <= within;
+}
+
+class LiveXformScript : public ::testing::Test {
+protected:
+    // A red square drawn into the keyframe, its fill selected.
+    void SetUp() override
+    {
+        s.Run("snap off");
+        picshapetest::AddFilledRect(s.Frame(), SRECT{0, 2000, 0, 2000}, 0xffff0000u);
+        s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+        s.Doc()->FreeTransactions(0);
+        s.Run("tool freeXform; click 50,50");
+        ASSERT_EQ(s.View()->GetMode(), 7);
+    }
+    SRECT Drawn() const
+    {
+        CPicBounds b;
+        s.Frame()->GetBounds(&b);
+        return b.m_rect;
+    }
+    void UndoBackTo(size_t count)
+    {
+        while (s.UndoTypes().size() > count)
+            s.Doc()->Undo();
+        s.View()->SetProxyDistortPoints(nullptr);
+        s.View()->SetProxyEnvelopePoints(nullptr);
+        s.View()->UpdateHandles();
+    }
+    void Mode(unsigned property)
+    {
+        CFreeXformTool* tool = CKestoToolManager::GetInstance()->FreeXform();
+        const int mode = property == CFreeXformTool::kPropDistort ? 8 : property ? 9 : 7;
+        if (s.View()->GetMode() != mode) {
+            if (property)
+                tool->SetToolProperty(property, 1);
+            else
+                s.View()->SetMode(7);
+        }
+        ASSERT_EQ(s.View()->GetMode(), mode);
+        s.View()->UpdateHandles();
+    }
+    void Attach(CStagePlayer* player) { s.View()->SetStagePlayer(player); }
+
+    ToolScriptStage s;
+};
+
+struct LvCase {
+    const char* name;
+    unsigned property;    // the option button, or 0 for free transform
+    const char* drag;     // the press and the moves
+    const char* release;
+    // What the player was told while the drag ran.
+    std::vector<int> kinds;   // the transform drag kinds, in order
+    bool moveDrag;            // a rotation: the player's move drag
+    int matrixUpdates;
+    int distortUpdates;
+    int envelopeUpdates;
+};
+
+TEST_F(LiveXformScript, APlayerShowsEachDragAndTheReleaseEditsAsWithoutOne)
+{
+    const LvCase cases[] = {
+        {"scale", 0, "down 100,100; move 110,110; move 120,120", "up 120,120", {1}, false, 2, 0, 0},
+        {"rotate", 0, "down 2150,2150tw; move 2100,2300tw; move 1800,2500tw", "up 1800,2500tw", {}, true, 2, 0, 0},
+        {"skew", 0, "down 2000,500tw; move 2000,900tw; move 2000,1300tw", "up 2000,1300tw", {1}, false, 2, 0, 0},
+        {"ctrl distorts", 0, "down 100,0; move 110,0 cmd; move 120,0 cmd", "up 120,0 cmd", {1, 2}, false, 0, 2, 0},
+        {"ctrl released", 0, "down 100,0; move 110,0 cmd; move 120,10", "up 120,10", {1, 2, 1}, false, 1, 1, 0},
+        {"distort", CFreeXformTool::kPropDistort, "down 100,0; move 110,0; move 120,0", "up 120,0", {2}, false, 0,
+         2, 0},
+        {"envelope", CFreeXformTool::kPropEnvelope, "down 50,0; move 50,-10; move 50,-15", "up 50,-15", {4}, false,
+         0, 0, 2},
+    };
+    for (const LvCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SRECT start = Drawn();
+        const size_t stepsBefore = s.UndoTypes().size();
+
+        // Without a player.
+        Mode(c.property);
+        s.Run(std::string(c.drag) + "; " + c.release);
+        const SRECT plain = Drawn();
+        const std::string plainShapes = s.Shapes();
+        const std::vector<int> plainSteps = s.UndoTypes();
+        ASSERT_GT(plainSteps.size(), stepsBefore) << s.History();
+        UndoBackTo(stepsBefore);
+        ASSERT_TRUE(LvNear(Drawn(), start, 0)) << LvRect(Drawn());
+
+        // With one: the drag is the player's, the release the document's.
+        CStagePlayer live;
+        Attach(&live);
+        Mode(c.property);
+        s.Run(c.drag);
+        const SRECT during = Drawn();
+        EXPECT_EQ(live.m_transformDragKinds, c.kinds);
+        EXPECT_EQ(live.IsInDrag(), c.moveDrag);
+        EXPECT_EQ(live.m_dragMatrixUpdates, c.matrixUpdates);
+        EXPECT_EQ(live.m_distortUpdates, c.distortUpdates);
+        EXPECT_EQ(live.m_envelopeUpdates, c.envelopeUpdates);
+        EXPECT_EQ(live.m_qxpPlaySteps, c.distortUpdates + c.envelopeUpdates);
+        EXPECT_EQ(CKestoToolManager::GetInstance()->FreeXform()->DragInProgressSuppressesPI(s.View()),
+                  c.envelopeUpdates > 0);
+        if (c.matrixUpdates > 0) {
+            // The proxy outline under the shown matrix is where the release
+            // puts the drawing.
+            SRECT shown;
+            MatrixTransformRect(&live.m_dragMatrix, &live.m_proxyBounds, &shown);
+            EXPECT_TRUE(LvNear(shown, plain, 3)) << LvRect(shown) << " " << LvRect(plain);
+        }
+        if (c.distortUpdates > 0 && c.matrixUpdates == 0) {
+            // The top right corner, 20 pixels right.
+            const SPOINT corner{2000, 0};
+            SPOINT moved;
+            FMatrixTransformPoint(&live.m_distortion, &corner, &moved);
+            EXPECT_NEAR(moved.x, 2400, 3);
+            EXPECT_NEAR(moved.y, 0, 3);
+        }
+        s.Run(c.release);
+        EXPECT_EQ(live.m_transformDragKind, 0);
+        EXPECT_FALSE(live.IsInDrag());
+        EXPECT_TRUE(LvNear(Drawn(), plain, 0)) << LvRect(Drawn()) << " " << LvRect(plain);
+        EXPECT_EQ(s.Shapes(), plainShapes);
+        EXPECT_EQ(s.UndoTypes(), plainSteps) << s.History();
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(LvNear(Drawn(), start, 0)) << LvRect(Drawn());
+        // The drawing kept still while the player showed the drag (the
+        // first handle drag only lifted the fill into a floater); an
+        // envelope drag holds the drawing's edges in its own edge trees
+        // until it bends them at the release.
+        if (c.envelopeUpdates == 0) {
+            EXPECT_TRUE(LvNear(during, start, 0)) << LvRect(during);
+        }
+
+        // A cancel: nothing changes, no step, the player out of the drag.
+        Mode(c.property);
+        s.Run(std::string(c.drag) + "; cancel");
+        EXPECT_EQ(live.m_transformDragKind, 0);
+        EXPECT_FALSE(live.IsInDrag());
+        const std::vector<int> afterCancel = s.UndoTypes();
+        for (size_t i = stepsBefore; i < afterCancel.size(); ++i)
+            for (int edit : {kEditRotate, kEditSkew, kEditScale, kEditDistort, kEditEnvelope})
+                EXPECT_NE(afterCancel[i], edit) << s.History();
+        EXPECT_TRUE(LvNear(Drawn(), start, 0)) << LvRect(Drawn());
+        UndoBackTo(stepsBefore);
+        EXPECT_TRUE(LvNear(Drawn(), start, 0)) << LvRect(Drawn());
+        Attach(nullptr);
+        Mode(0);
+    }
+}
+
+} // namespace
