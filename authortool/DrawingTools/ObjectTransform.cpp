@@ -256,6 +256,8 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
         SPOINT3D centre{0, 0, 0};
         if (singleObject->BelongsTo3DMotionObject() &&
             singleObject->Get3DCenterPointForMotionTarget(centre, 0, true)) {
+            // Without a player the centre is taken straight on.
+            motionCentre3D = SPOINT{centre.x, centre.y};
             ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &centre, &motionCentre3D, 1);
             has3DMotionCentre = true;
         }

@@ -15,6 +15,7 @@
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/FMatrix.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -183,6 +184,144 @@ TEST_F(LiveXformScript, APlayerShowsEachDragAndTheReleaseEditsAsWithoutOne)
         Attach(nullptr);
         Mode(0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A clip with a 3D placement: the handles stand on the selection proxy;
+// a rotation turns it about the transformation point through the pure
+// rotation (the live stage shows its placement at the start, then that
+// turn) and the release turns it as it does without a player.
+class LiveXform3DScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s.Run("snap off");
+        auto* drawing = new CPicShape(false);
+        s.Frame()->AddChild(drawing);
+        picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+        drawing->SetObjectBits(CPicShape::kDrawingObject);
+        drawing->Select(true, true);
+        CString name;
+        ASSERT_NE(s.View()->DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr), nullptr);
+        clip = s.Frame()->GetFirstChild();
+        ASSERT_NE(clip, nullptr);
+        Matrix3D lifted;
+        // Depth only: the flat clip stays where it was on the stage.
+        lifted.scale(1, 1, 2);
+        clip->SetMatrix3D(lifted, false);
+        ASSERT_TRUE(clip->Has3DInside(true, false));
+        s.Doc()->FreeTransactions(0);
+        s.Run("tool freeXform; click 50,25");
+        ASSERT_TRUE(clip->IsSelected());
+        s.View()->RebuildSelProxy();
+        s.View()->UpdateHandles();
+    }
+    SRECT Bounds() const
+    {
+        CPicBounds b;
+        clip->GetBounds(&b);
+        return b.m_rect;
+    }
+    ToolScriptStage s;
+    CPicObj* clip = nullptr;
+};
+
+TEST_F(LiveXform3DScript, ARotationTurnsThe3DClipAboutItsPointWithAndWithoutAPlayer)
+{
+    // The box the handles stand on, and just outside its bottom right
+    // corner a rotation zone; the pointer then turns a quarter about the
+    // transformation point (the middle).
+    SRECT box;
+    MATRIX m;
+    SPOINT centre;
+    CPicObj* single = nullptr;
+    ASSERT_TRUE(TransformHandleFrame(s.View(), box, m, centre, single));
+    EXPECT_EQ(single, nullptr);
+    const SPOINT mid{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2};
+    const SPOINT press{box.xmax + 150, box.ymax + 150};
+    const SPOINT turned{mid.x - (press.y - mid.y), mid.y + (press.x - mid.x)};
+    auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    const std::string drag = "down " + tw(press) + "; move " + tw(SPOINT{press.x - 50, press.y + 150}) + "; move " +
+                             tw(turned) + " shift";
+    const std::string release = "up " + tw(turned) + " shift";
+    const SRECT start = Bounds();
+    s.Run(drag + "; " + release);
+    ASSERT_FALSE(s.UndoTypes().empty()) << s.History();
+    EXPECT_EQ(s.UndoTypes().back(), kEditRotate) << s.History();
+    const SRECT plain = Bounds();
+    // A quarter turn of its flat placement about the middle of the box.
+    MATRIX flat;
+    clip->GetMatrix(&flat);
+    EXPECT_EQ(flat.a, 0);
+    EXPECT_EQ(std::abs(flat.b), fixed1);
+    EXPECT_EQ(flat.c, -flat.b);
+    SPOINT kept;
+    MatrixTransformPoint(&flat, &mid, &kept);
+    EXPECT_NEAR(kept.x, mid.x, 2);
+    EXPECT_NEAR(kept.y, mid.y, 2);
+    s.Doc()->Undo();
+    EXPECT_TRUE(LvNear(Bounds(), start, 0)) << LvRect(Bounds());
+    s.View()->RebuildSelProxy();
+    s.View()->UpdateHandles();
+
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    Matrix3D saved;
+    clip->GetMatrix3D(&saved);
+    s.Run(drag);
+    EXPECT_TRUE(live.IsInDrag());
+    EXPECT_TRUE(LvNear(Bounds(), start, 0)) << LvRect(Bounds());
+    EXPECT_EQ(live.m_transform3DUpdates, 2);
+    ASSERT_EQ(live.m_transforms3D.count(clip), 1u);
+    // The placement at the start (depth only), then the quarter turn.
+    const Matrix3D& shown = live.m_transforms3D[clip];
+    EXPECT_NEAR(shown.m[0], 0, 1e-3);
+    EXPECT_NEAR(std::fabs(shown.m[1]), 1, 1e-3);
+    EXPECT_NEAR(std::fabs(shown.m[4]), 1, 1e-3);
+    EXPECT_NEAR(shown.m[10], 2, 1e-3);
+    s.Run(release);
+    EXPECT_FALSE(live.IsInDrag());
+    EXPECT_EQ(s.UndoTypes().back(), kEditRotate) << s.History();
+    EXPECT_TRUE(LvNear(Bounds(), plain, 0)) << LvRect(Bounds()) << " " << LvRect(plain);
+    Matrix3D after;
+    clip->GetMatrix3D(&after);
+    EXPECT_TRUE(after.nearEqual(saved));
+}
+
+} // namespace
+
+namespace {
+
+// The placements a drag saves at its start come back as they were, in the
+// order of the objects; none of these is on a tween.
+TEST_F(LiveXform3DScript, SavedPlacementsComeBackInOrder)
+{
+    auto* second = new CPicShape(false);
+    s.Frame()->AddChild(second);
+    Matrix3D tilted;
+    tilted.rotateAxis(0, 0.5f);
+    Matrix3D before;
+    clip->GetMatrix3D(&before);
+    std::vector<Matrix3D> saved, tweens;
+    const std::vector<CPicObj*> objects{clip, second};
+    EXPECT_EQ(SaveOriginalMatrix3D(objects, saved, tweens), 0);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(tweens.empty());
+    EXPECT_TRUE(saved[0].nearEqual(before));
+    clip->SetMatrix3D(tilted, false);
+    RestoreOriginalMatrix3D(objects, saved);
+    Matrix3D after;
+    clip->GetMatrix3D(&after);
+    EXPECT_TRUE(after.nearEqual(before));
+    EXPECT_EQ(SaveOriginalMatrix3D({}, saved, tweens), 0);
+    EXPECT_TRUE(saved.empty());
 }
 
 } // namespace
