@@ -16,6 +16,9 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/FMatrix.h"
 #include "Library/LibraryItem.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -322,6 +325,73 @@ TEST_F(LiveXform3DScript, SavedPlacementsComeBackInOrder)
     EXPECT_TRUE(after.nearEqual(before));
     EXPECT_EQ(SaveOriginalMatrix3D({}, saved, tweens), 0);
     EXPECT_TRUE(saved.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The transformation point of a motion tween's target moved at a later
+// frame of the span: the motion path follows, so that the point stays
+// where it was dropped at that frame, and the live stage is refreshed.
+TEST(LiveXformMotionTween, APointMovedLaterInTheSpanStaysWhereItWasDropped)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, true);
+    CString name;
+    ASSERT_NE(s.View()->DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr), nullptr);
+    CPicFrame* key = s.Frame();
+    key->SetDuration(10);
+    int last = 0;
+    CFrameSelection grown;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, grown));
+    s.View()->SetActiveFrame(9);
+    {
+        CPicObj* target = key->GetFirstChild();
+        MATRIX right{fixed1, 0, 0, fixed1, 2000, 0};
+        TransactionBlock block(s.View()->GetPage());
+        block.BeginTransaction(256, TransactionDescriptor(1));
+        target->Transform(&right);
+        block.EndTransaction();
+    }
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    for (int frame : {0, 5}) {
+        SCOPED_TRACE(frame);
+        s.View()->SetActiveFrame(frame);
+        key = s.Frame();
+        CPicObj* target = key->GetFirstChild();
+        s.Run("tool freeXform");
+        target->Select(true, true);
+        s.Doc()->FreeTransactions(0);
+        s.View()->UpdateHandles();
+        MATRIX placed;
+        ASSERT_TRUE(target->GetAnimationXFormMatrix(&placed, 0, true, true));
+        SPOINT local{0, 0}, at;
+        target->GetXformCenter(&local);
+        MatrixTransformPoint(&placed, &local, &at);
+        const SPOINT drop{at.x + 300, at.y + 100};
+        const int refreshes = live.m_forcedRefreshes;
+        s.Run("down " + tw(at) + "; move " + tw(SPOINT{at.x + 100, at.y}) + "; move " + tw(drop) + "; up " + tw(drop));
+        ASSERT_FALSE(s.UndoTypes().empty());
+        EXPECT_EQ(s.UndoTypes().back(), kEditSetTransformPoint) << s.History();
+        EXPECT_GT(live.m_forcedRefreshes, refreshes);
+        ASSERT_TRUE(target->GetAnimationXFormMatrix(&placed, 0, true, true));
+        target->GetXformCenter(&local);
+        MatrixTransformPoint(&placed, &local, &at);
+        EXPECT_NEAR(at.x, drop.x, 3);
+        EXPECT_NEAR(at.y, drop.y, 3);
+    }
 }
 
 } // namespace
