@@ -20,7 +20,9 @@
 #include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -392,6 +394,50 @@ TEST(LiveXformMotionTween, APointMovedLaterInTheSpanStaysWhereItWasDropped)
         EXPECT_NEAR(at.x, drop.x, 3);
         EXPECT_NEAR(at.y, drop.y, 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A script-class object (a component instance the player runs).
+class LvScriptObject : public CPicSymbol
+{
+public:
+    LvScriptObject() : CPicSymbol(false) {}
+    bool IsPicASObj() const override { return true; }
+};
+
+// A double click on a tweened object between keyframes makes a keyframe
+// there; the frame's script-class objects are rebuilt on the live stage
+// first, those of its other objects are not asked for.
+TEST(LiveXformDoubleClick, ANewKeyframeRebuildsTheFramesScriptObjects)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    auto* script = new LvScriptObject;
+    s.Frame()->AddChild(script, CPicObj::kLast);
+    CPicFrame* key = s.Frame();
+    CPicLayer* layer = key->Layer();
+    ASSERT_NE(layer, nullptr);
+    key->SetDuration(10);
+    key->SetKeyMode(int{CPicFrame::kClassicTween} | int{CPicFrame::kAutoKeyframe});
+    s.Doc()->FreeTransactions(0);
+    CStagePlayerManager& stage = s.Doc()->GetStagePlayerManager();
+    stage.m_scriptObjectRefreshes.clear();
+    s.Run("tool freeXform");
+    s.View()->SetActiveFrame(4);
+    s.Run("dbl 50,25");
+    ASSERT_NE(layer->FindFrame(4), nullptr);
+    EXPECT_EQ(layer->FindFrame(4)->FrameNum(), 4);
+    ASSERT_EQ(stage.m_scriptObjectRefreshes.size(), 1u);
+    EXPECT_EQ(stage.m_scriptObjectRefreshes[0], std::vector<CPicObj*>{script});
+    ASSERT_FALSE(s.UndoTypes().empty());
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
 }
 
 } // namespace
