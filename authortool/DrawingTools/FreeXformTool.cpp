@@ -1,6 +1,9 @@
 #include "DrawingTools/FreeXformTool.h"
 
+#include <vector>
+
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/GESTURE.h"
@@ -13,6 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/StagePlayer.h"
 
 using namespace nubraui::ui;
 
@@ -23,6 +27,18 @@ constexpr int kFxKindEdit = 256;
 constexpr int kFxEditDoubleClick = 162;
 constexpr int kFxEditChangeSelection = 12;
 constexpr int kFxKindSelection = 262;
+
+// The script-class objects of the frame, each one's own below it, depth
+// first.
+void FxAddScriptObjects(CPicObj* object, std::vector<CPicObj*>& out)
+{
+    if (!object)
+        return;
+    if (object->IsPicASObj())
+        out.push_back(object);
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        FxAddScriptObjects(child, out);
+}
 
 bool FreeXformShiftSelect()
 {
@@ -126,6 +142,13 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
             TransactionBlock block(page);
             try {
                 block.BeginTransaction(kFxKindSelection, descriptor);
+                // The live stage rebuilds the frame's script-class objects.
+                std::vector<CPicObj*> scriptObjects;
+                for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                    FxAddScriptObjects(child, scriptObjects);
+                if (!scriptObjects.empty())
+                    if (CSketchDoc* doc = view->GetDocument())
+                        doc->GetStagePlayerManager().RefreshCPicASObj(scriptObjects);
                 if (!CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor) &&
                     CUndoTransaction::theUndo)
                     CUndoTransaction::theUndo->m_descriptor = TransactionDescriptor(kFxEditChangeSelection);
@@ -330,6 +353,12 @@ bool CFreeXformTool::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
     if (event.GetAction() == MouseEvent::kPress && event.GetButton() == 1)
         DeactivateActiveText();
     return KestoTOOL::UI_DoMouseEvent(node, event);
+}
+
+bool CFreeXformTool::DragInProgressSuppressesPI(CSketchView* view)
+{
+    CStagePlayer* player = view ? view->GetStagePlayer(false) : nullptr;
+    return player && player->GetDragState() == 4;
 }
 
 void CFreeXformTool::OnToolDblClk()

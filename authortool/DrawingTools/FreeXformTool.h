@@ -40,6 +40,8 @@ public:
     bool DragSetCursor(CSketchView* view, SPOINT point, signed char alt, signed char shift,
                        signed char ctrl) override;
     bool DragInProgress(CSketchView*) override { return drag != nullptr; }
+    // The property inspector keeps still during a live-stage envelope drag.
+    bool DragInProgressSuppressesPI(CSketchView* view) override;
     bool SetCursor(CSketchView* view, SPOINT* point) override;
     void OnToolDblClk() override;
     int GetToolProperty(unsigned int property) override;

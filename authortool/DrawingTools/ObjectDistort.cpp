@@ -14,6 +14,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 
 namespace {
 
@@ -353,7 +354,12 @@ DistortObjectsDragGesture::DistortObjectsDragGesture(TOOL* tool, CSketchView* vi
         return;
     view->ExtractSelection(true, nullptr, false);
     const SPOINT handleAt = DsMapped(matrix, source);
-    transformer = std::make_unique<ObjectDistorter>(view, press, handleAt, kXformDistort, handle);
+    if (CStagePlayer* player = view->GetStagePlayer(false)) {
+        player->ForceRefresh(false);
+        transformer = std::make_unique<StagePlayerObjectDistorter>(view, press, handleAt, kXformDistort, handle);
+    } else {
+        transformer = std::make_unique<ObjectDistorter>(view, press, handleAt, kXformDistort, handle);
+    }
 }
 
 DistortObjectsDragGesture::~DistortObjectsDragGesture() = default;

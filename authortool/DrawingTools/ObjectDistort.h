@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/ObjectTransform.h"
@@ -18,6 +19,7 @@
 #include "Geometry/FMatrix.h"
 
 class CPicObj;
+class CStagePlayer;
 
 class ObjectDistorter : public ObjectXFormer
 {
@@ -41,7 +43,7 @@ public:
     // no angle nearly straight.
     static bool ConvexQuad(const SPOINT corners[4]);
 
-private:
+protected:
     // Splits curves whose extreme lies inside them, before distorting.
     void PreSplitCurves();
 
@@ -69,6 +71,26 @@ private:
     // The view's corners at the start (the selection's own space).
     bool hadPoints = false;
     SPOINT startLocal[4]{};
+};
+
+// The live-stage form: the player shows the distortion while the drag
+// runs (one play step per update); the document changes at the release.
+// A scale drag that hands over to it passes its own list of objects,
+// already in the player's transform drag.
+class StagePlayerObjectDistorter : public ObjectDistorter
+{
+public:
+    StagePlayerObjectDistorter(CSketchView* view, SPOINT pressPoint, SPOINT handlePoint, int type, int handle,
+                               const std::vector<CPicObj*>* scalerObjects = nullptr);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragAborted(bool rebuild) override;
+    void Draw(CDraw* draw) override;
+
+private:
+    CStagePlayer* player = nullptr;
+    bool fromScaler = false;
+    bool inPlayerDrag = false;
+    std::vector<CPicObj*> objects;
 };
 
 class DistortObjectsDragGesture : public DragGesture

@@ -15,6 +15,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -369,13 +370,36 @@ void ObjectEnveloper::DragFinished(bool, bool, bool)
 // EnvelopeObjectsDragGesture
 
 EnvelopeObjectsDragGesture::EnvelopeObjectsDragGesture(TOOL* tool, CSketchView* view, int h, SPOINT source,
-                                                       const MATRIX& m, SPOINT, bool, bool, bool ctrl)
+                                                       const MATRIX& m, SPOINT press, bool, bool, bool ctrl)
     : DragGesture(view, tool), handle(h), handleSource(source), matrix(m)
 {
     cursor = ctrl && HandleIsEnvelopeEdge(handle) ? kEvCursorTaper : kEvCursorDirectMove;
     ks::Cursor::SetCursor(cursor);
-    if (view)
-        view->ExtractSelection(true, nullptr, false);
+    if (!view)
+        return;
+    view->ExtractSelection(true, nullptr, false);
+    CStagePlayer* player = view->GetStagePlayer(false);
+    if (!player || !view->GetPage())
+        return;
+    // The live stage shows the drag; one step stays open until the release.
+    player->ForceRefresh(false);
+    liveBlock = std::make_unique<TransactionBlock>(view->GetPage());
+    liveBlock->BeginTransaction(kEvKindEdit, TransactionDescriptor(kEditEnvelope));
+    transactionClosed = false;
+    transformer = std::make_unique<StagePlayerObjectEnveloper>(player, view, press, EvMapped(matrix, source),
+                                                                kXformEnvelope, handle);
+}
+
+EnvelopeObjectsDragGesture::~EnvelopeObjectsDragGesture()
+{
+    // A drag that never ended leaves nothing behind.
+    if (!transactionClosed && liveBlock) {
+        if (transformer)
+            transformer->DragAborted(false);
+        transformer.reset();
+        liveBlock->AbortTransaction(nullptr);
+        transactionClosed = true;
+    }
 }
 
 void EnvelopeObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT start, signed char alt, signed char shift,
@@ -383,6 +407,11 @@ void EnvelopeObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT start
 {
     if (!m_view)
         return;
+    if (transformer) {
+        transformer->DragUpdate(current, alt != 0, shift != 0, ctrl != 0);
+        cursor = transformer->GetCursor();
+        return;
+    }
     // The document is bent anew at every move, from the state before it.
     if (!firstUpdate) {
         UndoTransformLiveStep(m_view);
@@ -405,10 +434,19 @@ void EnvelopeObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT start
     firstUpdate = !doc || doc->GetCurrentUndo() == before;
 }
 
-void EnvelopeObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char, signed char, signed char)
+void EnvelopeObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, signed char shift, signed char ctrl)
 {
     if (m_view)
         m_view->ClearSnapAlignGuide();
+    if (!transformer || transactionClosed)
+        return;
+    try {
+        transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
+        liveBlock->EndTransaction();
+    } catch (...) {
+        liveBlock->AbortTransaction(nullptr);
+    }
+    transactionClosed = true;
 }
 
 void EnvelopeObjectsDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
@@ -416,6 +454,15 @@ void EnvelopeObjectsDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed
     if (!m_view)
         return;
     m_view->ClearSnapAlignGuide();
+    if (transformer) {
+        if (!transactionClosed) {
+            transformer->DragAborted(true);
+            liveBlock->AbortTransaction(nullptr);
+            transactionClosed = true;
+            transformer->RestoreViewState();
+        }
+        return;
+    }
     if (!firstUpdate)
         UndoTransformLiveStep(m_view);
     firstUpdate = true;

@@ -17,6 +17,7 @@
 class CObArray;
 class CPicObj;
 class CPicShape;
+class CStagePlayer;
 
 // The view's envelope state (points, bounds, edge trees) before an edit.
 // Applying it records the state it replaces and hands the view fresh
@@ -62,7 +63,7 @@ public:
     // or when the pair was more than 10 degrees from collinear).
     static void AdjustOppositePoint(SPOINT old, SPOINT anchor, SPOINT& opposite, SPOINT moved, bool alt);
 
-private:
+protected:
     // The selected shape objects the envelope bends, each recorded for undo.
     std::vector<CPicShape*> BentObjects(bool recordUndo);
 
@@ -90,11 +91,32 @@ private:
     std::unique_ptr<CEnvelopeUndoItem> undoItem;
 };
 
+// The live-stage form: the player shows the bent envelope while the drag
+// runs (one play step per update); the drawings are bent at the release.
+class StagePlayerObjectEnveloper : public ObjectEnveloper
+{
+public:
+    StagePlayerObjectEnveloper(CStagePlayer* player, CSketchView* view, SPOINT pressPoint, SPOINT handlePoint,
+                               int type, int handle);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void DragAborted(bool rebuild) override;
+    void Draw(CDraw* draw) override;
+    // Gives the view its envelope state from before the drag back.
+    void RestoreViewState();
+
+private:
+    CStagePlayer* player = nullptr;
+    bool inPlayerDrag = false;
+    std::vector<CPicObj*> objects;
+};
+
 class EnvelopeObjectsDragGesture : public DragGesture
 {
 public:
     EnvelopeObjectsDragGesture(TOOL* tool, CSketchView* view, int handle, SPOINT handleSourcePoint,
                                const MATRIX& matrix, SPOINT pressPoint, bool alt, bool shift, bool ctrl);
+    ~EnvelopeObjectsDragGesture() override;
 
     void DragUpdate(SPOINT current, SPOINT previous, SPOINT start, signed char alt, signed char shift,
                     signed char ctrl) override;
@@ -103,6 +125,8 @@ public:
     bool DragSetCursor(SPOINT point, signed char alt, signed char shift, signed char ctrl) override;
 
     unsigned GetCursor() const { return cursor; }
+    // The live stage's transformer (null without a live stage).
+    StagePlayerObjectEnveloper* GetLiveTransformer() const { return transformer.get(); }
 
 private:
     bool firstUpdate = true;
@@ -110,6 +134,10 @@ private:
     unsigned cursor;
     SPOINT handleSource;
     MATRIX matrix;
+    // On a live stage: one transformer and one step open for the whole drag.
+    std::unique_ptr<StagePlayerObjectEnveloper> transformer;
+    std::unique_ptr<TransactionBlock> liveBlock;
+    bool transactionClosed = true;
 };
 
 // The envelope points of the selection in its own space (stored ones, else

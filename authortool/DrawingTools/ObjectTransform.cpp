@@ -18,6 +18,8 @@
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -247,8 +249,26 @@ SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT oppo
         liveApply = false;
     view->SelectionBounds(&selectionBounds, false);
     singleObject = bezierPoints ? nullptr : view->GetTheSingleSelectedObject(false);
-    if (singleObject && singleObject->Has3DInside(true, false))
+    if (singleObject && singleObject->Has3DInside(true, false)) {
+        // 3D content goes through the selection proxy; a 3D motion tween's
+        // target turns about its centre where the stage shows it.
+        is3D = true;
+        SPOINT3D centre{0, 0, 0};
+        if (singleObject->BelongsTo3DMotionObject() &&
+            singleObject->Get3DCenterPointForMotionTarget(centre, 0, true)) {
+            // Without a player the centre is taken straight on.
+            motionCentre3D = SPOINT{centre.x, centre.y};
+            ThreeDInstance::GetScreenLocation(view->GetStagePlayer(false), &centre, &motionCentre3D, 1);
+            has3DMotionCentre = true;
+        }
         singleObject = nullptr;
+    }
+    if (!bezierPoints) {
+        SRGB highlight{};
+        view->GetSelectedObjectList(objects2D, objects3D, highlight, false);
+        if (!objects3D.empty())
+            SaveOriginalMatrix3D(objects3D, saved3D, savedTween3D);
+    }
     if (singleObject && singleObject->BelongsToNewAnimationSpan() &&
         singleObject->GetAnimationXFormMatrix(&startMatrix, 0, true, true))
         animated = true;
@@ -298,6 +318,7 @@ void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int ed
 
 void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
 {
+    ++acceptedUpdates;
     if (view && bezierPoints) {
         // The proxy shows the drag: its start, then the drag.
         MATRIX shown;
@@ -345,7 +366,18 @@ void SelectionXFormer::CommitStageMatrix()
     try {
         SaveMotionTweenUndoItem(view);
         MATRIX m = stageMatrix;
-        view->TransformSelection(&m, false, false, false, false, false, false);
+        if (type == kXformRotate) {
+            // A 3D selection turns through the pure rotation about the pivot
+            // (in the proxy's space); a 3D motion tween's target takes the
+            // angle itself.
+            double degrees = rotationDegrees;
+            MATRIX pure = pureMatrix;
+            SPOINT localPivot = XfMapped(inverseStart, pivotPoint);
+            view->TransformSelection(&m, false, false, false, false, false, false, is3D ? &pure : nullptr,
+                                     is3D ? &localPivot : nullptr, nullptr, nullptr, &degrees);
+        } else {
+            view->TransformSelection(&m, false, false, false, false, false, false);
+        }
         block.EndTransaction();
     } catch (...) {
         block.AbortTransaction(nullptr);
@@ -356,6 +388,9 @@ void SelectionXFormer::CommitStageMatrix()
         MatrixConcat(&oldProxy, &stageMatrix, &oldProxy);
         view->SetSelProxyMat(&oldProxy);
     }
+    // The live stage redraws the 3D children of what moved.
+    if (!bezierPoints)
+        view->Invalidate3DChildren(objects2D, objects3D, true, true);
     view->InvalidateDocRect(nullptr, false, false);
 }
 
@@ -369,7 +404,7 @@ void ObjectTransformer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl
     if (std::abs(grabOffset.x) > kMaxGrabOffset || std::abs(grabOffset.y) > kMaxGrabOffset)
         return;
     SetSnapPoint(nullptr, false);
-    const SPOINT pivot = alt ? oppositePoint : transformPoint;
+    SPOINT pivot = alt ? oppositePoint : transformPoint;
     const SPOINT current = XfAdd(point, grabOffset);
     if (Within1(current, lastPoint))
         return;
@@ -377,6 +412,8 @@ void ObjectTransformer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl
     altAtLastUpdate = alt;
     currentPoint = current;
     view->InvalidateDocRect(nullptr, false, false);
+    if (type == kXformRotate && has3DMotionCentre)
+        pivot = motionCentre3D;
 
     if (type == kXformCenter) {
         MatrixIdentity(&stageMatrix);
@@ -417,6 +454,9 @@ void ObjectTransformer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl
         rotation.c = s;
     }
     stageMatrix = AboutPivot(rotation, pivot);
+    pureMatrix = rotation;
+    pivotPoint = pivot;
+    rotationDegrees = angle / 65536.0;
     lastPoint = current;
     if (!RectIsEmpty(&selectionBounds)) {
         SRECT tracked;
@@ -457,6 +497,17 @@ void ObjectTransformer::DragFinished(bool, bool, bool)
         if (span) {
             span->UpdateMotionPathFromMotionObject(true, true, view->GetPixelSize());
             span->RecalculateMotionObjectFrames(true);
+            // Later in the span the new point would move the target: the
+            // path follows so that the point stays where it was dropped.
+            MATRIX placed;
+            if (singleObject->IsPlayheadAtAnimationBetweenFrame() &&
+                singleObject->GetAnimationXFormMatrix(&placed, 0, true, true)) {
+                const SPOINT now = XfMapped(placed, local);
+                span->MoveMotionPath((double(currentPoint.x) - now.x) / 20.0, (double(currentPoint.y) - now.y) / 20.0,
+                                     0.0);
+            }
+            if (CStagePlayer* player = view->GetStagePlayer(false))
+                player->ForceRefresh(false);
         }
     } else {
         MATRIX proxy;
@@ -597,6 +648,8 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     MATRIX scale;
     MatrixIdentity(&scale);
     MatrixScale(&scale, xFactor, yFactor);
+    pureMatrix = scale;
+    pivotPoint = pivot;
     ApplyLocalDrag(AboutPivot(scale, localPivot), current, kEditScale, alt, shift, ctrl);
 }
 
@@ -651,6 +704,8 @@ void ObjectSkewer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     MatrixIdentity(&skew);
     skew.b = b;
     skew.c = c;
+    pureMatrix = skew;
+    pivotPoint = pivot;
     ApplyLocalDrag(AboutPivot(skew, localPivot), current, kEditSkew, alt, shift, ctrl);
 }
 
@@ -772,16 +827,31 @@ TransformObjectsDragGesture::TransformObjectsDragGesture(TOOL* tool, CSketchView
         else if (int64_t{bounds.ymax} - bounds.ymin < unit)
             type = kXformScaleX;
     }
+    // The live stage shows the drag itself (the transformation point is
+    // the view's to draw, so its drag stays as it is).
+    const bool live = mode != 12 && type != kXformCenter && view->GetStagePlayer(false);
     switch (type & 0x0F) {
     case 1:
-        transformer = std::make_unique<ObjectScaler>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        if (live)
+            transformer =
+                std::make_unique<StagePlayerObjectScaler>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        else
+            transformer = std::make_unique<ObjectScaler>(view, transformPoint, opposite, pointer, handleAt, type, handle);
         break;
     case 3:
-        transformer = std::make_unique<ObjectSkewer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        if (live)
+            transformer =
+                std::make_unique<StagePlayerObjectSkewer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        else
+            transformer = std::make_unique<ObjectSkewer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
         break;
     default:
-        transformer =
-            std::make_unique<ObjectTransformer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        if (live)
+            transformer = std::make_unique<StagePlayerObjectTransformer>(view, transformPoint, opposite, pointer,
+                                                                         handleAt, type, handle);
+        else
+            transformer =
+                std::make_unique<ObjectTransformer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
         break;
     }
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/SNAP.h"
@@ -26,6 +27,7 @@
 class CPicFrame;
 class CPicFrameUndoItem;
 class CPicObj;
+class CStagePlayer;
 class TransactionDescriptor;
 
 // Transform types: the low four bits are the family (0 transformation
@@ -83,6 +85,14 @@ bool HalfPixelSnappingAt(CSketchView* view, SPOINT point);
 // (no 3D content) its raw bounds, matrix and transformation point (its own
 // coordinates), else the selection proxy's. False when the box is empty.
 bool TransformHandleFrame(CSketchView* view, SRECT& rect, MATRIX& matrix, SPOINT& centre, CPicObj*& single);
+
+// The 3D placements of the objects at the start of a drag, in order, and
+// of those on a motion tween the tween's placement at the playhead (in
+// order of those objects); answers how many are on a tween.
+int SaveOriginalMatrix3D(const std::vector<CPicObj*>& objects, std::vector<Matrix3D>& saved,
+                         std::vector<Matrix3D>& savedTween);
+// Gives each object its saved placement back.
+void RestoreOriginalMatrix3D(const std::vector<CPicObj*>& objects, const std::vector<Matrix3D>& saved);
 
 class ObjectXFormer
 {
@@ -175,6 +185,26 @@ protected:
     MATRIX stageMatrix;
     bool started = false;
     bool altAtLastUpdate = false;
+
+    // The drag's own matrix before its pivot (the rotation, the scale or
+    // the skew), the pivot of the last update (the view's coordinates) and
+    // the number of updates taken.
+    MATRIX pureMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    SPOINT pivotPoint{0, 0};
+    int acceptedUpdates = 0;
+    double rotationDegrees = 0;
+    // The single selected object holds 3D content: the selection proxy
+    // carries the drag. A 3D motion tween's target turns about its centre
+    // on the stage.
+    bool is3D = false;
+    bool has3DMotionCentre = false;
+    SPOINT motionCentre3D{0, 0};
+    // The selected objects without and with 3D placement, and the
+    // placements of the latter at the start.
+    std::vector<CPicObj*> objects2D;
+    std::vector<CPicObj*> objects3D;
+    std::vector<Matrix3D> saved3D;
+    std::vector<Matrix3D> savedTween3D;
 };
 
 // Rotation about the transformation point (with alt the opposite corner),
@@ -217,6 +247,9 @@ public:
     bool Distorting() const { return distorter != nullptr; }
     // The distort transformer for this drag's handle.
     virtual std::unique_ptr<ObjectXFormer> CreateDistorter();
+
+protected:
+    void DropDistorter() { distorter.reset(); }
 
 private:
     SFIXED xFactor = fixed1;
@@ -282,4 +315,59 @@ private:
     unsigned cursor;
     int mode;
     std::unique_ptr<ObjectXFormer> transformer;
+};
+
+// ---------------------------------------------------------------------------
+// Live-stage forms: while the view shows the live stage player, the player
+// shows the drag (the proxy outline under the drag's matrix, each dragged
+// object moved); the document changes once, at the release.
+
+class StagePlayerXFormerLink
+{
+protected:
+    // Collects the selected objects in the view's player (when it has one).
+    explicit StagePlayerXFormerLink(CSketchView* view);
+    // Hands the player the drag so far: the proxy matrix and each object's
+    // placement (3D objects through the player's transform about `pivot`).
+    void ShowOnStage(CSketchView* view, const MATRIX& proxyMatrix, const MATRIX& stageMatrix,
+                     const MATRIX& inverseStart, const MATRIX& pure, SPOINT pivot,
+                     const std::vector<Matrix3D>& saved3D, const std::vector<CPicObj*>& objects3D, bool moveSelf);
+    CStagePlayer* player = nullptr;
+    std::vector<CPicObj*> objects;
+    bool inPlayerDrag = false;
+};
+
+class StagePlayerObjectTransformer : public ObjectTransformer, protected StagePlayerXFormerLink
+{
+public:
+    StagePlayerObjectTransformer(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
+                                 SPOINT handlePoint, int type, int handle);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragAborted(bool undoLiveStep) override;
+    // The player draws the feedback.
+    void Draw(CDraw*) override {}
+};
+
+class StagePlayerObjectScaler : public ObjectScaler, protected StagePlayerXFormerLink
+{
+public:
+    StagePlayerObjectScaler(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
+                            SPOINT handlePoint, int type, int handle);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void DragAborted(bool undoLiveStep) override;
+    // The snap marker, through the player.
+    void Draw(CDraw* draw) override;
+    std::unique_ptr<ObjectXFormer> CreateDistorter() override;
+};
+
+class StagePlayerObjectSkewer : public ObjectSkewer, protected StagePlayerXFormerLink
+{
+public:
+    StagePlayerObjectSkewer(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
+                            SPOINT handlePoint, int type, int handle);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void DragAborted(bool undoLiveStep) override;
+    void Draw(CDraw* draw) override;
 };

@@ -204,7 +204,7 @@ void ThreeDFormerBase::LeaveDrag()
     stagePlayer = nullptr;
 }
 
-void ThreeDFormerBase::ShowStep()
+void ThreeDFormerBase::ShowStep(bool playStep)
 {
     if (stagePlayer)
         for (const ThreeDSaved& s : saved) {
@@ -219,6 +219,13 @@ void ThreeDFormerBase::ShowStep()
             }
             stagePlayer->UpdateTransform3D(s.object, m);
         }
+    if (playStep && stagePlayer) {
+        CPicFrame* tween = mainOnTween ? MotionTweenOf(mainObject) : nullptr;
+        if (tween && !kestopro::GetFrameMotion().Has3DMotionProperties(tween))
+            SetGlobal3D(true);
+        stagePlayer->QXP_DoPlay();
+        SetGlobal3D(savedGlobal);
+    }
     kestopro::messaging::ToolModifyingObjectMessage message{};
     message.ignore = true;
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(message);
@@ -549,7 +556,7 @@ void ObjectThreeDXFormerTranslate::DragUpdate(SPOINT current, bool, bool, bool)
             record->Concat3DMatrix(move, true);
         s.object->Invalidate(CPicObj::kInvalidateSelf);
     }
-    ShowStep();
+    ShowStep(true);
 }
 
 void ObjectThreeDXFormerTranslate::Draw3DTranslationMotionFeedBack(const ThreeDSaved& s, const Matrix3D& m)

@@ -70,7 +70,9 @@ protected:
     void LeaveDrag();
     // The live stage player, if any, shows each object's new 3D matrix;
     // the panels that follow tool drags hear of the 3D change.
-    void ShowStep();
+    // With `playStep` the live stage then runs one step, a target of a flat
+    // motion tween under the global flag.
+    void ShowStep(bool playStep = false);
 
     // The tool manager's axes flag for the time of a call (no refresh).
     static void SetGlobal3D(bool global);

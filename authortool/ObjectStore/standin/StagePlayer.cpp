@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AppFramework/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
@@ -492,4 +493,58 @@ void CStagePlayer::DrawToBitmap()
 void CStagePlayer::DrawStage(CStagePlayerView*, int, int)
 {
     m_log.push_back("DrawStage" + BusyMark(m_busy));
+}
+
+// ---------------------------------------------------------------------------
+// Transform drags of the free transform tool.
+
+void CStagePlayer::CollectSelectedObjects(CSketchView* view, std::vector<CPicObj*>& list, int)
+{
+    list.clear();
+    if (view)
+        list = view->GetSelectedStageObjects();
+}
+
+void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)
+{
+    m_transformDragKind = kind;
+    m_transformDragKinds.push_back(kind);
+    m_transformDragObjects = kind ? objects : std::vector<CPicObj*>{};
+    if (kind == 2 || kind == 4) {
+        m_hasDistortion = false;
+        m_hasEnvelope = false;
+    }
+    if (kind == 0)
+        m_snapPointShown = false;
+    m_log.push_back("SetInTransformDrag " + std::to_string(kind) + " " + std::to_string(objects.size()));
+}
+
+void CStagePlayer::UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m)
+{
+    m_childTransforms.push_back({object, inverseStart, m});
+}
+
+void CStagePlayer::SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj* single)
+{
+    m_hasDistortion = m != nullptr;
+    if (m)
+        m_distortion = *m;
+    if (bounds)
+        m_distortBounds = *bounds;
+    m_distortObject = single;
+    ++m_distortUpdates;
+}
+
+void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT points[25], const SRECT* bounds, const SRECT* domain,
+                                              CPicObj* single)
+{
+    m_hasEnvelope = points != nullptr;
+    if (points)
+        std::copy(points, points + 25, m_envelopePoints);
+    if (bounds)
+        m_envelopeBounds = *bounds;
+    if (domain)
+        m_envelopeDomain = *domain;
+    m_envelopeObject = single;
+    ++m_envelopeUpdates;
 }

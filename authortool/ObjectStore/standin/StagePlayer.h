@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Geometry/FMatrix.h"
 #include "Geometry/ShapeStyle.h"
 #include "playerengine/Geometry.h"
 
@@ -23,6 +24,7 @@ class FilterScriptPlayer;
 class CPicBitmap;
 class CPicObj;
 class CPicShape;
+class CSketchView;
 class SharedQXBitmap;
 class TVectorOfPicObj;
 class StageDisplayObject;
@@ -450,6 +452,62 @@ public:
     MATRIX m_dragMatrix{fixed1, 0, 0, fixed1, 0, 0};
     int m_dragMatrixUpdates = 0;
     bool m_drawBounds = false;
+
+    // ----- Transform drags of the free transform tool on the live stage.
+    // The player shows the drag alone; the document changes at the release.
+    // The stand-in keeps what it was given and counts the play steps.
+    // The selected objects of the view's edited frames, top down (motion
+    // paths among them when selected).
+    void CollectSelectedObjects(CSketchView* view, std::vector<CPicObj*>& list, int flag);
+    // Enters a transform drag of the objects (1 scale, skew or rotation, 2
+    // distort, 4 envelope) or leaves it (0); kinds 2 and 4 start without
+    // a distortion shown, 0 hides the snap marker.
+    void SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects);
+    // The kind of transform drag under way (0 none).
+    int GetDragState() const { return m_transformDragKind; }
+    // A dragged object's matrix, and its children's, shown at once.
+    void UpdateTransform(CPicObj* object, const MATRIX& m) { m_transforms[object] = m; }
+    void UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m);
+    // The distortion of the drag so far (the selection's own coordinates)
+    // and the bounds of its corners, for the dragged objects.
+    void SetDistortMatrixAndBounds(const FMATRIX* m, const SRECT* bounds, CPicObj* single);
+    // The envelope points of the drag so far (the envelope's coordinates),
+    // the untouched envelope's bounds and the points' domain.
+    void SetEnvelopePointsAndDomain(const SPOINT points[25], const SRECT* bounds, const SRECT* domain,
+                                    CPicObj* single);
+    // One step of the player instance; the test may look at the state
+    // of that moment (m_onPlayStep).
+    void QXP_DoPlay()
+    {
+        ++m_qxpPlaySteps;
+        if (m_onPlayStep)
+            m_onPlayStep();
+    }
+    std::function<void()> m_onPlayStep;
+
+    int m_transformDragKind = 0;
+    std::vector<int> m_transformDragKinds;   // every kind given, in order
+    std::vector<CPicObj*> m_transformDragObjects;
+    std::map<CPicObj*, MATRIX> m_transforms;
+    struct ChildTransforms
+    {
+        CPicObj* object;
+        MATRIX inverseStart;
+        MATRIX matrix;
+    };
+    std::vector<ChildTransforms> m_childTransforms;
+    bool m_hasDistortion = false;
+    FMATRIX m_distortion{};
+    SRECT m_distortBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    CPicObj* m_distortObject = nullptr;
+    int m_distortUpdates = 0;
+    bool m_hasEnvelope = false;
+    SPOINT m_envelopePoints[25]{};
+    SRECT m_envelopeBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT m_envelopeDomain{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    CPicObj* m_envelopeObject = nullptr;
+    int m_envelopeUpdates = 0;
+    int m_qxpPlaySteps = 0;
 };
 
 class CStagePlayerManager
@@ -490,4 +548,9 @@ public:
     std::vector<CPicObj*> m_selected;
     std::vector<CPicObj*> m_changedLayers;
     int m_refreshHolds = 0;
+
+    // ----- Script-class objects: rebuilt on the live stage from their
+    // data (each call's objects are kept).
+    void RefreshCPicASObj(const std::vector<CPicObj*>& objects) { m_scriptObjectRefreshes.push_back(objects); }
+    std::vector<std::vector<CPicObj*>> m_scriptObjectRefreshes;
 };

@@ -643,3 +643,69 @@ TEST_F(ThreeDScript, AClipOnA3DTweenPreviewsTheTurnAtTheTweensFrame)
 }
 
 } // namespace
+
+namespace {
+
+// On a live stage every step of an arrow drag that moves the clip runs one
+// player step after the new matrices are handed over; a target of a flat
+// (2D) motion tween steps under the global axes flag, which is back as it
+// was afterwards.
+TEST_F(ThreeDScript, EachMovingArrowStepRunsOnePlayerStepAFlatTweensUnderTheGlobalFlag)
+{
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool wasGlobal = tools->useGlobal3DTransform;
+    TdTweenMotion motion;
+    motion.key = s.Frame();
+    kestopro::FrameMotion* previous = kestopro::SetFrameMotion(&motion);
+    struct Reset {
+        TarvelSketchView* view;
+        kestopro::FrameMotion* previous;
+        CKestoToolManager* tools;
+        bool wasGlobal;
+        ~Reset()
+        {
+            view->SetStagePlayer(nullptr);
+            kestopro::SetFrameMotion(previous);
+            tools->useGlobal3DTransform = wasGlobal;
+        }
+    } reset{s.View(), previous, tools, wasGlobal};
+    std::vector<bool> flagAtStep;
+    live.m_onPlayStep = [&] { flagAtStep.push_back(tools->useGlobal3DTransform); };
+
+    struct Case {
+        const char* name;
+        bool tweened;
+        bool threeD;
+        bool global;
+        bool flagExpected;
+    };
+    const Case cases[] = {
+        {"not tweened, local", false, false, false, false},
+        {"flat tween, local", true, false, false, true},
+        {"3D tween, local", true, true, false, false},
+        {"flat tween, global", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        motion.target = c.tweened ? clip : nullptr;
+        motion.threeD = c.threeD;
+        tools->useGlobal3DTransform = c.global;
+        flagAtStep.clear();
+        live.m_qxpPlaySteps = 0;
+        s.Doc()->FreeTransactions(0);
+        Use("ThreeDXform");
+        const SPOINT onX{(centre.x + 9 * handle[1].x) / 10, (centre.y + 9 * handle[1].y) / 10};
+        // The second move is across the arrow, which moves nothing: no step.
+        s.Run("down " + TdAt(onX) + "; move " + TdAt(SPOINT{onX.x + 100, onX.y}) + "; move " +
+              TdAt(SPOINT{onX.x, onX.y + 200}) + "; move " + TdAt(SPOINT{onX.x + 300, onX.y}));
+        EXPECT_EQ(flagAtStep, (std::vector<bool>{c.flagExpected, c.flagExpected}));
+        s.Run("up " + TdAt(SPOINT{onX.x + 300, onX.y}));
+        EXPECT_EQ(live.m_qxpPlaySteps, 2);
+        EXPECT_EQ(tools->useGlobal3DTransform, c.global);
+        EXPECT_EQ(s.UndoTypes(), std::vector<int>{360}) << s.History();
+    }
+}
+
+} // namespace
