@@ -1305,6 +1305,40 @@ public:
     // ones, at the active frame) that can carry an instance name, is not
     // selected and whose bounds hold the point; null when none.
     CPicObj* GetValidTarget(SPOINT* point);
+    // ----- Snapping the selection onto a target, component orientation,
+    // symbols to recache, 3D motion (SketchViewSnapTarget.cpp).
+    // As one "Reshape" step: selected component instances with a scroll
+    // target parameter attach to `target` by its snap transform (the
+    // target is named when unnamed and becomes their scroll target); when
+    // `target` is a drop target, the selected instances without one become
+    // its first children at its origin.
+    void SnapSelectionToTarget(CPicObj* target, SPOINT* point);
+    // A component instance's parameters: whether it names a scroll target
+    // ("_targetInstanceName", "scrollTargetName") and its orientation
+    // ("horizontal" 1/0, "direction" "horizontal" 1, else 0); outputs are
+    // left alone for other objects. The setter writes the target name and
+    // the orientation into the same parameters, recorded for undo.
+    void GetSymbolInfo(CPicObj* object, bool* hasScrollTarget, int* horizontal);
+    void SetSymbolInfo(CPicObj* object, const CString& targetName, bool horizontal);
+    // Turns the object a quarter turn within its bounds: to horizontal
+    // (non-zero) or back to vertical. No step of its own.
+    void UpdateSymbolRotation(CPicObj* object, int toHorizontal);
+    // Symbols whose cached bitmaps wait for an update (documents of script
+    // version 3 and above); the first call after the view was made empties
+    // the list.
+    void AddToUpdateSymbolBitmapList(CPicObj* object);
+    const std::vector<CPicObj*>& GetUpdateSymbolBitmapList() const { return m_updateSymbolBitmaps; }
+    // Whether the shown timeline or a symbol timeline of the library holds a
+    // motion tween with 3D properties; removing them all (no step of its
+    // own: the caller's check holds it).
+    bool Has3DMotionInside();
+    void Convert3DMotionTo2DMotion();
+
+private:
+    std::vector<CPicObj*> m_updateSymbolBitmaps;
+    bool m_updateSymbolBitmapsUsed = false;
+
+public:
     // Replaces the objects (the selection) with one bitmap of them, placed
     // in the keyframe of the last object's layer and selected. The objects
     // are rendered from a scratch page with undo off; they go back where
@@ -1621,7 +1655,8 @@ public:
     // or a square of 32 device pixels around the point when the image is
     // empty, larger than the visible area or outside it.
     void GetDropRect(const SPOINT& point, SRECT* rect);
-    // Moves the selection's centre to the centre of the drop rectangle.
+    // Moves the selection's centre to the centre of the drop rectangle and
+    // snaps it onto a valid target there.
     void AlignSelection(const SPOINT& point);
     // One "Add Library Item To Document" step placing the first thing the
     // data offers (a drag container or objects, vector art refused, a PNG

@@ -78,6 +78,10 @@ void CSketchView::AlignSelection(const SPOINT& point)
     move.ty = (drop.ymin + drop.ymax) / 2 - (bounds.ymin + bounds.ymax) / 2;
     if (move.tx != 0 || move.ty != 0)
         TransformSelection(&move, false, false, false, true, false);
+    SPOINT centre{static_cast<int32_t>((int64_t{drop.xmin} + drop.xmax) / 2),
+                  static_cast<int32_t>((int64_t{drop.ymin} + drop.ymax) / 2)};
+    if (CPicObj* target = GetValidTarget(&centre))
+        SnapSelectionToTarget(target, &centre);
 }
 
 void CSketchView::HandleDrop(const SPOINT& point, const nubraui::clipboard::Content& data)

@@ -656,3 +656,45 @@ void CSketchView::ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D)
         content->ForceRecalcOnAllMotionObjects(recalc3D, recalc2D);
     });
 }
+
+// ---------------------------------------------------------------------------
+// 3D motion of the whole document
+
+bool CSketchView::Has3DMotionInside()
+{
+    if (CPicPage* page = PageObj(); page && page->Contains3DMotionObjects())
+        return true;
+    bool found = false;
+    viewmotion::ForEachLoadedSymbol(GetDocument(), m_page, [&](CDocumentPage*, CPicPage* content) {
+        found = found || content->Contains3DMotionObjects();
+    });
+    return found;
+}
+
+void CSketchView::Convert3DMotionTo2DMotion()
+{
+    CSketchDoc* doc = GetDocument();
+    CStagePlayer* player = GetStagePlayer(false);
+    if (player && doc) {
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (CPicSymbol* instance = child->GetCPicSymbolPtr(); instance && instance->Has3DInside(true, false)) {
+                    doc->GetStagePlayerManager().CacheChangedObjects(instance, true);
+                    instance->SetChanged(instance->GetChanged() + 1);
+                }
+    }
+    bool converted = false;
+    if (CPicPage* page = PageObj())
+        converted = page->ConvertAll3DMotionObjectsTo2D();
+    viewmotion::ForEachLoadedSymbol(doc, m_page, [&](CDocumentPage* symbol, CPicPage* content) {
+        if (content->ConvertAll3DMotionObjectsTo2D()) {
+            converted = true;
+            symbol->SetModified(true);
+        }
+    });
+    if (converted && player) {
+        player->RefreshChangedObjects(true, nullptr, true);
+        ClearSelProxy();
+    }
+}

@@ -240,6 +240,7 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
             // graphic); other kinds stay graphic instances.
             instance->SetBehavior(page->GetSymbolType());
             parent->AddChild(instance, CPicObj::kLast);
+            AddToUpdateSymbolBitmapList(instance);
             stageDone = true;
         } catch (...) {
             // The abort rolls the step back and raises the cancel again;

@@ -821,6 +821,7 @@ bool CSketchView::DuplicateSelection()
         for (size_t i = 0; i < copies.size(); ++i) {
             parents[i]->AddChild(copies[i], CPicObj::kLast);
             copies[i]->Select(true, false);
+            AddToUpdateSymbolBitmapList(copies[i]);
         }
         placed = !copies.empty();
     } catch (...) {

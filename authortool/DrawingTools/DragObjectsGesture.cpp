@@ -278,6 +278,9 @@ void ObjectDragger::DragFinished(bool option)
             }
             if (copied) {
                 view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
+                SPOINT at = current;
+                if (CPicObj* target = view->GetValidTarget(&at))
+                    view->SnapSelectionToTarget(target, &at);
                 TransformMorphHints(hintFrame, movingHints, &moveMatrix);
                 view->MergeSelection(true, false);
                 if (motionFrame)

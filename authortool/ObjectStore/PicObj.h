@@ -382,7 +382,7 @@ public:
     void DrawCenterPoint(CDraw* draw);
     void DrawRegPoint(CDraw* draw);
     // The transform that snaps `source` to the object's bounds.
-    void GetSnapTransform(bool active, SPOINT* point, int* mode, CPicBounds* source, MATRIX* out);
+    virtual void GetSnapTransform(bool active, SPOINT* point, int* mode, CPicBounds* source, MATRIX* out);
     // The preference that makes lassos ignore partly touched masked and guide
     // layers.
     static bool ContactSensitiveSelection();

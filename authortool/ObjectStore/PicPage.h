@@ -365,6 +365,12 @@ public:
     // `recalc3D` is set, or has none and `recalc2D` is set.
     void NotifyMotionObjectsOfNewFrameRate(int oldRate, int newRate);
     void ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D);
+    // Whether a motion tween span of the page has 3D properties; turning
+    // them all into 2D ones (layers from the top; each span's frames
+    // recalculated, its target and keyframe queued for the live stage when
+    // the page has a document). True when anything was converted.
+    bool Contains3DMotionObjects();
+    bool ConvertAll3DMotionObjectsTo2D();
 
 private:
     bool OwnerHasScale9() const;

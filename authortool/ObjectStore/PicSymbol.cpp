@@ -465,7 +465,8 @@ void CPicSymbol::SetInstanceName(const CString& name)
 CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
     : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
       m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_behavior(symbol->m_behavior),
-      m_instanceName(symbol->m_instanceName), m_trackAsMenu(symbol->m_trackAsMenu)
+      m_instanceName(symbol->m_instanceName), m_trackAsMenu(symbol->m_trackAsMenu),
+      m_propertyInstance(symbol->m_propertyInstance)
 {
     symbol->SaveUndoForGraphicEffectInstance(this);
 }
@@ -489,6 +490,7 @@ void CPicSymbolUndoItem::Apply()
     s->m_behavior = m_behavior;
     s->m_instanceName = m_instanceName;
     s->m_trackAsMenu = m_trackAsMenu;
+    s->m_propertyInstance = m_propertyInstance;
     ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {

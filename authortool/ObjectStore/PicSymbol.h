@@ -25,6 +25,7 @@
 #include "ObjectStore/PicObj.h"
 #include "Panels/AccessibleInfo.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/ComponentParameters.h"
 #include "History/Undo.h"
 #include "mivrel/String.h"
 
@@ -339,6 +340,16 @@ protected:
 
 private:
     std::unique_ptr<CAccessibleInfo> m_accessibility;
+
+public:
+    // ----- Component parameters: the values of a component instance's
+    // parameters (recorded for undo with the instance; kept in memory).
+    CPropertyInstance& GetPropertyInstance() { return m_propertyInstance; }
+    // A component instance whose component takes dropped instances.
+    bool IsDropTarget() const { return IsComponent() && m_propertyInstance.IsDropTarget(); }
+
+protected:
+    CPropertyInstance m_propertyInstance;
 };
 
 class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
@@ -355,6 +366,7 @@ public:
     int m_behavior;
     CString m_instanceName;
     bool m_trackAsMenu;
+    CPropertyInstance m_propertyInstance;
 };
 
 // Moves the first frame of every plain symbol instance among the children of

@@ -375,7 +375,7 @@ public:
     // The transform that attaches the bounds `other` to the side of the
     // box nearest `point`, orientation 0 (upright) or 1 (turned); the
     // attached field becomes scrollable.
-    void GetSnapTransform(bool apply, SPOINT* point, int* orientation, CPicBounds* other, MATRIX* out);
+    void GetSnapTransform(bool apply, SPOINT* point, int* orientation, CPicBounds* other, MATRIX* out) override;
     // Moves the field so that a reference point of its frame lands on
     // `stagePoint`: flags 2 the right edge (vertical text: bottom), 2|4
     // the centre, 8 the bottom of the first line, 8|16 the first baseline,

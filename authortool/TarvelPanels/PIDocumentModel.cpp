@@ -237,20 +237,13 @@ bool PIDocumentModel::FindClassDefinition(CString& className, CString& location,
     return exists && inCompiledLibrary;
 }
 
-ASVersionChangeHooks& GetASVersionChangeHooks()
-{
-    static ASVersionChangeHooks hooks;
-    return hooks;
-}
-
 bool CheckChangeASVersion(CSketchView* view, int newVersion)
 {
     if (newVersion > 2 || !view)
         return true;
     auto* dialogs = kestoprocore::ui::GetMasterKestoDialogHandler();
     const CString title = Localized("$$$/IDS_OBJECTSHAPE_TITLE=Warning");
-    ASVersionChangeHooks& hooks = GetASVersionChangeHooks();
-    if (hooks.has3DMotion && hooks.has3DMotion(view)) {
+    if (view->Has3DMotionInside()) {
         const CString text = Localized(
             "$$$/IDS_WARNING_3DTWEEN_ACTION=3D tweens can only be supported in ActionScript 3.0 or higher. 3D "
             "properties will be permanently removed from all tweened objects if the current publish settings are "
@@ -258,8 +251,7 @@ bool CheckChangeASVersion(CSketchView* view, int newVersion)
         if (dialogs->DoTarvelWarningDialog(title, text, CString(), CString(), kWarningStyle, false, true, true,
                                            CString(), false) == kAnswerCancel)
             return false;
-        if (hooks.convert3DMotionTo2D)
-            hooks.convert3DMotionTo2D(view);
+        view->Convert3DMotionTo2DMotion();
         return true;
     }
     CSketchDoc* document = view->GetDocument();

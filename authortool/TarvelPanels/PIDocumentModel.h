@@ -73,14 +73,4 @@ public:
 // font symbols are removed; false when the user cancels.
 bool CheckChangeASVersion(CSketchView* view, int newVersion);
 
-// What the script version check asks of the document; hooks until the 3D
-// motion and font symbol conversions exist (none found by default).
-struct ASVersionChangeHooks {
-    std::function<bool(CSketchView*)> has3DMotion;
-    std::function<void(CSketchView*)> convert3DMotionTo2D;
-    std::function<bool(CSketchDoc*)> anyNewFontSymbols;
-    std::function<void(CSketchDoc*)> clearNewFontSymbols;
-};
-ASVersionChangeHooks& GetASVersionChangeHooks();
-
 } // namespace tarvel

@@ -10,6 +10,9 @@
 
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/PIDocumentSections.h"
@@ -235,14 +238,23 @@ TEST_F(DocPiFixture, AMissingClassWarnsOncePerNameUntilAnotherOrAnEmptyName)
     EXPECT_EQ(dialogs.styles.back(), 1048u);
 }
 
-TEST(PIDocumentASVersion, LoweringTheVersionAsksOnlyWhen3DMotionOrNewFontsWouldGo)
+TEST_F(DocPiFixture, LoweringTheVersionAsksOnlyWhen3DMotionWouldGoAndThenFlattensIt)
 {
     DocPiRecordingDialogs dialogs;
+    t.doc.SetASVersionCache(3);
+    CPicLayer* row = t.AddLayer({10});
+    row->SetAnimationType(1);
+    CPicFrame* key = row->FindFrame(0);
+    auto* clip = new CPicSymbol(false);
+    key->AddChild(clip);
+    clip->SetBehavior(2);
+    int last = 0;
+    CFrameSelection span;
+    ASSERT_TRUE(key->CreateNewMotionObject(nullptr, last, span));
+    key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(key->Has3DMotionProperties());
     DocPiTestView view;
-    bool has3D = true;
-    int converted = 0;
-    GetASVersionChangeHooks().has3DMotion = [&](CSketchView*) { return has3D; };
-    GetASVersionChangeHooks().convert3DMotionTo2D = [&](CSketchView*) { ++converted; };
+    view.SetPage(&t.scene);
 
     EXPECT_TRUE(CheckChangeASVersion(&view, 3));
     EXPECT_TRUE(CheckChangeASVersion(nullptr, 1));
@@ -250,16 +262,14 @@ TEST(PIDocumentASVersion, LoweringTheVersionAsksOnlyWhen3DMotionOrNewFontsWouldG
 
     dialogs.answer = 2;
     EXPECT_FALSE(CheckChangeASVersion(&view, 2));
-    EXPECT_EQ(converted, 0);
+    EXPECT_TRUE(key->Has3DMotionProperties()) << "cancelled: the tween keeps its 3D";
     dialogs.answer = 1;
     EXPECT_TRUE(CheckChangeASVersion(&view, 1));
-    EXPECT_EQ(converted, 1);
+    EXPECT_FALSE(key->Has3DMotionProperties());
     EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Warning", "Warning"}));
 
-    has3D = false;
     EXPECT_TRUE(CheckChangeASVersion(&view, 1));
-    EXPECT_EQ(dialogs.titles.size(), 2u) << "no 3D motion and no view document: nothing asked";
-    GetASVersionChangeHooks() = {};
+    EXPECT_EQ(dialogs.titles.size(), 2u) << "no 3D motion left: nothing asked";
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,8 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentParameters.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "Timeline/FrameMotion.h"
@@ -690,5 +692,57 @@ TEST_F(ArrowScript, AGuideMoveMarksTheDocumentAndAGuideLetGoOverItsRulerGoes)
     EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
 }
 
-} // namespace
+// A scroll-bar component dragged onto a movie clip attaches to it and names
+// it as its target, inside the one move step.
+TEST_F(ArrowScript, AScrollBarDroppedOnAClipSnapsToItInTheMoveStep)
+{
+    auto symbol = [&](bool component, SRECT box) {
+        auto* page = new CDocumentPage(s.Doc());
+        page->Create(s.Doc(), true);
+        page->SetSymbolType(CDocumentPage::kMovieClip);
+        page->SetLabel(component ? u"ScrollBar" : u"Clip");
+        s.Doc()->AddSymbol(page, s.Doc()->GetFirstSymbol(), false);
+        page->GetPropertySymbol().m_visibleAsComponent = component ? 1 : 0;
+        picshapetest::AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), box, kArrowRed);
+        return page;
+    };
+    auto place = [&](CDocumentPage* page, int32_t x, int32_t y) {
+        auto* instance = new CPicSymbol(false);
+        s.Frame()->AddChild(instance);
+        instance->Attach(page);
+        instance->SetBehavior(2);
+        MATRIX m{fixed1, 0, 0, fixed1, x, y};
+        instance->SetMatrix(&m);
+        return instance;
+    };
+    CPicSymbol* bar = place(symbol(true, SRECT{0, 300, 0, 2000}), 0, 0);
+    bar->GetPropertyInstance().m_values.push_back(CPropertyValue(u"_targetInstanceName", u"", u""));
+    CPicSymbol* target = place(symbol(false, SRECT{0, 4000, 0, 1000}), 4000, 3000);
+    s.Doc()->FreeTransactions(0);
 
+    // Snapping to objects decides whether the bar moves onto the target.
+    s.Doc()->SnapToObjects(true);
+    s.Run("down 5,50; move 20,60; move 300,175; up 300,175");
+    s.Doc()->SnapToObjects(false);
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 175})) << s.History();
+    EXPECT_EQ(ArrowBoundsOf(bar).xmin, 4000);
+    EXPECT_EQ(ArrowBoundsOf(bar).ymin, 3000);
+    const CString name = target->GetInstanceName();
+    EXPECT_EQ(name.ToUtf8().rfind("InstanceName_", 0), 0u) << name.ToUtf8();
+    EXPECT_TRUE(bar->GetPropertyInstance().m_values[0].m_value == name);
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowBoundsOf(bar).xmin, 0);
+    EXPECT_TRUE(target->GetInstanceName().IsEmpty());
+    EXPECT_TRUE(bar->GetPropertyInstance().m_values[0].m_value.IsEmpty());
+
+    // Without it the target is named but the bar stays where it was let
+    // go; dropped on empty stage it only moves.
+    s.Run("down 5,50; move 20,60; move 300,175; up 300,175");
+    EXPECT_EQ(ArrowBoundsOf(bar).xmin, 5900);
+    EXPECT_FALSE(target->GetInstanceName().IsEmpty()) << "named again, by the next number";
+    s.Run("down 300,215; move 310,215; move 500,365; up 500,365");
+    EXPECT_NEAR(ArrowBoundsOf(bar).xmin, 9900, 2);
+    EXPECT_EQ(ArrowBoundsOf(target).xmin, 4000);
+}
+
+} // namespace
