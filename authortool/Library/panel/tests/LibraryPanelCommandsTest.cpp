@@ -609,6 +609,16 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
     panel->GetTreeController()->HandleEditRedo();
     EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
     EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+    // A rename in Tween is undone in Tween while Bitmap stays active.
+    ASSERT_EQ(tarvel::LibraryItemModel::SetLibraryItemName(tween, CommandsItemNamed(tween, "untitled folder 1"),
+                                                           CString(u"Renamed")),
+              tarvel::LibraryItemModel::kRenamed);
+    panel->Sync();
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1")) << "Tween's rename is undone";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapSteps);
+    panel->GetTreeController()->HandleEditRedo();
+    EXPECT_TRUE(CommandsItemNamed(tween, "Renamed"));
     // With a stage edit last in Tween, the panel's undo goes to Bitmap, the
     // active drawing.
     {
@@ -617,12 +627,12 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
         tween->GetFirstPage()->SaveUndo();
         block.EndTransaction();
     }
-    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 1);
+    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 2);
     ASSERT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 186);
     tarvel::LibraryPanelModel::SetLibraryItemExpand(bitmap, CommandsItemNamed(bitmap, "Bitmap 1"), true);
     const int bitmapBefore = CommandsStepCount(bitmap);
     panel->GetTreeController()->HandleEditUndo();
-    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 1) << "Tween keeps its stage step";
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 2) << "Tween keeps its stage step";
     EXPECT_EQ(CommandsStepCount(bitmap), bitmapBefore - 1) << "Bitmap's last step is undone";
 }
 
@@ -640,6 +650,17 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
     Select({folder});
     commands->PreviewThis(folder);
     grab();
+    EXPECT_TRUE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    // A font likewise.
+    CString fontName(u"Face");
+    CFontElem* font = tween->GetLibraryController()->MakeFont(fontName, false);
+    ASSERT_TRUE(font);
+    panel->Sync();
+    commands->PreviewThis(nullptr);
+    commands->PreviewThis(font);
+    grab();
+    EXPECT_EQ(preview->GetItem(), font);
     EXPECT_TRUE(preview->IsNotAvailableShown());
     EXPECT_FALSE(preview->ButtonsShown());
     // Tween's ball (one frame): drawn in its orange, no Play.
@@ -2531,6 +2552,39 @@ TEST_F(LibraryPanelCommands, WithOnlyBitmapOpenTheImportMenuDocksTweenAsAnExtern
     EXPECT_NE(std::find(destroyed.docs.begin(), destroyed.docs.end(), library), destroyed.docs.end());
     EXPECT_EQ(std::find(destroyed.docs.begin(), destroyed.docs.end(), bitmap), destroyed.docs.end());
     EXPECT_TRUE(CommandsItemNamed(bitmap, "Ball"));
+}
+
+// A panel that only holds an id.
+class CommandsTakenPanel : public pellowhost::PellowPanel {
+public:
+    explicit CommandsTakenPanel(pellowhost::ITabType id) : PellowPanel(id, u"Taken"), m_id(id) {}
+    pellowhost::ITabType GetID() const override { return m_id; }
+
+private:
+    pellowhost::ITabType m_id;
+};
+
+TEST_F(LibraryPanelCommands, WithEveryExternalIdTakenNoLibraryIsOpened)
+{
+    using tarvel::ExternalLibraryPanel;
+    auto& manager = pellowhost::PanelManager::Instance();
+    // Every id but the last is taken; then the last too.
+    std::vector<pellowhost::PanelRef> taken;
+    for (pellowhost::ITabType id = ExternalLibraryPanel::kFirstID; id < ExternalLibraryPanel::kLastID; ++id) {
+        taken.push_back(std::make_shared<CommandsTakenPanel>(id));
+        manager.RegisterPanel(taken.back());
+    }
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), ExternalLibraryPanel::kLastID);
+    taken.push_back(std::make_shared<CommandsTakenPanel>(ExternalLibraryPanel::kLastID));
+    manager.RegisterPanel(taken.back());
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), std::nullopt);
+    const size_t panels = manager.GetPanels().size();
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    EXPECT_FALSE(tarvel::OpenFileAsLibrary(CString::FromUtf8(tweenFile.string()).GetString()));
+    EXPECT_EQ(manager.GetPanels().size(), panels) << "no panel is made";
+    for (const pellowhost::PanelRef& panel : taken)
+        manager.RemovePanelFromList(panel.get());
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), ExternalLibraryPanel::kFirstID);
 }
 
 } // namespace
