@@ -460,7 +460,10 @@ bool LibraryItemPreview::DrawPreview(CMediaSound* sound, nubraui::drawbot::Drawb
         for (int i = 0; i < count; ++i) {
             const SoundWaveRect band{bands[i].left, bands[i].top, bands[i].right - bands[i].left,
                                      bands[i].bottom - bands[i].top};
-            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1);
+            // The upper band (and a mono sound's only one) shows the first
+            // channel, the lower the second.
+            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1,
+                      i == 0 ? SoundChannel::kFirst : SoundChannel::kSecond);
         }
     }
     sound->Release();

@@ -2587,4 +2587,50 @@ TEST_F(LibraryPanelCommands, WithEveryExternalIdTakenNoLibraryIsOpened)
     EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), ExternalLibraryPanel::kFirstID);
 }
 
+TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel)
+{
+    // 44.1 kHz 16-bit stereo samples: one channel at full scale, the other
+    // silent.
+    struct Case {
+        const char* name;
+        int16_t first;
+        int16_t second;
+        bool upperLoud;
+        bool lowerLoud;
+    };
+    const Case cases[] = {
+        {"the first channel loud", 30000, 0, true, false},
+        {"the second channel loud", 0, -30000, false, true},
+    };
+    const uint32_t wave = 0xFFFF9C9Cu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaSound sound;
+        CAuthorSound& samples = sound.cacheSound;
+        samples.format = soundformat::kStereo | soundformat::k16Bit | soundformat::kRateMask;
+        samples.nSamples = 960;
+        samples.samples = CSampleBuffer::Create(960 * 4);
+        uint8_t* bytes = samples.samples->Data();
+        for (uint32_t i = 0; i < samples.nSamples; ++i) {
+            bytes[4 * i] = static_cast<uint8_t>(c.first & 0xFF);
+            bytes[4 * i + 1] = static_cast<uint8_t>((c.first >> 8) & 0xFF);
+            bytes[4 * i + 2] = static_cast<uint8_t>(c.second & 0xFF);
+            bytes[4 * i + 3] = static_cast<uint8_t>((c.second >> 8) & 0xFF);
+        }
+        ASSERT_TRUE(samples.Stereo());
+        tarvel::LibraryItemPreview preview;
+        nubraui::drawbot::RasterDrawbot bot(100, 60);
+        ASSERT_TRUE(preview.DrawPreview(&sound, bot, {0, 0, 100, 60}));
+        // A loud band is filled near its edges, a silent one only at its
+        // middle line; the gap between the bands stays white.
+        EXPECT_EQ(bot.Pixel(50, 4) == wave, c.upperLoud);
+        EXPECT_EQ(bot.Pixel(50, 27) == wave, c.upperLoud);
+        EXPECT_EQ(bot.Pixel(50, 33) == wave, c.lowerLoud);
+        EXPECT_EQ(bot.Pixel(50, 56) == wave, c.lowerLoud);
+        EXPECT_NE(bot.Pixel(50, 30), wave);
+        EXPECT_EQ(bot.Pixel(50, 15), wave) << "the upper band's middle";
+        EXPECT_EQ(bot.Pixel(50, 44), wave) << "the lower band's middle";
+    }
+}
+
 } // namespace
