@@ -53,6 +53,8 @@ constexpr EDIT_TYPE kEnterEditMode = 38;
 constexpr EDIT_TYPE kExitEditMode = 39;
 constexpr EDIT_TYPE kChangeSelection = 161;
 constexpr EDIT_TYPE kModifyLibrary = 249;
+// The library's edits run from Expand Library Folder(s) to Modify Library.
+constexpr EDIT_TYPE kFirstLibraryEdit = 197;
 constexpr EDIT_TYPE kModifyDocument = 275;
 constexpr EDIT_TYPE kModifyKsaDocument = 277;
 }  // namespace edittype

@@ -825,6 +825,15 @@ void EndHistoryStep(CSketchDoc* doc, CUndoTransaction* step, std::vector<time_t>
     }
 }
 
+// A library step keeps its edit type as its kind (its descriptor names
+// none); the step that takes its place in the other list keeps that kind,
+// so that it is known as the library's after any number of undos and redos.
+void KeepLibraryStepKind(CUndoTransaction* replacement, int kind)
+{
+    if (replacement && kind >= edittype::kFirstLibraryEdit && kind <= edittype::kModifyLibrary)
+        replacement->m_kind = kind;
+}
+
 } // namespace
 
 void CDocumentPage::DocUndo()
@@ -834,6 +843,7 @@ void CDocumentPage::DocUndo()
         return;
     m_doc->SetCurrentUndo(Unlink(step));
     const TransactionDescriptor undone = step->m_descriptor;
+    const int kind = step->m_kind;
     if (CDocumentPage* page = step->GetPage())
         ApplyHistoryStep(step, page, kTransUndo, edittype::kUndo, m_doc->GetStagePlayer());
     if (CUndoTransaction* head = m_doc->GetCurrentUndo())
@@ -841,6 +851,7 @@ void CDocumentPage::DocUndo()
     if (CUndoTransaction* redo = m_doc->GetCurrentRedo()) {
         redo->m_descriptor = undone;
         redo->m_descriptor.SetHasBeenUndone();
+        KeepLibraryStepKind(redo, kind);
     }
     EndHistoryStep(m_doc, step, m_redoTimes, m_undoTimes, m_modTime);
     BroadcastUsageChange();
@@ -856,9 +867,12 @@ void CDocumentPage::DocRedo()
     const TransactionDescriptor redone = step->m_descriptor;
     CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
     CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_doc->GetStagePlayer();
+    const int kind = step->m_kind;
     ApplyHistoryStep(step, target, kTransRedo, edittype::kRedo, player);
-    if (CUndoTransaction* head = m_doc->GetCurrentUndo())
+    if (CUndoTransaction* head = m_doc->GetCurrentUndo()) {
         head->m_descriptor = redone;
+        KeepLibraryStepKind(head, kind);
+    }
     EndHistoryStep(m_doc, step, m_undoTimes, m_redoTimes, m_modTime);
     BroadcastUsageChange();
     m_doc->UpdateSymbols();

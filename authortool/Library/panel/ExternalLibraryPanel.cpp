@@ -125,13 +125,13 @@ bool ExternalLibraryPanel::IsKSAPathValid(const revozodod::proplist::PropList* l
     return std::filesystem::is_regular_file(file, error) && HasLibraryFileExtension(file);
 }
 
-pellowhost::ITabType ExternalLibraryPanel::GetUnusedExternalLibraryPanelID()
+std::optional<pellowhost::ITabType> ExternalLibraryPanel::GetUnusedExternalLibraryPanelID()
 {
     auto& manager = pellowhost::PanelManager::Instance();
     for (pellowhost::ITabType id = kFirstID; id <= kLastID; ++id)
         if (!manager.GetPanel(id))
             return id;
-    return kNoFreeID;
+    return std::nullopt;
 }
 
 bool OpenFileAsLibrary(const std::u16string& path)
@@ -139,11 +139,11 @@ bool OpenFileAsLibrary(const std::u16string& path)
     kestopro::App* app = kestopro::App::GetApp();
     if (!app || path.empty())
         return false;
-    const pellowhost::ITabType id = ExternalLibraryPanel::GetUnusedExternalLibraryPanelID();
-    if (id == ExternalLibraryPanel::kNoFreeID)
+    const std::optional<pellowhost::ITabType> id = ExternalLibraryPanel::GetUnusedExternalLibraryPanelID();
+    if (!id)
         return false;
     auto& manager = pellowhost::PanelManager::Instance();
-    pellowhost::PanelRef panel = manager.ShowPanel(id, pellowhost::PanelManager::kShow, false);
+    pellowhost::PanelRef panel = manager.ShowPanel(*id, pellowhost::PanelManager::kShow, false);
     revozodod::filesupport::File file(path);
     bool opened = false;
     try {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Library/panel/LibraryPanel.h"
@@ -20,7 +21,6 @@ class ExternalLibraryPanel : public LibraryPanel,
 public:
     static constexpr pellowhost::ITabType kFirstID = 278;
     static constexpr pellowhost::ITabType kLastID = 378;
-    static constexpr pellowhost::ITabType kNoFreeID = 1024;
     // The workspace key of the shown file's path.
     static constexpr const char* kExtLibKSAPathPropertyKey = "ExtLibKSAPathPropertyKey";
 
@@ -40,8 +40,9 @@ public:
     // Whether a saved state names a file that can be shown again: a regular
     // file ending ".ksa" or ".xks".
     static bool IsKSAPathValid(const revozodod::proplist::PropList* list);
-    // The first id from 278 to 378 without a panel; 1024 when none is free.
-    static pellowhost::ITabType GetUnusedExternalLibraryPanelID();
+    // The first id from 278 to 378 without a panel; none when all are
+    // taken.
+    static std::optional<pellowhost::ITabType> GetUnusedExternalLibraryPanelID();
 
     void SetExternalPath(const std::u16string& path);
     const std::u16string& GetExternalPath() const { return m_externalPath; }

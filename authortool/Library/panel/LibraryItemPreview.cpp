@@ -5,11 +5,16 @@
 
 #include "AppFramework/DocumentPagePreview.h"
 #include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "Renderer/tarvel/Previews.h"
 #include "Timeline/standin/SoundWave.h"
 #include "Utility/Localizer.h"
@@ -62,6 +67,36 @@ private:
     SRGB m_background;
 };
 
+// Building a scratch page: outside the undo history, and the item changes
+// it causes are not the shown item's.
+class PreviewScratchWork {
+public:
+    PreviewScratchWork()
+        : m_undo(CUndoTransaction::theUndo), m_suppress(LibraryItemPreview::sSuppressItemChanged)
+    {
+        CUndoTransaction::theUndo = nullptr;
+        LibraryItemPreview::sSuppressItemChanged = true;
+    }
+    ~PreviewScratchWork()
+    {
+        CUndoTransaction::theUndo = m_undo;
+        LibraryItemPreview::sSuppressItemChanged = m_suppress;
+    }
+    PreviewScratchWork(const PreviewScratchWork&) = delete;
+    PreviewScratchWork& operator=(const PreviewScratchWork&) = delete;
+
+private:
+    CUndoTransaction* m_undo;
+    bool m_suppress;
+};
+
+// A component whose live preview movie is there.
+bool HasLivePreviewMovie(CDocumentPage* page)
+{
+    CPropertySymbol& definition = page->GetPropertySymbol();
+    return definition.m_livePreviewMovie.SwfExists() || definition.m_linkedLivePreviewMovie.SwfExists();
+}
+
 CSketchDoc* DocumentOf(CLibraryItem* item)
 {
     return item ? item->GetDocument() : nullptr;
@@ -82,12 +117,64 @@ bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview
 
 } // namespace
 
+bool LibraryItemPreview::sSuppressItemChanged = false;
+
 LibraryItemPreview::LibraryItemPreview() = default;
 
 LibraryItemPreview::~LibraryItemPreview()
 {
     StopPreviewPlay();
     m_pagePreview.reset();
+    DestroyScratchPage();
+}
+
+void LibraryItemPreview::DestroyScratchPage()
+{
+    CDocumentPage* scratch = m_scratch;
+    m_scratch = nullptr;
+    if (!scratch)
+        return;
+    if (scratch->GetSketchDoc())
+        scratch->Destroy();
+    else
+        delete scratch;
+}
+
+CDocumentPage* LibraryItemPreview::GetDrawnPage() const
+{
+    return m_pagePreview ? m_pagePreview->GetPage() : nullptr;
+}
+
+CDocumentPage* LibraryItemPreview::MakeTempDocPage(CPicObj* instance)
+{
+    CSketchDoc* doc = DocumentOf(m_item);
+    if (!m_scratch || !doc) {
+        delete instance;
+        return nullptr;
+    }
+    const PreviewScratchWork work;
+    // The page preview lets go of the old content before it is freed.
+    if (m_pagePreview && m_pagePreview->GetPage() == m_scratch)
+        m_pagePreview->SetPage(nullptr);
+    m_scratch->FreeContents();
+    {
+        // Building the page takes no symbol number of the document: a
+        // preview drawn over and over would otherwise run the counter
+        // round onto the numbers of its symbols.
+        const uint16_t nextSymbol = doc->NextSymbolNumber();
+        m_scratch->Create(doc, true);
+        doc->NextSymbolNumber() = nextSymbol;
+    }
+    CPicPage* content = m_scratch->GetContent();
+    auto* layer = content ? dynamic_cast<CPicLayer*>(content->GetFirstChild()) : nullptr;
+    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+    if (!frame) {
+        delete instance;
+        return m_scratch;
+    }
+    if (instance)
+        frame->AddChild(instance, CPicObj::kLast, nullptr);
+    return m_scratch;
 }
 
 void LibraryItemPreview::SetTimer(double seconds)
@@ -111,8 +198,17 @@ void LibraryItemPreview::PreviewThis(CLibraryItem* item)
     if (item != m_item)
         m_pagePreview.reset();
     m_item = item;
-    if (!item)
+    if (item) {
+        if (!m_scratch) {
+            // Renders instances only: it records no undo steps and its
+            // instances count for no item's use.
+            m_scratch = new CDocumentPage;
+            m_scratch->SetTemporary(true);
+        }
+    } else {
         m_notAvailable = false;
+        DestroyScratchPage();
+    }
     Invalidate();
 }
 
@@ -182,6 +278,8 @@ void LibraryItemPreview::TimerTick()
 
 void LibraryItemPreview::ItemChanged()
 {
+    if (sSuppressItemChanged)
+        return;
     if (m_pagePreview) {
         const SRECT client{0, static_cast<int32_t>(m_paneRect.right - m_paneRect.left), 0,
                            static_cast<int32_t>(m_paneRect.bottom - m_paneRect.top)};
@@ -232,6 +330,14 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
                 bits->AddRef();
                 drawn = DrawBitmapOver(drawbot, local, &bits->bitmap, background, doc);
                 bits->Release();
+            } else if (media->IsMediaSwfPage()) {
+                // An imported movie is drawn as an instance of it.
+                CDocumentPage* page = nullptr;
+                {
+                    const PreviewScratchWork work;
+                    page = MakeTempDocPage(media->MakePicObj());
+                }
+                drawn = DrawPreview(page, drawbot, local);
             } else if (media->IsMediaVideoStream()) {
                 auto* video = static_cast<CMediaVideoStream*>(media);
                 drawn = video->Poster() && DrawBitmapOver(drawbot, local, video->Poster(), background, doc);
@@ -275,6 +381,16 @@ bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Draw
         return false;
     if (!page)
         return true;
+    // A component with a live preview movie shows as an instance, the way
+    // the stage shows it, where the document shows live previews.
+    if (page != m_scratch && doc->GetLivePreviewEnabled() && HasLivePreviewMovie(page)) {
+        {
+            const PreviewScratchWork work;
+            page = MakeTempDocPage(page->MakeInstance());
+        }
+        if (!page)
+            return true;
+    }
     page->AddRef();
     {
         DocumentDrawSettings settings(*doc);
@@ -344,7 +460,10 @@ bool LibraryItemPreview::DrawPreview(CMediaSound* sound, nubraui::drawbot::Drawb
         for (int i = 0; i < count; ++i) {
             const SoundWaveRect band{bands[i].left, bands[i].top, bands[i].right - bands[i].left,
                                      bands[i].bottom - bands[i].top};
-            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1);
+            // The upper band (and a mono sound's only one) shows the first
+            // channel, the lower the second.
+            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1,
+                      i == 0 ? SoundChannel::kFirst : SoundChannel::kSecond);
         }
     }
     sound->Release();

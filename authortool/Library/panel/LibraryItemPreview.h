@@ -1,6 +1,8 @@
 // The preview pane above the library tree: the selected item drawn in the
-// pane (a symbol or scene page as on the stage, a bitmap, a video's poster,
-// a sound's waveform), else a "not available" text; symbols of more than
+// pane (a symbol or scene page as on the stage, a component with its live
+// preview movie and an imported movie as an instance on a scratch page, a
+// bitmap, a video's poster, a sound's waveform), else a "not available"
+// text; symbols of more than
 // one frame and sounds play in the pane with Play and Stop. The panel owns
 // the pane, gives it its rectangle, its timer and its mouse, and draws it
 // where the pane lies.
@@ -14,6 +16,7 @@
 
 class CDocumentPage;
 class CMediaSound;
+class CPicObj;
 class CSketchDoc;
 
 namespace tarvel {
@@ -57,8 +60,20 @@ public:
     int GetFrame() const { return m_frame; }
     // The interval of the running playback timer, 0 when none runs.
     double GetTimerInterval() const { return m_timerInterval; }
-    // The shown item changed its content.
+    // The shown item changed its content; ignored while a scratch page is
+    // being built.
     void ItemChanged();
+    // Puts `instance` (taken) alone on frame 0 of the scratch page, built
+    // afresh in the shown item's document, outside the undo history; null
+    // (and `instance` deleted) when no item is shown.
+    CDocumentPage* MakeTempDocPage(CPicObj* instance);
+    // The page rendering instances, there while an item is shown.
+    CDocumentPage* GetScratchPage() const { return m_scratch; }
+    // The page the last page draw rendered (null before one).
+    CDocumentPage* GetDrawnPage() const;
+    // True while the pane builds a scratch page: the item changes that
+    // work causes are not the shown item's.
+    static bool sSuppressItemChanged;
     // The pane's size changed: the page's rendering is built again.
     void SizeChanged();
 
@@ -84,10 +99,12 @@ public:
 private:
     void SetTimer(double seconds);
     void Invalidate();
+    void DestroyScratchPage();
 
     CLibraryItem* m_item = nullptr;
     CLibraryItem* m_playing = nullptr;
     CMediaSound* m_heldSound = nullptr;
+    CDocumentPage* m_scratch = nullptr;
     int m_frame = 0;
     double m_timerInterval = 0;
     bool m_notAvailable = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "History/EditType.h"
 #include "Library/panel/LibraryItemTree.h"
 
 namespace orrin::uisupport {
@@ -23,8 +24,8 @@ class LibraryPanel;
 class LibraryPanelTreeController : public LibraryItemTreeController {
 public:
     // The edit types of the library's own steps.
-    static constexpr int kFirstLibraryEditType = 197;
-    static constexpr int kLastLibraryEditType = 249;
+    static constexpr int kFirstLibraryEditType = edittype::kFirstLibraryEdit;
+    static constexpr int kLastLibraryEditType = edittype::kModifyLibrary;
     static constexpr int kEditSelectLibraryItems = 200;
 
     LibraryPanelTreeController(LibraryItemTree* tree, LibraryPanel& panel);

@@ -58,7 +58,7 @@ int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& c
 
 int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& color, const CAuthorSound& sound,
               const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample, int64_t inPoint, int64_t end,
-              int loops)
+              int loops, SoundChannel channel)
 {
     if (!sound.Loaded() || sound.Compressed() || sound.nSamples == 0)
         return 0;
@@ -69,10 +69,14 @@ int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& c
     const uint8_t* bytes = sound.Data();
     const bool wide = sound.Is16Bit();
     const int channels = sound.NChannels();
+    // The channels read: both (the louder wins), or the one asked for.
+    int first = 0, last = channels - 1;
+    if (channel != SoundChannel::kLouder && channels > 1)
+        first = last = channel == SoundChannel::kFirst ? 0 : 1;
     auto at = [&](int64_t i44) {
         const uint8_t* p = bytes + (static_cast<uint64_t>(i44) >> shift) * static_cast<uint64_t>(block);
         int peak = 0;
-        for (int c = 0; c < channels; ++c) {
+        for (int c = first; c <= last; ++c) {
             const int v = wide ? static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8)) : (p[c] - 128) * 256;
             if (std::abs(v) > std::abs(peak))
                 peak = v;

@@ -28,13 +28,17 @@ int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& c
               const std::vector<int16_t>& samples, const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample,
               int64_t inPoint, int64_t end, int loops);
 
+// Which samples of a stereo sound a waveform shows (a mono sound has one
+// channel only).
+enum class SoundChannel { kLouder, kFirst, kSecond };
+
 // The same over a sound record's own samples (8-bit unsigned or 16-bit
-// signed, mono or stereo: the louder channel), its positions counted in
-// 44.1 kHz samples. Nothing for a record without samples or a compressed
-// one.
+// signed, mono or stereo: the louder channel, or the one asked for), its
+// positions counted in 44.1 kHz samples. Nothing for a record without
+// samples or a compressed one.
 int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& color, const CAuthorSound& sound,
               const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample, int64_t inPoint, int64_t end,
-              int loops);
+              int loops, SoundChannel channel = SoundChannel::kLouder);
 
 // The samples a sound item's waveform is drawn from: its decompressed
 // copy when that holds samples, else its stored sound when that is

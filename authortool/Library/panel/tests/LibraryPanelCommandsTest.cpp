@@ -64,6 +64,8 @@
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
@@ -82,6 +84,7 @@ namespace fs = std::filesystem;
 using tarvel::LibraryPanelController;
 using Commands = tarvel::LibraryPanelController;
 using nubraui::ui::MouseEvent;
+namespace msg = ksadocmodel::messaging;
 
 std::string CommandsItemName(const CLibraryItem* item)
 {
@@ -606,6 +609,16 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
     panel->GetTreeController()->HandleEditRedo();
     EXPECT_EQ(CommandsStepCount(tween), tweenSteps);
     EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1"));
+    // A rename in Tween is undone in Tween while Bitmap stays active.
+    ASSERT_EQ(tarvel::LibraryItemModel::SetLibraryItemName(tween, CommandsItemNamed(tween, "untitled folder 1"),
+                                                           CString(u"Renamed")),
+              tarvel::LibraryItemModel::kRenamed);
+    panel->Sync();
+    panel->GetTreeController()->HandleEditUndo();
+    EXPECT_TRUE(CommandsItemNamed(tween, "untitled folder 1")) << "Tween's rename is undone";
+    EXPECT_EQ(CommandsStepCount(bitmap), bitmapSteps);
+    panel->GetTreeController()->HandleEditRedo();
+    EXPECT_TRUE(CommandsItemNamed(tween, "Renamed"));
     // With a stage edit last in Tween, the panel's undo goes to Bitmap, the
     // active drawing.
     {
@@ -614,12 +627,12 @@ TEST_F(LibraryPanelCommands, UndoInThePanelGoesToTheShownDocumentsLibrarySteps)
         tween->GetFirstPage()->SaveUndo();
         block.EndTransaction();
     }
-    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 1);
+    ASSERT_EQ(CommandsStepCount(tween), tweenSteps + 2);
     ASSERT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 186);
     tarvel::LibraryPanelModel::SetLibraryItemExpand(bitmap, CommandsItemNamed(bitmap, "Bitmap 1"), true);
     const int bitmapBefore = CommandsStepCount(bitmap);
     panel->GetTreeController()->HandleEditUndo();
-    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 1) << "Tween keeps its stage step";
+    EXPECT_EQ(CommandsStepCount(tween), tweenSteps + 2) << "Tween keeps its stage step";
     EXPECT_EQ(CommandsStepCount(bitmap), bitmapBefore - 1) << "Bitmap's last step is undone";
 }
 
@@ -637,6 +650,17 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsPlaysAndLeavesTheDocumentAsItWas)
     Select({folder});
     commands->PreviewThis(folder);
     grab();
+    EXPECT_TRUE(preview->IsNotAvailableShown());
+    EXPECT_FALSE(preview->ButtonsShown());
+    // A font likewise.
+    CString fontName(u"Face");
+    CFontElem* font = tween->GetLibraryController()->MakeFont(fontName, false);
+    ASSERT_TRUE(font);
+    panel->Sync();
+    commands->PreviewThis(nullptr);
+    commands->PreviewThis(font);
+    grab();
+    EXPECT_EQ(preview->GetItem(), font);
     EXPECT_TRUE(preview->IsNotAvailableShown());
     EXPECT_FALSE(preview->ButtonsShown());
     // Tween's ball (one frame): drawn in its orange, no Play.
@@ -2273,6 +2297,340 @@ TEST(LibraryPanelSplitter, ThePreviewPaneKeepsItsHeightWhereAPlainSplitterKeepsI
     EXPECT_EQ(kept.GetPaneRect(1).height, 0);
     kept.SetFirstPaneLength(-5);
     EXPECT_EQ(kept.GetFirstPaneLength(), 0);
+}
+
+// An imported movie as the library holds it: it makes an instance of a
+// symbol, and notes what the pane had suspended while it did.
+class PreviewMovieMedia : public CMediaElem {
+public:
+    explicit PreviewMovieMedia(CDocumentPage* shown) : m_shown(shown) {}
+    bool IsMediaSwfPage() const override { return true; }
+    CPicObj* MakePicObj() override
+    {
+        ++made;
+        suppressed = tarvel::LibraryItemPreview::sSuppressItemChanged;
+        undoSuspended = CUndoTransaction::theUndo == nullptr;
+        return m_shown->MakeInstance();
+    }
+    int made = 0;
+    bool suppressed = false;
+    bool undoSuspended = false;
+
+private:
+    CDocumentPage* m_shown;
+};
+
+int PreviewOrangePixels(const nubraui::drawbot::RasterDrawbot& bot)
+{
+    int orange = 0;
+    for (uint32_t p : bot.Pixels()) {
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        orange += r > 200 && g > 80 && g < 190 && b < 90;
+    }
+    return orange;
+}
+
+// The objects on frame 0 of a page's first layer.
+std::vector<CPicObj*> PreviewFrameObjects(CDocumentPage* page)
+{
+    std::vector<CPicObj*> objects;
+    auto* layer = page && page->GetContent() ? dynamic_cast<CPicLayer*>(page->GetContent()->GetFirstChild()) : nullptr;
+    CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+    for (CPicObj* o = frame ? frame->GetFirstChild() : nullptr; o; o = o->GetNext())
+        objects.push_back(o);
+    return objects;
+}
+
+TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesOnAScratchPage)
+{
+    auto* ball = dynamic_cast<CDocumentPage*>(CommandsItemNamed(tween, "Ball"));
+    ASSERT_TRUE(ball);
+    const int uses = ball->GetUsageForLibrary();
+    const uint16_t nextSymbol = tween->NextSymbolNumber();
+    const int steps = CommandsStepCount(tween);
+    const tarvel::LibraryItemPreview::RectF pane{0, 0, 160, 120};
+    // A pane of a dialog: no playback, no mouse.
+    tarvel::LibraryItemPreview preview;
+    preview.playbackDisabled = true;
+    preview.interactive = false;
+
+    // Ball as a component with a live preview movie: an instance of it on
+    // the scratch page where the document shows live previews, the symbol
+    // itself where it does not.
+    ball->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 9};
+    struct Case {
+        const char* name;
+        bool livePreviews;
+        bool asInstance;
+    };
+    for (const Case& c : {Case{"live previews on", true, true}, Case{"live previews off", false, false}}) {
+        SCOPED_TRACE(c.name);
+        tween->SetLivePreviewEnabled(c.livePreviews);
+        preview.PreviewThis(nullptr);
+        EXPECT_FALSE(preview.GetScratchPage()) << "no item, no scratch page";
+        preview.PreviewThis(ball);
+        ASSERT_TRUE(preview.GetScratchPage());
+        EXPECT_TRUE(preview.GetScratchPage()->IsTemporary());
+        for (int draw = 0; draw < 2; ++draw) {
+            nubraui::drawbot::RasterDrawbot bot(160, 120);
+            preview.Draw(bot, pane, false);
+            EXPECT_FALSE(preview.IsNotAvailableShown());
+            EXPECT_FALSE(preview.ButtonsShown());
+            EXPECT_GT(PreviewOrangePixels(bot), 50) << "the ball's orange, draw " << draw;
+            EXPECT_EQ(preview.GetDrawnPage(), c.asInstance ? preview.GetScratchPage() : ball);
+            if (!c.asInstance)
+                continue;
+            // Each draw builds the page afresh: one instance of Ball.
+            const std::vector<CPicObj*> objects = PreviewFrameObjects(preview.GetScratchPage());
+            ASSERT_EQ(objects.size(), 1u);
+            auto* instance = dynamic_cast<CPicSymbol*>(objects[0]);
+            ASSERT_TRUE(instance);
+            EXPECT_EQ(instance->GetLibraryPage(), ball);
+        }
+    }
+    EXPECT_EQ(ball->GetUsageForLibrary(), uses) << "an instance on the scratch page is no use of Ball";
+    EXPECT_EQ(tween->NextSymbolNumber(), nextSymbol) << "the scratch page takes no symbol number";
+    EXPECT_EQ(CommandsStepCount(tween), steps) << "previews record no step";
+
+    // An imported movie: made into an instance while an edit is open,
+    // outside it and with item changes ignored.
+    tween->SetLivePreviewEnabled(true);
+    ball->GetPropertySymbol().m_livePreviewMovie.m_bytes.clear();
+    PreviewMovieMedia movie(ball);
+    movie.Create(tween, false);
+    preview.PreviewThis(&movie);
+    {
+        TransactionBlock block(tween->GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
+        CUndoTransaction* open = CUndoTransaction::theUndo;
+        ASSERT_TRUE(open);
+        nubraui::drawbot::RasterDrawbot bot(160, 120);
+        preview.Draw(bot, pane, false);
+        EXPECT_EQ(CUndoTransaction::theUndo, open) << "the edit goes on afterwards";
+        EXPECT_FALSE(tarvel::LibraryItemPreview::sSuppressItemChanged);
+        EXPECT_FALSE(preview.IsNotAvailableShown());
+        EXPECT_GT(PreviewOrangePixels(bot), 50);
+        block.AbortTransaction(nullptr);
+    }
+    EXPECT_EQ(movie.made, 1);
+    EXPECT_TRUE(movie.suppressed);
+    EXPECT_TRUE(movie.undoSuspended);
+    EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
+    EXPECT_EQ(PreviewFrameObjects(preview.GetScratchPage()).size(), 1u);
+    EXPECT_EQ(CommandsStepCount(tween), steps);
+    preview.PreviewThis(nullptr);
+    EXPECT_FALSE(preview.GetScratchPage());
+    EXPECT_EQ(ball->GetUsageForLibrary(), uses);
+}
+
+TEST_F(LibraryPanelCommands, MovedGuidesAndInvisibleLayerSettingsDrawThePreviewAgain)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    panel->Sync();
+    const auto draw = [&] {
+        QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(view);
+        view->grab();
+    };
+    // Nothing shown: nothing to do.
+    commands->PreviewThis(nullptr);
+    msg::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
+    EXPECT_EQ(preview->GetItem(), nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"a guide moved", [] { msg::GetGuideMovedMessageBroadcaster().BroadcastMessage({nullptr, true}); }},
+        {"invisible layers exported",
+         [this] {
+             msg::GetExportInvisibleLayersUpdatedMessageBroadcaster().BroadcastMessage(
+                 msg::ExportInvisibleLayersUpdatedMessage{tween, true});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands->PreviewThis(ball);
+        draw();
+        ASSERT_TRUE(preview->GetDrawnPage()) << "the page's rendering is kept between draws";
+        c.send();
+        EXPECT_EQ(preview->GetItem(), ball) << "the item stays shown";
+        EXPECT_FALSE(preview->GetDrawnPage()) << "its rendering is built again";
+        draw();
+        EXPECT_EQ(preview->GetDrawnPage(), ball);
+        EXPECT_FALSE(preview->IsNotAvailableShown());
+    }
+}
+
+// Keeps the drawings whose pages were destroyed.
+struct PreviewDestroyedPages : msg::ConstListener<msg::DocPageDestructedMessage> {
+    void ListenToMessage(const msg::DocPageDestructedMessage& m) override { docs.push_back(m.doc); }
+    std::vector<CSketchDoc*> docs;
+};
+
+TEST_F(LibraryPanelCommands, WithOnlyBitmapOpenTheImportMenuDocksTweenAsAnExternalLibrary)
+{
+    // Tween closes: Bitmap is the only drawing.
+    h->app.CloseAllOpenDocuments(false);
+    h->Settle();
+    tween = nullptr;
+    CSketchDoc* bitmap = Open("Bitmap");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(panel->GetDocument(), bitmap) << "the panel follows the only drawing";
+    QWidget* view = h->panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    // The preview shows the bitmap's pixels.
+    CLibraryItem* pixels = CommandsItemNamed(bitmap, "Bitmap 1");
+    ASSERT_TRUE(pixels);
+    panel->Sync();
+    Select({pixels});
+    commands->SelectAndRevealItem(pixels);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto pane = panel->GetPreviewRect();
+    int ink = 0;
+    for (int y = static_cast<int>(pane.top) + 2; y < static_cast<int>(pane.bottom) - 2; ++y)
+        for (int x = static_cast<int>(pane.left) + 2; x < static_cast<int>(pane.right) - 2; ++x)
+            ink += shown.pixel(x, y) != shown.pixel(static_cast<int>(pane.left) + 1, static_cast<int>(pane.top) + 1);
+    EXPECT_GT(ink, 100) << "the bitmap's pixels";
+
+    // File > Import > Open External Library..., Tween chosen.
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    std::u16string asked;
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& request) {
+            asked = request.title;
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {CString::FromUtf8(tweenFile.string()).GetString()};
+            return result;
+        });
+    QAction* open = nullptr;
+    h->FindMenuItem(QStringLiteral("File"), [&](QAction* a) {
+        if (a->menu() && a->menu()->title() == QStringLiteral("Import")) {
+            Q_EMIT a->menu()->aboutToShow();
+            for (QAction* item : a->menu()->actions())
+                if (item->text() == QStringLiteral("Open External Library..."))
+                    open = item;
+        }
+        return open != nullptr;
+    });
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isEnabled());
+    open->trigger();
+    h->Settle();
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    EXPECT_EQ(asked, u"Open as Library");
+    auto* external = dynamic_cast<tarvel::ExternalLibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID).get());
+    ASSERT_TRUE(external);
+    EXPECT_EQ(external->GetName(), u"Library - Tween.xks");
+    QWidget* docked = h->panels->GetPresenter().ViewOf(external->GetHostWidget());
+    ASSERT_TRUE(docked);
+    EXPECT_TRUE(docked->isVisible()) << "the panel is docked and shown";
+    CSketchDoc* library = external->GetDocument();
+    ASSERT_TRUE(library);
+    EXPECT_NE(library, bitmap);
+    CLibraryItem* ball = CommandsItemNamed(library, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_TRUE(external->GetTree()->GetTreeRow(ball)) << "Ball is listed";
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b)
+        EXPECT_FALSE(external->IsButtonEnabled(static_cast<tarvel::LibraryPanel::Button>(b))) << b;
+    EXPECT_EQ(panel->GetDocument(), bitmap) << "the Library panel stays on Bitmap";
+
+    // Ball drags into Bitmap's library.
+    external->GetTree()->SelectItems(TVectorOfLibraryItems(ball), false, true);
+    DragRows(external, ball, panel, {60, panel->GetTreeTop() + 60});
+    ASSERT_TRUE(CommandsItemNamed(bitmap, "Ball"));
+
+    // Closing the panel closes the document it opened, and nothing else.
+    PreviewDestroyedPages destroyed;
+    destroyed.ListenTo(msg::GetDocPageDestructedMessageBroadcaster());
+    pellowhost::PanelManager::Instance().ClosePanel(external);
+    h->Settle();
+    EXPECT_FALSE(pellowhost::PanelManager::Instance().GetPanel(tarvel::ExternalLibraryPanel::kFirstID));
+    EXPECT_NE(std::find(destroyed.docs.begin(), destroyed.docs.end(), library), destroyed.docs.end());
+    EXPECT_EQ(std::find(destroyed.docs.begin(), destroyed.docs.end(), bitmap), destroyed.docs.end());
+    EXPECT_TRUE(CommandsItemNamed(bitmap, "Ball"));
+}
+
+// A panel that only holds an id.
+class CommandsTakenPanel : public pellowhost::PellowPanel {
+public:
+    explicit CommandsTakenPanel(pellowhost::ITabType id) : PellowPanel(id, u"Taken"), m_id(id) {}
+    pellowhost::ITabType GetID() const override { return m_id; }
+
+private:
+    pellowhost::ITabType m_id;
+};
+
+TEST_F(LibraryPanelCommands, WithEveryExternalIdTakenNoLibraryIsOpened)
+{
+    using tarvel::ExternalLibraryPanel;
+    auto& manager = pellowhost::PanelManager::Instance();
+    // Every id but the last is taken; then the last too.
+    std::vector<pellowhost::PanelRef> taken;
+    for (pellowhost::ITabType id = ExternalLibraryPanel::kFirstID; id < ExternalLibraryPanel::kLastID; ++id) {
+        taken.push_back(std::make_shared<CommandsTakenPanel>(id));
+        manager.RegisterPanel(taken.back());
+    }
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), ExternalLibraryPanel::kLastID);
+    taken.push_back(std::make_shared<CommandsTakenPanel>(ExternalLibraryPanel::kLastID));
+    manager.RegisterPanel(taken.back());
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), std::nullopt);
+    const size_t panels = manager.GetPanels().size();
+    const fs::path tweenFile = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    EXPECT_FALSE(tarvel::OpenFileAsLibrary(CString::FromUtf8(tweenFile.string()).GetString()));
+    EXPECT_EQ(manager.GetPanels().size(), panels) << "no panel is made";
+    for (const pellowhost::PanelRef& panel : taken)
+        manager.RemovePanelFromList(panel.get());
+    EXPECT_EQ(ExternalLibraryPanel::GetUnusedExternalLibraryPanelID(), ExternalLibraryPanel::kFirstID);
+}
+
+TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel)
+{
+    // 44.1 kHz 16-bit stereo samples: one channel at full scale, the other
+    // silent.
+    struct Case {
+        const char* name;
+        int16_t first;
+        int16_t second;
+        bool upperLoud;
+        bool lowerLoud;
+    };
+    const Case cases[] = {
+        {"the first channel loud", 30000, 0, true, false},
+        {"the second channel loud", 0, -30000, false, true},
+    };
+    const uint32_t wave = 0xFFFF9C9Cu;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMediaSound sound;
+        CAuthorSound& samples = sound.cacheSound;
+        samples.format = soundformat::kStereo | soundformat::k16Bit | soundformat::kRateMask;
+        samples.nSamples = 960;
+        samples.samples = CSampleBuffer::Create(960 * 4);
+        uint8_t* bytes = samples.samples->Data();
+        for (uint32_t i = 0; i < samples.nSamples; ++i) {
+            bytes[4 * i] = static_cast<uint8_t>(c.first & 0xFF);
+            bytes[4 * i + 1] = static_cast<uint8_t>((c.first >> 8) & 0xFF);
+            bytes[4 * i + 2] = static_cast<uint8_t>(c.second & 0xFF);
+            bytes[4 * i + 3] = static_cast<uint8_t>((c.second >> 8) & 0xFF);
+        }
+        ASSERT_TRUE(samples.Stereo());
+        tarvel::LibraryItemPreview preview;
+        nubraui::drawbot::RasterDrawbot bot(100, 60);
+        ASSERT_TRUE(preview.DrawPreview(&sound, bot, {0, 0, 100, 60}));
+        // A loud band is filled near its edges, a silent one only at its
+        // middle line; the gap between the bands stays white.
+        EXPECT_EQ(bot.Pixel(50, 4) == wave, c.upperLoud);
+        EXPECT_EQ(bot.Pixel(50, 27) == wave, c.upperLoud);
+        EXPECT_EQ(bot.Pixel(50, 33) == wave, c.lowerLoud);
+        EXPECT_EQ(bot.Pixel(50, 56) == wave, c.lowerLoud);
+        EXPECT_NE(bot.Pixel(50, 30), wave);
+        EXPECT_EQ(bot.Pixel(50, 15), wave) << "the upper band's middle";
+        EXPECT_EQ(bot.Pixel(50, 44), wave) << "the lower band's middle";
+    }
 }
 
 } // namespace
