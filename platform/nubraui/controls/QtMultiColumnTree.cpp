@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "nubraui/controls/MultiColumnTree.h"
@@ -147,6 +149,30 @@ QtTreeScrollView::QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent) : 
     viewport()->setAcceptDrops(true);
     if (tree)
         TreeViews()[tree] = this;
+    SyncInlineView();
+}
+
+void QtTreeScrollView::SyncInlineView()
+{
+    UI_View* view = m_tree ? m_tree->GetHorizInlineView().get() : nullptr;
+    if (m_inline) {
+        // The old view's widgets let go of their nodes with them.
+        delete m_inline;
+        m_inline = nullptr;
+    }
+    if (!view) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return;
+    }
+    // The view's widgets sit in a holder as wide as the view and as high
+    // as the bar; the view's own place is its origin there.
+    view->SetFrame({0, 0, view->GetFrame().width, view->GetFrame().height});
+    m_inline = new QWidget;
+    m_inline->setObjectName(QStringLiteral("treeInlineView"));
+    MakeControlWidget(*view, m_inline);
+    m_inline->setFixedWidth(std::max(1, static_cast<int>(std::lround(view->GetFrame().width))));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addScrollBarWidget(m_inline, Qt::AlignLeft);
 }
 
 QtTreeScrollView::~QtTreeScrollView()
@@ -214,6 +240,11 @@ void InstallQtTreeSupport()
 {
     InstallQtDragFactory();
     UI_MultiColumnTree::SetChildPresenter(PresentTreeChild);
+    UI_MultiColumnTree::SetInlineViewPresenter([](UI_MultiColumnTree& tree) {
+        auto view = TreeViews().find(&tree);
+        if (view != TreeViews().end() && view->second)
+            view->second->SyncInlineView();
+    });
 }
 
 } // namespace nubraui::controls
