@@ -100,10 +100,8 @@ private:
 };
 
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
-    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>()),
-      m_splitter(std::make_shared<UI_SplitterView_Kesto>())
+    : pellowhost::PellowPanel(tabType, std::move(title), true), m_splitter(std::make_shared<UI_SplitterView_Kesto>())
 {
-    m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
     m_commands = std::make_unique<LibraryPanelController>(this);
     m_preview = std::make_unique<LibraryItemPreview>();
     m_preview->SetRedraw([this] { UI_Invalidate(); });
@@ -113,13 +111,33 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
             UI_InstallTimer(seconds, kPreviewTimer, true);
     });
     AddAttachment(m_commands.get());
-    m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
     m_dropHost = std::make_unique<DropHost>(*this);
+    // A tree of the panel's own until the layout gives one.
+    AdoptTree(std::make_shared<LibraryItemTree>());
+    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+}
+
+void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
+{
+    if (!tree || tree == m_tree)
+        return;
+    if (m_tree) {
+        m_tree->EmptyTree();
+        m_tree->SetRowsDraggedCallback({});
+        m_tree->UI_SetPeer(nullptr);
+    }
+    m_drop.reset();
+    m_tree = std::move(tree);
+    m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
+    m_tree->InitTree(m_controller.get());
     m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
-    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+    // The placard sits inline with the horizontal scroll bar of a scroll
+    // view that shows the tree.
+    if (m_placard)
+        m_tree->SetHorizInlineView(m_placard);
 }
 
 LibraryPanel::~LibraryPanel()
@@ -162,6 +180,8 @@ std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomContr
         return std::make_shared<LibrarySelectorToolbar>();
     if (className == u"LibrarySelector")
         return std::make_shared<LibrarySelector>();
+    if (className == u"LibraryItemTree")
+        return std::make_shared<LibraryItemTree>();
     if (className == u"UI_SplitterView_Kesto")
         return std::make_shared<UI_SplitterView_Kesto>();
     if (className == u"UI_SearchBox")
@@ -195,6 +215,10 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
             m_toolbar = toolbar;
             m_toolbar->InitControls(this, builder, ids);
         }
+    // The layout's tree takes the place of the panel's own, with its
+    // controller.
+    if (auto tree = nubraui::ui::GetTypedControlForID<LibraryItemTree>(ids, "LibraryItemTree"))
+        AdoptTree(tree);
     if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
         m_splitter = splitter;
         // It starts from the panel's size, the pane taking half.
@@ -233,6 +257,7 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
                 const RectF r = button->GetFrame();
                 button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
             }
+        m_tree->SetHorizInlineView(m_placard);
         LayoutSplitter();
     }
     m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");

@@ -245,6 +245,9 @@ protected:
 
 private:
     class TreePeer;
+    // Shows this tree (the layout's, else the panel's own) with a tree
+    // controller of its own; the rows of the one before go.
+    void AdoptTree(std::shared_ptr<LibraryItemTree> tree);
     void LayoutTree();
     void DrawHeader(nubraui::drawbot::Drawbot& drawbot);
     void DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot);

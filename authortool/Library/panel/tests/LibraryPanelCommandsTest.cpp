@@ -2208,6 +2208,17 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
     EXPECT_EQ(toolbar->GetPinButton()->GetImageBaseName(), "WindowPin");
     EXPECT_EQ(toolbar->GetDuplicateButton()->GetImageBaseName(), "WindowDuplicate");
     EXPECT_EQ(toolbar->GetPinButton()->GetIconSize(), kestopro::kIconSm);
+    // The tree is the layout's, in the tree's pane, with its controller;
+    // the placard goes inline with the horizontal scroll bar of a scroll
+    // view showing the tree.
+    ASSERT_TRUE(panel->GetTree());
+    EXPECT_EQ(panel->GetTree()->GetNodeID(), "LibraryItemTree");
+    ASSERT_TRUE(panel->GetTree()->GetParentView());
+    EXPECT_EQ(panel->GetTree()->GetParentView()->GetNodeID(), "LibraryTreePane");
+    ASSERT_TRUE(panel->GetTreeController());
+    EXPECT_EQ(panel->GetTreeController()->GetTree(), panel->GetTree());
+    EXPECT_EQ(panel->GetTree()->GetController(), panel->GetTreeController());
+    EXPECT_EQ(panel->GetTree()->GetHorizInlineView().get(), panel->GetPlacard());
     ASSERT_TRUE(panel->GetSplitter());
     EXPECT_EQ(panel->GetSplitter()->GetChildren().size(), 2u) << "the layout's splitter with its two panes";
     EXPECT_EQ(panel->GetSplitter()->GetFirstPaneLength(), panel->GetPreviewHeight());
