@@ -142,6 +142,8 @@ void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
 
 LibraryPanel::~LibraryPanel()
 {
+    // The controls' widgets go while the panel is whole.
+    SetHostedControls({});
     UI_RemoveTimer(kSyncTimer);
     UI_RemoveTimer(kDropScrollTimer);
     UI_RemoveTimer(kPreviewTimer);
@@ -205,6 +207,16 @@ bool LibraryPanel::BuildControls(const std::string& layout)
         return false;
     }
     UpdateControlStates();
+    PlaceHostedControls();
+    std::vector<std::shared_ptr<nubraui::controls::UI_View>> hosted;
+    for (const std::shared_ptr<nubraui::controls::UI_View>& control :
+         {std::static_pointer_cast<nubraui::controls::UI_View>(m_toolbar),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_infoTextControl),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_filterEdit),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_placard)})
+        if (control)
+            hosted.push_back(control);
+    SetHostedControls(std::move(hosted));
     return true;
 }
 
@@ -262,6 +274,8 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
     }
     m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");
     m_filterEdit = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_TextEdit>(ids, "libraryFilterEdit");
+    if (m_filterEdit)
+        m_filterEdit->SetUnknownStateText(u"Search");
     if (m_filterEdit)
         m_filterEdit->NotifyWhenChanged([this](auto*) {
             // Typing in the field filters at each change.
@@ -580,6 +594,7 @@ void LibraryPanel::LayoutSplitter()
         m_previewHeight = m_splitter->GetFirstPaneLength();
     }
     LayoutTree();
+    PlaceHostedControls();
     UI_Invalidate();
 }
 
@@ -588,13 +603,54 @@ void LibraryPanel::SetPreviewHeight(float height)
     m_splitter->SetFirstPaneLength(std::clamp(height, 0.0f, MostPreviewHeight()));
     m_previewHeight = m_splitter->GetFirstPaneLength();
     LayoutTree();
+    PlaceHostedControls();
     UI_Invalidate();
+}
+
+void LibraryPanel::PlaceHostedControls()
+{
+    const float width = UI_GetLocalRectF().width;
+    // The selector at the top, the duplicate button and the pin at its
+    // right end.
+    if (m_toolbar) {
+        m_toolbar->SetFrame({0, 0, width, kSelectorHeight});
+        if (LibrarySelector* selector = m_toolbar->GetSelector(); selector && selector->GetParentView() == m_toolbar.get())
+            selector->SetFrame({0, 0, std::max(0.0f, width - 2 * kSelectorHeight), kSelectorHeight});
+        if (UI_PictureButton_Kesto* duplicate = m_toolbar->GetDuplicateButton();
+            duplicate && duplicate->GetParentView() == m_toolbar.get())
+            duplicate->SetFrame(GetDuplicateButtonRect());
+        if (UI_PictureButton_Kesto* pin = m_toolbar->GetPinButton(); pin && pin->GetParentView() == m_toolbar.get())
+            pin->SetFrame({std::max(0.0f, width - kSelectorHeight), 0, kSelectorHeight, kSelectorHeight});
+    }
+    // The count and the search field where the panel draws them: at the
+    // top of the tree's pane when they are in it.
+    const float infoTop = GetSearchTop() - kInfoHeight;
+    auto place = [](nubraui::controls::UI_View* control, RectF rect) {
+        if (!control)
+            return;
+        if (nubraui::controls::UI_View* parent = control->GetParentView()) {
+            const RectF origin = parent->GetRootFrame();
+            rect.x -= origin.x;
+            rect.y -= origin.y;
+        }
+        control->SetFrame(rect);
+    };
+    place(m_infoTextControl.get(), {8, infoTop, std::max(0.0f, width - 16), kInfoHeight});
+    place(m_filterEdit.get(), {4, GetSearchTop() + 2, std::max(0.0f, width - 8), kSearchHeight - 4});
+    HostedControlsMoved();
 }
 
 void LibraryPanel::FocusSearch()
 {
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
+    // On screen the field's own widget takes the keys.
+    if (IsShownAsWidget(m_filterEdit.get())) {
+        m_searchFocused = false;
+        m_filterEdit->UI_GainKeyboardFocus(3);
+        UI_Invalidate();
+        return;
+    }
     m_searchFocused = true;
     if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
         peer->PeerGainKeyboardFocus();
@@ -1204,6 +1260,8 @@ void LibraryPanel::PressButton(Button button)
 
 void LibraryPanel::DrawButtons(nubraui::drawbot::Drawbot& drawbot)
 {
+    if (IsShownAsWidget(m_placard.get()))
+        return;
     const RectF local = UI_GetLocalRectF();
     const float top = local.height - kButtonsHeight;
     drawbot.FillRect({0, top, local.width, local.height}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
@@ -1395,6 +1453,13 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     const float grip = infoTop - kDividerHeight * 0.5f;
     for (int k = -2; k <= 2; ++k)
         drawbot.FillRect({local.width * 0.5f + k * 4 - 1, grip - 1, local.width * 0.5f + k * 4 + 1, grip + 1}, line);
+    // The selector's own widgets show the title, the duplicate button and
+    // the pin.
+    if (!m_external && IsShownAsWidget(m_toolbar.get())) {
+        if (!IsShownAsWidget(m_infoTextControl.get()))
+            drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+        return;
+    }
     // The document's title and the popup's arrow, then the pin.
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
@@ -1427,11 +1492,14 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     }
     drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
     // The item count.
-    drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+    if (!IsShownAsWidget(m_infoTextControl.get()))
+        drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
 }
 
 void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
 {
+    if (IsShownAsWidget(m_filterEdit.get()))
+        return;
     const RectF local = UI_GetLocalRectF();
     const float top = GetSearchTop() + 2;
     const RectF field{4, top, local.width - 8, kSearchHeight - 4};

@@ -9,6 +9,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
+#include "nubraui/ui/QtSubView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,13 +84,16 @@ public:
         m_timers.Clear();
     }
     UI_View* Node() const { return m_node; }
+    // A control laid over a host sub-view sits at its frame in the
+    // coordinates of its outermost view.
+    void SetPlacedByRoot(bool byRoot) { m_placedByRoot = byRoot; }
 
     void PeerSync() override
     {
         if (!m_node || m_syncing)
             return;
         m_syncing = true;
-        const RectF frame = m_node->GetFrame();
+        const RectF frame = m_placedByRoot ? m_node->GetRootFrame() : m_node->GetFrame();
         m_widget->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
                               static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
         m_widget->setVisible(m_node->IsVisible());
@@ -130,6 +134,7 @@ private:
     UI_View* m_node;
     QWidget* m_widget;
     bool m_syncing = false;
+    bool m_placedByRoot = false;
     ui::QtPeerTimers m_timers;
 };
 
@@ -919,6 +924,62 @@ void PresentPictureMenu(UI_PicturePopup& popup)
 QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
 {
     return MakePeer(node, parent);
+}
+
+namespace {
+
+// The widgets of each host's controls, in its scroll view's viewport.
+std::map<const UI_ControlHost*, std::vector<QPointer<QWidget>>>& HostedControlWidgets()
+{
+    static std::map<const UI_ControlHost*, std::vector<QPointer<QWidget>>> widgets;
+    return widgets;
+}
+
+void PresentHostedControls(UI_ControlHost& host, bool rebuild)
+{
+    auto& all = HostedControlWidgets();
+    auto found = all.find(&host);
+    if (rebuild && found != all.end()) {
+        for (const QPointer<QWidget>& widget : found->second)
+            delete widget.data();
+        all.erase(found);
+        found = all.end();
+    }
+    // A host that lets go of its controls (or goes) is not asked for its view.
+    if (host.GetHostedControls().empty())
+        return;
+    ui::QtScrollView* scroll = ui::QtScrollView::ViewOf(&host.GetControlHostView());
+    if (!scroll)
+        return;
+    if (found == all.end()) {
+        std::vector<QPointer<QWidget>>& made = all[&host];
+        for (const UI_ViewP& control : host.GetHostedControls()) {
+            if (!control)
+                continue;
+            QWidget* widget = MakePeer(*control, scroll->viewport());
+            if (auto* peer = dynamic_cast<PeerBase*>(widget)) {
+                peer->SetPlacedByRoot(true);
+                peer->PeerSync();
+            }
+            widget->raise();
+            made.push_back(widget);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& widget : found->second)
+        if (auto* peer = dynamic_cast<PeerBase*>(widget.data()))
+            peer->PeerSync();
+}
+
+} // namespace
+
+void InstallQtControlHosts()
+{
+    UI_ControlHost::SetPresenter(PresentHostedControls);
+    ui::QtScrollView::SetContentShownHook([](ui::QtScrollView& view) {
+        if (auto* host = dynamic_cast<UI_ControlHost*>(view.Content()))
+            PresentHostedControls(*host, true);
+    });
 }
 
 // While a popup is open the main window's shortcuts do not fire on their
