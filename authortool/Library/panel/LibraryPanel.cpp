@@ -213,7 +213,10 @@ bool LibraryPanel::BuildControls(const std::string& layout)
          {std::static_pointer_cast<nubraui::controls::UI_View>(m_toolbar),
           std::static_pointer_cast<nubraui::controls::UI_View>(m_infoTextControl),
           std::static_pointer_cast<nubraui::controls::UI_View>(m_filterEdit),
-          std::static_pointer_cast<nubraui::controls::UI_View>(m_placard)})
+          // The layout's tree scrolls in a view of its own, which shows the
+          // placard inline with its horizontal scroll bar.
+          m_tree->GetParentView() ? std::static_pointer_cast<nubraui::controls::UI_View>(m_tree)
+                                  : std::static_pointer_cast<nubraui::controls::UI_View>(m_placard)})
         if (control)
             hosted.push_back(control);
     SetHostedControls(std::move(hosted));
@@ -362,12 +365,18 @@ void LibraryPanel::Sync()
         m_tree->DeselectAllRows(false);
         m_tree->SelectItems(still, false, true);
     } else {
-        // The scroll position is the panel's: the rebuilt rows keep it.
+        // The scroll position is the panel's (or the tree's own scroll
+        // view's): the rebuilt rows keep it.
+        const float viewedTop = TreeScroll();
         m_tree->EmptyTree();
         if (m_doc) {
             m_tree->AddLibraryItems(items);
             m_tree->SortTree();
             m_tree->SelectItems(still, false, true);
+        }
+        if (TreeIsWidget()) {
+            m_tree->LayoutRows();
+            m_tree->OffsetScroll(0, TreeScroll() - viewedTop);
         }
         ++m_rebuilds;
         m_lastItems.swap(items);
@@ -548,10 +557,23 @@ void LibraryPanel::ClearFilter(bool rebuild)
     }
 }
 
+bool LibraryPanel::TreeIsWidget() const
+{
+    return IsShownAsWidget(m_tree.get());
+}
+
+float LibraryPanel::TreeScroll() const
+{
+    return TreeIsWidget() ? m_tree->GetViewedContentRectF().y : m_scroll;
+}
+
 void LibraryPanel::LayoutTree()
 {
     const RectF local = UI_GetLocalRectF();
     m_tree->LayoutRows();
+    // A tree on screen in its own scroll view has its size from it.
+    if (TreeIsWidget())
+        return;
     const float visible = std::max(0.0f, local.height - GetTreeTop() - kButtonsHeight);
     const float content = m_tree->GetContentHeight();
     m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
@@ -580,7 +602,8 @@ void LibraryPanel::LayoutSplitter()
     // splitter's rule); the tree takes up the change.
     const RectF local = UI_GetLocalRectF();
     m_splitter->SetFrame({0, kSelectorHeight, local.width, std::max(0.0f, local.height - kSelectorHeight - kButtonsHeight)});
-    if (m_placard)
+    // The placard under the tree, unless it rides in the tree's scroll bar.
+    if (m_placard && !TreeIsWidget())
         m_placard->SetFrame({0, std::max(0.0f, local.height - kButtonsHeight), local.width, kButtonsHeight});
     const float most = MostPreviewHeight();
     if (m_splitter->GetLength() > 0 && most > 0) {
@@ -637,6 +660,10 @@ void LibraryPanel::PlaceHostedControls()
     };
     place(m_infoTextControl.get(), {8, infoTop, std::max(0.0f, width - 16), kInfoHeight});
     place(m_filterEdit.get(), {4, GetSearchTop() + 2, std::max(0.0f, width - 8), kSearchHeight - 4});
+    // The tree below its column titles, down to the panel's bottom (its
+    // scroll bar carries the placard).
+    if (m_tree->GetParentView())
+        place(m_tree.get(), {0, GetTreeTop(), width, std::max(0.0f, UI_GetLocalRectF().height - GetTreeTop())});
     HostedControlsMoved();
 }
 
@@ -718,14 +745,16 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     pellowhost::PellowPanel::UI_Draw(drawbot);
     const RectF local = UI_GetLocalRectF();
     // The icons are chosen for the screen the panel is drawn on.
-    m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
-    drawbot.SaveState();
-    drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height - kButtonsHeight});
-    drawbot.Translate(0, GetTreeTop() - m_scroll);
-    m_tree->UI_Draw(drawbot);
-    DrawEditor(drawbot);
-    drawbot.RestoreState();
-    DrawDropFeedback(drawbot);
+    if (!TreeIsWidget()) {
+        m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
+        drawbot.SaveState();
+        drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height - kButtonsHeight});
+        drawbot.Translate(0, GetTreeTop() - m_scroll);
+        m_tree->UI_Draw(drawbot);
+        DrawEditor(drawbot);
+        drawbot.RestoreState();
+        DrawDropFeedback(drawbot);
+    }
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
@@ -748,7 +777,7 @@ void LibraryPanel::DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot)
     if (!row)
         return;
     const RectF cell = row->GetCellRect(0);
-    const float y = top + cell.y - m_scroll;
+    const float y = top + cell.y - TreeScroll();
     if (y + m_tree->GetRowHeight() <= top || y >= bottom)
         return;
     drawbot.StrokeRect({1, std::max(top, y) + 1, local.width - 1, std::min(bottom, y + m_tree->GetRowHeight()) - 1},
@@ -975,7 +1004,8 @@ bool LibraryPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const Keyboard
         return true;
     if (EditorKey(key))
         return true;
-    if (m_tree->UI_DoKeyboardEvent(m_tree.get(), key)) {
+    // A tree on screen had the key first.
+    if (!TreeIsWidget() && m_tree->UI_DoKeyboardEvent(m_tree.get(), key)) {
         UI_Invalidate();
         return true;
     }
@@ -1063,7 +1093,7 @@ CLibraryItem* LibraryPanel::ItemAt(PointF point) const
 {
     if (point.y < GetTreeTop() || point.y >= UI_GetLocalRectF().height - kButtonsHeight)
         return nullptr;
-    const float y = point.y - GetTreeTop() + m_scroll;
+    const float y = point.y - GetTreeTop() + TreeScroll();
     for (auto* row : m_tree->GetOpenedRows()) {
         const RectF r = row->GetCellRect(0);
         if (y >= r.y && y < r.y + m_tree->GetRowHeight() + 1)
@@ -1128,7 +1158,13 @@ public:
         if (on)
             m_panel.UI_InstallTimer(LibraryTreeDropSupport::kAutoScrollInterval, kDropScrollTimer, true);
     }
-    void OffsetDropScroll(float, float dy) override { m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy)); }
+    void OffsetDropScroll(float, float dy) override
+    {
+        if (m_panel.TreeIsWidget())
+            m_panel.m_tree->OffsetScroll(0, dy);
+        else
+            m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy));
+    }
     void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
 
 private:

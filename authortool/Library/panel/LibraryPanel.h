@@ -278,6 +278,10 @@ private:
     void LayoutSplitter();
     // The frames of the controls laid over the panel, for its width.
     void PlaceHostedControls();
+    // The tree is on screen in a scroll view of its own (else the panel
+    // draws it, scrolled by its own offset), and how far it is scrolled.
+    bool TreeIsWidget() const;
+    float TreeScroll() const;
     float MostPreviewHeight() const;
     bool PreviewMouse(const nubraui::ui::MouseEvent& event);
     void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);

@@ -5,6 +5,8 @@
 #include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/controls/MultiColumnTree.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
@@ -29,6 +31,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QPushButton>
@@ -603,6 +606,36 @@ private:
     }
 };
 
+// A tree laid over a host: a holder at the tree's place with the tree's
+// scroll view filling it. A tree without drop support leaves drags to the
+// widgets around it.
+class TreeHolderPeer : public QWidget, public PeerBase {
+public:
+    TreeHolderPeer(UI_MultiColumnTree& tree, QWidget* parent)
+        : QWidget(parent), PeerBase(tree, *this), m_scroll(new QtTreeScrollView(&tree, this))
+    {
+        m_scroll->setObjectName(QStringLiteral("treeScrollView"));
+        if (!tree.HasDropSupport()) {
+            m_scroll->setAcceptDrops(false);
+            m_scroll->viewport()->setAcceptDrops(false);
+        }
+    }
+    QtTreeScrollView* Scroll() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_scroll->setGeometry(0, 0, width(), height());
+        if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(Node()))
+            tree->LayoutRows();
+    }
+
+private:
+    void SyncOwn() override { m_scroll->viewport()->update(); }
+    QtTreeScrollView* m_scroll;
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -956,7 +989,9 @@ void PresentHostedControls(UI_ControlHost& host, bool rebuild)
         for (const UI_ViewP& control : host.GetHostedControls()) {
             if (!control)
                 continue;
-            QWidget* widget = MakePeer(*control, scroll->viewport());
+            // A tree scrolls in a scroll view of its own.
+            auto* tree = dynamic_cast<UI_MultiColumnTree*>(control.get());
+            QWidget* widget = tree ? new TreeHolderPeer(*tree, scroll->viewport()) : MakePeer(*control, scroll->viewport());
             if (auto* peer = dynamic_cast<PeerBase*>(widget)) {
                 peer->SetPlacedByRoot(true);
                 peer->PeerSync();
@@ -975,6 +1010,8 @@ void PresentHostedControls(UI_ControlHost& host, bool rebuild)
 
 void InstallQtControlHosts()
 {
+    // Trees laid over a host show their editors and inline views as widgets.
+    InstallQtTreeSupport();
     UI_ControlHost::SetPresenter(PresentHostedControls);
     ui::QtScrollView::SetContentShownHook([](ui::QtScrollView& view) {
         if (auto* host = dynamic_cast<UI_ControlHost*>(view.Content()))

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -166,11 +167,15 @@ void QtTreeScrollView::SyncInlineView()
     }
     // The view's widgets sit in a holder as wide as the view and as high
     // as the bar; the view's own place is its origin there.
-    view->SetFrame({0, 0, view->GetFrame().width, view->GetFrame().height});
+    const SizeF size = view->GetPreferredSize();
+    view->SetFrame({0, 0, size.width, size.height});
     m_inline = new QWidget;
     m_inline->setObjectName(QStringLiteral("treeInlineView"));
     MakeControlWidget(*view, m_inline);
     m_inline->setFixedWidth(std::max(1, static_cast<int>(std::lround(view->GetFrame().width))));
+    // The bar is as high as the view it carries.
+    horizontalScrollBar()->setFixedHeight(std::max(horizontalScrollBar()->sizeHint().height(),
+                                                   static_cast<int>(std::lround(view->GetFrame().height))));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     addScrollBarWidget(m_inline, Qt::AlignLeft);
 }

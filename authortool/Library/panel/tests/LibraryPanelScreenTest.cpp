@@ -41,6 +41,7 @@
 #include "Library/panel/LibraryPanelParts.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/ui/QtSubView.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
@@ -725,6 +726,31 @@ TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButton
     for (QComboBox* box : view->findChildren<QComboBox*>())
         titleShown = titleShown || box->currentText() == QStringLiteral("Tween.xks");
     EXPECT_TRUE(titleShown);
+
+    // The tree scrolls in a view of its own below the column titles, with
+    // the placard at the left end of its horizontal scroll bar; a press on
+    // a row there selects it.
+    EXPECT_TRUE(Host::IsShownAsWidget(panel->GetTree()));
+    auto* treeView =
+        dynamic_cast<nubraui::controls::QtTreeScrollView*>(view->findChild<QWidget*>(QStringLiteral("treeScrollView")));
+    ASSERT_TRUE(treeView);
+    EXPECT_EQ(treeView->Tree(), panel->GetTree());
+    EXPECT_NEAR(treeView->mapTo(view, QPoint(0, 0)).y(), panel->GetTreeTop(), 1);
+    ASSERT_TRUE(treeView->InlineViewWidget());
+    EXPECT_TRUE(treeView->InlineViewWidget()->isVisible());
+    EXPECT_EQ(treeView->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    CLibraryItem* ball = LibraryScreenItemNamed(panel->GetDocument(), "Ball");
+    ASSERT_TRUE(ball);
+    const nubraui::ui::RectF cell = panel->GetTree()->GetTreeRow(ball)->GetCellRect(0);
+    const QPointF onRow(cell.x + 60, cell.y + cell.height * 0.5f);
+    QMouseEvent rowDown(QEvent::MouseButtonPress, onRow, treeView->viewport()->mapToGlobal(onRow), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(treeView->viewport(), &rowDown);
+    QMouseEvent rowUp(QEvent::MouseButtonRelease, onRow, treeView->viewport()->mapToGlobal(onRow), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(treeView->viewport(), &rowUp);
+    h.Settle();
+    EXPECT_EQ(panel->GetTree()->GetSingleSelectedItem(), ball);
 
     // Typing in the field filters.
     field->setFocus();
