@@ -1160,9 +1160,14 @@ public:
     }
     void OffsetDropScroll(float, float dy) override
     {
-        if (m_panel.TreeIsWidget())
-            m_panel.m_tree->OffsetScroll(0, dy);
-        else
+        if (m_panel.TreeIsWidget()) {
+            // Within the rows: never above the first nor below the last.
+            LibraryItemTree& tree = *m_panel.m_tree;
+            const RectF viewed = tree.GetViewedContentRectF();
+            const float most = std::max(0.0f, tree.GetContentHeight() - viewed.height);
+            const float target = std::clamp(viewed.y - dy, 0.0f, most);
+            tree.OffsetScroll(0, viewed.y - target);
+        } else
             m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy));
     }
     void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
