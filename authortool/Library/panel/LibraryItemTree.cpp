@@ -509,6 +509,13 @@ void LibraryItemTree::NotifyOfRowOpenChanged(Row* row, bool open)
         m_controller->ItemExpandedHandler(GetLibraryItem(row), open);
 }
 
+void LibraryItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    UI_MultiColumnTree_Kesto::UI_Draw(drawbot);
+    if (m_overlay)
+        m_overlay(drawbot);
+}
+
 void LibraryItemTree::OnRowVisibilityChanged(Row* row)
 {
     if (!row)

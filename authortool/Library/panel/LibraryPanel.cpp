@@ -134,6 +134,17 @@ void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
     m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
+    // On screen in its own scroll view the tree draws a drag's target:
+    // the panel's places moved into the tree's content.
+    m_tree->SetDrawOverlay([this](nubraui::drawbot::Drawbot& drawbot) {
+        if (!TreeIsWidget())
+            return;
+        const RectF viewed = m_tree->GetViewedContentRectF();
+        drawbot.SaveState();
+        drawbot.Translate(viewed.x, viewed.y - GetTreeTop());
+        DrawDropFeedback(drawbot);
+        drawbot.RestoreState();
+    });
     // The placard sits inline with the horizontal scroll bar of a scroll
     // view that shows the tree.
     if (m_placard)
@@ -1170,7 +1181,12 @@ public:
         } else
             m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy));
     }
-    void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
+    void DropFeedbackChanged() override
+    {
+        m_panel.UI_Invalidate();
+        if (m_panel.TreeIsWidget())
+            m_panel.m_tree->UI_Invalidate();
+    }
 
 private:
     LibraryPanel& m_panel;
