@@ -123,6 +123,8 @@ int main(int argc, char** argv)
     nubraui::audio::InstallQtAudioOutput();
     // Layout dialogs run modally in the toolkit's windows.
     nubraui::controls::InstallQtDialogPresenter();
+    // Panels that draw themselves show their layouts' controls as widgets.
+    nubraui::controls::InstallQtControlHosts();
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();

@@ -94,6 +94,9 @@ void LibraryItemTree::InitTree(LibraryItemTreeController* controller)
     }
     SetWantsKeyboardFocus(true);
     SetSelectionChangedCallback([this] { NotifyOfSelectionChanged(); });
+    // Rows coming into view or leaving it keep their folders' stored open
+    // state in step (through the virtual call, for derived trees).
+    SetRowVisibilityChangedCallback([this](Row* row, bool) { OnRowVisibilityChanged(row); });
 }
 
 void LibraryItemTree::InitTreeState(const uint32_t ids[6], const float widths[6], uint32_t sortColumn, bool ascending)
@@ -504,6 +507,13 @@ void LibraryItemTree::NotifyOfRowOpenChanged(Row* row, bool open)
 {
     if (m_controller)
         m_controller->ItemExpandedHandler(GetLibraryItem(row), open);
+}
+
+void LibraryItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    UI_MultiColumnTree_Kesto::UI_Draw(drawbot);
+    if (m_overlay)
+        m_overlay(drawbot);
 }
 
 void LibraryItemTree::OnRowVisibilityChanged(Row* row)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,6 +223,10 @@ public:
     // Cells show their texts as GetCellString gives them.
     void DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column,
                   const nubraui::ui::RectF& rect) override;
+    // The rows, then what the tree's owner draws over them (a drag's
+    // target), in content coordinates.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    void SetDrawOverlay(std::function<void(nubraui::drawbot::Drawbot&)> overlay) { m_overlay = std::move(overlay); }
 
 private:
     RowIcon IconOfRow(Row& row) const;
@@ -249,6 +254,7 @@ private:
     std::map<const Row*, std::pair<RowP, CLibraryItem*>> m_rowToItem;
     std::map<const CLibraryItem*, RowP> m_itemToRow;
     mutable std::map<const CLibraryItem*, nubraui::drawbot::BufferImageP> m_customImages;
+    std::function<void(nubraui::drawbot::Drawbot&)> m_overlay;
 };
 
 } // namespace tarvel

@@ -100,10 +100,8 @@ private:
 };
 
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
-    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>()),
-      m_splitter(std::make_shared<UI_SplitterView_Kesto>())
+    : pellowhost::PellowPanel(tabType, std::move(title), true), m_splitter(std::make_shared<UI_SplitterView_Kesto>())
 {
-    m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
     m_commands = std::make_unique<LibraryPanelController>(this);
     m_preview = std::make_unique<LibraryItemPreview>();
     m_preview->SetRedraw([this] { UI_Invalidate(); });
@@ -113,17 +111,50 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
             UI_InstallTimer(seconds, kPreviewTimer, true);
     });
     AddAttachment(m_commands.get());
-    m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
     m_dropHost = std::make_unique<DropHost>(*this);
+    // A tree of the panel's own until the layout gives one.
+    AdoptTree(std::make_shared<LibraryItemTree>());
+    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+}
+
+void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
+{
+    if (!tree || tree == m_tree)
+        return;
+    if (m_tree) {
+        m_tree->EmptyTree();
+        m_tree->SetRowsDraggedCallback({});
+        m_tree->UI_SetPeer(nullptr);
+    }
+    m_drop.reset();
+    m_tree = std::move(tree);
+    m_controller = std::make_unique<LibraryPanelTreeController>(m_tree.get(), *this);
+    m_tree->InitTree(m_controller.get());
     m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
-    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+    // On screen in its own scroll view the tree draws a drag's target:
+    // the panel's places moved into the tree's content.
+    m_tree->SetDrawOverlay([this](nubraui::drawbot::Drawbot& drawbot) {
+        if (!TreeIsWidget())
+            return;
+        const RectF viewed = m_tree->GetViewedContentRectF();
+        drawbot.SaveState();
+        drawbot.Translate(viewed.x, viewed.y - GetTreeTop());
+        DrawDropFeedback(drawbot);
+        drawbot.RestoreState();
+    });
+    // The placard sits inline with the horizontal scroll bar of a scroll
+    // view that shows the tree.
+    if (m_placard)
+        m_tree->SetHorizInlineView(m_placard);
 }
 
 LibraryPanel::~LibraryPanel()
 {
+    // The controls' widgets go while the panel is whole.
+    SetHostedControls({});
     UI_RemoveTimer(kSyncTimer);
     UI_RemoveTimer(kDropScrollTimer);
     UI_RemoveTimer(kPreviewTimer);
@@ -162,6 +193,8 @@ std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomContr
         return std::make_shared<LibrarySelectorToolbar>();
     if (className == u"LibrarySelector")
         return std::make_shared<LibrarySelector>();
+    if (className == u"LibraryItemTree")
+        return std::make_shared<LibraryItemTree>();
     if (className == u"UI_SplitterView_Kesto")
         return std::make_shared<UI_SplitterView_Kesto>();
     if (className == u"UI_SearchBox")
@@ -185,6 +218,19 @@ bool LibraryPanel::BuildControls(const std::string& layout)
         return false;
     }
     UpdateControlStates();
+    PlaceHostedControls();
+    std::vector<std::shared_ptr<nubraui::controls::UI_View>> hosted;
+    for (const std::shared_ptr<nubraui::controls::UI_View>& control :
+         {std::static_pointer_cast<nubraui::controls::UI_View>(m_toolbar),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_infoTextControl),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_filterEdit),
+          // The layout's tree scrolls in a view of its own, which shows the
+          // placard inline with its horizontal scroll bar.
+          m_tree->GetParentView() ? std::static_pointer_cast<nubraui::controls::UI_View>(m_tree)
+                                  : std::static_pointer_cast<nubraui::controls::UI_View>(m_placard)})
+        if (control)
+            hosted.push_back(control);
+    SetHostedControls(std::move(hosted));
     return true;
 }
 
@@ -195,6 +241,10 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
             m_toolbar = toolbar;
             m_toolbar->InitControls(this, builder, ids);
         }
+    // The layout's tree takes the place of the panel's own, with its
+    // controller.
+    if (auto tree = nubraui::ui::GetTypedControlForID<LibraryItemTree>(ids, "LibraryItemTree"))
+        AdoptTree(tree);
     if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
         m_splitter = splitter;
         // It starts from the panel's size, the pane taking half.
@@ -233,10 +283,13 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
                 const RectF r = button->GetFrame();
                 button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
             }
+        m_tree->SetHorizInlineView(m_placard);
         LayoutSplitter();
     }
     m_infoTextControl = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "LibraryInfoText");
     m_filterEdit = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_TextEdit>(ids, "libraryFilterEdit");
+    if (m_filterEdit)
+        m_filterEdit->SetUnknownStateText(u"Search");
     if (m_filterEdit)
         m_filterEdit->NotifyWhenChanged([this](auto*) {
             // Typing in the field filters at each change.
@@ -323,12 +376,18 @@ void LibraryPanel::Sync()
         m_tree->DeselectAllRows(false);
         m_tree->SelectItems(still, false, true);
     } else {
-        // The scroll position is the panel's: the rebuilt rows keep it.
+        // The scroll position is the panel's (or the tree's own scroll
+        // view's): the rebuilt rows keep it.
+        const float viewedTop = TreeScroll();
         m_tree->EmptyTree();
         if (m_doc) {
             m_tree->AddLibraryItems(items);
             m_tree->SortTree();
             m_tree->SelectItems(still, false, true);
+        }
+        if (TreeIsWidget()) {
+            m_tree->LayoutRows();
+            m_tree->OffsetScroll(0, TreeScroll() - viewedTop);
         }
         ++m_rebuilds;
         m_lastItems.swap(items);
@@ -509,10 +568,23 @@ void LibraryPanel::ClearFilter(bool rebuild)
     }
 }
 
+bool LibraryPanel::TreeIsWidget() const
+{
+    return IsShownAsWidget(m_tree.get());
+}
+
+float LibraryPanel::TreeScroll() const
+{
+    return TreeIsWidget() ? m_tree->GetViewedContentRectF().y : m_scroll;
+}
+
 void LibraryPanel::LayoutTree()
 {
     const RectF local = UI_GetLocalRectF();
     m_tree->LayoutRows();
+    // A tree on screen in its own scroll view has its size from it.
+    if (TreeIsWidget())
+        return;
     const float visible = std::max(0.0f, local.height - GetTreeTop() - kButtonsHeight);
     const float content = m_tree->GetContentHeight();
     m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
@@ -541,7 +613,8 @@ void LibraryPanel::LayoutSplitter()
     // splitter's rule); the tree takes up the change.
     const RectF local = UI_GetLocalRectF();
     m_splitter->SetFrame({0, kSelectorHeight, local.width, std::max(0.0f, local.height - kSelectorHeight - kButtonsHeight)});
-    if (m_placard)
+    // The placard under the tree, unless it rides in the tree's scroll bar.
+    if (m_placard && !TreeIsWidget())
         m_placard->SetFrame({0, std::max(0.0f, local.height - kButtonsHeight), local.width, kButtonsHeight});
     const float most = MostPreviewHeight();
     if (m_splitter->GetLength() > 0 && most > 0) {
@@ -555,6 +628,7 @@ void LibraryPanel::LayoutSplitter()
         m_previewHeight = m_splitter->GetFirstPaneLength();
     }
     LayoutTree();
+    PlaceHostedControls();
     UI_Invalidate();
 }
 
@@ -563,13 +637,58 @@ void LibraryPanel::SetPreviewHeight(float height)
     m_splitter->SetFirstPaneLength(std::clamp(height, 0.0f, MostPreviewHeight()));
     m_previewHeight = m_splitter->GetFirstPaneLength();
     LayoutTree();
+    PlaceHostedControls();
     UI_Invalidate();
+}
+
+void LibraryPanel::PlaceHostedControls()
+{
+    const float width = UI_GetLocalRectF().width;
+    // The selector at the top, the duplicate button and the pin at its
+    // right end.
+    if (m_toolbar) {
+        m_toolbar->SetFrame({0, 0, width, kSelectorHeight});
+        if (LibrarySelector* selector = m_toolbar->GetSelector(); selector && selector->GetParentView() == m_toolbar.get())
+            selector->SetFrame({0, 0, std::max(0.0f, width - 2 * kSelectorHeight), kSelectorHeight});
+        if (UI_PictureButton_Kesto* duplicate = m_toolbar->GetDuplicateButton();
+            duplicate && duplicate->GetParentView() == m_toolbar.get())
+            duplicate->SetFrame(GetDuplicateButtonRect());
+        if (UI_PictureButton_Kesto* pin = m_toolbar->GetPinButton(); pin && pin->GetParentView() == m_toolbar.get())
+            pin->SetFrame({std::max(0.0f, width - kSelectorHeight), 0, kSelectorHeight, kSelectorHeight});
+    }
+    // The count and the search field where the panel draws them: at the
+    // top of the tree's pane when they are in it.
+    const float infoTop = GetSearchTop() - kInfoHeight;
+    auto place = [](nubraui::controls::UI_View* control, RectF rect) {
+        if (!control)
+            return;
+        if (nubraui::controls::UI_View* parent = control->GetParentView()) {
+            const RectF origin = parent->GetRootFrame();
+            rect.x -= origin.x;
+            rect.y -= origin.y;
+        }
+        control->SetFrame(rect);
+    };
+    place(m_infoTextControl.get(), {8, infoTop, std::max(0.0f, width - 16), kInfoHeight});
+    place(m_filterEdit.get(), {4, GetSearchTop() + 2, std::max(0.0f, width - 8), kSearchHeight - 4});
+    // The tree below its column titles, down to the panel's bottom (its
+    // scroll bar carries the placard).
+    if (m_tree->GetParentView())
+        place(m_tree.get(), {0, GetTreeTop(), width, std::max(0.0f, UI_GetLocalRectF().height - GetTreeTop())});
+    HostedControlsMoved();
 }
 
 void LibraryPanel::FocusSearch()
 {
     if (m_tree->GetEditRow())
         m_tree->EndEditCellOfRow();
+    // On screen the field's own widget takes the keys.
+    if (IsShownAsWidget(m_filterEdit.get())) {
+        m_searchFocused = false;
+        m_filterEdit->UI_GainKeyboardFocus(3);
+        UI_Invalidate();
+        return;
+    }
     m_searchFocused = true;
     if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
         peer->PeerGainKeyboardFocus();
@@ -637,14 +756,16 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     pellowhost::PellowPanel::UI_Draw(drawbot);
     const RectF local = UI_GetLocalRectF();
     // The icons are chosen for the screen the panel is drawn on.
-    m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
-    drawbot.SaveState();
-    drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height - kButtonsHeight});
-    drawbot.Translate(0, GetTreeTop() - m_scroll);
-    m_tree->UI_Draw(drawbot);
-    DrawEditor(drawbot);
-    drawbot.RestoreState();
-    DrawDropFeedback(drawbot);
+    if (!TreeIsWidget()) {
+        m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
+        drawbot.SaveState();
+        drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height - kButtonsHeight});
+        drawbot.Translate(0, GetTreeTop() - m_scroll);
+        m_tree->UI_Draw(drawbot);
+        DrawEditor(drawbot);
+        drawbot.RestoreState();
+        DrawDropFeedback(drawbot);
+    }
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
@@ -667,7 +788,7 @@ void LibraryPanel::DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot)
     if (!row)
         return;
     const RectF cell = row->GetCellRect(0);
-    const float y = top + cell.y - m_scroll;
+    const float y = top + cell.y - TreeScroll();
     if (y + m_tree->GetRowHeight() <= top || y >= bottom)
         return;
     drawbot.StrokeRect({1, std::max(top, y) + 1, local.width - 1, std::min(bottom, y + m_tree->GetRowHeight()) - 1},
@@ -894,7 +1015,8 @@ bool LibraryPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const Keyboard
         return true;
     if (EditorKey(key))
         return true;
-    if (m_tree->UI_DoKeyboardEvent(m_tree.get(), key)) {
+    // A tree on screen had the key first.
+    if (!TreeIsWidget() && m_tree->UI_DoKeyboardEvent(m_tree.get(), key)) {
         UI_Invalidate();
         return true;
     }
@@ -982,7 +1104,7 @@ CLibraryItem* LibraryPanel::ItemAt(PointF point) const
 {
     if (point.y < GetTreeTop() || point.y >= UI_GetLocalRectF().height - kButtonsHeight)
         return nullptr;
-    const float y = point.y - GetTreeTop() + m_scroll;
+    const float y = point.y - GetTreeTop() + TreeScroll();
     for (auto* row : m_tree->GetOpenedRows()) {
         const RectF r = row->GetCellRect(0);
         if (y >= r.y && y < r.y + m_tree->GetRowHeight() + 1)
@@ -1047,8 +1169,24 @@ public:
         if (on)
             m_panel.UI_InstallTimer(LibraryTreeDropSupport::kAutoScrollInterval, kDropScrollTimer, true);
     }
-    void OffsetDropScroll(float, float dy) override { m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy)); }
-    void DropFeedbackChanged() override { m_panel.UI_Invalidate(); }
+    void OffsetDropScroll(float, float dy) override
+    {
+        if (m_panel.TreeIsWidget()) {
+            // Within the rows: never above the first nor below the last.
+            LibraryItemTree& tree = *m_panel.m_tree;
+            const RectF viewed = tree.GetViewedContentRectF();
+            const float most = std::max(0.0f, tree.GetContentHeight() - viewed.height);
+            const float target = std::clamp(viewed.y - dy, 0.0f, most);
+            tree.OffsetScroll(0, viewed.y - target);
+        } else
+            m_panel.SetScroll(std::max(0.0f, m_panel.GetScroll() - dy));
+    }
+    void DropFeedbackChanged() override
+    {
+        m_panel.UI_Invalidate();
+        if (m_panel.TreeIsWidget())
+            m_panel.m_tree->UI_Invalidate();
+    }
 
 private:
     LibraryPanel& m_panel;
@@ -1179,6 +1317,8 @@ void LibraryPanel::PressButton(Button button)
 
 void LibraryPanel::DrawButtons(nubraui::drawbot::Drawbot& drawbot)
 {
+    if (IsShownAsWidget(m_placard.get()))
+        return;
     const RectF local = UI_GetLocalRectF();
     const float top = local.height - kButtonsHeight;
     drawbot.FillRect({0, top, local.width, local.height}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
@@ -1370,6 +1510,13 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     const float grip = infoTop - kDividerHeight * 0.5f;
     for (int k = -2; k <= 2; ++k)
         drawbot.FillRect({local.width * 0.5f + k * 4 - 1, grip - 1, local.width * 0.5f + k * 4 + 1, grip + 1}, line);
+    // The selector's own widgets show the title, the duplicate button and
+    // the pin.
+    if (!m_external && IsShownAsWidget(m_toolbar.get())) {
+        if (!IsShownAsWidget(m_infoTextControl.get()))
+            drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+        return;
+    }
     // The document's title and the popup's arrow, then the pin.
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
@@ -1402,11 +1549,14 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     }
     drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
     // The item count.
-    drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+    if (!IsShownAsWidget(m_infoTextControl.get()))
+        drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
 }
 
 void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
 {
+    if (IsShownAsWidget(m_filterEdit.get()))
+        return;
     const RectF local = UI_GetLocalRectF();
     const float top = GetSearchTop() + 2;
     const RectF field{4, top, local.width - 8, kSearchHeight - 4};

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Library/LibraryController.h"
+#include "nubraui/controls/Controls.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "orrin/Commands.h"
 #include "orrin/Messaging.h"
@@ -58,7 +59,8 @@ class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
                          public orrin::uisupport::CommandHandler,
-                         public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
+                         public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+                         public nubraui::controls::UI_ControlHost {
 public:
     static constexpr pellowhost::ITabType kID = 256;
     // Library panels are 256 to 265: ten at most.
@@ -116,6 +118,10 @@ public:
     // A layout that cannot be read leaves them absent (a trace line says
     // why): the panel then works with a selector of its own. False then.
     bool BuildControls(const std::string& layout);
+    // The layout's selector, count, search field and placard are laid over
+    // the panel: on screen they are widgets of their own, and the panel
+    // draws only what they leave.
+    nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
     // The layout's custom controls; null for other class names.
     static std::shared_ptr<nubraui::controls::UI_View> InstantiateCustomControl(const std::u16string& className);
     std::u16string GetHelpID() override { return u"HELPID_PANEL_LIBRARY"; }
@@ -245,6 +251,9 @@ protected:
 
 private:
     class TreePeer;
+    // Shows this tree (the layout's, else the panel's own) with a tree
+    // controller of its own; the rows of the one before go.
+    void AdoptTree(std::shared_ptr<LibraryItemTree> tree);
     void LayoutTree();
     void DrawHeader(nubraui::drawbot::Drawbot& drawbot);
     void DrawDropFeedback(nubraui::drawbot::Drawbot& drawbot);
@@ -267,6 +276,12 @@ private:
     // The splitter spans the panel below the selector and above the
     // buttons; the preview pane is its first pane.
     void LayoutSplitter();
+    // The frames of the controls laid over the panel, for its width.
+    void PlaceHostedControls();
+    // The tree is on screen in a scroll view of its own (else the panel
+    // draws it, scrolled by its own offset), and how far it is scrolled.
+    bool TreeIsWidget() const;
+    float TreeScroll() const;
     float MostPreviewHeight() const;
     bool PreviewMouse(const nubraui::ui::MouseEvent& event);
     void DragItems(const TVectorOfLibraryItems& items, const nubraui::ui::MouseEvent& event);

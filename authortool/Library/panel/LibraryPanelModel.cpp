@@ -10,6 +10,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaBits.h"
+#include "AppFramework/MediaDocument.h"
+#include "Library/LinkageProps.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "Library/panel/standin/SoundDialogs.h"
@@ -374,6 +377,97 @@ CMediaVideoStream* LibraryPanelModel::MakeVideo(CSketchDoc* doc)
         return nullptr;
     // The dialog made it part of the document.
     return video.release();
+}
+
+int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, const std::function<int()>& runDialog)
+{
+    constexpr int kEditBitmapProperties = 207;
+    if (!doc || !bits || !runDialog)
+        return 2;
+    // What a cancel takes back.
+    const CString sourcePath = bits->GetSourcePath();
+    const CTime modTime = bits->GetModTime();
+    const bool smoothing = bits->allowSmoothing;
+    const int32_t compression = bits->compressionKind;
+    const int32_t quality = bits->quality;
+    CString keptName;
+    bits->GetNameForLibrary(keptName);
+    // Held while the dialog runs, so that the image stays loaded.
+    bits->AddRef();
+    bits->Flush(true);
+    if (CLinkageProps* linkage = bits->GetLinkageProps())
+        linkage->SetDocument(doc);
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditBitmapProperties));
+    // The image as it is now goes into the document's storage, so that a
+    // cancelled import can be read back; the import sets the modified flag
+    // again.
+    bool stored = false;
+    try {
+        bits->SaveUndo();
+        MediaDocument::WriteMedia(doc, bits);
+        stored = true;
+    } catch (const CException&) {
+    }
+    const bool modifiedBefore = bits->contentModified;
+    bits->contentModified = false;
+    bits->updatingFromSource = true;
+    int answer = 2;
+    try {
+        answer = runDialog();
+    } catch (...) {
+        bits->updatingFromSource = false;
+        bits->contentModified = bits->contentModified || modifiedBefore;
+        block.AbortTransaction(nullptr);
+        bits->Release();
+        throw;
+    }
+    const bool imageChanged = bits->contentModified;
+    // The name must still be one the folder can take.
+    CString name;
+    bits->GetNameForLibrary(name);
+    TVectorOfLibraryItems items;
+    doc->BuildLibraryItemList(items, 15);
+    const bool nameOK = name == keptName || TVectorOfLibraryItems::NewNameIsOK(name, bits->GetParentID(), items, true, bits);
+    if (!nameOK)
+        bits->SetLabel(keptName.Str().c_str());
+    const bool changed = imageChanged || !(name == keptName) || bits->allowSmoothing != smoothing ||
+                         bits->compressionKind != compression || bits->quality != quality;
+    if (answer == 1 && nameOK && changed) {
+        bits->contentModified = imageChanged || modifiedBefore;
+        if (imageChanged)
+            bits->Update(CMediaElem::kUpdateContent);
+        block.EndTransaction();
+        doc->SetModifiedFlag(true);
+    } else {
+        // Everything as before, and no step.
+        if (!(bits->GetSourcePath() == sourcePath))
+            bits->SetSourcePath(sourcePath);
+        bits->SetModTime(modTime, false);
+        bits->compressionKind = compression;
+        bits->quality = quality;
+        if (bits->allowSmoothing != smoothing) {
+            bits->allowSmoothing = smoothing;
+            bits->Update(CMediaElem::kUpdateSmoothing);
+        }
+        if (imageChanged && stored) {
+            // The image (and its JPEG data) read back from the storage.
+            bits->FreeContents();
+            bits->AddRef();
+            bits->Release();
+            bits->Update(CMediaElem::kUpdateContent);
+            if (kestopro::App* app = kestopro::App::GetApp())
+                if (CSketchView* view = app->GetSketchViewForSketchDoc(doc))
+                    view->InvalidateBufferRect(nullptr);
+        }
+        bits->contentModified = modifiedBefore || (imageChanged && !stored);
+        block.AbortTransaction(nullptr);
+        if (!nameOK)
+            answer = 2;
+    }
+    bits->updatingFromSource = false;
+    bits->Release();
+    return answer;
 }
 
 } // namespace tarvel

@@ -8,7 +8,10 @@
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
 
+#include <functional>
+
 class CFontElem;
+class CMediaBits;
 class CMediaVideoStream;
 class CSketchView;
 class CLibraryFolder;
@@ -75,6 +78,15 @@ public:
     // dialog adds it to the library on OK; cancelled, it is destroyed. The
     // new video, or null.
     static CMediaVideoStream* MakeVideo(CSketchDoc* doc);
+
+    // A bitmap's properties dialog (`runDialog`, 1 for OK) inside one
+    // "Bitmap Properties" step: the dialog may rename the bitmap, import or
+    // update its image and change its settings. OK with a name that is
+    // empty or taken in its folder, and cancel, take everything back (name,
+    // source path and time, settings and an imported image, reloaded from
+    // the document's storage) and leave no step. The dialog's answer, 2
+    // when the name was refused.
+    static int EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, const std::function<int()>& runDialog);
 };
 
 } // namespace tarvel

@@ -27,6 +27,8 @@ public:
     // Moves a control from its container to the end of the row, in a slot
     // as wide as the control is.
     void RelocateToPlacard(const std::shared_ptr<nubraui::controls::UI_View>& node);
+    // As wide as its buttons (inline with a scroll bar it takes no more).
+    nubraui::controls::SizeF GetPreferredSize() const override { return {GetRowWidth(), GetFrame().height}; }
 };
 
 } // namespace tarvel

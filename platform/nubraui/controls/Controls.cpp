@@ -589,4 +589,44 @@ double UI_ProgressBar::GetFraction() const
     return std::min(1.0, static_cast<double>(m_current) / static_cast<double>(m_maximum));
 }
 
+// ----- UI_ControlHost
+
+namespace {
+
+UI_ControlHost::Presenter& TheControlHostPresenter()
+{
+    static UI_ControlHost::Presenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+UI_ControlHost::~UI_ControlHost()
+{
+    // The front lets go of the widgets without asking for the host's view.
+    if (!m_hosted.empty()) {
+        m_hosted.clear();
+        if (TheControlHostPresenter())
+            TheControlHostPresenter()(*this, true);
+    }
+}
+
+void UI_ControlHost::SetHostedControls(std::vector<UI_ViewP> controls)
+{
+    m_hosted = std::move(controls);
+    if (TheControlHostPresenter())
+        TheControlHostPresenter()(*this, true);
+}
+
+void UI_ControlHost::HostedControlsMoved()
+{
+    if (TheControlHostPresenter())
+        TheControlHostPresenter()(*this, false);
+}
+
+void UI_ControlHost::SetPresenter(Presenter presenter)
+{
+    TheControlHostPresenter() = std::move(presenter);
+}
+
 } // namespace nubraui::controls

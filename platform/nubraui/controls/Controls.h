@@ -430,4 +430,30 @@ private:
     unsigned m_maximum = 0;
 };
 
+// A sub-view that draws itself and has controls laid over it, which the
+// front shows as widgets of their own while the sub-view is on screen
+// (without a front the controls keep their state and the host draws and
+// answers for them). Each control is placed at its frame in the
+// coordinates of its outermost view, whose origin is the host's.
+class UI_ControlHost {
+public:
+    virtual ~UI_ControlHost();
+    virtual ui::UI_SubView& GetControlHostView() = 0;
+    const std::vector<UI_ViewP>& GetHostedControls() const { return m_hosted; }
+    // The front shows these controls from now on (instead of those before).
+    void SetHostedControls(std::vector<UI_ViewP> controls);
+    // The controls (or views around them) moved: the widgets follow.
+    void HostedControlsMoved();
+    // Whether a control is on screen as a widget of its own now.
+    static bool IsShownAsWidget(const UI_View* control) { return control && control->GetViewPeer(); }
+
+    // The front: told when a host's controls are set anew (`rebuild`) or
+    // moved.
+    using Presenter = std::function<void(UI_ControlHost& host, bool rebuild)>;
+    static void SetPresenter(Presenter presenter);
+
+private:
+    std::vector<UI_ViewP> m_hosted;
+};
+
 } // namespace nubraui::controls

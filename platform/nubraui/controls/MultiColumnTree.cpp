@@ -32,6 +32,12 @@ UI_MultiColumnTree::ChildPresenter& TheChildPresenter()
     return presenter;
 }
 
+UI_MultiColumnTree::InlineViewPresenter& TheInlineViewPresenter()
+{
+    static UI_MultiColumnTree::InlineViewPresenter presenter;
+    return presenter;
+}
+
 std::string Utf8Of(const std::u16string& text)
 {
     std::string out;
@@ -94,6 +100,9 @@ UI_ViewP UI_MultiColumnTreeRow::GetCellView(uint32_t column)
 
 void UI_MultiColumnTreeRow::AttachTo(UI_MultiColumnTree* tree)
 {
+    // A row that goes to another tree (or none) is new there.
+    if (tree != m_tree)
+        m_shownNow = m_shownReported = false;
     m_tree = tree;
     for (const UI_MultiColumnTreeRowP& child : m_children)
         child->AttachTo(tree);
@@ -281,6 +290,7 @@ void UI_MultiColumnTree::Reindex() const
         UI_MultiColumnTreeRow* row = (*frame.rows)[frame.next++].get();
         const bool opened = frame.opened;
         m_all.push_back(row);
+        row->m_shownNow = opened;
         if (opened)
             m_opened.push_back(row);
         if (!row->m_children.empty())
@@ -348,7 +358,44 @@ void UI_MultiColumnTree::LayoutRows()
         UI_SetSize(std::max(content.width, visible.width), std::max(content.height, visible.height));
         scroll->SetContentSize({content.width, content.height});
     }
+    ReportRowVisibility();
     Redraw();
+}
+
+void UI_MultiColumnTree::SetRowVisibilityChangedCallback(RowVisibilityCallback callback)
+{
+    m_rowVisibility = std::move(callback);
+}
+
+void UI_MultiColumnTree::ReportRowVisibility()
+{
+    if (!m_rowVisibility)
+        return;
+    Reindex();
+    // The rows to report first: the callback may change the rows.
+    std::vector<UI_MultiColumnTreeRowP> changed;
+    for (UI_MultiColumnTreeRow* row : m_all)
+        if (row->m_shownNow != row->m_shownReported) {
+            row->m_shownReported = row->m_shownNow;
+            changed.push_back(row->shared_from_this());
+        }
+    for (const UI_MultiColumnTreeRowP& row : changed)
+        if (row->GetTree() == this)
+            m_rowVisibility(row.get(), row->m_shownNow);
+}
+
+void UI_MultiColumnTree::SetHorizInlineView(UI_ViewP view)
+{
+    if (view == m_inlineView)
+        return;
+    m_inlineView = std::move(view);
+    if (TheInlineViewPresenter())
+        TheInlineViewPresenter()(*this);
+}
+
+void UI_MultiColumnTree::SetInlineViewPresenter(InlineViewPresenter presenter)
+{
+    TheInlineViewPresenter() = std::move(presenter);
 }
 
 RectF UI_MultiColumnTree::GetContentRect() const

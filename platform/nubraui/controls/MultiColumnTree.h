@@ -84,6 +84,10 @@ private:
     float m_customChildHeight = 0;
     bool m_open = false;
     bool m_selected = false;
+    // Among the opened rows at the last index, and as last reported to the
+    // row visibility callback.
+    bool m_shownNow = false;
+    bool m_shownReported = false;
 };
 
 // ----- Drag and drop.
@@ -249,7 +253,24 @@ public:
     virtual bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow*, PointF) { return false; }
     virtual void NotifyOfRowOpenChanged(UI_MultiColumnTreeRow*, bool) {}
 
+    // ----- Rows coming into view and leaving it, and the view inline with
+    // the horizontal scroll bar.
+    // After each layout of the rows, every row that became shown (its
+    // ancestors all open; a new row too) or hidden since the layout before
+    // is reported once, in display order. Rows taken out are not reported.
+    using RowVisibilityCallback = std::function<void(UI_MultiColumnTreeRow* row, bool shown)>;
+    void SetRowVisibilityChangedCallback(RowVisibilityCallback callback);
+    // A view (a row of buttons) that the scroll view showing the tree puts
+    // at the left end of its horizontal scroll bar, the bar then always
+    // shown; null takes it away. The front that shows trees is told.
+    void SetHorizInlineView(UI_ViewP view);
+    const UI_ViewP& GetHorizInlineView() const { return m_inlineView; }
+    using InlineViewPresenter = std::function<void(UI_MultiColumnTree& tree)>;
+    static void SetInlineViewPresenter(InlineViewPresenter presenter);
+
 private:
+    void ReportRowVisibility();
+
     void Reindex() const;
     void SelectionChanged();
     void AttachRow(UI_MultiColumnTreeRow& row);
@@ -271,6 +292,8 @@ private:
     PointF m_pressPoint;
     bool m_dragSent = false;
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
+    RowVisibilityCallback m_rowVisibility;
+    UI_ViewP m_inlineView;
 };
 using UI_MultiColumnTreeP = std::shared_ptr<UI_MultiColumnTree>;
 

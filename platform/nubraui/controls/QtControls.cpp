@@ -5,10 +5,13 @@
 #include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/controls/MultiColumnTree.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
+#include "nubraui/ui/QtSubView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QPushButton>
@@ -83,13 +87,16 @@ public:
         m_timers.Clear();
     }
     UI_View* Node() const { return m_node; }
+    // A control laid over a host sub-view sits at its frame in the
+    // coordinates of its outermost view.
+    void SetPlacedByRoot(bool byRoot) { m_placedByRoot = byRoot; }
 
     void PeerSync() override
     {
         if (!m_node || m_syncing)
             return;
         m_syncing = true;
-        const RectF frame = m_node->GetFrame();
+        const RectF frame = m_placedByRoot ? m_node->GetRootFrame() : m_node->GetFrame();
         m_widget->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
                               static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
         m_widget->setVisible(m_node->IsVisible());
@@ -130,6 +137,7 @@ private:
     UI_View* m_node;
     QWidget* m_widget;
     bool m_syncing = false;
+    bool m_placedByRoot = false;
     ui::QtPeerTimers m_timers;
 };
 
@@ -598,6 +606,36 @@ private:
     }
 };
 
+// A tree laid over a host: a holder at the tree's place with the tree's
+// scroll view filling it. A tree without drop support leaves drags to the
+// widgets around it.
+class TreeHolderPeer : public QWidget, public PeerBase {
+public:
+    TreeHolderPeer(UI_MultiColumnTree& tree, QWidget* parent)
+        : QWidget(parent), PeerBase(tree, *this), m_scroll(new QtTreeScrollView(&tree, this))
+    {
+        m_scroll->setObjectName(QStringLiteral("treeScrollView"));
+        if (!tree.HasDropSupport()) {
+            m_scroll->setAcceptDrops(false);
+            m_scroll->viewport()->setAcceptDrops(false);
+        }
+    }
+    QtTreeScrollView* Scroll() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_scroll->setGeometry(0, 0, width(), height());
+        if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(Node()))
+            tree->LayoutRows();
+    }
+
+private:
+    void SyncOwn() override { m_scroll->viewport()->update(); }
+    QtTreeScrollView* m_scroll;
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -919,6 +957,66 @@ void PresentPictureMenu(UI_PicturePopup& popup)
 QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
 {
     return MakePeer(node, parent);
+}
+
+namespace {
+
+// The widgets of each host's controls, in its scroll view's viewport.
+std::map<const UI_ControlHost*, std::vector<QPointer<QWidget>>>& HostedControlWidgets()
+{
+    static std::map<const UI_ControlHost*, std::vector<QPointer<QWidget>>> widgets;
+    return widgets;
+}
+
+void PresentHostedControls(UI_ControlHost& host, bool rebuild)
+{
+    auto& all = HostedControlWidgets();
+    auto found = all.find(&host);
+    if (rebuild && found != all.end()) {
+        for (const QPointer<QWidget>& widget : found->second)
+            delete widget.data();
+        all.erase(found);
+        found = all.end();
+    }
+    // A host that lets go of its controls (or goes) is not asked for its view.
+    if (host.GetHostedControls().empty())
+        return;
+    ui::QtScrollView* scroll = ui::QtScrollView::ViewOf(&host.GetControlHostView());
+    if (!scroll)
+        return;
+    if (found == all.end()) {
+        std::vector<QPointer<QWidget>>& made = all[&host];
+        for (const UI_ViewP& control : host.GetHostedControls()) {
+            if (!control)
+                continue;
+            // A tree scrolls in a scroll view of its own.
+            auto* tree = dynamic_cast<UI_MultiColumnTree*>(control.get());
+            QWidget* widget = tree ? new TreeHolderPeer(*tree, scroll->viewport()) : MakePeer(*control, scroll->viewport());
+            if (auto* peer = dynamic_cast<PeerBase*>(widget)) {
+                peer->SetPlacedByRoot(true);
+                peer->PeerSync();
+            }
+            widget->raise();
+            made.push_back(widget);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& widget : found->second)
+        if (auto* peer = dynamic_cast<PeerBase*>(widget.data()))
+            peer->PeerSync();
+}
+
+} // namespace
+
+void InstallQtControlHosts()
+{
+    // Trees laid over a host show their editors and inline views as widgets.
+    InstallQtTreeSupport();
+    UI_ControlHost::SetPresenter(PresentHostedControls);
+    ui::QtScrollView::SetContentShownHook([](ui::QtScrollView& view) {
+        if (auto* host = dynamic_cast<UI_ControlHost*>(view.Content()))
+            PresentHostedControls(*host, true);
+    });
 }
 
 // While a popup is open the main window's shortcuts do not fire on their

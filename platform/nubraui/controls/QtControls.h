@@ -23,4 +23,9 @@ QWidget* MakeControlWidget(UI_View& node, QWidget* parent);
 // text is measured in the application's font.
 void InstallQtDialogPresenter();
 
+// The controls of a host sub-view (UI_ControlHost) get widget peers over
+// its scroll view, placed at their frames in the host's coordinates; once
+// per application.
+void InstallQtControlHosts();
+
 } // namespace nubraui::controls

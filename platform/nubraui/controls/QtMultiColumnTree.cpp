@@ -8,8 +8,11 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "nubraui/controls/MultiColumnTree.h"
@@ -147,6 +150,34 @@ QtTreeScrollView::QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent) : 
     viewport()->setAcceptDrops(true);
     if (tree)
         TreeViews()[tree] = this;
+    SyncInlineView();
+}
+
+void QtTreeScrollView::SyncInlineView()
+{
+    UI_View* view = m_tree ? m_tree->GetHorizInlineView().get() : nullptr;
+    if (m_inline) {
+        // The old view's widgets let go of their nodes with them.
+        delete m_inline;
+        m_inline = nullptr;
+    }
+    if (!view) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return;
+    }
+    // The view's widgets sit in a holder as wide as the view and as high
+    // as the bar; the view's own place is its origin there.
+    const SizeF size = view->GetPreferredSize();
+    view->SetFrame({0, 0, size.width, size.height});
+    m_inline = new QWidget;
+    m_inline->setObjectName(QStringLiteral("treeInlineView"));
+    MakeControlWidget(*view, m_inline);
+    m_inline->setFixedWidth(std::max(1, static_cast<int>(std::lround(view->GetFrame().width))));
+    // The bar is as high as the view it carries.
+    horizontalScrollBar()->setFixedHeight(std::max(horizontalScrollBar()->sizeHint().height(),
+                                                   static_cast<int>(std::lround(view->GetFrame().height))));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addScrollBarWidget(m_inline, Qt::AlignLeft);
 }
 
 QtTreeScrollView::~QtTreeScrollView()
@@ -214,6 +245,11 @@ void InstallQtTreeSupport()
 {
     InstallQtDragFactory();
     UI_MultiColumnTree::SetChildPresenter(PresentTreeChild);
+    UI_MultiColumnTree::SetInlineViewPresenter([](UI_MultiColumnTree& tree) {
+        auto view = TreeViews().find(&tree);
+        if (view != TreeViews().end() && view->second)
+            view->second->SyncInlineView();
+    });
 }
 
 } // namespace nubraui::controls

@@ -21,6 +21,10 @@ public:
     // Hands a drag of MIME data at a viewport point to the tree: the
     // operation it accepts (0 none).
     int OfferDrag(int action, const QMimeData* data, const QPointF& viewportPoint);
+    // Shows the tree's inline view (GetHorizInlineView) as widgets at the
+    // left end of the horizontal scroll bar, which then stays shown.
+    void SyncInlineView();
+    QWidget* InlineViewWidget() const { return m_inline; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -30,6 +34,7 @@ protected:
 
 private:
     UI_MultiColumnTree* m_tree;
+    QWidget* m_inline = nullptr;
 };
 
 // Installs the QDrag factory and the editors' widgets; once per application.

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "nubraui/drawbot/QtDrawbot.h"
 
@@ -231,6 +232,22 @@ void InstallQtInputFilter()
 // ---------------------------------------------------------------------------
 // Scroll view
 
+namespace {
+
+std::map<const UI_SubView*, QtScrollView*>& QtScrollViewsByContent()
+{
+    static std::map<const UI_SubView*, QtScrollView*> views;
+    return views;
+}
+
+QtScrollView::ContentShownHook& TheContentShownHook()
+{
+    static QtScrollView::ContentShownHook hook;
+    return hook;
+}
+
+} // namespace
+
 QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScrollArea(parent), m_content(content)
 {
     InstallQtInputFilter();
@@ -246,8 +263,23 @@ QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScro
     SetContent(content);
     // Input-method text goes to a content that takes it.
     setAttribute(Qt::WA_InputMethodEnabled, content && content->UI_AcceptsInputMethod());
-    if (content)
+    if (content) {
         content->UI_SetPeer(this);
+        QtScrollViewsByContent()[content] = this;
+        if (TheContentShownHook())
+            TheContentShownHook()(*this);
+    }
+}
+
+QtScrollView* QtScrollView::ViewOf(const UI_SubView* content)
+{
+    const auto found = QtScrollViewsByContent().find(content);
+    return found == QtScrollViewsByContent().end() ? nullptr : found->second;
+}
+
+QtScrollView::ContentShownHook QtScrollView::SetContentShownHook(ContentShownHook hook)
+{
+    return std::exchange(TheContentShownHook(), std::move(hook));
 }
 
 QtScrollView::~QtScrollView()
@@ -257,6 +289,9 @@ QtScrollView::~QtScrollView()
     m_timers.Clear();
     if (m_content && m_content->UI_GetPeer() == static_cast<SubViewPeer*>(this))
         m_content->UI_SetPeer(nullptr);
+    if (const auto found = QtScrollViewsByContent().find(m_content);
+        found != QtScrollViewsByContent().end() && found->second == this)
+        QtScrollViewsByContent().erase(found);
     SetContent(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QCursor>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,6 +49,13 @@ public:
 
     void SetContentSize(PointF size) override;
     void ScrollTo(PointF position) override;
+
+    // The scroll view that holds a content now, or null.
+    static QtScrollView* ViewOf(const UI_SubView* content);
+    // Told of every scroll view made for a content (the controls front
+    // lays a content's controls over it); the hook it replaces.
+    using ContentShownHook = std::function<void(QtScrollView& view)>;
+    static ContentShownHook SetContentShownHook(ContentShownHook hook);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -139,6 +139,9 @@ drawbot::ColorRGBA GetColor(int index)
         return {0.8509804f, 0.8509804f, 0.8509804f, 1.0f};   // 217, 217, 217
     case kRulerBackground:
         return {0.9411765f, 0.9411765f, 0.9411765f, 1.0f};   // 240, 240, 240
+    case kPlacardBackground:
+        // Placards share the face of the panels' chrome.
+        return GetColor(kRulerBackground);
     case kRulerInk:
         return {0.2f, 0.2f, 0.2f, 1.0f};                      // 51, 51, 51
     default:

@@ -17,6 +17,7 @@ enum ThemeColor : int {
     kSwatchFrame = 19,       // the frame of a colour swatch
     kPopupFrameColor = 20,   // the frame of popup windows
     kGridLineColor = 22,     // thin lines between joined controls
+    kPlacardBackground = 126, // a placard's face (a row of buttons under a list)
     kFocusRingColor = 161,   // the keyboard focus outline
     kListBackground = 233,   // list and menu background
     kListText = 241,         // list and menu text

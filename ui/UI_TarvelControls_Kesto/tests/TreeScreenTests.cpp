@@ -8,6 +8,8 @@
 #include "nubraui/controls/QtMultiColumnTree.h"
 
 #include <QDropEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -178,6 +180,42 @@ TEST_P(TreeScreenTest, ADropOfTheTreesOwnRowMovesIt)
     QDragMoveEvent foreign(at.toPoint(), Qt::MoveAction, &text, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &foreign);
     EXPECT_FALSE(foreign.isAccepted());
+}
+
+// A row of controls set inline with the horizontal scroll bar sits at the
+// bar's left end with its own width, the bar then always shown; taking it
+// away lets the bar come and go again.
+TEST_P(TreeScreenTest, AnInlineViewSitsAtTheLeftEndOfTheHorizontalBar)
+{
+    auto placard = std::make_shared<nubraui::controls::UI_View>();
+    placard->SetFrame({0, 300, 90, 16});  // its place elsewhere goes
+    auto label = std::make_shared<nubraui::controls::UI_StaticText>();
+    label->SetText(u"Inline");
+    label->SetFrame({2, 0, 80, 16});
+    placard->AppendChild(label);
+    tree->SetHorizInlineView(placard);
+    QApplication::processEvents();
+    QWidget* inlineWidget = view->InlineViewWidget();
+    ASSERT_NE(inlineWidget, nullptr);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(inlineWidget->isVisible());
+    EXPECT_EQ(inlineWidget->width(), 90);
+    EXPECT_EQ(placard->GetFrame().y, 0);
+    const QPoint at = inlineWidget->mapTo(view, QPoint(0, 0));
+    EXPECT_LE(at.x(), 2);
+    EXPECT_GT(at.y(), view->viewport()->height() - 1);
+    EXPECT_LT(view->horizontalScrollBar()->mapTo(view, QPoint(0, 0)).x(), view->width());
+    EXPECT_GE(view->horizontalScrollBar()->mapTo(view, QPoint(0, 0)).x(), at.x() + 90);
+    // The label is a widget of its own in the holder.
+    bool labelShown = false;
+    for (QLabel* shown : inlineWidget->findChildren<QLabel*>())
+        labelShown = labelShown || shown->text() == QStringLiteral("Inline");
+    EXPECT_TRUE(labelShown);
+
+    tree->SetHorizInlineView(nullptr);
+    EXPECT_EQ(view->InlineViewWidget(), nullptr);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    nubraui::controls::UI_MultiColumnTree::SetInlineViewPresenter(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TreeScreenTest, ::testing::Values("", "2"),

@@ -1,8 +1,13 @@
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 
 #include <string>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -63,9 +68,35 @@ bool BitmapPropertiesModel::ValidateAndApply()
     return true;
 }
 
+bool BitmapPropertiesModel::ImportImage(const CString& path)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* view = app && m_document ? app->GetSketchViewForSketchDoc(m_document) : nullptr;
+    if (!m_bits || !view || path.IsEmpty() || !view->ReloadLibraryMedia(m_bits, path))
+        return false;
+    m_bits->SetSourcePath(path);
+    m_bits->SetModTime(CTime::GetCurrentTime(), false);
+    return true;
+}
+
 } // namespace tarvel::model
 
 namespace tarvel::dialogs {
+
+namespace {
+
+BitmapPropertiesAnswer& TheBitmapPropertiesAnswer()
+{
+    static BitmapPropertiesAnswer answer;
+    return answer;
+}
+
+} // namespace
+
+BitmapPropertiesAnswer SetBitmapPropertiesAnswer(BitmapPropertiesAnswer answer)
+{
+    return std::exchange(TheBitmapPropertiesAnswer(), std::move(answer));
+}
 
 using namespace nubraui::controls;
 
@@ -75,6 +106,7 @@ void BitmapPropertiesIlskDialog::InitControls()
     m_smoothing = GetNode<UI_Checkbox>("UI_SMOOTHING");
     m_compression = GetNode<UI_Popup>("UI_COMPRESSION");
     m_quality = GetNode<UI_TextEdit>("UI_QUALITY");
+    m_import = GetNode<UI_TextButton>("UI_IMPORT");
     if (m_name)
         utils::SetStringValue(*m_name, m_model->m_name);
     if (m_smoothing)
@@ -99,20 +131,40 @@ void BitmapPropertiesIlskDialog::ConnectControls()
     if (m_quality)
         m_quality->NotifyWhenChanged(
             [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_quality, m_model->m_qualityText); });
+    if (m_import)
+        m_import->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            nubraui::dialogs::FileDialogRequest request;
+            request.title = std::u16string(u"Import");
+            for (const char16_t* extension : {u"png", u"jpg", u"gif"}) {
+                nubraui::dialogs::FileFilter filter;
+                filter.extension = std::u16string(extension);
+                filter.description = std::u16string(u"*.") + filter.extension;
+                request.filters.push_back(std::move(filter));
+            }
+            const nubraui::dialogs::FileDialogResult chosen = nubraui::dialogs::OS_FileOpenDialog(request);
+            if (chosen.chosen && !chosen.paths.empty())
+                m_model->ImportImage(CString(chosen.paths.front().c_str()));
+        });
 }
 
 int DoBitmapPropertiesDialog(CSketchDoc* document, CMediaBits* bits)
 {
     if (!document || !bits)
         return 2;
-    auto model = std::make_unique<model::BitmapPropertiesModel>(document, bits);
-    auto dialog = std::make_unique<BitmapPropertiesIlskDialog>(model.get());
-    dialog->Launch(u"BitmapProperties", u"", nullptr);
-    const int response = dialog->GetResponse();
-    // The model first, then the dialog.
-    model.reset();
-    dialog.reset();
-    return response;
+    return LibraryPanelModel::EditBitmapProperties(document, bits, [document, bits] {
+        auto model = std::make_unique<model::BitmapPropertiesModel>(document, bits);
+        if (TheBitmapPropertiesAnswer()) {
+            const int answer = TheBitmapPropertiesAnswer()(*model);
+            return answer == 1 && model->ValidateAndApply() ? 1 : answer == 1 ? 2 : answer;
+        }
+        auto dialog = std::make_unique<BitmapPropertiesIlskDialog>(model.get());
+        dialog->Launch(u"BitmapProperties", u"", nullptr);
+        const int response = dialog->GetResponse();
+        // The model first, then the dialog.
+        model.reset();
+        dialog.reset();
+        return response;
+    });
 }
 
 } // namespace tarvel::dialogs

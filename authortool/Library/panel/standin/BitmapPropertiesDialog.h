@@ -6,6 +6,8 @@
 // step (none when nothing changed).
 #pragma once
 
+#include <functional>
+
 #include "Dialogs/TarvelIlskDialog.h"
 
 class CMediaBits;
@@ -16,6 +18,10 @@ class BitmapPropertiesModel : public DialogModel {
 public:
     BitmapPropertiesModel(CSketchDoc* document, CMediaBits* bits);
     bool ValidateAndApply() override;
+    // Import...: the image of a file (PNG, JPEG or GIF) replaces the
+    // bitmap's, which then takes the file as its source; false when the
+    // file does not read or decode (nothing changes).
+    bool ImportImage(const CString& path);
 
     CString m_name;
     bool m_smoothing = true;
@@ -42,9 +48,17 @@ private:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_smoothing;
     std::shared_ptr<nubraui::controls::UI_Popup> m_compression;
     nubraui::controls::UI_TextEditP m_quality;
+    std::shared_ptr<nubraui::controls::UI_TextButton> m_import;
 };
 
-// 1 when it closed with OK.
+// 1 when it closed with OK. The whole dialog is one "Bitmap Properties"
+// step; cancelled, it takes back everything it changed
+// (LibraryPanelModel::EditBitmapProperties).
 int DoBitmapPropertiesDialog(CSketchDoc* document, CMediaBits* bits);
+
+// What the dialog answers instead of running (empty: the dialog runs): the
+// model the dialog would edit, 1 for OK; the answer it replaces.
+using BitmapPropertiesAnswer = std::function<int(model::BitmapPropertiesModel& model)>;
+BitmapPropertiesAnswer SetBitmapPropertiesAnswer(BitmapPropertiesAnswer answer);
 
 } // namespace tarvel::dialogs

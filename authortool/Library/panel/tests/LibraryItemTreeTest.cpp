@@ -52,6 +52,13 @@ public:
     }
     void HandleEditCut() override { calls.push_back("cut"); }
     void HandleEditUndo() override { calls.push_back("undo"); }
+    void ItemExpandedHandler(CLibraryItem* item, bool expanded) override
+    {
+        CString name;
+        if (item)
+            item->GetNameForLibrary(name);
+        calls.push_back("expanded " + Utf8(name) + (expanded ? " open" : " closed"));
+    }
     std::vector<std::string> calls;
 };
 
@@ -453,6 +460,36 @@ TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
         EXPECT_EQ(images[0].rect.bottom, row->GetCellRect(0).y + row->GetCellRect(0).height);
     }
     LibraryItemTree::SetIconProvider(old);
+}
+
+// A folder row opened or closed behind the controller's back (a reveal, a
+// saved state) is told to the controller when its rows come into view or
+// leave it, so the folder's stored state follows; rows in step tell nothing.
+TEST_F(LibraryItemTreeTest, RowsComingIntoViewBringTheFoldersStoredStateInStep)
+{
+    CLibraryFolder* folder = lib.AddFolder("Folder");
+    TestItem* child = lib.AddItem("child", folder);
+    TestItem* loose = lib.AddItem("loose");
+    folder->SetExpanded(0);
+    Fill({folder, child, loose});
+    tree->LayoutRows();
+    EXPECT_TRUE(controller.calls.empty());  // every row as stored
+
+    auto* folderRow = tree->GetTreeRow(folder);
+    tree->OpenRow(folderRow);
+    tree->LayoutRows();
+    EXPECT_EQ(controller.calls, std::vector<std::string>{"expanded Folder open"});
+    folder->SetExpanded(1);  // what the panel's controller stores
+
+    controller.calls.clear();
+    tree->CloseRow(folderRow);
+    tree->LayoutRows();
+    EXPECT_EQ(controller.calls, std::vector<std::string>{"expanded Folder closed"});
+    folder->SetExpanded(0);
+
+    controller.calls.clear();
+    tree->LayoutRows();  // nothing came or went
+    EXPECT_TRUE(controller.calls.empty());
 }
 
 } // namespace

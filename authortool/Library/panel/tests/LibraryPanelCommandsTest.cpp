@@ -2232,6 +2232,17 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
     EXPECT_EQ(toolbar->GetPinButton()->GetImageBaseName(), "WindowPin");
     EXPECT_EQ(toolbar->GetDuplicateButton()->GetImageBaseName(), "WindowDuplicate");
     EXPECT_EQ(toolbar->GetPinButton()->GetIconSize(), kestopro::kIconSm);
+    // The tree is the layout's, in the tree's pane, with its controller;
+    // the placard goes inline with the horizontal scroll bar of a scroll
+    // view showing the tree.
+    ASSERT_TRUE(panel->GetTree());
+    EXPECT_EQ(panel->GetTree()->GetNodeID(), "LibraryItemTree");
+    ASSERT_TRUE(panel->GetTree()->GetParentView());
+    EXPECT_EQ(panel->GetTree()->GetParentView()->GetNodeID(), "LibraryTreePane");
+    ASSERT_TRUE(panel->GetTreeController());
+    EXPECT_EQ(panel->GetTreeController()->GetTree(), panel->GetTree());
+    EXPECT_EQ(panel->GetTree()->GetController(), panel->GetTreeController());
+    EXPECT_EQ(panel->GetTree()->GetHorizInlineView().get(), panel->GetPlacard());
     ASSERT_TRUE(panel->GetSplitter());
     EXPECT_EQ(panel->GetSplitter()->GetChildren().size(), 2u) << "the layout's splitter with its two panes";
     EXPECT_EQ(panel->GetSplitter()->GetFirstPaneLength(), panel->GetPreviewHeight());
@@ -2268,6 +2279,81 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
     EXPECT_FALSE(broken.GetButtonControl(tarvel::LibraryPanel::kDeleteButton));
     EXPECT_FALSE(broken.GetToolbar());
     EXPECT_FALSE(broken.BuildControls("not a layout"));
+}
+
+// The bitmap properties dialog is one step: an import there that is
+// cancelled, or followed by a name the folder has, leaves the old image,
+// name and source and no step; an import taken with OK is one step, and an
+// OK that changed nothing is none.
+TEST_F(LibraryPanelCommands, ABitmapsPropertiesTakeBackACancelledImport)
+{
+    CSketchDoc* doc = Open("Bitmap");
+    ASSERT_TRUE(doc);
+    panel->ShowDocument(doc);
+    auto* bits = dynamic_cast<CMediaBits*>(CommandsItemNamed(doc, "Bitmap 1"));
+    ASSERT_TRUE(bits);
+    Folder(doc, "Taken");
+    // An image of another size to import.
+    const fs::path replacement = fs::path(KESTO_TEST_OUTPUT_DIR) / "bitmap-import-5x3.png";
+    QImage red(5, 3, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(replacement.string())));
+    const CString replacementPath = CString::FromUtf8(replacement.string());
+
+    bits->AddRef();
+    const int32_t width = bits->bitmap.width;
+    const int32_t height = bits->bitmap.height;
+    const uint32_t corner = bits->bitmap.GetRGBPixel(0, 0);
+    bits->Release();
+    ASSERT_NE(width, 5);
+    const CString source = bits->GetSourcePath();
+
+    struct Case {
+        const char* name;
+        const char16_t* newName;
+        bool import;
+        int answer;
+        int result;
+        int steps;
+        bool newImage;
+    };
+    const Case cases[] = {
+        {"import, cancel", u"Bitmap 1", true, 2, 2, 0, false},
+        {"import, a taken name, OK", u"Taken", true, 1, 2, 0, false},
+        {"nothing changed, OK", u"Bitmap 1", false, 1, 1, 0, false},
+        {"import, OK", u"Bitmap 1", true, 1, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = CommandsStepCount(doc);
+        bool imported = false;
+        const auto previous = tarvel::dialogs::SetBitmapPropertiesAnswer([&](tarvel::model::BitmapPropertiesModel& model) {
+            if (c.import)
+                imported = model.ImportImage(replacementPath);
+            model.m_name = CString(c.newName);
+            return c.answer;
+        });
+        CommandsAlertRecorder boxes;
+        EXPECT_EQ(tarvel::dialogs::DoBitmapPropertiesDialog(doc, bits), c.result);
+        tarvel::dialogs::SetBitmapPropertiesAnswer(previous);
+        EXPECT_EQ(imported, c.import);
+        EXPECT_EQ(CommandsStepCount(doc), steps + c.steps);
+        EXPECT_EQ(CommandsItemName(bits), "Bitmap 1");
+        bits->AddRef();
+        if (c.newImage) {
+            EXPECT_EQ(bits->bitmap.width, 5);
+            EXPECT_EQ(bits->bitmap.height, 3);
+            EXPECT_EQ(bits->GetSourcePath(), replacementPath);
+        } else {
+            EXPECT_EQ(bits->bitmap.width, width);
+            EXPECT_EQ(bits->bitmap.height, height);
+            EXPECT_EQ(bits->bitmap.GetRGBPixel(0, 0), corner);
+            EXPECT_EQ(bits->GetSourcePath(), source);
+        }
+        bits->Release();
+    }
+    std::error_code ignored;
+    fs::remove(replacement, ignored);
 }
 
 TEST(LibraryPanelSplitter, ThePreviewPaneKeepsItsHeightWhereAPlainSplitterKeepsItsShare)

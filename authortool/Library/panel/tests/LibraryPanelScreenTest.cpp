@@ -4,7 +4,12 @@
 // as one step that undoes, redoes and survives saving and opening again.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,7 +38,11 @@
 #include "Library/panel/LibraryPanel.h"
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibrarySelector.h"
+#include "Library/panel/LibraryPanelParts.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/ui/QtSubView.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
 #include "revozodod/UTF.h"
@@ -664,6 +673,132 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     app->CloseAllOpenDocuments(false);
     h.Settle();
     h.Close();
+}
+
+// On screen the layout's selector, count, search field and buttons are
+// widgets of their own over the panel: typing in the field filters the
+// tree, a press on the placard's New Folder button makes a folder, and the
+// panel no longer draws those parts itself.
+TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButtons)
+{
+    qputenv("QT_SCALE_FACTOR", GetParam());
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_LibraryPanel_screen_tests", [] { tarvel::RegisterLibraryPanel(); });
+    kestopro::App* app = &h.app;
+    h.Show(QSize(1400, 900));
+    const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+    app->OpenDocument(&file);
+    h.Settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    auto& manager = pellowhost::PanelManager::Instance();
+    if (!manager.GetPanel(tarvel::LibraryPanel::kID))
+        manager.ShowPanel(tarvel::LibraryPanel::kID, pellowhost::PanelManager::kShow, false);
+    h.Settle();
+    auto* panel = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID).get());
+    ASSERT_TRUE(panel);
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    panel->ShowDocument(app->GetActiveSketchView()->GetDocument());
+    h.Settle();
+
+    // Each control is a widget at its place in the panel.
+    using Host = nubraui::controls::UI_ControlHost;
+    ASSERT_TRUE(panel->GetFilterEdit() && panel->GetInfoTextControl() && panel->GetPlacard() && panel->GetToolbar());
+    for (const nubraui::controls::UI_View* control :
+         {static_cast<const nubraui::controls::UI_View*>(panel->GetFilterEdit()),
+          static_cast<const nubraui::controls::UI_View*>(panel->GetInfoTextControl()),
+          static_cast<const nubraui::controls::UI_View*>(panel->GetPlacard()),
+          static_cast<const nubraui::controls::UI_View*>(panel->GetToolbar())})
+        EXPECT_TRUE(Host::IsShownAsWidget(control)) << control->GetNodeID();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->placeholderText() == QStringLiteral("Search"))
+            field = edit;
+    ASSERT_TRUE(field);
+    const QPoint fieldAt = field->mapTo(view, QPoint(0, 0));
+    EXPECT_NEAR(fieldAt.y(), panel->GetSearchTop() + 2, 1);
+    bool countShown = false;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        countShown = countShown || label->text() == QStringLiteral("1 item");
+    EXPECT_TRUE(countShown);
+    bool titleShown = false;
+    for (QComboBox* box : view->findChildren<QComboBox*>())
+        titleShown = titleShown || box->currentText() == QStringLiteral("Tween.xks");
+    EXPECT_TRUE(titleShown);
+
+    // The tree scrolls in a view of its own below the column titles, with
+    // the placard at the left end of its horizontal scroll bar; a press on
+    // a row there selects it.
+    EXPECT_TRUE(Host::IsShownAsWidget(panel->GetTree()));
+    auto* treeView =
+        dynamic_cast<nubraui::controls::QtTreeScrollView*>(view->findChild<QWidget*>(QStringLiteral("treeScrollView")));
+    ASSERT_TRUE(treeView);
+    EXPECT_EQ(treeView->Tree(), panel->GetTree());
+    EXPECT_NEAR(treeView->mapTo(view, QPoint(0, 0)).y(), panel->GetTreeTop(), 1);
+    ASSERT_TRUE(treeView->InlineViewWidget());
+    EXPECT_TRUE(treeView->InlineViewWidget()->isVisible());
+    EXPECT_EQ(treeView->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    CLibraryItem* ball = LibraryScreenItemNamed(panel->GetDocument(), "Ball");
+    ASSERT_TRUE(ball);
+    const nubraui::ui::RectF cell = panel->GetTree()->GetTreeRow(ball)->GetCellRect(0);
+    const QPointF onRow(cell.x + 60, cell.y + cell.height * 0.5f);
+    QMouseEvent rowDown(QEvent::MouseButtonPress, onRow, treeView->viewport()->mapToGlobal(onRow), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(treeView->viewport(), &rowDown);
+    QMouseEvent rowUp(QEvent::MouseButtonRelease, onRow, treeView->viewport()->mapToGlobal(onRow), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(treeView->viewport(), &rowUp);
+    h.Settle();
+    EXPECT_EQ(panel->GetTree()->GetSingleSelectedItem(), ball);
+
+    // Typing in the field filters.
+    field->setFocus();
+    for (const char* key : {"z", "z"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QString::fromLatin1(key));
+        QApplication::sendEvent(field, &press);
+    }
+    h.Settle();
+    EXPECT_EQ(panel->GetSearchText(), u"zz");
+    EXPECT_EQ(panel->GetTree()->NumItemsInTree(), 0);
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"0 items found");
+    field->clear();
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(field, &erase);
+    panel->SetSearchText({});
+    h.Settle();
+    EXPECT_EQ(panel->GetTree()->NumItemsInTree(), 1);
+
+    // The placard's widget runs New Folder.
+    const nubraui::ui::RectF placard = panel->GetPlacard()->GetFrame();
+    QWidget* placardWidget = nullptr;
+    for (QWidget* widget : view->findChildren<QWidget*>())
+        if (widget->geometry() == QRect(static_cast<int>(placard.x), static_cast<int>(placard.y),
+                                        static_cast<int>(placard.width), static_cast<int>(placard.height)) &&
+            widget->isVisible())
+            placardWidget = widget;
+    ASSERT_TRUE(placardWidget);
+    const nubraui::ui::RectF folderButton = panel->GetButtonRect(tarvel::LibraryPanel::kNewFolderButton);
+    const QPointF at(folderButton.x - placard.x + folderButton.width * 0.5f,
+                     folderButton.y - placard.y + folderButton.height * 0.5f);
+    QMouseEvent down(QEvent::MouseButtonPress, at, placardWidget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(placardWidget, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, placardWidget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(placardWidget, &up);
+    h.Settle();
+    EXPECT_TRUE(LibraryScreenItemNamed(panel->GetDocument(), "untitled folder 1"));
+    EXPECT_EQ(panel->GetInfoTextControl()->GetText(), u"2 items");
+
+    const QImage shown = view->grab().toImage();
+    shown.save(QString::fromStdString(
+        (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-widgets@" + std::string(GetParam()) + ".png")).string()));
+    app->CloseAllOpenDocuments(false);
+    h.Settle();
+    h.Close();
+    Host::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LibraryPanelScreen, ::testing::Values("1", "2"));

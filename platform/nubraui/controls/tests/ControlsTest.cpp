@@ -1,9 +1,13 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ScrollBar.h"
+#include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace nubraui::controls;
@@ -222,6 +226,66 @@ TEST(ScrollBar, StepsStayInTheRangeLessThePageAndReachTheHandler)
     EXPECT_EQ(heard.size(), 5u);
     bar.SetEnabled(false);
     EXPECT_FALSE(bar.DoScroll(B::kLineDown));
+}
+
+// Rows are reported once when they come into view (new rows among them)
+// and once when they leave it (their parent closed); taken-out rows and
+// layouts that change nothing report nothing. The inline view reaches the
+// front that shows trees.
+TEST(ControlsTest, TreeRowsReportComingIntoViewAndLeavingItOnce)
+{
+    UI_MultiColumnTree tree(UI_MultiColumnTree::kAllowChildren, 18);
+    tree.AddColumn(100);
+    std::vector<std::pair<std::u16string, bool>> reports;
+    tree.SetRowVisibilityChangedCallback(
+        [&](UI_MultiColumnTreeRow* row, bool shown) { reports.push_back({row->GetCellText(0), shown}); });
+    auto rowOf = [](const char16_t* name) {
+        auto row = std::make_shared<UI_MultiColumnTreeRow>();
+        row->SetCellText(0, name);
+        return row;
+    };
+    auto folder = rowOf(u"folder");
+    auto child = rowOf(u"child");
+    auto loose = rowOf(u"loose");
+    folder->AppendChildRow(child);
+    tree.AppendRow(folder);
+    tree.AppendRow(loose);
+    tree.LayoutRows();
+    using Reports = std::vector<std::pair<std::u16string, bool>>;
+    EXPECT_EQ(reports, (Reports{{u"folder", true}, {u"loose", true}}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Reports expected;
+    };
+    const Step steps[] = {
+        {"open", [&] { tree.OpenRow(folder.get()); }, {{u"child", true}}},
+        {"nothing", [] {}, {}},
+        {"close", [&] { tree.CloseRow(folder.get()); }, {{u"child", false}}},
+        {"take out", [&] { tree.RemoveRow(loose.get()); }, {}},
+        {"back in", [&] { tree.AppendRow(loose); }, {{u"loose", true}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        reports.clear();
+        step.change();
+        tree.LayoutRows();
+        EXPECT_EQ(reports, step.expected);
+    }
+
+    int presented = 0;
+    UI_MultiColumnTree::SetInlineViewPresenter([&](UI_MultiColumnTree& shown) {
+        EXPECT_EQ(&shown, &tree);
+        ++presented;
+    });
+    auto placard = std::make_shared<UI_View>();
+    tree.SetHorizInlineView(placard);
+    tree.SetHorizInlineView(placard);  // the same view: nothing to show anew
+    EXPECT_EQ(tree.GetHorizInlineView(), placard);
+    tree.SetHorizInlineView(nullptr);
+    EXPECT_EQ(presented, 2);
+    UI_MultiColumnTree::SetInlineViewPresenter({});
 }
 
 } // namespace
