@@ -56,6 +56,7 @@ struct PellowWidget {
     // documents
     float widthRange[2] = {0, 0};
     float heightRange[2] = {0, 0};
+    PELLOWRect preferredWindowBounds;  // of a document floating in its own window
     // bounds the screen side reported (else computed)
     bool hasReportedBounds = false;
     PELLOWRect reportedBounds;
@@ -372,8 +373,8 @@ void PruneEmpty(PellowWidget* w)
 {
     while (Alive(w) && !w->dying && w->children.empty() &&
            (w->kind == PellowWidgetKind::TabGroup || w->kind == PellowWidgetKind::TabPane ||
-            (w->kind == PellowWidgetKind::Dock && w->anchor == kPellowAnchorFloating &&
-             w->parent == F().target))) {
+            ((w->kind == PellowWidgetKind::Dock || w->kind == PellowWidgetKind::DocumentDock) &&
+             w->anchor == kPellowAnchorFloating && w->parent == F().target))) {
         PellowWidget* parent = w->parent;
         DestroyTree(w);
         w = parent;
@@ -416,6 +417,12 @@ PELLOWRect ComputeBounds(const PellowWidget* w)
     switch (w->kind) {
     case PellowWidgetKind::ApplicationContainer: return f.containerFrame;
     case PellowWidgetKind::WorkspaceTarget: return f.screen;
+    case PellowWidgetKind::DocumentDock:
+        if (w->anchor != kPellowAnchorFloating || w->parent != f.target) {
+            const PELLOWRect parent = w->parent ? ComputeBounds(w->parent) : PELLOWRect{};
+            return {parent.x, parent.y, w->current.width, w->current.height};
+        }
+        [[fallthrough]];
     case PellowWidgetKind::Dock: {
         const PELLOWSize size = StackSize(w);
         if (w->anchor == kPellowAnchorFloating)
@@ -1478,8 +1485,20 @@ PELLOWStatus PELLOWPaletteHide(PELLOWWidgetRef palette)
 
 PELLOWStatus PELLOWDocumentCreate(PELLOWWidgetRef group, std::int32_t, PELLOWWidgetRef* out)
 {
-    PELLOW_LIVE(group);
     PELLOW_CHECK(out, kPellowErrBadParameter);
+    if (!group) {
+        // A document of its own window: a floating document dock with one
+        // tab pane and one tab group holds it.
+        Framework& f = F();
+        PELLOW_CHECK(f.target, kPellowErrNotInitialized);
+        PellowWidget* dock = NewWidget(PellowWidgetKind::DocumentDock, f.target);
+        dock->anchor = kPellowAnchorFloating;
+        dock->contentKinds = kPellowContentTabPanes | kPellowContentDocuments;
+        PellowWidget* pane = NewWidget(PellowWidgetKind::TabPane, dock);
+        group = NewWidget(PellowWidgetKind::TabGroup, pane);
+        Changed(dock);
+    }
+    PELLOW_LIVE(group);
     PELLOW_KIND(group, PellowWidgetKind::TabGroup);
     PellowWidget* document = NewWidget(PellowWidgetKind::Document, group);
     if (!group->selected)
@@ -1533,6 +1552,55 @@ PELLOWStatus PELLOWDocumentGetHeightRange(PELLOWWidgetRef document, float* minim
     PELLOW_CHECK(minimum && maximum, kPellowErrBadParameter);
     *minimum = document->heightRange[0];
     *maximum = document->heightRange[1];
+    return kPellowOK;
+}
+
+bool PELLOWDocumentIsFloating(PELLOWWidgetRef document)
+{
+    if (!Alive(document) || document->kind != PellowWidgetKind::Document)
+        return false;
+    const PellowWidget* w = document->parent;
+    while (w && w->kind != PellowWidgetKind::DocumentDock && w->kind != PellowWidgetKind::Dock)
+        w = w->parent;
+    return w && w->kind == PellowWidgetKind::DocumentDock && w->anchor == kPellowAnchorFloating &&
+           w->parent == F().target;
+}
+
+PELLOWStatus PELLOWDocumentChangePreferredWindowBounds(PELLOWWidgetRef document, const PELLOWRect& bounds)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    document->preferredWindowBounds = bounds;
+    if (PELLOWDocumentIsFloating(document)) {
+        // The window opens there: its dock's origin, the document's size.
+        PellowWidget* dock = document->parent->parent->parent;
+        dock->origin = PELLOWPoint{bounds.x, bounds.y};
+        dock->hasReportedBounds = false;
+        document->current = PELLOWSize{bounds.width, bounds.height};
+        Changed(dock);
+    }
+    Changed(document);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWDocumentGetPreferredWindowBounds(PELLOWWidgetRef document, PELLOWRect* out)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = document->preferredWindowBounds;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWDocumentGetFloatingWindowMargin(PELLOWWidgetRef document, float* left, float* top, float* right,
+                                                   float* bottom)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PELLOW_CHECK(left && top && right && bottom, kPellowErrBadParameter);
+    PELLOW_CHECK(PELLOWDocumentIsFloating(document), kPellowErrRefused);
+    // The platform window's frame lies outside the document: no margin.
+    *left = *top = *right = *bottom = 0;
     return kPellowOK;
 }
 

@@ -128,6 +128,8 @@ constexpr std::int32_t kPellowAnchorFloating = 4;
 // Dock content kinds (bits).
 constexpr std::uint32_t kPellowContentToolbars = 1;
 constexpr std::uint32_t kPellowContentTabPanes = 2;
+// A floating window of documents (a document created without a group).
+constexpr std::uint32_t kPellowContentDocuments = 16;
 
 // Tab pane modes.
 constexpr std::int32_t kPellowPaneExpanded = 1;
@@ -307,6 +309,20 @@ PELLOWStatus PELLOWDocumentChangeWidthRange(PELLOWWidgetRef document, float mini
 PELLOWStatus PELLOWDocumentChangeHeightRange(PELLOWWidgetRef document, float minimum, float maximum);
 PELLOWStatus PELLOWDocumentGetWidthRange(PELLOWWidgetRef document, float* minimum, float* maximum);
 PELLOWStatus PELLOWDocumentGetHeightRange(PELLOWWidgetRef document, float* minimum, float* maximum);
+// A document created without a group floats in a window of its own: a
+// floating document dock (content kinds tab panes and documents) with one
+// tab pane and one tab group holds it; the dock goes with its last
+// document. Its preferred window bounds place the window (the dock's
+// origin) and size the document; the dock's preferred origin follows the
+// window when the screen side moves it.
+bool PELLOWDocumentIsFloating(PELLOWWidgetRef document);
+PELLOWStatus PELLOWDocumentChangePreferredWindowBounds(PELLOWWidgetRef document, const PELLOWRect& bounds);
+PELLOWStatus PELLOWDocumentGetPreferredWindowBounds(PELLOWWidgetRef document, PELLOWRect* out);
+// The frame the floating window adds around the document (none here: the
+// platform's window frame lies outside); refused for a document that does
+// not float.
+PELLOWStatus PELLOWDocumentGetFloatingWindowMargin(PELLOWWidgetRef document, float* left, float* top, float* right,
+                                                   float* bottom);
 
 // ---- toolbars
 PELLOWStatus PELLOWToolbarCreate(PELLOWWidgetRef parent, const std::u16string& title, PELLOWWidgetRef* out);

@@ -81,6 +81,11 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     QWidget* places[3] = {m_topRuler, m_leftRuler, m_corner};
     for (int orientation = kRulerHorizontal; orientation <= kRulerCorner; ++orientation)
         m_rulerWidgets[orientation] = new RulerWidget(m_rulers->GetRulerView(orientation), places[orientation]);
+    // The scroll view and the rulers are the tab's child nodes: the stage
+    // holding the keyboard focus lies inside the tab.
+    m_scroll->UI_SetParent(this);
+    for (nubraui::ui::QtScrollView* ruler : m_rulerWidgets)
+        ruler->UI_SetParent(this);
     // Hidden until the view's set-up shows them.
     for (QWidget* place : places)
         place->setVisible(false);
@@ -269,6 +274,14 @@ void SketchViewPanel::ReleaseAttachedDocument()
 {
     if (m_view)
         m_view->ReleaseAttachedDocument();
+}
+
+void SketchViewPanel::UI_FocusChanged(bool focused)
+{
+    // The focus given to the tab goes on to its stage.
+    if (focused && UI_HasKeyboardFocus() && m_view && !IsClosed())
+        m_view->UI_GainKeyboardFocus(UI_GetFocusReason());
+    DocumentTarvelPanel::UI_FocusChanged(focused);
 }
 
 void SketchViewPanel::resizeEvent(QResizeEvent* event)

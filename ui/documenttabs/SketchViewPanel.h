@@ -114,6 +114,9 @@ public:
     // (the application reopens drawings with their tabs).
     void DoSaveStateData(revozodod::proplist::PropList& list) override;
     void DoLoadStateData(const revozodod::proplist::PropList&) override {}
+    // The keyboard focus given to the tab goes on to the stage node, for the
+    // same reason.
+    void UI_FocusChanged(bool focused) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -210,7 +210,10 @@ std::unique_ptr<ContainerState> PanelManager::CreateStateFromPanels()
         if (!root)
             continue;
         for (PELLOWWidgetRef dock : Children(root)) {
-            if (!PELLOWIsDock(dock))
+            // Windows of documents (a Test Movie window) are no panels.
+            PellowWidgetKind dockKind = PellowWidgetKind::Dock;
+            if (!PELLOWIsDock(dock) || (PELLOWWidgetGetKind(dock, &dockKind) == kPellowOK &&
+                                        dockKind == PellowWidgetKind::DocumentDock))
                 continue;
             const std::int32_t anchor = Anchor(dock);
             const std::vector<PELLOWWidgetRef> children = Children(dock);

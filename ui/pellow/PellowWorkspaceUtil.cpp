@@ -232,7 +232,8 @@ PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targe
                 return nullptr;
             preferredSize = true;
         }
-        if (!group || PELLOWDocumentCreate(group, 0, &host) != kPellowOK)
+        // Without a group the document floats in a window of its own.
+        if ((!group && !useTargetAsGroup) || PELLOWDocumentCreate(group, 0, &host) != kPellowOK)
             return nullptr;
         for (std::int32_t label = 0; label < 3; ++label)
             PELLOWWidgetChangeLabel(host, label, u"");

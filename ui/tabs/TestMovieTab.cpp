@@ -11,6 +11,7 @@
 #include "shell/KsDocument.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/swfviewer/TestMovieCommands.h"
 
@@ -111,6 +112,10 @@ void TestMovieTab::SetWindowFrame(const PELLOWRect& frame)
 {
     m_windowFrame = frame;
     m_hasWindowFrame = true;
+    // A floating document's window moved: its dock follows.
+    if (PELLOWWidgetRef host = GetHostWidget(); host && PELLOWDocumentIsFloating(host))
+        if (PELLOWWidgetRef dock = HostDock())
+            PELLOWDockChangePreferredOrigin(dock, PELLOWPoint{frame.x, frame.y});
 }
 
 swfviewer::PlayerView* TestMovieTab::GetKestoPlayerView() const
@@ -187,6 +192,17 @@ void TestMovieTab::SetBoundsAndInitLocation(int width, int height, const revozod
         rect.y = static_cast<float>(frameY + frameH / 2 - height / 2);
     }
     // Kept on its monitor; a window wholly off it gets no bounds.
+    // The floating window's frame around the movie.
+    float marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    if (PELLOWWidgetRef host = GetHostWidget();
+        host && PELLOWDocumentGetFloatingWindowMargin(host, &marginLeft, &marginTop, &marginRight, &marginBottom) ==
+                    kPellowOK) {
+        const int left = static_cast<int>(marginLeft), top = static_cast<int>(marginTop);
+        rect.x -= static_cast<float>(left);
+        rect.y -= static_cast<float>(top);
+        rect.width += static_cast<float>(left + static_cast<int>(marginRight));
+        rect.height += static_cast<float>(top + static_cast<int>(marginBottom));
+    }
     const PELLOWRect monitor = MonitorOf(rect);
     const float left = std::max(rect.x, monitor.x), top = std::max(rect.y, monitor.y);
     const float right = std::min(rect.x + rect.width, monitor.x + monitor.width);
@@ -198,6 +214,7 @@ void TestMovieTab::SetBoundsAndInitLocation(int width, int height, const revozod
     if (PELLOWWidgetRef host = GetHostWidget()) {
         PELLOWDocumentChangeWidthRange(host, kMinMovieWidth, monitor.width);
         PELLOWDocumentChangeHeightRange(host, kMinMovieHeight, monitor.height);
+        PELLOWDocumentChangePreferredWindowBounds(host, rect);
     }
     m_windowBounds = rect;
     m_windowFrame = rect;
@@ -205,11 +222,32 @@ void TestMovieTab::SetBoundsAndInitLocation(int width, int height, const revozod
         view->UI_SetSize(static_cast<float>(width), static_cast<float>(height));
 }
 
+PELLOWWidgetRef TestMovieTab::HostDock() const
+{
+    PELLOWWidgetRef widget = GetHostWidget();
+    while (widget && !PELLOWIsDock(widget)) {
+        PELLOWWidgetRef parent = nullptr;
+        if (PELLOWWidgetGetParent(widget, &parent) != kPellowOK)
+            return nullptr;
+        widget = parent;
+    }
+    return widget;
+}
+
 void TestMovieTab::SaveLastPosition()
 {
-    if (m_moviePath.empty() || !m_hasWindowFrame)
+    if (m_moviePath.empty())
         return;
-    LastPositionMap()[m_moviePath] = PELLOWPoint{m_windowFrame.x, m_windowFrame.y};
+    // The window's place is its dock's preferred origin; a tab shown without
+    // a framework document keeps the frame its window reported.
+    if (GetHostWidget()) {
+        PELLOWPoint origin;
+        if (PELLOWWidgetRef dock = HostDock(); dock && PELLOWDockGetPreferredOrigin(dock, &origin) == kPellowOK)
+            LastPositionMap()[m_moviePath] = origin;
+        return;
+    }
+    if (m_hasWindowFrame)
+        LastPositionMap()[m_moviePath] = PELLOWPoint{m_windowFrame.x, m_windowFrame.y};
 }
 
 void TestMovieTab::SetDocument(SwfDocument* document)
@@ -297,14 +335,23 @@ bool TestMovieTab::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF p
 
 std::shared_ptr<TestMovieTab> OpenSWFDocument(const revozodod::filesupport::File& file)
 {
-    // Without a panel host the factory builds the tab unregistered.
-    pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
-    auto tab = std::dynamic_pointer_cast<TestMovieTab>(
-        manager ? manager->ConstructTabPanel(pellowhost::kTestMovieTab, nullptr)
-                : pellowhost::PanelFactory().ConstructTabPanel(pellowhost::kTestMovieTab, nullptr));
+    // With a workspace the tab is a framework document floating in a window
+    // of its own; without a panel host the factory builds it unregistered
+    // and without a framework document.
+    std::shared_ptr<TestMovieTab> tab;
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        tab = std::dynamic_pointer_cast<TestMovieTab>(
+            pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kTestMovieTab, nullptr, true));
+    } else {
+        pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+        tab = std::dynamic_pointer_cast<TestMovieTab>(
+            manager ? manager->ConstructTabPanel(pellowhost::kTestMovieTab, nullptr)
+                    : pellowhost::PanelFactory().ConstructTabPanel(pellowhost::kTestMovieTab, nullptr));
+        if (tab)
+            tab->Initialize();
+    }
     if (!tab)
         return nullptr;
-    tab->Initialize();
     tab->FinishCreate();
     tab->OpenMovie(file);
     if (swfviewer::PlayerView* view = tab->GetKestoPlayerView())

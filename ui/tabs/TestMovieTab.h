@@ -57,11 +57,13 @@ public:
     // Keeps the window's last place for its movie.
     void SaveLastPosition();
     swfviewer::PlayerView* GetKestoPlayerView() const;
-    // The window's bounds as last chosen (0, 0, 0, 0 off every monitor).
+    // The window's bounds as last chosen (0, 0, 0, 0 off every monitor);
+    // the tab's framework document has them as its preferred window bounds.
     const PELLOWRect& GetPreferredWindowBounds() const { return m_windowBounds; }
     const std::u16string& GetMoviePath() const { return m_moviePath; }
-    // The screen front tells the tab where its window is now, and how to
-    // bring the window to the front.
+    // The screen front tells the tab where its window is now (a floating
+    // framework document's dock moves there), and how to bring the window
+    // to the front.
     void SetWindowFrame(const PELLOWRect& frame);
     void SetBringToFront(std::function<void()> bring) { m_bringToFront = std::move(bring); }
     // Forgets the kept places (tests).
@@ -85,6 +87,9 @@ public:
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, std::uint8_t modifiers) override;
 
 private:
+    // The dock above the tab's framework document, or null.
+    PELLOWWidgetRef HostDock() const;
+
     std::unique_ptr<OpaquePlayerInstance> m_holder;
     SwfDocument* m_document = nullptr;
     std::u16string m_moviePath;

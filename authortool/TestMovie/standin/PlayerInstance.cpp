@@ -140,6 +140,23 @@ bool PlayerInstance::QXP_HasEdittextFocus()
     return m_player && m_entries && m_entries->hasEdittextFocus && m_entries->hasEdittextFocus(m_player);
 }
 
+bool PlayerInstance::QXP_CallFunction2(const std::string& invoke, std::optional<std::string>& reply)
+{
+    reply.reset();
+    if (!m_player || !m_entries || !m_entries->callFunction2)
+        return false;
+    char* answer = nullptr;
+    if (m_entries->callFunction2(m_player, invoke.c_str(), &answer) != 0)
+        return false;
+    if (answer) {
+        reply = std::string(answer);
+        // The player allocated the answer; it releases it too.
+        if (m_entries->memFree)
+            m_entries->memFree(m_player, answer);
+    }
+    return true;
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ struct PlayerEntryTable {
     void (*destroy)(QXPlayerHandle) = nullptr;
     // Whether one of the movie's editable text fields has the focus.
     bool (*hasEdittextFocus)(QXPlayerHandle) = nullptr;
+    // Calls the function the movie exposed to its host that an invoke text
+    // names; 0 with `reply` set to the function's answer (a zero-ended text
+    // the player allocated, released through memFree) or null when it gave
+    // none; non-zero when the movie has no such function.
+    int (*callFunction2)(QXPlayerHandle, const char* invoke, char** reply) = nullptr;
+    void (*memFree)(QXPlayerHandle, void* memory) = nullptr;
 };
 
 class PlayerInstance {
@@ -122,6 +129,10 @@ public:
     bool QXP_ZoomRectEmpty();
     int QXP_GetScaleMode();
     bool QXP_HasEdittextFocus();
+    // Hands the player an invoke text; true when the player took the call,
+    // `reply` then holding the answer (none when the function gave none).
+    // False without a player or when the movie exposes no such function.
+    bool QXP_CallFunction2(const std::string& invoke, std::optional<std::string>& reply);
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }

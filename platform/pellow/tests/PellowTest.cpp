@@ -277,4 +277,71 @@ TEST_F(PellowModel, ShowingOrBringingToFrontPutsTheDockInFront)
     EXPECT_EQ(PELLOWDockGetFrontOrder(a, &value), kPellowErrWrongKind);
 }
 
+TEST_F(PellowModel, ADocumentWithoutAGroupFloatsInAWindowOfItsOwnUntilItGoes)
+{
+    std::uint16_t before = 0;
+    ASSERT_EQ(PELLOWWidgetGetChildCount(target, &before), kPellowOK);
+    PELLOWWidgetRef floating = nullptr;
+    ASSERT_EQ(PELLOWDocumentCreate(nullptr, 0, &floating), kPellowOK);
+    EXPECT_TRUE(PELLOWDocumentIsFloating(floating));
+    // Its dock is a floating document dock of the workspace target.
+    PELLOWWidgetRef dock = floating;
+    while (dock && !PELLOWIsDock(dock))
+        ASSERT_EQ(PELLOWWidgetGetParent(dock, &dock), kPellowOK);
+    ASSERT_TRUE(dock);
+    PellowWidgetKind kind = PellowWidgetKind::Dock;
+    PELLOWWidgetGetKind(dock, &kind);
+    EXPECT_EQ(kind, PellowWidgetKind::DocumentDock);
+    std::int32_t anchor = -1;
+    EXPECT_EQ(PELLOWDockGetAnchor(dock, &anchor), kPellowOK);
+    EXPECT_EQ(anchor, kPellowAnchorFloating);
+    std::uint32_t kinds = 0;
+    PELLOWDockGetContentKinds(dock, &kinds);
+    EXPECT_TRUE(kinds & kPellowContentDocuments);
+    PELLOWWidgetRef parent = nullptr;
+    PELLOWWidgetGetParent(dock, &parent);
+    EXPECT_EQ(parent, target);
+
+    // Its window bounds place the dock and size the document.
+    ASSERT_EQ(PELLOWDocumentChangePreferredWindowBounds(floating, {120, 80, 550, 400}), kPellowOK);
+    PELLOWRect bounds;
+    ASSERT_EQ(PELLOWDocumentGetPreferredWindowBounds(floating, &bounds), kPellowOK);
+    EXPECT_EQ(bounds.x, 120.0f);
+    EXPECT_EQ(bounds.width, 550.0f);
+    PELLOWPoint origin;
+    ASSERT_EQ(PELLOWDockGetPreferredOrigin(dock, &origin), kPellowOK);
+    EXPECT_EQ(origin.x, 120.0f);
+    EXPECT_EQ(origin.y, 80.0f);
+    ASSERT_EQ(PELLOWWidgetGetBounds(floating, &bounds), kPellowOK);
+    EXPECT_EQ(bounds.x, 120.0f);
+    EXPECT_EQ(bounds.y, 80.0f);
+    EXPECT_EQ(bounds.width, 550.0f);
+    EXPECT_EQ(bounds.height, 400.0f);
+    float margins[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(PELLOWDocumentGetFloatingWindowMargin(floating, &margins[0], &margins[1], &margins[2], &margins[3]),
+              kPellowOK);
+    EXPECT_EQ(margins[0] + margins[1] + margins[2] + margins[3], 0.0f);
+
+    // A document of the document dock does not float.
+    PELLOWWidgetRef documentDock = nullptr, pane = nullptr, group = nullptr, docked = nullptr;
+    ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(container, &documentDock), kPellowOK);
+    ASSERT_EQ(PELLOWTabPaneCreate(documentDock, nullptr, 1, &pane), kPellowOK);
+    ASSERT_EQ(PELLOWTabGroupCreate(pane, 0, &group), kPellowOK);
+    ASSERT_EQ(PELLOWDocumentCreate(group, 0, &docked), kPellowOK);
+    EXPECT_FALSE(PELLOWDocumentIsFloating(docked));
+    EXPECT_EQ(PELLOWDocumentGetFloatingWindowMargin(docked, &margins[0], &margins[1], &margins[2], &margins[3]),
+              kPellowErrRefused);
+    EXPECT_EQ(PELLOWDocumentChangePreferredWindowBounds(docked, {1, 2, 3, 4}), kPellowOK);
+    EXPECT_EQ(PELLOWWidgetGetParent(docked, &parent), kPellowOK);
+    EXPECT_EQ(parent, group) << "a docked document stays where it is";
+
+    // The window goes with its document.
+    ASSERT_EQ(PELLOWWidgetDestroy(floating), kPellowOK);
+    EXPECT_FALSE(PELLOWIsDock(dock));
+    std::uint16_t after = 0;
+    ASSERT_EQ(PELLOWWidgetGetChildCount(target, &after), kPellowOK);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(PELLOWIsDock(documentDock));
+}
+
 } // namespace

@@ -2894,3 +2894,40 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     EXPECT_EQ(tested.size(), 1u) << "nothing published, nothing tested";
     CSketchView::SetMovieTester({});
 }
+
+// The stage tab's child nodes: its stage's scroll view and the rulers have
+// the tab as their parent, so the focus on the stage lies inside the tab;
+// the focus given to the tab goes on to its stage.
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace {
+
+TEST_F(StageTabTest, TheFocusGivenToTheStageTabGoesOnToItsStageInsideTheTab)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->GetScrollView()->UI_GetParent(), panel);
+    for (int orientation = kRulerHorizontal; orientation <= kRulerCorner; ++orientation)
+        EXPECT_EQ(panel->GetRulerWidget(orientation)->UI_GetParent(), panel) << orientation;
+    EXPECT_EQ(panel->GetSketchView()->UI_GetParent(), panel->GetScrollView());
+
+    auto* elsewhere = new QLineEdit(window);
+    elsewhere->show();
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    panel->UI_LoseKeyboardFocus();
+    panel->GetSketchView()->UI_LoseKeyboardFocus();
+    Settle();
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, true);
+    Settle();
+    EXPECT_EQ(nubraui::ui::UI_SubView::UI_GetKeyboardFocus(), panel->GetSketchView());
+    EXPECT_EQ(nubraui::ui::UI_SubView::UI_GetFocusReason(), 3);
+    EXPECT_EQ(pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel(), panel);
+    EXPECT_EQ(QApplication::focusWidget(), panel->GetScrollView());
+    EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), panel);
+    // Asked again without activating the window, the stage keeps it.
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+    EXPECT_EQ(nubraui::ui::UI_SubView::UI_GetKeyboardFocus(), panel->GetSketchView());
+    delete elsewhere;
+}
+
+} // namespace

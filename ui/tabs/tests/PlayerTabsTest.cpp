@@ -3,6 +3,7 @@
 // with the stage's size, centred on the main window or where the movie's
 // window was last, and is kept on its monitor.
 #include "ui/tabs/KestoPlayerTab.h"
+#include "ui/tabs/DocumentTabKinds.h"
 #include "ui/tabs/StartPageTab.h"
 #include "ui/tabs/TestMovieTab.h"
 
@@ -18,6 +19,8 @@
 #include "revozodod/UTF.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ protected:
     void TearDown() override
     {
         kestopro::TestMovieTab::SetScreens({});
+        kestopro::RegisterPlayerTabKinds(false);
         PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
         AppFixture::TearDown();
     }
@@ -203,6 +207,55 @@ TEST_F(PlayerTabsTest, ATestMovieTabOfAMovieDocumentClosesItAndWithoutOneDoesNot
     EXPECT_EQ(tab->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
     EXPECT_TRUE(tab->IsClosed());
     EXPECT_EQ(tab->GetDocument(), nullptr);
+}
+
+TEST_F(PlayerTabsTest, WithAWorkspaceATestMovieIsAFloatingDocumentWhoseDockKeepsItsPlace)
+{
+    kestopro::RegisterPlayerTabKinds();
+    pellowhost::PellowWorkspace workspace(app.get());
+    ASSERT_TRUE(workspace.Initialize({0, 0, 1400, 900}));
+    const std::size_t panelRecords = pellowhost::PanelManager::Instance().CreateStateFromPanels()->records.size();
+    const std::u16string movie = WriteMovie("Floating.swf");
+    auto tab = kestopro::OpenSWFDocument(revozodod::filesupport::File(movie));
+    ASSERT_TRUE(tab);
+    PELLOWWidgetRef host = tab->GetHostWidget();
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(PELLOWDocumentIsFloating(host));
+    EXPECT_EQ(pellowhost::PanelManager::Instance().FindFirstTabOfType(pellowhost::kTestMovieTab), tab);
+    // The framework document has the bounds the tab chose: the movie's own
+    // 200 by 200, centred on the main window.
+    PELLOWRect bounds;
+    ASSERT_EQ(PELLOWDocumentGetPreferredWindowBounds(host, &bounds), kPellowOK);
+    EXPECT_EQ(bounds.x, 500.0f);
+    EXPECT_EQ(bounds.y, 400.0f);
+    EXPECT_EQ(bounds.width, 200.0f);
+    EXPECT_EQ(bounds.height, 200.0f);
+    float low = 0, high = 0;
+    PELLOWDocumentGetWidthRange(host, &low, &high);
+    EXPECT_EQ(low, 150.0f);
+    EXPECT_EQ(high, 1400.0f);
+
+    // The window moved; the dock follows, and closing keeps its place.
+    tab->SetWindowFrame({60, 70, 200, 200});
+    PELLOWWidgetRef dock = host;
+    while (dock && !PELLOWIsDock(dock))
+        PELLOWWidgetGetParent(dock, &dock);
+    PELLOWPoint origin;
+    ASSERT_EQ(PELLOWDockGetPreferredOrigin(dock, &origin), kPellowOK);
+    EXPECT_EQ(origin.x, 60.0f);
+    EXPECT_EQ(origin.y, 70.0f);
+    // A captured layout holds no Test Movie window.
+    EXPECT_EQ(pellowhost::PanelManager::Instance().CreateStateFromPanels()->records.size(), panelRecords)
+        << "the movie's window is no panel";
+    tab->DoClose();
+    EXPECT_FALSE(PELLOWIsDock(dock)) << "the window goes with its tab";
+    tab.reset();
+
+    auto again = kestopro::OpenSWFDocument(revozodod::filesupport::File(movie));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetPreferredWindowBounds().x, 60.0f);
+    EXPECT_EQ(again->GetPreferredWindowBounds().y, 70.0f);
+    again->DoClose();
 }
 
 } // namespace
