@@ -16,6 +16,7 @@
 class CBitBuffer;
 class CDocumentPage;
 class CObList;
+class CPicASObj;
 class CPicPage;
 class GraphicEffectInstance;
 class CStagePlayerView;
@@ -450,6 +451,23 @@ public:
     MATRIX m_dragMatrix{fixed1, 0, 0, fixed1, 0, 0};
     int m_dragMatrixUpdates = 0;
     bool m_drawBounds = false;
+
+    // ----- Script-backed objects rendered at once (a break-apart has them
+    // rendered before their pieces are taken). The keep-all-rendered
+    // setting is the one the timeline edits read; the setter answers the
+    // previous value. The stand-in counts the rich text initialisations
+    // and keeps the objects it was asked to render, in order.
+    bool SetKeepAllRenderedCPicASObj(bool on)
+    {
+        const bool previous = m_keepAllRenderedScriptObjects;
+        m_keepAllRenderedScriptObjects = on;
+        return previous;
+    }
+    bool GetKeepAllRenderedCPicASObj() const { return m_keepAllRenderedScriptObjects; }
+    void InitializeVeldspar(bool /*load*/) { ++m_veldsparInitializations; }
+    void ForceRenderCPicASObj(CPicASObj* object) { m_forceRendered.push_back(object); }
+    int m_veldsparInitializations = 0;
+    std::vector<CPicASObj*> m_forceRendered;
 };
 
 class CStagePlayerManager
