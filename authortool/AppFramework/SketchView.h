@@ -2014,6 +2014,10 @@ public:
     virtual bool TimelineEditsMultipleFrames() { return false; }
     virtual void SetTimelineEditsMultipleFrames(bool) {}
     virtual void SyncTimelineSelectionWithStage() {}
+
+    // ----- Find: Edit > Find Next on the stage runs the Find and Replace
+    // panel's search again; nothing while no panel has set one up.
+    void OnEditGlobalFindNext();
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -50,6 +50,15 @@ public:
     // of the drawing document it targets (null: none).
     virtual bool IsASDocumentView() { return false; }
     virtual CSketchView* GetTargetView() { return nullptr; }
+
+    // ----- Find in the editor's text: the find and replace bar, and the
+    // next and previous match of its search.
+    virtual void HandleEditFindAndReplace() {}
+    virtual bool CanEditFindAndReplace() { return false; }
+    virtual void HandleEditFindNext() {}
+    virtual bool CanEditFindNext() { return false; }
+    virtual void HandleEditFindPrev() {}
+    virtual bool CanEditFindPrev() { return false; }
 };
 
 // The Actions panel's controller saves the edited script into its action

@@ -33,6 +33,7 @@
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -560,9 +561,6 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
-KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
-KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
@@ -582,9 +580,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
@@ -782,6 +777,74 @@ bool CheckByEditor(Editor_* editor, bool (Editor_::*shown)(), EnablementParms& p
 }
 
 } // namespace
+
+namespace {
+
+// The panel host's Find and Replace panel, when there is a panel host and
+// the panel.
+bool FindReplacePanel()
+{
+    pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+    return manager && manager->FindFirstTabOfType(pellowhost::kFindReplacePanel);
+}
+
+} // namespace
+
+// Find: a code editor's own find (the text view's, else the focused
+// Actions panel's); else the stage's: Find and Replace shows or hides the
+// Find and Replace panel (offered only where there is one to show), Find
+// Next runs the panel's search again, Find Previous has nothing to do.
+bool ViewCommandHandler::OnEditFindAndReplace(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindAndReplace();
+    else if (m_view && FindReplacePanel())
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(pellowhost::PellowWorkspace::Get(),
+                                                        pellowhost::kFindReplacePanel);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindAndReplace(EnablementParms& parms)
+{
+    parms.checked = false;
+    if (Editor_* editor = Editor())
+        parms.enabled = editor->CanEditFindAndReplace();
+    else
+        parms.enabled = m_view && FindReplacePanel();
+    return true;
+}
+
+bool ViewCommandHandler::OnEditFindNext(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindNext();
+    else if (m_view)
+        m_view->OnEditGlobalFindNext();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindNext(EnablementParms& parms)
+{
+    parms.checked = false;
+    Editor_* editor = Editor();
+    parms.enabled = editor ? editor->CanEditFindNext() : m_view != nullptr;
+    return true;
+}
+
+bool ViewCommandHandler::OnEditFindPrev(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindPrev();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindPrev(EnablementParms& parms)
+{
+    parms.checked = false;
+    Editor_* editor = Editor();
+    parms.enabled = editor ? editor->CanEditFindPrev() : m_view != nullptr;
+    return true;
+}
 
 bool ViewCommandHandler::OnEditGotToLine(int32_t)
 {

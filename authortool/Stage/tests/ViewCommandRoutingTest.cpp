@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/standin/FindReplaceManager.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
@@ -17,6 +18,8 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/standin/EmptyPanel.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::CommandRegistry;
@@ -293,3 +296,94 @@ TEST_F(ViewCommandRoutingTest, CodeEditorRowsPreferTheScriptTab)
 }
 
 } // namespace
+
+namespace {
+
+// A code editor with a find of its own, recording its calls.
+class FindingEditor : public RecordingEditor
+{
+public:
+    void HandleEditFindAndReplace() override { calls.push_back("FindAndReplace"); }
+    bool CanEditFindAndReplace() override { return true; }
+    void HandleEditFindNext() override { calls.push_back("FindNext"); }
+    bool CanEditFindNext() override { return true; }
+    void HandleEditFindPrev() override { calls.push_back("FindPrev"); }
+    bool CanEditFindPrev() override { return false; }
+};
+
+class FindingScriptView : public kestopro::DocumentView, public FindingEditor
+{
+public:
+    explicit FindingScriptView(kestopro::BaseDocument& doc) : DocumentView(doc) {}
+    bool IsKsDocumentView() const override { return false; }
+    bool IsTextDocumentView() const override { return true; }
+};
+
+// Counts the searches run again.
+class CountingFind : public FindReplaceManager
+{
+public:
+    void DoFindNext() override { ++searches; }
+    int searches = 0;
+};
+
+// Builds the Find and Replace panel as an empty one.
+class FindPanelFactory : public pellowhost::PanelFactory
+{
+public:
+    pellowhost::PanelRef ConstructPanel(pellowhost::ITabType id) override
+    {
+        if (id == pellowhost::kFindReplacePanel)
+            return std::make_shared<pellowhost::EmptyPanel>(id, u"Find and Replace");
+        return PanelFactory::ConstructPanel(id);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewCommandRoutingTest, FindRowsGoToTheCodeEditorElseToTheStage)
+{
+    // A script tab's editor takes the three rows.
+    FindingScriptView finding{base};
+    handler->ActivateDocumentView(&finding);
+    EXPECT_TRUE(Ask(u"Edit.FindAndReplace").enabled);
+    EXPECT_TRUE(Ask(u"Edit.FindNext").enabled);
+    EXPECT_FALSE(Ask(u"Edit.FindPrev").enabled);
+    for (const char16_t* name : {u"Edit.FindAndReplace", u"Edit.FindNext", u"Edit.FindPrev"})
+        EXPECT_TRUE(Run(name));
+    EXPECT_EQ(finding.calls, (std::vector<std::string>{"FindAndReplace", "FindNext", "FindPrev"}));
+
+    // The stage: Find Next runs the panel's search again, nothing without
+    // one; Find Previous is offered and does nothing.
+    handler->ActivateDocumentView(&drawing);
+    EXPECT_TRUE(Ask(u"Edit.FindNext").enabled);
+    EXPECT_TRUE(Ask(u"Edit.FindPrev").enabled);
+    EXPECT_TRUE(Run(u"Edit.FindNext"));
+    {
+        CountingFind find;
+        EXPECT_TRUE(Run(u"Edit.FindNext"));
+        EXPECT_TRUE(Run(u"Edit.FindPrev"));
+        EXPECT_EQ(find.searches, 1);
+    }
+    EXPECT_EQ(FindReplaceManager::sInstance, nullptr);
+
+    // Find and Replace shows and hides the panel, and is off where there is
+    // no panel to show (or no panel host).
+    ASSERT_EQ(pellowhost::PanelManager::PeekInstance(), nullptr);
+    EXPECT_FALSE(Ask(u"Edit.FindAndReplace").enabled);
+    EXPECT_TRUE(Run(u"Edit.FindAndReplace"));
+    PELLOWSetMainScreenVisibleFrame({0, 0, 1400, 900});
+    auto workspace = std::make_unique<pellowhost::PellowWorkspace>(nullptr);
+    ASSERT_TRUE(workspace->InitializePellowContainers({0, 0, 1400, 900}));
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    manager.SetFactory(std::make_unique<FindPanelFactory>());
+    workspace->ShowWorkspace();
+    ASSERT_NE(manager.ShowPanel(pellowhost::kFindReplacePanel, pellowhost::PanelManager::kShow), nullptr);
+    ASSERT_TRUE(manager.IsPanelShown(pellowhost::kFindReplacePanel));
+    EXPECT_TRUE(Ask(u"Edit.FindAndReplace").enabled);
+    for (bool shown : {false, true, false}) {
+        EXPECT_TRUE(Run(u"Edit.FindAndReplace"));
+        EXPECT_EQ(manager.IsPanelShown(pellowhost::kFindReplacePanel), shown);
+    }
+    workspace.reset();
+}
