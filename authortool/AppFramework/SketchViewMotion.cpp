@@ -13,6 +13,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/ScriptCommands.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/ThreeDTools.h"
@@ -34,6 +35,7 @@
 #include "Utility/FileOperations.h"
 #include "Utility/Language.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/SystemClipboard.h"
 
 namespace viewmotion {
 
@@ -262,7 +264,7 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
     const CString file = CSketchView::GetConfigJavaScriptDir() + name;
     CString result;
     bool ran = false;
-    AsStep(page, type, [&] { ran = CSketchView::s_runCommandScript(file, result, asCommand); });
+    AsStep(page, type, [&] { ran = JSInterp::RunCommand(file, &result, asCommand); });
     return ran && !result.IsEmpty();
 }
 
@@ -271,7 +273,7 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
 bool CSketchView::CanRunMotionScript(const char16_t* name)
 {
     const CString folder = GetConfigJavaScriptDir();
-    if (folder.IsEmpty() || !s_runCommandScript)
+    if (folder.IsEmpty() || !JSInterp::CanRunCommand())
         return false;
     const CString file = folder + name;
     return SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);
@@ -604,10 +606,11 @@ bool CSketchView::CopyAsActionScript()
     CFrameSelectionList* list = GetFrameSelectionList();
     if (!list || !list->HasAllMotionObjectSelection())
         return viewmotion::RunMotionScript(this, u"CopyMotionAsAS3.jsks", viewmotion::kCopyMotionAsScriptType, true);
-    // A motion tween's code comes from the motion's script exporter, which
-    // the program does not have: nothing goes on the clipboard, and this
-    // path answers false in any case.
-    (void)viewmotion::SingleMotionKeyframe(list);
+    // A motion tween's code goes onto the clipboard as text; this path
+    // answers false in any case.
+    CString script;
+    if (CPicFrame* span = viewmotion::SingleMotionKeyframe(list); span && span->GetMotionObjectActionScript(script, 3))
+        PutStringOnClipboard(script);
     return false;
 }
 
