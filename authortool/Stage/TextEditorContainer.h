@@ -59,6 +59,22 @@ public:
     virtual bool CanEditFindNext() { return false; }
     virtual void HandleEditFindPrev() {}
     virtual bool CanEditFindPrev() { return false; }
+
+    // ----- The Edit menu's commands on the editor's text.
+    virtual void HandleEditUndo() {}
+    virtual bool CanEditUndo() { return false; }
+    virtual void HandleEditRedo() {}
+    virtual bool CanEditRedo() { return false; }
+    virtual void HandleEditCut() {}
+    virtual bool CanEditCut() { return false; }
+    virtual void HandleEditCopy() {}
+    virtual bool CanEditCopy() { return false; }
+    virtual void HandleEditPaste() {}
+    virtual bool CanEditPaste() { return false; }
+    virtual void HandleEditDuplicateLines() {}
+    virtual bool CanEditDuplicateLines() { return false; }
+    virtual void HandleEditSelectAll() {}
+    virtual bool CanEditSelectAll() { return false; }
 };
 
 // The Actions panel's controller saves the edited script into its action

@@ -633,18 +633,24 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 
 // ----- Edit
 
+// Select All: the focused Actions panel's editor, then the script or text
+// tab's, else the stage.
 bool ViewCommandHandler::OnEditSelectAll(int32_t)
 {
-    if (m_view && !m_textView && !m_actionsPanel)
+    if (Editor_* editor = m_actionsPanel ? m_actionsPanel : m_textView)
+        editor->HandleEditSelectAll();
+    else if (m_view)
         m_view->HandleEditSelectAll();
     return true;
 }
 
-// Undo, Redo, Clear and Deselect All of the stage; the code editors' own
-// are not there yet (disabled).
+// Undo and Redo: the code editor that has the command, else the active
+// document view, which also names the step.
 bool ViewCommandHandler::OnEditUndo(int32_t)
 {
-    if (m_view && m_activeView && !m_actionsPanel)
+    if (Editor_* editor = Editor())
+        editor->HandleEditUndo();
+    else if (m_activeView)
         m_activeView->HandleEditUndo();
     return true;
 }
@@ -653,16 +659,21 @@ bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (m_view && m_activeView && !m_actionsPanel) {
+    if (Editor_* editor = Editor()) {
+        parms.enabled = editor->CanEditUndo();
+    } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditUndo();
-        parms.itemText = m_activeView->GetUndoMenuString();
+        if (std::u16string text = m_activeView->GetUndoMenuString(); !text.empty())
+            parms.itemText = std::move(text);
     }
     return true;
 }
 
 bool ViewCommandHandler::OnEditRedo(int32_t)
 {
-    if (m_view && m_activeView && !m_actionsPanel)
+    if (Editor_* editor = Editor())
+        editor->HandleEditRedo();
+    else if (m_activeView)
         m_activeView->HandleEditRedo();
     return true;
 }
@@ -671,9 +682,12 @@ bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (m_view && m_activeView && !m_actionsPanel) {
+    if (Editor_* editor = Editor()) {
+        parms.enabled = editor->CanEditRedo();
+    } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditRedo();
-        parms.itemText = m_activeView->GetRedoMenuString();
+        if (std::u16string text = m_activeView->GetRedoMenuString(); !text.empty())
+            parms.itemText = std::move(text);
     }
     return true;
 }
@@ -745,8 +759,10 @@ bool ViewCommandHandler::OnUpdateEditDeselectall(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateEditSelectAll(EnablementParms& parms)
 {
-    // The code editors' Select All is theirs (not there yet).
-    parms.enabled = m_view && !m_textView && !m_actionsPanel;
+    if (Editor_* editor = m_actionsPanel ? m_actionsPanel : m_textView)
+        parms.enabled = editor->CanEditSelectAll();
+    else
+        parms.enabled = m_view != nullptr;
     return true;
 }
 

@@ -387,3 +387,89 @@ TEST_F(ViewCommandRoutingTest, FindRowsGoToTheCodeEditorElseToTheStage)
     }
     workspace.reset();
 }
+
+namespace {
+
+// A code editor whose Edit menu commands are all available, recording them
+// under its own name.
+class EditMenuEditor : public kestoauth::TextEditorContainer
+{
+public:
+    explicit EditMenuEditor(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void HandleEditUndo() override { Note("Undo"); }
+    bool CanEditUndo() override { return true; }
+    void HandleEditRedo() override { Note("Redo"); }
+    bool CanEditRedo() override { return true; }
+    void HandleEditCut() override { Note("Cut"); }
+    bool CanEditCut() override { return true; }
+    void HandleEditCopy() override { Note("Copy"); }
+    bool CanEditCopy() override { return true; }
+    void HandleEditPaste() override { Note("Paste"); }
+    bool CanEditPaste() override { return true; }
+    void HandleEditDuplicateLines() override { Note("Duplicate"); }
+    bool CanEditDuplicateLines() override { return true; }
+    void HandleEditSelectAll() override { Note("SelectAll"); }
+    bool CanEditSelectAll() override { return true; }
+
+private:
+    void Note(const char* command) { m_log.push_back(m_name + " " + command); }
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class EditMenuScriptView : public kestopro::DocumentView, public EditMenuEditor
+{
+public:
+    EditMenuScriptView(kestopro::BaseDocument& doc, std::vector<std::string>& log)
+        : DocumentView(doc), EditMenuEditor(log, "tab")
+    {
+    }
+    bool IsKsDocumentView() const override { return false; }
+    bool IsTextDocumentView() const override { return true; }
+};
+
+class EditMenuActionsPanel : public pellowhost::PellowPanel, public EditMenuEditor
+{
+public:
+    explicit EditMenuActionsPanel(std::vector<std::string>& log)
+        : PellowPanel(pellowhost::kActionsPanel, u"Actions"), EditMenuEditor(log, "panel")
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(ViewCommandRoutingTest, EditRowsGoToTheScriptTabBeforeTheActionsPanelButSelectAllToThePanel)
+{
+    std::vector<std::string> log;
+    EditMenuScriptView tab{base, log};
+    auto panel = std::make_shared<EditMenuActionsPanel>(log);
+    const char16_t* rows[] = {u"Edit.Cut", u"Edit.Copy", u"Edit.Paste", u"Edit.Undo",
+                              u"Edit.Redo", u"Edit.Duplicate", u"Edit.SelectAll"};
+    auto runAll = [&] {
+        log.clear();
+        for (const char16_t* name : rows) {
+            EXPECT_TRUE(Ask(name).enabled);
+            EXPECT_TRUE(Run(name));
+        }
+        return log;
+    };
+
+    handler->ActivateDocumentView(&tab);
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    ASSERT_NE(handler->GetFocusedActionsPanel(), nullptr);
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
+                                                  "tab Duplicate", "panel SelectAll"}));
+
+    // The drawing's tab with the Actions panel focused: all the panel's.
+    handler->ActivateDocumentView(&drawing);
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"panel Cut", "panel Copy", "panel Paste", "panel Undo",
+                                                  "panel Redo", "panel Duplicate", "panel SelectAll"}));
+
+    // Only the script tab: all the tab's.
+    handler->ActivateDocumentView(&tab);
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
+                                                  "tab Duplicate", "tab SelectAll"}));
+}
