@@ -420,7 +420,13 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         return;
     }
     const bool firstFrameOnly = singleKey && singleKey->FrameNum() == 0 && singleKey->GetDuration() == 1;
-    viewmotion::AsStep(m_page, viewmotion::kCreateMotionTweenType, [&] {
+    // A tween refused at the conversion question (or not possible) leaves
+    // the document as it was: the step, with the shape parts the check
+    // lifted into drawing objects, is rolled back.
+    bool refused = false;
+    TransactionBlock block(m_page);
+    block.BeginTransaction(256, TransactionDescriptor(viewmotion::kCreateMotionTweenType));
+    auto body = [&] {
         if (CurveHandlesShown())
             if (SHAPE* dest = DestShape(false, false))
                 CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
@@ -433,7 +439,9 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         const bool oneLayer = list->GetSelectedLayerCount() < 2;
         if (!oneLayer)
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
-        else if (ApplyMotionObjectPreflightCheck(silent, false) && DistributeSelectedItemsToTweenLayers())
+        else if (!ApplyMotionObjectPreflightCheck(silent, false))
+            refused = true;
+        else if (DistributeSelectedItemsToTweenLayers())
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
         if (made && frame >= 0) {
             viewmotion::SelectSpan(list, span);
@@ -443,7 +451,20 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         }
         if (ActiveFrame() != remembered && !firstFrameOnly)
             ShowFrame(remembered, false, true);
-    });
+    };
+    try {
+        body();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    if (refused)
+        block.AbortTransaction(nullptr);
+    else
+        block.EndTransaction();
 }
 
 bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, bool keepPosition)
