@@ -50,6 +50,31 @@ void AsStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
     RunAsUndoStep(page, TransactionDescriptor(type), body);
 }
 
+// Runs `body` as one step of `type` on `page`. When it answers false (the
+// tween was refused at the conversion question, or the selection cannot be
+// tweened) the step is rolled back: the shape parts the check lifted into
+// drawing objects go back and no step is left.
+template <class Body>
+void AsStepUnlessRefused(CDocumentPage* page, EDIT_TYPE type, Body&& body)
+{
+    TransactionBlock block(page);
+    block.BeginTransaction(256, TransactionDescriptor(type));
+    bool keep = true;
+    try {
+        keep = body();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    if (keep)
+        block.EndTransaction();
+    else
+        block.AbortTransaction(nullptr);
+}
+
 // The text behaviour of the edited text object, or null.
 ITextBehavior* TextBehaviourOf(CPicObj* text)
 {
@@ -420,18 +445,12 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         return;
     }
     const bool firstFrameOnly = singleKey && singleKey->FrameNum() == 0 && singleKey->GetDuration() == 1;
-    // A tween refused at the conversion question (or not possible) leaves
-    // the document as it was: the step, with the shape parts the check
-    // lifted into drawing objects, is rolled back.
-    bool refused = false;
-    TransactionBlock block(m_page);
-    block.BeginTransaction(256, TransactionDescriptor(viewmotion::kCreateMotionTweenType));
-    auto body = [&] {
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kCreateMotionTweenType, [&] {
         if (CurveHandlesShown())
             if (SHAPE* dest = DestShape(false, false))
                 CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
         if (!list)
-            return;
+            return true;
         const CString locale = viewmotion::MotionLocale();
         int frame = -1;
         CFrameSelection span;
@@ -440,7 +459,7 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         if (!oneLayer)
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
         else if (!ApplyMotionObjectPreflightCheck(silent, false))
-            refused = true;
+            return false;
         else if (DistributeSelectedItemsToTweenLayers())
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
         if (made && frame >= 0) {
@@ -451,20 +470,8 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         }
         if (ActiveFrame() != remembered && !firstFrameOnly)
             ShowFrame(remembered, false, true);
-    };
-    try {
-        body();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    if (refused)
-        block.AbortTransaction(nullptr);
-    else
-        block.EndTransaction();
+        return true;
+    });
 }
 
 bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, bool keepPosition)
@@ -487,10 +494,10 @@ bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, boo
     ActivateText(nullptr);
     const int remembered = ActiveFrame();
     bool result = true;
-    viewmotion::AsStep(m_page, viewmotion::kApplyMotionPresetType, [&] {
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kApplyMotionPresetType, [&] {
         CFrameSelectionList* list = GetFrameSelectionList();
         if (!list)
-            return;
+            return true;
         int frame = -1;
         CFrameSelection span;
         auto apply = [&] {
@@ -503,15 +510,16 @@ bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, boo
         };
         if (list->GetSelectedLayerCount() >= 2) {
             apply();
-            return;
+            return true;
         }
         if (!ApplyMotionObjectPreflightCheck(silent, threeD))
-            return;
+            return false;
         if (!list->HasAllMotionObjectSelection() && !DistributeSelectedItemsToTweenLayers()) {
             result = false;
-            return;
+            return true;
         }
         apply();
+        return true;
     });
     if (ActiveFrame() != remembered)
         ShowFrame(remembered, false, true);
@@ -601,11 +609,13 @@ bool CSketchView::PasteMotion()
     if (!viewmotion::ReadUtf8File(GetMotionClipboardFilename(), xml))
         return false;
     bool result = false;
-    viewmotion::AsStep(m_page, viewmotion::kPasteMotionType, [&] {
-        const bool apply = list->GetSelectedLayerCount() >= 2 || list->HasAllMotionObjectSelection() ||
-                           (ApplyMotionObjectPreflightCheck(false, false) && DistributeSelectedItemsToTweenLayers());
-        if (!apply)
-            return;
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kPasteMotionType, [&] {
+        if (list->GetSelectedLayerCount() < 2 && !list->HasAllMotionObjectSelection()) {
+            if (!ApplyMotionObjectPreflightCheck(false, false))
+                return false;
+            if (!DistributeSelectedItemsToTweenLayers())
+                return true;
+        }
         int frame = -1;
         CFrameSelection span;
         result = page->ApplyMotionObject(list, xml, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
@@ -613,6 +623,7 @@ bool CSketchView::PasteMotion()
             ShowFrame(frame, true, true);
             viewmotion::SelectSpan(list, span);
         }
+        return true;
     });
     return result;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -241,43 +242,6 @@ TEST(SketchViewMotion, CreateMotionTweenGivesTheObjectATweenLayerOfItsOwn)
     }
 }
 
-// Loose artwork is asked to become a movie clip; answered no, it stays
-// loose artwork of its keyframe and no step is left (the check had lifted it
-// into a drawing object). Answered yes, it becomes the tween's clip.
-TEST(SketchViewMotion, RefusingToConvertLooseArtLeavesTheDocumentAsItWas)
-{
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        stagealerts::RecordingAlerts questions;
-        questions.warningAnswer = yes ? 1 : 2;
-        StageDocument d;
-        CPicLayer* layer = d.AddLayer({4}, u"L");
-        CPicFrame* key = layer->FindFrame(0);
-        AddFilledRect(key, SRECT{0, 1000, 0, 500}, kRed);
-        const int32_t edges = key->shape.nEdges;
-        ASSERT_GT(edges, 0);
-        layer->SetCurrent();
-        TimelineView view;
-        view.SetPage(&d.scene);
-        view.selection.AddItem(CFrameSelection(layer, 0, 1));
-        view.HandleEditSelectAll();
-        const int selectSteps = TweenSteps(d);
-        view.CreateNewMotionTween(false, true);
-        ASSERT_EQ(questions.calls.size(), 1u);
-        CPicFrame* now = d.content->GetCurrentLayer()->FindFrame(0);
-        if (yes) {
-            EXPECT_TRUE(now->IsMotionObject());
-            EXPECT_GT(TweenSteps(d), selectSteps);
-        } else {
-            EXPECT_EQ(key->GetFirstChild(), nullptr) << "no drawing object is left";
-            EXPECT_EQ(key->shape.nEdges, edges);
-            EXPECT_FALSE(key->IsMotionObject());
-            EXPECT_FALSE(layer->IsTweenLayer());
-            EXPECT_EQ(TweenSteps(d), selectSteps);
-        }
-    }
-}
-
 TEST(SketchViewMotion, CreateMotionTweenTakesOffTweensAndStopsAtAFrameScript)
 {
     for (int type : {CPicFrame::kMotionSpan, CPicFrame::kClassicTween}) {
@@ -482,6 +446,61 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
     // Without a page nothing happens.
     TimelineView nowhere;
     EXPECT_FALSE(nowhere.ApplyMotionTweenFromXML(flat.GetString(), true, false));
+}
+
+// Loose artwork is asked to become a movie clip before Create Motion Tween,
+// a preset or Paste Motion tweens it; answered no, it stays loose artwork of
+// its keyframe and no step is left (the check had lifted it into a drawing
+// object). Answered yes, it becomes the tween's clip.
+TEST(SketchViewMotion, RefusingToConvertLooseArtLeavesTheDocumentAsItWas)
+{
+    const CString preset = WritePreset(false);
+    {
+        PresetScene from;
+        from.view.CreateNewMotionTween(true, false);
+        from.view.selection.ResetList();
+        from.view.selection.AddItem(CFrameSelection(from.layer, 0, from.d.key->GetDuration()));
+        ASSERT_TRUE(from.view.CopyMotion());
+    }
+    struct Command {
+        const char* name;
+        std::function<void(TimelineView&)> run;
+    } commands[] = {
+        {"Create Motion Tween", [](TimelineView& view) { view.CreateNewMotionTween(false, true); }},
+        {"a preset", [&](TimelineView& view) { view.ApplyMotionTweenFromXML(preset.GetString(), false, false); }},
+        {"Paste Motion", [](TimelineView& view) { view.PasteMotion(); }},
+    };
+    for (const Command& command : commands) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (yes ? ", yes" : ", no"));
+            stagealerts::RecordingAlerts questions;
+            questions.warningAnswer = yes ? 1 : 2;
+            StageDocument d;
+            CPicLayer* layer = d.AddLayer({4}, u"L");
+            CPicFrame* key = layer->FindFrame(0);
+            AddFilledRect(key, SRECT{0, 1000, 0, 500}, kRed);
+            const int32_t edges = key->shape.nEdges;
+            ASSERT_GT(edges, 0);
+            layer->SetCurrent();
+            TimelineView view;
+            view.SetPage(&d.scene);
+            view.selection.AddItem(CFrameSelection(layer, 0, 1));
+            view.HandleEditSelectAll();
+            const int selectSteps = TweenSteps(d);
+            command.run(view);
+            ASSERT_EQ(questions.calls.size(), 1u);
+            if (yes) {
+                EXPECT_TRUE(d.content->GetCurrentLayer()->FindFrame(0)->IsMotionObject());
+                EXPECT_GT(TweenSteps(d), selectSteps);
+            } else {
+                EXPECT_EQ(key->GetFirstChild(), nullptr) << "no drawing object is left";
+                EXPECT_EQ(key->shape.nEdges, edges);
+                EXPECT_FALSE(key->IsMotionObject());
+                EXPECT_FALSE(layer->IsTweenLayer());
+                EXPECT_EQ(TweenSteps(d), selectSteps);
+            }
+        }
+    }
 }
 
 TEST(SketchViewMotion, PasteMotionPutsTheCopiedMotionOnAnotherObject)
