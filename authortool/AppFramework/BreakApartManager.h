@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "AppFramework/SketchView.h"
+#include "Geometry/GraphicEffectList.h"
 #include "ksadocmodel/src/BreakApart.h"
+
+class CStagePlayer;
 
 class BreakApartManager : public CViewParentIter, public ksadocmodel::IBreakApartManager
 {
@@ -31,10 +34,22 @@ private:
     void Insert(CPicObj* object);
     void CreateSymbols();
 
+    // A reported symbol with its own copy of the reporter's filters (the
+    // reporter may be gone when the symbols are made).
+    struct SymbolRecord
+    {
+        ksadocmodel::BreakApartSymbolInfo info;
+        OwnedGraphicEffectList filters;
+    };
+
     CSketchView* m_view;
     CPicObj* m_edited = nullptr;
     std::vector<CPicObj*> m_objects;
     std::set<CPicObj*> m_seen;
-    std::vector<ksadocmodel::BreakApartSymbolInfo> m_symbols;
+    std::vector<SymbolRecord> m_symbols;
     std::vector<CPicObj*> m_reselect;
+    // The live stage whose keep-all-rendered setting this manager switched
+    // on, and the setting it had.
+    CStagePlayer* m_changedPlayer = nullptr;
+    bool m_savedKeepAllRendered = false;
 };

@@ -543,10 +543,6 @@ public:
     // The folder of the configuration's scripts ("JavaScript/" in the
     // user's configuration folder); empty without one.
     static CString GetConfigJavaScriptDir();
-    // Runs a configuration script (`file`, a full path) as a command;
-    // `result` receives its result text. A hook until a script host
-    // exists: unset, no script runs.
-    static inline std::function<bool(const CString& file, CString& result, bool asCommand)> s_runCommandScript;
     // The configuration script `name` can run: a script host, and the file
     // in the script folder.
     static bool CanRunMotionScript(const char16_t* name);
@@ -2049,6 +2045,10 @@ public:
     virtual bool TimelineEditsMultipleFrames() { return false; }
     virtual void SetTimelineEditsMultipleFrames(bool) {}
     virtual void SyncTimelineSelectionWithStage() {}
+
+    // ----- Find: Edit > Find Next on the stage runs the Find and Replace
+    // panel's search again; nothing while no panel has set one up.
+    void OnEditGlobalFindNext();
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -13,6 +13,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/ScriptCommands.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/ThreeDTools.h"
@@ -34,6 +35,7 @@
 #include "Utility/FileOperations.h"
 #include "Utility/Language.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/SystemClipboard.h"
 
 namespace viewmotion {
 
@@ -46,6 +48,31 @@ template <class Body>
 void AsStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
 {
     RunAsUndoStep(page, TransactionDescriptor(type), body);
+}
+
+// Runs `body` as one step of `type` on `page`. When it answers false (the
+// tween was refused at the conversion question, or the selection cannot be
+// tweened) the step is rolled back: the shape parts the check lifted into
+// drawing objects go back and no step is left.
+template <class Body>
+void AsStepUnlessRefused(CDocumentPage* page, EDIT_TYPE type, Body&& body)
+{
+    TransactionBlock block(page);
+    block.BeginTransaction(256, TransactionDescriptor(type));
+    bool keep = true;
+    try {
+        keep = body();
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    if (keep)
+        block.EndTransaction();
+    else
+        block.AbortTransaction(nullptr);
 }
 
 // The text behaviour of the edited text object, or null.
@@ -262,7 +289,7 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
     const CString file = CSketchView::GetConfigJavaScriptDir() + name;
     CString result;
     bool ran = false;
-    AsStep(page, type, [&] { ran = CSketchView::s_runCommandScript(file, result, asCommand); });
+    AsStep(page, type, [&] { ran = JSInterp::RunCommand(file, &result, asCommand); });
     return ran && !result.IsEmpty();
 }
 
@@ -271,7 +298,7 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
 bool CSketchView::CanRunMotionScript(const char16_t* name)
 {
     const CString folder = GetConfigJavaScriptDir();
-    if (folder.IsEmpty() || !s_runCommandScript)
+    if (folder.IsEmpty() || !JSInterp::CanRunCommand())
         return false;
     const CString file = folder + name;
     return SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);
@@ -418,12 +445,12 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         return;
     }
     const bool firstFrameOnly = singleKey && singleKey->FrameNum() == 0 && singleKey->GetDuration() == 1;
-    viewmotion::AsStep(m_page, viewmotion::kCreateMotionTweenType, [&] {
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kCreateMotionTweenType, [&] {
         if (CurveHandlesShown())
             if (SHAPE* dest = DestShape(false, false))
                 CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
         if (!list)
-            return;
+            return true;
         const CString locale = viewmotion::MotionLocale();
         int frame = -1;
         CFrameSelection span;
@@ -431,7 +458,9 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         const bool oneLayer = list->GetSelectedLayerCount() < 2;
         if (!oneLayer)
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
-        else if (ApplyMotionObjectPreflightCheck(silent, false) && DistributeSelectedItemsToTweenLayers())
+        else if (!ApplyMotionObjectPreflightCheck(silent, false))
+            return false;
+        else if (DistributeSelectedItemsToTweenLayers())
             made = page->CreateNewMotionObject(list, locale, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
         if (made && frame >= 0) {
             viewmotion::SelectSpan(list, span);
@@ -441,6 +470,7 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
         }
         if (ActiveFrame() != remembered && !firstFrameOnly)
             ShowFrame(remembered, false, true);
+        return true;
     });
 }
 
@@ -464,10 +494,10 @@ bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, boo
     ActivateText(nullptr);
     const int remembered = ActiveFrame();
     bool result = true;
-    viewmotion::AsStep(m_page, viewmotion::kApplyMotionPresetType, [&] {
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kApplyMotionPresetType, [&] {
         CFrameSelectionList* list = GetFrameSelectionList();
         if (!list)
-            return;
+            return true;
         int frame = -1;
         CFrameSelection span;
         auto apply = [&] {
@@ -480,15 +510,16 @@ bool CSketchView::ApplyMotionTweenFromXML(const char16_t* path, bool silent, boo
         };
         if (list->GetSelectedLayerCount() >= 2) {
             apply();
-            return;
+            return true;
         }
         if (!ApplyMotionObjectPreflightCheck(silent, threeD))
-            return;
+            return false;
         if (!list->HasAllMotionObjectSelection() && !DistributeSelectedItemsToTweenLayers()) {
             result = false;
-            return;
+            return true;
         }
         apply();
+        return true;
     });
     if (ActiveFrame() != remembered)
         ShowFrame(remembered, false, true);
@@ -578,11 +609,13 @@ bool CSketchView::PasteMotion()
     if (!viewmotion::ReadUtf8File(GetMotionClipboardFilename(), xml))
         return false;
     bool result = false;
-    viewmotion::AsStep(m_page, viewmotion::kPasteMotionType, [&] {
-        const bool apply = list->GetSelectedLayerCount() >= 2 || list->HasAllMotionObjectSelection() ||
-                           (ApplyMotionObjectPreflightCheck(false, false) && DistributeSelectedItemsToTweenLayers());
-        if (!apply)
-            return;
+    viewmotion::AsStepUnlessRefused(m_page, viewmotion::kPasteMotionType, [&] {
+        if (list->GetSelectedLayerCount() < 2 && !list->HasAllMotionObjectSelection()) {
+            if (!ApplyMotionObjectPreflightCheck(false, false))
+                return false;
+            if (!DistributeSelectedItemsToTweenLayers())
+                return true;
+        }
         int frame = -1;
         CFrameSelection span;
         result = page->ApplyMotionObject(list, xml, frame, span, viewmotion::TextBehaviourOf(ActiveText()));
@@ -590,6 +623,7 @@ bool CSketchView::PasteMotion()
             ShowFrame(frame, true, true);
             viewmotion::SelectSpan(list, span);
         }
+        return true;
     });
     return result;
 }
@@ -604,10 +638,11 @@ bool CSketchView::CopyAsActionScript()
     CFrameSelectionList* list = GetFrameSelectionList();
     if (!list || !list->HasAllMotionObjectSelection())
         return viewmotion::RunMotionScript(this, u"CopyMotionAsAS3.jsks", viewmotion::kCopyMotionAsScriptType, true);
-    // A motion tween's code comes from the motion's script exporter, which
-    // the program does not have: nothing goes on the clipboard, and this
-    // path answers false in any case.
-    (void)viewmotion::SingleMotionKeyframe(list);
+    // A motion tween's code goes onto the clipboard as text; this path
+    // answers false in any case.
+    CString script;
+    if (CPicFrame* span = viewmotion::SingleMotionKeyframe(list); span && span->GetMotionObjectActionScript(script, 3))
+        PutStringOnClipboard(script);
     return false;
 }
 

@@ -1,10 +1,11 @@
-// The view's pasteboard and hide-edges options, and the scrollable switch
-// of text fields.
+// The view's pasteboard and hide-edges options, the scrollable switch of
+// text fields, and Find Next of the Find and Replace panel's search.
 #include <algorithm>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/standin/FindReplaceManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
@@ -114,4 +115,10 @@ void CSketchView::OnScrollingMode()
             InvalidateDocRect(nullptr, false, false);
         }
     });
+}
+
+void CSketchView::OnEditGlobalFindNext()
+{
+    if (FindReplaceManager* find = FindReplaceManager::sInstance)
+        find->DoFindNext();
 }

@@ -771,6 +771,12 @@ public:
     bool GetMotionObjectXML(CString& out, const char16_t* name);
     // Puts back the motion an undo record holds (null or empty: none).
     void ApplyUndoMotionXml(const char16_t* xml, bool& applied, bool& propertiesChanged, bool& createdOrRemoved);
+
+    // ----- Motion as script code (PicFrameMotionQueries.cpp): the
+    // ActionScript 3 code that plays the span's motion on its target (given
+    // a name when it has none), from the motion script exporter; false on
+    // a frame without motion or without an exporter. `version` is not read.
+    bool GetMotionObjectActionScript(CString& script, int version);
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

@@ -18,6 +18,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/MotionScriptExport.h"
 #include "revozodod/Locale.h"
 
 namespace AU = AnimationCore::Utilities;
@@ -383,5 +384,22 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
     }
     if (counting)
         doc->SetStoredCounter(static_cast<uint16_t>(doc->GetStoredCounter() + 1));
+    return true;
+}
+
+bool CPicFrame::GetMotionObjectActionScript(CString& script, int)
+{
+    CKestoAnimationCore* motion = IsMotionObject() ? GetAnimationCore() : nullptr;
+    if (!motion)
+        return false;
+    // The code turns the target about the point it turns about here.
+    double x = 0, y = 0, z = 0;
+    if (GetMotionTargetsTransformPtData(x, y, z))
+        motion->SetOptimalXFormPointOffsets(x, y, z);
+    MotionScriptMap map;
+    MotionExporter* exporter = map.GetScriptExporterForFactory(&MotionExporterFactory::s_singleton);
+    if (!exporter)
+        return false;
+    exporter->GetMotionScript(this, script);
     return true;
 }

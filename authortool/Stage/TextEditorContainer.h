@@ -50,6 +50,31 @@ public:
     // of the drawing document it targets (null: none).
     virtual bool IsASDocumentView() { return false; }
     virtual CSketchView* GetTargetView() { return nullptr; }
+
+    // ----- Find in the editor's text: the find and replace bar, and the
+    // next and previous match of its search.
+    virtual void HandleEditFindAndReplace() {}
+    virtual bool CanEditFindAndReplace() { return false; }
+    virtual void HandleEditFindNext() {}
+    virtual bool CanEditFindNext() { return false; }
+    virtual void HandleEditFindPrev() {}
+    virtual bool CanEditFindPrev() { return false; }
+
+    // ----- The Edit menu's commands on the editor's text.
+    virtual void HandleEditUndo() {}
+    virtual bool CanEditUndo() { return false; }
+    virtual void HandleEditRedo() {}
+    virtual bool CanEditRedo() { return false; }
+    virtual void HandleEditCut() {}
+    virtual bool CanEditCut() { return false; }
+    virtual void HandleEditCopy() {}
+    virtual bool CanEditCopy() { return false; }
+    virtual void HandleEditPaste() {}
+    virtual bool CanEditPaste() { return false; }
+    virtual void HandleEditDuplicateLines() {}
+    virtual bool CanEditDuplicateLines() { return false; }
+    virtual void HandleEditSelectAll() {}
+    virtual bool CanEditSelectAll() { return false; }
 };
 
 // The Actions panel's controller saves the edited script into its action

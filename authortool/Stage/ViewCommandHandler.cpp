@@ -33,6 +33,7 @@
 #include "shell/KsDocument.h"
 #include "shell/SketchViewPanelHost.h"
 #include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -560,9 +561,6 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
-KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
-KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
@@ -582,9 +580,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
@@ -638,18 +633,24 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 
 // ----- Edit
 
+// Select All: the focused Actions panel's editor, then the script or text
+// tab's, else the stage.
 bool ViewCommandHandler::OnEditSelectAll(int32_t)
 {
-    if (m_view && !m_textView && !m_actionsPanel)
+    if (Editor_* editor = m_actionsPanel ? m_actionsPanel : m_textView)
+        editor->HandleEditSelectAll();
+    else if (m_view)
         m_view->HandleEditSelectAll();
     return true;
 }
 
-// Undo, Redo, Clear and Deselect All of the stage; the code editors' own
-// are not there yet (disabled).
+// Undo and Redo: the code editor that has the command, else the active
+// document view, which also names the step.
 bool ViewCommandHandler::OnEditUndo(int32_t)
 {
-    if (m_view && m_activeView && !m_actionsPanel)
+    if (Editor_* editor = Editor())
+        editor->HandleEditUndo();
+    else if (m_activeView)
         m_activeView->HandleEditUndo();
     return true;
 }
@@ -658,16 +659,21 @@ bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (m_view && m_activeView && !m_actionsPanel) {
+    if (Editor_* editor = Editor()) {
+        parms.enabled = editor->CanEditUndo();
+    } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditUndo();
-        parms.itemText = m_activeView->GetUndoMenuString();
+        if (std::u16string text = m_activeView->GetUndoMenuString(); !text.empty())
+            parms.itemText = std::move(text);
     }
     return true;
 }
 
 bool ViewCommandHandler::OnEditRedo(int32_t)
 {
-    if (m_view && m_activeView && !m_actionsPanel)
+    if (Editor_* editor = Editor())
+        editor->HandleEditRedo();
+    else if (m_activeView)
         m_activeView->HandleEditRedo();
     return true;
 }
@@ -676,9 +682,12 @@ bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = false;
-    if (m_view && m_activeView && !m_actionsPanel) {
+    if (Editor_* editor = Editor()) {
+        parms.enabled = editor->CanEditRedo();
+    } else if (m_activeView) {
         parms.enabled = m_activeView->CanEditRedo();
-        parms.itemText = m_activeView->GetRedoMenuString();
+        if (std::u16string text = m_activeView->GetRedoMenuString(); !text.empty())
+            parms.itemText = std::move(text);
     }
     return true;
 }
@@ -750,8 +759,10 @@ bool ViewCommandHandler::OnUpdateEditDeselectall(EnablementParms& parms)
 
 bool ViewCommandHandler::OnUpdateEditSelectAll(EnablementParms& parms)
 {
-    // The code editors' Select All is theirs (not there yet).
-    parms.enabled = m_view && !m_textView && !m_actionsPanel;
+    if (Editor_* editor = m_actionsPanel ? m_actionsPanel : m_textView)
+        parms.enabled = editor->CanEditSelectAll();
+    else
+        parms.enabled = m_view != nullptr;
     return true;
 }
 
@@ -782,6 +793,74 @@ bool CheckByEditor(Editor_* editor, bool (Editor_::*shown)(), EnablementParms& p
 }
 
 } // namespace
+
+namespace {
+
+// The panel host's Find and Replace panel, when there is a panel host and
+// the panel.
+bool FindReplacePanel()
+{
+    pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance();
+    return manager && manager->FindFirstTabOfType(pellowhost::kFindReplacePanel);
+}
+
+} // namespace
+
+// Find: a code editor's own find (the text view's, else the focused
+// Actions panel's); else the stage's: Find and Replace shows or hides the
+// Find and Replace panel (offered only where there is one to show), Find
+// Next runs the panel's search again, Find Previous has nothing to do.
+bool ViewCommandHandler::OnEditFindAndReplace(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindAndReplace();
+    else if (m_view && FindReplacePanel())
+        pellowhost::PellowWorkspaceUtil::ToggleTabState(pellowhost::PellowWorkspace::Get(),
+                                                        pellowhost::kFindReplacePanel);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindAndReplace(EnablementParms& parms)
+{
+    parms.checked = false;
+    if (Editor_* editor = Editor())
+        parms.enabled = editor->CanEditFindAndReplace();
+    else
+        parms.enabled = m_view && FindReplacePanel();
+    return true;
+}
+
+bool ViewCommandHandler::OnEditFindNext(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindNext();
+    else if (m_view)
+        m_view->OnEditGlobalFindNext();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindNext(EnablementParms& parms)
+{
+    parms.checked = false;
+    Editor_* editor = Editor();
+    parms.enabled = editor ? editor->CanEditFindNext() : m_view != nullptr;
+    return true;
+}
+
+bool ViewCommandHandler::OnEditFindPrev(int32_t)
+{
+    if (Editor_* editor = Editor())
+        editor->HandleEditFindPrev();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditFindPrev(EnablementParms& parms)
+{
+    parms.checked = false;
+    Editor_* editor = Editor();
+    parms.enabled = editor ? editor->CanEditFindPrev() : m_view != nullptr;
+    return true;
+}
 
 bool ViewCommandHandler::OnEditGotToLine(int32_t)
 {

@@ -2,8 +2,8 @@
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
 // Symbol, Edit Symbols (also in a new window), Duplicate Symbol, Show in
 // Library, the swaps of symbols, bitmaps and videos, and Edit With. They
-// act on the stage view
-// while no code editor has the command.
+// act on the code editor that has the command (the script or text tab's,
+// else the focused Actions panel's), else on the stage view.
 #include "Stage/ViewCommandHandler.h"
 
 #include <vector>
@@ -12,6 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
+#include "Stage/TextEditorContainer.h"
 #include "Utility/CStringZ.h"
 #include "orrin/Menus.h"
 #include "ui/pellow/PanelFactory.h"
@@ -41,39 +42,51 @@ bool Enable(EnablementParms& parms, bool enabled)
 
 bool ViewCommandHandler::OnEditCut(int32_t)
 {
-    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        editor->HandleEditCut();
+    else if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
         view->HandleEditCut();
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateEditCut(EnablementParms& parms)
 {
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        return Enable(parms, editor->CanEditCut());
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanEditCopy());
 }
 
 bool ViewCommandHandler::OnEditCopy(int32_t)
 {
-    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        editor->HandleEditCopy();
+    else if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
         view->HandleEditCopy();
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateEditCopy(EnablementParms& parms)
 {
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        return Enable(parms, editor->CanEditCopy());
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanEditCopy());
 }
 
 bool ViewCommandHandler::OnEditPaste(int32_t)
 {
-    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        editor->HandleEditPaste();
+    else if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
         view->HandleEditPaste(true, false);
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateEditPaste(EnablementParms& parms)
 {
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        return Enable(parms, editor->CanEditPaste());
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->IsPasteDataAvailable());
 }
@@ -93,13 +106,17 @@ bool ViewCommandHandler::OnUpdateEditPasteInPlace(EnablementParms& parms)
 
 bool ViewCommandHandler::OnEditDuplicate(int32_t)
 {
-    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        editor->HandleEditDuplicateLines();
+    else if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
         view->HandleEditDuplicate();
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateEditDuplicate(EnablementParms& parms)
 {
+    if (kestoauth::TextEditorContainer* editor = Editor())
+        return Enable(parms, editor->CanEditDuplicateLines());
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanEditDuplicate());
 }

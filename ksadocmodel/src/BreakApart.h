@@ -14,16 +14,21 @@ class CPicObj;
 
 namespace ksadocmodel {
 
-// One symbol to create from broken-apart content. The meaning of the four
-// numbers, the object list and the flag is agreed between the break-apart
-// operations that report symbols and the command that reads the list.
+// One symbol to create from broken-apart content: an object whose 3D
+// placement, colour effect, filters or blend mode a plain break-apart would
+// lose becomes a movie clip carrying them.
 struct BreakApartSymbolInfo
 {
+    BreakApartSymbolInfo() { colorTransform.Clear(); }
+
     CPicObj* object = nullptr;
     Matrix3D matrix3D{};
-    int64_t values[4] = {0, 0, 0, 0};
-    CObList* objects = nullptr;
-    bool flag = false;
+    ColorTransform colorTransform;
+    // The reporter's filter list (may be null); the manager keeps a copy of
+    // its filters, not the list.
+    const CObList* filters = nullptr;
+    // The blend mode code (1 normal).
+    uint8_t blendMode = 1;
 };
 
 class IBreakApartManager

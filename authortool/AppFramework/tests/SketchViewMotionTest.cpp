@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -19,6 +20,9 @@
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "AppFramework/standin/ScriptCommands.h"
+#include "ObjectStore/standin/MotionScriptExport.h"
+#include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -444,6 +448,61 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
     EXPECT_FALSE(nowhere.ApplyMotionTweenFromXML(flat.GetString(), true, false));
 }
 
+// Loose artwork is asked to become a movie clip before Create Motion Tween,
+// a preset or Paste Motion tweens it; answered no, it stays loose artwork of
+// its keyframe and no step is left (the check had lifted it into a drawing
+// object). Answered yes, it becomes the tween's clip.
+TEST(SketchViewMotion, RefusingToConvertLooseArtLeavesTheDocumentAsItWas)
+{
+    const CString preset = WritePreset(false);
+    {
+        PresetScene from;
+        from.view.CreateNewMotionTween(true, false);
+        from.view.selection.ResetList();
+        from.view.selection.AddItem(CFrameSelection(from.layer, 0, from.d.key->GetDuration()));
+        ASSERT_TRUE(from.view.CopyMotion());
+    }
+    struct Command {
+        const char* name;
+        std::function<void(TimelineView&)> run;
+    } commands[] = {
+        {"Create Motion Tween", [](TimelineView& view) { view.CreateNewMotionTween(false, true); }},
+        {"a preset", [&](TimelineView& view) { view.ApplyMotionTweenFromXML(preset.GetString(), false, false); }},
+        {"Paste Motion", [](TimelineView& view) { view.PasteMotion(); }},
+    };
+    for (const Command& command : commands) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (yes ? ", yes" : ", no"));
+            stagealerts::RecordingAlerts questions;
+            questions.warningAnswer = yes ? 1 : 2;
+            StageDocument d;
+            CPicLayer* layer = d.AddLayer({4}, u"L");
+            CPicFrame* key = layer->FindFrame(0);
+            AddFilledRect(key, SRECT{0, 1000, 0, 500}, kRed);
+            const int32_t edges = key->shape.nEdges;
+            ASSERT_GT(edges, 0);
+            layer->SetCurrent();
+            TimelineView view;
+            view.SetPage(&d.scene);
+            view.selection.AddItem(CFrameSelection(layer, 0, 1));
+            view.HandleEditSelectAll();
+            const int selectSteps = TweenSteps(d);
+            command.run(view);
+            ASSERT_EQ(questions.calls.size(), 1u);
+            if (yes) {
+                EXPECT_TRUE(d.content->GetCurrentLayer()->FindFrame(0)->IsMotionObject());
+                EXPECT_GT(TweenSteps(d), selectSteps);
+            } else {
+                EXPECT_EQ(key->GetFirstChild(), nullptr) << "no drawing object is left";
+                EXPECT_EQ(key->shape.nEdges, edges);
+                EXPECT_FALSE(key->IsMotionObject());
+                EXPECT_FALSE(layer->IsTweenLayer());
+                EXPECT_EQ(TweenSteps(d), selectSteps);
+            }
+        }
+    }
+}
+
 TEST(SketchViewMotion, PasteMotionPutsTheCopiedMotionOnAnotherObject)
 {
     PresetScene from;
@@ -527,16 +586,16 @@ TEST(SketchViewMotion, ClassicTweenMotionCommandsRunTheConfigurationScripts)
                 std::ofstream(file) << "// motion\n";
             std::vector<std::string> ran;
             if (c.host)
-                CSketchView::s_runCommandScript = [&](const CString& path, CString& result, bool asCommand) {
+                JSInterp::SetCommandRunner([&](const CString& path, CString* result, bool asCommand) {
                     // The script runs inside the command's step.
                     CUndoTransaction* open = CUndoTransaction::theUndo;
                     const int type = open ? int(open->m_descriptor.GetEditType()) : -1;
                     ran.push_back(path.ToUtf8() + (asCommand ? " command " : " plain ") + std::to_string(type));
-                    result = CString::FromUtf8(c.result);
+                    *result = CString::FromUtf8(c.result);
                     return true;
-                };
+                });
             EXPECT_EQ((s.view.*command.run)(), c.answer);
-            CSketchView::s_runCommandScript = nullptr;
+            JSInterp::SetCommandRunner(nullptr);
             ASSERT_EQ(ran.size(), size_t(c.runs));
             if (c.runs) {
                 EXPECT_EQ(ran[0], file.string() + (command.asCommand ? " command " : " plain ") +
@@ -565,13 +624,13 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
 
     PresetScene s;
     bool ran = false;
-    CSketchView::s_runCommandScript = [&](const CString&, CString& result, bool) {
+    JSInterp::SetCommandRunner([&](const CString&, CString* result, bool) {
         ran = true;
-        result = u"done";
+        *result = u"done";
         return true;
-    };
+    });
     EXPECT_FALSE(s.view.PasteMotion());
-    CSketchView::s_runCommandScript = nullptr;
+    JSInterp::SetCommandRunner(nullptr);
     EXPECT_FALSE(ran);
     EXPECT_FALSE(s.d.key->IsMotionObject(true));
 
@@ -584,23 +643,57 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
     EXPECT_FALSE(std::filesystem::exists(outside / "MotionClipboard.xml"));
 }
 
-// On a motion tween, Copy Motion as ActionScript answers false and leaves
-// the scripts alone.
-TEST(SketchViewMotion, CopyMotionAsActionScriptOnAMotionTweenAnswersFalse)
+// On a motion tween, Copy Motion as ActionScript puts the motion's code on
+// the clipboard as text (nothing without a code generator) and answers
+// false, leaving the scripts alone; the target is given a name first.
+TEST(SketchViewMotion, CopyMotionAsActionScriptPutsTheTweensCodeOnTheClipboard)
 {
-    PresetScene s;
-    s.view.CreateNewMotionTween(true, false);
-    s.view.selection.ResetList();
-    s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
-    bool ran = false;
-    CSketchView::s_runCommandScript = [&](const CString&, CString& result, bool) {
-        ran = true;
-        result = u"done";
-        return true;
+    // Writes the target's name and the span's length as the code.
+    class NamingMotionExporter : public MotionExporter
+    {
+    public:
+        void GetMotionScript(CPicFrame* span, CString& script) override
+        {
+            CString name;
+            span->GetMotionTargetInstanceName(name, true);
+            script = CString::FromUtf8("motion of " + name.ToUtf8() + " over " +
+                                       std::to_string(span->GetDuration()));
+        }
     };
-    EXPECT_FALSE(s.view.CopyAsActionScript());
-    CSketchView::s_runCommandScript = nullptr;
-    EXPECT_FALSE(ran);
+    for (bool generator : {false, true}) {
+        SCOPED_TRACE(generator ? "with a code generator" : "without one");
+        PresetScene s;
+        s.instance->SetBehavior(2);   // a movie clip, which keeps the name it is given
+        s.view.CreateNewMotionTween(true, false);
+        s.view.selection.ResetList();
+        s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
+        bool ran = false;
+        JSInterp::SetCommandRunner([&](const CString&, CString* result, bool) {
+            ran = true;
+            *result = u"done";
+            return true;
+        });
+        nubraui::clipboard::PutText(u"held");
+        if (generator)
+            MotionExporterFactory::s_singleton.make = [] { return std::make_unique<NamingMotionExporter>(); };
+        EXPECT_FALSE(s.view.CopyAsActionScript());
+        MotionExporterFactory::s_singleton.make = nullptr;
+        JSInterp::SetCommandRunner(nullptr);
+        EXPECT_FALSE(ran);
+        std::u16string text;
+        ASSERT_TRUE(nubraui::clipboard::GetText(text));
+        CPicObj* target = s.d.key->GetKeyObject();
+        ASSERT_NE(target, nullptr);
+        const CString name = target->GetCPicSymbolPtr() ? target->GetCPicSymbolPtr()->GetInstanceName() : CString();
+        if (generator) {
+            EXPECT_EQ(name.ToUtf8(), "Symbol1_1") << "the target was given a name";
+            EXPECT_EQ(CString(text.c_str()).ToUtf8(),
+                      "motion of " + name.ToUtf8() + " over " + std::to_string(s.d.key->GetDuration()));
+        } else {
+            EXPECT_EQ(text, u"held");
+            EXPECT_TRUE(name.IsEmpty());
+        }
+    }
 }
 
 // A new frame rate reaches the motions of the shown scene and of the loaded

@@ -17,6 +17,7 @@
 class CBitBuffer;
 class CDocumentPage;
 class CObList;
+class CPicASObj;
 class CPicPage;
 class GraphicEffectInstance;
 class CStagePlayerView;
@@ -508,6 +509,22 @@ public:
     CPicObj* m_envelopeObject = nullptr;
     int m_envelopeUpdates = 0;
     int m_qxpPlaySteps = 0;
+    // ----- Script-backed objects rendered at once (a break-apart has them
+    // rendered before their pieces are taken). The keep-all-rendered
+    // setting is the one the timeline edits read; the setter answers the
+    // previous value. The stand-in counts the rich text initialisations
+    // and keeps the objects it was asked to render, in order.
+    bool SetKeepAllRenderedCPicASObj(bool on)
+    {
+        const bool previous = m_keepAllRenderedScriptObjects;
+        m_keepAllRenderedScriptObjects = on;
+        return previous;
+    }
+    bool GetKeepAllRenderedCPicASObj() const { return m_keepAllRenderedScriptObjects; }
+    void InitializeVeldspar(bool /*load*/) { ++m_veldsparInitializations; }
+    void ForceRenderCPicASObj(CPicASObj* object) { m_forceRendered.push_back(object); }
+    int m_veldsparInitializations = 0;
+    std::vector<CPicASObj*> m_forceRendered;
 };
 
 class CStagePlayerManager

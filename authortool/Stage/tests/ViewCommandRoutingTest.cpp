@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/standin/FindReplaceManager.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
@@ -17,6 +18,8 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/standin/EmptyPanel.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::CommandRegistry;
@@ -293,3 +296,180 @@ TEST_F(ViewCommandRoutingTest, CodeEditorRowsPreferTheScriptTab)
 }
 
 } // namespace
+
+namespace {
+
+// A code editor with a find of its own, recording its calls.
+class FindingEditor : public RecordingEditor
+{
+public:
+    void HandleEditFindAndReplace() override { calls.push_back("FindAndReplace"); }
+    bool CanEditFindAndReplace() override { return true; }
+    void HandleEditFindNext() override { calls.push_back("FindNext"); }
+    bool CanEditFindNext() override { return true; }
+    void HandleEditFindPrev() override { calls.push_back("FindPrev"); }
+    bool CanEditFindPrev() override { return false; }
+};
+
+class FindingScriptView : public kestopro::DocumentView, public FindingEditor
+{
+public:
+    explicit FindingScriptView(kestopro::BaseDocument& doc) : DocumentView(doc) {}
+    bool IsKsDocumentView() const override { return false; }
+    bool IsTextDocumentView() const override { return true; }
+};
+
+// Counts the searches run again.
+class CountingFind : public FindReplaceManager
+{
+public:
+    void DoFindNext() override { ++searches; }
+    int searches = 0;
+};
+
+// Builds the Find and Replace panel as an empty one.
+class FindPanelFactory : public pellowhost::PanelFactory
+{
+public:
+    pellowhost::PanelRef ConstructPanel(pellowhost::ITabType id) override
+    {
+        if (id == pellowhost::kFindReplacePanel)
+            return std::make_shared<pellowhost::EmptyPanel>(id, u"Find and Replace");
+        return PanelFactory::ConstructPanel(id);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewCommandRoutingTest, FindRowsGoToTheCodeEditorElseToTheStage)
+{
+    // A script tab's editor takes the three rows.
+    FindingScriptView finding{base};
+    handler->ActivateDocumentView(&finding);
+    EXPECT_TRUE(Ask(u"Edit.FindAndReplace").enabled);
+    EXPECT_TRUE(Ask(u"Edit.FindNext").enabled);
+    EXPECT_FALSE(Ask(u"Edit.FindPrev").enabled);
+    for (const char16_t* name : {u"Edit.FindAndReplace", u"Edit.FindNext", u"Edit.FindPrev"})
+        EXPECT_TRUE(Run(name));
+    EXPECT_EQ(finding.calls, (std::vector<std::string>{"FindAndReplace", "FindNext", "FindPrev"}));
+
+    // The stage: Find Next runs the panel's search again, nothing without
+    // one; Find Previous is offered and does nothing.
+    handler->ActivateDocumentView(&drawing);
+    EXPECT_TRUE(Ask(u"Edit.FindNext").enabled);
+    EXPECT_TRUE(Ask(u"Edit.FindPrev").enabled);
+    EXPECT_TRUE(Run(u"Edit.FindNext"));
+    {
+        CountingFind find;
+        EXPECT_TRUE(Run(u"Edit.FindNext"));
+        EXPECT_TRUE(Run(u"Edit.FindPrev"));
+        EXPECT_EQ(find.searches, 1);
+    }
+    EXPECT_EQ(FindReplaceManager::sInstance, nullptr);
+
+    // Find and Replace shows and hides the panel, and is off where there is
+    // no panel to show (or no panel host).
+    ASSERT_EQ(pellowhost::PanelManager::PeekInstance(), nullptr);
+    EXPECT_FALSE(Ask(u"Edit.FindAndReplace").enabled);
+    EXPECT_TRUE(Run(u"Edit.FindAndReplace"));
+    PELLOWSetMainScreenVisibleFrame({0, 0, 1400, 900});
+    auto workspace = std::make_unique<pellowhost::PellowWorkspace>(nullptr);
+    ASSERT_TRUE(workspace->InitializePellowContainers({0, 0, 1400, 900}));
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    manager.SetFactory(std::make_unique<FindPanelFactory>());
+    workspace->ShowWorkspace();
+    ASSERT_NE(manager.ShowPanel(pellowhost::kFindReplacePanel, pellowhost::PanelManager::kShow), nullptr);
+    ASSERT_TRUE(manager.IsPanelShown(pellowhost::kFindReplacePanel));
+    EXPECT_TRUE(Ask(u"Edit.FindAndReplace").enabled);
+    for (bool shown : {false, true, false}) {
+        EXPECT_TRUE(Run(u"Edit.FindAndReplace"));
+        EXPECT_EQ(manager.IsPanelShown(pellowhost::kFindReplacePanel), shown);
+    }
+    workspace.reset();
+}
+
+namespace {
+
+// A code editor whose Edit menu commands are all available, recording them
+// under its own name.
+class EditMenuEditor : public kestoauth::TextEditorContainer
+{
+public:
+    explicit EditMenuEditor(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void HandleEditUndo() override { Note("Undo"); }
+    bool CanEditUndo() override { return true; }
+    void HandleEditRedo() override { Note("Redo"); }
+    bool CanEditRedo() override { return true; }
+    void HandleEditCut() override { Note("Cut"); }
+    bool CanEditCut() override { return true; }
+    void HandleEditCopy() override { Note("Copy"); }
+    bool CanEditCopy() override { return true; }
+    void HandleEditPaste() override { Note("Paste"); }
+    bool CanEditPaste() override { return true; }
+    void HandleEditDuplicateLines() override { Note("Duplicate"); }
+    bool CanEditDuplicateLines() override { return true; }
+    void HandleEditSelectAll() override { Note("SelectAll"); }
+    bool CanEditSelectAll() override { return true; }
+
+private:
+    void Note(const char* command) { m_log.push_back(m_name + " " + command); }
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+class EditMenuScriptView : public kestopro::DocumentView, public EditMenuEditor
+{
+public:
+    EditMenuScriptView(kestopro::BaseDocument& doc, std::vector<std::string>& log)
+        : DocumentView(doc), EditMenuEditor(log, "tab")
+    {
+    }
+    bool IsKsDocumentView() const override { return false; }
+    bool IsTextDocumentView() const override { return true; }
+};
+
+class EditMenuActionsPanel : public pellowhost::PellowPanel, public EditMenuEditor
+{
+public:
+    explicit EditMenuActionsPanel(std::vector<std::string>& log)
+        : PellowPanel(pellowhost::kActionsPanel, u"Actions"), EditMenuEditor(log, "panel")
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(ViewCommandRoutingTest, EditRowsGoToTheScriptTabBeforeTheActionsPanelButSelectAllToThePanel)
+{
+    std::vector<std::string> log;
+    EditMenuScriptView tab{base, log};
+    auto panel = std::make_shared<EditMenuActionsPanel>(log);
+    const char16_t* rows[] = {u"Edit.Cut", u"Edit.Copy", u"Edit.Paste", u"Edit.Undo",
+                              u"Edit.Redo", u"Edit.Duplicate", u"Edit.SelectAll"};
+    auto runAll = [&] {
+        log.clear();
+        for (const char16_t* name : rows) {
+            EXPECT_TRUE(Ask(name).enabled);
+            EXPECT_TRUE(Run(name));
+        }
+        return log;
+    };
+
+    handler->ActivateDocumentView(&tab);
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    ASSERT_NE(handler->GetFocusedActionsPanel(), nullptr);
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
+                                                  "tab Duplicate", "panel SelectAll"}));
+
+    // The drawing's tab with the Actions panel focused: all the panel's.
+    handler->ActivateDocumentView(&drawing);
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"panel Cut", "panel Copy", "panel Paste", "panel Undo",
+                                                  "panel Redo", "panel Duplicate", "panel SelectAll"}));
+
+    // Only the script tab: all the tab's.
+    handler->ActivateDocumentView(&tab);
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
+    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
+                                                  "tab Duplicate", "tab SelectAll"}));
+}

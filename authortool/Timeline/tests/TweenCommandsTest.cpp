@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/ScriptCommands.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -281,11 +282,11 @@ TEST_F(TweenCommandsTest, ClassicMotionCommandsNeedTheirScripts)
                 std::ofstream(scripts / name) << "// motion\n";
         }
         if (c.host)
-            CSketchView::s_runCommandScript = [](const CString&, CString&, bool) { return true; };
+            JSInterp::SetCommandRunner([](const CString&, CString*, bool) { return true; });
         EXPECT_EQ(Model().OnUpdateCopyMotion(&classic, false), c.enabled);
         EXPECT_EQ(Model().OnUpdatePasteMotion(&classic, object, true), c.enabled);
         EXPECT_EQ(Model().OnUpdatePasteMotionSpecial(&classic, object, true, false), c.enabled);
-        CSketchView::s_runCommandScript = nullptr;
+        JSInterp::SetCommandRunner(nullptr);
     }
 }
 
