@@ -111,7 +111,7 @@ protected:
     CMotionPathShape* path = nullptr;
 };
 
-// The motion's path point `index` on the stage: anchor, then the handles
+// The motion's path point `index` (relative to the target): anchor, then the handles
 // before and after it, twips.
 struct MpPoint {
     SPOINT anchor, previous, next;
