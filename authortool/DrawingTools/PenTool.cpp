@@ -793,6 +793,17 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
                 list->SelectAllCurveBCPS(0);
             }
             list->SelectCurveSegmentsInList(connected, 1);
+        }
+        // An anchor that starts a path goes to the subselection tool too,
+        // for its selection: its gesture carries a press that ends here.
+        if (m == kPenModePen && !numPointsForCubic && info.hitKind == tagBezierFindInfo::hitAnchor) {
+            const SPOINT units{info.hitPoint.x * 256, info.hitPoint.y * 256};
+            if (!allSelected || list->FindConnections(&units, nullptr, nullptr, 128, 256) < 2) {
+                gesture = SubselectionGesture(view, point, lastPoint, option, shift, command, true, false);
+                gestureIsSubselection = gesture != nullptr;
+            }
+        }
+        if (!allSelected) {
             view->InvalidateAllDocViewRects(nullptr, false, false);
             if (option && command)
                 return;
@@ -825,6 +836,7 @@ void CBezierPenTool::HandleTapOrDrag(CSketchView* view, SPOINT point, SPOINT las
         numPointsForCubic = 2;
     }
     const SPOINT press = work;
+    gestureIsSubselection = false;
     gesture = std::make_unique<DragGestureBezierPenStroke>(this, view, press, option, shift, command, m, shape, list,
                                                            penShape, insidePenShape, pathWasSelected, atLastAnchor,
                                                            retract, info, objectInverse ? &*objectInverse : nullptr);

@@ -111,7 +111,7 @@ protected:
     CMotionPathShape* path = nullptr;
 };
 
-// The motion's path point `index` on the stage: anchor, then the handles
+// The motion's path point `index` (relative to the target): anchor, then the handles
 // before and after it, twips.
 struct MpPoint {
     SPOINT anchor, previous, next;
@@ -162,9 +162,23 @@ TEST_F(PenMotionPath, ThePenAndTheAddAnchorToolPutNoPointOnATweenSpan)
         EXPECT_EQ(key->GetMotionObjectXML(), xml);
         EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
     }
-    // The add anchor tool says it would start a path, not add a point.
-    s.Run("tool penplus; move 1200,200tw");
-    EXPECT_EQ(s.Cursor(), CBezierPenTool::kCurPenNew);
+    // The cursors over the path: the add anchor tool says it would start a
+    // path, not add a point; the pen offers no point on a segment and does
+    // not continue from the path's start.
+    struct Hover {
+        const char* script;
+        uint32_t cursor;
+    } hovers[] = {
+        {"tool penplus; move 1200,200tw", CBezierPenTool::kCurPenNew},
+        {"tool pen; move 1200,200tw", CBezierPenTool::kCurPen},
+        {"tool pen; move 2200,2200tw", CBezierPenTool::kCurPenContinue},
+        {"tool pen; move 200,200tw", CBezierPenTool::kCurPenSubstract},
+    };
+    for (const Hover& h : hovers) {
+        SCOPED_TRACE(h.script);
+        s.Run(h.script);
+        EXPECT_EQ(s.Cursor(), h.cursor);
+    }
 }
 
 TEST_F(PenMotionPath, DeletingAPathAnchorRefitsTheMotionInOnePenStep)

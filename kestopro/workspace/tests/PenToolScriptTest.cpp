@@ -690,4 +690,21 @@ TEST_F(PenScript, InObjectDrawingModeTheLastAnchorsPullKeepsThePathInItsObject)
         << s.History();
 }
 
+// A press on an anchor that could start a path also goes to the
+// subselection tool: with Option and Command on a path not selected the pen
+// goes no further, and the subselection's gesture pulls the anchor's handles.
+TEST_F(PenScript, OptionCommandOnAnUnselectedPathsEndPullsItsHandles)
+{
+    s.Run("click 0,0; click 100,0; key 36");
+    List()->SelectAllCurveSegments(0);
+    List()->SelectAllCurveBCPS(0);
+    s.Doc()->FreeTransactions(0);
+    s.Run("down 100,0 alt cmd; move 110,15 alt cmd; move 120,30 alt cmd; up 120,30 alt cmd");
+    EXPECT_FALSE(pen->Drawing());
+    EXPECT_EQ(CurveText(), "0,0 0,0 1600,-600 2000,0 sel\n");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{CBezierCurveEdit::kEditMovePoint}) << s.History();
+    s.Doc()->Undo();
+    EXPECT_EQ(CurveText(), "0,0 0,0 2000,0 2000,0 sel\n");
+}
+
 } // namespace
