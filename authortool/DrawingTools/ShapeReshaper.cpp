@@ -66,6 +66,30 @@ int ReshapeLineAt(SHAPE_VERTEX* vertex)
     return -1;
 }
 
+// The arrow's motion path operations read its owner frame. Another tool
+// that made the drag through the arrow clears it: while this drag's step
+// runs, its own is lent to the arrow.
+class LentOwnerFrame
+{
+public:
+    LentOwnerFrame(GESTURE* arrow, CPicFrame* frame) : arrow(arrow), saved(arrow ? arrow->ownerFrame : nullptr)
+    {
+        if (arrow)
+            arrow->ownerFrame = frame;
+    }
+    ~LentOwnerFrame()
+    {
+        if (arrow)
+            arrow->ownerFrame = saved;
+    }
+    LentOwnerFrame(const LentOwnerFrame&) = delete;
+    LentOwnerFrame& operator=(const LentOwnerFrame&) = delete;
+
+private:
+    GESTURE* arrow;
+    CPicFrame* saved;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -450,6 +474,8 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
     } catch (...) {
         block.AbortTransaction(nullptr);
         reshaper.reset();
+        if (GESTURE* arrow = SelectionTool())
+            arrow->DropMotionPathSubstitute();
     }
     m_view->InvalidateDocRect(nullptr, false, false);
 }
@@ -524,6 +550,7 @@ std::unique_ptr<ShapeReshaper> ReshapeVertexDragGesture::MakeReshaper(SHAPE* on)
 bool ReshapeVertexDragGesture::Apply(SPOINT current)
 {
     GESTURE* arrow = SelectionTool();
+    const LentOwnerFrame lent(arrow, ownerFrame);
     SHAPE* temporary = nullptr;
     std::vector<int32_t> order;
     bool substituted = false;
@@ -597,6 +624,7 @@ std::unique_ptr<ShapeReshaper> ReshapeEdgeDragGesture::MakeReshaper(SHAPE* on)
 bool ReshapeEdgeDragGesture::Apply(SPOINT current)
 {
     GESTURE* arrow = SelectionTool();
+    const LentOwnerFrame lent(arrow, ownerFrame);
     SHAPE* temporary = nullptr;
     std::vector<int32_t> order;
     int curvePosition = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ShapeReshaper.h"
 #include "DrawingTools/tests/ToolFixture.h"
@@ -73,18 +74,20 @@ struct MotionReshapeScene {
     unsigned PathPoints() { return key->GetAnimationCore()->GetTotalPathBezierPoints(); }
     SPOINT Start() { return Marker(0); }
 
-    // A drag of the arrow from `from` by `by` in four updates.
-    void Drag(SPOINT from, SPOINT by, signed char option = 0)
+    // A drag of the tool (the arrow for null) from `from` by `by` in four
+    // updates.
+    void Drag(SPOINT from, SPOINT by, TOOL* tool = nullptr)
     {
-        GESTURE* arrow = f.Manager()->Gesture();
-        arrow->DragStarted(f.view.get(), from, from, option, 0, 0);
+        if (!tool)
+            tool = f.Manager()->Gesture();
+        tool->DragStarted(f.view.get(), from, from, 0, 0, 0);
         SPOINT previous = from;
         for (int k = 1; k <= 4; ++k) {
             const SPOINT p{from.x + by.x * k / 4, from.y + by.y * k / 4};
-            arrow->DragUpdate(f.view.get(), p, previous, from, option, 0, 0);
+            tool->DragUpdate(f.view.get(), p, previous, from, 0, 0, 0);
             previous = p;
         }
-        arrow->DragFinished(f.view.get(), previous, from, option, 0, 0);
+        tool->DragFinished(f.view.get(), previous, from, 0, 0, 0);
     }
     // The reshape steps the drags left.
     int ReshapeSteps()
@@ -167,31 +170,35 @@ TEST(ArrowMotionPathReshape, ACornerDragMovesThePathPointAndTheStartTakesTheClip
 }
 
 // An edge drag bends the curve under the press; the path's ends and the
-// clip stay.
+// clip stay. The free transform tool hands the press to the arrow alike.
 TEST(ArrowMotionPathReshape, AnEdgeDragBendsThePathBetweenItsEnds)
 {
-    MotionReshapeScene s({{9, 4000, 2000}});
-    const std::vector<SPOINT> before = s.Markers();
-    const SPOINT middle{(before[0].x + before[9].x) / 2, (before[0].y + before[9].y) / 2};
-    s.Drag(middle, SPOINT{-500, 1000});
-    const std::vector<SPOINT> after = s.Markers();
-    EXPECT_EQ(s.ReshapeSteps(), 1);
-    for (unsigned end : {0u, 9u}) {
-        EXPECT_NEAR(after[end].x, before[end].x, 2);
-        EXPECT_NEAR(after[end].y, before[end].y, 2);
-    }
-    // Away from the straight line between the ends, toward the drag.
-    EXPECT_GT(after[5].y - before[5].y, 400);
-    EXPECT_LT(after[5].x - before[5].x, -150);
-    CMotionPathShape* path = s.key->GetMotionPathShape();
-    ASSERT_NE(path, nullptr);
-    ASSERT_NE(path->shape.bezierList, nullptr);
-    EXPECT_FALSE(path->IsSelected());
+    for (const bool freeTransform : {false, true}) {
+        SCOPED_TRACE(freeTransform ? "free transform" : "arrow");
+        MotionReshapeScene s({{9, 4000, 2000}});
+        const std::vector<SPOINT> before = s.Markers();
+        const SPOINT middle{(before[0].x + before[9].x) / 2, (before[0].y + before[9].y) / 2};
+        s.Drag(middle, SPOINT{-500, 1000}, freeTransform ? static_cast<TOOL*>(s.f.Manager()->FreeXform()) : nullptr);
+        const std::vector<SPOINT> after = s.Markers();
+        EXPECT_EQ(s.ReshapeSteps(), 1);
+        for (unsigned end : {0u, 9u}) {
+            EXPECT_NEAR(after[end].x, before[end].x, 2);
+            EXPECT_NEAR(after[end].y, before[end].y, 2);
+        }
+        // Away from the straight line between the ends, toward the drag.
+        EXPECT_GT(after[5].y - before[5].y, 400);
+        EXPECT_LT(after[5].x - before[5].x, -150);
+        CMotionPathShape* path = s.key->GetMotionPathShape();
+        ASSERT_NE(path, nullptr);
+        ASSERT_NE(path->shape.bezierList, nullptr);
+        EXPECT_FALSE(path->IsSelected());
+        ExpectEdgesAreTheCurves(path);
 
-    s.f.doc.doc.Undo();
-    ExpectMarkersNear(s.Markers(), before, 1);
-    s.f.doc.doc.Redo();
-    ExpectMarkersNear(s.Markers(), after, 1);
+        s.f.doc.doc.Undo();
+        ExpectMarkersNear(s.Markers(), before, 1);
+        s.f.doc.doc.Redo();
+        ExpectMarkersNear(s.Markers(), after, 1);
+    }
 }
 
 // On a path of two curves the grabbed curve alone bends; its corner, the
