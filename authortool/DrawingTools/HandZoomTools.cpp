@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
 
@@ -72,6 +73,9 @@ void CHandTool::DragUpdate(CSketchView* view, SPOINT current, SPOINT, SPOINT, si
     position.x += lastPoint.x - point.x;
     position.y += lastPoint.y - point.y;
     view->SEV_ScrollToPosition(position);
+    // Shown rulers are shown afresh: their origins follow the scroll.
+    if (CSketchDoc* doc = view->GetDocument(); doc && doc->GetRulerSetting() == 1)
+        view->ShowPanelRulers(true);
     lastPoint = point;
 }
 

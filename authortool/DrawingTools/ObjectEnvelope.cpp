@@ -440,13 +440,20 @@ void EnvelopeObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, s
         m_view->ClearSnapAlignGuide();
     if (!transformer || transactionClosed)
         return;
+    transactionClosed = true;
+    // A drag that never moved leaves no step.
+    if (transformer->GetUpdateCount() == 0) {
+        transformer->DragAborted(false);
+        liveBlock->AbortTransaction(nullptr);
+        transformer->RestoreViewState();
+        return;
+    }
     try {
         transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
         liveBlock->EndTransaction();
     } catch (...) {
         liveBlock->AbortTransaction(nullptr);
     }
-    transactionClosed = true;
 }
 
 void EnvelopeObjectsDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)

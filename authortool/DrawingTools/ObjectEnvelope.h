@@ -57,6 +57,7 @@ public:
     void FillDescriptor(TransactionDescriptor&) const override {}
 
     const SPOINT* GetPoints() const { return points; }
+    int GetUpdateCount() const { return updateCount; }
     unsigned GetCursor() const { return cursor; }
     // Keeps a smooth side anchor smooth: the opposite handle turns to stay
     // collinear through the anchor with its length kept (nothing with alt,

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "AppFramework/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
@@ -497,13 +496,6 @@ void CStagePlayer::DrawStage(CStagePlayerView*, int, int)
 
 // ---------------------------------------------------------------------------
 // Transform drags of the free transform tool.
-
-void CStagePlayer::CollectSelectedObjects(CSketchView* view, std::vector<CPicObj*>& list, int)
-{
-    list.clear();
-    if (view)
-        list = view->GetSelectedStageObjects();
-}
 
 void CStagePlayer::SetInTransformDrag(int kind, const std::vector<CPicObj*>& objects)
 {

@@ -25,7 +25,6 @@ class FilterScriptPlayer;
 class CPicBitmap;
 class CPicObj;
 class CPicShape;
-class CSketchView;
 class SharedQXBitmap;
 class TVectorOfPicObj;
 class StageDisplayObject;
@@ -459,7 +458,14 @@ public:
     // The stand-in keeps what it was given and counts the play steps.
     // The selected objects of the view's edited frames, top down (motion
     // paths among them when selected).
-    void CollectSelectedObjects(CSketchView* view, std::vector<CPicObj*>& list, int flag);
+    // (A template: the stage view is the caller's to know.)
+    template <class View>
+    void CollectSelectedObjects(View* view, std::vector<CPicObj*>& list, int /*flag*/)
+    {
+        list.clear();
+        if (view)
+            list = view->GetSelectedStageObjects();
+    }
     // Enters a transform drag of the objects (1 scale, skew or rotation, 2
     // distort, 4 envelope) or leaves it (0); kinds 2 and 4 start without
     // a distortion shown, 0 hides the snap marker.

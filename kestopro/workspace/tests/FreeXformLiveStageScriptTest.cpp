@@ -441,3 +441,50 @@ TEST(LiveXformDoubleClick, ANewKeyframeRebuildsTheFramesScriptObjects)
 }
 
 } // namespace
+
+namespace {
+
+// A rotation of a 3D motion tween's target turns about the target's 3D
+// centre where the stage shows it (projected by the live stage, straight
+// on without one), not about the transformation point.
+TEST(LiveXformMotionTween, A3DTweensTargetTurnsAboutItsCentreOnTheStage)
+{
+    ToolScriptStage s;
+    s.Doc()->SetASVersionCache(3);
+    auto* clip = new CPicSymbol(false);
+    s.Frame()->AddChild(clip);
+    clip->SetBehavior(2);
+    s.Frame()->SetDuration(10);
+    int last = 0;
+    CFrameSelection selection;
+    ASSERT_TRUE(s.Frame()->CreateNewMotionObject(nullptr, last, selection));
+    s.Frame()->ConvertMotionObject2Dto3D(false);
+    Matrix3D placement;
+    placement.move(300, 0, 500);
+    clip->SetMatrix3D(placement, false);
+    ASSERT_TRUE(clip->BelongsTo3DMotionObject());
+    clip->Select(true, true);
+    SPOINT3D centre3D{0, 0, 0};
+    ASSERT_TRUE(clip->Get3DCenterPointForMotionTarget(centre3D, 0, true));
+
+    CStagePlayer live;
+    live.m_projection = [](float x, float y, float) { return SPOINT{SCOORD(x) + 1000, SCOORD(y)}; };
+    for (bool withPlayer : {false, true}) {
+        SCOPED_TRACE(withPlayer ? "live stage" : "no player");
+        s.View()->SetStagePlayer(withPlayer ? &live : nullptr);
+        const SPOINT expected{centre3D.x + (withPlayer ? 1000 : 0), centre3D.y};
+        // About the transformation point (0,0) the press and the pointer
+        // would make a quarter turn.
+        ObjectTransformer turn(s.View(), SPOINT{0, 0}, SPOINT{0, 0}, SPOINT{4000, 0}, SPOINT{4000, 0}, kXformRotate, 2);
+        turn.DragUpdate(SPOINT{0, 4000}, false, false, false);
+        const MATRIX m = turn.StageMatrix();
+        SPOINT kept;
+        MatrixTransformPoint(&m, &expected, &kept);
+        EXPECT_NEAR(kept.x, expected.x, 2);
+        EXPECT_NEAR(kept.y, expected.y, 2);
+        turn.DragAborted(true);
+    }
+    s.View()->SetStagePlayer(nullptr);
+}
+
+} // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/HandZoomTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "kestopro/workspace/SketchViewHost.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
 #include "nubraui/ui/Input.h"
@@ -182,6 +184,37 @@ TEST_F(HandZoomScript, ToolButtonDoubleClicksFitThePageOrGiveOneHundredPercent)
     // The 550 by 400 pixel stage with its margin fills the 800 by 600 window.
     EXPECT_LT(Scale(), 3277 * 800 / 550 + 1);
     EXPECT_GT(Scale(), 3277 * 800 / 550 * 95 / 100);
+}
+
+} // namespace
+
+namespace {
+
+// While the document shows its rulers, each step of a hand drag shows them
+// afresh (their origins follow the scroll); hidden ones stay hidden.
+TEST_F(HandZoomScript, AHandDragShowsShownRulersAfreshAtEachStep)
+{
+    struct HzRulerHost : tarvel::SketchViewHost {
+        void ShowRulersOf(TarvelSketchView*, bool show) override { shows.push_back(show); }
+        void TitleChanged(TarvelSketchView*) override {}
+        std::vector<bool> shows;
+    } host;
+    tarvel::SketchViewHost* previous = tarvel::SketchViewHost::Get();
+    tarvel::SketchViewHost::Set(&host);
+    struct Reset {
+        tarvel::SketchViewHost* previous;
+        ~Reset() { tarvel::SketchViewHost::Set(previous); }
+    } reset{previous};
+    for (int setting : {1, 0}) {
+        SCOPED_TRACE(setting);
+        ToolScriptStage t;
+        t.Run("zoom 400; tool hand");
+        t.Doc()->SetRulerSetting(setting);
+        host.shows.clear();
+        t.Run("down 4000,3000tw; move 4100,3000tw; move 4200,3050tw; up 4200,3050tw");
+        const std::vector<bool> expected(setting == 1 ? 2 : 0, true);
+        EXPECT_EQ(host.shows, expected);
+    }
 }
 
 } // namespace
