@@ -1324,9 +1324,9 @@ public:
     // the list.
     void AddToUpdateSymbolBitmapList(CPicObj* object);
     const std::vector<CPicObj*>& GetUpdateSymbolBitmapList() const { return m_updateSymbolBitmaps; }
-    // Whether the shown timeline or a symbol timeline of the library holds a
-    // motion tween with 3D properties; removing them all (no step of its
-    // own: the caller's check holds it).
+    // Whether the shown timeline, another scene or a symbol timeline of the
+    // library holds a motion tween with 3D properties; removing them all (no
+    // step of its own: the caller's check holds it).
     bool Has3DMotionInside();
     void Convert3DMotionTo2DMotion();
 

@@ -695,11 +695,28 @@ void CSketchView::ForceRecalcOnAllMotionObjects(bool recalc3D, bool recalc2D)
 // ---------------------------------------------------------------------------
 // 3D motion of the whole document
 
+namespace viewmotion {
+
+// Calls `visit` on the shown timeline and on the content of every other
+// scene of `doc` that is loaded: the warning before 3D motion goes speaks of
+// all tweened objects, so scenes not shown count too.
+template <class Visit>
+void ForEachSceneTimeline(CSketchDoc* doc, CPicPage* shown, Visit visit)
+{
+    if (shown)
+        visit(shown);
+    for (CDocumentPage* scene = doc ? doc->GetFirstPage() : nullptr; scene; scene = scene->GetNextPage())
+        if (CPicPage* content = scene->GetContent(); content && content != shown)
+            visit(content);
+}
+
+} // namespace viewmotion
+
 bool CSketchView::Has3DMotionInside()
 {
-    if (CPicPage* page = PageObj(); page && page->Contains3DMotionObjects())
-        return true;
     bool found = false;
+    viewmotion::ForEachSceneTimeline(GetDocument(), PageObj(),
+                                     [&](CPicPage* page) { found = found || page->Contains3DMotionObjects(); });
     viewmotion::ForEachLoadedSymbol(GetDocument(), m_page, [&](CDocumentPage*, CPicPage* content) {
         found = found || content->Contains3DMotionObjects();
     });
@@ -720,8 +737,10 @@ void CSketchView::Convert3DMotionTo2DMotion()
                 }
     }
     bool converted = false;
-    if (CPicPage* page = PageObj())
-        converted = page->ConvertAll3DMotionObjectsTo2D();
+    viewmotion::ForEachSceneTimeline(doc, PageObj(), [&](CPicPage* page) {
+        if (page->ConvertAll3DMotionObjectsTo2D())
+            converted = true;
+    });
     viewmotion::ForEachLoadedSymbol(doc, m_page, [&](CDocumentPage* symbol, CPicPage* content) {
         if (content->ConvertAll3DMotionObjectsTo2D()) {
             converted = true;

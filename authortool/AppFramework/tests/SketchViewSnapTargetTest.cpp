@@ -63,8 +63,19 @@ struct SnapScene {
     CPicLayer* layer = d.AddLayer({1});
     CPicFrame* frame = layer->FindFrame(0);
     TestSketchView view;
+    // Scenes a test adds, taken apart at the end.
+    std::vector<CDocumentPage*> made;
     CDocumentPage* scrollBar = AddSnapClipSymbol(d, true, SRECT{0, 300, 0, 2000});
     CDocumentPage* clip = AddSnapClipSymbol(d, false, SRECT{0, 4000, 0, 1000});
+    ~SnapScene()
+    {
+        d.doc.FreeTransactions(0);
+        for (CDocumentPage* page : made) {
+            page->FreeContents();
+            page->Orphan();
+            delete page;
+        }
+    }
     SnapScene()
     {
         d.doc.SnapToObjects(true);
@@ -380,23 +391,30 @@ CPicFrame* AddSnapTween(CPicFrame* frame, bool in3D)
     return frame;
 }
 
-TEST(SketchViewSnapTarget, ThreeDMotionIsFoundAndFlattenedInTheSceneAndTheSymbols)
+TEST(SketchViewSnapTarget, ThreeDMotionIsFoundAndFlattenedInTheScenesAndTheSymbols)
 {
     struct Case {
         const char* name;
-        bool scene3D, symbol3D, player;
+        bool scene3D, otherScene3D, symbol3D, player;
     };
     const Case cases[] = {
-        {"none", false, false, true},
-        {"in the scene", true, false, false},
-        {"in a symbol", false, true, true},
-        {"both", true, true, true},
+        {"none", false, false, false, true},
+        {"in the scene shown", true, false, false, false},
+        {"in a scene not shown", false, true, false, true},
+        {"in a symbol", false, false, true, true},
+        {"everywhere", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnapScene s;
         s.d.doc.SetASVersionCache(3);
         CPicFrame* sceneTween = AddSnapTween(s.d.AddLayer({10})->FindFrame(0), c.scene3D);
+        // A second scene, not shown.
+        auto* other = new CDocumentPage(&s.d.doc);
+        other->Create(&s.d.doc, false);
+        s.d.doc.AddPage(other, &s.d.scene);
+        s.made.push_back(other);
+        CPicFrame* otherTween = AddSnapTween(other->GetContent()->GetLayerFromIndex(0)->FindFrame(0), c.otherScene3D);
         CDocumentPage* symbol = AddSnapClipSymbol(s.d, false, SRECT{0, 100, 0, 100});
         auto* row = new CPicLayer;
         symbol->GetContent()->AddChild(row, CPicObj::kLast);
@@ -404,21 +422,23 @@ TEST(SketchViewSnapTarget, ThreeDMotionIsFoundAndFlattenedInTheSceneAndTheSymbol
         CPicFrame* symbolTween = AddSnapTween(row->FindFrame(0), c.symbol3D);
         CStagePlayer player;
         s.view.SetStagePlayer(c.player ? &player : nullptr);
-        const bool any = c.scene3D || c.symbol3D;
+        const bool any = c.scene3D || c.otherScene3D || c.symbol3D;
         EXPECT_EQ(any, s.view.Has3DMotionInside());
 
+        s.d.doc.GetStagePlayerManager().m_changed.clear();
         s.view.Convert3DMotionTo2DMotion();
         EXPECT_FALSE(s.view.Has3DMotionInside());
-        EXPECT_FALSE(sceneTween->Has3DMotionProperties());
-        EXPECT_FALSE(symbolTween->Has3DMotionProperties());
-        EXPECT_TRUE(sceneTween->IsMotionObject(true)) << "the tween stays, flat";
+        for (CPicFrame* tween : {sceneTween, otherTween, symbolTween}) {
+            EXPECT_FALSE(tween->Has3DMotionProperties());
+            EXPECT_TRUE(tween->IsMotionObject(true)) << "the tween stays, flat";
+        }
         const auto& changed = s.d.doc.GetStagePlayerManager().m_changed;
-        if (c.scene3D) {
-            EXPECT_NE(changed.end(), std::find(changed.begin(), changed.end(), sceneTween));
-        }
-        if (c.symbol3D) {
-            EXPECT_NE(changed.end(), std::find(changed.begin(), changed.end(), symbolTween));
-        }
+        const auto queued = [&](CPicFrame* tween) {
+            return std::find(changed.begin(), changed.end(), tween) != changed.end();
+        };
+        EXPECT_EQ(c.scene3D, queued(sceneTween));
+        EXPECT_EQ(c.otherScene3D, queued(otherTween));
+        EXPECT_EQ(c.symbol3D, queued(symbolTween));
         EXPECT_EQ(any && c.player ? 1 : 0, player.m_changedRefreshes);
         EXPECT_TRUE(s.UndoTypes().empty()) << "the caller holds the step";
         s.view.SetStagePlayer(nullptr);
