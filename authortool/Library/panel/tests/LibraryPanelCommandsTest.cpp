@@ -2633,4 +2633,74 @@ TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel
     }
 }
 
+// Counts the drags started, dropping nothing.
+class CommandsCountedDrag : public nubraui::controls::OutgoingDrag {
+public:
+    explicit CommandsCountedDrag(int& count) : m_count(count) {}
+    void PutAsBytes(const std::string&, const std::vector<uint8_t>&) override {}
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int) override
+    {
+        ++m_count;
+        return nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    int& m_count;
+};
+
+TEST_F(LibraryPanelCommands, ThePreviewPanesButtonsPlayAndItsClicksEditOrDragTheItem)
+{
+    auto* three = new CDocumentPage(tween);
+    three->Create(tween, true);
+    three->SetLabel(u"Three");
+    tween->AddSymbol(three, nullptr, true);
+    dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    panel->Sync();
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    commands->PreviewThis(three);
+    const auto pane = panel->GetPreviewRect();
+    const tarvel::LibraryItemPreview::RectF size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    const auto press = [&](const tarvel::LibraryItemPreview::RectF& r, int clicks) {
+        const nubraui::ui::PointF at{pane.left + (r.left + r.right) * 0.5f, pane.top + (r.top + r.bottom) * 0.5f};
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, clicks, at, 0));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, clicks, at, 0));
+    };
+    int drags = 0;
+    auto previous = nubraui::controls::SetDragFactory(
+        [&](const MouseEvent&) { return std::make_unique<CommandsCountedDrag>(drags); });
+    // Play, then Stop.
+    ASSERT_TRUE(preview->ButtonsShown());
+    press(tarvel::LibraryItemPreview::PlayButtonRect(size), 1);
+    EXPECT_TRUE(preview->IsPreviewPlaying());
+    EXPECT_FALSE(preview->PlayEnabled());
+    press(tarvel::LibraryItemPreview::StopButtonRect(size), 1);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(drags, 0) << "the buttons start no drag";
+    // Without playback the buttons never show: the press drags the item.
+    preview->playbackDisabled = true;
+    commands->PreviewThis(three);
+    EXPECT_FALSE(preview->ButtonsShown());
+    press(tarvel::LibraryItemPreview::PlayButtonRect(size), 1);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(drags, 1);
+    preview->playbackDisabled = false;
+
+    // Not interactive: no drag, no edit.
+    preview->interactive = false;
+    const tarvel::LibraryItemPreview::RectF middle{size.right * 0.4f, size.bottom * 0.4f, size.right * 0.6f,
+                                                   size.bottom * 0.6f};
+    press(middle, 1);
+    press(middle, 2);
+    h->Settle();
+    EXPECT_EQ(drags, 1);
+    EXPECT_NE(h->app.GetActiveSketchView()->GetPage(), three);
+    // Interactive: a double click edits the symbol on its stage.
+    preview->interactive = true;
+    press(middle, 2);
+    h->Settle();
+    EXPECT_EQ(h->app.GetActiveSketchView()->GetPage(), three);
+    nubraui::controls::SetDragFactory(previous);
+}
+
 } // namespace
