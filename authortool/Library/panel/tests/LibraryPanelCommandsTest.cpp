@@ -2418,6 +2418,15 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
     EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
     EXPECT_EQ(PreviewFrameObjects(preview.GetScratchPage()).size(), 1u);
     EXPECT_EQ(CommandsStepCount(tween), steps);
+    // While a scratch page is built, item changes are not the shown item's.
+    int redraws = 0;
+    preview.SetRedraw([&] { ++redraws; });
+    tarvel::LibraryItemPreview::sSuppressItemChanged = true;
+    preview.ItemChanged();
+    tarvel::LibraryItemPreview::sSuppressItemChanged = false;
+    EXPECT_EQ(redraws, 0);
+    preview.ItemChanged();
+    EXPECT_EQ(redraws, 1);
     preview.PreviewThis(nullptr);
     EXPECT_FALSE(preview.GetScratchPage());
     EXPECT_EQ(ball->GetUsageForLibrary(), uses);
