@@ -65,6 +65,8 @@
 #include "SWFExport/SwfReader.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
@@ -2710,6 +2712,68 @@ TEST_F(LibraryPanelCommands, ThePreviewPanesButtonsPlayAndItsClicksEditOrDragThe
     h->Settle();
     EXPECT_EQ(h->app.GetActiveSketchView()->GetPage(), three);
     nubraui::controls::SetDragFactory(previous);
+}
+
+TEST_F(LibraryPanelCommands, ThePreviewShowsItsStateThroughTheLayoutsButtonsAndText)
+{
+    const std::string layout =
+        "<UI_SubView id=\"PreviewPane\" width=\"200\" height=\"120\">"
+        "<UI_PictureButton_Kesto id=\"PreviewPlay\" x=\"150\" y=\"96\" width=\"20\" height=\"20\"/>"
+        "<UI_PictureButton_Kesto id=\"PreviewStop\" x=\"174\" y=\"96\" width=\"20\" height=\"20\"/>"
+        "<UI_StaticText id=\"PreviewNotAvailable\" y=\"50\" width=\"200\" height=\"18\"/>"
+        "</UI_SubView>";
+    nubraui::ui::UI_NodeBuilder builder(layout, "preview");
+    nubraui::ui::UI_ControlIdMap ids;
+    ASSERT_TRUE(builder.Build(nullptr, ids, &tarvel::LibraryPanel::InstantiateCustomControl));
+    auto play = nubraui::ui::GetTypedControlForID<tarvel::UI_PictureButton_Kesto>(ids, "PreviewPlay");
+    auto stop = nubraui::ui::GetTypedControlForID<tarvel::UI_PictureButton_Kesto>(ids, "PreviewStop");
+    auto text = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
+    auto preview = std::make_unique<tarvel::LibraryItemPreview>();
+    preview->InitControls(builder, ids);
+    EXPECT_EQ(play->GetImageBaseName(), "ButtonPlay");
+    EXPECT_EQ(stop->GetImageBaseName(), "ButtonStop");
+    EXPECT_EQ(text->GetText(), u"Preview not available");
+    EXPECT_FALSE(play->IsVisible()) << "nothing shown";
+
+    auto* three = new CDocumentPage(tween);
+    three->Create(tween, true);
+    three->SetLabel(u"Three");
+    tween->AddSymbol(three, nullptr, true);
+    dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    const tarvel::LibraryItemPreview::RectF pane{0, 0, 200, 120};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool buttons, playOn, stopOn, notAvailable;
+    };
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    const Step steps[] = {
+        {"a folder", [&] { preview->PreviewThis(folder); }, false, true, false, true},
+        {"three frames", [&] { preview->PreviewThis(three); }, true, true, false, false},
+        {"Play pressed", [&] { play->Click(); }, true, false, true, false},
+        {"Stop pressed", [&] { stop->Click(); }, true, true, false, false},
+        {"without playback",
+         [&] {
+             preview->playbackDisabled = true;
+             preview->PreviewThis(three);
+         },
+         false, true, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        nubraui::drawbot::RasterDrawbot bot(200, 120);
+        preview->Draw(bot, pane, false);
+        EXPECT_EQ(play->IsVisible(), step.buttons);
+        EXPECT_EQ(stop->IsVisible(), step.buttons);
+        EXPECT_EQ(play->IsEnabled(), step.playOn);
+        EXPECT_EQ(stop->IsEnabled(), step.stopOn);
+        EXPECT_EQ(preview->IsPreviewPlaying(), step.stopOn);
+        EXPECT_EQ(text->IsVisible(), step.notAvailable);
+    }
+    // The buttons outlive the pane: a press then does nothing.
+    preview.reset();
+    play->Click();
 }
 
 } // namespace
