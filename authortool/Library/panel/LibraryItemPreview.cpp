@@ -141,8 +141,8 @@ void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubr
 {
     m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "ButtonPlay", kestopro::kIconSm);
     m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "ButtonStop", kestopro::kIconSm);
-    m_notAvailableText =
-        std::dynamic_pointer_cast<nubraui::controls::UI_StaticText>(nubraui::ui::GetNodeForID(ids, "PreviewNotAvailable"));
+    m_notAvailableText = std::dynamic_pointer_cast<nubraui::controls::UI_StaticText>(
+        nubraui::ui::GetNodeForID(ids, "PreviewNotAvailable"));
     if (m_playButton)
         m_playButton->NotifyWhenChanged([this](auto*) { PlayButtonChanged(); });
     if (m_stopButton)

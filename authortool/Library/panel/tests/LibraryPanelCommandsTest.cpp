@@ -2776,4 +2776,33 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsItsStateThroughTheLayoutsButtonsAndT
     play->Click();
 }
 
+TEST_F(LibraryPanelCommands, TheTreesDeleteAndFindKeysDeleteTheRowsAndGoToTheSearch)
+{
+    using nubraui::ui::KeyboardEvent;
+    CLibraryFolder* box = Folder(tween, "Box");
+    CLibraryFolder* bag = Folder(tween, "Bag");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryFolder* row;
+        unsigned short key;
+    };
+    for (const Case& c : {Case{"backspace", box, nubraui::ui::kKeyBackspace},
+                          Case{"forward delete", bag, nubraui::ui::kKeyForwardDelete}}) {
+        SCOPED_TRACE(c.name);
+        Select({c.row});
+        const int steps = CommandsStepCount(tween);
+        EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(panel->GetTree(),
+                                                         KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false)));
+        EXPECT_EQ(CommandsItemNamed(tween, CommandsItemName(c.row).c_str()), nullptr) << "deleted";
+        EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    }
+    // Command F: the search field takes the keys.
+    Select({});
+    EXPECT_FALSE(panel->IsSearchFocused());
+    EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(
+        panel->GetTree(), KeyboardEvent(KeyboardEvent::kPress, u'f', 3, true, false, nubraui::ui::kModCommand)));
+    EXPECT_TRUE(panel->IsSearchFocused());
+}
+
 } // namespace
