@@ -66,6 +66,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/NodeBuilder.h"
+#include "mivrel/CmdUI.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
@@ -2803,6 +2804,43 @@ TEST_F(LibraryPanelCommands, TheTreesDeleteAndFindKeysDeleteTheRowsAndGoToTheSea
     EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(
         panel->GetTree(), KeyboardEvent(KeyboardEvent::kPress, u'f', 3, true, false, nubraui::ui::kModCommand)));
     EXPECT_TRUE(panel->IsSearchFocused());
+}
+
+TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    panel->Sync();
+    Select({ball});
+    struct Case {
+        const char* name;
+        void (LibraryPanelController::*update)(CCmdUI*);
+        unsigned id;
+        bool enabled;
+        const char16_t* text;  // null: the record keeps its own
+    };
+    const Case cases[] = {
+        {"duplicate", &LibraryPanelController::OnUpdateOptionsDuplicate, Commands::kDuplicate, true, nullptr},
+        {"edit with", &LibraryPanelController::OnUpdateOptionsEditWith, Commands::kEditWith, false, nullptr},
+        {"edit with the image editor", &LibraryPanelController::OnUpdateOptionsEditWithKalloway,
+         Commands::kEditWithKalloway, false, nullptr},
+        {"primary editor", &LibraryPanelController::OnUpdateOptionsEditWithPrimaryEditor, Commands::kPrimaryEditor,
+         true, u"Edit"},
+        {"component definition", &LibraryPanelController::OnUpdateOptionsComponentDefinition,
+         Commands::kUserProperties, false, nullptr},
+        {"play a one-frame symbol", &LibraryPanelController::OnUpdateOptionsPlay, Commands::kPlay, false, u"Play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCmdUI direct(c.id, u"kept");
+        (commands->*c.update)(&direct);
+        EXPECT_EQ(direct.IsEnabled(), c.enabled);
+        EXPECT_EQ(direct.GetText(), c.text ? std::u16string(c.text) : std::u16string(u"kept"));
+        // The dispatch's enabler path gives the same record.
+        CCmdUI dispatched(c.id, u"kept");
+        EXPECT_TRUE(commands->MFCSHim_UnifiedOrrinCmdDispatch(c.id, &dispatched));
+        EXPECT_EQ(dispatched.IsEnabled(), direct.IsEnabled());
+        EXPECT_EQ(dispatched.GetText(), direct.GetText());
+    }
 }
 
 } // namespace
