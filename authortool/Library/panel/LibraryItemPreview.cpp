@@ -18,6 +18,11 @@
 #include "Renderer/tarvel/Previews.h"
 #include "Timeline/standin/SoundWave.h"
 #include "Utility/Localizer.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PictureControls.h"
+#include "shell/Icons.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel {
 
@@ -123,9 +128,43 @@ LibraryItemPreview::LibraryItemPreview() = default;
 
 LibraryItemPreview::~LibraryItemPreview()
 {
+    // The layout's buttons may outlive the pane.
+    for (const auto& button : {m_playButton, m_stopButton})
+        if (button)
+            button->NotifyWhenChanged({});
     StopPreviewPlay();
     m_pagePreview.reset();
     DestroyScratchPage();
+}
+
+void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids)
+{
+    m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "ButtonPlay", kestopro::kIconSm);
+    m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "ButtonStop", kestopro::kIconSm);
+    m_notAvailableText = std::dynamic_pointer_cast<nubraui::controls::UI_StaticText>(
+        nubraui::ui::GetNodeForID(ids, "PreviewNotAvailable"));
+    if (m_playButton)
+        m_playButton->NotifyWhenChanged([this](auto*) { PlayButtonChanged(); });
+    if (m_stopButton)
+        m_stopButton->NotifyWhenChanged([this](auto*) { StopButtonChanged(); });
+    if (m_notAvailableText && m_notAvailableText->GetText().empty())
+        m_notAvailableText->SetText(LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available"));
+    UpdateControls();
+}
+
+void LibraryItemPreview::UpdateControls()
+{
+    const bool shown = ButtonsShown();
+    if (m_playButton) {
+        m_playButton->SetVisible(shown);
+        m_playButton->SetEnabled(!IsPreviewPlaying());
+    }
+    if (m_stopButton) {
+        m_stopButton->SetVisible(shown);
+        m_stopButton->SetEnabled(IsPreviewPlaying());
+    }
+    if (m_notAvailableText)
+        m_notAvailableText->SetVisible(m_notAvailable);
 }
 
 void LibraryItemPreview::DestroyScratchPage()
@@ -209,6 +248,7 @@ void LibraryItemPreview::PreviewThis(CLibraryItem* item)
         m_notAvailable = false;
         DestroyScratchPage();
     }
+    UpdateControls();
     Invalidate();
 }
 
@@ -236,6 +276,7 @@ void LibraryItemPreview::StartPreviewPlay(CLibraryItem* item)
         if (fps > 0)
             SetTimer(1.0 / fps);
     }
+    UpdateControls();
     Invalidate();
 }
 
@@ -252,6 +293,7 @@ void LibraryItemPreview::StopPreviewPlay()
         m_heldSound = nullptr;
     }
     m_frame = 0;
+    UpdateControls();
     Invalidate();
 }
 
@@ -344,15 +386,17 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
             }
         }
         m_notAvailable = !drawn;
+        if (m_notAvailableText)
+            m_notAvailableText->SetVisible(m_notAvailable);
     }
     const ColorRGBA text{0.35f, 0.35f, 0.35f, 1.0f};
-    if (m_notAvailable) {
+    if (m_notAvailable && !m_notAvailableText) {
         const std::u16string label = LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available");
         const float width = drawbot.TextWidth(label.c_str(), 11);
         drawbot.DrawTextInWidth(label.c_str(), std::max(4.0f, (local.right - width) * 0.5f), local.bottom * 0.5f + 4,
                                 11, text, local.right - 8);
     }
-    if (ButtonsShown()) {
+    if (ButtonsShown() && !m_playButton && !m_stopButton) {
         // Play: a triangle; Stop: a square; the one that cannot be pressed
         // is greyed.
         const ColorRGBA on{0.2f, 0.2f, 0.2f, 1.0f};

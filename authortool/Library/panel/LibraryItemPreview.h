@@ -13,11 +13,17 @@
 
 #include "Library/LibraryItem.h"
 #include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/NodeBuilder.h"
 
 class CDocumentPage;
 class CMediaSound;
 class CPicObj;
 class CSketchDoc;
+
+namespace nubraui::controls {
+class UI_PictureButton;
+class UI_StaticText;
+}
 
 namespace tarvel {
 
@@ -37,6 +43,14 @@ public:
     ~LibraryItemPreview();
     LibraryItemPreview(const LibraryItemPreview&) = delete;
     LibraryItemPreview& operator=(const LibraryItemPreview&) = delete;
+
+    // The layout's Play and Stop buttons ("PreviewPlay", "PreviewStop") and
+    // the not-available text ("PreviewNotAvailable"), when it has them:
+    // the pane then shows its state through them instead of drawing its
+    // own, and the buttons play and stop.
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids);
+    void PlayButtonChanged() { StartPreviewPlay(nullptr); }
+    void StopButtonChanged() { StopPreviewPlay(); }
 
     void SetTimerControl(TimerControl timer) { m_timer = std::move(timer); }
     void SetRedraw(Redraw redraw) { m_redraw = std::move(redraw); }
@@ -100,6 +114,8 @@ private:
     void SetTimer(double seconds);
     void Invalidate();
     void DestroyScratchPage();
+    // The layout's controls follow the pane's state.
+    void UpdateControls();
 
     CLibraryItem* m_item = nullptr;
     CLibraryItem* m_playing = nullptr;
@@ -113,6 +129,9 @@ private:
     std::unique_ptr<CDocumentPagePreview> m_pagePreview;
     TimerControl m_timer;
     Redraw m_redraw;
+    std::shared_ptr<nubraui::controls::UI_PictureButton> m_playButton;
+    std::shared_ptr<nubraui::controls::UI_PictureButton> m_stopButton;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_notAvailableText;
 };
 
 } // namespace tarvel

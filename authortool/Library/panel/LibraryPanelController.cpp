@@ -739,15 +739,58 @@ bool IsLibraryCommand(unsigned id)
 
 } // namespace
 
+void LibraryPanelController::UpdateRecord(unsigned id, CCmdUI* record)
+{
+    CString label;
+    record->Enable(IsCommandEnabled(id, &label));
+    if ((id == kPlay || id == kPrimaryEditor) && !label.IsEmpty())
+        record->SetText(label.GetString());
+}
+
+void LibraryPanelController::OnUpdateOptionsDuplicate(CCmdUI* record)
+{
+    UpdateRecord(kDuplicate, record);
+}
+
+void LibraryPanelController::OnUpdateOptionsEditWith(CCmdUI* record)
+{
+    UpdateRecord(kEditWith, record);
+}
+
+void LibraryPanelController::OnUpdateOptionsEditWithKalloway(CCmdUI* record)
+{
+    UpdateRecord(kEditWithKalloway, record);
+}
+
+void LibraryPanelController::OnUpdateOptionsEditWithPrimaryEditor(CCmdUI* record)
+{
+    UpdateRecord(kPrimaryEditor, record);
+}
+
+void LibraryPanelController::OnUpdateOptionsComponentDefinition(CCmdUI* record)
+{
+    UpdateRecord(kUserProperties, record);
+}
+
+void LibraryPanelController::OnUpdateOptionsPlay(CCmdUI* record)
+{
+    UpdateRecord(kPlay, record);
+}
+
 bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, CCmdUI* record)
 {
     if (!IsLibraryCommand(id))
         return MFCCommandHandler::MFCSHim_UnifiedOrrinCmdDispatch(id, record);
     if (record) {
-        CString label;
-        record->Enable(IsCommandEnabled(id, &label));
-        if ((id == kPlay || id == kPrimaryEditor) && !label.IsEmpty())
-            record->SetText(label.GetString());
+        switch (id) {
+        case kDuplicate: OnUpdateOptionsDuplicate(record); break;
+        case kEditWith: OnUpdateOptionsEditWith(record); break;
+        case kEditWithKalloway: OnUpdateOptionsEditWithKalloway(record); break;
+        case kPrimaryEditor: OnUpdateOptionsEditWithPrimaryEditor(record); break;
+        case kUserProperties: OnUpdateOptionsComponentDefinition(record); break;
+        case kPlay: OnUpdateOptionsPlay(record); break;
+        default: UpdateRecord(id, record); break;
+        }
         return true;
     }
     // A command runs only when it can: one without its dialog or exporter

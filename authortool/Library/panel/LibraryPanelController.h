@@ -151,6 +151,14 @@ public:
     // No record: runs the command; a record: fills it in. True for every
     // library command.
     bool MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, CCmdUI* record) override;
+    // The entries whose records are filled in by handlers of their own
+    // (the others through the enabling rules directly).
+    void OnUpdateOptionsDuplicate(CCmdUI* record);
+    void OnUpdateOptionsEditWith(CCmdUI* record);
+    void OnUpdateOptionsEditWithKalloway(CCmdUI* record);
+    void OnUpdateOptionsEditWithPrimaryEditor(CCmdUI* record);
+    void OnUpdateOptionsComponentDefinition(CCmdUI* record);
+    void OnUpdateOptionsPlay(CCmdUI* record);
     // A command chosen in the options menu or the context menu; ids not on
     // those menus are ignored.
     void HandleMenuCommands(unsigned id);
@@ -237,6 +245,9 @@ public:
     TLibraryItemID TargetFolder() const;
 
 private:
+    // Fills in a record by the enabling rule of `id`, with the label of
+    // Play and of the primary editor.
+    void UpdateRecord(unsigned id, CCmdUI* record);
     CSketchDoc* Document() const;
     LibraryItemTree* Tree() const;
     bool NoDialog() const { return !m_dialogIsOpen; }

@@ -65,6 +65,9 @@
 #include "SWFExport/SwfReader.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "nubraui/ui/NodeBuilder.h"
+#include "mivrel/CmdUI.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
@@ -2504,6 +2507,15 @@ TEST_F(LibraryPanelCommands, ComponentsAndImportedMoviesArePreviewedAsInstancesO
     EXPECT_EQ(preview.GetDrawnPage(), preview.GetScratchPage());
     EXPECT_EQ(PreviewFrameObjects(preview.GetScratchPage()).size(), 1u);
     EXPECT_EQ(CommandsStepCount(tween), steps);
+    // While a scratch page is built, item changes are not the shown item's.
+    int redraws = 0;
+    preview.SetRedraw([&] { ++redraws; });
+    tarvel::LibraryItemPreview::sSuppressItemChanged = true;
+    preview.ItemChanged();
+    tarvel::LibraryItemPreview::sSuppressItemChanged = false;
+    EXPECT_EQ(redraws, 0);
+    preview.ItemChanged();
+    EXPECT_EQ(redraws, 1);
     preview.PreviewThis(nullptr);
     EXPECT_FALSE(preview.GetScratchPage());
     EXPECT_EQ(ball->GetUsageForLibrary(), uses);
@@ -2716,6 +2728,204 @@ TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel
         EXPECT_NE(bot.Pixel(50, 30), wave);
         EXPECT_EQ(bot.Pixel(50, 15), wave) << "the upper band's middle";
         EXPECT_EQ(bot.Pixel(50, 44), wave) << "the lower band's middle";
+    }
+}
+
+// Counts the drags started, dropping nothing.
+class CommandsCountedDrag : public nubraui::controls::OutgoingDrag {
+public:
+    explicit CommandsCountedDrag(int& count) : m_count(count) {}
+    void PutAsBytes(const std::string&, const std::vector<uint8_t>&) override {}
+    void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+    int DoDragAndDrop(int) override
+    {
+        ++m_count;
+        return nubraui::controls::kDropOperationNone;
+    }
+
+private:
+    int& m_count;
+};
+
+TEST_F(LibraryPanelCommands, ThePreviewPanesButtonsPlayAndItsClicksEditOrDragTheItem)
+{
+    auto* three = new CDocumentPage(tween);
+    three->Create(tween, true);
+    three->SetLabel(u"Three");
+    tween->AddSymbol(three, nullptr, true);
+    dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    panel->Sync();
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    commands->PreviewThis(three);
+    const auto pane = panel->GetPreviewRect();
+    const tarvel::LibraryItemPreview::RectF size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    const auto press = [&](const tarvel::LibraryItemPreview::RectF& r, int clicks) {
+        const nubraui::ui::PointF at{pane.left + (r.left + r.right) * 0.5f, pane.top + (r.top + r.bottom) * 0.5f};
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kPress, 1, clicks, at, 0));
+        panel->UI_DoMouseEvent(panel, MouseEvent(MouseEvent::kRelease, 1, clicks, at, 0));
+    };
+    int drags = 0;
+    auto previous = nubraui::controls::SetDragFactory(
+        [&](const MouseEvent&) { return std::make_unique<CommandsCountedDrag>(drags); });
+    // Play, then Stop.
+    ASSERT_TRUE(preview->ButtonsShown());
+    press(tarvel::LibraryItemPreview::PlayButtonRect(size), 1);
+    EXPECT_TRUE(preview->IsPreviewPlaying());
+    EXPECT_FALSE(preview->PlayEnabled());
+    press(tarvel::LibraryItemPreview::StopButtonRect(size), 1);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(drags, 0) << "the buttons start no drag";
+    // Without playback the buttons never show: the press drags the item.
+    preview->playbackDisabled = true;
+    commands->PreviewThis(three);
+    EXPECT_FALSE(preview->ButtonsShown());
+    press(tarvel::LibraryItemPreview::PlayButtonRect(size), 1);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(drags, 1);
+    preview->playbackDisabled = false;
+
+    // Not interactive: no drag, no edit.
+    preview->interactive = false;
+    const tarvel::LibraryItemPreview::RectF middle{size.right * 0.4f, size.bottom * 0.4f, size.right * 0.6f,
+                                                   size.bottom * 0.6f};
+    press(middle, 1);
+    press(middle, 2);
+    h->Settle();
+    EXPECT_EQ(drags, 1);
+    EXPECT_NE(h->app.GetActiveSketchView()->GetPage(), three);
+    // Interactive: a double click edits the symbol on its stage.
+    preview->interactive = true;
+    press(middle, 2);
+    h->Settle();
+    EXPECT_EQ(h->app.GetActiveSketchView()->GetPage(), three);
+    nubraui::controls::SetDragFactory(previous);
+}
+
+TEST_F(LibraryPanelCommands, ThePreviewShowsItsStateThroughTheLayoutsButtonsAndText)
+{
+    const std::string layout =
+        "<UI_SubView id=\"PreviewPane\" width=\"200\" height=\"120\">"
+        "<UI_PictureButton_Kesto id=\"PreviewPlay\" x=\"150\" y=\"96\" width=\"20\" height=\"20\"/>"
+        "<UI_PictureButton_Kesto id=\"PreviewStop\" x=\"174\" y=\"96\" width=\"20\" height=\"20\"/>"
+        "<UI_StaticText id=\"PreviewNotAvailable\" y=\"50\" width=\"200\" height=\"18\"/>"
+        "</UI_SubView>";
+    nubraui::ui::UI_NodeBuilder builder(layout, "preview");
+    nubraui::ui::UI_ControlIdMap ids;
+    ASSERT_TRUE(builder.Build(nullptr, ids, &tarvel::LibraryPanel::InstantiateCustomControl));
+    auto play = nubraui::ui::GetTypedControlForID<tarvel::UI_PictureButton_Kesto>(ids, "PreviewPlay");
+    auto stop = nubraui::ui::GetTypedControlForID<tarvel::UI_PictureButton_Kesto>(ids, "PreviewStop");
+    auto text = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
+    auto preview = std::make_unique<tarvel::LibraryItemPreview>();
+    preview->InitControls(builder, ids);
+    EXPECT_EQ(play->GetImageBaseName(), "ButtonPlay");
+    EXPECT_EQ(stop->GetImageBaseName(), "ButtonStop");
+    EXPECT_EQ(text->GetText(), u"Preview not available");
+    EXPECT_FALSE(play->IsVisible()) << "nothing shown";
+
+    auto* three = new CDocumentPage(tween);
+    three->Create(tween, true);
+    three->SetLabel(u"Three");
+    tween->AddSymbol(three, nullptr, true);
+    dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    const tarvel::LibraryItemPreview::RectF pane{0, 0, 200, 120};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool buttons, playOn, stopOn, notAvailable;
+    };
+    CLibraryFolder* folder = Folder(tween, "Folder");
+    const Step steps[] = {
+        {"a folder", [&] { preview->PreviewThis(folder); }, false, true, false, true},
+        {"three frames", [&] { preview->PreviewThis(three); }, true, true, false, false},
+        {"Play pressed", [&] { play->Click(); }, true, false, true, false},
+        {"Stop pressed", [&] { stop->Click(); }, true, true, false, false},
+        {"without playback",
+         [&] {
+             preview->playbackDisabled = true;
+             preview->PreviewThis(three);
+         },
+         false, true, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        nubraui::drawbot::RasterDrawbot bot(200, 120);
+        preview->Draw(bot, pane, false);
+        EXPECT_EQ(play->IsVisible(), step.buttons);
+        EXPECT_EQ(stop->IsVisible(), step.buttons);
+        EXPECT_EQ(play->IsEnabled(), step.playOn);
+        EXPECT_EQ(stop->IsEnabled(), step.stopOn);
+        EXPECT_EQ(preview->IsPreviewPlaying(), step.stopOn);
+        EXPECT_EQ(text->IsVisible(), step.notAvailable);
+    }
+    // The buttons outlive the pane: a press then does nothing.
+    preview.reset();
+    play->Click();
+}
+
+TEST_F(LibraryPanelCommands, TheTreesDeleteAndFindKeysDeleteTheRowsAndGoToTheSearch)
+{
+    using nubraui::ui::KeyboardEvent;
+    CLibraryFolder* box = Folder(tween, "Box");
+    CLibraryFolder* bag = Folder(tween, "Bag");
+    panel->Sync();
+    struct Case {
+        const char* name;
+        CLibraryFolder* row;
+        unsigned short key;
+    };
+    for (const Case& c : {Case{"backspace", box, nubraui::ui::kKeyBackspace},
+                          Case{"forward delete", bag, nubraui::ui::kKeyForwardDelete}}) {
+        SCOPED_TRACE(c.name);
+        Select({c.row});
+        const int steps = CommandsStepCount(tween);
+        EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(panel->GetTree(),
+                                                         KeyboardEvent(KeyboardEvent::kPress, 0, c.key, false)));
+        EXPECT_EQ(CommandsItemNamed(tween, CommandsItemName(c.row).c_str()), nullptr) << "deleted";
+        EXPECT_EQ(CommandsStepCount(tween), steps + 1);
+    }
+    // Command F: the search field takes the keys.
+    Select({});
+    EXPECT_FALSE(panel->IsSearchFocused());
+    EXPECT_TRUE(panel->GetTree()->UI_DoKeyboardEvent(
+        panel->GetTree(), KeyboardEvent(KeyboardEvent::kPress, u'f', 3, true, false, nubraui::ui::kModCommand)));
+    EXPECT_TRUE(panel->IsSearchFocused());
+}
+
+TEST_F(LibraryPanelCommands, TheSixOwnUpdateHandlersFillTheirRecordsByTheirRules)
+{
+    CLibraryItem* ball = CommandsItemNamed(tween, "Ball");
+    panel->Sync();
+    Select({ball});
+    struct Case {
+        const char* name;
+        void (LibraryPanelController::*update)(CCmdUI*);
+        unsigned id;
+        bool enabled;
+        const char16_t* text;  // null: the record keeps its own
+    };
+    const Case cases[] = {
+        {"duplicate", &LibraryPanelController::OnUpdateOptionsDuplicate, Commands::kDuplicate, true, nullptr},
+        {"edit with", &LibraryPanelController::OnUpdateOptionsEditWith, Commands::kEditWith, false, nullptr},
+        {"edit with the image editor", &LibraryPanelController::OnUpdateOptionsEditWithKalloway,
+         Commands::kEditWithKalloway, false, nullptr},
+        {"primary editor", &LibraryPanelController::OnUpdateOptionsEditWithPrimaryEditor, Commands::kPrimaryEditor,
+         true, u"Edit"},
+        {"component definition", &LibraryPanelController::OnUpdateOptionsComponentDefinition,
+         Commands::kUserProperties, false, nullptr},
+        {"play a one-frame symbol", &LibraryPanelController::OnUpdateOptionsPlay, Commands::kPlay, false, u"Play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCmdUI direct(c.id, u"kept");
+        (commands->*c.update)(&direct);
+        EXPECT_EQ(direct.IsEnabled(), c.enabled);
+        EXPECT_EQ(direct.GetText(), c.text ? std::u16string(c.text) : std::u16string(u"kept"));
+        // The dispatch's enabler path gives the same record.
+        CCmdUI dispatched(c.id, u"kept");
+        EXPECT_TRUE(commands->MFCSHim_UnifiedOrrinCmdDispatch(c.id, &dispatched));
+        EXPECT_EQ(dispatched.IsEnabled(), direct.IsEnabled());
+        EXPECT_EQ(dispatched.GetText(), direct.GetText());
     }
 }
 
