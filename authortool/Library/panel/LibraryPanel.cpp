@@ -104,7 +104,11 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
 {
     m_commands = std::make_unique<LibraryPanelController>(this);
     m_preview = std::make_unique<LibraryItemPreview>();
-    m_preview->SetRedraw([this] { UI_Invalidate(); });
+    m_preview->SetRedraw([this] {
+        UI_Invalidate();
+        if (m_previewView)
+            m_previewView->UI_Invalidate();
+    });
     m_preview->SetTimerControl([this](double seconds) {
         UI_RemoveTimer(kPreviewTimer);
         if (seconds > 0)
@@ -195,6 +199,8 @@ std::shared_ptr<nubraui::controls::UI_View> LibraryPanel::InstantiateCustomContr
         return std::make_shared<LibrarySelector>();
     if (className == u"LibraryItemTree")
         return std::make_shared<LibraryItemTree>();
+    if (className == u"LibraryItemPreview")
+        return std::make_shared<LibraryPreviewView>();
     if (className == u"UI_SplitterView_Kesto")
         return std::make_shared<UI_SplitterView_Kesto>();
     if (className == u"UI_SearchBox")
@@ -224,6 +230,7 @@ bool LibraryPanel::BuildControls(const std::string& layout)
          {std::static_pointer_cast<nubraui::controls::UI_View>(m_toolbar),
           std::static_pointer_cast<nubraui::controls::UI_View>(m_infoTextControl),
           std::static_pointer_cast<nubraui::controls::UI_View>(m_filterEdit),
+          std::static_pointer_cast<nubraui::controls::UI_View>(m_previewView),
           // The layout's tree scrolls in a view of its own, which shows the
           // placard inline with its horizontal scroll bar.
           m_tree->GetParentView() ? std::static_pointer_cast<nubraui::controls::UI_View>(m_tree)
@@ -245,6 +252,24 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
     // controller.
     if (auto tree = nubraui::ui::GetTypedControlForID<LibraryItemTree>(ids, "LibraryItemTree"))
         AdoptTree(tree);
+    // The layout's preview pane: the item preview draws there and takes
+    // its presses.
+    if ((m_previewView = nubraui::ui::GetTypedControlForID<LibraryPreviewView>(ids, "LibraryItemPreview")))
+        m_previewView->SetHandlers(
+            [this](nubraui::drawbot::Drawbot& drawbot) {
+                const RectF local = m_previewView->UI_GetLocalRectF();
+                m_preview->Draw(drawbot, {0, 0, local.width, local.height}, IsDisabled());
+            },
+            [this](const MouseEvent& event) {
+                const RectF root = m_previewView->GetRootFrame();
+                const PointF at{event.GetPosition().x + root.x, event.GetPosition().y + root.y};
+                m_eventModifiers = event.GetModifiers();
+                const bool used = !IsDisabled() &&
+                                  PreviewMouse(MouseEvent(event.GetAction(), event.GetButton(), event.GetClickCount(), at,
+                                                          event.GetModifiers(), event.GetPlatformEvent()));
+                m_previewView->UI_Invalidate();
+                return used;
+            });
     if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
         m_splitter = splitter;
         // It starts from the panel's size, the pane taking half.
@@ -671,6 +696,7 @@ void LibraryPanel::PlaceHostedControls()
     };
     place(m_infoTextControl.get(), {8, infoTop, std::max(0.0f, width - 16), kInfoHeight});
     place(m_filterEdit.get(), {4, GetSearchTop() + 2, std::max(0.0f, width - 8), kSearchHeight - 4});
+    place(m_previewView.get(), {0, kSelectorHeight, width, std::max(0.0f, m_previewHeight)});
     // The tree below its column titles, down to the panel's bottom (its
     // scroll bar carries the placard).
     if (m_tree->GetParentView())
@@ -769,7 +795,8 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
-    m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
+    if (!IsShownAsWidget(m_previewView.get()))
+        m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
     DrawButtons(drawbot);
 }
 

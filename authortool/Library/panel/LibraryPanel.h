@@ -55,6 +55,7 @@ class LibraryPanelTreeController;
 class LibrarySelectorToolbar;
 class UI_SplitterView_Kesto;
 class LibraryPanelPlacard;
+class LibraryPreviewView;
 class LibraryTreeDropSupport;
 
 class LibraryPanel : public pellowhost::PellowPanel,
@@ -210,6 +211,8 @@ public:
     // The row under the tree that holds the layout's buttons (null
     // without them).
     LibraryPanelPlacard* GetPlacard() const { return m_placard.get(); }
+    // The layout's preview pane the preview draws into (null without one).
+    LibraryPreviewView* GetPreviewView() const { return m_previewView.get(); }
     void SetPreviewHeight(float height);
     float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
     float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
@@ -305,6 +308,7 @@ private:
     std::shared_ptr<LibrarySelectorToolbar> m_toolbar;
     std::shared_ptr<UI_SplitterView_Kesto> m_splitter;
     std::shared_ptr<LibraryPanelPlacard> m_placard;
+    std::shared_ptr<LibraryPreviewView> m_previewView;
     std::shared_ptr<nubraui::controls::UI_View> m_layoutRoot;
     std::shared_ptr<UI_PictureButton_Kesto> m_buttons[kButtonCount];
     std::shared_ptr<nubraui::controls::UI_StaticText> m_infoTextControl;

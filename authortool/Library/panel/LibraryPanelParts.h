@@ -4,6 +4,9 @@
 // buttons under the tree.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "nubraui/controls/PlacardView.h"
 #include "nubraui/controls/SplitterView.h"
 
@@ -29,6 +32,32 @@ public:
     void RelocateToPlacard(const std::shared_ptr<nubraui::controls::UI_View>& node);
     // As wide as its buttons (inline with a scroll bar it takes no more).
     nubraui::controls::SizeF GetPreferredSize() const override { return {GetRowWidth(), GetFrame().height}; }
+};
+
+// The preview pane of the layout ("LibraryItemPreview"): the panel's item
+// preview draws into it and takes its presses (in the pane's coordinates).
+class LibraryPreviewView : public nubraui::controls::UI_View {
+public:
+    using DrawHandler = std::function<void(nubraui::drawbot::Drawbot& drawbot)>;
+    using MouseHandler = std::function<bool(const nubraui::ui::MouseEvent& event)>;
+    void SetHandlers(DrawHandler draw, MouseHandler mouse)
+    {
+        m_draw = std::move(draw);
+        m_mouse = std::move(mouse);
+    }
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override
+    {
+        if (m_draw)
+            m_draw(drawbot);
+    }
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
+    {
+        return m_mouse && m_mouse(event);
+    }
+
+private:
+    DrawHandler m_draw;
+    MouseHandler m_mouse;
 };
 
 } // namespace tarvel

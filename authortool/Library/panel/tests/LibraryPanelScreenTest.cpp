@@ -39,6 +39,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
+#include "Library/panel/LibraryItemPreview.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
@@ -727,6 +728,12 @@ TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButton
         titleShown = titleShown || box->currentText() == QStringLiteral("Tween.xks");
     EXPECT_TRUE(titleShown);
 
+    // The preview pane is the layout's, a widget between the selector and
+    // the divider.
+    ASSERT_TRUE(panel->GetPreviewView());
+    EXPECT_TRUE(Host::IsShownAsWidget(panel->GetPreviewView()));
+    EXPECT_EQ(panel->GetPreviewView()->GetRootFrame().y, tarvel::LibraryPanel::kSelectorHeight);
+    EXPECT_EQ(panel->GetPreviewView()->GetFrame().height, panel->GetPreviewHeight());
     // The tree scrolls in a view of its own below the column titles, with
     // the placard at the left end of its horizontal scroll bar; a press on
     // a row there selects it.
@@ -751,6 +758,7 @@ TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButton
     QApplication::sendEvent(treeView->viewport(), &rowUp);
     h.Settle();
     EXPECT_EQ(panel->GetTree()->GetSingleSelectedItem(), ball);
+    EXPECT_EQ(panel->GetPreview()->GetItem(), ball) << "the selected item is previewed";
 
     // Typing in the field filters.
     field->setFocus();
