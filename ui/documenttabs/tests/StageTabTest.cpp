@@ -2946,3 +2946,34 @@ TEST_F(StageTabTest, TheFocusGivenToTheStageTabGoesOnToItsStageInsideTheTab)
 }
 
 } // namespace
+
+// In the automation-test mode the document tabs keep the main window's
+// title to what the automation expects: a renamed tab resets it, a tab
+// given the focus names the application shortly; otherwise the window
+// names the current tab.
+#include "ui/pellow/PellowTopLevelWindow.h"
+#include "ui/pellow/PellowWorkspace.h"
+
+namespace {
+
+TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    Settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro")) << "only in the automation mode";
+
+    app->SetLaunchMode(kestopro::kLaunchModeSilkTest);
+    panel->SetName(u"Renamed.xks");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Kesto Professional"));
+    ASSERT_TRUE(pellowhost::PellowWorkspace::Get());
+    EXPECT_EQ(pellowhost::PellowWorkspace::Get()->GetMainTopLevelWindow()->GetTitle(), u"Corvane Kesto Professional");
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto"));
+    app->SetLaunchMode(kestopro::kLaunchModeNormal);
+}
+
+} // namespace
