@@ -111,6 +111,8 @@ public:
     // on other systems), and the event loop runs.
     void ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16string>& arguments);
     int GetLaunchMode() const { return m_launchMode; }
+    // The command line sets the launch mode; tests set it here.
+    void SetLaunchMode(int mode) { m_launchMode = mode; }
     int GetTestRunMode() const { return m_testRunMode; }
     bool GetQuitAfterLoad() const { return m_quitAfterLoad; }
     // The built-in test runner of "UnitTest" runs (none until the harness exists).

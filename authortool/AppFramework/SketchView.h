@@ -2024,6 +2024,10 @@ public:
     // the tester the shell installs; none: it is only published). False
     // when nothing was published.
     bool OnControlTestMovie();
+    // Test Scene: the same for the scene shown only, published as
+    // "<movie>_<scene>.swf"; false without a scene or when nothing was
+    // published.
+    bool OnControlTestScene();
     using MovieTester = std::function<void(const std::string& moviePath)>;
     static void SetMovieTester(MovieTester tester);
     // Motion path: a selected motion path of `frame` moves (scales, turns)

@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
 #include "Utility/TraceHost.h"
@@ -28,9 +29,10 @@ CSketchView::MovieTester& TheMovieTester()
     return tester;
 }
 
-// Publishes the document beside itself; the movie's path, empty when
-// nothing was written (the Output panel says why).
-std::string PublishBesideDocument(CSketchDoc* doc)
+// Publishes the document beside itself (only `scene` when one is given,
+// named after it); the movie's path, empty when nothing was written (the
+// Output panel says why).
+std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullptr)
 {
     if (!doc)
         return {};
@@ -40,7 +42,9 @@ std::string PublishBesideDocument(CSketchDoc* doc)
         output.AppendLine(u"Save the document before publishing it.", true);
         return {};
     }
-    const std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
+    std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
+    if (scene)
+        moviePath = kestopro::SceneTestOutput(moviePath, scene->GetName().GetString());
     if (kestopro::OutputOverwritesDocument(documentPath, moviePath)) {
         output.AppendLine(std::u16string(u"The movie would overwrite the document: ") + CString::FromUtf8(moviePath).GetString(), true);
         return {};
@@ -48,7 +52,7 @@ std::string PublishBesideDocument(CSketchDoc* doc)
     try {
         bool cancelled = false;
         std::string damaged;
-        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged))
+        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene))
             return moviePath;
         if (!damaged.empty())
             output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
@@ -74,6 +78,26 @@ bool CSketchView::OnFilePublishMovie()
 bool CSketchView::OnControlTestMovie()
 {
     const std::string moviePath = PublishBesideDocument(GetDocument());
+    if (moviePath.empty())
+        return false;
+    if (TheMovieTester())
+        TheMovieTester()(moviePath);
+    return true;
+}
+
+bool CSketchView::OnControlTestScene()
+{
+    CSketchDoc* doc = GetDocument();
+    CDocumentPage* scene = nullptr;
+    // The scene shown; while a symbol is edited, the scene last shown.
+    CDocumentPage* shown = GetRootPage() && !GetRootPage()->IsSymbol() ? GetRootPage()
+                                                                         : (doc ? doc->GetCurrentPage() : nullptr);
+    for (CDocumentPage* page = doc ? doc->GetFirstPage() : nullptr; page && !scene; page = page->GetNextPage())
+        if (page == shown)
+            scene = page;
+    if (!scene)
+        return false;
+    const std::string moviePath = PublishBesideDocument(doc, scene);
     if (moviePath.empty())
         return false;
     if (TheMovieTester())

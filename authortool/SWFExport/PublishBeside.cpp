@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "SWFExport/VectorExport.h"
+#include "Utility/PathUtilities.h"
 #include "mivrel/String.h"
 
 namespace kestopro {
@@ -51,13 +52,14 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
 }
 
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
-                               std::string* damagedPage)
+                               std::string* damagedPage, CDocumentPage* singlePage)
 {
     bool written = false;
     {
         VectorExport exporter;
         exporter.Setup(CString::FromUtf8(outputPath), &document, true);
         exporter.LoadProfile();
+        exporter.singlePage = singlePage;
         written = exporter.ExportMovie(true, cancelled);
     }
     const CDocumentPage* damaged = nullptr;
@@ -73,6 +75,21 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
         return false;
     }
     return written;
+}
+
+std::string SceneTestOutput(const std::string& moviePath, const std::u16string& sceneName)
+{
+    CString name(sceneName.c_str());
+    SketchUtilities::MakeValidFilename(name, true);
+    // A scene's name never reaches into another folder.
+    std::u16string valid;
+    for (char16_t c : std::u16string(name.GetString()))
+        valid += c == u'/' ? std::u16string(u"&#47;") : std::u16string(1, c);
+    const std::string suffix = "_" + CString(valid.c_str()).ToUtf8();
+    const std::size_t at = moviePath.find(".swf");
+    if (at != std::string::npos && at + 4 == moviePath.size())
+        return moviePath.substr(0, at) + suffix + ".swf";
+    return moviePath + suffix + ".swf";
 }
 
 } // namespace kestopro

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class CDocumentPage;
 class CSketchDoc;
 
 namespace kestopro {
@@ -25,6 +26,12 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
 // not be read would be missing from the movie: that is no success, the
 // incomplete movie is removed and `damagedPage` (optional) gets its name.
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
-                               std::string* damagedPage = nullptr);
+                               std::string* damagedPage = nullptr, CDocumentPage* singlePage = nullptr);
+
+// The movie of a test of one scene: "_" and the scene's name made a valid
+// file name (its characters that a file name cannot hold, and "/", written
+// as character references) go before a ".swf" that ends `moviePath`, else
+// the two are appended with ".swf" (movie.swf gives movie_Scene 1.swf).
+std::string SceneTestOutput(const std::string& moviePath, const std::u16string& sceneName);
 
 } // namespace kestopro

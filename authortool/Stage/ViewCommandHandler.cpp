@@ -565,12 +565,10 @@ KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
@@ -584,7 +582,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
@@ -598,9 +595,10 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
 
 // The test and debug launches need a target stage view; without one they
-// give no answer ("Test Movie" is not handled either). Test Movie publishes
-// and plays the movie in the application's own window; the debug launches
-// and Test Scene are not there yet and stay disabled.
+// give no answer ("Test Movie" is not handled either). Test Movie and Test
+// Scene publish and play the movie in the application's own window, the
+// one test target there is (so "In Kesto Professional" is Test Movie, and
+// checked); the debug launches are not there yet and stay disabled.
 bool ViewCommandHandler::OnTestMovie(int32_t)
 {
     CSketchView* target = TargetStageView();
@@ -611,12 +609,40 @@ bool ViewCommandHandler::OnTestMovie(int32_t)
     return true;
 }
 
+bool ViewCommandHandler::OnTestMovieInKestoPro(int32_t)
+{
+    if (CSketchView* target = TargetStageView()) {
+        SaveASChanges();
+        target->OnControlTestMovie();
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTestMovieInKestoPro(EnablementParms& parms)
+{
+    CSketchView* target = TargetStageView();
+    parms.enabled = target && target->CanFileOperation(CSketchView::FileOperation::kPublish);
+    parms.checked = true;
+    return true;
+}
+
+bool ViewCommandHandler::OnTestScene(int32_t)
+{
+    if (CSketchView* target = TargetStageView()) {
+        SaveASChanges();
+        target->OnControlTestScene();
+    }
+    return true;
+}
+
 bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 {
     CSketchView* target = TargetStageView();
     if (!target)
         return false;
-    parms.enabled = parms.commandID == orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"TestMovie.Test") &&
+    const auto& registry = orrin::uisupport::CommandRegistry::Get();
+    parms.enabled = (parms.commandID == registry.CommandIDForName(u"TestMovie.Test") ||
+                     parms.commandID == registry.CommandIDForName(u"Control.TestScene")) &&
                     target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;

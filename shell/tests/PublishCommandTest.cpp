@@ -120,6 +120,27 @@ TEST(PublishCommand, DefaultOutputLiesBesideTheDocument)
     EXPECT_FALSE(kestopro::IsPublishCommand(2, args));
 }
 
+TEST(PublishCommand, ATestOfOneSceneIsNamedAfterTheSceneWithinTheMoviesFolder)
+{
+    struct Case {
+        const char* movie;
+        const char16_t* scene;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"/d/movie.swf", u"Scene 1", "/d/movie_Scene 1.swf"},
+        {"/d/a.swf.bak", u"Scene 1", "/d/a.swf.bak_Scene 1.swf"},
+        {"/d/movie", u"Intro", "/d/movie_Intro.swf"},
+        {"/d/movie.swf", u"a:b", "/d/movie_a&#58;b.swf"},
+        {"/d/movie.swf", u"../up", "/d/movie_&#46;&#46;&#47;up.swf"},
+        {"/d/movie.swf", u"in/side", "/d/movie_in&#47;side.swf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(kestopro::SceneTestOutput(c.movie, c.scene), c.output);
+    }
+}
+
 TEST(PublishCommand, AHeadlessQuestionTakesItsDefaultButton)
 {
     const struct {

@@ -166,7 +166,8 @@ void DocumentTabHost::CurrentChanged(int index)
 
 void DocumentTabHost::UpdateWindowTitle()
 {
-    if (!m_window)
+    // The automation-test mode keeps the title the document tabs give.
+    if (!m_window || m_app.GetLaunchMode() == kestopro::kLaunchModeSilkTest)
         return;
     QString title = QStringLiteral("Kesto Pro");
     if (m_current)

@@ -190,6 +190,7 @@ void SketchViewPanel::UpdateDisplayName()
     SetTabLabels(GetDisplayName().toStdU16String());
     if (m_labelsChanged)
         m_labelsChanged(*this);
+    ResetAutomationWindowTitle();
 }
 
 void SketchViewPanel::UpdateDisplayToolTip()

@@ -509,10 +509,11 @@ bool PellowPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui:
     return true;
 }
 
-void PellowPanel::UI_DoMouseActivate()
+bool PellowPanel::UI_DoMouseActivate()
 {
     AutoActivateDocument();
     PellowWorkspaceUtil::ClearPanelFocus(false);
+    return false;
 }
 
 void PellowPanel::AutoActivateDocument()

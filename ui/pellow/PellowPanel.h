@@ -163,7 +163,8 @@ public:
 
     // ---- input and focus
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
-    void UI_DoMouseActivate();
+    // A click activated the panel's window; false: the click goes on.
+    virtual bool UI_DoMouseActivate();
     bool UI_WantsKeyboardFocus() override;
     void UI_FocusChanged(bool focused) override;
     void LoseKeyboardFocus();

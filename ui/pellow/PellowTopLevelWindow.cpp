@@ -94,4 +94,26 @@ void PellowTopLevelWindow::SetActivator(Activator activator)
     WindowActivator() = std::move(activator);
 }
 
+namespace {
+
+PellowTopLevelWindow::TitleShower& WindowTitleShower()
+{
+    static PellowTopLevelWindow::TitleShower shower;
+    return shower;
+}
+
+} // namespace
+
+void PellowTopLevelWindow::SetTitle(const std::u16string& title)
+{
+    m_title = title;
+    if (WindowTitleShower())
+        WindowTitleShower()(title);
+}
+
+void PellowTopLevelWindow::SetTitleShower(TitleShower shower)
+{
+    WindowTitleShower() = std::move(shower);
+}
+
 } // namespace pellowhost

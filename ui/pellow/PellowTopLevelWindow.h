@@ -41,10 +41,18 @@ public:
     using Activator = std::function<void(bool activate)>;
     static void SetActivator(Activator activator);
 
+    // The window's title; the screen front shows it through the title
+    // shower it installs.
+    void SetTitle(const std::u16string& title);
+    const std::u16string& GetTitle() const { return m_title; }
+    using TitleShower = std::function<void(const std::u16string& title)>;
+    static void SetTitleShower(TitleShower shower);
+
 private:
     PellowWorkspace* m_workspace;
     std::string m_nodeID;
     bool m_active = false;
+    std::u16string m_title;
 };
 
 } // namespace pellowhost

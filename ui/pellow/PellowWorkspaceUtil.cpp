@@ -5,6 +5,7 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPlatformMenuHelper.h"
 #include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowTopLevelWindow.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WidgetQueries_p.h"
 
@@ -51,6 +52,10 @@ void SetFocusedTabPanel(PellowPanel* panel, bool selectAndShow, bool activateWin
         if (host && (panel->IsDocumentTab() || IsVisible(host)))
             PELLOWWidgetShow(host);
     }
+    kestopro::App* app = kestopro::App::GetApp();
+    PellowWorkspace* workspace = PellowWorkspace::Get();
+    if (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest && workspace && workspace->GetMainTopLevelWindow())
+        workspace->GetMainTopLevelWindow()->SetTitle(u"Kesto");
 }
 
 void BringToFront(PellowPanel* panel)

@@ -333,6 +333,12 @@ bool TestMovieTab::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF p
     return !view || view->UI_DoCursor(node, point, modifiers);
 }
 
+bool TestMovieTab::UI_DoMouseActivate()
+{
+    pellowhost::PellowWorkspaceUtil::ClearPanelFocus(false);
+    return false;
+}
+
 std::shared_ptr<TestMovieTab> OpenSWFDocument(const revozodod::filesupport::File& file)
 {
     // With a workspace the tab is a framework document floating in a window

@@ -85,6 +85,8 @@ public:
     bool ObliterateWhenClosed() override { return true; }
     void UI_SizeChanged() override;
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, std::uint8_t modifiers) override;
+    // A click into the movie's window clears the panels' focus only.
+    bool UI_DoMouseActivate() override;
 
 private:
     // The dock above the tab's framework document, or null.

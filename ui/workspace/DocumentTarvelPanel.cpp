@@ -3,6 +3,7 @@
 #include "Stage/ViewCommandHandler.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
+#include "ui/pellow/PellowTopLevelWindow.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/workspace/DocumentTabUtil.h"
@@ -177,6 +178,16 @@ void DocumentTarvelPanel::SetName(const std::u16string& name)
 {
     PellowPanel::SetName(name);
     SetTabLabels(name);
+    ResetAutomationWindowTitle();
+}
+
+void DocumentTarvelPanel::ResetAutomationWindowTitle()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
+    if (app && app->GetLaunchMode() == kestopro::kLaunchModeSilkTest && workspace &&
+        workspace->GetMainTopLevelWindow())
+        workspace->GetMainTopLevelWindow()->SetTitle(u"Corvane Kesto Professional");
 }
 
 PELLOWSize DocumentTarvelPanel::GetMinSize()

@@ -74,6 +74,9 @@ protected:
     // The text the tool tip shows: the document's path, else its modified
     // title; empty without a document.
     std::u16string DocumentToolTipText();
+    // In the automation-test mode ("-SilkTest") a renamed document tab
+    // resets the main window's title to "Corvane Kesto Professional".
+    static void ResetAutomationWindowTitle();
 
 private:
     kestopro::DocumentView* m_view = nullptr;

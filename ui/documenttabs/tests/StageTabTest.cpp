@@ -2860,8 +2860,8 @@ TEST_F(StageTabTest, ReleasingTheAttachedDocumentDetachesTheStageNodeOnly)
 }
 
 // Control > Test Movie > Test on a drawing publishes it beside itself and
-// hands the movie to the tester; an untitled drawing publishes nothing. The
-// debug launches and Test Scene stay disabled.
+// hands the movie to the tester, Test Scene the scene shown on its own; an
+// untitled drawing publishes nothing. The debug launches stay disabled.
 TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
 {
     auto state = [&](const char16_t* name) {
@@ -2880,18 +2880,33 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     Settle();
     ASSERT_TRUE(app->GetActiveSketchViewPanel());
     EXPECT_TRUE(state(u"TestMovie.Test"));
-    EXPECT_FALSE(state(u"Control.TestScene"));
+    EXPECT_TRUE(state(u"Control.TestScene"));
+    EXPECT_TRUE(state(u"TestMovie.InKestoProfessional"));
     EXPECT_FALSE(state(u"DebugMovie.Debug"));
     const fs::path movie = folder / "Welcome" / "Welcome.swf";
     ASSERT_TRUE(Run(u"TestMovie.Test"));
     ASSERT_TRUE(fs::exists(movie));
     ASSERT_EQ(tested.size(), 1u);
     EXPECT_EQ(fs::path(tested[0]), movie);
+    // In the application's own window, the one test target.
+    ASSERT_TRUE(Run(u"TestMovie.InKestoProfessional"));
+    ASSERT_EQ(tested.size(), 2u);
+    EXPECT_EQ(fs::path(tested[1]), movie);
+    // Test Scene publishes the scene shown, named after it.
+    CDocumentPage* scene = app->GetActiveSketchViewPanel()->GetSketchView()->GetRootPage();
+    ASSERT_TRUE(scene);
+    const fs::path sceneMovie =
+        folder / "Welcome" / ("Welcome_" + scene->GetName().ToUtf8() + ".swf");
+    ASSERT_TRUE(Run(u"Control.TestScene"));
+    ASSERT_EQ(tested.size(), 3u);
+    EXPECT_EQ(fs::path(tested[2]), sceneMovie);
+    EXPECT_TRUE(fs::exists(sceneMovie));
 
     app->OpenDocument(nullptr);
     Settle();
     ASSERT_TRUE(Run(u"TestMovie.Test"));
-    EXPECT_EQ(tested.size(), 1u) << "nothing published, nothing tested";
+    ASSERT_TRUE(Run(u"Control.TestScene"));
+    EXPECT_EQ(tested.size(), 3u) << "nothing published, nothing tested";
     CSketchView::SetMovieTester({});
 }
 
@@ -2928,6 +2943,37 @@ TEST_F(StageTabTest, TheFocusGivenToTheStageTabGoesOnToItsStageInsideTheTab)
     pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
     EXPECT_EQ(nubraui::ui::UI_SubView::UI_GetKeyboardFocus(), panel->GetSketchView());
     delete elsewhere;
+}
+
+} // namespace
+
+// In the automation-test mode the document tabs keep the main window's
+// title to what the automation expects: a renamed tab resets it, a tab
+// given the focus names the application shortly; otherwise the window
+// names the current tab.
+#include "ui/pellow/PellowTopLevelWindow.h"
+#include "ui/pellow/PellowWorkspace.h"
+
+namespace {
+
+TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    Settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro")) << "only in the automation mode";
+
+    app->SetLaunchMode(kestopro::kLaunchModeSilkTest);
+    panel->SetName(u"Renamed.xks");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Kesto Professional"));
+    ASSERT_TRUE(pellowhost::PellowWorkspace::Get());
+    EXPECT_EQ(pellowhost::PellowWorkspace::Get()->GetMainTopLevelWindow()->GetTitle(), u"Corvane Kesto Professional");
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto"));
+    app->SetLaunchMode(kestopro::kLaunchModeNormal);
 }
 
 } // namespace

@@ -51,6 +51,10 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
             window->activateWindow();
         }
     });
+    PellowTopLevelWindow::SetTitleShower([window](const std::u16string& title) {
+        if (window)
+            window->setWindowTitle(QString::fromStdU16String(title));
+    });
     // Panels hand the framework their icons as framework images.
     m_presenter->SetIconReader([this](const void* icon) {
         const auto* image = static_cast<const PellowImage*>(icon);
@@ -82,6 +86,7 @@ PanelHostFront::~PanelHostFront()
 {
     PellowWorkspace::SetModalQuery(nullptr);
     PellowTopLevelWindow::SetActivator(nullptr);
+    PellowTopLevelWindow::SetTitleShower(nullptr);
     PellowPanel::SetFlyoutMenuRunner(nullptr);
     m_presenter.reset();
 }

@@ -150,6 +150,9 @@ TestMovieWindows::~TestMovieWindows()
 
 void TestMovieWindows::MovieActivated(TestMovieWindow& window)
 {
+    // The window coming to the front (a click into it) clears the panels'
+    // focus.
+    window.GetTab().UI_DoMouseActivate();
     kestopro::App* app = kestopro::App::GetApp();
     auto* movie = dynamic_cast<kestopro::SwfDocument*>(window.GetTab().GetDocument());
     if (!app || !movie || !IsOpenDocument(*app, movie))

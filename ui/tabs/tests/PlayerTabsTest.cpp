@@ -247,6 +247,16 @@ TEST_F(PlayerTabsTest, WithAWorkspaceATestMovieIsAFloatingDocumentWhoseDockKeeps
     // A captured layout holds no Test Movie window.
     EXPECT_EQ(pellowhost::PanelManager::Instance().CreateStateFromPanels()->records.size(), panelRecords)
         << "the movie's window is no panel";
+    // Rebuilding the panels (as a workspace switch does) leaves the window
+    // where it is.
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    manager.SetSavedContainerState(manager.CreateStateFromPanels());
+    ASSERT_TRUE(manager.CreatePanelsFromState(true));
+    EXPECT_FALSE(tab->IsClosed());
+    EXPECT_EQ(tab->GetHostWidget(), host);
+    EXPECT_TRUE(PELLOWDocumentIsFloating(host));
+    ASSERT_EQ(PELLOWDockGetPreferredOrigin(dock, &origin), kPellowOK);
+    EXPECT_EQ(origin.x, 60.0f);
     tab->DoClose();
     EXPECT_FALSE(PELLOWIsDock(dock)) << "the window goes with its tab";
     tab.reset();
