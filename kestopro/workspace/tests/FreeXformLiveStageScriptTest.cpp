@@ -488,3 +488,65 @@ TEST(LiveXformMotionTween, A3DTweensTargetTurnsAboutItsCentreOnTheStage)
 }
 
 } // namespace
+
+namespace {
+
+// Two objects selected: the handles stand on the selection proxy; the
+// player gets each object's own placement followed by the drag, and its
+// children's update, and the release scales both as without a player.
+TEST(LiveXformSelection, EachObjectOfASelectionIsShownUnderTheDrag)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    std::vector<CPicShape*> objects;
+    for (SRECT r : {SRECT{0, 1000, 0, 1000}, SRECT{2000, 3000, 0, 1000}}) {
+        auto* drawing = new CPicShape(false);
+        s.Frame()->AddChild(drawing);
+        picshapetest::AddFilledRect(drawing, r, 0xffff0000u);
+        drawing->SetObjectBits(CPicShape::kDrawingObject);
+        objects.push_back(drawing);
+    }
+    s.Doc()->FreeTransactions(0);
+    s.Run("tool freeXform; click 25,25; click 125,25 shift");
+    ASSERT_TRUE(objects[0]->IsSelected() && objects[1]->IsSelected());
+    auto bounds = [&](CPicObj* o) {
+        CPicBounds b;
+        o->GetBounds(&b);
+        return b.m_rect;
+    };
+    // The bottom right corner of the box (3000,1000) to (3600,1300), about
+    // the middle (1500,500): 1.4 by 1.6.
+    const std::string drag = "down 3000,1000tw; move 3100,1050tw; move 3600,1300tw";
+    const std::string release = "up 3600,1300tw";
+    s.Run(drag + "; " + release);
+    const SRECT plain[2] = {bounds(objects[0]), bounds(objects[1])};
+    ASSERT_FALSE(s.UndoTypes().empty());
+    EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+    s.View()->HandleEditUndo();
+    s.View()->UpdateHandles();
+
+    CStagePlayer live;
+    s.View()->SetStagePlayer(&live);
+    struct Unset {
+        TarvelSketchView* view;
+        ~Unset() { view->SetStagePlayer(nullptr); }
+    } unset{s.View()};
+    s.Run(drag);
+    EXPECT_EQ(live.m_transformDragKinds, std::vector<int>{1});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(live.m_transforms.count(objects[i]), 1u);
+        CPicBounds raw;
+        objects[i]->GetRawBounds(&raw);
+        SRECT shown;
+        MatrixTransformRect(&live.m_transforms[objects[i]], &raw.m_rect, &shown);
+        EXPECT_TRUE(LvNear(shown, plain[i], 3)) << LvRect(shown) << " " << LvRect(plain[i]);
+    }
+    EXPECT_EQ(live.m_childTransforms.size(), 4u);
+    s.Run(release);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(LvNear(bounds(objects[i]), plain[i], 0)) << LvRect(bounds(objects[i]));
+    EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+}
+
+} // namespace
