@@ -807,8 +807,8 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kProperties: EditProperties(); break;
     case kLinkage: EditLinkage(); break;
     case kLibraryProps: dialogs::DoSharedLibraryURLDialog(Document()); break;
-    case kEdit:
-    case kPrimaryEditor: EditSelectedItem(); break;
+    case kEdit: EditSelectedItem(); break;
+    case kPrimaryEditor: EditSelectedItemWithPrimaryEditor(); break;
     case kUpdate: UpdateSelectedItems(); break;
     case kPlay: PlayOrStop(); break;
     case kExpandFolder:
@@ -820,15 +820,15 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kCut: CutSelectedItems(); break;
     case kCopy: CopySelectedItems(); break;
     case kPaste: PasteItems(); break;
-    case kExportSWF:
-    case kExportSWC:
-    case kExportPNGSequence: ExportSelectedItem(id); break;
+    case kExportSWF: ExportSelectedItem(id); break;
+    case kExportSWC: ExportSelectedItemAsSWC(); break;
+    case kExportPNGSequence: ExportSelectedItemAsPNGSequence(); break;
     case kTypeGraphic: ChangeSelectionToSymbolType(0); break;
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
     case kSoundExport: EditSoundExportSettings(); break;
     case kNewFont: AddNewFont(); break;
-    case kNewVideo: AddNewVideo(); break;
+    case kNewVideo: AddNewVideoCanvas(); break;
     default: break;
     }
     return true;
@@ -1194,7 +1194,7 @@ void LibraryPanelController::AddNewFont()
     SelectAndRevealItem(font, true);
 }
 
-void LibraryPanelController::AddNewVideo()
+void LibraryPanelController::AddNewVideoCanvas()
 {
     DialogFlagScope flag;
     CSketchDoc* doc = Document();

@@ -206,6 +206,8 @@ public:
     void DuplicateSelectedItem();
     void MoveSelectedItemsToFolder();
     void EditSelectedItem();
+    // No outside editor is known yet: the item is edited in place.
+    void EditSelectedItemWithPrimaryEditor() { EditSelectedItem(); }
     void UpdateSelectedItems();
     void PlayOrStop();
     void ExpandCollapseSelectedFolder();
@@ -216,9 +218,11 @@ public:
     // Export SWF, Export SWC File or Export PNG Sequence of the one selected
     // symbol.
     void ExportSelectedItem(unsigned id);
+    void ExportSelectedItemAsSWC() { ExportSelectedItem(kExportSWC); }
+    void ExportSelectedItemAsPNGSequence() { ExportSelectedItem(kExportPNGSequence); }
     void EditSoundExportSettings();
     void AddNewFont();
-    void AddNewVideo();
+    void AddNewVideoCanvas();
 
     // ----- Helpers for the panel and its tree controller.
     CLibraryItem* GetSingleSelectedItem() const;

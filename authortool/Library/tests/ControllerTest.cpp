@@ -2,6 +2,7 @@
 // renames, deletion and duplication with undo and redo, selection.
 #include <gtest/gtest.h>
 
+#include "History/Undo.h"
 #include "Library/LibraryXKS.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "ObjectStore/DocumentPage.h"
@@ -846,6 +847,39 @@ TEST_F(ControllerTest, FontsAndVideosAreMadeAlongTheirPathsAsOneStepEach)
     t.Undo();
     t.Undo();
     EXPECT_FALSE(t.controller.GetItems().Contains(video));
+}
+
+} // namespace
+
+namespace {
+
+// A library step's edit type is its kind; the step that takes its place on
+// undo and on redo keeps it, while a stage step's replacements stay plain
+// undo and redo steps.
+TEST_F(ControllerTest, ALibraryStepKeepsItsKindThroughUndoAndRedo)
+{
+    const int createFolder = CLibraryController::kEditCreateFolder;
+    ASSERT_TRUE(t.controller.MakeFolder(CString(u"F")));
+    ASSERT_EQ(t.doc.GetCurrentUndo()->m_kind, createFolder);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        t.Undo();
+        ASSERT_TRUE(t.doc.GetCurrentRedo());
+        EXPECT_EQ(t.doc.GetCurrentRedo()->m_kind, createFolder);
+        t.Redo();
+        EXPECT_EQ(t.doc.GetCurrentUndo()->m_kind, createFolder);
+    }
+    {
+        TransactionBlock block(t.doc.GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(186));
+        t.doc.GetFirstPage()->SaveUndo();
+        block.EndTransaction();
+    }
+    ASSERT_EQ(t.doc.GetCurrentUndo()->m_kind, CDocumentPage::kTransEdit);
+    t.Undo();
+    EXPECT_EQ(t.doc.GetCurrentRedo()->m_kind, CDocumentPage::kTransUndo);
+    t.Redo();
+    EXPECT_EQ(t.doc.GetCurrentUndo()->m_kind, CDocumentPage::kTransRedo);
 }
 
 } // namespace
