@@ -90,6 +90,21 @@ bool StartPageTab::GainKeyboardFocus(int reason)
     return GetView()->UI_HasKeyboardFocus();
 }
 
+void StartPageTab::UI_FocusChanged(bool focused)
+{
+    // The focus given to the tab itself goes on to the movie, and is given
+    // up for the refused reasons.
+    if (focused && UI_HasKeyboardFocus()) {
+        const int reason = UI_GetFocusReason();
+        if (reason == 4 || reason == 5) {
+            UI_LoseKeyboardFocus();
+            return;
+        }
+        GainKeyboardFocus(reason);
+    }
+    KestoPlayerTab::UI_FocusChanged(focused);
+}
+
 nubraui::drawbot::ColorRGBA StartPageTab::BackgroundColor()
 {
     return nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
