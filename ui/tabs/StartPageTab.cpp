@@ -90,19 +90,11 @@ bool StartPageTab::GainKeyboardFocus(int reason)
     return GetView()->UI_HasKeyboardFocus();
 }
 
-void StartPageTab::UI_FocusChanged(bool focused)
+bool StartPageTab::UI_TakesKeyboardFocus(int reason)
 {
-    // The focus given to the tab itself goes on to the movie, and is given
-    // up for the refused reasons.
-    if (focused && UI_HasKeyboardFocus()) {
-        const int reason = UI_GetFocusReason();
-        if (reason == 4 || reason == 5) {
-            UI_LoseKeyboardFocus();
-            return;
-        }
-        GainKeyboardFocus(reason);
-    }
-    KestoPlayerTab::UI_FocusChanged(focused);
+    // The movie takes the focus asked of the tab, unless it is refused.
+    GainKeyboardFocus(reason);
+    return false;
 }
 
 nubraui::drawbot::ColorRGBA StartPageTab::BackgroundColor()

@@ -163,10 +163,13 @@ TEST_F(StartPageUiTest, KeyboardFocusForReasonsFourAndFiveIsRefused)
         SCOPED_TRACE(reason);
         EXPECT_FALSE(page->GetTab()->GainKeyboardFocus(reason));
         EXPECT_FALSE(page->GetTab()->GetView()->UI_HasKeyboardFocus());
-        // Given to the tab through the toolkit, it is given up again.
+        // Asked of the tab through the toolkit, the focus stays where it was.
+        nubraui::ui::UI_SubView elsewhere;
+        elsewhere.UI_GainKeyboardFocus(2);
         page->GetTab()->UI_GainKeyboardFocus(reason);
-        EXPECT_FALSE(page->GetTab()->UI_HasKeyboardFocus());
+        EXPECT_TRUE(elsewhere.UI_HasKeyboardFocus());
         EXPECT_FALSE(page->GetTab()->GetView()->UI_HasKeyboardFocus());
+        elsewhere.UI_LoseKeyboardFocus();
     }
     // Any other request reaches the movie.
     page->GetTab()->UI_GainKeyboardFocus(3);
