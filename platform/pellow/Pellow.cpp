@@ -1555,15 +1555,27 @@ PELLOWStatus PELLOWDocumentGetHeightRange(PELLOWWidgetRef document, float* minim
     return kPellowOK;
 }
 
-bool PELLOWDocumentIsFloating(PELLOWWidgetRef document)
+namespace {
+
+// The floating document dock a document floats in, or null.
+PellowWidget* FloatingDocumentDockOf(PellowWidget* document)
 {
     if (!Alive(document) || document->kind != PellowWidgetKind::Document)
-        return false;
-    const PellowWidget* w = document->parent;
+        return nullptr;
+    PellowWidget* w = document->parent;
     while (w && w->kind != PellowWidgetKind::DocumentDock && w->kind != PellowWidgetKind::Dock)
         w = w->parent;
     return w && w->kind == PellowWidgetKind::DocumentDock && w->anchor == kPellowAnchorFloating &&
-           w->parent == F().target;
+                   w->parent == F().target
+               ? w
+               : nullptr;
+}
+
+} // namespace
+
+bool PELLOWDocumentIsFloating(PELLOWWidgetRef document)
+{
+    return FloatingDocumentDockOf(document) != nullptr;
 }
 
 PELLOWStatus PELLOWDocumentChangePreferredWindowBounds(PELLOWWidgetRef document, const PELLOWRect& bounds)
@@ -1571,9 +1583,8 @@ PELLOWStatus PELLOWDocumentChangePreferredWindowBounds(PELLOWWidgetRef document,
     PELLOW_LIVE(document);
     PELLOW_KIND(document, PellowWidgetKind::Document);
     document->preferredWindowBounds = bounds;
-    if (PELLOWDocumentIsFloating(document)) {
+    if (PellowWidget* dock = FloatingDocumentDockOf(document)) {
         // The window opens there: its dock's origin, the document's size.
-        PellowWidget* dock = document->parent->parent->parent;
         dock->origin = PELLOWPoint{bounds.x, bounds.y};
         dock->hasReportedBounds = false;
         document->current = PELLOWSize{bounds.width, bounds.height};

@@ -90,6 +90,13 @@ bool StartPageTab::GainKeyboardFocus(int reason)
     return GetView()->UI_HasKeyboardFocus();
 }
 
+bool StartPageTab::UI_TakesKeyboardFocus(int reason)
+{
+    // The movie takes the focus asked of the tab, unless it is refused.
+    GainKeyboardFocus(reason);
+    return false;
+}
+
 nubraui::drawbot::ColorRGBA StartPageTab::BackgroundColor()
 {
     return nubraui::ui::GetColor(nubraui::ui::kRulerBackground);

@@ -61,6 +61,9 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override;
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, std::uint8_t modifiers) override;
+    // The toolkit's focus asked of the tab goes through GainKeyboardFocus:
+    // on to the movie's view, or refused for reasons 4 and 5.
+    bool UI_TakesKeyboardFocus(int reason) override;
 };
 
 } // namespace kestopro

@@ -126,7 +126,7 @@ void UI_SubView::UI_Paint(drawbot::Drawbot& drawbot, const RectF&)
 
 void UI_SubView::UI_GainKeyboardFocus(int reason)
 {
-    if (s_focus == this)
+    if (s_focus == this || !UI_TakesKeyboardFocus(reason))
         return;
     s_focusReason = reason;
     UI_SubView* previous = s_focus;

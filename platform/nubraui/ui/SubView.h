@@ -225,6 +225,12 @@ public:
         if (m_peer)
             m_peer->PeerInputMethodChanged();
     }
+
+    // ----- Focus, continued: whether the sub-view takes the keyboard focus
+    // asked for with `reason` (UI_GainKeyboardFocus). One that refuses it,
+    // or hands it on to a node inside it, answers false: the focus then
+    // stays where it is, or is where the sub-view put it.
+    virtual bool UI_TakesKeyboardFocus(int /*reason*/) { return true; }
 };
 
 // A scroll view: a sub-view that shows part of a larger content area. Its

@@ -59,6 +59,9 @@ void PlayerTabWidget::Place()
     if (!m_movie) {
         m_movie = MakePlayerTabScrollView(view, this);
         m_movie->setObjectName(QStringLiteral("PlayerTabMovie"));
+        // The movie's scroll view is a child node of the tab: the movie
+        // holding the keyboard focus lies inside the tab.
+        m_movie->UI_SetParent(&m_tab);
     }
     const nubraui::ui::RectF frame = m_frame ? m_frame() : nubraui::ui::RectF{};
     m_movie->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),

@@ -225,7 +225,10 @@ PlayerView* TestMovieWindow::GetView() const
 
 void TestMovieWindow::ApplyBounds()
 {
-    const PELLOWRect bounds = m_tab->GetPreferredWindowBounds();
+    // A floating framework document's window opens at its preferred bounds.
+    PELLOWRect bounds = m_tab->GetPreferredWindowBounds();
+    if (PELLOWWidgetRef host = m_tab->GetHostWidget(); host && PELLOWDocumentIsFloating(host))
+        PELLOWDocumentGetPreferredWindowBounds(host, &bounds);
     m_window->setWindowTitle(QString::fromStdU16String(m_tab->GetName()));
     QRect geometry(static_cast<int>(bounds.x), static_cast<int>(bounds.y), static_cast<int>(bounds.width),
                    static_cast<int>(bounds.height));

@@ -19,6 +19,7 @@
 #include "shell/App.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 
 namespace {
@@ -162,7 +163,18 @@ TEST_F(StartPageUiTest, KeyboardFocusForReasonsFourAndFiveIsRefused)
         SCOPED_TRACE(reason);
         EXPECT_FALSE(page->GetTab()->GainKeyboardFocus(reason));
         EXPECT_FALSE(page->GetTab()->GetView()->UI_HasKeyboardFocus());
+        // Asked of the tab through the toolkit, the focus stays where it was.
+        nubraui::ui::UI_SubView elsewhere;
+        elsewhere.UI_GainKeyboardFocus(2);
+        page->GetTab()->UI_GainKeyboardFocus(reason);
+        EXPECT_TRUE(elsewhere.UI_HasKeyboardFocus());
+        EXPECT_FALSE(page->GetTab()->GetView()->UI_HasKeyboardFocus());
+        elsewhere.UI_LoseKeyboardFocus();
     }
+    // Any other request reaches the movie.
+    page->GetTab()->UI_GainKeyboardFocus(3);
+    EXPECT_TRUE(page->GetTab()->GetView()->UI_HasKeyboardFocus());
+    EXPECT_EQ(pellowhost::PellowWorkspaceUtil::GetFocusedTabPanel(), page->GetTab());
 }
 
 TEST_F(StartPageUiTest, TheFirstDocumentClosesThePageAtTheNextIdleAndTheLastOneBringsItBack)

@@ -27,6 +27,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
+#include "ui/tabs/TestMovieTab.h"
 
 namespace {
 
@@ -273,6 +274,40 @@ TEST_F(TestMovieWindowsUiTest, AButtonInTheMovieTurnsOverAndDownUnderTheMouse)
     send(QEvent::MouseMove, {80, 80}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(shown(), QColor(Qt::red)) << "left";
     window->close();
+    QApplication::processEvents();
+}
+
+// With the panel host the movie's tab is a framework document floating in
+// its window: the window opens at the document's preferred bounds, and its
+// dock follows the window when it moves.
+TEST_F(TestMovieWindowsUiTest, WithThePanelHostTheMoviesWindowIsAFloatingFrameworkDocument)
+{
+    pellowhost::PanelHostFront panels(*app, front->GetMainWindow());
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    kestopro::TestMovieTab& tab = movies->GetWindows().back()->GetTab();
+    PELLOWWidgetRef host = tab.GetHostWidget();
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(PELLOWDocumentIsFloating(host));
+    PELLOWRect bounds;
+    ASSERT_EQ(PELLOWDocumentGetPreferredWindowBounds(host, &bounds), kPellowOK);
+    EXPECT_EQ(window->geometry(), QRect(static_cast<int>(bounds.x), static_cast<int>(bounds.y),
+                                        static_cast<int>(bounds.width), static_cast<int>(bounds.height)));
+    window->move(70, 60);
+    QApplication::processEvents();
+    PELLOWWidgetRef dock = host;
+    while (dock && !PELLOWIsDock(dock))
+        PELLOWWidgetGetParent(dock, &dock);
+    PELLOWPoint origin;
+    ASSERT_EQ(PELLOWDockGetPreferredOrigin(dock, &origin), kPellowOK);
+    EXPECT_EQ(QPoint(static_cast<int>(origin.x), static_cast<int>(origin.y)), window->geometry().topLeft());
+    window->close();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* again = Open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->geometry().topLeft(), QPoint(static_cast<int>(origin.x), static_cast<int>(origin.y)));
+    again->close();
     QApplication::processEvents();
 }
 
