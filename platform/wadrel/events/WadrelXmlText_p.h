@@ -35,6 +35,10 @@ public:
 
     void append(const char* text, size_t length)
     {
+        // An empty piece may come with no text at all.
+        if (length == 0) {
+            return;
+        }
         if (m_capacity - m_size < length) {
             grow(length);
         }
