@@ -138,6 +138,10 @@ void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
     m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
+    // The column titles above a tree in its own scroll view follow it.
+    m_tree->SetScrolledCallback([this] { UI_Invalidate(); });
+    // The sixth, untitled column takes the width the titled ones leave.
+    m_tree->SetAutoResizableColumns({LibraryItemTree::kColumnCount - 1});
     // On screen in its own scroll view the tree draws a drag's target:
     // the panel's places moved into the tree's content.
     m_tree->SetDrawOverlay([this](nubraui::drawbot::Drawbot& drawbot) {
@@ -734,7 +738,8 @@ void LibraryPanel::DrawHeader(nubraui::drawbot::Drawbot& drawbot)
         drawbot.RestoreState();
         return;
     }
-    float x = 0;
+    // The titles follow the tree's own horizontal scroll.
+    float x = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
     for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
         const float width = m_tree->GetColumnWidth(i);
         const uint32_t id = header->GetColumnAt(i);
@@ -827,7 +832,7 @@ void LibraryPanel::HeaderClicked(float x)
     auto* header = m_tree->GetHeaderRow();
     if (!header)
         return;
-    float left = 0;
+    float left = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
     for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
         const float width = m_tree->GetColumnWidth(i);
         if (x >= left && x < left + width) {

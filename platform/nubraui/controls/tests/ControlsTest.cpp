@@ -286,6 +286,23 @@ TEST(ControlsTest, TreeRowsReportComingIntoViewAndLeavingItOnce)
     tree.SetHorizInlineView(nullptr);
     EXPECT_EQ(presented, 2);
     UI_MultiColumnTree::SetInlineViewPresenter({});
+
+    // An auto-resizing column takes what the others leave of the scroll
+    // view's width; without a scroll view it keeps its width.
+    tree.AddColumn(40);
+    tree.SetAutoResizableColumns({1});
+    tree.LayoutRows();
+    EXPECT_EQ(tree.GetColumnWidth(1), 40);
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.SetContent(&tree);
+    for (const auto& [width, expected] : {std::pair{300.0f, 200.0f}, std::pair{120.0f, 20.0f}, std::pair{80.0f, 0.0f}}) {
+        SCOPED_TRACE(width);
+        scroll.UI_SetSize(width, 200);
+        tree.LayoutRows();
+        EXPECT_EQ(tree.GetColumnWidth(0), 100);
+        EXPECT_EQ(tree.GetColumnWidth(1), expected);
+    }
+    scroll.SetContent(nullptr);
 }
 
 } // namespace
