@@ -598,6 +598,9 @@ bool UI_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mou
         if (!hit) {
             DeselectAllRows(true);
             m_pressedRow = nullptr;
+            // Where no row is, the tree's own menu (of no row).
+            if (mouse.IsContextMenuClick())
+                NotifyOfRowContextMenu(nullptr, p);
             return true;
         }
         if (mouse.IsContextMenuClick()) {

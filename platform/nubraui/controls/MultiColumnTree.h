@@ -247,7 +247,9 @@ public:
     // `less`, keeping the order of rows it finds equal.
     void SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less);
     // User actions on rows, for subclasses: a second (or later) click of
-    // the primary button, a context-menu press (the answer: handled), and
+    // the primary button, a context-menu press (the answer: handled; a
+    // press where no row is comes with a null row, after the selection
+    // was emptied), and
     // a row opened or closed by its triangle or the arrow keys.
     virtual void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow*, PointF, uint8_t, int) {}
     virtual bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow*, PointF) { return false; }

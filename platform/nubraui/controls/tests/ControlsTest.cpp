@@ -305,4 +305,31 @@ TEST(ControlsTest, TreeRowsReportComingIntoViewAndLeavingItOnce)
     scroll.SetContent(nullptr);
 }
 
+// A context press where no row is empties the selection and asks for the
+// menu of no row; one on a row asks for that row's.
+TEST(ControlsTest, TreeContextPressesAskForTheMenuOfTheRowOrOfNone)
+{
+    struct MenuTree : UI_MultiColumnTree {
+        MenuTree() : UI_MultiColumnTree(0, 18) { AddColumn(100); }
+        bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow* row, PointF) override
+        {
+            asked.push_back(row);
+            return true;
+        }
+        std::vector<UI_MultiColumnTreeRow*> asked;
+    } tree;
+    auto row = std::make_shared<UI_MultiColumnTreeRow>();
+    tree.AppendRow(row);
+    tree.SetFrame({0, 0, 100, 200});
+    tree.LayoutRows();
+    tree.SelectRow(row.get(), true, true);
+    auto press = [&](float y) {
+        tree.UI_DoMouseEvent(&tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 2, 1, {20, y}, 0));
+    };
+    press(5);
+    press(150);
+    EXPECT_EQ(tree.asked, (std::vector<UI_MultiColumnTreeRow*>{row.get(), nullptr}));
+    EXPECT_TRUE(tree.GetSelectedRows().empty());
+}
+
 } // namespace
