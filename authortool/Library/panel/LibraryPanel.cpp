@@ -611,9 +611,12 @@ void LibraryPanel::LayoutTree()
 {
     const RectF local = UI_GetLocalRectF();
     m_tree->LayoutRows();
-    // A tree on screen in its own scroll view has its size from it.
+    // A tree on screen in its own scroll view has its size from it; once
+    // that view is gone, the panel is the tree's screen again.
     if (TreeIsWidget())
         return;
+    if (!m_tree->UI_GetPeer())
+        m_tree->UI_SetPeer(m_peer.get());
     const float visible = std::max(0.0f, local.height - GetTreeTop() - kButtonsHeight);
     const float content = m_tree->GetContentHeight();
     m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
