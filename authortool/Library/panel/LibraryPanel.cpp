@@ -19,6 +19,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/controls/ScrollBar.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -307,10 +308,14 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
         m_placard->AddGap(3);
         for (const auto& button : m_buttons)
             m_placard->RelocateToPlacard(button);
+        // Their pictures at the share of a scroll bar's thickness in the
+        // placard's.
+        const float bar = nubraui::controls::UI_ScrollBar::GetDefaultSize();
         for (const auto& button : m_buttons)
             if (button) {
                 const RectF r = button->GetFrame();
                 button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
+                button->SetPictureScale(bar / (bar + 1));
             }
         m_tree->SetHorizInlineView(m_placard);
         LayoutSplitter();

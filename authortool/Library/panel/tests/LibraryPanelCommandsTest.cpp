@@ -2187,6 +2187,7 @@ TEST_F(LibraryPanelCommands, TheLayoutsControlsShowThePanelsStateAndRunItsButton
         ASSERT_TRUE(button);
         EXPECT_EQ(button->GetImageBaseName(), e.icon);
         EXPECT_EQ(button->GetIconSize(), kestopro::kIconXs);
+        EXPECT_FLOAT_EQ(button->GetPictureScale(), 15.0f / 16.0f) << "a scroll bar's share of the placard";
     }
     // The buttons sit on the placard in their order, each reaching one
     // pixel further left and up than its slot.

@@ -1,6 +1,8 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/controls/MultiColumnTree.h"
+#include "nubraui/controls/PictureControls.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/controls/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +332,32 @@ TEST(ControlsTest, TreeContextPressesAskForTheMenuOfTheRowOrOfNone)
     press(150);
     EXPECT_EQ(tree.asked, (std::vector<UI_MultiColumnTreeRow*>{row.get(), nullptr}));
     EXPECT_TRUE(tree.GetSelectedRows().empty());
+}
+
+// A picture button's picture scale draws the picture at that share of its
+// size: the drawing surface is told of more pixels per point.
+TEST(ControlsTest, APictureScaleShrinksTheButtonsPicture)
+{
+    struct ScaleRecorder : nubraui::drawbot::RasterDrawbot {
+        ScaleRecorder() : RasterDrawbot(4, 4) {}
+        void DrawEncodedImage(const uint8_t*, size_t, double scale, const nubraui::drawbot::RectT<float>&,
+                              float) override
+        {
+            scales.push_back(scale);
+        }
+        std::vector<double> scales;
+    } drawbot;
+    UI_PictureButton button;
+    auto picture = std::make_shared<UI_Picture>();
+    picture->bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    button.SetImageSupplyFunction([picture](UI_PictureSupplyMessage* message) { message->SetImage(picture); });
+    button.UI_Draw(drawbot);
+    button.SetPictureScale(0.5f);
+    button.UI_Draw(drawbot);
+    button.SetPictureScale(0);  // no picture scale: its own size
+    button.UI_Draw(drawbot);
+    const double view = button.GetViewScaleFactor();
+    EXPECT_EQ(drawbot.scales, (std::vector<double>{view, view * 2, view}));
 }
 
 } // namespace
