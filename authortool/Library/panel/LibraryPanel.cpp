@@ -412,16 +412,11 @@ void LibraryPanel::Sync()
     } else {
         // The scroll position is the panel's (or the tree's own scroll
         // view's): the rebuilt rows keep it.
-        const float viewedTop = TreeScroll();
         m_tree->EmptyTree();
         if (m_doc) {
             m_tree->AddLibraryItems(items);
             m_tree->SortTree();
             m_tree->SelectItems(still, false, true);
-        }
-        if (TreeIsWidget()) {
-            m_tree->LayoutRows();
-            m_tree->OffsetScroll(0, TreeScroll() - viewedTop);
         }
         ++m_rebuilds;
         m_lastItems.swap(items);
