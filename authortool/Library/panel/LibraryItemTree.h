@@ -227,6 +227,13 @@ public:
     // target), in content coordinates.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void SetDrawOverlay(std::function<void(nubraui::drawbot::Drawbot&)> overlay) { m_overlay = std::move(overlay); }
+    // The scroll view showing the tree scrolled it.
+    void SetScrolledCallback(std::function<void()> scrolled) { m_scrolled = std::move(scrolled); }
+    void UI_ScrollPositionChanged() override
+    {
+        if (m_scrolled)
+            m_scrolled();
+    }
 
 private:
     RowIcon IconOfRow(Row& row) const;
@@ -255,6 +262,7 @@ private:
     std::map<const CLibraryItem*, RowP> m_itemToRow;
     mutable std::map<const CLibraryItem*, nubraui::drawbot::BufferImageP> m_customImages;
     std::function<void(nubraui::drawbot::Drawbot&)> m_overlay;
+    std::function<void()> m_scrolled;
 };
 
 } // namespace tarvel

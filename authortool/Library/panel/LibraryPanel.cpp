@@ -19,6 +19,7 @@
 #include "Utility/TraceHost.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ListControls.h"
+#include "nubraui/controls/ScrollBar.h"
 #include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
@@ -138,6 +139,10 @@ void LibraryPanel::AdoptTree(std::shared_ptr<LibraryItemTree> tree)
     m_drop = std::make_unique<LibraryTreeDropSupport>(*m_tree, *m_dropHost);
     m_tree->UI_SetPeer(m_peer.get());
     m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
+    // The column titles above a tree in its own scroll view follow it.
+    m_tree->SetScrolledCallback([this] { UI_Invalidate(); });
+    // The sixth, untitled column takes the width the titled ones leave.
+    m_tree->SetAutoResizableColumns({LibraryItemTree::kColumnCount - 1});
     // On screen in its own scroll view the tree draws a drag's target:
     // the panel's places moved into the tree's content.
     m_tree->SetDrawOverlay([this](nubraui::drawbot::Drawbot& drawbot) {
@@ -303,10 +308,14 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
         m_placard->AddGap(3);
         for (const auto& button : m_buttons)
             m_placard->RelocateToPlacard(button);
+        // Their pictures at the share of a scroll bar's thickness in the
+        // placard's.
+        const float bar = nubraui::controls::UI_ScrollBar::GetDefaultSize();
         for (const auto& button : m_buttons)
             if (button) {
                 const RectF r = button->GetFrame();
                 button->SetFrame({r.x + 1, r.y - 1, r.width - 1, r.height + 1});
+                button->SetPictureScale(bar / (bar + 1));
             }
         m_tree->SetHorizInlineView(m_placard);
         LayoutSplitter();
@@ -403,16 +412,11 @@ void LibraryPanel::Sync()
     } else {
         // The scroll position is the panel's (or the tree's own scroll
         // view's): the rebuilt rows keep it.
-        const float viewedTop = TreeScroll();
         m_tree->EmptyTree();
         if (m_doc) {
             m_tree->AddLibraryItems(items);
             m_tree->SortTree();
             m_tree->SelectItems(still, false, true);
-        }
-        if (TreeIsWidget()) {
-            m_tree->LayoutRows();
-            m_tree->OffsetScroll(0, TreeScroll() - viewedTop);
         }
         ++m_rebuilds;
         m_lastItems.swap(items);
@@ -607,9 +611,12 @@ void LibraryPanel::LayoutTree()
 {
     const RectF local = UI_GetLocalRectF();
     m_tree->LayoutRows();
-    // A tree on screen in its own scroll view has its size from it.
+    // A tree on screen in its own scroll view has its size from it; once
+    // that view is gone, the panel is the tree's screen again.
     if (TreeIsWidget())
         return;
+    if (!m_tree->UI_GetPeer())
+        m_tree->UI_SetPeer(m_peer.get());
     const float visible = std::max(0.0f, local.height - GetTreeTop() - kButtonsHeight);
     const float content = m_tree->GetContentHeight();
     m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
@@ -734,7 +741,8 @@ void LibraryPanel::DrawHeader(nubraui::drawbot::Drawbot& drawbot)
         drawbot.RestoreState();
         return;
     }
-    float x = 0;
+    // The titles follow the tree's own horizontal scroll.
+    float x = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
     for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
         const float width = m_tree->GetColumnWidth(i);
         const uint32_t id = header->GetColumnAt(i);
@@ -827,7 +835,7 @@ void LibraryPanel::HeaderClicked(float x)
     auto* header = m_tree->GetHeaderRow();
     if (!header)
         return;
-    float left = 0;
+    float left = TreeIsWidget() ? -m_tree->GetViewedContentRectF().x : 0.0f;
     for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
         const float width = m_tree->GetColumnWidth(i);
         if (x >= left && x < left + width) {

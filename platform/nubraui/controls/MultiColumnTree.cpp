@@ -337,6 +337,21 @@ void UI_MultiColumnTree::CloseRow(UI_MultiColumnTreeRow* row)
 
 void UI_MultiColumnTree::LayoutRows()
 {
+    // The auto-resizing columns share what the others leave of the width.
+    if (ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor(); scroll && !m_autoColumns.empty()) {
+        float others = 0;
+        size_t shared = 0;
+        for (uint32_t c = 0; c < m_columns.size(); ++c)
+            if (std::find(m_autoColumns.begin(), m_autoColumns.end(), c) == m_autoColumns.end())
+                others += m_columns[c];
+            else
+                ++shared;
+        const float left = std::max(0.0f, scroll->UI_GetLocalRectF().width - others);
+        if (shared > 0)
+            for (uint32_t c : m_autoColumns)
+                if (c < m_columns.size())
+                    m_columns[c] = std::floor(left / static_cast<float>(shared));
+    }
     const std::vector<UI_MultiColumnTreeRow*>& opened = GetOpenedRows();
     float y = 0;
     for (UI_MultiColumnTreeRow* row : opened) {
@@ -583,6 +598,9 @@ bool UI_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mou
         if (!hit) {
             DeselectAllRows(true);
             m_pressedRow = nullptr;
+            // Where no row is, the tree's own menu (of no row).
+            if (mouse.IsContextMenuClick())
+                NotifyOfRowContextMenu(nullptr, p);
             return true;
         }
         if (mouse.IsContextMenuClick()) {

@@ -247,7 +247,9 @@ public:
     // `less`, keeping the order of rows it finds equal.
     void SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less);
     // User actions on rows, for subclasses: a second (or later) click of
-    // the primary button, a context-menu press (the answer: handled), and
+    // the primary button, a context-menu press (the answer: handled; a
+    // press where no row is comes with a null row, after the selection
+    // was emptied), and
     // a row opened or closed by its triangle or the arrow keys.
     virtual void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow*, PointF, uint8_t, int) {}
     virtual bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow*, PointF) { return false; }
@@ -267,6 +269,11 @@ public:
     const UI_ViewP& GetHorizInlineView() const { return m_inlineView; }
     using InlineViewPresenter = std::function<void(UI_MultiColumnTree& tree)>;
     static void SetInlineViewPresenter(InlineViewPresenter presenter);
+    // Columns (by index) that share the width the others leave in the
+    // scroll view showing the tree, at each layout of the rows (none left:
+    // they are 0 wide). Without a scroll view they keep their widths.
+    void SetAutoResizableColumns(std::vector<uint32_t> columns) { m_autoColumns = std::move(columns); }
+    const std::vector<uint32_t>& GetAutoResizableColumns() const { return m_autoColumns; }
 
 private:
     void ReportRowVisibility();
@@ -294,6 +301,7 @@ private:
     std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
     RowVisibilityCallback m_rowVisibility;
     UI_ViewP m_inlineView;
+    std::vector<uint32_t> m_autoColumns;
 };
 using UI_MultiColumnTreeP = std::shared_ptr<UI_MultiColumnTree>;
 

@@ -38,13 +38,15 @@ UI_PictureP SupplyPicture(const ImageSupplyFunction& supply, UI_View& control)
     return message.GetImage();
 }
 
-void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect)
+void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect,
+                 float pictureScale)
 {
     if (!picture || !picture->bytes || picture->bytes->empty())
         return;
     const float alpha = control.IsEnabled() ? 1.0f : 0.5f;
-    drawbot.DrawEncodedImage(picture->bytes->data(), picture->bytes->size(), control.GetViewScaleFactor(),
-                             PictureEdges(rect), alpha);
+    // The picture's pixels per point grow as the picture shrinks.
+    const double scale = control.GetViewScaleFactor() / (pictureScale > 0 ? pictureScale : 1.0f);
+    drawbot.DrawEncodedImage(picture->bytes->data(), picture->bytes->size(), scale, PictureEdges(rect), alpha);
 }
 
 // ----- UI_PictureButton
@@ -84,7 +86,7 @@ void UI_PictureButton::UI_Draw(drawbot::Drawbot& drawbot)
         drawbot.FillRect(PictureEdges(rect), {0, 0, 0, 0.18f});
     else if ((GetStateFlags() & kStateMouseOver) != 0)
         drawbot.FillRect(PictureEdges(rect), {0, 0, 0, 0.08f});
-    DrawPicture(drawbot, GetCurrentPicture(), *this, rect);
+    DrawPicture(drawbot, GetCurrentPicture(), *this, rect, m_pictureScale);
 }
 
 bool UI_PictureButton::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)

@@ -49,7 +49,9 @@ using ImageSupplyFunction = std::function<void(UI_PictureSupplyMessage*)>;
 UI_PictureP SupplyPicture(const ImageSupplyFunction& supply, UI_View& control);
 // Draws a picture centred in a rectangle of the control (alpha 0.5 while
 // the control is disabled).
-void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect);
+// `pictureScale` shrinks (below 1) or grows the picture about its centre.
+void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect,
+                 float pictureScale = 1.0f);
 
 // A button showing a picture; its value is its down (pressed) state. A
 // click (press and release over it) or the activation key sends the value
@@ -68,6 +70,9 @@ public:
     bool GetChangeFocusOnClick() const { return m_focusOnClick; }
     // The picture the button shows now.
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    // The picture drawn at this share of its size (both directions).
+    void SetPictureScale(float scale) { m_pictureScale = scale > 0 ? scale : 1.0f; Redraw(); }
+    float GetPictureScale() const { return m_pictureScale; }
 
     // The activation key (Space) presses the button.
     virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
@@ -85,6 +90,7 @@ public:
 private:
     std::string m_baseName;
     ImageSupplyFunction m_supply;
+    float m_pictureScale = 1.0f;
     bool m_focusOnClick = false;
     bool m_pressed = false;
     bool m_springLoaded = true;

@@ -802,6 +802,20 @@ TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButton
     const QImage shown = view->grab().toImage();
     shown.save(QString::fromStdString(
         (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-widgets@" + std::string(GetParam()) + ".png")).string()));
+
+    // A rebuild of the rows keeps where the tree's own view is scrolled to.
+    for (int i = 0; i < 40; ++i)
+        tarvel::LibraryPanelModel::MakeNewFolder(panel->GetDocument(), kNoParentID);
+    panel->Sync();
+    h.Settle();
+    panel->GetTree()->OffsetScroll(0, -120);
+    ASSERT_EQ(panel->GetTree()->GetViewedContentRectF().y, 120);
+    const int rebuilds = panel->GetRebuildCount();
+    tarvel::LibraryPanelModel::MakeNewFolder(panel->GetDocument(), kNoParentID);
+    panel->Sync();
+    h.Settle();
+    EXPECT_EQ(panel->GetRebuildCount(), rebuilds + 1);
+    EXPECT_EQ(panel->GetTree()->GetViewedContentRectF().y, 120);
     app->CloseAllOpenDocuments(false);
     h.Settle();
     h.Close();

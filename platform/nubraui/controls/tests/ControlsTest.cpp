@@ -1,6 +1,8 @@
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/controls/MultiColumnTree.h"
+#include "nubraui/controls/PictureControls.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/controls/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,76 @@ TEST(ControlsTest, TreeRowsReportComingIntoViewAndLeavingItOnce)
     tree.SetHorizInlineView(nullptr);
     EXPECT_EQ(presented, 2);
     UI_MultiColumnTree::SetInlineViewPresenter({});
+
+    // An auto-resizing column takes what the others leave of the scroll
+    // view's width; without a scroll view it keeps its width.
+    tree.AddColumn(40);
+    tree.SetAutoResizableColumns({1});
+    tree.LayoutRows();
+    EXPECT_EQ(tree.GetColumnWidth(1), 40);
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.SetContent(&tree);
+    for (const auto& [width, expected] : {std::pair{300.0f, 200.0f}, std::pair{120.0f, 20.0f}, std::pair{80.0f, 0.0f}}) {
+        SCOPED_TRACE(width);
+        scroll.UI_SetSize(width, 200);
+        tree.LayoutRows();
+        EXPECT_EQ(tree.GetColumnWidth(0), 100);
+        EXPECT_EQ(tree.GetColumnWidth(1), expected);
+    }
+    scroll.SetContent(nullptr);
+}
+
+// A context press where no row is empties the selection and asks for the
+// menu of no row; one on a row asks for that row's.
+TEST(ControlsTest, TreeContextPressesAskForTheMenuOfTheRowOrOfNone)
+{
+    struct MenuTree : UI_MultiColumnTree {
+        MenuTree() : UI_MultiColumnTree(0, 18) { AddColumn(100); }
+        bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow* row, PointF) override
+        {
+            asked.push_back(row);
+            return true;
+        }
+        std::vector<UI_MultiColumnTreeRow*> asked;
+    } tree;
+    auto row = std::make_shared<UI_MultiColumnTreeRow>();
+    tree.AppendRow(row);
+    tree.SetFrame({0, 0, 100, 200});
+    tree.LayoutRows();
+    tree.SelectRow(row.get(), true, true);
+    auto press = [&](float y) {
+        tree.UI_DoMouseEvent(&tree, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 2, 1, {20, y}, 0));
+    };
+    press(5);
+    press(150);
+    EXPECT_EQ(tree.asked, (std::vector<UI_MultiColumnTreeRow*>{row.get(), nullptr}));
+    EXPECT_TRUE(tree.GetSelectedRows().empty());
+}
+
+// A picture button's picture scale draws the picture at that share of its
+// size: the drawing surface is told of more pixels per point.
+TEST(ControlsTest, APictureScaleShrinksTheButtonsPicture)
+{
+    struct ScaleRecorder : nubraui::drawbot::RasterDrawbot {
+        ScaleRecorder() : RasterDrawbot(4, 4) {}
+        void DrawEncodedImage(const uint8_t*, size_t, double scale, const nubraui::drawbot::RectT<float>&,
+                              float) override
+        {
+            scales.push_back(scale);
+        }
+        std::vector<double> scales;
+    } drawbot;
+    UI_PictureButton button;
+    auto picture = std::make_shared<UI_Picture>();
+    picture->bytes = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3});
+    button.SetImageSupplyFunction([picture](UI_PictureSupplyMessage* message) { message->SetImage(picture); });
+    button.UI_Draw(drawbot);
+    button.SetPictureScale(0.5f);
+    button.UI_Draw(drawbot);
+    button.SetPictureScale(0);  // no picture scale: its own size
+    button.UI_Draw(drawbot);
+    const double view = button.GetViewScaleFactor();
+    EXPECT_EQ(drawbot.scales, (std::vector<double>{view, view * 2, view}));
 }
 
 } // namespace
