@@ -321,7 +321,7 @@ void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
             MatrixTransformPoint(&placement, &origin, &p);
             RectUnionPoint(&p, &result);
         }
-        if (requestMatrix && HasMatrix3D()) {
+        if (requestMatrix && HasMatrix3D() && GetStagePlayer()) {
             CPicBounds perspective;
             perspective.m_windowFirst = bounds->m_windowFirst;
             perspective.m_windowLast = bounds->m_windowLast;
@@ -479,8 +479,10 @@ void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* c
 
 bool CPicSymbol::Get3DBoundByStagePlayer(CPicBounds* bounds)
 {
+    // Only the live stage projects; without one the instance is drawn flat
+    // and measured flat, as its 2D bounds.
     SPOINT pts[4];
-    if (GetBoundsPts(pts, false, false, nullptr) != 4)
+    if (!GetStagePlayer() || GetBoundsPts(pts, false, false, nullptr) != 4)
         return false;
     SRECT r;
     RectSetEmpty(&r);
@@ -612,7 +614,7 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
 
 int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
 {
-    if (Has3DInside(true, false)) {
+    if (Has3DInside(true, false) && GetStagePlayer()) {
         SPOINT pts[4];
         if (GetBoundsPts(pts, false, false, nullptr) == 4) {
             PATH quad;

@@ -9,6 +9,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -321,6 +322,55 @@ TEST(SketchViewHandles, FillHandlesOfALinearGradient)
     // Other modes end fill editing and draw no fill handles.
     view.SetMode(7);
     EXPECT_EQ(view.GetEditFillShape(), nullptr);
+}
+
+// A symbol instance placed flat in 3D (moved only in depth) is drawn flat
+// without a live stage: its box and handles are those of the flat
+// instance, not the corners of a projection there is no stage for.
+TEST(SketchViewHandles, AFlatThreeDInstanceKeepsItsFlatBox)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    auto* page = new CDocumentPage(&d.doc);
+    page->Create(&d.doc, true);
+    page->SetSymbolType(CDocumentPage::kMovieClip);
+    d.doc.AddSymbol(page, d.doc.GetFirstSymbol(), false);
+    AddFilledRect(page->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 2000, 0, 1000}, kRed);
+    auto* instance = new CPicSymbol(false);
+    layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(page);
+    MATRIX moved{fixed1, 0, 0, fixed1, 1000, 0};
+    instance->SetMatrix(&moved);
+    Matrix3D depthOnly;
+    depthOnly.move(0, 0, 400);
+    instance->SetMatrix3D(depthOnly, true);
+    ASSERT_TRUE(instance->HasMatrix3D());
+
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    ActiveSketch active(&view);
+    instance->Select(true, true);
+    view.SetMode(7);
+    RecordingDraw draw;
+    view.DrawHandles(&draw);
+    SRECT box;
+    RectSetEmpty(&box);
+    int handles = 0;
+    for (const std::string& e : draw.log) {
+        if (e.rfind("handle 132 ", 0) != 0)
+            continue;
+        ++handles;
+        const size_t comma = e.find(',');
+        const SPOINT p{std::stoi(e.substr(11, comma - 11)), std::stoi(e.substr(comma + 1))};
+        RectUnionPoint(&p, &box);
+    }
+    EXPECT_EQ(handles, 8);
+    EXPECT_EQ(box.xmin, 1000);
+    EXPECT_EQ(box.xmax, 3000);
+    EXPECT_EQ(box.ymin, 0);
+    EXPECT_EQ(box.ymax, 1000);
+    EXPECT_EQ(Count(draw, "handle 258 2000,500"), 1);
+    view.SetMode(0);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "ObjectStore/PicSymbol.h"
 
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "Geometry/Path.h"
 #include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
@@ -605,6 +607,80 @@ TEST(PicSymbolDraw, PerspectiveBoundsAreCachedUntilTheInstanceChanges)
     s->GetPerspectiveBounds(&b, nullptr, nullptr);
     EXPECT_EQ(s->GetPerspectiveComputations(), 2);
     EXPECT_EQ(a.m_rect.xmin, 10);
+}
+
+// A flat placement in 3D (moved only in depth, or with 3D on and the
+// content still at z = 0) is seen 1:1: its bounds, its frame and its effect
+// bounds are those of the flat instance, with or without a live stage, and
+// the same with the transformation point counted in.
+std::string FlatPlacementRectText(const SRECT& r)
+{
+    return "(" + std::to_string(r.xmin) + "," + std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + "," +
+           std::to_string(r.ymax) + ")";
+}
+
+TEST(PicSymbolDraw, FlatThreeDPlacementKeepsTheFlatBounds)
+{
+    SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
+    picshapetest::AddFilledRect(frame, SRECT{0, 2000, 0, 1000}, 0xff3366ccu);
+    CPicSymbol* s = d.Place(page);
+    Matrix3D depthOnly;
+    depthOnly.move(0, 0, 400);
+    Matrix3D flatZ;
+    flatZ.m[10] = 2.0f;  // scales depth only: the content stays at z = 0
+    const std::string flat = "(0,0)-(2000,1000)";
+    CStagePlayer player;
+    for (const Matrix3D* m3 : {&depthOnly, &flatZ}) {
+        for (CStagePlayer* live : {static_cast<CStagePlayer*>(nullptr), &player}) {
+            SCOPED_TRACE(testing::Message() << "z move " << m3->m[14] << (live ? " with" : " without")
+                                            << " a live stage");
+            d.doc.SetStagePlayer(live);
+            s->SetMatrix3D(Matrix3D(), false);
+            s->SetMatrix3D(*m3, true);
+            ASSERT_TRUE(s->HasMatrix3D());
+            CPicBounds bounds;
+            s->GetBounds(&bounds, false, true);
+            EXPECT_EQ(FlatPlacementRectText(bounds.m_rect), flat);
+            SRECT frameRect;
+            s->GetFrame(&frameRect, kLastFrame);
+            EXPECT_EQ(FlatPlacementRectText(frameRect), flat);
+            CPicBounds effects;
+            s->GetEffectBounds(&effects, nullptr);
+            EXPECT_EQ(FlatPlacementRectText(effects.m_rect), flat);
+        }
+    }
+    d.doc.SetStagePlayer(nullptr);
+
+    // A transformation point set before the placement is counted in, not
+    // taken for the whole instance.
+    s->SetMatrix3D(Matrix3D(), false);
+    const SPOINT centre{1000, 500};
+    s->SetCenter(&centre);
+    s->SetMatrix3D(depthOnly, true);
+    CPicBounds withCentre;
+    withCentre.m_includeCenters = true;
+    s->GetBounds(&withCentre, false, true);
+    EXPECT_EQ(FlatPlacementRectText(withCentre.m_rect), flat);
+
+    // Through a perspective view (focal length 500 px, vanishing point at
+    // the origin) the plane z = 0 is seen 1:1, and depth makes it smaller.
+    player.m_projection = [](float x, float y, float z) {
+        const float scale = 500.0f / (500.0f + z);
+        return SPOINT{static_cast<SCOORD>(std::lround(x * scale * 20)),
+                      static_cast<SCOORD>(std::lround(y * scale * 20))};
+    };
+    d.doc.SetStagePlayer(&player);
+    s->SetMatrix3D(flatZ, true);
+    CPicBounds atDepthZero;
+    s->GetBounds(&atDepthZero, false, true);
+    EXPECT_EQ(FlatPlacementRectText(atDepthZero.m_rect), flat);
+    s->SetMatrix3D(depthOnly, true);
+    CPicBounds deeper;
+    s->GetBounds(&deeper, false, true);
+    EXPECT_EQ(FlatPlacementRectText(deeper.m_rect), "(0,0)-(1923,962)");  // 500 / 520 of the size
+    d.doc.SetStagePlayer(nullptr);
 }
 
 } // namespace

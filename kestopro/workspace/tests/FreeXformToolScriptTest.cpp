@@ -428,4 +428,35 @@ TEST(FreeXformRawShape, AClickOnDrawnPartsShowsHandlesAndACornerScalesThem)
     EXPECT_TRUE(FxNear(FxBoundsOf(floater), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(floater));
 }
 
+// Edit > Undo after a scale of a multiple selection gives back the box of
+// the selection as it was: its corner scales again from where it was.
+TEST_F(FreeXformScript, EditUndoAfterScalingAMultipleSelectionPutsItsBoxBack)
+{
+    auto* second = new CPicShape(false);
+    s.Frame()->AddChild(second);
+    picshapetest::AddFilledRect(second, SRECT{3000, 4000, 0, 1000}, 0xff0000ffu);
+    second->SetObjectBits(CPicShape::kDrawingObject);
+    s.Run("click 175,25 shift");
+    ASSERT_TRUE(drawing->IsSelected());
+    ASSERT_TRUE(second->IsSelected());
+    s.Doc()->FreeTransactions(0);
+    auto both = [&] {
+        SRECT r = FxBoundsOf(drawing);
+        const SRECT other = FxBoundsOf(second);
+        RectUnion(&r, &other, &r);
+        return r;
+    };
+    // The bottom right corner twice as far from the centre (2000,500).
+    const char* scale = "down 4000,1000tw; move 4500,1100tw; move 6000,1500tw; up 6000,1500tw";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        s.Run(scale);
+        EXPECT_TRUE(FxNear(both(), SRECT{-2000, 6000, -500, 1500})) << FxRect(both());
+        ASSERT_FALSE(s.UndoTypes().empty());
+        EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+        s.View()->HandleEditUndo();
+        EXPECT_TRUE(FxEqual(both(), SRECT{0, 4000, 0, 1000})) << FxRect(both());
+    }
+}
+
 } // namespace
