@@ -682,6 +682,8 @@ void CPicSymbol::GetCenter(SPOINT* point)
 
 void CPicSymbol::ResetCenter()
 {
+    // The default point is the symbol's own origin, its registration
+    // point, kept like any transformation point in the parent's space.
     const SPOINT origin{0, 0};
-    SetCenter(&origin);
+    SetXformCenter(&origin, nullptr);
 }

@@ -683,4 +683,35 @@ TEST(PicSymbolDraw, FlatThreeDPlacementKeepsTheFlatBounds)
     d.doc.SetStagePlayer(nullptr);
 }
 
+TEST(PicSymbolDraw, AResetTransformationPointIsTheInstancesRegistrationPoint)
+{
+    // An instance placed away from the stage's origin, flat and with a 3D
+    // placement: the default point sits on the instance, never at the
+    // parent's origin.
+    SymbolDocument d;
+    CDocumentPage* page = d.AddSymbol(1, {1}, {0});
+    auto* frame = static_cast<CPicFrame*>(page->GetContent()->GetFirstChild()->GetFirstChild());
+    picshapetest::AddFilledRect(frame, SRECT{0, 2000, 0, 1000}, 0xff3366ccu);
+    CPicSymbol* s = d.Place(page);
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = 3000;
+    m.ty = 1400;
+    s->SetMatrix(&m);
+    Matrix3D depthOnly;
+    depthOnly.move(0, 0, 400);
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D placement" : "flat");
+        if (threeD)
+            s->SetMatrix3D(depthOnly, true);
+        s->SetCenter(nullptr);
+        s->ResetCenter();
+        ASSERT_TRUE(s->HasCenter());
+        SPOINT centre;
+        s->GetCenter(&centre);
+        EXPECT_EQ(centre.x, 3000);
+        EXPECT_EQ(centre.y, 1400);
+    }
+}
+
 } // namespace
