@@ -33,6 +33,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
@@ -62,6 +63,7 @@ constexpr uint64_t kMaxPathBytes = 4096;
 
 constexpr auto kTimelines = static_cast<wadr::CXKSPropertyType>(42);
 constexpr auto kLayers = static_cast<wadr::CXKSPropertyType>(20);
+constexpr auto kFonts = static_cast<wadr::CXKSPropertyType>(17);
 constexpr auto kFrames = static_cast<wadr::CXKSPropertyType>(18);
 constexpr auto kElements = static_cast<wadr::CXKSPropertyType>(10);
 
@@ -85,10 +87,10 @@ char* CopyBytes(const char* data, size_t length)
 
 // The library items the references name, sorted into media and symbols.
 void SortReferences(CSketchDoc* doc, const TVectorOfLibraryItemRefs& refs, std::vector<CMediaElem*>& media,
-                    std::vector<CDocumentPage*>& symbols)
+                    std::vector<CDocumentPage*>& symbols, std::vector<CFontElem*>& fonts)
 {
     std::vector<CLibraryItem*> items;
-    doc->BuildLibraryItemList(items, 2 | 4);
+    doc->BuildLibraryItemList(items, 2 | 4 | 8);
     for (const CLibraryItemRef* ref : refs) {
         if (!ref)
             continue;
@@ -103,6 +105,10 @@ void SortReferences(CSketchDoc* doc, const TVectorOfLibraryItemRefs& refs, std::
                 auto* page = static_cast<CDocumentPage*>(item);
                 if (std::find(symbols.begin(), symbols.end(), page) == symbols.end())
                     symbols.push_back(page);
+            } else if (item->IsLibraryFont()) {
+                auto* font = static_cast<CFontElem*>(item);
+                if (!font->IsDeleted() && std::find(fonts.begin(), fonts.end(), font) == fonts.end())
+                    fonts.push_back(font);
             }
             break;
         }
@@ -277,7 +283,15 @@ public:
         if (!refs.empty()) {
             std::vector<CMediaElem*> media;
             std::vector<CDocumentPage*> symbols;
-            SortReferences(m_doc, refs, media, symbols);
+            std::vector<CFontElem*> fonts;
+            SortReferences(m_doc, refs, media, symbols, fonts);
+            if (!fonts.empty()) {
+                Check(writer->startProperty(kFonts));
+                for (CFontElem* font : fonts)
+                    if (!font->WriteXKS(writer, file))
+                        throw FragmentFailed{};
+                Check(writer->endProperty(kFonts));
+            }
             CMediaElem::s_bForceExport = forceExport;
             const bool mediaWritten = sketchdocxks::WriteMedia(file, writer, media);
             CMediaElem::s_bForceExport = false;

@@ -432,6 +432,11 @@ bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8
             object->Clear();
             continue;
         }
+        // A font placement only brought its font item into the library.
+        if (object->IsPicFont()) {
+            object->Clear();
+            continue;
+        }
         dest->AddChild(object, CPicObj::kLast);
         object->Select(true, false);
     }

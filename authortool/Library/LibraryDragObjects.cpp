@@ -6,6 +6,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
@@ -21,6 +22,9 @@ CPicObj* CLibraryController::CreatePicObjForDragAndDrop(CLibraryItem* item)
     }
     if (auto* media = dynamic_cast<CMediaElem*>(item))
         return media->MakePicObj();
+    if (item->IsLibraryFont())
+        if (auto* font = dynamic_cast<CFontElem*>(item))
+            return font->MakePicObj();
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaElem.h"
 #include "XKS/KestoXKSDocument.h"
 #include "Utility/CStringZ.h"
@@ -253,7 +254,8 @@ CLibraryItem* CClipContext::FindExisting(CLibraryItem* sourceItem) const
         if (item == sourceItem || item->CanBeParent())
             continue;
         if (item->IsLibraryDocumentPage() != sourceItem->IsLibraryDocumentPage() ||
-            item->IsLibraryMediaElem() != sourceItem->IsLibraryMediaElem())
+            item->IsLibraryMediaElem() != sourceItem->IsLibraryMediaElem() ||
+            item->IsLibraryFont() != sourceItem->IsLibraryFont())
             continue;
         if (TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath))
             return item;
@@ -372,4 +374,34 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
     m_pDestDoc->AddSymbol(page, last, false);
     m_itemMap[sourceKey] = page;
     return page;
+}
+
+CFontElem* CClipContext::ReadFont(CFontElem* font)
+{
+    if (!font || font->IsDeleted() || !m_pDestDoc)
+        return nullptr;
+    if (CLibraryItem* known = GetItem(font->GetID()); known && known->IsLibraryFont())
+        return static_cast<CFontElem*>(known);
+    CSketchDoc* source = font->GetSketchDoc();
+    const Key sourceKey = KeyOf(font);
+    if (source == m_pDestDoc) {
+        m_itemMap[sourceKey] = font;
+        return font;
+    }
+    if (CLibraryItem* existing = FindExisting(font); existing && m_conflictMode != kReplaceExisting) {
+        m_itemMap[sourceKey] = existing;
+        return static_cast<CFontElem*>(existing);
+    }
+    if (source)
+        if (CLibraryController* controller = source->GetLibraryController())
+            controller->Remove(font);
+    font->Orphan();
+    // Font ids are the destination's: the item takes the next one and goes
+    // to the head of the destination's font list.
+    font->CreateQuietly(m_pDestDoc);
+    PlaceTakenItem(font);
+    if (CLibraryController* controller = m_pDestDoc->GetLibraryController())
+        controller->Add(font);
+    m_itemMap[sourceKey] = font;
+    return font;
 }

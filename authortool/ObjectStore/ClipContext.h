@@ -26,6 +26,7 @@
 
 class CArchive;
 class CDocumentPage;
+class CFontElem;
 class CLibraryDragContainer;
 class CLibraryItem;
 class CMediaElem;
@@ -101,6 +102,16 @@ public:
     // path; null when none could be had).
     virtual CDocumentPage* GetSymbol(CDocumentPage* page);
     virtual CDocumentPage* ReadSymbol(CDocumentPage* page);
+
+    // Font items: the item the destination uses for `font` of the source
+    // document from now on (the item itself, taken over with a font id of
+    // the destination, or the destination's font item of the same path);
+    // null for none or a deleted item.
+    virtual CFontElem* ReadFont(CFontElem* font);
+    // A font item reference in the paste archive; without a paste form of
+    // its own a context writes and reads nothing.
+    virtual void WriteFont(CArchive& ar, CFontElem* font) {}
+    virtual CFontElem* ReadFont(CArchive& ar) { return nullptr; }
 
     CSketchDoc* GetDestDocument() const { return m_pDestDoc; }
     CDocumentPage* GetDestPage() const { return m_pDestPage; }

@@ -10,7 +10,7 @@
 #include "Library/LibraryXKS.h"
 #include "ObjectStore/EmbedRangeList.h"
 #include "ObjectStore/PersistentData.h"
-#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicFont.h"
 #include "Utility/Localizer.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
@@ -28,6 +28,8 @@ bool SameIgnoringCase(const CString& a, const CString& b) {
 }
 
 }  // namespace
+
+IMPLEMENT_SERIAL(CFontElem, CKestoObject, 1)
 
 CFontElem::CFontElem() : m_modTime(CTime::GetCurrentTime()) {
     m_style.SetDefault(true);
@@ -295,6 +297,10 @@ void CFontElem::SetFullPathName(const CString& path, bool rename) {
     if (path != m_fullPath)
         AssumeNewIdentity();
     m_fullPath = path;
+}
+
+CPicObj* CFontElem::MakePicObj() {
+    return new CPicFont(this);
 }
 
 void CFontElem::SanitizeItemName(CString& name) {

@@ -31,8 +31,11 @@ inline constexpr KsaSchemaVersion kFontElem[] = {{1, 6}, {2, 7}, {3, 10}};
 inline constexpr uint8_t kFontElemUnicode = 2;
 }  // namespace ksaschemas
 
+class CPicObj;
+
 class CFontElem : public CKestoObject, public CLibraryItem
 {
+    DECLARE_SERIAL(CFontElem)
 public:
     // Bits of the flags.
     enum : uint32_t {
@@ -47,6 +50,8 @@ public:
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;
     bool IsFontElem() const override { return true; }
+    CFontElem* GetCFontElemPtr() override { return this; }
+    using IAcceptVisitor::GetCFontElemPtr;
 
     // ----- Document-wide look-ups (items in the trash are left out) -----
     // One trailing "*" dropped, case ignored.
@@ -162,6 +167,8 @@ public:
     bool HasProperties() override { return true; }
     bool IsPreviewable() override { return false; }
     void ReplaceInstances(CLibraryItem*) override {}
+    // A new placement (`CPicFont`) bound to this item.
+    CPicObj* MakePicObj();
     void GetSourceFilePath(CString& path) const override { path = CString(); }
     // Marks the item deleted, unlinks it and deletes it.
     void Destroy() override;

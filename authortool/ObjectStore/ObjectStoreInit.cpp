@@ -21,6 +21,8 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/MorphHint.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/PicFont.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -51,6 +53,8 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CPicVideoStream),
         RUNTIME_CLASS(CPicVideo),
         RUNTIME_CLASS(CMotionPathShape),
+        RUNTIME_CLASS(CFontElem),
+        RUNTIME_CLASS(CPicFont),
     };
     return classes;
 }

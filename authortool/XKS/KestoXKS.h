@@ -429,6 +429,8 @@ private:
     // A sound placement on the current keyframe (kept only when it holds its
     // sound, which it does inside a paste).
     void PlaceSound(const char* path);
+    // A font placement of the item at the library path (inside a paste).
+    void PlaceFont(const char* path);
     // The sound item a keyframe names; a missing item is reported once.
     CMediaSound* FrameSound(const char* name);
 

@@ -12,6 +12,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -374,7 +375,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startPrototypeElement(CStr name, const wadr
     if (std::strcmp(name, "DOMSoundInstance") == 0)
         PlaceSound(attrs->getValue("libraryItemName"));
     else if (std::strcmp(name, "DOMFontInstance") == 0)
-        NoteSkipped("font placements");
+        PlaceFont(attrs->getValue("libraryItemName"));
     return nullptr;
 }
 
@@ -403,10 +404,26 @@ wadr::QELTErrorPtr CKestoXKSHandler::addPublishItem(unsigned a, unsigned b, bool
     return nullptr;
 }
 
-wadr::QELTErrorPtr CKestoXKSHandler::addDOMFontInstance(CStr)
+wadr::QELTErrorPtr CKestoXKSHandler::addDOMFontInstance(CStr path)
 {
-    NoteSkipped("font placements");
+    PlaceFont(path);
     return nullptr;
+}
+
+void CKestoXKSHandler::PlaceFont(const char* path)
+{
+    if (!path || !*path)
+        return;
+    CLibraryItem* item = GetLibraryItemWithPath(CString::FromUtf8(path));
+    if (!item || !item->IsLibraryFont())
+        return;
+    auto* placement = new CPicFont;
+    placement->ReadXKS(dynamic_cast<CFontElem*>(item));
+    // Placements hold their font only inside a paste.
+    if (placement->GetFont() && m_pCurrentFrame)
+        m_pCurrentFrame->AddChild(placement, CPicObj::kLast);
+    else
+        delete placement;
 }
 
 // ---------------------------------------------------------------------------

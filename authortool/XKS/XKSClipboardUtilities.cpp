@@ -24,6 +24,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
 #include "mivrel/Archive.h"
@@ -138,6 +139,8 @@ public:
             Item(bitmap->GetBits());
         if (auto* sound = dynamic_cast<CPicSoundCreator*>(object))
             Item(sound->GetSound());
+        if (CPicFont* font = object->GetCPicFontPtr())
+            Item(font->FindInLibrary());
         if (CPicFrame* frame = object->GetCPicFramePtr())
             Item(frame->GetSound());
         for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())

@@ -9,13 +9,16 @@
 #include "AppFramework/StageClipboard.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFrame.h"
 #include "Utility/DialogHandler.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
 #include "SketchViewFixture.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "nubraui/clipboard/Clipboard.h"
 
 namespace {
@@ -193,6 +196,36 @@ TEST(SketchViewDrop, ANameClashAmongDroppedItemsIsDeclinedOrResolved)
             EXPECT_EQ(placed, s.frame->GetFirstChild());
         }
     }
+}
+
+
+// A font item dragged from another document's library onto the stage joins
+// this document's fonts; nothing is placed on the stage.
+TEST(SketchViewDrop, ADroppedFontItemJoinsTheLibraryAndPlacesNothing)
+{
+    DropScene source;
+    auto* body = new CFontElem;
+    body->CreateQuietly(&source.d.doc);
+    body->SetLabel(u"Body", false);
+    source.d.doc.GetLibraryController()->Add(body);
+    TVectorOfLibraryItems items;
+    items.push_back(body);
+    const char* bytes = nullptr;
+    uint64_t length = 0;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source.d.doc, items, false, bytes, length));
+    nubraui::clipboard::Content data;
+    data.data[stageclipboard::kKestoDragContainerDataType] =
+        std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
+    delete[] bytes;
+
+    DropScene s;
+    s.view.HandleDrop(SPOINT{400, 300}, data);
+    CFontElem* font = s.d.doc.GetFirstFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetName(), CString(u"Body"));
+    EXPECT_EQ(font->GetNextFont(), nullptr);
+    EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
+    EXPECT_EQ(source.d.doc.GetFirstFont(), body);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "Library/LibraryItemRef.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/PicFont.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PageClipboard.h"
@@ -742,6 +744,74 @@ TEST(ClipboardPaste, ASymbolsOwnBitmapCopiedAfterItPlacesNoSecondObject)
             EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc)) << "both items arrive either way";
         }
     }
+}
+
+
+// A font item copied from the library of one document and pasted into
+// another arrives through its placement: the pasted item joins the other
+// document's fonts with its style and folder, the placement is bound to it,
+// and a second paste binds to the item already there.
+TEST(ClipboardPaste, AFontItemCopiedFromTheLibraryPastesIntoAnotherDocument)
+{
+    TestDoc source;
+    EmptyScene(source);
+    auto* body = new CFontElem;
+    body->CreateQuietly(&source);
+    body->SetLabel(u"Body", false);
+    CTextStyle style;
+    body->GetTextStyle(style);
+    style.size = 480;
+    style.bold = true;
+    body->SetTextStyle(style);
+    body->SetEmbedRanges(u"1|2");
+    body->SetParentIDDirect(xksdoc::BuildFolders(&source, CString(u"type"))->GetID());
+    GetLibraryController(&source)->Add(body);
+    TVectorOfLibraryItems items;
+    items.push_back(body);
+    Bytes bytes;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source, items, false, bytes.data, bytes.length));
+
+    TestDoc target;
+    EmptyScene(target);
+    auto pasteFonts = [&](TVectorOfPicObj& objects) {
+        TransactionBlock block(target.GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
+        const bool read = XKSClipboardUtilities::ReadObjectsFromClipboard(&target, nullptr, kNoParentID,
+                                                                          bytes.Vector(), objects, false);
+        block.EndTransaction();
+        return read;
+    };
+    CFontElem* pasted = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TVectorOfPicObj objects;
+        ASSERT_TRUE(pasteFonts(objects));
+        ASSERT_EQ(objects.size(), 1u);
+        CPicFont* placement = objects[0]->GetCPicFontPtr();
+        ASSERT_NE(placement, nullptr);
+        CFontElem* font = placement->GetFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetSketchDoc(), &target);
+        EXPECT_EQ(target.GetFirstFont(), font);
+        EXPECT_EQ(font->GetNextFont(), nullptr) << "one font item, also after the second paste";
+        if (round == 0)
+            pasted = font;
+        EXPECT_EQ(font, pasted);
+        CString path;
+        ASSERT_TRUE(font->GetLibraryPath(path));
+        EXPECT_EQ(path.ToUtf8(), "type/Body");
+        EXPECT_EQ(font->GetTextStyle()->size, 480);
+        EXPECT_TRUE(font->GetTextStyle()->bold);
+        EXPECT_EQ(font->GetEmbedRanges(), CString(u"1|2"));
+        for (CPicObj* object : objects)
+            delete object;
+    }
+    EXPECT_EQ(LibraryPaths(target), (std::vector<std::string>{"type"}));
+    // The source keeps its own item.
+    EXPECT_EQ(source.GetFirstFont(), body);
+    EXPECT_EQ(body->GetSketchDoc(), &source);
+    EXPECT_EQ(theClipContext, nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "ColorManagement/ColorList.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Library/LibraryController.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/PicFont.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
@@ -344,6 +347,49 @@ TEST_F(TextEvents, SoundsOfKeyframesAndPlacements)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->HasSound());
     EXPECT_EQ(second->GetFirstChild(), nullptr);
+}
+
+// Font placements name their item by library path; they are kept only
+// inside a paste, in either element form, and only for a font item.
+TEST_F(TextEvents, FontPlacementsBindToTheItemOfTheirPathInsideAPaste)
+{
+    CXKSDOMItem record;
+    record.m_path = "type/Body";
+    ASSERT_EQ(handler->startDOMFontItem(record, "DejaVuSans", 3, false, false, false, CKSReal(12), 0, false, false,
+                                        nullptr, nullptr, -1),
+              nullptr);
+    ASSERT_EQ(handler->endDOMFontItem(), nullptr);
+    CFontElem* body = doc->GetFirstFont();
+    ASSERT_NE(body, nullptr);
+    CWDPrivAttrs attributes;
+    attributes.setValue("libraryItemName", "type/Body");
+    auto placeBoth = [&] {
+        EXPECT_EQ(handler->addDOMFontInstance("type/Body"), nullptr);
+        EXPECT_EQ(handler->startPrototypeElement("DOMFontInstance", &attributes, nullptr, nullptr), nullptr);
+        EXPECT_EQ(handler->endPrototypeElement("DOMFontInstance", nullptr, nullptr), nullptr);
+        // A folder and unknown or missing paths are no font items.
+        EXPECT_EQ(handler->addDOMFontInstance("type"), nullptr);
+        EXPECT_EQ(handler->addDOMFontInstance("nothing"), nullptr);
+        EXPECT_EQ(handler->addDOMFontInstance(nullptr), nullptr);
+    };
+    // Outside a paste: no placement.
+    placeBoth();
+    {
+        struct Paste : CClipContext {
+            Paste() { theClipContext = this; }
+            ~Paste() override { theClipContext = nullptr; }
+        } paste;
+        placeBoth();
+    }
+    Finish();
+    int placements = 0;
+    for (CPicObj* child = Frame()->GetFirstChild(); child; child = child->GetNext()) {
+        CPicFont* font = child->GetCPicFontPtr();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetFont(), body);
+        ++placements;
+    }
+    EXPECT_EQ(placements, 2) << "the two forms inside the paste only";
 }
 
 // A package entry with a size, a date and a checksum.
