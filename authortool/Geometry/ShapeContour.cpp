@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -88,8 +87,13 @@ public:
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
                 auto [cell, made] = lv.cells.try_emplace(CellKey(x, y));
-                if (made)
-                    lv.rows.emplace(RowKey(x, y), &cell->second);
+                if (made) {
+                    std::vector<RowCell>& row = lv.rows[y];
+                    auto at = std::lower_bound(row.begin(), row.end(), x,
+                                               [](const RowCell& rc, int64_t v) { return rc.x < v; });
+                    row.insert(at, RowCell{x, &cell->second});
+                    ++lv.rowCells;
+                }
                 cell->second.push_back({r, slot, seq});
                 ++stored_;
             }
@@ -139,18 +143,27 @@ public:
                 continue;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
             if (cells > contourNestProbeMost) {
-                // A wide rectangle: the cells that exist inside it, row by
-                // row in order, skipping the rows that hold none.
-                const uint64_t last = RowKey(x1, y1);
-                for (auto it = lv.rows.lower_bound(RowKey(x0, y0)); it != lv.rows.end() && it->first <= last;) {
-                    const int64_t y = RowOf(it->first), x = ColumnOf(it->first);
-                    if (x < x0) {
-                        it = lv.rows.lower_bound(RowKey(x0, y));
-                    } else if (x > x1) {
-                        it = lv.rows.lower_bound(RowKey(x0, y + 1));
-                    } else {
-                        takeCell(*it->second);
-                        ++it;
+                // A wide rectangle: the cells that exist inside it, from the
+                // rows it covers (or from every row the level holds, when
+                // there are fewer of those), each row's cells in order of x.
+                // The order the members are met in does not matter: they
+                // are sorted below.
+                auto takeRow = [&](const std::vector<RowCell>& row) {
+                    auto at = std::lower_bound(row.begin(), row.end(), x0,
+                                               [](const RowCell& rc, int64_t v) { return rc.x < v; });
+                    for (; at != row.end() && at->x <= x1; ++at)
+                        takeCell(*at->cell);
+                };
+                if (static_cast<size_t>(y1 - y0 + 1) <= lv.rows.size()) {
+                    for (int64_t y = y0; y <= y1; ++y) {
+                        auto it = lv.rows.find(y);
+                        if (it != lv.rows.end())
+                            takeRow(it->second);
+                    }
+                } else {
+                    for (const auto& [y, row] : lv.rows) {
+                        if (y >= y0 && y <= y1)
+                            takeRow(row);
                     }
                 }
                 continue;
@@ -179,8 +192,10 @@ public:
                        slotOf_.size() * (sizeof(std::pair<SHAPE_CONTOUR*, uint32_t>) + node) +
                        slotOf_.bucket_count() * sizeof(void*);
         for (const Level& lv : levels_)
-            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, std::vector<Stored>>) + node + 48) +
-                     lv.cells.bucket_count() * sizeof(void*);
+            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, std::vector<Stored>>) + node) +
+                     lv.cells.bucket_count() * sizeof(void*) +
+                     lv.rows.size() * (sizeof(std::pair<int64_t, std::vector<RowCell>>) + node) +
+                     lv.rows.bucket_count() * sizeof(void*) + lv.rowCells * sizeof(RowCell);
         return bytes;
     }
 
@@ -189,14 +204,6 @@ private:
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
     }
-    // A key that orders cells by row, then column (cell numbers are those
-    // of 32-bit coordinates, so each fits in 32 bits with its sign).
-    static uint64_t RowKey(int64_t x, int64_t y)
-    {
-        return (static_cast<uint64_t>(y + (int64_t{1} << 31)) << 32) | static_cast<uint64_t>(x + (int64_t{1} << 31));
-    }
-    static int64_t RowOf(uint64_t key) { return static_cast<int64_t>(key >> 32) - (int64_t{1} << 31); }
-    static int64_t ColumnOf(uint64_t key) { return static_cast<int64_t>(key & 0xffffffffu) - (int64_t{1} << 31); }
 
     // A member's registration in a cell, with the member's bounds.
     struct Stored {
@@ -208,10 +215,16 @@ private:
         SHAPE_CONTOUR* contour;
         uint64_t seq;     // 0 once the member has left the list
     };
+    // A cell of a row, by its column.
+    struct RowCell {
+        int64_t x;
+        const std::vector<Stored>* cell;
+    };
     struct Level {
         long entries = 0;
         std::unordered_map<uint64_t, std::vector<Stored>> cells;   // the registrations of each cell
-        std::map<uint64_t, const std::vector<Stored>*> rows;       // the same cells by RowKey
+        std::unordered_map<int64_t, std::vector<RowCell>> rows;    // the same cells by row, in order of x
+        size_t rowCells = 0;
         // The cells that exist lie within these (when entries > 0).
         int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
