@@ -40,7 +40,8 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
 constexpr int contourNestFinestShift = 8;
-constexpr int contourNestLevels = 32 - contourNestFinestShift + 1;
+constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one level to the next
+constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
 struct ContourNestEntry {
@@ -72,10 +73,11 @@ public:
         }
         int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
         int level = 0;
-        while (level + 1 < contourNestLevels && (int64_t{1} << (contourNestFinestShift + level)) < span)
+        while (level + 1 < contourNestLevels &&
+               (int64_t{1} << (contourNestFinestShift + contourNestLevelStep * level)) < span)
             ++level;
         Level& lv = levels_[level];
-        int shift = contourNestFinestShift + level;
+        int shift = contourNestFinestShift + contourNestLevelStep * level;
         const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
         const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
         if (lv.entries++ == 0) {
@@ -134,7 +136,7 @@ public:
             const Level& lv = levels_[level];
             if (lv.entries == 0)
                 continue;
-            int shift = contourNestFinestShift + level;
+            int shift = contourNestFinestShift + contourNestLevelStep * level;
             const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
             const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
             const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
