@@ -3,6 +3,7 @@
 
 #include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/FlatMap_p.h"
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/Spin.h"
@@ -58,12 +59,15 @@ public:
     void Add(SHAPE_CONTOUR* c, uint64_t seq)
     {
         tail = c;
-        auto [it, fresh] = slotOf_.emplace(c, static_cast<uint32_t>(members_.size()));
-        if (fresh)
+        uint32_t slot;
+        if (const uint32_t* known = slotOf_.find(MemberKey(c))) {
+            slot = *known;
+            members_[slot].seq = seq;
+        } else {
+            slot = static_cast<uint32_t>(members_.size());
+            slotOf_[MemberKey(c)] = slot;
             members_.push_back({c, seq});
-        else
-            members_[it->second].seq = seq;
-        const uint32_t slot = it->second;
+        }
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
             return;     // meets nothing
@@ -88,15 +92,28 @@ public:
         }
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
-                auto [cell, made] = lv.cells.try_emplace(CellKey(x, y));
-                if (made) {
-                    std::vector<RowCell>& row = lv.rows[y];
+                uint32_t cell;
+                if (const uint32_t* known = lv.cells.find(CellKey(x, y))) {
+                    cell = *known;
+                } else {
+                    cell = static_cast<uint32_t>(lv.cellStore.size());
+                    lv.cellStore.emplace_back();
+                    lv.cells[CellKey(x, y)] = cell;
+                    uint32_t rowAt;
+                    if (const uint32_t* knownRow = lv.rows.find(RowKey(y))) {
+                        rowAt = *knownRow;
+                    } else {
+                        rowAt = static_cast<uint32_t>(lv.rowStore.size());
+                        lv.rowStore.emplace_back();
+                        lv.rows[RowKey(y)] = rowAt;
+                    }
+                    std::vector<RowCell>& row = lv.rowStore[rowAt];
                     auto at = std::lower_bound(row.begin(), row.end(), x,
                                                [](const RowCell& rc, int64_t v) { return rc.x < v; });
-                    row.insert(at, RowCell{x, &cell->second});
+                    row.insert(at, RowCell{x, cell});
                     ++lv.rowCells;
                 }
-                cell->second.push_back({r, slot, seq});
+                lv.cellStore[cell].push_back({r, slot, seq});
                 ++stored_;
             }
         }
@@ -106,9 +123,8 @@ public:
     {
         if (tail == c)
             tail = c->prev;
-        auto it = slotOf_.find(c);
-        if (it != slotOf_.end())
-            members_[it->second].seq = 0;
+        if (const uint32_t* slot = slotOf_.find(MemberKey(c)))
+            members_[*slot].seq = 0;
     }
 
     // The members whose bounds meet `r`, in list order. A cell holds many
@@ -154,27 +170,26 @@ public:
                     auto at = std::lower_bound(row.begin(), row.end(), x0,
                                                [](const RowCell& rc, int64_t v) { return rc.x < v; });
                     for (; at != row.end() && at->x <= x1; ++at)
-                        takeCell(*at->cell);
+                        takeCell(lv.cellStore[at->cell]);
                 };
                 if (static_cast<size_t>(y1 - y0 + 1) <= lv.rows.size()) {
                     for (int64_t y = y0; y <= y1; ++y) {
-                        auto it = lv.rows.find(y);
-                        if (it != lv.rows.end())
-                            takeRow(it->second);
+                        if (const uint32_t* row = lv.rows.find(RowKey(y)))
+                            takeRow(lv.rowStore[*row]);
                     }
                 } else {
-                    for (const auto& [y, row] : lv.rows) {
+                    lv.rows.ForEach([&](uint64_t key, uint32_t row) {
+                        const auto y = static_cast<int64_t>(key);
                         if (y >= y0 && y <= y1)
-                            takeRow(row);
-                    }
+                            takeRow(lv.rowStore[row]);
+                    });
                 }
                 continue;
             }
             for (int64_t y = y0; y <= y1; ++y) {
                 for (int64_t x = x0; x <= x1; ++x) {
-                    auto it = lv.cells.find(CellKey(x, y));
-                    if (it != lv.cells.end())
-                        takeCell(it->second);
+                    if (const uint32_t* cell = lv.cells.find(CellKey(x, y)))
+                        takeCell(lv.cellStore[*cell]);
                 }
             }
         }
@@ -185,26 +200,28 @@ public:
                    out->end());
     }
 
-    // About the memory the list's index takes (vectors, hash nodes).
+    // About the memory the list's index takes (vectors, hash tables).
     size_t Bytes() const
     {
-        constexpr size_t node = 16;   // a hash node's link and the allocator's own
         size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + stored_ * sizeof(Stored) +
-                       members_.capacity() * sizeof(Member) +
-                       slotOf_.size() * (sizeof(std::pair<SHAPE_CONTOUR*, uint32_t>) + node) +
-                       slotOf_.bucket_count() * sizeof(void*);
+                       members_.capacity() * sizeof(Member) + slotOf_.Bytes();
         for (const Level& lv : levels_)
-            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, std::vector<Stored>>) + node) +
-                     lv.cells.bucket_count() * sizeof(void*) +
-                     lv.rows.size() * (sizeof(std::pair<int64_t, std::vector<RowCell>>) + node) +
-                     lv.rows.bucket_count() * sizeof(void*) + lv.rowCells * sizeof(RowCell);
+            bytes += lv.cells.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
+                     lv.rowStore.capacity() * sizeof(lv.rowStore[0]) + lv.rowCells * sizeof(RowCell);
         return bytes;
     }
 
 private:
+    // Keys of cells, rows and members (cell numbers are those of 32-bit
+    // coordinates shifted by 8 at least, so no key is the table's empty one).
     static uint64_t CellKey(int64_t x, int64_t y)
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+    }
+    static uint64_t RowKey(int64_t y) { return static_cast<uint64_t>(y); }
+    static uint64_t MemberKey(const SHAPE_CONTOUR* c)
+    {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
     }
 
     // A member's registration in a cell, with the member's bounds.
@@ -217,15 +234,17 @@ private:
         SHAPE_CONTOUR* contour;
         uint64_t seq;     // 0 once the member has left the list
     };
-    // A cell of a row, by its column.
+    // A cell of a row: its column and its place in the level's cells.
     struct RowCell {
         int64_t x;
-        const std::vector<Stored>* cell;
+        uint32_t cell;
     };
     struct Level {
         long entries = 0;
-        std::unordered_map<uint64_t, std::vector<Stored>> cells;   // the registrations of each cell
-        std::unordered_map<int64_t, std::vector<RowCell>> rows;    // the same cells by row, in order of x
+        IdxFlatMap<uint32_t> cells;                    // CellKey to the cell's place in cellStore
+        std::vector<std::vector<Stored>> cellStore;    // the registrations of each cell
+        IdxFlatMap<uint32_t> rows;                     // RowKey to the row's place in rowStore
+        std::vector<std::vector<RowCell>> rowStore;    // the cells of each row, in order of x
         size_t rowCells = 0;
         // The cells that exist lie within these (when entries > 0).
         int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
@@ -234,7 +253,7 @@ private:
     std::vector<Stored> odd_;
     size_t stored_ = 0;   // registrations in cells
     std::vector<Member> members_;
-    std::unordered_map<SHAPE_CONTOUR*, uint32_t> slotOf_;
+    IdxFlatMap<uint32_t> slotOf_;   // MemberKey to the member's slot
 };
 
 // The edges of a long loop in bands of y, one entry per half-edge of the
