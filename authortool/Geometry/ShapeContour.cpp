@@ -802,18 +802,26 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 // under `c` when `k` lies inside `c`.
 bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k)
 {
+    const bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
+    const bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
+    SPOINT cMid, kMid;
+    ContourMidpoint(c, &cMid);
+    ContourMidpoint(k, &kMid);
+    // Loops of the same kind change nothing when they touch, nor when
+    // neither midpoint lies in the other's bounds (the point tests then
+    // fail on the bounds, touching nothing): an indexed build spares the
+    // walk along a loop that finds whether they touch. The plain scan walks,
+    // and the tests compare the two.
+    if (cFill == kFill && contourNestActive && contourNestActive->shape == shape &&
+        !RectPointIn(&k->bounds, &cMid) && !RectPointIn(&c->bounds, &kMid))
+        return false;
     bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
     bool moveUnder = false;
     if (!touch) {
-        SPOINT m;
-        ContourMidpoint(c, &m);
-        if (ContourNestPointIn(k, &m))
+        if (ContourNestPointIn(k, &cMid))
             return true;
-        ContourMidpoint(k, &m);
-        moveUnder = ContourNestPointIn(c, &m) != 0;
+        moveUnder = ContourNestPointIn(c, &kMid) != 0;
     } else {
-        bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
-        bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
         if (cFill && !kFill)
             return true;
         moveUnder = !cFill && kFill;
