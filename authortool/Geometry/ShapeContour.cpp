@@ -136,18 +136,24 @@ public:
     {
         out->clear();
         auto take = [&](const Stored& e) {
-            if (!RectTestIntersect(&e.bounds, &r))
-                return;
             const Member& m = members_[e.slot];
             if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
                 out->push_back({m.contour, e.seq, e.slot});
         };
+        // Registrations in cells hold well-formed bounds, as `r` is (the
+        // caller queries only those): they meet when they overlap on both
+        // axes.
         auto takeCell = [&](const std::vector<Stored>& cell) {
-            for (const Stored& e : cell)
-                take(e);
+            for (const Stored& e : cell) {
+                if (e.bounds.xmin <= r.xmax && r.xmin <= e.bounds.xmax && e.bounds.ymin <= r.ymax &&
+                    r.ymin <= e.bounds.ymax)
+                    take(e);
+            }
         };
-        for (const Stored& e : odd_)
-            take(e);
+        for (const Stored& e : odd_) {
+            if (RectTestIntersect(&e.bounds, &r))
+                take(e);
+        }
         for (int level = 0; level < contourNestLevels; ++level) {
             const Level& lv = levels_[level];
             if (lv.entries == 0)
@@ -359,7 +365,7 @@ struct ContourNestIndex {
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
     std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
-    std::unordered_map<QTREE_NODE*, uint16_t> nodeEdges;   // edges in a node's list (fixed during a build)
+    IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
     // whose counts differ from their lengths, found when a test's ray first
@@ -420,7 +426,7 @@ public:
             bytes += list->Bytes();
         for (const auto& [c, table] : index_.rays)
             bytes += 48 + (table ? table->Bytes() : 0);
-        bytes += index_.nodeEdges.size() * 32 + index_.outside.capacity() * sizeof(QTREE_NODE*);
+        bytes += index_.nodeEdges.Bytes() + index_.outside.capacity() * sizeof(QTREE_NODE*);
         contourNestLastBytes = bytes;
     }
     ContourNestScope(const ContourNestScope&) = delete;
@@ -518,14 +524,14 @@ void ContourRecountNode(ContourNestIndex* nest, QTREE_NODE* node)
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node)
 {
-    auto [it, fresh] = nest->nodeEdges.emplace(node, 0);
-    if (fresh) {
-        uint16_t n = 0;
-        for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
-            ++n;
-        it->second = n;
-    }
-    return it->second;
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+    if (const uint16_t* known = nest->nodeEdges.find(key))
+        return *known;
+    uint16_t n = 0;
+    for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+        ++n;
+    nest->nodeEdges[key] = n;
+    return n;
 }
 
 // Called whenever a contour is made: a node the walk has left since the last
