@@ -3,13 +3,13 @@
 
 #include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
+#include "Geometry/FlatMap_p.h"
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,7 +41,8 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
 constexpr int contourNestFinestShift = 8;
-constexpr int contourNestLevels = 32 - contourNestFinestShift + 1;
+constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one level to the next
+constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
 struct ContourNestEntry {
@@ -58,12 +59,15 @@ public:
     void Add(SHAPE_CONTOUR* c, uint64_t seq)
     {
         tail = c;
-        auto [it, fresh] = slotOf_.emplace(c, static_cast<uint32_t>(members_.size()));
-        if (fresh)
+        uint32_t slot;
+        if (const uint32_t* known = slotOf_.find(MemberKey(c))) {
+            slot = *known;
+            members_[slot].seq = seq;
+        } else {
+            slot = static_cast<uint32_t>(members_.size());
+            slotOf_[MemberKey(c)] = slot;
             members_.push_back({c, seq});
-        else
-            members_[it->second].seq = seq;
-        const uint32_t slot = it->second;
+        }
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
             return;     // meets nothing
@@ -73,10 +77,11 @@ public:
         }
         int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
         int level = 0;
-        while (level + 1 < contourNestLevels && (int64_t{1} << (contourNestFinestShift + level)) < span)
+        while (level + 1 < contourNestLevels &&
+               (int64_t{1} << (contourNestFinestShift + contourNestLevelStep * level)) < span)
             ++level;
         Level& lv = levels_[level];
-        int shift = contourNestFinestShift + level;
+        int shift = contourNestFinestShift + contourNestLevelStep * level;
         const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
         const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
         if (lv.entries++ == 0) {
@@ -87,10 +92,28 @@ public:
         }
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
-                auto [cell, made] = lv.cells.try_emplace(CellKey(x, y));
-                if (made)
-                    lv.rows.emplace(RowKey(x, y), &cell->second);
-                cell->second.push_back({r, slot, seq});
+                uint32_t cell;
+                if (const uint32_t* known = lv.cells.find(CellKey(x, y))) {
+                    cell = *known;
+                } else {
+                    cell = static_cast<uint32_t>(lv.cellStore.size());
+                    lv.cellStore.emplace_back();
+                    lv.cells[CellKey(x, y)] = cell;
+                    uint32_t rowAt;
+                    if (const uint32_t* knownRow = lv.rows.find(RowKey(y))) {
+                        rowAt = *knownRow;
+                    } else {
+                        rowAt = static_cast<uint32_t>(lv.rowStore.size());
+                        lv.rowStore.emplace_back();
+                        lv.rows[RowKey(y)] = rowAt;
+                    }
+                    std::vector<RowCell>& row = lv.rowStore[rowAt];
+                    auto at = std::lower_bound(row.begin(), row.end(), x,
+                                               [](const RowCell& rc, int64_t v) { return rc.x < v; });
+                    row.insert(at, RowCell{x, cell});
+                    ++lv.rowCells;
+                }
+                lv.cellStore[cell].push_back({r, slot, seq});
                 ++stored_;
             }
         }
@@ -100,9 +123,8 @@ public:
     {
         if (tail == c)
             tail = c->prev;
-        auto it = slotOf_.find(c);
-        if (it != slotOf_.end())
-            members_[it->second].seq = 0;
+        if (const uint32_t* slot = slotOf_.find(MemberKey(c)))
+            members_[*slot].seq = 0;
     }
 
     // The members whose bounds meet `r`, in list order. A cell holds many
@@ -114,23 +136,29 @@ public:
     {
         out->clear();
         auto take = [&](const Stored& e) {
-            if (!RectTestIntersect(&e.bounds, &r))
-                return;
             const Member& m = members_[e.slot];
             if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
                 out->push_back({m.contour, e.seq, e.slot});
         };
+        // Registrations in cells hold well-formed bounds, as `r` is (the
+        // caller queries only those): they meet when they overlap on both
+        // axes.
         auto takeCell = [&](const std::vector<Stored>& cell) {
-            for (const Stored& e : cell)
-                take(e);
+            for (const Stored& e : cell) {
+                if (e.bounds.xmin <= r.xmax && r.xmin <= e.bounds.xmax && e.bounds.ymin <= r.ymax &&
+                    r.ymin <= e.bounds.ymax)
+                    take(e);
+            }
         };
-        for (const Stored& e : odd_)
-            take(e);
+        for (const Stored& e : odd_) {
+            if (RectTestIntersect(&e.bounds, &r))
+                take(e);
+        }
         for (int level = 0; level < contourNestLevels; ++level) {
             const Level& lv = levels_[level];
             if (lv.entries == 0)
                 continue;
-            int shift = contourNestFinestShift + level;
+            int shift = contourNestFinestShift + contourNestLevelStep * level;
             const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
             const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
             const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
@@ -139,27 +167,35 @@ public:
                 continue;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
             if (cells > contourNestProbeMost) {
-                // A wide rectangle: the cells that exist inside it, row by
-                // row in order, skipping the rows that hold none.
-                const uint64_t last = RowKey(x1, y1);
-                for (auto it = lv.rows.lower_bound(RowKey(x0, y0)); it != lv.rows.end() && it->first <= last;) {
-                    const int64_t y = RowOf(it->first), x = ColumnOf(it->first);
-                    if (x < x0) {
-                        it = lv.rows.lower_bound(RowKey(x0, y));
-                    } else if (x > x1) {
-                        it = lv.rows.lower_bound(RowKey(x0, y + 1));
-                    } else {
-                        takeCell(*it->second);
-                        ++it;
+                // A wide rectangle: the cells that exist inside it, from the
+                // rows it covers (or from every row the level holds, when
+                // there are fewer of those), each row's cells in order of x.
+                // The order the members are met in does not matter: they
+                // are sorted below.
+                auto takeRow = [&](const std::vector<RowCell>& row) {
+                    auto at = std::lower_bound(row.begin(), row.end(), x0,
+                                               [](const RowCell& rc, int64_t v) { return rc.x < v; });
+                    for (; at != row.end() && at->x <= x1; ++at)
+                        takeCell(lv.cellStore[at->cell]);
+                };
+                if (static_cast<size_t>(y1 - y0 + 1) <= lv.rows.size()) {
+                    for (int64_t y = y0; y <= y1; ++y) {
+                        if (const uint32_t* row = lv.rows.find(RowKey(y)))
+                            takeRow(lv.rowStore[*row]);
                     }
+                } else {
+                    lv.rows.ForEach([&](uint64_t key, uint32_t row) {
+                        const auto y = static_cast<int64_t>(key);
+                        if (y >= y0 && y <= y1)
+                            takeRow(lv.rowStore[row]);
+                    });
                 }
                 continue;
             }
             for (int64_t y = y0; y <= y1; ++y) {
                 for (int64_t x = x0; x <= x1; ++x) {
-                    auto it = lv.cells.find(CellKey(x, y));
-                    if (it != lv.cells.end())
-                        takeCell(it->second);
+                    if (const uint32_t* cell = lv.cells.find(CellKey(x, y)))
+                        takeCell(lv.cellStore[*cell]);
                 }
             }
         }
@@ -170,33 +206,29 @@ public:
                    out->end());
     }
 
-    // About the memory the list's index takes (vectors, hash nodes).
+    // About the memory the list's index takes (vectors, hash tables).
     size_t Bytes() const
     {
-        constexpr size_t node = 16;   // a hash node's link and the allocator's own
         size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + stored_ * sizeof(Stored) +
-                       members_.capacity() * sizeof(Member) +
-                       slotOf_.size() * (sizeof(std::pair<SHAPE_CONTOUR*, uint32_t>) + node) +
-                       slotOf_.bucket_count() * sizeof(void*);
+                       members_.capacity() * sizeof(Member) + slotOf_.Bytes();
         for (const Level& lv : levels_)
-            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, std::vector<Stored>>) + node + 48) +
-                     lv.cells.bucket_count() * sizeof(void*);
+            bytes += lv.cells.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
+                     lv.rowStore.capacity() * sizeof(lv.rowStore[0]) + lv.rowCells * sizeof(RowCell);
         return bytes;
     }
 
 private:
+    // Keys of cells, rows and members (cell numbers are those of 32-bit
+    // coordinates shifted by 8 at least, so no key is the table's empty one).
     static uint64_t CellKey(int64_t x, int64_t y)
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
     }
-    // A key that orders cells by row, then column (cell numbers are those
-    // of 32-bit coordinates, so each fits in 32 bits with its sign).
-    static uint64_t RowKey(int64_t x, int64_t y)
+    static uint64_t RowKey(int64_t y) { return static_cast<uint64_t>(y); }
+    static uint64_t MemberKey(const SHAPE_CONTOUR* c)
     {
-        return (static_cast<uint64_t>(y + (int64_t{1} << 31)) << 32) | static_cast<uint64_t>(x + (int64_t{1} << 31));
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
     }
-    static int64_t RowOf(uint64_t key) { return static_cast<int64_t>(key >> 32) - (int64_t{1} << 31); }
-    static int64_t ColumnOf(uint64_t key) { return static_cast<int64_t>(key & 0xffffffffu) - (int64_t{1} << 31); }
 
     // A member's registration in a cell, with the member's bounds.
     struct Stored {
@@ -208,10 +240,18 @@ private:
         SHAPE_CONTOUR* contour;
         uint64_t seq;     // 0 once the member has left the list
     };
+    // A cell of a row: its column and its place in the level's cells.
+    struct RowCell {
+        int64_t x;
+        uint32_t cell;
+    };
     struct Level {
         long entries = 0;
-        std::unordered_map<uint64_t, std::vector<Stored>> cells;   // the registrations of each cell
-        std::map<uint64_t, const std::vector<Stored>*> rows;       // the same cells by RowKey
+        IdxFlatMap<uint32_t> cells;                    // CellKey to the cell's place in cellStore
+        std::vector<std::vector<Stored>> cellStore;    // the registrations of each cell
+        IdxFlatMap<uint32_t> rows;                     // RowKey to the row's place in rowStore
+        std::vector<std::vector<RowCell>> rowStore;    // the cells of each row, in order of x
+        size_t rowCells = 0;
         // The cells that exist lie within these (when entries > 0).
         int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
@@ -219,7 +259,7 @@ private:
     std::vector<Stored> odd_;
     size_t stored_ = 0;   // registrations in cells
     std::vector<Member> members_;
-    std::unordered_map<SHAPE_CONTOUR*, uint32_t> slotOf_;
+    IdxFlatMap<uint32_t> slotOf_;   // MemberKey to the member's slot
 };
 
 // The edges of a long loop in bands of y, one entry per half-edge of the
@@ -325,7 +365,7 @@ struct ContourNestIndex {
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
     std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
-    std::unordered_map<QTREE_NODE*, uint16_t> nodeEdges;   // edges in a node's list (fixed during a build)
+    IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
     // whose counts differ from their lengths, found when a test's ray first
@@ -386,7 +426,7 @@ public:
             bytes += list->Bytes();
         for (const auto& [c, table] : index_.rays)
             bytes += 48 + (table ? table->Bytes() : 0);
-        bytes += index_.nodeEdges.size() * 32 + index_.outside.capacity() * sizeof(QTREE_NODE*);
+        bytes += index_.nodeEdges.Bytes() + index_.outside.capacity() * sizeof(QTREE_NODE*);
         contourNestLastBytes = bytes;
     }
     ContourNestScope(const ContourNestScope&) = delete;
@@ -484,14 +524,14 @@ void ContourRecountNode(ContourNestIndex* nest, QTREE_NODE* node)
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node)
 {
-    auto [it, fresh] = nest->nodeEdges.emplace(node, 0);
-    if (fresh) {
-        uint16_t n = 0;
-        for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
-            ++n;
-        it->second = n;
-    }
-    return it->second;
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+    if (const uint16_t* known = nest->nodeEdges.find(key))
+        return *known;
+    uint16_t n = 0;
+    for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+        ++n;
+    nest->nodeEdges[key] = n;
+    return n;
 }
 
 // Called whenever a contour is made: a node the walk has left since the last
@@ -768,18 +808,26 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 // under `c` when `k` lies inside `c`.
 bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k)
 {
+    const bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
+    const bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
+    SPOINT cMid, kMid;
+    ContourMidpoint(c, &cMid);
+    ContourMidpoint(k, &kMid);
+    // Loops of the same kind change nothing when they touch, nor when
+    // neither midpoint lies in the other's bounds (the point tests then
+    // fail on the bounds, touching nothing): an indexed build spares the
+    // walk along a loop that finds whether they touch. The plain scan walks,
+    // and the tests compare the two.
+    if (cFill == kFill && contourNestActive && contourNestActive->shape == shape &&
+        !RectPointIn(&k->bounds, &cMid) && !RectPointIn(&c->bounds, &kMid))
+        return false;
     bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
     bool moveUnder = false;
     if (!touch) {
-        SPOINT m;
-        ContourMidpoint(c, &m);
-        if (ContourNestPointIn(k, &m))
+        if (ContourNestPointIn(k, &cMid))
             return true;
-        ContourMidpoint(k, &m);
-        moveUnder = ContourNestPointIn(c, &m) != 0;
+        moveUnder = ContourNestPointIn(c, &kMid) != 0;
     } else {
-        bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
-        bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
         if (cFill && !kFill)
             return true;
         moveUnder = !cFill && kFill;

@@ -272,6 +272,48 @@ std::vector<NestCase> NestCases()
                      }});
     cases.push_back({"small changes to long lines and curves, contours found between",
                      [](SHAPE* s) { NestLocalChanges(s, nullptr); }});
+    // Separate squares inside squares drawn with short edges: the walk of
+    // the tree meets loops of small squares before the loops around them,
+    // so loops of both kinds find siblings that lie inside them.
+    cases.push_back({"separate squares inside squares of short edges", [](SHAPE* s) {
+                         mergetest::Lcg rng{808};
+                         auto brokenSquare = [&](SCOORD x0, SCOORD y0, SCOORD side, uint16_t f0, uint16_t f1) {
+                             const SCOORD step = side / 24;
+                             for (SCOORD t = 0; t < side; t += step) {
+                                 const SCOORD u = std::min(side, t + step);
+                                 NestLine(s, x0 + t, y0, x0 + u, y0, 1, f0, f1);
+                                 NestLine(s, x0 + side, y0 + t, x0 + side, y0 + u, 1, f0, f1);
+                                 NestLine(s, x0 + side - t, y0 + side, x0 + side - u, y0 + side, 1, f0, f1);
+                                 NestLine(s, x0, y0 + side - t, x0, y0 + side - u, 1, f0, f1);
+                             }
+                         };
+                         for (int by = 0; by < 2; ++by) {
+                             for (int bx = 0; bx < 2; ++bx) {
+                                 const SCOORD x0 = 300 + bx * 5800, y0 = 300 + by * 5800;
+                                 brokenSquare(x0, y0, 5400, static_cast<uint16_t>(rng.Next(3)),
+                                              static_cast<uint16_t>(rng.Next(3)));
+                                 for (int i = 0; i < 25; ++i) {
+                                     const SCOORD x = x0 + 300 + (i % 5) * 1000 + rng.Next(300);
+                                     const SCOORD y = y0 + 300 + (i / 5) * 1000 + rng.Next(300);
+                                     NestSquare(s, x, y, x + 200 + rng.Next(300), y + 200 + rng.Next(300),
+                                                static_cast<uint16_t>(1 + rng.Next(3)),
+                                                static_cast<uint16_t>(rng.Next(2)));
+                                 }
+                             }
+                         }
+                     }});
+    // Loose segments across the middle, in the rings between concentric
+    // squares: a segment's loop (itself on both sides) is met before the
+    // loops of the square around it, which must take it in.
+    cases.push_back({"loose segments between concentric squares", [](SHAPE* s) {
+                         for (int i = 0; i < 8; ++i) {
+                             const SCOORD r = 700 + 600 * i;
+                             NestSquare(s, 6000 - r, 6000 - r, 6000 + r, 6000 + r, static_cast<uint16_t>(i % 3),
+                                        1);
+                             NestLine(s, 5900, 6000 - r + 200, 6100, 6000 - r + 260, 1, 0, 0);
+                             NestLine(s, 6000 + r - 200, 5900, 6000 + r - 250, 6100, 1, 0, 0);
+                         }
+                     }});
     cases.push_back({"grid of filled squares", [](SHAPE* s) {
                          for (int i = 0; i <= 14; ++i) {
                              NestLine(s, 100 + i * 700, 100, 100 + i * 700, 100 + 14 * 700, 1, 1, 2);
