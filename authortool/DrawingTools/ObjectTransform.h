@@ -332,6 +332,13 @@ protected:
     void ShowOnStage(CSketchView* view, const MATRIX& proxyMatrix, const MATRIX& stageMatrix,
                      const MATRIX& inverseStart, const MATRIX& pure, SPOINT pivot,
                      const std::vector<Matrix3D>& saved3D, const std::vector<CPicObj*>& objects3D, bool moveSelf);
+    // The same for a scale or skew: a single object takes the matrix
+    // itself, several go through the proxy.
+    void ShowScaledOnStage(CSketchView* view, CPicObj* single, const MATRIX& start, const MATRIX& stageMatrix,
+                           const MATRIX& inverseStart, const MATRIX& pure, SPOINT pivot,
+                           const std::vector<Matrix3D>& saved3D, const std::vector<CPicObj*>& objects3D);
+    // Ends the player's transform drag if one is under way.
+    void LeavePlayerDrag();
     CStagePlayer* player = nullptr;
     std::vector<CPicObj*> objects;
     bool inPlayerDrag = false;

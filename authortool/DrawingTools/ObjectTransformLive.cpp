@@ -123,6 +123,29 @@ void StagePlayerXFormerLink::ShowOnStage(CSketchView* view, const MATRIX& proxyM
     }
 }
 
+void StagePlayerXFormerLink::ShowScaledOnStage(CSketchView* view, CPicObj* single, const MATRIX& start,
+                                               const MATRIX& stageMatrix, const MATRIX& inverseStart,
+                                               const MATRIX& pure, SPOINT pivot, const std::vector<Matrix3D>& saved3D,
+                                               const std::vector<CPicObj*>& objects3D)
+{
+    MATRIX shown;
+    MatrixConcat(&start, &stageMatrix, &shown);
+    if (single) {
+        player->SetMatrix(shown);
+        player->UpdateTransform(single, shown);
+        return;
+    }
+    ShowOnStage(view, shown, stageMatrix, inverseStart, pure, pivot, saved3D, objects3D, false);
+}
+
+void StagePlayerXFormerLink::LeavePlayerDrag()
+{
+    if (player && inPlayerDrag) {
+        player->SetInTransformDrag(0, objects);
+        inPlayerDrag = false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Rotation
 
@@ -182,14 +205,8 @@ void StagePlayerObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, boo
     ObjectScaler::DragUpdate(point, alt, shift, ctrl);
     if (!player || Distorting() || acceptedUpdates == before)
         return;
-    MATRIX shown;
-    MatrixConcat(&startMatrix, &stageMatrix, &shown);
-    if (singleObject) {
-        player->SetMatrix(shown);
-        player->UpdateTransform(singleObject, shown);
-        return;
-    }
-    ShowOnStage(view, shown, stageMatrix, inverseStart, pureMatrix, pivotPoint, saved3D, objects3D, false);
+    ShowScaledOnStage(view, singleObject, startMatrix, stageMatrix, inverseStart, pureMatrix, pivotPoint, saved3D,
+                      objects3D);
 }
 
 void StagePlayerObjectScaler::DragFinished(bool alt, bool shift, bool ctrl)
@@ -218,10 +235,7 @@ void StagePlayerObjectScaler::DragAborted(bool undoLiveStep)
         }
         return;
     }
-    if (player && inPlayerDrag) {
-        player->SetInTransformDrag(0, objects);
-        inPlayerDrag = false;
-    }
+    LeavePlayerDrag();
     ObjectScaler::DragAborted(undoLiveStep);
 }
 
@@ -261,14 +275,8 @@ void StagePlayerObjectSkewer::DragUpdate(SPOINT point, bool alt, bool shift, boo
     ObjectSkewer::DragUpdate(point, alt, shift, ctrl);
     if (!player || acceptedUpdates == before)
         return;
-    MATRIX shown;
-    MatrixConcat(&startMatrix, &stageMatrix, &shown);
-    if (singleObject) {
-        player->SetMatrix(shown);
-        player->UpdateTransform(singleObject, shown);
-        return;
-    }
-    ShowOnStage(view, shown, stageMatrix, inverseStart, pureMatrix, pivotPoint, saved3D, objects3D, false);
+    ShowScaledOnStage(view, singleObject, startMatrix, stageMatrix, inverseStart, pureMatrix, pivotPoint, saved3D,
+                      objects3D);
 }
 
 void StagePlayerObjectSkewer::DragFinished(bool alt, bool shift, bool ctrl)
@@ -278,10 +286,7 @@ void StagePlayerObjectSkewer::DragFinished(bool alt, bool shift, bool ctrl)
 
 void StagePlayerObjectSkewer::DragAborted(bool undoLiveStep)
 {
-    if (player && inPlayerDrag) {
-        player->SetInTransformDrag(0, objects);
-        inPlayerDrag = false;
-    }
+    LeavePlayerDrag();
     ObjectSkewer::DragAborted(undoLiveStep);
 }
 
