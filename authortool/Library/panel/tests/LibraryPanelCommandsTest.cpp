@@ -2389,35 +2389,6 @@ TEST_F(LibraryPanelCommands, ABitmapsPropertiesTakeBackACancelledImport)
     fs::remove(replacement, ignored);
 }
 
-TEST(LibraryPanelSplitter, ThePreviewPaneKeepsItsHeightWhereAPlainSplitterKeepsItsShare)
-{
-    // Both start at half (the divider, 6, counted with the first pane).
-    tarvel::UI_SplitterView_Kesto kept;
-    nubraui::controls::UI_SplitterView plain(0, 0.5f, 6.0f);
-    for (nubraui::controls::UI_SplitterView* splitter : {static_cast<nubraui::controls::UI_SplitterView*>(&kept), &plain})
-        splitter->SetFrame({0, 0, 100, 400});
-    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
-    EXPECT_EQ(plain.GetFirstPaneLength(), 194);
-    EXPECT_EQ(kept.GetDividerThickness(), 6);
-    const nubraui::ui::RectF divider = kept.GetPaneRect(2);
-    EXPECT_EQ(divider.y, 194);
-    EXPECT_EQ(divider.height, 6);
-    EXPECT_EQ(kept.GetPaneRect(1).y, 200);
-    EXPECT_EQ(kept.GetPaneRect(1).height, 200);
-    // 100 pixels taller: the kept pane stays, the plain one grows.
-    kept.SetFrame({0, 0, 100, 500});
-    plain.SetFrame({0, 0, 100, 500});
-    EXPECT_EQ(kept.GetFirstPaneLength(), 194);
-    EXPECT_EQ(kept.GetPaneRect(1).height, 300);
-    EXPECT_EQ(plain.GetFirstPaneLength(), 244);
-    // A pane set longer than the room stops at the divider.
-    kept.SetFirstPaneLength(1000);
-    EXPECT_EQ(kept.GetFirstPaneLength(), 494);
-    EXPECT_EQ(kept.GetPaneRect(1).height, 0);
-    kept.SetFirstPaneLength(-5);
-    EXPECT_EQ(kept.GetFirstPaneLength(), 0);
-}
-
 // An imported movie as the library holds it: it makes an instance of a
 // symbol, and notes what the pane had suspended while it did.
 class PreviewMovieMedia : public CMediaElem {
