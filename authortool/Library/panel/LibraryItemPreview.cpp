@@ -167,6 +167,36 @@ void LibraryItemPreview::UpdateControls()
         m_notAvailableText->SetVisible(m_notAvailable);
 }
 
+void LibraryItemPreview::PlaceControls(const RectF& pane)
+{
+    // A control's frame is in its parent's coordinates.
+    const auto place = [](nubraui::controls::UI_View* control, RectF rect) {
+        if (!control)
+            return;
+        if (const nubraui::controls::UI_View* parent = control->GetParentView()) {
+            const nubraui::ui::RectF origin = parent->GetRootFrame();
+            rect = {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+        }
+        control->SetFrame({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    };
+    const RectF size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    const auto inPane = [&](const RectF& r) {
+        return RectF{pane.left + r.left, pane.top + r.top, pane.left + r.right, pane.top + r.bottom};
+    };
+    place(m_playButton.get(), inPane(PlayButtonRect(size)));
+    place(m_stopButton.get(), inPane(StopButtonRect(size)));
+    if (m_notAvailableText) {
+        // As wide as its words (the pane's width at most), centred both
+        // ways.
+        const nubraui::controls::SizeF text = m_notAvailableText->GetPreferredSize();
+        const float width = std::min(text.width, std::max(0.0f, size.right - 8));
+        const float height = std::max(text.height, m_notAvailableText->GetFrame().height);
+        const float left = std::max(4.0f, std::floor((size.right - width) * 0.5f));
+        const float top = std::floor((size.bottom - height) * 0.5f);
+        place(m_notAvailableText.get(), inPane({left, top, left + width, top + height}));
+    }
+}
+
 void LibraryItemPreview::DestroyScratchPage()
 {
     CDocumentPage* scratch = m_scratch;
