@@ -139,8 +139,8 @@ LibraryItemPreview::~LibraryItemPreview()
 
 void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids)
 {
-    m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "ButtonPlay", kestopro::kIconSm);
-    m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "ButtonStop", kestopro::kIconSm);
+    m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "PreviewPlayButton", kestopro::kIconMd);
+    m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "PreviewStopButton", kestopro::kIconMd);
     m_notAvailableText = std::dynamic_pointer_cast<nubraui::controls::UI_StaticText>(
         nubraui::ui::GetNodeForID(ids, "PreviewNotAvailable"));
     if (m_playButton)

@@ -872,8 +872,8 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
     EXPECT_EQ(play->GetNodeID(), "PreviewPlay");
     EXPECT_EQ(stop->GetNodeID(), "PreviewStop");
     EXPECT_EQ(text->GetNodeID(), "PreviewNotAvailable");
-    EXPECT_EQ(play->GetImageBaseName(), "ButtonPlay");
-    EXPECT_EQ(stop->GetImageBaseName(), "ButtonStop");
+    EXPECT_EQ(play->GetImageBaseName(), "PreviewPlayButton");
+    EXPECT_EQ(stop->GetImageBaseName(), "PreviewStopButton");
     for (const nubraui::controls::UI_View* control : {static_cast<const nubraui::controls::UI_View*>(play),
                                                       static_cast<const nubraui::controls::UI_View*>(stop),
                                                       static_cast<const nubraui::controls::UI_View*>(text)}) {
