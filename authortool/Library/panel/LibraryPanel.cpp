@@ -815,6 +815,12 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
             drawbot.ClipToRect(pane);
             drawbot.Translate(pane.left, pane.top);
             m_previewView->DrawChildren(drawbot);
+            if (IsDisabled())
+                for (const auto& control : m_previewView->GetChildren())
+                    if (control->IsVisible()) {
+                        const RectF r = control->GetFrame();
+                        drawbot.FillRect({r.x, r.y, r.x + r.width, r.y + r.height}, {1, 1, 1, 0.5f});
+                    }
             drawbot.RestoreState();
         }
     }
@@ -1705,6 +1711,15 @@ void RegisterLibraryPanel()
             preview.Draw(drawbot, rect, false);
             return !preview.IsNotAvailableShown();
         });
+}
+
+void LibraryPanel::SetDisabled(bool disabled)
+{
+    pellowhost::PellowPanel::SetDisabled(disabled);
+    // On screen the pane's widget, and the buttons in it, take no presses
+    // while the panel is greyed.
+    if (m_previewView)
+        m_previewView->SetEnabled(!disabled);
 }
 
 } // namespace tarvel

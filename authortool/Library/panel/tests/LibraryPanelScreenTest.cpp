@@ -919,28 +919,35 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
     }
 
     // A click on Play's widget plays; Stop's is the one to press then.
-    const QPointF middle(playWidget->width() * 0.5, playWidget->height() * 0.5);
-    QMouseEvent down(QEvent::MouseButtonPress, middle, playWidget->mapToGlobal(middle), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(playWidget, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, middle, playWidget->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(playWidget, &up);
+    const auto click = [](QWidget* widget) {
+        const QPointF middle(widget->width() * 0.5, widget->height() * 0.5);
+        QMouseEvent down(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+    };
+    click(playWidget);
     EXPECT_TRUE(preview->IsPreviewPlaying());
     EXPECT_EQ(preview->GetItem(), three);
     EXPECT_FALSE(playWidget->isEnabled());
     EXPECT_TRUE(stopWidget->isEnabled());
     preview->TimerTick();
     EXPECT_EQ(preview->GetFrame(), 1);
-    const QPointF stopMiddle(stopWidget->width() * 0.5, stopWidget->height() * 0.5);
-    QMouseEvent stopDown(QEvent::MouseButtonPress, stopMiddle, stopWidget->mapToGlobal(stopMiddle), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(stopWidget, &stopDown);
-    QMouseEvent stopUp(QEvent::MouseButtonRelease, stopMiddle, stopWidget->mapToGlobal(stopMiddle), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(stopWidget, &stopUp);
+    click(stopWidget);
     EXPECT_FALSE(preview->IsPreviewPlaying());
     EXPECT_EQ(preview->GetFrame(), 0);
+    EXPECT_TRUE(playWidget->isEnabled());
+    // Greyed with the panel (another kind of view is active), Play takes
+    // no click.
+    panel->SetGrayForView(true);
+    h.Settle();
+    EXPECT_FALSE(playWidget->isEnabled());
+    click(playWidget);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    panel->SetGrayForView(false);
+    h.Settle();
     EXPECT_TRUE(playWidget->isEnabled());
 
     // A folder: the text, in the middle of the pane, and no buttons.
