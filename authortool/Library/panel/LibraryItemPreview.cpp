@@ -122,6 +122,9 @@ bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview
 
 } // namespace
 
+// The not-available text's grey.
+constexpr nubraui::drawbot::ColorRGBA kNotAvailableInk{0.35f, 0.35f, 0.35f, 1.0f};
+
 bool LibraryItemPreview::sSuppressItemChanged = false;
 
 LibraryItemPreview::LibraryItemPreview() = default;
@@ -149,6 +152,10 @@ void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubr
         m_stopButton->NotifyWhenChanged([this](auto*) { StopButtonChanged(); });
     if (m_notAvailableText && m_notAvailableText->GetText().empty())
         m_notAvailableText->SetText(LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available"));
+    // The pane's own grey: the text lies on the pane's light background in
+    // either interface.
+    if (m_notAvailableText)
+        m_notAvailableText->SetTextColor(kNotAvailableInk);
     UpdateControls();
 }
 
@@ -419,7 +426,7 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
         if (m_notAvailableText)
             m_notAvailableText->SetVisible(m_notAvailable);
     }
-    const ColorRGBA text{0.35f, 0.35f, 0.35f, 1.0f};
+    const ColorRGBA text = kNotAvailableInk;
     if (m_notAvailable && !m_notAvailableText) {
         const std::u16string label = LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available");
         const float width = drawbot.TextWidth(label.c_str(), 11);

@@ -414,6 +414,12 @@ private:
         auto* node = NodeAs<UI_StaticText>(*this);
         setWordWrap(node->IsMultiLine());
         setText(ToQ(node->GetText()));
+        if (node->HasTextColor()) {
+            const drawbot::ColorRGBA& c = node->GetTextColor();
+            QPalette own = palette();
+            own.setColor(QPalette::WindowText, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
+            setPalette(own);
+        }
     }
 };
 

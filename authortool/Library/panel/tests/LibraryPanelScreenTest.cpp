@@ -961,6 +961,9 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
     EXPECT_NEAR(textAt.center().x(), pane->width() / 2, 2);
     EXPECT_NEAR(textAt.center().y(), pane->height() / 2, 2);
     EXPECT_EQ(dynamic_cast<QLabel*>(textWidget)->text(), QStringLiteral("Preview not available"));
+    // In the pane's grey, readable on its light background in the dark
+    // interface too.
+    EXPECT_EQ(textWidget->palette().color(QPalette::WindowText).rgb(), QColor::fromRgbF(0.35f, 0.35f, 0.35f).rgb());
 
     app->CloseAllOpenDocuments(false);
     h.Settle();
