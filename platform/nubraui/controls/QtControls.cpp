@@ -416,8 +416,11 @@ private:
         setText(ToQ(node->GetText()));
         if (node->HasTextColor()) {
             const drawbot::ColorRGBA& c = node->GetTextColor();
+            // Over a view with a list's background a label writes in the
+            // text role, else in the window's.
             QPalette own = palette();
             own.setColor(QPalette::WindowText, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
+            own.setColor(QPalette::Text, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
             setPalette(own);
         }
     }

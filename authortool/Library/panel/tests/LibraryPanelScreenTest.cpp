@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -964,6 +965,12 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
     // In the pane's grey, readable on its light background in the dark
     // interface too.
     EXPECT_EQ(textWidget->palette().color(QPalette::WindowText).rgb(), QColor::fromRgbF(0.35f, 0.35f, 0.35f).rgb());
+    const QImage textShown = pane->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < textShown.height(); ++y)
+        for (int x = 0; x < textShown.width(); ++x)
+            darkest = std::min(darkest, qGray(textShown.pixel(x, y)));
+    EXPECT_LT(darkest, 0x80) << "the text is dark on the pane";
 
     app->CloseAllOpenDocuments(false);
     h.Settle();
