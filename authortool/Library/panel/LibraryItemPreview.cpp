@@ -122,6 +122,9 @@ bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview
 
 } // namespace
 
+// The not-available text's grey.
+constexpr nubraui::drawbot::ColorRGBA kNotAvailableInk{0.35f, 0.35f, 0.35f, 1.0f};
+
 bool LibraryItemPreview::sSuppressItemChanged = false;
 
 LibraryItemPreview::LibraryItemPreview() = default;
@@ -139,8 +142,8 @@ LibraryItemPreview::~LibraryItemPreview()
 
 void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids)
 {
-    m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "ButtonPlay", kestopro::kIconSm);
-    m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "ButtonStop", kestopro::kIconSm);
+    m_playButton = utils::InitPictureButtonKesto(builder, ids, "PreviewPlay", "PreviewPlayButton", kestopro::kIconMd);
+    m_stopButton = utils::InitPictureButtonKesto(builder, ids, "PreviewStop", "PreviewStopButton", kestopro::kIconMd);
     m_notAvailableText = std::dynamic_pointer_cast<nubraui::controls::UI_StaticText>(
         nubraui::ui::GetNodeForID(ids, "PreviewNotAvailable"));
     if (m_playButton)
@@ -149,6 +152,10 @@ void LibraryItemPreview::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubr
         m_stopButton->NotifyWhenChanged([this](auto*) { StopButtonChanged(); });
     if (m_notAvailableText && m_notAvailableText->GetText().empty())
         m_notAvailableText->SetText(LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available"));
+    // The pane's own grey: the text lies on the pane's light background in
+    // either interface.
+    if (m_notAvailableText)
+        m_notAvailableText->SetTextColor(kNotAvailableInk);
     UpdateControls();
 }
 
@@ -165,6 +172,36 @@ void LibraryItemPreview::UpdateControls()
     }
     if (m_notAvailableText)
         m_notAvailableText->SetVisible(m_notAvailable);
+}
+
+void LibraryItemPreview::PlaceControls(const RectF& pane)
+{
+    // A control's frame is in its parent's coordinates.
+    const auto place = [](nubraui::controls::UI_View* control, RectF rect) {
+        if (!control)
+            return;
+        if (const nubraui::controls::UI_View* parent = control->GetParentView()) {
+            const nubraui::ui::RectF origin = parent->GetRootFrame();
+            rect = {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+        }
+        control->SetFrame({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+    };
+    const RectF size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
+    const auto inPane = [&](const RectF& r) {
+        return RectF{pane.left + r.left, pane.top + r.top, pane.left + r.right, pane.top + r.bottom};
+    };
+    place(m_playButton.get(), inPane(PlayButtonRect(size)));
+    place(m_stopButton.get(), inPane(StopButtonRect(size)));
+    if (m_notAvailableText) {
+        // As wide as its words (the pane's width at most), centred both
+        // ways.
+        const nubraui::controls::SizeF text = m_notAvailableText->GetPreferredSize();
+        const float width = std::min(text.width, std::max(0.0f, size.right - 8));
+        const float height = std::max(text.height, m_notAvailableText->GetFrame().height);
+        const float left = std::max(4.0f, std::floor((size.right - width) * 0.5f));
+        const float top = std::floor((size.bottom - height) * 0.5f);
+        place(m_notAvailableText.get(), inPane({left, top, left + width, top + height}));
+    }
 }
 
 void LibraryItemPreview::DestroyScratchPage()
@@ -389,7 +426,7 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
         if (m_notAvailableText)
             m_notAvailableText->SetVisible(m_notAvailable);
     }
-    const ColorRGBA text{0.35f, 0.35f, 0.35f, 1.0f};
+    const ColorRGBA text = kNotAvailableInk;
     if (m_notAvailable && !m_notAvailableText) {
         const std::u16string label = LoadLocalizedText("$$$/LIBRARY/PreviewNotAvailable=Preview not available");
         const float width = drawbot.TextWidth(label.c_str(), 11);

@@ -132,6 +132,17 @@ private:
     std::shared_ptr<nubraui::controls::UI_PictureButton> m_playButton;
     std::shared_ptr<nubraui::controls::UI_PictureButton> m_stopButton;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_notAvailableText;
+
+public:
+    // The layout's controls, once taken (null without them).
+    nubraui::controls::UI_PictureButton* GetPlayButtonControl() const { return m_playButton.get(); }
+    nubraui::controls::UI_PictureButton* GetStopButtonControl() const { return m_stopButton.get(); }
+    nubraui::controls::UI_StaticText* GetNotAvailableControl() const { return m_notAvailableText.get(); }
+    bool HasLayoutControls() const { return m_playButton || m_stopButton || m_notAvailableText; }
+    // Puts the layout's controls where the pane draws its own when it has
+    // none: Play and Stop at their places, the text in the middle. `pane`
+    // is in the coordinates of the controls' outermost view.
+    void PlaceControls(const RectF& pane);
 };
 
 } // namespace tarvel

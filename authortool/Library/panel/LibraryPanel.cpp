@@ -275,6 +275,8 @@ void LibraryPanel::InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::u
                 m_previewView->UI_Invalidate();
                 return used;
             });
+    // The preview's Play and Stop buttons and its not-available text.
+    m_preview->InitControls(builder, ids);
     if (auto splitter = nubraui::ui::GetTypedControlForID<UI_SplitterView_Kesto>(ids, "LibrarySplitter")) {
         m_splitter = splitter;
         // It starts from the panel's size, the pane taking half.
@@ -704,6 +706,7 @@ void LibraryPanel::PlaceHostedControls()
     place(m_infoTextControl.get(), {8, infoTop, std::max(0.0f, width - 16), kInfoHeight});
     place(m_filterEdit.get(), {4, GetSearchTop() + 2, std::max(0.0f, width - 8), kSearchHeight - 4});
     place(m_previewView.get(), {0, kSelectorHeight, width, std::max(0.0f, m_previewHeight)});
+    m_preview->PlaceControls(GetPreviewRect());
     // The tree below its column titles, down to the panel's bottom (its
     // scroll bar carries the placard).
     if (m_tree->GetParentView())
@@ -803,8 +806,24 @@ void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     DrawHeader(drawbot);
     DrawSelector(drawbot);
     DrawSearch(drawbot);
-    if (!IsShownAsWidget(m_previewView.get()))
-        m_preview->Draw(drawbot, GetPreviewRect(), IsDisabled());
+    if (!IsShownAsWidget(m_previewView.get())) {
+        const auto pane = GetPreviewRect();
+        m_preview->Draw(drawbot, pane, IsDisabled());
+        // The layout's controls in the pane.
+        if (m_previewView) {
+            drawbot.SaveState();
+            drawbot.ClipToRect(pane);
+            drawbot.Translate(pane.left, pane.top);
+            m_previewView->DrawChildren(drawbot);
+            if (IsDisabled())
+                for (const auto& control : m_previewView->GetChildren())
+                    if (control->IsVisible()) {
+                        const RectF r = control->GetFrame();
+                        drawbot.FillRect({r.x, r.y, r.x + r.width, r.y + r.height}, {1, 1, 1, 0.5f});
+                    }
+            drawbot.RestoreState();
+        }
+    }
     DrawButtons(drawbot);
 }
 
@@ -1401,6 +1420,20 @@ bool LibraryPanel::PreviewMouse(const MouseEvent& event)
 {
     const auto pane = GetPreviewRect();
     const PointF p = event.GetPosition();
+    // The layout's Play and Stop take the presses on them (on screen their
+    // own widgets do), from the press to its release; a press on one that
+    // cannot be pressed does nothing else either.
+    if (m_previewView && m_preview->HasLayoutControls()) {
+        const PointF inView{p.x - pane.left, p.y - pane.top};
+        const bool onControl = m_previewView->ChildAt(inView) != nullptr;
+        MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(), inView, event.GetModifiers(),
+                         event.GetPlatformEvent());
+        moved.SetWheelDelta(event.GetWheelDelta());
+        moved.SetHorizontalWheel(event.IsHorizontalWheel());
+        const bool used = m_previewView->DispatchMouseToChild(moved);
+        if (event.GetAction() == MouseEvent::kPress ? onControl : used)
+            return true;
+    }
     if (p.y < pane.top || p.y >= pane.bottom || event.GetAction() != MouseEvent::kPress)
         return false;
     const PointF local{p.x - pane.left, p.y - pane.top};
@@ -1408,7 +1441,9 @@ bool LibraryPanel::PreviewMouse(const MouseEvent& event)
         return local.x >= r.left && local.x < r.right && local.y >= r.top && local.y < r.bottom;
     };
     const nubraui::drawbot::RectT<float> size{0, 0, pane.right - pane.left, pane.bottom - pane.top};
-    if (m_preview->ButtonsShown() && event.IsButton(1)) {
+    // The pane's own buttons, drawn where the layout has none.
+    if (!m_preview->GetPlayButtonControl() && !m_preview->GetStopButtonControl() && m_preview->ButtonsShown() &&
+        event.IsButton(1)) {
         if (inside(LibraryItemPreview::PlayButtonRect(size))) {
             if (m_preview->PlayEnabled())
                 m_preview->StartPreviewPlay(nullptr);
@@ -1676,6 +1711,15 @@ void RegisterLibraryPanel()
             preview.Draw(drawbot, rect, false);
             return !preview.IsNotAvailableShown();
         });
+}
+
+void LibraryPanel::SetDisabled(bool disabled)
+{
+    pellowhost::PellowPanel::SetDisabled(disabled);
+    // On screen the pane's widget, and the buttons in it, take no presses
+    // while the panel is greyed.
+    if (m_previewView)
+        m_previewView->SetEnabled(!disabled);
 }
 
 } // namespace tarvel

@@ -322,6 +322,10 @@ private:
     std::u16string m_infoText;
     TVectorOfLibraryItems m_lastItems;
     std::vector<TLibraryItemID> m_lastParents;
+
+public:
+    // The preview pane: its layout's Play and Stop are greyed with the panel.
+    void SetDisabled(bool disabled) override;
 };
 
 // Lets the panel factory build the Library panels for their ids.

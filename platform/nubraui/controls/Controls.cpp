@@ -384,8 +384,17 @@ void UI_StaticText::UI_Draw(drawbot::Drawbot& drawbot)
     if (GetText().empty())
         return;
     const float size = GetFontSize();
-    const drawbot::ColorRGBA ink = IsEnabled() ? drawbot::ColorRGBA{0, 0, 0, 1} : drawbot::ColorRGBA{0, 0, 0, 0.5f};
+    drawbot::ColorRGBA ink = m_hasTextColor ? m_textColor : drawbot::ColorRGBA{0, 0, 0, 1};
+    if (!IsEnabled())
+        ink.alpha *= 0.5f;
     drawbot.DrawText(GetText().c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
+}
+
+void UI_StaticText::SetTextColor(const drawbot::ColorRGBA& color)
+{
+    m_hasTextColor = true;
+    m_textColor = color;
+    Changed();
 }
 
 void UI_TextEdit::SetText(std::u16string text)

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nubraui/drawbot/ColorRGBA.h"
 #include "nubraui/ui/SubView.h"
 
 namespace nubraui::drawbot {
@@ -269,10 +270,17 @@ public:
     SizeF GetPreferredSize() const override;
     // Drawn by a compound control: one line, vertically centred.
     void UI_Draw(drawbot::Drawbot& drawbot) override;
+    // A colour of its own for the text (a text over a light picture in a
+    // dark interface); without one the interface's.
+    void SetTextColor(const drawbot::ColorRGBA& color);
+    bool HasTextColor() const { return m_hasTextColor; }
+    const drawbot::ColorRGBA& GetTextColor() const { return m_textColor; }
 
 private:
     bool m_multiLine = false;
     float m_wrapWidth = 0;
+    bool m_hasTextColor = false;
+    drawbot::ColorRGBA m_textColor;
 };
 
 class UI_TextEdit : public UI_InteractiveControlView {

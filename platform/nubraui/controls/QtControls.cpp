@@ -414,6 +414,15 @@ private:
         auto* node = NodeAs<UI_StaticText>(*this);
         setWordWrap(node->IsMultiLine());
         setText(ToQ(node->GetText()));
+        if (node->HasTextColor()) {
+            const drawbot::ColorRGBA& c = node->GetTextColor();
+            // Over a view with a list's background a label writes in the
+            // text role, else in the window's.
+            QPalette own = palette();
+            own.setColor(QPalette::WindowText, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
+            own.setColor(QPalette::Text, QColor::fromRgbF(c.red, c.green, c.blue, c.alpha));
+            setPalette(own);
+        }
     }
 };
 

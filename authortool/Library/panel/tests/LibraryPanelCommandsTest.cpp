@@ -2818,8 +2818,8 @@ TEST_F(LibraryPanelCommands, ThePreviewShowsItsStateThroughTheLayoutsButtonsAndT
     auto text = nubraui::ui::GetTypedControlForID<nubraui::controls::UI_StaticText>(ids, "PreviewNotAvailable");
     auto preview = std::make_unique<tarvel::LibraryItemPreview>();
     preview->InitControls(builder, ids);
-    EXPECT_EQ(play->GetImageBaseName(), "ButtonPlay");
-    EXPECT_EQ(stop->GetImageBaseName(), "ButtonStop");
+    EXPECT_EQ(play->GetImageBaseName(), "PreviewPlayButton");
+    EXPECT_EQ(stop->GetImageBaseName(), "PreviewStopButton");
     EXPECT_EQ(text->GetText(), u"Preview not available");
     EXPECT_FALSE(play->IsVisible()) << "nothing shown";
 

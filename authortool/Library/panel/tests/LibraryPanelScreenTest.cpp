@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,11 @@
 #include "Library/panel/LibrarySelector.h"
 #include "Library/panel/LibraryPanelParts.h"
 #include "Library/panel/LibraryItemPreview.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
@@ -820,6 +826,156 @@ TEST_P(LibraryPanelScreen, TheLayoutsControlsAreWidgetsThatFilterAndRunTheButton
     h.Settle();
     h.Close();
     Host::SetPresenter({});
+    nubraui::ui::QtScrollView::SetContentShownHook({});
+}
+
+// The widget showing a node of the layout (null when it has none).
+QWidget* LibraryScreenWidgetOf(const nubraui::controls::UI_View* node)
+{
+    return node ? dynamic_cast<QWidget*>(node->GetViewPeer()) : nullptr;
+}
+
+// The shipped layout's preview pane holds Play, Stop and the not-available
+// text: the pane takes them, they are widgets over it where the pane drew
+// its own, and a click on Play plays a symbol of three frames, after which
+// only Stop can be pressed.
+TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop)
+{
+    qputenv("QT_SCALE_FACTOR", GetParam());
+    nubraui::controls::InstallQtControlHosts();
+    kestotest::MainWindowHarness h("kesto_LibraryPanel_screen_tests", [] { tarvel::RegisterLibraryPanel(); });
+    kestopro::App* app = &h.app;
+    h.Show(QSize(1400, 900));
+    const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+    app->OpenDocument(&file);
+    h.Settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    CSketchDoc* doc = app->GetActiveSketchView()->GetDocument();
+    auto& manager = pellowhost::PanelManager::Instance();
+    if (!manager.GetPanel(tarvel::LibraryPanel::kID))
+        manager.ShowPanel(tarvel::LibraryPanel::kID, pellowhost::PanelManager::kShow, false);
+    h.Settle();
+    auto* panel = dynamic_cast<tarvel::LibraryPanel*>(manager.GetPanel(tarvel::LibraryPanel::kID).get());
+    ASSERT_TRUE(panel);
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    panel->ShowDocument(doc);
+    h.Settle();
+
+    // The pane took the layout's three controls, which sit in it.
+    tarvel::LibraryItemPreview* preview = panel->GetPreview();
+    ASSERT_TRUE(panel->GetPreviewView());
+    nubraui::controls::UI_PictureButton* play = preview->GetPlayButtonControl();
+    nubraui::controls::UI_PictureButton* stop = preview->GetStopButtonControl();
+    nubraui::controls::UI_StaticText* text = preview->GetNotAvailableControl();
+    ASSERT_TRUE(play && stop && text);
+    EXPECT_EQ(play->GetNodeID(), "PreviewPlay");
+    EXPECT_EQ(stop->GetNodeID(), "PreviewStop");
+    EXPECT_EQ(text->GetNodeID(), "PreviewNotAvailable");
+    EXPECT_EQ(play->GetImageBaseName(), "PreviewPlayButton");
+    EXPECT_EQ(stop->GetImageBaseName(), "PreviewStopButton");
+    for (const nubraui::controls::UI_View* control : {static_cast<const nubraui::controls::UI_View*>(play),
+                                                      static_cast<const nubraui::controls::UI_View*>(stop),
+                                                      static_cast<const nubraui::controls::UI_View*>(text)}) {
+        SCOPED_TRACE(control->GetNodeID());
+        EXPECT_EQ(control->GetParentView(), panel->GetPreviewView());
+        ASSERT_TRUE(LibraryScreenWidgetOf(control));
+        EXPECT_EQ(LibraryScreenWidgetOf(control)->parentWidget(), LibraryScreenWidgetOf(panel->GetPreviewView()));
+    }
+
+    auto* three = new CDocumentPage(doc);
+    three->Create(doc, true);
+    three->SetLabel(u"Three");
+    doc->AddSymbol(three, nullptr, true);
+    dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
+    CLibraryFolder* folder = doc->MakeLibraryFolder(CString::FromUtf8("Box"));
+    panel->Sync();
+    panel->GetCommands()->PreviewThis(three);
+    h.Settle();
+    QWidget* pane = LibraryScreenWidgetOf(panel->GetPreviewView());
+    pane->grab();
+    QWidget* playWidget = LibraryScreenWidgetOf(play);
+    QWidget* stopWidget = LibraryScreenWidgetOf(stop);
+    ASSERT_TRUE(playWidget && stopWidget);
+    EXPECT_TRUE(playWidget->isVisible() && stopWidget->isVisible());
+    EXPECT_TRUE(playWidget->isEnabled());
+    EXPECT_FALSE(stopWidget->isEnabled());
+    EXPECT_FALSE(LibraryScreenWidgetOf(text)->isVisible());
+    // Where the pane drew its own, whatever the pane's height.
+    for (const float height : {panel->GetPreviewHeight(), 150.0f}) {
+        SCOPED_TRACE(height);
+        panel->SetPreviewHeight(height);
+        h.Settle();
+        const auto rect = panel->GetPreviewRect();
+        const tarvel::LibraryItemPreview::RectF size{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+        const auto playAt = tarvel::LibraryItemPreview::PlayButtonRect(size);
+        const auto stopAt = tarvel::LibraryItemPreview::StopButtonRect(size);
+        EXPECT_EQ(playWidget->mapTo(view, QPoint(0, 0)),
+                  QPoint(static_cast<int>(rect.left + playAt.left), static_cast<int>(rect.top + playAt.top)));
+        EXPECT_EQ(stopWidget->mapTo(view, QPoint(0, 0)),
+                  QPoint(static_cast<int>(rect.left + stopAt.left), static_cast<int>(rect.top + stopAt.top)));
+        EXPECT_EQ(playWidget->size(), QSize(static_cast<int>(playAt.right - playAt.left),
+                                            static_cast<int>(playAt.bottom - playAt.top)));
+    }
+
+    // A click on Play's widget plays; Stop's is the one to press then.
+    const auto click = [](QWidget* widget) {
+        const QPointF middle(widget->width() * 0.5, widget->height() * 0.5);
+        QMouseEvent down(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+    };
+    click(playWidget);
+    EXPECT_TRUE(preview->IsPreviewPlaying());
+    EXPECT_EQ(preview->GetItem(), three);
+    EXPECT_FALSE(playWidget->isEnabled());
+    EXPECT_TRUE(stopWidget->isEnabled());
+    preview->TimerTick();
+    EXPECT_EQ(preview->GetFrame(), 1);
+    click(stopWidget);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    EXPECT_EQ(preview->GetFrame(), 0);
+    EXPECT_TRUE(playWidget->isEnabled());
+    // Greyed with the panel (another kind of view is active), Play takes
+    // no click.
+    panel->SetGrayForView(true);
+    h.Settle();
+    EXPECT_FALSE(playWidget->isEnabled());
+    click(playWidget);
+    EXPECT_FALSE(preview->IsPreviewPlaying());
+    panel->SetGrayForView(false);
+    h.Settle();
+    EXPECT_TRUE(playWidget->isEnabled());
+
+    // A folder: the text, in the middle of the pane, and no buttons.
+    panel->GetCommands()->PreviewThis(folder);
+    h.Settle();
+    pane->grab();
+    QWidget* textWidget = LibraryScreenWidgetOf(text);
+    EXPECT_TRUE(textWidget->isVisible());
+    EXPECT_FALSE(playWidget->isVisible() || stopWidget->isVisible());
+    const QRect textAt(textWidget->mapTo(pane, QPoint(0, 0)), textWidget->size());
+    EXPECT_NEAR(textAt.center().x(), pane->width() / 2, 2);
+    EXPECT_NEAR(textAt.center().y(), pane->height() / 2, 2);
+    EXPECT_EQ(dynamic_cast<QLabel*>(textWidget)->text(), QStringLiteral("Preview not available"));
+    // In the pane's grey, readable on its light background in the dark
+    // interface too.
+    EXPECT_EQ(textWidget->palette().color(QPalette::WindowText).rgb(), QColor::fromRgbF(0.35f, 0.35f, 0.35f).rgb());
+    const QImage textShown = pane->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < textShown.height(); ++y)
+        for (int x = 0; x < textShown.width(); ++x)
+            darkest = std::min(darkest, qGray(textShown.pixel(x, y)));
+    EXPECT_LT(darkest, 0x80) << "the text is dark on the pane";
+
+    app->CloseAllOpenDocuments(false);
+    h.Settle();
+    h.Close();
+    nubraui::controls::UI_ControlHost::SetPresenter({});
     nubraui::ui::QtScrollView::SetContentShownHook({});
 }
 
