@@ -1083,7 +1083,8 @@ void RasterPaint::SortPiecesByFirstSubrow()
         ++start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest) + 1];
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    std::vector<RasterPiece> sorted(pieces.size());
+    std::vector<RasterPiece>& sorted = sortedPieces;
+    sorted.resize(pieces.size());
     for (const RasterPiece& p : pieces)
         sorted[start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)]++] = p;
     pieces.swap(sorted);

@@ -114,6 +114,7 @@ struct RasterPaint {
     CRaster* raster;
     std::vector<RasterPiece> pieces;   // by the sub-scanline they join at, when painting
     std::vector<RColor*> colours;   // by slot
+    std::vector<RasterPiece> sortedPieces;   // kept from paint to paint for the sort
 
     // Stacks (each sweep keeps its own unique).
     std::vector<int32_t> stackSlots;
