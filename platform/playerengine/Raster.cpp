@@ -20,16 +20,6 @@ constexpr int kMaxPiecesPerCurve = 64;
 // Longest clip chain followed (chains are short; this only stops a cycle).
 constexpr int kMaxClipChain = 4096;
 
-// A piece's crossing of a sub-scanline, with what crossing it changes.
-struct Crossing {
-    int32_t x;       // 1/256 pixel
-    int32_t index;   // into the active pieces
-    int32_t c1;
-    int32_t c2;
-    int8_t dir;
-    uint8_t rule;
-};
-
 struct Interval {
     int32_t xa;      // 1/256 pixel
     int32_t xb;
@@ -145,7 +135,7 @@ private:
             touched_.push_back(slot);
         }
     }
-    bool Update(int32_t slot, ActivePiece& piece, int side);
+    bool Update(int32_t slot, int32_t place, int side);
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
@@ -169,18 +159,29 @@ private:
     int32_t xMinF_;
     int32_t xMaxF_;
 
-    // Copies of the pieces that cross the current sub-scanline, in the
-    // order of their last crossings.
-    std::vector<ActivePiece> active_;
-    std::vector<ActivePiece> activeScratch_;
-    size_t joined_ = 0;   // pieces added to active_ since the last sort
-    std::vector<Crossing> crossings_;
-    std::vector<Crossing> mergeScratch_;
+    // The pieces that cross the current sub-scanline stay where they were
+    // put in pool_ (a freed place is taken again); active_ holds them by
+    // place, in the order of their last crossings, with those crossings
+    // and what they change. Sorting and reordering then move a small
+    // record, and the walk reads it in order.
+    struct ActiveRef {
+        int32_t x;       // 1/256 pixel
+        int32_t piece;   // into pool_
+        int32_t c1;
+        int32_t c2;
+        int8_t dir;
+        uint8_t rule;
+    };
+    std::vector<ActivePiece> pool_;
+    std::vector<int32_t> freePlaces_;
+    std::vector<ActiveRef> active_;
+    std::vector<ActiveRef> joining_;   // pieces joined since the last walk
+    std::vector<ActiveRef> mergeScratch_;
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
     // intervals, which is most of them where edges run straight down.
-    std::vector<Crossing> lastCrossings_;
+    std::vector<ActiveRef> lastActive_;
     std::vector<Interval> lastIntervals_;
     bool lastValid_ = false;
     // The colours inside, as an interned set: every set met in the pass
@@ -254,7 +255,7 @@ size_t TableHome(uint64_t hash, size_t mask)
 
 // A colour's on-state follows its parity and winding; the set of colours
 // inside follows it. True when the state changed.
-bool Sweep::Update(int32_t slot, ActivePiece& piece, int side)
+bool Sweep::Update(int32_t slot, int32_t place, int side)
 {
     ColourState& st = state_[slot];
     const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
@@ -262,17 +263,28 @@ bool Sweep::Update(int32_t slot, ActivePiece& piece, int side)
         return false;
     st.on = on;
     if (listMode_) {
+        // The list is short: shifted by hand, it costs less than a call.
         if (on) {
             const int32_t rank = rank_[static_cast<size_t>(slot)];
-            auto it = onList_.begin();
-            while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
-                ++it;
-            onList_.insert(it, slot);
+            size_t at = onList_.size();
+            onList_.push_back(slot);
+            while (at > 0 && rank_[static_cast<size_t>(onList_[at - 1])] < rank) {
+                onList_[at] = onList_[at - 1];
+                --at;
+            }
+            onList_[at] = slot;
         } else {
-            onList_.erase(std::find(onList_.begin(), onList_.end(), slot));
+            const size_t n = onList_.size();
+            size_t at = 0;
+            while (onList_[at] != slot)
+                ++at;
+            for (; at + 1 < n; ++at)
+                onList_[at] = onList_[at + 1];
+            onList_.pop_back();
         }
         return true;
     }
+    ActivePiece& piece = pool_[static_cast<size_t>(place)];
     if (piece.memoFrom[side] == onSet_) {
         onSet_ = piece.memoTo[side];
         return true;
@@ -428,49 +440,46 @@ int32_t Sweep::StackOfVisible(int32_t set)
 void Sweep::WalkSubrow(int s, double y)
 {
     // The active pieces stay in the order of their last crossings, so
-    // the new crossings are nearly sorted: insertion sort, unless many
-    // pieces have just joined.
-    crossings_.clear();
-    for (size_t i = 0; i < active_.size(); ++i) {
-        const RasterPiece& p = active_[i];
-        crossings_.push_back({ToFixed(p.x + (y - p.yTop) * p.dxdy), static_cast<int32_t>(i), p.c1, p.c2, p.dir, p.rule});
+    // the new crossings are nearly sorted: insertion sort, then the
+    // pieces that have just joined merged in. Pieces that end above y
+    // leave here.
+    size_t kept = 0;
+    for (const ActiveRef& ref : active_) {
+        const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+        if (p.yBot <= y) {
+            freePlaces_.push_back(ref.piece);
+            continue;
+        }
+        active_[kept++] = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
     }
-    auto less = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
-    const size_t old = crossings_.size() - std::min(joined_, crossings_.size());
-    for (size_t i = 1; i < old; ++i) {
-        const Crossing c = crossings_[i];
+    active_.resize(kept);
+    for (size_t i = 1; i < kept; ++i) {
+        const ActiveRef c = active_[i];
         size_t j = i;
-        while (j > 0 && c.x < crossings_[j - 1].x) {
-            crossings_[j] = crossings_[j - 1];
+        while (j > 0 && c.x < active_[j - 1].x) {
+            active_[j] = active_[j - 1];
             --j;
         }
-        crossings_[j] = c;
+        active_[j] = c;
     }
-    if (old < crossings_.size()) {
-        std::sort(crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), less);
-        mergeScratch_.resize(crossings_.size());
-        std::merge(crossings_.begin(), crossings_.begin() + static_cast<ptrdiff_t>(old),
-                   crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), mergeScratch_.begin(), less);
-        crossings_.swap(mergeScratch_);
-    }
-    joined_ = 0;
-    size_t moved = 0;
-    while (moved < crossings_.size() && crossings_[moved].index == static_cast<int32_t>(moved))
-        ++moved;
-    if (moved < crossings_.size()) {
-        activeScratch_.resize(active_.size());
-        std::copy(active_.begin(), active_.begin() + static_cast<ptrdiff_t>(moved), activeScratch_.begin());
-        for (size_t i = moved; i < crossings_.size(); ++i)
-            activeScratch_[i] = active_[crossings_[i].index];
-        active_.swap(activeScratch_);
+    if (!joining_.empty()) {
+        auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
+        for (ActiveRef& ref : joining_) {
+            const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+            ref = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
+        }
+        std::sort(joining_.begin(), joining_.end(), less);
+        mergeScratch_.resize(active_.size() + joining_.size());
+        std::merge(active_.begin(), active_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
+        active_.swap(mergeScratch_);
+        joining_.clear();
     }
 
     std::vector<Interval>& out = intervals_[s];
-    auto same = [](const Crossing& a, const Crossing& b) {
+    auto same = [](const ActiveRef& a, const ActiveRef& b) {
         return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
     };
-    if (lastValid_ && std::equal(crossings_.begin(), crossings_.end(), lastCrossings_.begin(), lastCrossings_.end(),
-                                 same)) {
+    if (lastValid_ && std::equal(active_.begin(), active_.end(), lastActive_.begin(), lastActive_.end(), same)) {
         out.assign(lastIntervals_.begin(), lastIntervals_.end());
         return;
     }
@@ -478,27 +487,26 @@ void Sweep::WalkSubrow(int s, double y)
     int32_t current = -1;
     int32_t lastX = xMinF_;
     size_t i = 0;
-    while (i < crossings_.size()) {
-        const int32_t x = crossings_[i].x;
+    while (i < active_.size()) {
+        const int32_t x = active_[i].x;
         bool changed = false;
         do {
-            const Crossing& p = crossings_[i];
-            ActivePiece& piece = active_[i];
+            const ActiveRef& p = active_[i];
             if (p.c1 >= 0 && state_[p.c1].involved) {
                 Touch(p.c1);
                 if (p.rule == 2)
                     state_[p.c1].winding += p.dir;
                 else
                     state_[p.c1].parity ^= 1;
-                changed |= Update(p.c1, piece, 0);
+                changed |= Update(p.c1, p.piece, 0);
             }
             if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
                 Touch(p.c2);
                 state_[p.c2].parity ^= 1;
-                changed |= Update(p.c2, piece, 1);
+                changed |= Update(p.c2, p.piece, 1);
             }
             ++i;
-        } while (i < crossings_.size() && crossings_[i].x == x);
+        } while (i < active_.size() && active_[i].x == x);
         if (!changed)
             continue;
         const int32_t next = ComputeStack();
@@ -522,7 +530,7 @@ void Sweep::WalkSubrow(int s, double y)
     touched_.clear();
     onSet_ = 0;
     onList_.clear();
-    lastCrossings_.swap(crossings_);   // crossings_ is built afresh each time
+    lastActive_.assign(active_.begin(), active_.end());
     lastIntervals_.assign(out.begin(), out.end());
     lastValid_ = true;
 }
@@ -827,7 +835,7 @@ void Sweep::Run(const std::vector<int32_t>& order)
     size_t next = 0;
     const int S = S_;
     for (int32_t row = target_.region.ymin; row < target_.region.ymax; ++row) {
-        if (active_.empty()) {
+        if (active_.empty() && joining_.empty()) {
             if (next >= order.size())
                 break;
             const double yTop = pieces[order[next]].yTop;
@@ -842,14 +850,20 @@ void Sweep::Run(const std::vector<int32_t>& order)
             const double y = static_cast<double>(row) * S + s + 0.5;
             while (next < order.size() && pieces[order[next]].yTop <= y) {
                 if (pieces[order[next]].yBot > y) {
-                    active_.push_back(ActivePiece{pieces[order[next]], {-1, -1}, {-1, -1}});
-                    ++joined_;
+                    const ActivePiece piece{pieces[order[next]], {-1, -1}, {-1, -1}};
+                    int32_t place;
+                    if (freePlaces_.empty()) {
+                        place = static_cast<int32_t>(pool_.size());
+                        pool_.push_back(piece);
+                    } else {
+                        place = freePlaces_.back();
+                        freePlaces_.pop_back();
+                        pool_[static_cast<size_t>(place)] = piece;
+                    }
+                    joining_.push_back(ActiveRef{0, place, -1, -1, 0, 0});
                 }
                 ++next;
             }
-            active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                         [&](const ActivePiece& p) { return p.yBot <= y; }),
-                          active_.end());
             WalkSubrow(s, y);
             anyInterval |= !intervals_[s].empty();
         }
@@ -1042,10 +1056,38 @@ void RasterPaint::Paint()
     std::sort(slots.begin(), slots.end(), [this](int32_t a, int32_t b) {
         return colours[a]->order != colours[b]->order ? colours[a]->order < colours[b]->order : a < b;
     });
-    // Pieces by their tops, so that every pass reads them in order.
-    std::sort(pieces.begin(), pieces.end(),
-              [](const RasterPiece& a, const RasterPiece& b) { return a.yTop < b.yTop; });
+    SortPiecesByFirstSubrow();
     PaintLevel(slots, 0, main);
+}
+
+int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
+{
+    // A sweep visits the sub-scanlines at k + 0.5 (k whole) and takes a
+    // piece in at the first of them at or below its top.
+    const double k = std::ceil(p.yTop - 0.5);
+    return k <= lowest ? lowest : static_cast<int32_t>(k);
+}
+
+void RasterPaint::SortPiecesByFirstSubrow()
+{
+    // Pieces only need the order of the sub-scanlines they join at, which
+    // lie in the clip (pieces wholly above or below it are left out): a
+    // counting sort, stable, in one pass over the pieces and one over the
+    // sub-scanlines.
+    const SRECT& clip = raster->clip_;
+    const int32_t S = raster->subPixelFactor;
+    const int32_t lowest = clip.ymin * S;
+    const int32_t highest = std::max(lowest, clip.ymax * S);
+    std::vector<uint32_t> start(static_cast<size_t>(highest - lowest) + 2, 0u);
+    for (const RasterPiece& p : pieces)
+        ++start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<RasterPiece>& sorted = sortedPieces;
+    sorted.resize(pieces.size());
+    for (const RasterPiece& p : pieces)
+        sorted[start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)]++] = p;
+    pieces.swap(sorted);
 }
 
 void RasterPaint::PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target)

@@ -112,8 +112,9 @@ struct RasterPaint {
     explicit RasterPaint(CRaster* r) : raster(r) {}
 
     CRaster* raster;
-    std::vector<RasterPiece> pieces;   // sorted by their tops when painting
+    std::vector<RasterPiece> pieces;   // by the sub-scanline they join at, when painting
     std::vector<RColor*> colours;   // by slot
+    std::vector<RasterPiece> sortedPieces;   // kept from paint to paint for the sort
 
     // Stacks (each sweep keeps its own unique).
     std::vector<int32_t> stackSlots;
@@ -143,6 +144,10 @@ struct RasterPaint {
     void PaintLayer(const std::vector<int32_t>& slots, int level, const RasterTarget& parent);
     void SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target);
     bool PiecesBounds(const std::vector<int32_t>& slots, SRECT* out) const;
+    // The first sub-scanline (k + 0.5, k not below `lowest`) at or below a
+    // piece's top; pieces sorted by it.
+    static int32_t FirstSubrowOf(const RasterPiece& p, int32_t lowest);
+    void SortPiecesByFirstSubrow();
 };
 
 // Shading of one colour along a span of a row: n premultiplied pixels

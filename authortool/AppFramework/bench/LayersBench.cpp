@@ -5,6 +5,12 @@
 // BM_FirstPaint: a new view over the page, zoomed and drawn whole.
 // BM_RepaintAfterZoom: a view drawn at 100 %, then zoomed to 400 % or 25 %
 // and drawn again (only the second draw and the zoom are timed).
+// BM_FrameChange: each layer holds two keyframes of other shapes; the view
+// goes to the other frame and draws it.
+// BM_ScrollRepaint: the view at 100 % scrolls by a line (30 pixels) down
+// or up and draws what came into view.
+// BM_PartialRepaint: a 64 by 64 pixel part of the view is invalidated (as
+// a change to one object there does) and drawn.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,6 +36,19 @@ public:
     void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 1280, 800}; }
 };
 
+// A scroll view over a large content, in view pixels, that does not clamp.
+class LayersBenchScroll : public SketchScrollHost
+{
+public:
+    SRECT GetContentRect() override { return content; }
+    void SetContentRect(const SRECT& r) override { content = r; }
+    SRECT GetViewedContentRect() override { return SRECT{pos.x, pos.x + 1280, pos.y, pos.y + 800}; }
+    void ScrollIntoView(const SRECT& r) override { pos = SPOINT{r.xmin, r.ymin}; }
+
+    SRECT content{0, 8000, 0, 8000};
+    SPOINT pos{0, 0};
+};
+
 SHAPE_FILL LayersBenchSolid(uint32_t argb)
 {
     SHAPE_FILL f{};
@@ -43,47 +62,53 @@ struct LayersPage {
     CDocumentPage scene{&doc};
     CPicPage* content = new CPicPage;
 
-    explicit LayersPage(int layers)
+    explicit LayersPage(int layers, int keyframes = 1)
     {
         doc.SetFirstPage(&scene);
         doc.SetCurrentPage(&scene);
         scene.SetContent(content);
         doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
-        uint32_t seed = 777;
-        auto next = [&seed](uint32_t range) {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<int32_t>((seed >> 8) % range);
-        };
+        // The first keyframes draw from one sequence and the later ones from
+        // another, so that the first frame is the same page either way.
+        uint32_t seeds[2] = {777, 4242};
         for (int l = 0; l < layers; ++l) {
             auto* layer = new CPicLayer;
             content->AddChild(layer, CPicObj::kLast);
-            CPicFrame* frame = layer->Create();
-            frame->SetDuration(1);
-            for (int k = 0; k < 3; ++k) {
-                auto* object = new CPicShape(false);
-                const SCOORD x = next(24800), y = next(15200);
-                const SRECT r{x, x + 100 + next(700), y, y + 100 + next(700)};
-                const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(next(0xFFFFFF));
-                PATH path;
-                if (k == 1)
-                    PathMakeCircle(&path, &r);
-                else
-                    PathMakeRect(&path, &r);
-                if (k == 2) {
-                    SHAPE_LINE line;
-                    ShapeEmptyLine(&line);
-                    line.thickness = 40;
-                    line.fill = LayersBenchSolid(colour);
-                    ShapeAddPath(&object->shape, &path, ShapeFindLine(&object->shape, &line), 0, 0);
-                } else {
-                    SHAPE_FILL fill = LayersBenchSolid(colour);
-                    const uint16_t index = ShapeFindFill(&object->shape, &fill);
-                    ShapeAddPath(&object->shape, &path, 0, 0, 0);
-                    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
-                    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
-                        ShapeContourSetFill(&object->shape, contour, index);
+            for (int f = 0; f < keyframes; ++f) {
+                uint32_t& seed = seeds[f == 0 ? 0 : 1];
+                auto next = [&seed](uint32_t range) {
+                    seed = seed * 1664525u + 1013904223u;
+                    return static_cast<int32_t>((seed >> 8) % range);
+                };
+                CPicFrame* frame = layer->Create();
+                frame->SetDuration(1);
+                for (int k = 0; k < 3; ++k) {
+                    auto* object = new CPicShape(false);
+                    const SCOORD x = next(24800), y = next(15200);
+                    const SRECT r{x, x + 100 + next(700), y, y + 100 + next(700)};
+                    const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(next(0xFFFFFF));
+                    PATH path;
+                    if (k == 1)
+                        PathMakeCircle(&path, &r);
+                    else
+                        PathMakeRect(&path, &r);
+                    if (k == 2) {
+                        SHAPE_LINE line;
+                        ShapeEmptyLine(&line);
+                        line.thickness = 40;
+                        line.fill = LayersBenchSolid(colour);
+                        ShapeAddPath(&object->shape, &path, ShapeFindLine(&object->shape, &line), 0, 0);
+                    } else {
+                        SHAPE_FILL fill = LayersBenchSolid(colour);
+                        const uint16_t index = ShapeFindFill(&object->shape, &fill);
+                        ShapeAddPath(&object->shape, &path, 0, 0, 0);
+                        SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift,
+                                      ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+                        if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
+                            ShapeContourSetFill(&object->shape, contour, index);
+                    }
+                    frame->AddChild(object, CPicObj::kFirst);
                 }
-                frame->AddChild(object, CPicObj::kFirst);
             }
         }
     }
@@ -133,6 +158,53 @@ void BM_RepaintAfterZoom(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void BM_FrameChange(benchmark::State& state)
+{
+    LayersPage page(static_cast<int>(state.range(0)), 2);
+    LayersBenchView view;
+    view.SetPage(&page.scene);
+    view.UpdateBuffer();
+    int frame = 0;
+    for (auto _ : state) {
+        frame = 1 - frame;
+        view.SetActiveFrame(frame);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScrollRepaint(benchmark::State& state)
+{
+    LayersPage page(static_cast<int>(state.range(0)));
+    LayersBenchScroll scroll;
+    scroll.pos = SPOINT{0, 200};
+    LayersBenchView view;
+    view.SetScrollHost(&scroll);
+    view.SetPage(&page.scene);
+    view.UpdateBuffer();
+    int32_t step = CSketchView::kScrollLine;
+    for (auto _ : state) {
+        scroll.pos.y += step;
+        step = -step;
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_PartialRepaint(benchmark::State& state)
+{
+    LayersPage page(static_cast<int>(state.range(0)));
+    LayersBenchView view;
+    view.SetPage(&page.scene);
+    view.UpdateBuffer();
+    const SRECT part{608, 672, 368, 432};
+    for (auto _ : state) {
+        view.InvalidateBufferRect(&part);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void LayersArgs(benchmark::internal::Benchmark* b, bool withHundred)
 {
     for (int64_t zoom : {100, 400, 25}) {
@@ -150,6 +222,28 @@ BENCHMARK(BM_FirstPaint)
 BENCHMARK(BM_RepaintAfterZoom)
     ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, false); })
     ->ArgNames({"layers", "zoom"})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FrameChange)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->ArgName("layers")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollRepaint)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->ArgName("layers")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialRepaint)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->ArgName("layers")
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -768,4 +770,151 @@ TEST(BitBuffer, SizesAndLocks)
     EXPECT_EQ(bits.LockCount(), 0);
     EXPECT_TRUE(bits.FreeBits());
     EXPECT_FALSE(bits.BitsValid());
+}
+
+TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
+{
+    // Many small polygons with sloped edges starting and ending on many
+    // sub-scanlines (some above and below the canvas): each sub-scanline
+    // is worked out alone here, from every edge crossing it, and the
+    // pixels summed from the parts of it each stack covers, in 1/256 of a
+    // pixel as the raster places crossings.
+    struct SlopedCase {
+        const char* name;
+        uint32_t seed;
+        int polygons;
+        int opaquePercent;
+        int rule;          // 1 even-odd, 2 nonzero
+        bool antialias;
+    };
+    const SlopedCase cases[] = {
+        {"opaque-even-odd", 21, 120, 100, 1, true},
+        {"mostly-opaque-nonzero", 22, 120, 90, 2, true},
+        {"transparent-even-odd", 23, 60, 0, 1, true},
+        {"mixed-nonzero-aliased", 24, 100, 60, 2, false},
+        {"opaque-aliased", 25, 150, 100, 1, false},
+    };
+    const int W = 40, H = 32;
+    for (const SlopedCase& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        Canvas cv(W, H, sc.antialias);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                cv.bits.Row(y)[x] = Pattern(x, y);
+        Scene scene(cv.raster);
+        const int S = cv.S();
+        std::mt19937 rng(sc.seed);
+        std::uniform_int_distribution<int32_t> px(-2 * S, (W - 4) * S), py(-2 * S, (H + 2) * S), channel(0, 255),
+            size(1, 6 * S), corners(3, 5);
+        struct SlopedEdge {
+            double xTop, yTop, yBot, dxdy;
+            int colour;
+            int dir;
+        };
+        std::vector<SlopedEdge> edges;
+        std::vector<uint32_t> values;   // by colour, lowest depth first
+        for (int k = 0; k < sc.polygons; ++k) {
+            const bool opaque = (k * 37 + 11) % 100 < sc.opaquePercent;
+            const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
+            auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+            const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
+                                        static_cast<int>(pm(channel(rng))), static_cast<int>(pm(channel(rng))));
+            RColor* c = scene.Solid(value, static_cast<uint32_t>(100 + k));
+            values.push_back(value);
+            const int32_t cx = px(rng), cy = py(rng);
+            std::vector<std::pair<int32_t, int32_t>> pts;
+            for (int n = corners(rng), i = 0; i < n; ++i)
+                pts.emplace_back(cx + size(rng) - 3 * S, cy + size(rng) - 3 * S);
+            scene.Polygon(c, sc.rule, pts);
+            for (size_t i = 0; i < pts.size(); ++i) {
+                double xa = pts[i].first, ya = pts[i].second;
+                double xb = pts[(i + 1) % pts.size()].first, yb = pts[(i + 1) % pts.size()].second;
+                int dir = 1;
+                if (ya == yb)
+                    continue;
+                if (ya > yb) {
+                    std::swap(xa, xb);
+                    std::swap(ya, yb);
+                    dir = -1;
+                }
+                edges.push_back({xa, ya, yb, (xb - xa) / (yb - ya), k, dir});
+            }
+        }
+        scene.Paint();
+
+        const int32_t xMin = 0, xMax = W * 256;
+        auto fixedX = [&](double x) {
+            double v = S == 1 ? std::ceil(x - 0.5) * 256.0 : std::floor(x * (256.0 / S) + 0.5);
+            if (!(v > xMin))
+                return xMin;
+            if (v >= xMax)
+                return xMax;
+            return static_cast<int32_t>(v);
+        };
+        // Per pixel: the channels times their weights (256 a sub-scanline).
+        std::vector<std::array<uint64_t, 4>> acc(static_cast<size_t>(W) * H, std::array<uint64_t, 4>{0, 0, 0, 0});
+        std::vector<uint8_t> touched(static_cast<size_t>(W) * H, 0);
+        for (int row = 0; row < H; ++row) {
+            for (int s = 0; s < S; ++s) {
+                const double y = static_cast<double>(row) * S + s + 0.5;
+                std::vector<std::pair<int32_t, const SlopedEdge*>> at;
+                for (const SlopedEdge& e : edges) {
+                    if (e.yTop <= y && e.yBot > y)
+                        at.emplace_back(fixedX(e.xTop + (y - e.yTop) * e.dxdy), &e);
+                }
+                std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::vector<int> count(values.size(), 0);
+                for (size_t i = 0; i < at.size();) {
+                    const int32_t x0 = at[i].first;
+                    while (i < at.size() && at[i].first == x0) {
+                        count[static_cast<size_t>(at[i].second->colour)] += sc.rule == 2 ? at[i].second->dir : 1;
+                        ++i;
+                    }
+                    const int32_t x1 = i < at.size() ? at[i].first : xMax;
+                    if (x1 <= x0)
+                        continue;
+                    std::vector<uint32_t> visible;   // from the top down
+                    for (size_t k = values.size(); k-- > 0;) {
+                        const bool on = sc.rule == 2 ? count[k] != 0 : count[k] % 2 != 0;
+                        if (!on)
+                            continue;
+                        visible.push_back(values[k]);
+                        if ((values[k] >> 24) == 255)
+                            break;
+                    }
+                    if (visible.empty())
+                        continue;
+                    uint32_t stack = 0;
+                    for (auto it = visible.rbegin(); it != visible.rend(); ++it)
+                        stack = CrowdOver(*it, stack);
+                    for (int32_t p = x0 >> 8; p < W && p * 256 < x1; ++p) {
+                        const int32_t w = std::min(x1, (p + 1) * 256) - std::max(x0, p * 256);
+                        if (w <= 0)
+                            continue;
+                        const size_t at2 = static_cast<size_t>(row) * W + p;
+                        touched[at2] = 1;
+                        for (int ch = 0; ch < 4; ++ch)
+                            acc[at2][ch] += static_cast<uint64_t>((stack >> (24 - 8 * ch)) & 255) * w;
+                    }
+                }
+            }
+        }
+        const uint64_t den = static_cast<uint64_t>(S) * 256;
+        int wrong = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const size_t i = static_cast<size_t>(y) * W + x;
+                uint32_t expected = Pattern(x, y);
+                if (touched[i]) {
+                    uint32_t v = 0;
+                    for (int ch = 0; ch < 4; ++ch)
+                        v |= static_cast<uint32_t>((acc[i][ch] + den / 2) / den) << (24 - 8 * ch);
+                    expected = CrowdOver(v, expected);
+                }
+                if (cv.bits.Pixel(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << cv.bits.Pixel(x, y) << " not " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
