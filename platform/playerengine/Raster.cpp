@@ -760,8 +760,12 @@ void Sweep::AssembleRow(int32_t row)
             }
             int32_t p0 = pa;
             if (iv.xa & 255) {
+                // The cell's pixel is closed here: the interval may end at
+                // the next pixel's start (the right side of the target) with
+                // nothing after it.
                 cells.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
                 addBreak(pa);
+                addBreak(pa + 1);
                 p0 = pa + 1;
             }
             if (pb > p0) {

@@ -786,13 +786,20 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         int opaquePercent;
         int rule;          // 1 even-odd, 2 nonzero
         bool antialias;
+        bool pastRight;    // polygons also reach past the right side, some wholly
     };
     const SlopedCase cases[] = {
-        {"opaque-even-odd", 21, 120, 100, 1, true},
-        {"mostly-opaque-nonzero", 22, 120, 90, 2, true},
-        {"transparent-even-odd", 23, 60, 0, 1, true},
-        {"mixed-nonzero-aliased", 24, 100, 60, 2, false},
-        {"opaque-aliased", 25, 150, 100, 1, false},
+        {"opaque-even-odd", 21, 120, 100, 1, true, false},
+        {"mostly-opaque-nonzero", 22, 120, 90, 2, true, false},
+        {"transparent-even-odd", 23, 60, 0, 1, true, false},
+        {"mixed-nonzero-aliased", 24, 100, 60, 2, false, false},
+        {"opaque-aliased", 25, 150, 100, 1, false, false},
+        // The last column takes the parts of pixels up to the right side
+        // and the windings of edges clamped to it.
+        {"mostly-opaque-nonzero-past-right", 26, 120, 90, 2, true, true},
+        {"transparent-nonzero-past-right", 27, 80, 0, 2, true, true},
+        {"mixed-nonzero-past-right-aliased", 28, 100, 60, 2, false, true},
+        {"opaque-even-odd-past-right", 29, 120, 100, 1, true, true},
     };
     const int W = 40, H = 32;
     for (const SlopedCase& sc : cases) {
@@ -804,7 +811,7 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         Scene scene(cv.raster);
         const int S = cv.S();
         std::mt19937 rng(sc.seed);
-        std::uniform_int_distribution<int32_t> px(-2 * S, (W - 4) * S), py(-2 * S, (H + 2) * S), channel(0, 255),
+        std::uniform_int_distribution<int32_t> px(-2 * S, (sc.pastRight ? W + 4 : W - 4) * S), py(-2 * S, (H + 2) * S), channel(0, 255),
             size(1, 6 * S), corners(3, 5);
         struct SlopedEdge {
             double xTop, yTop, yBot, dxdy;
