@@ -811,7 +811,8 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         Scene scene(cv.raster);
         const int S = cv.S();
         std::mt19937 rng(sc.seed);
-        std::uniform_int_distribution<int32_t> px(-2 * S, (sc.pastRight ? W + 4 : W - 4) * S), py(-2 * S, (H + 2) * S), channel(0, 255),
+        const int32_t rightmost = (sc.pastRight ? W + 4 : W - 4) * S;
+        std::uniform_int_distribution<int32_t> px(-2 * S, rightmost), py(-2 * S, (H + 2) * S), channel(0, 255),
             size(1, 6 * S), corners(3, 5);
         struct SlopedEdge {
             double xTop, yTop, yBot, dxdy;
