@@ -218,11 +218,17 @@ void CPicFrame::MotionGetFilterGradientValues(int filterIndex, const CString& na
     for (const BasicColorGradient& g : values) {
         stopCount = static_cast<int>(g.GetCount());
         std::string c = "[", a = "[", r = "[";
+        // Built by appends: GCC 12 at -O3 misreads the inlined insert of
+        // `separator + text` as a huge copy.
         for (unsigned i = 0; i < g.GetCount(); ++i) {
-            const char* separator = i > 0 ? "," : "";
-            c += separator + MotionColourText(g.colors[i]);
-            a += separator + MotionAlphaText(g.colors[i]);
-            r += separator + std::to_string(g.indexes[i]);
+            if (i > 0) {
+                c += ',';
+                a += ',';
+                r += ',';
+            }
+            c += MotionColourText(g.colors[i]);
+            a += MotionAlphaText(g.colors[i]);
+            r += std::to_string(g.indexes[i]);
         }
         AppendListed(colours, c + "]");
         AppendListed(alphas, a + "]");

@@ -117,6 +117,8 @@ class TextReport {
  public:
   explicit TextReport(std::ostream& out) : m_out(out) {}
 
+  // A table's blank line above its heading is put on its own: GCC 12 at -O3
+  // misreads the inlined insert of `u"\n" + text` as a huge copy.
   void Put(const Text& t) { m_out << revozodod::utility::UTF16to8(t); }
 
   void Metadata(const Table& t) {
@@ -153,7 +155,8 @@ class TextReport {
 
   void PageHeader(bool isScene) {
     Text name = isScene ? Label("$$$/IDS_SCENE_INSPECTOR=Scene") + u" " : Label("$$$/IDS_PI_SYMBOL=Symbol");
-    Put(u"\n" + Pad(name, m_wName, false) + kSep + Pad(Label("$$$/IDS_PI_SHAPE_BYTES=Shape Bytes"), m_wShape, false) +
+    Put(u"\n");
+    Put(Pad(name, m_wName, false) + kSep + Pad(Label("$$$/IDS_PI_SHAPE_BYTES=Shape Bytes"), m_wShape, false) +
         kSep + Pad(Label("$$$/IDS_PI_TEXT_BYTES=Text Bytes"), m_wText, false) + kSep +
         Pad(Label("$$$/IDS_ACTIONSCRIPT_BYTES=ActionScript Bytes"), m_wScript, false) + u"\n");
     Put(Dashes(m_wName) + kSep + Dashes(m_wShape) + kSep + Dashes(m_wText) + kSep + Dashes(m_wScript) + u"\n");
@@ -236,7 +239,8 @@ class TextReport {
       return;
     size_t w = 10;
     const Text location = Label("$$$/IDS_LOCATION=Location");
-    Put(u"\n" + Pad(Label("$$$/IDS_ACTIONSCRIPT_BYTES=ActionScript Bytes"), w, false) + kSep + location + u"\n");
+    Put(u"\n");
+    Put(Pad(Label("$$$/IDS_ACTIONSCRIPT_BYTES=ActionScript Bytes"), w, false) + kSep + location + u"\n");
     Put(Dashes(w) + kSep + Dashes(location.size()) + u"\n");
     for (const SizeReportEntry& e : list)
       Put(Pad(Unsigned(e.m_bytes), w, true) + kSep + e.m_name.Str() + u"\n");
@@ -251,7 +255,8 @@ class TextReport {
     const Text quality = Label("$$$/IDS_JPEG_QUALITY=JPEG Quality");
     size_t wName = LongestName(list), wCompressed = 10, wSize = 10;
     const Text compression = Label("$$$/IDS_COMPRESSION=Compression");
-    Put(u"\n" + Pad(Label("$$$/IDS_PI_BITMAP=Bitmap"), wName, false) + kSep +
+    Put(u"\n");
+    Put(Pad(Label("$$$/IDS_PI_BITMAP=Bitmap"), wName, false) + kSep +
         Pad(Label("$$$/IDS_COMPRESSED=Compressed"), wCompressed, false) + kSep +
         Pad(Label("$$$/IDS_ORIGINAL=Original"), wSize, false) + kSep + compression + u"\n");
     Put(Dashes(wName) + kSep + Dashes(wCompressed) + kSep + Dashes(wSize) + kSep + Dashes(compression.size()) + u"\n");
@@ -284,7 +289,8 @@ class TextReport {
     if (list.empty())
       return;
     size_t wName = LongestName(list), wCompressed = 10;
-    Put(u"\n" + Pad(Label("$$$/IDS_VIDEO=Video"), wName, false) + kSep +
+    Put(u"\n");
+    Put(Pad(Label("$$$/IDS_VIDEO=Video"), wName, false) + kSep +
         Pad(Label("$$$/IDS_COMPRESSED=Compressed"), wCompressed, false) + u"\n");
     Put(Dashes(wName) + kSep + Dashes(wCompressed) + u"\n");
     for (const SizeReportEntry& e : list)
@@ -297,7 +303,8 @@ class TextReport {
       return;
     size_t wName = LongestName(list), wBytes = 10;
     const Text location = Label("$$$/IDS_LOCATION=Location");
-    Put(u"\n" + Pad(Label("$$$/IDS_BINARY_DATA_NAME=Binary Data"), wName, false) + kSep +
+    Put(u"\n");
+    Put(Pad(Label("$$$/IDS_BINARY_DATA_NAME=Binary Data"), wName, false) + kSep +
         Pad(Label("$$$/IDS_LABEL_BYTES=Bytes"), wBytes, false) + kSep + location + u"\n");
     Put(Dashes(wName) + kSep + Dashes(wBytes) + kSep + Dashes(location.size()) + u"\n");
     for (const SizeReportEntry& e : list)

@@ -61,7 +61,10 @@ std::vector<std::u16string> PellowTopLevelWindow::ShortcutTextsFor(const nubraui
 {
     // The modifiers as shortcut texts write them (see KeyCommands.h): the
     // toolkit's Command is the keyboard's Ctrl, its Control the Meta key.
+    // Room for every modifier up front: GCC 12 at -O3 misreads the copy of
+    // the old text when an append grows the string as reading past "Ctrl+".
     std::u16string modifiers;
+    modifiers.reserve(32);
     const unsigned held = event.GetModifiers();
     if (held & nubraui::ui::kModCommand)
         modifiers += u"Ctrl+";

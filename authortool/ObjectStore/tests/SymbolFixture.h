@@ -171,7 +171,11 @@ public:
             frame->SetDuration(durations[i]);
             if (std::find(empty.begin(), empty.end(), static_cast<int>(i)) == empty.end()) {
                 const SCOORD x = static_cast<SCOORD>(1000 * i);
-                frame->AddChild(new Box("f" + std::to_string(i), SRECT{x, x + 100, 0, 50}), CPicObj::kLast);
+                // Built by appends: GCC 12 at -O3 misreads the inlined insert
+                // of `"f" + text` as a huge copy.
+                std::string boxName = "f";
+                boxName += std::to_string(i);
+                frame->AddChild(new Box(std::move(boxName), SRECT{x, x + 100, 0, 50}), CPicObj::kLast);
             }
         }
         CDocumentPage* raw = page.get();
