@@ -44,18 +44,6 @@ struct MpAlerts : kestoprocore::alerts::AlertHandler {
     }
 };
 
-std::string MpCurves(const CBezierCurveList* list)
-{
-    std::string out;
-    for (long i = 0; list && i < list->GetNumCurves(); ++i) {
-        const CBezierCurveDef* d = list->GetCurveSegment(i);
-        for (int k = 0; k < d->bcpCount; ++k)
-            out += std::to_string(d->bcps[k].pt.x) + "," + std::to_string(d->bcps[k].pt.y) + (k < 3 ? " " : "");
-        out += d->IsCurveSelected() ? " sel\n" : "\n";
-    }
-    return out;
-}
-
 // A symbol instance made a motion tween of 20 frames that moves 2000 twips
 // right by frame 9 and then 2000 down by frame 19; the playhead at frame 5.
 class PenMotionPath : public ::testing::Test {
@@ -139,7 +127,7 @@ unsigned MpMotionPoints(CPicFrame* key)
 
 TEST_F(PenMotionPath, ThePenAndTheAddAnchorToolPutNoPointOnATweenSpan)
 {
-    const std::string curves = MpCurves(List());
+    const std::string curves = tooltest::CurveListText(List());
     const CString xml = key->GetMotionObjectXML();
     struct Case {
         const char* name;
@@ -158,7 +146,7 @@ TEST_F(PenMotionPath, ThePenAndTheAddAnchorToolPutNoPointOnATweenSpan)
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_NE(alerts.shown[0].find(u"is a tween span, which does not support drawing."), std::u16string::npos)
             << CString(alerts.shown[0].c_str()).ToUtf8() << " tween layer " << key->Layer()->IsTweenLayer();
-        EXPECT_EQ(MpCurves(List()), curves);
+        EXPECT_EQ(tooltest::CurveListText(List()), curves);
         EXPECT_EQ(key->GetMotionObjectXML(), xml);
         EXPECT_TRUE(s.UndoTypes().empty()) << s.History();
     }
@@ -193,7 +181,7 @@ TEST_F(PenMotionPath, DeletingAPathAnchorRefitsTheMotionInOnePenStep)
 
     s.Run("click 2200,200tw");
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{CBezierPenTool::kEditPen}) << s.History();
-    EXPECT_EQ(MpCurves(List()), "200,200 200,200 2200,2200 2200,2200 sel\n");
+    EXPECT_EQ(tooltest::CurveListText(List()), "200,200 200,200 2200,2200 2200,2200 sel\n");
     EXPECT_EQ(MpMotionPoints(key), 2u);
     // Halfway in time is halfway along the one straight line left.
     key->CalcMotionObjectBetween(0, -1);
@@ -228,7 +216,7 @@ TEST_F(PenMotionPath, AConvertDragCurvesPathAndMotionAndAConvertClickMakesTheCor
     EXPECT_NEAR(smooth.previous.y - smooth.anchor.y, 400, 2);
     EXPECT_NEAR(smooth.next.x - smooth.anchor.x, -400, 2);
     EXPECT_NEAR(smooth.next.y - smooth.anchor.y, -400, 2);
-    const std::string curved = MpCurves(List());
+    const std::string curved = tooltest::CurveListText(List());
     EXPECT_NE(curved.find("200,200 200,200 2600,600 2200,200"), std::string::npos) << curved;
     EXPECT_NE(curved.find("2200,200 1800,-200 2200,2200 2200,2200"), std::string::npos) << curved;
 
@@ -238,7 +226,7 @@ TEST_F(PenMotionPath, AConvertDragCurvesPathAndMotionAndAConvertClickMakesTheCor
     const MpPoint corner = MpMotionPoint(key, 1);
     EXPECT_EQ(corner.previous, corner.anchor);
     EXPECT_EQ(corner.next, corner.anchor);
-    EXPECT_EQ(MpCurves(List()).find("2600,600"), std::string::npos) << MpCurves(List());
+    EXPECT_EQ(tooltest::CurveListText(List()).find("2600,600"), std::string::npos) << tooltest::CurveListText(List());
 
     s.Doc()->Undo();
     EXPECT_NEAR(MpMotionPoint(key, 1).previous.x - MpMotionPoint(key, 1).anchor.x, 400, 2);
@@ -258,7 +246,7 @@ TEST_F(PenMotionPath, TheSubselectionMovesASharedPathAnchorOnBothCurvesInOneMove
 
     s.Run("down 2200,200tw; move 2400,400tw; move 2600,600tw; up 2600,600tw");
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{CBezierCurveEdit::kEditMovePoint}) << s.History();
-    const std::string moved = MpCurves(List());
+    const std::string moved = tooltest::CurveListText(List());
     EXPECT_NE(moved.find("200,200 200,200 2600,600 2600,600"), std::string::npos) << moved;
     EXPECT_NE(moved.find("2600,600 2600,600 2200,2200 2200,2200"), std::string::npos) << moved;
     key->CalcMotionObjectBetween(0, -1);
@@ -281,7 +269,7 @@ TEST_F(PenMotionPath, ASubselectionClickOnThePathSelectsItAsAnObject)
 
 TEST_F(PenMotionPath, APathShownScaledIsRebuiltFromItsMotionBeforeAPressEditsIt)
 {
-    const std::string curves = MpCurves(List());
+    const std::string curves = tooltest::CurveListText(List());
     // Shown twice as wide about the origin; the tween's own points stay.
     struct Case {
         const char* name;
@@ -298,7 +286,7 @@ TEST_F(PenMotionPath, APathShownScaledIsRebuiltFromItsMotionBeforeAPressEditsIt)
         s.Run("tool bezierSelect; click 5000,5000tw");
         EXPECT_EQ(MatrixIsIdentity(&path->matrix), c.rebuilt);
         if (c.rebuilt) {
-            EXPECT_EQ(MpCurves(List()), curves);
+            EXPECT_EQ(tooltest::CurveListText(List()), curves);
         }
         MatrixIdentity(&path->matrix);
     }

@@ -58,19 +58,6 @@ bool PenHasEnd(const std::vector<PenEdge>& edges, SPOINT p)
     return false;
 }
 
-// The curves of a list, one line each: its four points.
-std::string PenCurvesOf(const CBezierCurveList* list)
-{
-    std::string out;
-    for (long i = 0; list && i < list->GetNumCurves(); ++i) {
-        const CBezierCurveDef* d = list->GetCurveSegment(i);
-        for (int k = 0; k < d->bcpCount; ++k)
-            out += std::to_string(d->bcps[k].pt.x) + "," + std::to_string(d->bcps[k].pt.y) + (k < 3 ? " " : "");
-        out += d->IsCurveSelected() ? " sel\n" : "\n";
-    }
-    return out;
-}
-
 class PenScript : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +80,7 @@ protected:
     std::vector<PenEdge> Edges() { return PenEdgesOf(&s.Frame()->shape); }
     CBezierCurveList* List() { return s.Frame()->shape.bezierList; }
     long Curves() { return List() ? List()->GetNumCurves() : 0; }
-    std::string CurveText() { return PenCurvesOf(List()); }
+    std::string CurveText() { return tooltest::CurveListText(List()); }
 
     ToolScriptStage s;
     CKestoToolManager* tools = nullptr;
@@ -237,7 +224,7 @@ TEST_F(PenScript, DraggingShapesTheHandles)
         stage.Run("snap off; tool pen; click 0,0");
         stage.Run(c.drag);
         stage.Run("key 49 up; key 36");
-        const std::string curves = PenCurvesOf(stage.Frame()->shape.bezierList);
+        const std::string curves = tooltest::CurveListText(stage.Frame()->shape.bezierList);
         EXPECT_EQ(curves.substr(0, curves.find('\n')).substr(0, std::string(c.curve).size()), c.curve) << curves;
         EXPECT_EQ(stage.UndoTypes(), std::vector<int>{kPenStep}) << stage.History();
         pen->EndPath();
@@ -406,7 +393,7 @@ TEST_F(PenScript, EndingOnAnotherDrawingObjectsOpenEndMergesBothIntoOne)
     auto* joined = static_cast<CPicShape*>(s.Frame()->GetFirstChild());
     CBezierCurveList* list = joined->shape.bezierList;
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetNumCurves(), 3) << PenCurvesOf(list);
+    EXPECT_EQ(list->GetNumCurves(), 3) << tooltest::CurveListText(list);
     for (long i = 0; i < list->GetNumCurves(); ++i)
         EXPECT_TRUE(list->IsCurveSelected(i)) << i;
     EXPECT_EQ(PenEdgesOf(&joined->shape).size(), 3u) << s.Shapes();
@@ -467,7 +454,7 @@ TEST_F(PenScript, EachWayOfConvertingASmoothAnchorGivesACorner)
         ToolScriptStage stage;
         stage.Run("snap off; tool pen; click 0,0; down 100,0; move 120,50; up 120,50; key 36");
         stage.Run(c.press);
-        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
+        EXPECT_EQ(tooltest::CurveListText(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
         EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{kPenStep, kPenStep})) << stage.History();
         pen->EndPath();
     }
@@ -623,12 +610,12 @@ TEST_F(PenScript, AConvertDragPullsHandlesAndModeFourCopiesTheCurve)
         ToolScriptStage stage;
         stage.Run("snap off; tool pen; click 0,0; click 100,0; key 36; tool penmodify");
         stage.Run(c.drag);
-        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), c.curves);
+        EXPECT_EQ(tooltest::CurveListText(stage.Frame()->shape.bezierList), c.curves);
         EXPECT_EQ(stage.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint}))
             << stage.History();
         EXPECT_EQ(PenEdgesOf(&stage.Frame()->shape).size(), c.edges) << stage.Shapes();
         stage.Doc()->Undo();
-        EXPECT_EQ(PenCurvesOf(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
+        EXPECT_EQ(tooltest::CurveListText(stage.Frame()->shape.bezierList), "0,0 0,0 2000,0 2000,0 sel\n");
         pen->EndPath();
     }
 }
@@ -684,7 +671,7 @@ TEST_F(PenScript, InObjectDrawingModeTheLastAnchorsPullKeepsThePathInItsObject)
     ASSERT_EQ(s.Objects(), "shape kind 1 at 0,0 selected\n");
     CPicShape* drawing = s.Frame()->GetFirstChild()->GetCPicShapePtr();
     ASSERT_TRUE(drawing);
-    EXPECT_EQ(PenCurvesOf(drawing->shape.bezierList),
+    EXPECT_EQ(tooltest::CurveListText(drawing->shape.bezierList),
               "0,0 0,0 1600,-600 2000,0 sel\n2000,0 2400,600 4000,0 4000,0 sel\n");
     EXPECT_EQ(s.UndoTypes(), (std::vector<int>{kPenStep, CBezierCurveEdit::kEditMovePoint, kPenStep}))
         << s.History();

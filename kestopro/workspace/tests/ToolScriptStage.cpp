@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
@@ -376,6 +377,18 @@ ToolScriptStage::Reopened ToolScriptStage::SaveAndReopen(bool package)
         ADD_FAILURE() << "the saved document was not read back";
     }
     return r;
+}
+
+std::string CurveListText(const CBezierCurveList* list)
+{
+    std::string out;
+    for (long i = 0; list && i < list->GetNumCurves(); ++i) {
+        const CBezierCurveDef* d = list->GetCurveSegment(i);
+        for (int k = 0; k < d->bcpCount; ++k)
+            out += std::to_string(d->bcps[k].pt.x) + "," + std::to_string(d->bcps[k].pt.y) + (k < 3 ? " " : "");
+        out += d->IsCurveSelected() ? " sel\n" : "\n";
+    }
+    return out;
 }
 
 } // namespace tooltest

@@ -31,6 +31,8 @@ class CPicFrame;
 class CPicObj;
 class CSketchDoc;
 class TarvelSketchView;
+class CBezierCurveList;
+
 namespace kestopro {
 class KsDocument;
 }
@@ -101,5 +103,9 @@ private:
     uint8_t m_modifiers = 0;
     SPOINT m_last{0, 0};
 };
+
+// The curves of a list, one line each: its points, " sel" after a
+// selected one.
+std::string CurveListText(const CBezierCurveList* list);
 
 } // namespace tooltest
