@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -400,6 +401,13 @@ TEST_F(SwfPageTest, ThePackageLoadsOnFirstNeed)
     RectSetEmpty(&bounds);
     EXPECT_THROW(item->GetBounds(&bounds), int);
 
+    // Storing an item whose package cannot load writes it as it stands.
+    item->SetDeferredSwcLoadAS3(CString::FromUtf8(package));
+    const recordtest::Bytes stored = recordtest::Store(130, [&](CArchive& ar) { item->Serialize(ar); }, &doc);
+    CSwfPage unloaded;
+    EXPECT_EQ(recordtest::Load(stored, [&](CArchive& ar) { unloaded.Serialize(ar); }, &doc), 0);
+    EXPECT_TRUE(unloaded.IsSwcProcessed());
+
     item->SetDeferredSwcLoadAS3(CString::FromUtf8(package));
     SwfPageFakeCompiler compiler;
     SetSwfPageCompiler(&compiler);
@@ -455,6 +463,35 @@ TEST_F(SwfPageTest, ContentComesFromItsZipEntryOnFirstNeed)
         CSwcItem back;
         ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
         EXPECT_EQ(back.m_content, CString(c.content));
+    }
+}
+
+// Writes the seed corpus of the record fuzz target into the folder named by
+// KESTO_SEED_DIR (run by hand: --gtest_also_run_disabled_tests).
+TEST_F(SwfPageTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    auto* swc = new CSwc;
+    swc->SetHash(u"H");
+    swc->SetBytes({1, 2, 3});
+    swc->SetDefinitions({CString(u"pkg.Ball")});
+    doc.GetSwcCache()->AddSwcToCache(u"H", swc);
+    for (const bool embedded : {false, true}) {
+        for (int version : {7, 8, 130}) {
+            CSwfPage item;
+            Fill(item);
+            if (embedded)
+                item.SetSwcKey(u"H");
+            const recordtest::Bytes bytes =
+                recordtest::Store(version, [&](CArchive& ar) { item.Serialize(ar); }, &doc);
+            const std::string name = std::string(dir) + "/v" + std::to_string(version) + (embedded ? "-swc" : "");
+            std::FILE* f = std::fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputc(1, f);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
     }
 }
 
