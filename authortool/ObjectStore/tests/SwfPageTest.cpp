@@ -16,6 +16,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/RecordBytes.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "XKS/XKSNullHandler.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
@@ -464,6 +465,53 @@ TEST_F(SwfPageTest, ContentComesFromItsZipEntryOnFirstNeed)
         ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
         EXPECT_EQ(back.m_content, CString(c.content));
     }
+}
+
+// Hears the package records that XKS reading adds.
+struct SwfPageSwcListener : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::SwcAddedMessage>
+{
+    SwfPageSwcListener() { ListenTo(ksadocmodel::messaging::GetSwcAddedMessageBroadcaster()); }
+    void ListenToMessage(const ksadocmodel::messaging::SwcAddedMessage& message) override
+    {
+        heard.push_back(message.swc);
+    }
+    std::vector<CSwc*> heard;
+};
+
+TEST_F(SwfPageTest, TheElementsEndBindsTheItemToItsPackageRecord)
+{
+    SwfPageSwcListener listener;
+    CSwfPage first;
+    first.SetSwcKey(u"K");
+    auto record = std::make_unique<CSwc>();
+    record->SetHash(u"K");
+    CSwc* added = record.get();
+    EXPECT_TRUE(first.ReadXKS2(std::move(record), &doc));
+    ASSERT_EQ(listener.heard, std::vector<CSwc*>{added});
+    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(u"K"), added);
+    EXPECT_TRUE(added->GetUsedForExport());
+
+    // A second record of the hash gives way to the stored one.
+    CSwfPage second;
+    second.SetSwcKey(u"K");
+    auto again = std::make_unique<CSwc>();
+    again->SetHash(u"K");
+    EXPECT_TRUE(second.ReadXKS2(std::move(again), &doc));
+    EXPECT_EQ(listener.heard.back(), added);
+
+    // Without a record the item waits for one under its hash.
+    CSwfPage third;
+    third.SetSwcKey(u"L");
+    EXPECT_TRUE(third.ReadXKS2(nullptr, &doc));
+    EXPECT_EQ(listener.heard.size(), 2u);
+    auto* late = new CSwc;
+    late->SetHash(u"L");
+    doc.GetSwcCache()->AddSwcToCache(u"L", late);
+    doc.GetSwcCache()->ResolvePendingReferences();
+    EXPECT_TRUE(late->GetUsedForExport());
+
+    // Without a document nothing happens.
+    EXPECT_TRUE(third.ReadXKS2(std::make_unique<CSwc>(), nullptr));
 }
 
 // Writes the seed corpus of the record fuzz target into the folder named by
