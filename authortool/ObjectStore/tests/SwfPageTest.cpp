@@ -397,6 +397,7 @@ TEST_F(SwfPageTest, ThePackageLoadsOnFirstNeed)
     EXPECT_FALSE(item->IsSwcProcessed());
 
     // Without a compiler the load fails with the integer exception 0.
+    ISwfPageCompiler* const installed = GetSwfPageCompiler();
     SetSwfPageCompiler(nullptr);
     SRECT bounds;
     RectSetEmpty(&bounds);
@@ -413,7 +414,7 @@ TEST_F(SwfPageTest, ThePackageLoadsOnFirstNeed)
     SwfPageFakeCompiler compiler;
     SetSwfPageCompiler(&compiler);
     item->GetBounds(&bounds);
-    SetSwfPageCompiler(nullptr);
+    SetSwfPageCompiler(installed);
     EXPECT_TRUE(item->IsSwcProcessed());
     EXPECT_EQ(bounds.xmin, 1);
     EXPECT_EQ(bounds.ymax, 4);
