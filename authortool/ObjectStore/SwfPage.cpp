@@ -197,10 +197,7 @@ void CSwfPage::CanWriteModifiedItemToXKS(const unsigned short* documentFolder, s
 void CSwfPage::Delete()
 {
     CLibraryItem::Delete();
-    if (CSketchDoc* doc = GetDocument(); doc && !m_swcKey.IsEmpty())
-        if (CSwcCache* cache = doc->GetSwcCacheIfAny())
-            if (CSwc* swc = cache->GetSwcForHash(m_swcKey))
-                swc->RemoveReference(this);
+    DropSwcReference();
 }
 
 // ----- The movie -------------------------------------------------------------

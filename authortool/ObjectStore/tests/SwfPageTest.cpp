@@ -515,6 +515,23 @@ TEST_F(SwfPageTest, TheElementsEndBindsTheItemToItsPackageRecord)
     EXPECT_TRUE(third.ReadXKS2(std::make_unique<CSwc>(), nullptr));
 }
 
+TEST_F(SwfPageTest, ADeletedItemGoesToTheTrashAndStopsUsingItsPackage)
+{
+    CString path(u"Gone");
+    CSwfPage* item = doc.GetLibraryController()->MakeCompiledClip(path);
+    ASSERT_NE(item, nullptr);
+    doc.GetLibraryController()->Add(item);
+    auto* swc = new CSwc;
+    swc->SetHash(u"D");
+    doc.GetSwcCache()->AddSwcToCache(u"D", swc)->AddReference(item);
+    item->SetSwcKey(u"D");
+    EXPECT_EQ(FindSwfPage(&doc, item->mediaNumber), item);
+    item->Delete();
+    EXPECT_TRUE(CSketchDoc::IsInTrash(item));
+    EXPECT_FALSE(swc->GetUsedForExport());
+    EXPECT_EQ(FindSwfPage(&doc, item->mediaNumber), nullptr);
+}
+
 // Writes the seed corpus of the record fuzz target into the folder named by
 // KESTO_SEED_DIR (run by hand: --gtest_also_run_disabled_tests).
 TEST_F(SwfPageTest, DISABLED_WriteFuzzSeeds)
