@@ -14,16 +14,13 @@ const KsaSchemaTable CSwcItem::verArray = ksaschemas::kSwcItem;
 namespace {
 
 constexpr uint8_t kSwcItemWrittenSchema = 4;
-// Package trees are a few levels deep; a record nested deeper than this is
-// damaged (and would exhaust the stack).
-constexpr int kMaxSwcItemDepth = 64;
 thread_local int tSwcItemDepth = 0;
 
 struct SwcItemDepthGuard
 {
     SwcItemDepthGuard()
     {
-        if (++tSwcItemDepth > kMaxSwcItemDepth) {
+        if (++tSwcItemDepth > CSwcItem::kMaxDepth) {
             --tSwcItemDepth;
             AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         }

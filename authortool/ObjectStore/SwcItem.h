@@ -36,6 +36,9 @@ public:
         kIncludesItem = 1,
         kExportAfterItem = 2,
     };
+    // Trees nest no deeper than this (the root is level 1): deeper records
+    // are damaged, and deeper elements are passed over.
+    static constexpr int kMaxDepth = 200;
     using AssetMap = std::map<CString, std::unique_ptr<CSwcItem>>;
     using ItemList = std::vector<std::unique_ptr<CSwcItem>>;
 

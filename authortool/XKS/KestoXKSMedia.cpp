@@ -317,7 +317,9 @@ void CKestoXKSHandler::StartPackageItem(int kind, const char* name, const char* 
                                         const char* third, const char* content)
 {
     CSwcItem* item = nullptr;
-    if (m_pCurrentSwfPage && m_swcItemStack.empty() && !m_bSwcRootRead && kind == CSwcItem::kPackageItem) {
+    if (m_swcItemStack.size() >= static_cast<size_t>(CSwcItem::kMaxDepth)) {
+        // Too deep to store again: passed over with its children.
+    } else if (m_pCurrentSwfPage && m_swcItemStack.empty() && !m_bSwcRootRead && kind == CSwcItem::kPackageItem) {
         item = &m_pCurrentSwfPage->GetRootSwcItem();
         m_bSwcRootRead = true;
     } else if (CSwcItem* parent = m_swcItemStack.empty() ? nullptr : m_swcItemStack.back()) {

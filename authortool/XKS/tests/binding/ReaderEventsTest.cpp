@@ -25,6 +25,8 @@
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 
 #include <gtest/gtest.h>
 
@@ -589,6 +591,66 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
     for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
         EXPECT_EQ(media->GetCSwfPagePtr(), nullptr);
+}
+
+// A compiled clip item element: the first package item is the item's own
+// root, later ones its children (asset map entries under the open key);
+// nesting stops where the binary record could no longer store it.
+TEST_F(Reader, PackageItemsFillTheClipsTreeAsDeepAsItCanBeStored)
+{
+    CXKSDOMMediaItem clip;
+    clip.m_path = "Clips/Deep";
+    ASSERT_EQ(handler->startDOMCompiledClipItem(clip, CXKItemPropsAtts(), 9, 3, "Clips/Deep.xml", "pkg.Deep", 1, 2,
+                                                3, 4, false, "K"),
+              nullptr);
+    handler->startSwcItem("pkg.Deep", "s", 5, true, "t", "c");
+    handler->startAssetMapItem("key");
+    handler->startSwcItem("asset", nullptr, 0, false, nullptr, nullptr);
+    for (int i = 0; i < 300; ++i)
+        handler->startIncludesItem("level", nullptr, i, false, nullptr, nullptr);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(handler->endIncludesItem(), nullptr);
+    handler->endSwcItem();
+    handler->endAssetMapItem();
+    handler->startExportAfterItem("after", nullptr, 7, false, nullptr, nullptr);
+    handler->endExportAfterItem();
+    handler->endSwcItem();
+    // A second root is passed over.
+    handler->startSwcItem("other", nullptr, 0, false, nullptr, nullptr);
+    handler->endSwcItem();
+    EXPECT_EQ(handler->endDOMCompiledClipItem(), nullptr);
+
+    CSwfPage* item = nullptr;
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
+        if (media->GetCSwfPagePtr())
+            item = media->GetCSwfPagePtr();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetSwcItemName(), CString(u"pkg.Deep"));
+    EXPECT_EQ(item->m_content, CString(u"c"));
+    EXPECT_EQ(item->GetMovieRect().xmax, 3);
+    EXPECT_EQ(item->GetSwcKey(), CString(u"K"));
+    ASSERT_EQ(item->m_assetMap.count(CString(u"key")), 1u);
+    ASSERT_EQ(item->m_exportAfter.size(), 1u);
+    EXPECT_EQ(item->m_exportAfter[0]->m_time.GetTime(), 7);
+    int depth = 2;  // the root and the asset
+    for (const CSwcItem* at = item->m_assetMap[CString(u"key")].get(); !at->m_includes.empty();
+         at = at->m_includes[0].get())
+        ++depth;
+    EXPECT_EQ(depth, CSwcItem::kMaxDepth);
+
+    // The tree read is stored and read back whole.
+    CMemFile stored;
+    {
+        CArchive ar(&stored, CArchive::store);
+        item->GetRootSwcItem().Serialize(ar);
+        ar.Close();
+    }
+    std::vector<uint8_t> bytes(stored.GetData(), stored.GetData() + stored.GetLength());
+    CMemFile loaded(bytes.data(), bytes.size());
+    CArchive in(&loaded, CArchive::load);
+    CSwcItem back;
+    EXPECT_NO_THROW(back.Serialize(in));
+    EXPECT_EQ(back.m_assetMap.count(CString(u"key")), 1u);
 }
 
 // An instance element around `body`, in a keyframe of a new scene; the
