@@ -15,6 +15,7 @@
 #include "Library/LinkageProps.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "ImportExport/SoundSettings.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
@@ -331,23 +332,24 @@ bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOf
     for (CMediaSound* sound : sounds)
         mixed = mixed || sound->exportCompression != sounds.front()->exportCompression ||
                 sound->exportOptions != sounds.front()->exportOptions;
+    // Item mode; a mixed selection shows the record's 0, 0.
     CSoundSettings settings;
     if (!mixed && !sounds.empty()) {
-        settings.compression = sounds.front()->exportCompression;
-        settings.format = sounds.front()->exportOptions;
+        settings.code = settings.defaultCode = sounds.front()->exportCompression;
+        settings.param = settings.defaultParam = sounds.front()->exportOptions;
     }
     settings.publishStream = false;
     settings.publishEvent = false;
     if (sounds.size() == 1) {
-        settings.sourceIsMP3 = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
-        settings.useDocumentMP3 = sounds.front()->useImportedMP3Quality;
+        settings.isMp3Source = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
+        settings.useImportedMp3 = sounds.front()->useImportedMP3Quality;
     }
     if (dialogs::DoSoundSettingsIlskDialog(&settings) != 1)
         return false;
     for (CMediaSound* sound : sounds) {
-        sound->exportCompression = settings.compression;
-        sound->exportOptions = settings.format;
-        sound->useImportedMP3Quality = settings.useDocumentMP3;
+        sound->exportCompression = settings.code;
+        sound->exportOptions = settings.param;
+        sound->useImportedMP3Quality = settings.useImportedMp3;
     }
     // Unmarked, closing the document would lose the settings.
     if (doc && !sounds.empty())
