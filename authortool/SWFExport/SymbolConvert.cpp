@@ -10,6 +10,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/SwcImporter.h"
+#include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
@@ -108,6 +109,8 @@ bool CSymbolExport::ConvertToSWF(const CString& rootSymbolId, unsigned char* swf
     auto* item = new CSwfPage;
     item->SetLabel(chosen.GetString());
     item->Create(document, true);
+    if (CLibraryController* controller = document->GetLibraryController())
+        controller->Add(item);
     item->SetRootSymbolID(rootSymbolId);
     CSwfReader reader;
     if (std::unique_ptr<CSwf> movie = reader.Read(swf, static_cast<size_t>(length), true))
@@ -231,6 +234,8 @@ bool CSymbolExport::ConvertSymbolToSWF()
             CUndoTransaction::theUndo = open;
             if (item) {
                 item->CLibraryItem::SaveUndo(CLibraryUndoItem::kAdded);
+                if (CLibraryController* controller = document->GetLibraryController())
+                    controller->Add(item);
                 m_symbol->ReplaceInstances(item);
                 if (replaced) {
                     replaced->ReplaceInstances(item);

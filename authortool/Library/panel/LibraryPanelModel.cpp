@@ -17,6 +17,7 @@
 #include "Library/panel/standin/LibraryDialogs.h"
 #include "ImportExport/SoundSettings.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "SWFExport/SymbolExport.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -470,6 +471,21 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bits->updatingFromSource = false;
     bits->Release();
     return answer;
+}
+
+void LibraryPanelModel::ConvertItemsToCompiledClips(const TVectorOfLibraryItems& items)
+{
+    // The items are looked at first: a conversion adds items to the library.
+    std::vector<CDocumentPage*> clips;
+    for (CLibraryItem* item : items) {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        if (page && page->IsSymbol() && page->GetSymbolType() == CDocumentPage::kMovieClip)
+            clips.push_back(page);
+    }
+    for (CDocumentPage* page : clips) {
+        CSymbolExport exporter(page);
+        exporter.ConvertSymbolToSWF();
+    }
 }
 
 } // namespace tarvel

@@ -46,6 +46,7 @@
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -1584,6 +1585,47 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
     fs::remove_all(scratch);
+}
+
+// Convert to Compiled Clip: offered when every selected item that is no
+// folder is a movie clip symbol; it makes "Car SWF" beside the clip as one
+// step, which undo takes away again.
+TEST_F(LibraryPanelCommands, ConvertToCompiledClipMakesAnItemBesideTheClip)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    panel->Sync();
+    CLibraryItem* car = CommandsItemNamed(media, "Car");
+    CLibraryItem* chime = CommandsItemNamed(media, "Chime");
+    ASSERT_TRUE(car && chime);
+    struct Enabling {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        bool enabled;
+    };
+    const Enabling enablings[] = {
+        {"a movie clip", {car}, true},
+        {"a movie clip and a sound", {car, chime}, false},
+        {"a sound", {chime}, false},
+        {"nothing", {}, false},
+    };
+    for (const Enabling& c : enablings) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        EXPECT_EQ(commands->IsCommandEnabled(Commands::kConvertToCompiledClip), c.enabled);
+    }
+
+    Select({car});
+    const int steps = CommandsStepCount(media);
+    commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kConvertToCompiledClip, nullptr);
+    CLibraryItem* made = CommandsItemNamed(media, "Car SWF");
+    ASSERT_TRUE(made);
+    EXPECT_NE(dynamic_cast<CSwfPage*>(made), nullptr);
+    EXPECT_EQ(made->GetParentID(), car->GetParentID());
+    EXPECT_EQ(CommandsStepCount(media), steps + 1);
+    media->Undo();
+    EXPECT_EQ(CommandsItemNamed(media, "Car SWF"), nullptr);
 }
 
 // Sound Settings... sets the export compression of the selected sounds from
