@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/SwcImporter.h"
@@ -224,6 +225,10 @@ bool CSymbolExport::ConvertSymbolToSWF()
                 }
             }
             if (loaded) {
+                // A user of the document's package record of the same hash.
+                if (CSwcCache* cache = document->GetSwcCacheIfAny(); cache && !item->GetSwcKey().IsEmpty())
+                    if (CSwc* swc = cache->GetSwcForHash(item->GetSwcKey()))
+                        swc->AddReference(item);
                 item->SetLabel(name.GetString());
                 item->SetParentIDDirect(folder);
                 item->SetSourceSymbol(m_symbol);

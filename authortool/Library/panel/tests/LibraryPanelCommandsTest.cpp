@@ -1588,8 +1588,8 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
 }
 
 // Convert to Compiled Clip: offered when every selected item that is no
-// folder is a movie clip symbol; it makes "Car SWF" beside the clip as one
-// step, which undo takes away again.
+// folder is a movie clip symbol; chosen from the context menu it makes
+// "Car SWF" beside the clip as one step, which undo takes away again.
 TEST_F(LibraryPanelCommands, ConvertToCompiledClipMakesAnItemBesideTheClip)
 {
     CSketchDoc* media = Open("Media");
@@ -1616,9 +1616,12 @@ TEST_F(LibraryPanelCommands, ConvertToCompiledClipMakesAnItemBesideTheClip)
         EXPECT_EQ(commands->IsCommandEnabled(Commands::kConvertToCompiledClip), c.enabled);
     }
 
+    // Chosen from the clip's context menu.
     Select({car});
     const int steps = CommandsStepCount(media);
-    commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kConvertToCompiledClip, nullptr);
+    menus.choose = static_cast<std::int32_t>(Commands::kConvertToCompiledClip);
+    RightClick(RowY(car));
+    menus.choose = 0;
     CLibraryItem* made = CommandsItemNamed(media, "Car SWF");
     ASSERT_TRUE(made);
     EXPECT_NE(dynamic_cast<CSwfPage*>(made), nullptr);
