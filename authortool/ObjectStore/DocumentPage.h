@@ -38,6 +38,7 @@ struct SHAPE_FILL;
 struct SHAPE_LINE;
 class CKestoXKSHandler;
 class CPicSymbol;
+class CSwfPage;
 class CSketchDoc;
 class CSketchView;
 
@@ -476,8 +477,14 @@ public:
     static CDocumentPage* MakeDuplicate(CDocumentPage* source, const CString& name, CSketchDoc* target, int mode);
     // Every instance comes to show `item` (a symbol page), one transaction
     // on each page that holds instances; false when `item` is no symbol
-    // page, is this page, or holds this symbol.
+    // page, is this page, or holds this symbol. A compiled clip item takes
+    // the instances through ReplaceInstancesByCompiledClip.
     bool ReplaceAllInstances(CLibraryItem* item);
+    // Each instance gives way to a new instance of the compiled clip item at
+    // its place in its parent, with its matrix, one transaction per page;
+    // stops at the first instance the item cannot make. False when nothing
+    // was replaced.
+    bool ReplaceInstancesByCompiledClip(CSwfPage* clip);
     // Removes every instance from the page holding it (one transaction per
     // page with undoable, none on screens); false without instances.
     bool DeleteAllInstances(bool undoable);

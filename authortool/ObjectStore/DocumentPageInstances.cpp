@@ -6,6 +6,7 @@
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/SwfPage.h"
 #include "History/Undo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -205,6 +206,8 @@ CPicSymbol* CDocumentPage::MakeInstance()
 
 bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
 {
+    if (auto* clip = dynamic_cast<CSwfPage*>(item))
+        return ReplaceInstancesByCompiledClip(clip);
     auto* target = dynamic_cast<CDocumentPage*>(item);
     if (!target || target == this)
         return false;
@@ -227,6 +230,38 @@ bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
     BroadcastUsageChange();
     target->Release();
     return true;
+}
+
+bool CDocumentPage::ReplaceInstancesByCompiledClip(CSwfPage* clip)
+{
+    AddRef();
+    bool replaced = false;
+    {
+        LoadedPages loaded(m_doc);
+        PerPageTransactions transactions(true);
+        for (CPicSymbol* instance : Instances(this)) {
+            CPicObj* parent = instance->GetParent();
+            if (!parent || !instance->OwnerPage())
+                continue;
+            // An item that cannot make instances leaves the rest in place.
+            CPicObj* made = clip->MakePicObj();
+            if (!made)
+                break;
+            transactions.Enter(instance->RefPage());
+            MATRIX matrix;
+            instance->GetMatrix(&matrix);
+            made->SetMatrix(&matrix);
+            parent->AddChild(made, CPicObj::kBeforeSibling, instance);
+            instance->Clear();
+            replaced = true;
+        }
+    }
+    if (replaced) {
+        clip->BroadcastUsageChange();
+        BroadcastUsageChange();
+    }
+    Release();
+    return replaced;
 }
 
 bool CDocumentPage::DeleteAllInstances(bool undoable)

@@ -10,6 +10,7 @@
 class CDocumentPage;
 class CPicObj;
 class CPicSymbol;
+class CSwfPage;
 struct MATRIX;
 
 class CSymbolExport {
@@ -46,6 +47,20 @@ class CSymbolExport {
   // when either text is empty or the file does not exist.
   bool AddDependentFile(const CString& kind, const CString& path);
 
+  // Makes the symbol a compiled clip as one "Convert to Compiled Clip"
+  // step: packages it alone, imports the package as an item named after the
+  // symbol ("Ball SWF", else "Ball SWF 2", ...) in the symbol's folder and
+  // gives the item the symbol's instances. An existing compiled clip of the
+  // first name may be replaced (the user is asked). False only when the
+  // user cancels that question; below ActionScript 3 nothing is converted.
+  bool ConvertSymbolToSWF();
+  // A compiled clip item of the document from the movie's bytes, named
+  // `name` when that is free in the symbol's folder, else as a conversion
+  // names it. False without a symbol, a document or bytes.
+  bool ConvertToSWF(const CString& rootSymbolId, unsigned char* swf, int length, const CString& name);
+  // The item the last conversion made, or null.
+  CSwfPage* ConvertedItem() const { return m_converted; }
+
   // Writes frames firstFrame..endFrame-1 (kept inside the timeline) as
   // numbered PNG images, placed by the instance (null: the symbol as such)
   // and the matrix (may be null). Without an export path a save dialog asks
@@ -76,4 +91,5 @@ class CSymbolExport {
   CString m_livePreviewPath;
   CString m_customUIPath;
   CString m_fallbackClassName;
+  CSwfPage* m_converted = nullptr;
 };

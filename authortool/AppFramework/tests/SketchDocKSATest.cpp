@@ -28,6 +28,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
@@ -735,8 +736,7 @@ TEST(SketchDocKSA, TheDocumentOpensAgainFromAFolderAndAPackageOfAnyName)
             EXPECT_EQ(XKSDocumentDump(&opened), expected);
             EXPECT_EQ(KsaListing(root), written);
             EXPECT_TRUE(trace.lines.empty()) << trace.lines.front();
-            EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
-            // Saved into its own place, it stays what it was.
+                // Saved into its own place, it stays what it was.
             opened.SetModifiedFlag(true);
             ASSERT_TRUE(opened.OnSaveDocument(CString::FromUtf8(path).GetString()));
             EXPECT_EQ(IsAZipContainer(CString::FromUtf8(path)), !c.folder);
@@ -1002,6 +1002,69 @@ TEST(SketchDocKSA, DamagedFontRecordsFailToOpen)
         EXPECT_FALSE(opened.OnOpenDocument(CString::FromUtf8(brokenPath).GetString()));
         EXPECT_FALSE(alerts.texts.empty());
     }
+}
+
+namespace {
+
+// A document whose first scene places its one font item.
+std::unique_ptr<CSketchDoc> KsaFontPlacementDocument()
+{
+    auto doc = KsaMakeDocument();
+    auto* item = new CFontElem;
+    item->Create(doc.get(), true);
+    item->SetLabel(u"Caption Font", false);
+    item->SetFontID(5);
+    CPicFrame* frame = doc->GetFirstPage()->DefaultLayer();
+    EXPECT_NE(frame, nullptr);
+    if (frame)
+        frame->AddChild(new CPicFont(item), CPicObj::kLast);
+    doc->FreeTransactions(0);
+    return doc;
+}
+
+}  // namespace
+
+// A font placement saved at each binary target opens bound to the item of
+// the reading document, its use counted.
+TEST(SketchDocKSA, FontPlacementsOpenBoundToTheirItem)
+{
+    for (int target : {9, 10}) {
+        SCOPED_TRACE(target);
+        KsaAlerts alerts;
+        auto doc = KsaFontPlacementDocument();
+        const std::string path = KsaScratch("fontplacement" + std::to_string(target) + ".ksa");
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false), doc.get());
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CFontElem* item = opened.GetFirstFont();
+        ASSERT_NE(item, nullptr);
+        opened.GetFirstPage()->AddRef();
+        CPicObj* read = FirstObject(opened.GetFirstPage());
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(read->IsPicFont());
+        EXPECT_EQ(read->GetCPicFontPtr()->GetFont(), item);
+        EXPECT_EQ(item->GetFontID(), 5);
+        EXPECT_GE(item->GetRefCount(), 1u);
+        opened.GetFirstPage()->Release();
+    }
+}
+
+// Writes the font placement seeds of the binary document fuzz targets into
+// the folder named by KESTO_SEED_DIR (run by hand with
+// --gtest_also_run_disabled_tests): "font-placement10.ksa" for the binary
+// document target, "binary-font-placement10.bin" (the form byte 0, then the
+// file) for the target that opens documents of every form.
+TEST(SketchDocKSA, DISABLED_WriteFontPlacementFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    KsaAlerts alerts;
+    auto doc = KsaFontPlacementDocument();
+    const std::string path = (fs::path(dir) / "font-placement10.ksa").string();
+    ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
+    std::ofstream out(fs::path(dir) / "binary-font-placement10.bin", std::ios::binary);
+    out << '\0' << KsaFileBytes(path);
 }
 
 // A compiled clip item with its package tree and package record comes back

@@ -574,8 +574,19 @@ bool LibraryPanelController::UpdateSelectedItemsEnabled()
 
 bool LibraryPanelController::ConvertSelectedItemToCompiledClipEnabled()
 {
-    // Converting to compiled clips is not there yet.
-    return false;
+    if (!EditableLibrary())
+        return false;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    bool any = false;
+    for (CLibraryItem* item : items) {
+        if (item->IsLibraryFolder())
+            continue;
+        if (!IsMovieClip(item))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 bool LibraryPanelController::GenerateSpriteSheetEnabled()
@@ -827,6 +838,7 @@ bool LibraryPanelController::MFCSHim_UnifiedOrrinCmdDispatch(std::uint32_t id, C
     case kTypeButton: ChangeSelectionToSymbolType(1); break;
     case kTypeMovieClip: ChangeSelectionToSymbolType(2); break;
     case kSoundExport: EditSoundExportSettings(); break;
+    case kConvertToCompiledClip: ConvertSelectedItemsToCompiledClips(); break;
     case kNewFont: AddNewFont(); break;
     case kNewVideo: AddNewVideoCanvas(); break;
     default: break;
@@ -1160,6 +1172,17 @@ void LibraryPanelController::ChangeSelectionToSymbolType(int type)
 
 // ---------------------------------------------------------------------------
 // Sound export settings
+
+void LibraryPanelController::ConvertSelectedItemsToCompiledClips()
+{
+    if (!ConvertSelectedItemToCompiledClipEnabled())
+        return;
+    TVectorOfLibraryItems items;
+    GetSelectedItems(items);
+    LibraryPanelModel::ConvertItemsToCompiledClips(items);
+    m_panel->Sync();
+    SetFocusToLibraryItemTree();
+}
 
 bool LibraryPanelController::EditSoundExportSettingsEnabled()
 {

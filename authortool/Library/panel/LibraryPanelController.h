@@ -221,6 +221,8 @@ public:
     void ExportSelectedItemAsSWC() { ExportSelectedItem(kExportSWC); }
     void ExportSelectedItemAsPNGSequence() { ExportSelectedItem(kExportPNGSequence); }
     void EditSoundExportSettings();
+    // Convert to Compiled Clip of the selected movie clip symbols.
+    void ConvertSelectedItemsToCompiledClips();
     void AddNewFont();
     void AddNewVideoCanvas();
 

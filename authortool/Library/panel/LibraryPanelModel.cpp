@@ -15,7 +15,9 @@
 #include "Library/LinkageProps.h"
 #include "Dialogs/Alerts.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "ImportExport/SoundSettings.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "SWFExport/SymbolExport.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -331,23 +333,24 @@ bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOf
     for (CMediaSound* sound : sounds)
         mixed = mixed || sound->exportCompression != sounds.front()->exportCompression ||
                 sound->exportOptions != sounds.front()->exportOptions;
+    // Item mode; a mixed selection shows the record's 0, 0.
     CSoundSettings settings;
     if (!mixed && !sounds.empty()) {
-        settings.compression = sounds.front()->exportCompression;
-        settings.format = sounds.front()->exportOptions;
+        settings.code = settings.defaultCode = sounds.front()->exportCompression;
+        settings.param = settings.defaultParam = sounds.front()->exportOptions;
     }
     settings.publishStream = false;
     settings.publishEvent = false;
     if (sounds.size() == 1) {
-        settings.sourceIsMP3 = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
-        settings.useDocumentMP3 = sounds.front()->useImportedMP3Quality;
+        settings.isMp3Source = sounds.front()->sound.CompressFormat() == soundformat::kMP3;
+        settings.useImportedMp3 = sounds.front()->useImportedMP3Quality;
     }
     if (dialogs::DoSoundSettingsIlskDialog(&settings) != 1)
         return false;
     for (CMediaSound* sound : sounds) {
-        sound->exportCompression = settings.compression;
-        sound->exportOptions = settings.format;
-        sound->useImportedMP3Quality = settings.useDocumentMP3;
+        sound->exportCompression = settings.code;
+        sound->exportOptions = settings.param;
+        sound->useImportedMP3Quality = settings.useImportedMp3;
     }
     // Unmarked, closing the document would lose the settings.
     if (doc && !sounds.empty())
@@ -468,6 +471,21 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bits->updatingFromSource = false;
     bits->Release();
     return answer;
+}
+
+void LibraryPanelModel::ConvertItemsToCompiledClips(const TVectorOfLibraryItems& items)
+{
+    // The items are looked at first: a conversion adds items to the library.
+    std::vector<CDocumentPage*> clips;
+    for (CLibraryItem* item : items) {
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        if (page && page->IsSymbol() && page->GetSymbolType() == CDocumentPage::kMovieClip)
+            clips.push_back(page);
+    }
+    for (CDocumentPage* page : clips) {
+        CSymbolExport exporter(page);
+        exporter.ConvertSymbolToSWF();
+    }
 }
 
 } // namespace tarvel

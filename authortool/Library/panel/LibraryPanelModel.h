@@ -87,6 +87,9 @@ public:
     // the document's storage) and leave no step. The dialog's answer, 2
     // when the name was refused.
     static int EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, const std::function<int()>& runDialog);
+    // Each movie clip symbol among the items becomes a compiled clip (one
+    // "Convert to Compiled Clip" step each); other items are skipped.
+    static void ConvertItemsToCompiledClips(const TVectorOfLibraryItems& items);
 };
 
 } // namespace tarvel

@@ -7,6 +7,7 @@
 
 #include "Geometry/Path.h"
 #include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -291,6 +292,85 @@ TEST(PicSymbolLibrary, ReplaceAndDeleteInstances)
     EXPECT_NE(d.key->GetFirstChild(), nullptr);
     EXPECT_EQ(b->GetUsageForLibrary(), 3);
     EXPECT_FALSE(a->DeleteAllInstances(true));
+}
+
+namespace {
+
+// A compiled clip item whose instances are symbol instances of `shown`, at
+// most `limit` of them.
+class ReplacingCompiledClip : public CSwfPage
+{
+public:
+    CPicObj* MakePicObj() override
+    {
+        if (made >= limit)
+            return nullptr;
+        ++made;
+        auto* instance = new CPicSymbol(false);
+        instance->Attach(shown);
+        return instance;
+    }
+    CDocumentPage* shown = nullptr;
+    int made = 0;
+    int limit = 100;
+};
+
+} // namespace
+
+// A compiled clip takes a symbol's instances: each gives way to one of the
+// item's at its place with its matrix, one step per page, undone as one.
+TEST(PicSymbolLibrary, ACompiledClipTakesTheInstancesInTheirPlaces)
+{
+    for (int limit : {0, 100}) {
+        SCOPED_TRACE(limit);
+        SymbolDocument d;
+        CDocumentPage* a = d.AddSymbol(1, {1});
+        CDocumentPage* shown = d.AddSymbol(2, {1});
+        CDocumentPage* holder = d.AddSymbol(3, {1});
+        CPicSymbol* first = d.Place(a);
+        CPicSymbol* second = d.Place(a);
+        MATRIX moved;
+        MatrixIdentity(&moved);
+        moved.tx = 400;
+        moved.ty = -20;
+        second->SetMatrix(&moved);
+        auto* inner = new CPicSymbol(false);
+        holder->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+        inner->Attach(a);
+        ReplacingCompiledClip clip;
+        clip.shown = shown;
+        clip.limit = limit;
+        (void)first;
+
+        EXPECT_EQ(a->ReplaceAllInstances(&clip), limit > 0);
+        if (limit == 0) {
+            EXPECT_EQ(a->GetUsageForLibrary(), 3) << "nothing lost";
+            EXPECT_EQ(d.doc.GetCurrentUndo(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(clip.made, 3);
+        EXPECT_EQ(a->GetUsageForLibrary(), 0);
+        EXPECT_EQ(shown->GetUsageForLibrary(), 3);
+        // In the scene's keyframe, in the old order, the second one moved.
+        std::vector<CPicObj*> placed;
+        for (CPicObj* o = d.key->GetFirstChild(); o; o = o->GetNext())
+            placed.push_back(o);
+        ASSERT_EQ(placed.size(), 2u);
+        MATRIX m;
+        placed[1]->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 400);
+        EXPECT_EQ(m.ty, -20);
+        placed[0]->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 0);
+        int steps = 0;
+        for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+            ++steps;
+        EXPECT_EQ(steps, 2);
+        d.scene.Undo();
+        d.scene.Undo();
+        EXPECT_EQ(a->GetUsageForLibrary(), 3);
+        EXPECT_EQ(shown->GetUsageForLibrary(), 0);
+    }
 }
 
 TEST(PicSymbolTweens, OffsetSymbols)

@@ -11,19 +11,53 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"
 
-int CSoundSettings::ChoiceOfCompression(int32_t compression)
+namespace tarvel::dialogs {
+
+int SoundCompressionChoice(const CSoundSettings& settings)
 {
-    if (compression < 0 || compression > CMediaSound::kSpeech || compression == 1)
+    const int* panel = settings.panel;
+    switch (panel[CSoundSettings::kCompression]) {
+    case CSoundSettings::kKindAdpcm: {
+        const int bits = panel[CSoundSettings::kAdpcmBits];
+        return bits >= 0 && bits <= 3 ? 2 + bits : 4;
+    }
+    case CSoundSettings::kKindMp3: {
+        const int rate = panel[CSoundSettings::kMp3Rate];
+        return rate >= 0 && rate <= CSoundSettings::kCodeMp3Last - CSoundSettings::kCodeMp3First ? 6 + rate : 13;
+    }
+    case CSoundSettings::kKindRaw:
+        return 1;
+    case CSoundSettings::kKindSpeech:
+    case CSoundSettings::kKindSpeech8k:
+        return 18;
+    default:
         return 0;
-    return compression == CMediaSound::kRaw ? 1 : compression;
+    }
 }
 
-int32_t CSoundSettings::CompressionOfChoice(int choice)
+bool ChooseSoundCompression(CSoundSettings& settings, int choice)
 {
-    if (choice <= 0 || choice >= kChoiceCount)
-        return CMediaSound::kDefault;
-    return choice == 1 ? CMediaSound::kRaw : choice;
+    if (choice < 0 || choice >= kSoundCompressionChoices)
+        return false;
+    int* panel = settings.panel;
+    if (choice == 0) {
+        panel[CSoundSettings::kCompression] = CSoundSettings::kKindDefault;
+    } else if (choice == 1) {
+        panel[CSoundSettings::kCompression] = CSoundSettings::kKindRaw;
+    } else if (choice <= 5) {
+        panel[CSoundSettings::kCompression] = CSoundSettings::kKindAdpcm;
+        panel[CSoundSettings::kAdpcmBits] = choice - 2;
+    } else if (choice <= 17) {
+        panel[CSoundSettings::kCompression] = CSoundSettings::kKindMp3;
+        panel[CSoundSettings::kMp3Rate] = choice - 6;
+    } else {
+        panel[CSoundSettings::kCompression] = CSoundSettings::kKindSpeech;
+    }
+    settings.OnSelchangeCompression();
+    return true;
 }
+
+} // namespace tarvel::dialogs
 
 namespace tarvel::model {
 
@@ -31,25 +65,16 @@ namespace {
 
 constexpr int kEditSoundProperties = 209;
 
-// The script form of a sound's settings: the kind's name and its values.
-SoundSettingsValues SoundDialogsValuesOf(int32_t kind, int32_t format, bool keepMP3)
+// The script form of a sound's settings: the panel values of the settings.
+SoundSettingsValues SoundDialogsValuesOf(const CSoundSettings& settings, bool keepMP3)
 {
     SoundSettingsValues values;
-    if (kind < 0) {
-        values.compression = 0;
-    } else if (kind >= CMediaSound::kADPCM2 && kind <= CMediaSound::kADPCM5) {
-        values.compression = 1;
-        values.adpcmBits = kind - CMediaSound::kADPCM2;
-    } else if (kind >= CMediaSound::kMP3First && kind <= CMediaSound::kMP3Last) {
-        values.compression = 2;
-        values.mp3BitRate = kind - CMediaSound::kMP3First;
-    } else if (kind == CMediaSound::kSpeech) {
-        values.compression = 4;
-    } else {
-        values.compression = 3;
-    }
-    if (format >= 0)
-        values.sampleRate = (format >> 2) & 3;
+    values.compression = settings.panel[CSoundSettings::kCompression];
+    values.adpcmBits = settings.panel[CSoundSettings::kAdpcmBits];
+    values.stereoToMono = settings.panel[CSoundSettings::kStereoToMono] != 0;
+    values.sampleRate = settings.panel[CSoundSettings::kSampleRate];
+    values.mp3BitRate = settings.panel[CSoundSettings::kMp3Rate];
+    values.mp3Quality = settings.panel[CSoundSettings::kMp3Quality];
     values.documentMp3 = keepMP3 ? 1 : 0;
     return values;
 }
@@ -60,19 +85,17 @@ SoundSettingsModel::SoundSettingsModel(CSoundSettings* settings) : m_settings(se
 {
     if (!settings)
         return;
-    m_choice = CSoundSettings::ChoiceOfCompression(settings->compression);
-    m_useDocumentMP3 = settings->useDocumentMP3;
+    settings->InitSoundSetting();
+    m_choice = dialogs::SoundCompressionChoice(*settings);
+    m_useDocumentMP3 = settings->useImportedMp3;
 }
 
 bool SoundSettingsModel::ValidateAndApply()
 {
-    if (!m_settings || m_choice < 0 || m_choice >= CSoundSettings::kChoiceCount)
+    if (!m_settings || m_choice < 0 || m_choice >= dialogs::kSoundCompressionChoices)
         return false;
-    m_settings->compression = CSoundSettings::CompressionOfChoice(m_choice);
-    if (m_settings->compression == CMediaSound::kDefault)
-        m_settings->format = -1;
-    m_settings->useDocumentMP3 = m_settings->sourceIsMP3 && m_useDocumentMP3;
-    return true;
+    m_settings->useImportedMp3 = m_settings->isMp3Source && m_useDocumentMP3;
+    return dialogs::ChooseSoundCompression(*m_settings, m_choice);
 }
 
 SoundPropertiesModel::SoundPropertiesModel(CSketchDoc* document, CMediaSound* sound)
@@ -81,28 +104,41 @@ SoundPropertiesModel::SoundPropertiesModel(CSketchDoc* document, CMediaSound* so
     if (!sound)
         return;
     sound->GetNameForLibrary(m_name);
-    m_choice = CSoundSettings::ChoiceOfCompression(sound->exportCompression);
+    m_settings.code = m_settings.defaultCode = sound->exportCompression;
+    m_settings.param = m_settings.defaultParam = sound->exportOptions;
+    m_settings.isMp3Source = sound->sound.CompressFormat() == soundformat::kMP3;
+    m_settings.useImportedMp3 = sound->useImportedMP3Quality;
+    m_settings.InitSoundSetting();
+    m_initialChoice = m_choice = dialogs::SoundCompressionChoice(m_settings);
     m_useDocumentMP3 = sound->useImportedMP3Quality;
 }
 
 bool SoundPropertiesModel::ValidateAndApply()
 {
-    if (!m_sound || !m_document || m_choice < 0 || m_choice >= CSoundSettings::kChoiceCount)
+    if (!m_sound || !m_document || m_choice < 0 || m_choice >= dialogs::kSoundCompressionChoices)
         return false;
     CString current;
     m_sound->GetNameForLibrary(current);
     if (!(m_name == current) &&
         LibraryItemModel::SetLibraryItemName(m_document, m_sound, m_name) != LibraryItemModel::kRenamed)
         return false;
-    const int32_t compression = CSoundSettings::CompressionOfChoice(m_choice);
-    const bool keepMP3 = m_sound->sound.CompressFormat() == soundformat::kMP3 && m_useDocumentMP3;
-    if (compression == m_sound->exportCompression && keepMP3 == m_sound->useImportedMP3Quality)
+    const bool keepMP3 = m_settings.isMp3Source && m_useDocumentMP3;
+    // An unchanged choice keeps the pair as it is stored.
+    int32_t compression = m_sound->exportCompression;
+    int32_t format = m_sound->exportOptions;
+    CSoundSettings chosen = m_settings;
+    chosen.useImportedMp3 = keepMP3;
+    if (m_choice != m_initialChoice || keepMP3 != m_sound->useImportedMP3Quality) {
+        dialogs::ChooseSoundCompression(chosen, m_choice);
+        compression = chosen.code;
+        format = chosen.param;
+    }
+    if (compression == m_sound->exportCompression && format == m_sound->exportOptions &&
+        keepMP3 == m_sound->useImportedMP3Quality)
         return true;
     TransactionBlock block(m_document->GetUndoContext());
-    const int32_t format = compression == CMediaSound::kDefault ? -1 : m_sound->exportOptions;
     TransactionDescriptor descriptor(kEditSoundProperties);
-    TransactionDescriptor::UpdateSoundPropertiesDescriptor(SoundDialogsValuesOf(compression, format, keepMP3),
-                                                           descriptor);
+    TransactionDescriptor::UpdateSoundPropertiesDescriptor(SoundDialogsValuesOf(chosen, keepMP3), descriptor);
     block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
     try {
         m_sound->SaveUndo();
@@ -181,7 +217,7 @@ int DoSoundSettingsIlskDialog(CSoundSettings* settings)
         return SoundDialogsSettingsAnswer()(settings);
     auto model = std::make_unique<model::SoundSettingsModel>(settings);
     auto dialog = std::make_unique<SoundCompressionIlskDialog>(model.get(), nullptr, &model->m_choice,
-                                                               &model->m_useDocumentMP3, settings->sourceIsMP3);
+                                                               &model->m_useDocumentMP3, settings->isMp3Source);
     return SoundDialogsRun(std::move(model), std::move(dialog), u"SoundSettings");
 }
 

@@ -3,43 +3,38 @@
 // the layout "SoundProperties", and the export settings dialog for one or
 // more sounds on the layout "SoundSettings". The compression is one choice
 // of the item's export kinds: the document's setting, raw, ADPCM of 2 to 5
-// bits, MP3 of 8 to 160 kbit/s, or speech.
+// bits, MP3 of 8 to 160 kbit/s, or speech; CSoundSettings turns it into
+// the item's pair.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "Dialogs/TarvelIlskDialog.h"
+#include "ImportExport/SoundSettings.h"
 
 class CMediaSound;
 
-// The export compression of sounds as a dialog edits it: the two values a
-// sound item keeps (its compression kind, -1 for the document's, and its
-// format code), whether the one sound's data is MP3 and whether its
-// imported MP3 quality is kept, and whether the settings are the publish
-// settings' stream or event sound rather than items'.
-class CSoundSettings {
-public:
-    int32_t compression = 0;
-    int32_t format = 0;
-    bool sourceIsMP3 = false;
-    bool useDocumentMP3 = false;
-    bool publishStream = false;
-    bool publishEvent = false;
+namespace tarvel::dialogs {
 
-    // The popup's choices: 0 the document's, 1 raw, 2 to 5 ADPCM bits, 6 to
-    // 17 the MP3 bit rates, 18 speech; a kind's choice and back.
-    static int ChoiceOfCompression(int32_t compression);
-    static int32_t CompressionOfChoice(int choice);
-    static constexpr int kChoiceCount = 19;
-};
+// The compression popup's choices: 0 the default (the document's setting),
+// 1 raw, 2 to 5 ADPCM of 2 to 5 bits, 6 to 17 the MP3 bit rates, 18 speech.
+constexpr int kSoundCompressionChoices = 19;
+// The choice of the settings' panel values (after InitSoundSetting).
+int SoundCompressionChoice(const CSoundSettings& settings);
+// Puts a choice into the panel values and encodes the pair; false (nothing
+// changed) for a choice out of range.
+bool ChooseSoundCompression(CSoundSettings& settings, int choice);
+
+} // namespace tarvel::dialogs
 
 namespace tarvel::model {
 
 class SoundSettingsModel : public DialogModel {
 public:
+    // Decodes the record's pair.
     explicit SoundSettingsModel(CSoundSettings* settings);
-    // Writes the choice back into the record; false for a choice out of
+    // Encodes the choice into the record's pair; false for a choice out of
     // range.
     bool ValidateAndApply() override;
 
@@ -65,6 +60,9 @@ public:
 
 private:
     CMediaSound* m_sound;
+    // The sound's pair as it was.
+    CSoundSettings m_settings;
+    int m_initialChoice = 0;
 };
 
 } // namespace tarvel::model

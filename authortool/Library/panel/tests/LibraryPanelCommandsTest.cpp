@@ -46,6 +46,7 @@
 #include "Library/panel/standin/BitmapPropertiesDialog.h"
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 #include "Library/panel/standin/SoundDialogs.h"
+#include "ObjectStore/SwfPage.h"
 #include "Library/panel/standin/FontEmbeddingDialog.h"
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -1587,6 +1588,50 @@ TEST_F(LibraryPanelCommands, TheContextMenusExportsWriteTheChosenFiles)
     fs::remove_all(scratch);
 }
 
+// Convert to Compiled Clip: offered when every selected item that is no
+// folder is a movie clip symbol; chosen from the context menu it makes
+// "Car SWF" beside the clip as one step, which undo takes away again.
+TEST_F(LibraryPanelCommands, ConvertToCompiledClipMakesAnItemBesideTheClip)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    panel->ShowDocument(media);
+    panel->Sync();
+    CLibraryItem* car = CommandsItemNamed(media, "Car");
+    CLibraryItem* chime = CommandsItemNamed(media, "Chime");
+    ASSERT_TRUE(car && chime);
+    struct Enabling {
+        const char* name;
+        std::vector<CLibraryItem*> items;
+        bool enabled;
+    };
+    const Enabling enablings[] = {
+        {"a movie clip", {car}, true},
+        {"a movie clip and a sound", {car, chime}, false},
+        {"a sound", {chime}, false},
+        {"nothing", {}, false},
+    };
+    for (const Enabling& c : enablings) {
+        SCOPED_TRACE(c.name);
+        Select(c.items);
+        EXPECT_EQ(commands->IsCommandEnabled(Commands::kConvertToCompiledClip), c.enabled);
+    }
+
+    // Chosen from the clip's context menu.
+    Select({car});
+    const int steps = CommandsStepCount(media);
+    menus.choose = static_cast<std::int32_t>(Commands::kConvertToCompiledClip);
+    RightClick(RowY(car));
+    menus.choose = 0;
+    CLibraryItem* made = CommandsItemNamed(media, "Car SWF");
+    ASSERT_TRUE(made);
+    EXPECT_NE(dynamic_cast<CSwfPage*>(made), nullptr);
+    EXPECT_EQ(made->GetParentID(), car->GetParentID());
+    EXPECT_EQ(CommandsStepCount(media), steps + 1);
+    media->Undo();
+    EXPECT_EQ(CommandsItemNamed(media, "Car SWF"), nullptr);
+}
+
 // Sound Settings... sets the export compression of the selected sounds from
 // their common values, is no step and marks the document modified; a
 // sound's Properties rename it and change its compression as steps.
@@ -1625,19 +1670,23 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         LibraryPanelController::m_dialogIsOpen = false;
     }
 
+    // The dialog's model picks a popup choice; the pair comes from the
+    // sound settings.
     struct Case {
         const char* name;
         std::vector<CLibraryItem*> items;
-        int32_t shownCompression;
-        int32_t shownFormat;
+        int32_t shownCode;
+        int32_t shownParam;
+        int choice;
         int answer;
-        int32_t chosen;
+        int32_t chosenCode;
+        int32_t chosenParam;
         std::vector<CMediaSound*> changed;
     };
     const Case cases[] = {
-        {"two sounds alike", {click, hum}, CMediaSound::kDefault, -1, 1, CMediaSound::kMP3First + 2, {click, hum}},
-        {"mixed sounds show the defaults", {chime, click, car}, 0, 0, 1, CMediaSound::kSpeech, {chime, click}},
-        {"cancelled", {hum}, CMediaSound::kMP3First + 2, -1, 2, CMediaSound::kRaw, {}},
+        {"two sounds alike", {click, hum}, CMediaSound::kDefault, -1, 8, 1, CMediaSound::kMP3First + 2, 1, {click, hum}},
+        {"mixed sounds show the defaults", {chime, click, car}, 0, 0, 18, 1, CMediaSound::kSpeech, 10, {chime, click}},
+        {"cancelled", {hum}, CMediaSound::kMP3First + 2, 1, 1, 2, CMediaSound::kRaw, 10, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1648,11 +1697,15 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         int asked = 0;
         auto previous = tarvel::dialogs::SetSoundSettingsAnswer([&](CSoundSettings* settings) {
             ++asked;
-            EXPECT_EQ(settings->compression, c.shownCompression);
-            EXPECT_EQ(settings->format, c.shownFormat);
-            EXPECT_FALSE(settings->publishStream || settings->publishEvent);
-            EXPECT_FALSE(settings->sourceIsMP3);
-            settings->compression = c.chosen;
+            EXPECT_EQ(settings->code, c.shownCode);
+            EXPECT_EQ(settings->param, c.shownParam);
+            EXPECT_FALSE(settings->publishMode || settings->publishStream || settings->publishEvent);
+            EXPECT_FALSE(settings->isMp3Source);
+            tarvel::model::SoundSettingsModel model(settings);
+            model.m_choice = c.choice;
+            EXPECT_TRUE(model.ValidateAndApply());
+            EXPECT_EQ(settings->code, c.chosenCode);
+            EXPECT_EQ(settings->param, c.chosenParam);
             return c.answer;
         });
         commands->MFCSHim_UnifiedOrrinCmdDispatch(Commands::kSoundExport, nullptr);
@@ -1661,8 +1714,8 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         EXPECT_EQ(CommandsStepCount(media), steps) << "no step";
         EXPECT_EQ(media->IsModified(), !c.changed.empty());
         for (CMediaSound* sound : c.changed) {
-            EXPECT_EQ(sound->exportCompression, c.chosen);
-            EXPECT_EQ(sound->exportOptions, c.shownFormat);
+            EXPECT_EQ(sound->exportCompression, c.chosenCode);
+            EXPECT_EQ(sound->exportOptions, c.chosenParam);
         }
         if (c.changed.empty()) {
             EXPECT_EQ(hum->exportCompression, humBefore);
@@ -1699,28 +1752,30 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
     struct Property {
         const char* name;
         const char16_t* newName;
-        int choice;
+        int choice; // -1: the one the dialog shows
         bool accepted;
         int steps;
         int32_t compression;
+        int32_t options;
     };
     const Property properties[] = {
-        {"nothing changed", u"Hum", CSoundSettings::ChoiceOfCompression(humBefore), true, 0, humBefore},
-        {"the compression", u"Hum", CSoundSettings::ChoiceOfCompression(CMediaSound::kADPCM2), true, 1,
-         CMediaSound::kADPCM2},
-        {"a taken name", u"Click", 1, false, 0, CMediaSound::kADPCM2},
-        {"a name and the document's compression", u"Drone", 0, true, 2, CMediaSound::kDefault},
+        {"nothing changed", u"Hum", -1, true, 0, humBefore, 1},
+        {"the compression", u"Hum", 2, true, 1, CMediaSound::kADPCM2, 10},
+        {"a taken name", u"Click", 1, false, 0, CMediaSound::kADPCM2, 10},
+        {"a name and the document's compression", u"Drone", 0, true, 2, CMediaSound::kDefault, -1},
     };
     for (const Property& c : properties) {
         SCOPED_TRACE(c.name);
         tarvel::model::SoundPropertiesModel model(media, hum);
         model.m_name = CString(c.newName);
-        model.m_choice = c.choice;
+        if (c.choice >= 0)
+            model.m_choice = c.choice;
         const int steps = CommandsStepCount(media);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
         EXPECT_EQ(CommandsStepCount(media), steps + c.steps);
         EXPECT_EQ(hum->exportCompression, c.compression);
+        EXPECT_EQ(hum->exportOptions, c.options);
         if (c.accepted) {
             EXPECT_EQ(CommandsItemName(hum), CString(c.newName).ToUtf8());
         }
@@ -1746,7 +1801,7 @@ TEST_F(LibraryPanelCommands, SoundSettingsAndPropertiesSetTheSoundsCompression)
         dynamic_cast<CMediaSound*>(CommandsItemNamed(h->app.GetActiveSketchView()->GetDocument(), "Chime"));
     ASSERT_TRUE(chimeAgain);
     EXPECT_EQ(chimeAgain->exportCompression, CMediaSound::kSpeech);
-    EXPECT_EQ(chimeAgain->exportOptions, 0);
+    EXPECT_EQ(chimeAgain->exportOptions, 10);
     fs::remove_all(saved.parent_path());
 }
 
