@@ -111,6 +111,10 @@ struct LayersPage {
                 }
             }
         }
+        // Opening a document closes its read as one update: the shapes'
+        // bounds are then known, as they are after any finished edit.
+        content->Resolve();
+        content->CalcUpdate(nullptr);
     }
     LayersPage(const LayersPage&) = delete;
     LayersPage& operator=(const LayersPage&) = delete;
