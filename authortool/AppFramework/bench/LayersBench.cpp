@@ -11,6 +11,7 @@
 // or up and draws what came into view.
 // BM_PartialRepaint: a 64 by 64 pixel part of the view is invalidated (as
 // a change to one object there does) and drawn.
+// Times are wall-clock: large sweeps run in bands on several threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -222,11 +223,13 @@ void LayersArgs(benchmark::internal::Benchmark* b, bool withHundred)
 BENCHMARK(BM_FirstPaint)
     ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, true); })
     ->ArgNames({"layers", "zoom"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RepaintAfterZoom)
     ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, false); })
     ->ArgNames({"layers", "zoom"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_FrameChange)
     ->Arg(500)
@@ -234,20 +237,23 @@ BENCHMARK(BM_FrameChange)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ScrollRepaint)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PartialRepaint)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
