@@ -165,6 +165,9 @@ TEST(SketchViewDrawReach, RedrawsAfterEditsUndoAndFrameChangesMatchAFreshDrawing
          },
          SRECT{8000, 9000, 500, 1500}},
         {"undo the loose art", [&] { s.d.scene.Undo(); }, SRECT{8000, 9000, 500, 1500}},
+        {"clear the box", [&] { RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] { s.box->Clear(); }); },
+         moved},
+        {"undo the clear", [&] { s.d.scene.Undo(); }, moved},
         {"the next frame", [&] { s.view.SetActiveFrame(1); }, SRECT{0, 3000, 0, 5000}},
         {"back to the first", [&] { s.view.SetActiveFrame(0); }, SRECT{0, 7000, 0, 5000}},
     };
