@@ -151,6 +151,7 @@ void CPicFrame::StoreKeyMode(int32_t word)
 
 void CPicFrame::Invalidate(int kind)
 {
+    m_drawReachState = kReachUnknown;
     if (m_motionData && m_motionData->calculating)
         return;
     InvalidateBetween();

@@ -777,6 +777,23 @@ public:
     // a name when it has none), from the motion script exporter; false on
     // a frame without motion or without an exporter. `version` is not read.
     bool GetMotionObjectActionScript(CString& script, int version);
+
+    // ----- What a static keyframe's drawing can reach (PicFrameExport.cpp):
+    // the stroke bounds of its own shape and of its plain shapes, ovals and
+    // rectangles (groups of them too), in the layer's space. Kept until a
+    // change message reaches the frame, and only trusted while no change is
+    // pending (between an update's collection and the next change); a frame
+    // holding anything else has no known reach and is always drawn.
+    // True when drawing the frame into `draw` would paint nothing there.
+    bool DrawMissesClip(CDraw* draw);
+    // False when the frame holds an object whose reach is not known; else
+    // the reach (empty: nothing drawn). Valid until the next change message.
+    bool GetDrawReach(SRECT* reach);
+
+private:
+    enum : uint8_t { kReachUnknown = 0, kReachKnown = 1, kReachUnbounded = 2 };
+    SRECT m_drawReach{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    uint8_t m_drawReachState = kReachUnknown;
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

@@ -6,13 +6,18 @@
 // frame, the record's blended filter list stands in for its own.
 #include "ObjectStore/PicFrame.h"
 
+#include <typeinfo>
+
 #include "Geometry/Path.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
 #include "Renderer/Draw.h"
+#include "Renderer/Render.h"
 
 namespace {
 
@@ -138,7 +143,8 @@ void CPicFrame::Draw(CDraw* draw)
         return;
     }
     if (!InBetween(local, record)) {
-        CPicShape::Draw(draw);
+        if (!DrawMissesClip(draw))
+            CPicShape::Draw(draw);
         DrawEditedSpanMotionPath(this, draw);
         return;
     }
@@ -165,6 +171,77 @@ void CPicFrame::Draw(CDraw* draw)
     draw->colorTransform = savedColour;
     draw->Restore(&state);
     DrawEditedSpanMotionPath(this, draw);
+}
+
+namespace {
+
+// Adds what a shape, oval or rectangle (with the same kinds inside) draws
+// to `reach`: its stroke bounds and its children's, all in its parent's
+// space. False for any other object, or one whose bounds are not settled.
+bool AddPlainShapeReach(CPicObj* object, SRECT* reach)
+{
+    const std::type_info& kind = typeid(*object);
+    if (kind != typeid(CPicShape) && kind != typeid(CPicOval) && kind != typeid(CPicRect))
+        return false;
+    auto* shape = static_cast<CPicShape*>(object);
+    if (shape->GetEnvelope() || shape->GetGraphicEffect() || shape->GetThreeDInstance())
+        return false;
+    if (!shape->boundsValid)
+        shape->CalculateCurrentBounds();
+    if (!shape->boundsValid)
+        return false;
+    RectUnion(reach, &shape->strokeBounds, reach);
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (!AddPlainShapeReach(child, reach))
+            return false;
+    return true;
+}
+
+// Selection boxes and handles of the frame's objects reach this far beyond
+// their bounds, in device pixels.
+constexpr SCOORD kDecorationReach = 16;
+
+} // namespace
+
+bool CPicFrame::GetDrawReach(SRECT* reach)
+{
+    if (m_drawReachState == kReachUnknown) {
+        SRECT r;
+        RectSetEmpty(&r);
+        bool known = !GetEnvelope() && !GetGraphicEffect() && !GetThreeDInstance();
+        if (known && !boundsValid)
+            CalculateCurrentBounds();
+        known = known && boundsValid;
+        if (known)
+            RectUnion(&r, &strokeBounds, &r);
+        for (CPicObj* child = GetFirstChild(); known && child; child = child->GetNext())
+            known = AddPlainShapeReach(child, &r);
+        m_drawReach = r;
+        m_drawReachState = known ? kReachKnown : kReachUnbounded;
+    }
+    if (m_drawReachState != kReachKnown)
+        return false;
+    *reach = m_drawReach;
+    return true;
+}
+
+bool CPicFrame::DrawMissesClip(CDraw* draw)
+{
+    if (GetSpanType() != kStatic || (draw->drawFlags2 & (CDraw::kDrawEverything | CDraw::kGroupOutput)))
+        return false;
+    // Inside a blend layer every object opens its own, drawn or not.
+    if (draw->renderer && draw->renderer->blend.count > 0)
+        return false;
+    // A pending change may not have reached the frame yet.
+    if (GetStateBits() & (kSelfChanged | kChildrenChanged))
+        return false;
+    SRECT reach;
+    if (!GetDrawReach(&reach))
+        return false;
+    if (RectIsEmpty(&reach))
+        return true;
+    RectInset(-MatrixTransformThickness(&draw->invViewMatrix, kDecorationReach), &reach);
+    return !RectTestIntersect(&reach, &draw->clipRect);
 }
 
 bool CPicFrame::HitTest(CPicHitTest* probe)

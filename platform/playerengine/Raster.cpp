@@ -1,10 +1,14 @@
 #include "playerengine/Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "playerengine/BitBuffer.h"
@@ -66,8 +70,9 @@ struct ActivePiece : RasterPiece {
 class Sweep
 {
 public:
-    Sweep(RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state)
-        : paint_(paint), target_(target), state_(state), S_(paint.raster->subPixelFactor),
+    Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state,
+          const std::vector<int32_t>& rank)
+        : paint_(paint), target_(target), state_(state), rank_(rank), S_(paint.raster->subPixelFactor),
           plain_(paint.raster->plainSweep != 0)
     {
         xMinF_ = target.region.xmin * 256;
@@ -83,18 +88,7 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
-        // Each colour's place in the stacking order, so that keeping the
-        // list of colours inside in order reads no colour records.
         const std::vector<RColor*>& colours = paint.colours;
-        std::vector<int32_t> byOrder(colours.size());
-        for (size_t i = 0; i < byOrder.size(); ++i)
-            byOrder[i] = static_cast<int32_t>(i);
-        std::sort(byOrder.begin(), byOrder.end(), [&colours](int32_t a, int32_t b) {
-            return OrderAbove(colours[b], b, colours[a], a);
-        });
-        rank_.resize(colours.size());
-        for (size_t i = 0; i < byOrder.size(); ++i)
-            rank_[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
         sets_.push_back({0, 0, 0, -2, -2});
         singleStack_.assign(colours.size(), -1);
         size_t paintable = 0, transparent = 0;
@@ -112,6 +106,10 @@ public:
     }
 
     void Run(const std::vector<int32_t>& order);
+
+    // Each colour's place in the stacking order, so that keeping the list
+    // of colours inside in order reads no colour records.
+    static void RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank);
 
 private:
     int32_t ToFixed(double x) const
@@ -150,10 +148,18 @@ private:
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
     void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
+    // A new stack of the colours `slots` (from the top down).
+    int32_t AddStack(const int32_t* slots, int32_t count);
+    // The pixels of a stack along a span of a row (premultiplied).
+    void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
 
-    RasterPaint& paint_;
+    const RasterPaint& paint_;
     const RasterTarget& target_;
     std::vector<ColourState>& state_;
+    const std::vector<int32_t>& rank_;   // by slot: higher ranks stack above lower ones
+    // The stacks of this sweep (each sweep keeps its own unique).
+    std::vector<int32_t> stackSlots_;
+    std::vector<RasterStack> stacks_;
     const int S_;
     const bool plain_;
     int32_t xMinF_;
@@ -220,7 +226,6 @@ private:
     // plain list instead, and only the stacks are interned.
     bool listMode_ = false;
     std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
-    std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
@@ -422,7 +427,7 @@ int32_t Sweep::StackOfVisible(int32_t set)
     if (count == 1) {
         int32_t& single = singleStack_[static_cast<size_t>(visible_[0])];
         if (single < 0)
-            single = paint_.AddStack(visible_.data(), 1);
+            single = AddStack(visible_.data(), 1);
         return single;
     }
     if (set < 0) {
@@ -433,7 +438,7 @@ int32_t Sweep::StackOfVisible(int32_t set)
     }
     OnSet& shown = sets_[static_cast<size_t>(set)];
     if (shown.own == -2)
-        shown.own = paint_.AddStack(visible_.data(), count);
+        shown.own = AddStack(visible_.data(), count);
     return shown.own;
 }
 
@@ -573,13 +578,13 @@ void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
             stack = k;
         else if (k != stack)
             same = false;
-        allSolid &= paint_.stacks[k].solid;
+        allSolid &= stacks_[k].solid;
     }
     if (covered == 0)
         return;
     const int32_t n = e - b;
     if (same) {
-        const RasterStack& st = paint_.stacks[stack];
+        const RasterStack& st = stacks_[stack];
         if (st.solid) {
             uint32_t v = st.value;
             if (covered < S_) {
@@ -593,7 +598,7 @@ void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
             return;
         }
         uint32_t* px = span_.data();
-        paint_.StackSpan(stack, b, row, n, px, scratch_.data());
+        StackSpan(stack, b, row, n, px, scratch_.data());
         if (covered < S_) {
             for (int32_t i = 0; i < n; ++i) {
                 const uint32_t v = px[i];
@@ -610,7 +615,7 @@ void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
             const int32_t k = rowStacks_[s];
             if (k < 0)
                 continue;
-            const uint32_t v = paint_.stacks[k].value;
+            const uint32_t v = stacks_[k].value;
             sum[0] += v >> 24;
             sum[1] += (v >> 16) & 255;
             sum[2] += (v >> 8) & 255;
@@ -636,7 +641,7 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
     uint32_t* acc = acc_.data();
     std::fill(acc, acc + static_cast<size_t>(n) * 4, 0u);
     auto add = [&](int32_t stack, uint32_t weight, int32_t count) {
-        const RasterStack& st = paint_.stacks[stack];
+        const RasterStack& st = stacks_[stack];
         const uint32_t* px;
         if (st.solid) {
             for (int32_t i = 0; i < count; ++i) {
@@ -648,7 +653,7 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
             }
             return;
         }
-        paint_.StackSpan(stack, b, row, count, scratch2_.data(), scratch_.data());
+        StackSpan(stack, b, row, count, scratch2_.data(), scratch_.data());
         px = scratch2_.data();
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t v = px[i];
@@ -680,10 +685,10 @@ void Sweep::EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells)
 {
     uint32_t acc[4] = {0, 0, 0, 0};
     auto add = [&](int32_t stack, uint32_t weight) {
-        const RasterStack& st = paint_.stacks[stack];
+        const RasterStack& st = stacks_[stack];
         uint32_t v = st.value;
         if (!st.solid)
-            paint_.StackSpan(stack, b, row, 1, &v, scratch_.data());
+            StackSpan(stack, b, row, 1, &v, scratch_.data());
         acc[0] += (v >> 24) * weight;
         acc[1] += ((v >> 16) & 255) * weight;
         acc[2] += ((v >> 8) & 255) * weight;
@@ -701,6 +706,55 @@ void Sweep::EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells)
     *d = rasterpx::Over(rasterpx::Pack((acc[0] + half) / den, (acc[1] + half) / den, (acc[2] + half) / den,
                                        (acc[3] + half) / den),
                         *d);
+}
+
+int32_t Sweep::AddStack(const int32_t* slots, int32_t count)
+{
+    // A stack of plain solid colours is its pixel; only the others keep
+    // their colours for shading.
+    RasterStack st{static_cast<int32_t>(stackSlots_.size()), count, true, 0};
+    uint32_t value = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slots[i])];
+        if (!f.solid) {
+            st.solid = false;
+            break;
+        }
+        value = rasterpx::Over(f.solidValue, value);
+    }
+    st.value = st.solid ? value : 0;
+    if (!st.solid)
+        stackSlots_.insert(stackSlots_.end(), slots, slots + count);
+    stacks_.push_back(st);
+    return static_cast<int32_t>(stacks_.size() - 1);
+}
+
+void Sweep::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const
+{
+    const RasterStack& st = stacks_[stack];
+    if (st.solid) {
+        std::fill(out, out + n, st.value);
+        return;
+    }
+    const int32_t* slots = stackSlots_.data() + st.offset;
+    RasterShadeSpan(paint_.colours[slots[st.count - 1]], x, y, n, out);
+    for (int32_t k = st.count - 2; k >= 0; --k) {
+        RasterShadeSpan(paint_.colours[slots[k]], x, y, n, scratch);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = rasterpx::Over(scratch[i], out[i]);
+    }
+}
+
+void Sweep::RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank)
+{
+    std::vector<int32_t> byOrder(colours.size());
+    for (size_t i = 0; i < byOrder.size(); ++i)
+        byOrder[i] = static_cast<int32_t>(i);
+    std::sort(byOrder.begin(), byOrder.end(),
+              [&colours](int32_t a, int32_t b) { return OrderAbove(colours[b], b, colours[a], a); });
+    rank.resize(colours.size());
+    for (size_t i = 0; i < byOrder.size(); ++i)
+        rank[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
 }
 
 // Merges sorted lists into `out` (sorted), two at a time.
@@ -966,47 +1020,29 @@ void RasterPaint::AddEdge(const REdge* e)
     }
 }
 
-int32_t RasterPaint::AddStack(const int32_t* slots, int32_t count)
-{
-    // A stack of plain solid colours is its pixel; only the others keep
-    // their colours for shading.
-    RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
-    uint32_t value = 0;
-    for (int32_t i = count - 1; i >= 0; --i) {
-        const SlotFacts& f = slotFacts[static_cast<size_t>(slots[i])];
-        if (!f.solid) {
-            st.solid = false;
-            break;
-        }
-        value = rasterpx::Over(f.solidValue, value);
-    }
-    st.value = st.solid ? value : 0;
-    if (!st.solid)
-        stackSlots.insert(stackSlots.end(), slots, slots + count);
-    stacks.push_back(st);
-    return static_cast<int32_t>(stacks.size() - 1);
-}
-
-void RasterPaint::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const
-{
-    const RasterStack& st = stacks[stack];
-    if (st.solid) {
-        std::fill(out, out + n, st.value);
-        return;
-    }
-    const int32_t* slots = stackSlots.data() + st.offset;
-    RasterShadeSpan(colours[slots[st.count - 1]], x, y, n, out);
-    for (int32_t k = st.count - 2; k >= 0; --k) {
-        RasterShadeSpan(colours[slots[k]], x, y, n, scratch);
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = rasterpx::Over(scratch[i], out[i]);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Passes and layers.
 
 namespace {
+
+// Sweeps of at least this many pieces over enough rows run on several
+// threads (up to one a processor, kMaxSweepThreads, or the raster's own
+// limit), in bands of at least kSweepBandRows rows, kSweepBandsPerWorker a
+// thread so that a slow thread holds the others up less.
+constexpr size_t kSweepThreadPieces = 4096;
+constexpr int32_t kSweepBandRows = 8;
+constexpr int kSweepBandsPerWorker = 3;
+constexpr unsigned kMaxSweepThreads = 8;
+
+int SweepWorkers(size_t pieces, int32_t rows, int limit)
+{
+    if (pieces < kSweepThreadPieces || rows < 2 * kSweepBandRows || limit == 1)
+        return 1;
+    unsigned n = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxSweepThreads);
+    if (limit > 1)
+        n = static_cast<unsigned>(limit);
+    return static_cast<int>(std::min(n, static_cast<unsigned>(rows / kSweepBandRows)));
+}
 
 bool Paintable(const RColor* c)
 {
@@ -1197,8 +1233,87 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     }
     if (order.empty())
         return;
-    Sweep sweep(*this, target, state);
-    sweep.Run(order);
+    std::vector<int32_t> rank;
+    Sweep::RankColours(colours, rank);
+    const SRECT& region = target.region;
+    const int32_t rows = region.ymax - region.ymin;
+    const int workers = SweepWorkers(order.size(), rows, raster->maxSweepThreads);
+    if (workers <= 1) {
+        Sweep sweep(*this, target, state, rank);
+        sweep.Run(order);
+        return;
+    }
+    // The pixels of a row only depend on the pieces crossing it: bands of
+    // rows are swept at once, several threads taking the next band left,
+    // cut where they hold about as many crossings (a piece costs one a row
+    // it spans, a row one for its pixels).
+    const double S = raster->subPixelFactor;
+    std::vector<int64_t> starts(static_cast<size_t>(rows) + 1, 0);
+    auto rowOf = [&](double y) {
+        const double row = std::clamp(std::floor(y / S), static_cast<double>(region.ymin),
+                                      static_cast<double>(region.ymax));
+        return static_cast<size_t>(row - region.ymin);
+    };
+    for (int32_t i : order) {
+        const RasterPiece& p = pieces[static_cast<size_t>(i)];
+        ++starts[rowOf(p.yTop)];
+        --starts[std::min(rowOf(p.yBot) + 1, static_cast<size_t>(rows))];
+    }
+    std::vector<int64_t> before(static_cast<size_t>(rows) + 1, 0);
+    int64_t crossing = 0;
+    for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
+        crossing += starts[r];
+        before[r + 1] = before[r] + crossing + 1;
+    }
+    const int wanted = std::min(workers * kSweepBandsPerWorker, rows / kSweepBandRows);
+    std::vector<int32_t> cuts{region.ymin};
+    for (int k = 1; k < wanted; ++k) {
+        const int64_t share = before.back() * k / wanted;
+        const auto at = std::lower_bound(before.begin(), before.end(), share) - before.begin();
+        const int32_t y = region.ymin + static_cast<int32_t>(at);
+        if (y > cuts.back() && y < region.ymax)
+            cuts.push_back(y);
+    }
+    cuts.push_back(region.ymax);
+    const size_t bands = cuts.size() - 1;
+    std::vector<std::vector<int32_t>> orders(bands);
+    for (int32_t i : order) {
+        const RasterPiece& p = pieces[static_cast<size_t>(i)];
+        const auto topRow = static_cast<int32_t>(region.ymin + rowOf(p.yTop));
+        const auto first = std::upper_bound(cuts.begin(), cuts.end(), topRow);
+        for (auto c = first == cuts.begin() ? first : first - 1; c + 1 != cuts.end() && *c * S < p.yBot; ++c)
+            orders[static_cast<size_t>(c - cuts.begin())].push_back(i);
+    }
+    std::atomic<size_t> nextBand{0};
+    std::vector<std::exception_ptr> failures(bands);
+    auto work = [&] {
+        for (size_t k = nextBand++; k < bands; k = nextBand++) {
+            try {
+                RasterTarget band = target;
+                band.region.ymin = cuts[k];
+                band.region.ymax = cuts[k + 1];
+                std::vector<ColourState> own(state);
+                Sweep sweep(*this, band, own, rank);
+                sweep.Run(orders[k]);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;   // the bands left are swept by the threads there are
+        }
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : failures)
+        if (e)
+            std::rethrow_exception(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -1230,8 +1345,6 @@ void CRaster::BeginPaint()
     if (paint_) {
         paint_->pieces.clear();
         paint_->colours.clear();
-        paint_->stackSlots.clear();
-        paint_->stacks.clear();
         return;
     }
     paint_.reset(new (std::nothrow) RasterPaint(this));

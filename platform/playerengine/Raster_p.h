@@ -101,7 +101,7 @@ struct RasterTarget {
 
 // One stack of colours that are visible together: slots from the top down.
 struct RasterStack {
-    int32_t offset;   // into RasterPaint::stackSlots (kept only when not solid)
+    int32_t offset;   // into the sweep's slots of stacks (kept only when not solid)
     int32_t count;
     bool solid;       // every colour is plain solid: `value` is the stack's pixel
     uint32_t value;
@@ -116,9 +116,6 @@ struct RasterPaint {
     std::vector<RColor*> colours;   // by slot
     std::vector<RasterPiece> sortedPieces;   // kept from paint to paint for the sort
 
-    // Stacks (each sweep keeps its own unique).
-    std::vector<int32_t> stackSlots;
-    std::vector<RasterStack> stacks;
     // By slot, read from the colours when a paint starts: the pixel of a
     // plain solid colour, whether it is one, whether the colour may show
     // what lies below it and whether it has a clip chain.
@@ -133,11 +130,6 @@ struct RasterPaint {
     int32_t SlotOf(RColor* c);
     void AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2, uint8_t rule);
     void AddEdge(const REdge* e);
-
-    // A new stack of the colours `slots` (from the top down).
-    int32_t AddStack(const int32_t* slots, int32_t count);
-    // The pixels of a stack along a span of a row (premultiplied).
-    void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
 
     void Paint();
     void PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target);

@@ -11,6 +11,8 @@
 // or up and draws what came into view.
 // BM_PartialRepaint: a 64 by 64 pixel part of the view is invalidated (as
 // a change to one object there does) and drawn.
+// Times are wall-clock: large sweeps run in bands on several threads. The
+// counter "pixels" hashes what the view shows (of frame 1 for BM_FrameChange).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -111,6 +114,10 @@ struct LayersPage {
                 }
             }
         }
+        // Opening a document closes its read as one update: the shapes'
+        // bounds are then known, as they are after any finished edit.
+        content->Resolve();
+        content->CalcUpdate(nullptr);
     }
     LayersPage(const LayersPage&) = delete;
     LayersPage& operator=(const LayersPage&) = delete;
@@ -122,6 +129,20 @@ struct LayersPage {
 };
 
 constexpr SFIXED kLayersScale100 = 3277;
+
+// A hash of the view's pixels (FNV-1a over the words, 32 bits: exact as a
+// counter), so that runs of two builds can be compared.
+double LayersPixelHash(LayersBenchView& view)
+{
+    CBitBuffer& bits = view.Bits();
+    uint32_t h = 2166136261u;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const uint32_t* row = bits.Row(y);
+        for (int32_t x = 0; x < bits.width(); ++x)
+            h = (h ^ row[x]) * 16777619u;
+    }
+    return static_cast<double>(h);
+}
 
 SFIXED ZoomOf(int64_t percent)
 {
@@ -138,6 +159,11 @@ void BM_FirstPaint(benchmark::State& state)
         view.Zoom(scale, nullptr);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
+    LayersBenchView drawn;
+    drawn.SetPage(&page.scene);
+    drawn.Zoom(scale, nullptr);
+    drawn.UpdateBuffer();
+    state.counters["pixels"] = LayersPixelHash(drawn);
     state.SetComplexityN(state.range(0));
 }
 
@@ -170,6 +196,9 @@ void BM_FrameChange(benchmark::State& state)
         view.SetActiveFrame(frame);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
+    view.SetActiveFrame(1);
+    view.UpdateBuffer();
+    state.counters["pixels"] = LayersPixelHash(view);
     state.SetComplexityN(state.range(0));
 }
 
@@ -218,11 +247,13 @@ void LayersArgs(benchmark::internal::Benchmark* b, bool withHundred)
 BENCHMARK(BM_FirstPaint)
     ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, true); })
     ->ArgNames({"layers", "zoom"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RepaintAfterZoom)
     ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, false); })
     ->ArgNames({"layers", "zoom"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_FrameChange)
     ->Arg(500)
@@ -230,20 +261,23 @@ BENCHMARK(BM_FrameChange)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ScrollRepaint)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PartialRepaint)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(5000)
     ->ArgName("layers")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

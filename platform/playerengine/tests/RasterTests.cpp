@@ -772,6 +772,79 @@ TEST(BitBuffer, SizesAndLocks)
     EXPECT_FALSE(bits.BitsValid());
 }
 
+TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
+{
+    // Enough sloped polygons for the sweep to run in bands of rows on
+    // threads (some reaching above, below and past the sides, some under a
+    // clip or in a multiply layer); the same scene swept by the calling
+    // thread alone gives the reference.
+    struct BandCase {
+        const char* name;
+        uint32_t seed;
+        int opaquePercent;
+        int rule;
+        bool antialias;
+        bool clipped;   // every third colour inside a clip polygon
+        bool layered;   // every colour in one multiply layer
+    };
+    const BandCase cases[] = {
+        {"opaque-even-odd", 41, 100, 1, true, false, false},
+        {"mixed-nonzero", 42, 60, 2, true, false, false},
+        {"transparent-aliased", 43, 0, 1, false, false, false},
+        {"clipped", 44, 80, 2, true, true, false},
+        {"in-a-layer", 45, 70, 1, true, false, true},
+    };
+    const int W = 120, H = 150, kPolygons = 2200;
+    for (const BandCase& bc : cases) {
+        SCOPED_TRACE(bc.name);
+        std::vector<uint32_t> painted[2];
+        for (int threads : {1, 5}) {
+            Canvas cv(W, H, bc.antialias);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    cv.bits.Row(y)[x] = Pattern(x, y);
+            cv.raster.maxSweepThreads = threads;
+            Scene scene(cv.raster);
+            const int S = cv.S();
+            std::mt19937 rng(bc.seed);
+            std::uniform_int_distribution<int32_t> px(-4 * S, (W + 4) * S), py(-4 * S, (H + 4) * S),
+                channel(0, 255), size(1, 12 * S), corners(3, 5);
+            RColor* clip = nullptr;
+            if (bc.clipped) {
+                clip = scene.Clip(50);
+                scene.Polygon(clip, 1, {{10 * S, 5 * S}, {(W - 8) * S, 30 * S}, {(W / 2) * S, (H - 3) * S}});
+            }
+            BlendStack* layer = bc.layered ? scene.Blend({{2, blendMultiply}}) : nullptr;
+            int edges = 0;
+            for (int k = 0; k < kPolygons; ++k) {
+                const bool opaque = (k * 37 + 11) % 100 < bc.opaquePercent;
+                const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
+                auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+                const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
+                                            static_cast<int>(pm(channel(rng))), static_cast<int>(pm(channel(rng))));
+                RColor* c = scene.Solid(value, static_cast<uint32_t>(100 + k), clip && k % 3 == 0 ? clip : nullptr);
+                c->blend = layer;
+                const int32_t cx = px(rng), cy = py(rng);
+                std::vector<std::pair<int32_t, int32_t>> pts;
+                for (int n = corners(rng), i = 0; i < n; ++i)
+                    pts.emplace_back(cx + size(rng) - 6 * S, cy + size(rng) - 6 * S);
+                scene.Polygon(c, bc.rule, pts);
+                edges += static_cast<int>(pts.size());
+            }
+            ASSERT_GT(edges, 8000);   // far more than a sweep needs to run on threads
+            scene.Paint();
+            for (int y = 0; y < H; ++y)
+                painted[threads == 1 ? 0 : 1].insert(painted[threads == 1 ? 0 : 1].end(), cv.bits.Row(y),
+                                                     cv.bits.Row(y) + W);
+        }
+        int differing = 0;
+        for (size_t i = 0; i < painted[0].size(); ++i)
+            differing += painted[0][i] != painted[1][i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(painted[0], std::vector<uint32_t>(painted[0].size(), painted[0][0]));
+    }
+}
+
 TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
 {
     // Many small polygons with sloped edges starting and ending on many

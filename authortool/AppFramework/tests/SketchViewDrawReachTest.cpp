@@ -1,0 +1,181 @@
+// A keyframe whose objects all miss the area being redrawn is skipped
+// whole: what it can reach is kept until a change reaches it. Each edit,
+// undo, redo and frame change below is followed by a redraw of only the
+// area it touched, which must give the pixels of a whole fresh drawing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "History/UndoStep.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+constexpr SFIXED kReachZoom100 = 3277;
+
+// A view of a page of two layers, both with two one-frame keyframes: a red
+// box at the top left of the first layer's frames, and loose art in the
+// second layer's first frame, all read as a document is opened.
+struct ReachStage {
+    StageDocument d;
+    CPicLayer* boxes = d.AddLayer({1, 1}, u"boxes");
+    CPicLayer* art = d.AddLayer({1, 1}, u"art");
+    CPicShape* box = AddDrawingBox(boxes->FindFrame(0), SRECT{0, 1000, 0, 1000});
+    TestSketchView view;
+
+    ReachStage()
+    {
+        AddDrawingBox(boxes->FindFrame(1), SRECT{2000, 3000, 0, 1000});
+        AddFilledRect(art->FindFrame(0), SRECT{0, 1000, 4000, 5000}, 0xFF0000FFu);
+        d.content->Resolve();
+        d.content->CalcUpdate(nullptr);
+        view.SetPage(&d.scene);
+        view.Zoom(kReachZoom100, nullptr);
+        view.UpdateBuffer();
+    }
+
+    // The view's device pixels of a twips rectangle, grown by two pixels.
+    SRECT OnScreen(const SRECT& twips)
+    {
+        const SPOINT a = view.OnScreen(SPOINT{twips.xmin, twips.ymin});
+        const SPOINT b = view.OnScreen(SPOINT{twips.xmax, twips.ymax});
+        return SRECT{a.x - 2, b.x + 2, a.y - 2, b.y + 2};
+    }
+
+    // Redraws only `twips` and compares the whole buffer with a new view's
+    // drawing of everything.
+    ::testing::AssertionResult RedrawMatchesFresh(const SRECT& twips)
+    {
+        const SRECT area = OnScreen(twips);
+        view.InvalidateBufferRect(&area);
+        view.UpdateBuffer();
+        TestSketchView fresh;
+        fresh.SetPage(&d.scene);
+        fresh.Zoom(kReachZoom100, nullptr);
+        fresh.SetActiveFrame(view.ActiveFrame());
+        fresh.UpdateBuffer();
+        CBitBuffer& a = view.Bits();
+        CBitBuffer& b = fresh.Bits();
+        if (a.width() != b.width() || a.height() != b.height())
+            return ::testing::AssertionFailure() << "buffer sizes differ";
+        int differing = 0;
+        for (int32_t y = 0; y < a.height(); ++y) {
+            const uint32_t* ra = a.Row(y);
+            const uint32_t* rb = b.Row(y);
+            for (int32_t x = 0; x < a.width(); ++x)
+                differing += ra[x] != rb[x];
+        }
+        if (differing != 0)
+            return ::testing::AssertionFailure() << differing << " pixels differ";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A drawing context over a twips area of the page at 100 %.
+class ReachDraw : public RecordingDraw
+{
+public:
+    explicit ReachDraw(SRECT twips)
+    {
+        viewMatrix = MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
+        UpdateMat();
+        SetBounds(&twips);
+    }
+};
+
+TEST(SketchViewDrawReach, AFrameIsSkippedOnlyWhereNothingItHoldsCanDraw)
+{
+    struct Case {
+        const char* name;
+        SRECT clip;
+        bool skipped;
+    } cases[] = {
+        {"inside the box", SRECT{200, 400, 200, 400}, false},
+        {"far right of it", SRECT{8000, 9000, 0, 1000}, true},
+        // Selection boxes and handles reach a little beyond the bounds.
+        {"just past its side", SRECT{1100, 2000, 0, 1000}, false},
+        {"below it", SRECT{0, 1000, 3000, 3500}, true},
+    };
+    ReachStage s;
+    CPicFrame* frame = s.boxes->FindFrame(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReachDraw draw(c.clip);
+        EXPECT_EQ(frame->DrawMissesClip(&draw), c.skipped);
+    }
+    // An empty keyframe draws nothing anywhere.
+    ReachDraw anywhere(SRECT{0, 11000, 0, 8000});
+    EXPECT_TRUE(s.art->FindFrame(1)->DrawMissesClip(&anywhere));
+    // An object whose drawing has no known reach keeps the frame drawn.
+    auto* instance = new CPicSymbol;
+    s.boxes->FindFrame(1)->AddChild(instance, CPicObj::kLast);
+    s.d.content->CalcUpdate(nullptr);
+    ReachDraw far(SRECT{8000, 9000, 6000, 7000});
+    EXPECT_FALSE(s.boxes->FindFrame(1)->DrawMissesClip(&far));
+    // A change not yet collected keeps the frame drawn, then the new reach holds.
+    ReachDraw right(SRECT{8000, 9000, 0, 1000});
+    MATRIX move{fixed1, 0, 0, fixed1, 8500, 0};
+    s.box->Transform(&move);
+    EXPECT_FALSE(frame->DrawMissesClip(&right));
+    s.d.content->CalcUpdate(nullptr);
+    EXPECT_FALSE(frame->DrawMissesClip(&right));
+    ReachDraw left(SRECT{0, 1000, 0, 1000});
+    EXPECT_TRUE(frame->DrawMissesClip(&left));
+}
+
+TEST(SketchViewDrawReach, RedrawsAfterEditsUndoAndFrameChangesMatchAFreshDrawing)
+{
+    ReachStage s;
+    const SRECT start{0, 1000, 0, 1000};
+    const SRECT moved{6000, 7000, 2000, 3000};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        SRECT redrawn;   // twips
+    } steps[] = {
+        {"move the box",
+         [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                 MATRIX m{fixed1, 0, 0, fixed1, 6000, 2000};
+                 s.box->Transform(&m);
+             });
+         },
+         moved},
+        {"undo the move", [&] { s.d.scene.Undo(); }, start},
+        {"redo the move", [&] { s.d.scene.Redo(); }, moved},
+        {"add an oval far from everything",
+         [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                 auto* oval = new CPicOval;
+                 s.boxes->FindFrame(0)->AddChild(oval, CPicObj::kLast);
+                 AddFilledRect(oval, SRECT{9000, 10000, 6000, 7000}, 0xFF00FF00u);
+             });
+         },
+         SRECT{9000, 10000, 6000, 7000}},
+        {"loose art added to the frame",
+         [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                 AddFilledRect(s.art->FindFrame(0), SRECT{8000, 9000, 500, 1500}, 0xFF00FFFFu);
+             });
+         },
+         SRECT{8000, 9000, 500, 1500}},
+        {"undo the loose art", [&] { s.d.scene.Undo(); }, SRECT{8000, 9000, 500, 1500}},
+        {"clear the box", [&] { RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] { s.box->Clear(); }); },
+         moved},
+        {"undo the clear", [&] { s.d.scene.Undo(); }, moved},
+        {"the next frame", [&] { s.view.SetActiveFrame(1); }, SRECT{0, 3000, 0, 5000}},
+        {"back to the first", [&] { s.view.SetActiveFrame(0); }, SRECT{0, 7000, 0, 5000}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_TRUE(s.RedrawMatchesFresh(step.redrawn));
+    }
+}
+
+} // namespace
