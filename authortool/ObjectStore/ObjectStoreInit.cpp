@@ -23,6 +23,7 @@
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFont.h"
+#include "ObjectStore/PicSwf.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -55,6 +56,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CMotionPathShape),
         RUNTIME_CLASS(CFontElem),
         RUNTIME_CLASS(CPicFont),
+        RUNTIME_CLASS(CPicSwf),
     };
     return classes;
 }
