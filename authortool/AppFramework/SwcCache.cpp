@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Utility/Hashing.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -108,6 +109,32 @@ CSwc* CSwcCache::AddSwcToCache(const CString& hash, CSwc* swc)
     }
     m_map.emplace(hash, swc);
     return swc;
+}
+
+CSwc* CSwcCache::GetSwcForPath(const CString& path, bool load)
+{
+    auto known = m_paths.find(path);
+    if (known != m_paths.end())
+        if (CSwc* swc = GetSwcForHash(known->second))
+            return swc;
+    if (!load || path.IsEmpty())
+        return nullptr;
+    CFile file;
+    if (!file.Open(path.GetString(), CFile::modeRead))
+        return nullptr;
+    const uint64_t length = file.GetLength();
+    if (length == 0 || length > kMaxSwcFileSize)
+        return nullptr;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+        return nullptr;
+    const CString hash =
+        SketchUtilities::MD5HashData(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    auto* swc = new CSwc;
+    swc->SetHash(hash);
+    swc->SetBytes(std::move(bytes));
+    m_paths[path] = hash;
+    return AddSwcToCache(hash, swc);
 }
 
 void CSwcCache::AddReference(const CString& hash, CLibraryItem* item)

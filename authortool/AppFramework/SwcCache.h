@@ -66,6 +66,12 @@ public:
     // Enters `swc` under the hash unless one is there already: then `swc`
     // is deleted and the cached one answered.
     CSwc* AddSwcToCache(const CString& hash, CSwc* swc);
+    // The cached record of the component file at `path`; with `load`, a
+    // file not cached yet is read and entered under the hash of its bytes.
+    // Null when there is none or the file cannot be read (or is larger than
+    // kMaxSwcFileSize).
+    CSwc* GetSwcForPath(const CString& path, bool load);
+    static constexpr uint64_t kMaxSwcFileSize = 256u << 20;
     // An item read before its file: bound when the read ends.
     void AddReference(const CString& hash, CLibraryItem* item);
     void ResolvePendingReferences();
@@ -89,4 +95,6 @@ private:
     std::vector<std::pair<CString, CLibraryItem*>> m_pending;
     bool m_rebuilding = false;
     std::map<CString, CSwc*> m_map;
+    // The hashes of the files read by path.
+    std::map<CString, CString> m_paths;
 };

@@ -15,6 +15,7 @@
 class CFontElem;
 class CLibraryFolder;
 class CMediaVideoStream;
+class CSwfPage;
 class CPicObj;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItemRefs;
@@ -180,6 +181,10 @@ public:
     // checked), as one step when `undoable`; without `create` only the name
     // is checked and null is the answer.
     CMediaVideoStream* MakeVideo(CString& path, bool create, bool undoable);
+    // A new compiled clip item of the path (no default name, no name check,
+    // no step), in the document's media list; null without a document or
+    // when its folder cannot be made.
+    CSwfPage* MakeCompiledClip(CString& path);
     // The stage object a dragged item places: an instance of a symbol, the
     // media instance of a bitmap, sound or video; null for anything else
     // (folders, fonts, scenes) and for null.

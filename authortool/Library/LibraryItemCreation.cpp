@@ -9,6 +9,7 @@
 #include "Library/LibraryTransaction.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/SwfPage.h"
 #include "Utility/CStringZ.h"
 
 namespace {
@@ -182,4 +183,20 @@ CMediaVideoStream* CLibraryController::MakeVideo(CString& path, bool create, boo
     video->CreateVideoStream(m_doc);
     video->SetParentID(parent);
     return video;
+}
+
+CSwfPage* CLibraryController::MakeCompiledClip(CString& path)
+{
+    if (!m_doc)
+        return nullptr;
+    CString copy = path;
+    TLibraryItemID parent;
+    CString name;
+    if (!ResolvePath(*this, copy, parent, name))
+        return nullptr;
+    auto* item = new CSwfPage;
+    item->Create(m_doc, true);
+    item->SetLabel(name.GetString());
+    item->SetParentID(parent);
+    return item;
 }

@@ -23,6 +23,7 @@
 #include "ObjectStore/MorphHint.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFont.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "mivrel/Collections.h"
 
@@ -56,6 +57,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CMotionPathShape),
         RUNTIME_CLASS(CFontElem),
         RUNTIME_CLASS(CPicFont),
+        RUNTIME_CLASS(CSwfPage),
         RUNTIME_CLASS(CPicSwf),
     };
     return classes;

@@ -1,14 +1,139 @@
 #include "ObjectStore/SwfPage.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
+#include "ObjectStore/MediaElemXKS.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/Localizer.h"
+#include "XKS/XKSConversions.h"
+#include "XKS/XKSHandler.h"
+#include "XKS/XKSRecordAliases.h"
+#include "XMLParser/ParseHandler.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "wadrel/QELTError.h"
 
 IMPLEMENT_SERIAL(CSwfPage, CMediaElem, 1)
 
 const KsaSchemaTable CSwfPage::verArray = ksaschemas::kSwfPage;
+
+namespace {
+
+ISwfPageCompiler* gSwfPageCompiler = nullptr;
+
+CString SwfPageText(const char* text)
+{
+    return text ? CString::FromUtf8(text) : CString();
+}
+
+struct SwfPagePropsTexts
+{
+    wadr::CXFItemPropsAtts atts;
+    ~SwfPagePropsTexts() { CPropertySymbol::FreeXKSPropertyItem(atts); }
+};
+
+// The package record inside a compiled clip element: its hash, the bytes as
+// a binary file of the document and its class names.
+bool WriteSwcRecordXKS(CSwc& swc, wadr::IXKSHandler* handler, wadr::CXKSFile* file)
+{
+    CString binName;
+    XKSUtilities::GetUniqueBinFilename(binName, CString(u"swc"));
+    const std::vector<uint8_t>& bytes = swc.GetBytes();
+    if (!bytes.empty() && !XKSUtilities::WriteBinaryToXKSPackage(file, binName, static_cast<const void*>(bytes.data()), bytes.size()))
+        return false;
+    bool ok = true;
+    const std::string hash = swc.GetHash().ToUtf8();
+    const std::string href = bytes.empty() ? std::string() : binName.ToUtf8();
+    ok &= !xqelt::PrintWriterResult(handler->startSwc(hash.c_str(), href.c_str()));
+    for (const CString& name : swc.GetDefinitions())
+        ok &= !xqelt::PrintWriterResult(handler->addClassDefinition(name.ToUtf8().c_str()));
+    ok &= !xqelt::PrintWriterResult(handler->endSwc());
+    return ok;
+}
+
+// The catalog of a component package: the component's modification time,
+// the movie bounds and the class definitions.
+class AS3SWCCatalogXMLHandler : public revozodod::xml::AbstractParseHandler
+{
+public:
+    void StartElement(const std::u16string& name, const revozodod::xml::AttributeList& attributes) override
+    {
+        Element(name, attributes, false);
+    }
+    void StartElementWithNamespace(const std::u16string&, const std::u16string&, const std::u16string& localName,
+                                   const revozodod::xml::AttributeList& attributes) override
+    {
+        Element(localName, attributes, true);
+    }
+
+    bool modifiedFound = false;
+    int64_t modified = 0;
+    bool boundsFound = false;
+    SRECT bounds{0, 0, 0, 0};
+    std::vector<CString> classDefinitions;
+
+private:
+    static const std::u16string* Find(const revozodod::xml::AttributeList& attributes, const char16_t* name,
+                                      bool local)
+    {
+        for (const auto& attribute : attributes)
+            if ((local && !attribute.localName.empty() ? attribute.localName : attribute.qualifiedName) == name)
+                return &attribute.value;
+        return nullptr;
+    }
+
+    static int64_t Number(const std::u16string& text)
+    {
+        const std::string narrow = CString(text).ToUtf8();
+        return std::strtoll(narrow.c_str(), nullptr, 10);
+    }
+
+    void Element(const std::u16string& name, const revozodod::xml::AttributeList& attributes, bool local)
+    {
+        if (name == u"component") {
+            if (const std::u16string* value = Find(attributes, u"modified", local)) {
+                // Milliseconds; a value of three characters or fewer is under
+                // a second.
+                modified = value->size() > 3 ? Number(value->substr(0, value->size() - 3)) : 0;
+                modifiedFound = true;
+            }
+        } else if (name == u"movieBounds") {
+            bounds = SRECT{0, 0, 0, 0};
+            boundsFound = true;
+            if (const std::u16string* v = Find(attributes, u"xmin", local))
+                bounds.xmin = static_cast<SCOORD>(Number(*v));
+            if (const std::u16string* v = Find(attributes, u"xmax", local))
+                bounds.xmax = static_cast<SCOORD>(Number(*v));
+            if (const std::u16string* v = Find(attributes, u"ymin", local))
+                bounds.ymin = static_cast<SCOORD>(Number(*v));
+            if (const std::u16string* v = Find(attributes, u"ymax", local))
+                bounds.ymax = static_cast<SCOORD>(Number(*v));
+        } else if (name == u"classDef") {
+            if (const std::u16string* id = Find(attributes, u"id", local))
+                classDefinitions.push_back(CString(*id));
+        }
+    }
+};
+
+}  // namespace
+
+void SetSwfPageCompiler(ISwfPageCompiler* compiler)
+{
+    gSwfPageCompiler = compiler;
+}
+
+ISwfPageCompiler* GetSwfPageCompiler()
+{
+    return gSwfPageCompiler;
+}
 
 CSwfPage::CSwfPage()
 {
@@ -27,6 +152,8 @@ void CSwfPage::Accept(ksadocmodel::IConstVisitor& visitor) const
 {
     visitor.VisitCSwfPage(this);
 }
+
+// ----- The library's questions ---------------------------------------------
 
 void CSwfPage::GetKindForLibrary(CString& kind, bool untranslated)
 {
@@ -48,7 +175,13 @@ void CSwfPage::CanWriteModifiedItemToXKS(const unsigned short* documentFolder, s
 void CSwfPage::Delete()
 {
     CLibraryItem::Delete();
+    if (CSketchDoc* doc = GetDocument(); doc && !m_swcKey.IsEmpty())
+        if (CSwcCache* cache = doc->GetSwcCacheIfAny())
+            if (CSwc* swc = cache->GetSwcForHash(m_swcKey))
+                swc->RemoveReference(this);
 }
+
+// ----- The movie -------------------------------------------------------------
 
 void CSwfPage::SetRootSymbolID(const CString& id)
 {
@@ -60,29 +193,142 @@ void CSwfPage::GetBounds(SRECT* bounds)
 {
     if (!ProcessDeferredSwcLoadAS3())
         return;
+    if (RectIsEmpty(&m_movieRect))
+        return;
     RectUnion(bounds, &m_movieRect, bounds);
 }
+
+// ----- The deferred package load -------------------------------------------
 
 void CSwfPage::SetDeferredSwcLoadAS3(const CString& path)
 {
     m_swcProcessed = false;
     m_deferredSwcPath = path;
+    m_compiledClipMovie.SetDeferredSwcLoad(path);
 }
 
 bool CSwfPage::ProcessDeferredSwcLoadAS3()
 {
+    if (m_swcProcessed)
+        return true;
     m_swcProcessed = true;
+    CSketchDoc* doc = GetDocument();
+    CSwcCache* cache = doc ? doc->GetSwcCache() : nullptr;
+    CSwc* swc = cache ? cache->GetSwcForPath(m_deferredSwcPath, true) : nullptr;
+    if (!gSwfPageCompiler || !swc)
+        throw 0;
+    m_swcKey = swc->GetHash();
+    std::string catalog;
+    std::vector<uint8_t> livePreview;
+    if (!gSwfPageCompiler->LinkLivePreviewForClassFromSwc(doc, m_swcKey, m_actionScriptClass, catalog, livePreview) ||
+        catalog.empty())
+        throw 0;
+    m_xmlProps = CString::FromUtf8(catalog);
+    InitFromAS3XML();
+    swc->SetDefinitions(m_classDefinitions);
+    swc->AddReference(this);
+    m_linkedLivePreviewMovie.m_bytes = std::move(livePreview);
+    m_linkedLivePreviewMovie.m_fileName = SketchUtilities::GetTemporaryFilename(CString(u"swf"));
+    m_as3SwcLinked = true;
     return true;
 }
 
 bool CSwfPage::InitFromAS3XML()
 {
-    return false;
+    auto owned = std::make_unique<AS3SWCCatalogXMLHandler>();
+    AS3SWCCatalogXMLHandler* handler = owned.get();
+    std::unique_ptr<revozodod::xml::AbstractDocParser> parser = revozodod::xml::GetParser(std::move(owned));
+    if (!parser || parser->ParseBuffer(m_xmlProps.ToUtf8()) != revozodod::xml::kParseOK)
+        return false;
+    m_classDefinitions.insert(m_classDefinitions.end(), handler->classDefinitions.begin(),
+                              handler->classDefinitions.end());
+    if (handler->modifiedFound) {
+        const CTime time(handler->modified);
+        m_time = time;
+        SetModTime(time, false);
+        if (CSketchDoc* doc = GetDocument())
+            doc->SetModifiedFlag(false, true);
+    }
+    if (handler->boundsFound)
+        m_movieRect = handler->bounds;
+    return true;
+}
+
+// ----- The binary record -----------------------------------------------------
+
+bool CSwfPage::EmbedSwcRecord()
+{
+    CSketchDoc* doc = GetDocument();
+    CSwcCache* cache = doc ? doc->GetSwcCacheIfAny() : nullptr;
+    CSwc* swc = cache && !m_swcKey.IsEmpty() ? cache->GetSwcForHash(m_swcKey) : nullptr;
+    if (!swc)
+        return false;
+    if (cache->IsRebuildingReferences()) {
+        swc->AddReference(this);
+        return false;
+    }
+    return true;
 }
 
 void CSwfPage::Serialize(CArchive& ar)
 {
     CMediaElem::Serialize(ar);
+    CPropertySymbol::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!ProcessDeferredSwcLoadAS3())
+            return;
+        const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
+        ar << schema << m_rootSymbolId;
+        if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {
+            ar << static_cast<int32_t>(m_movieRect.xmax) << static_cast<int32_t>(m_movieRect.xmin)
+               << static_cast<int32_t>(m_movieRect.ymax) << static_cast<int32_t>(m_movieRect.ymin);
+            CSwcItem::Serialize(ar);
+        }
+        if (schema >= CKsaVersion::SchemaForVersion(verArray, 8))
+            ar << int32_t{7} << m_minimumPlayerVersion << m_actionScriptVersion;
+        if (schema >= CKsaVersion::SchemaForVersion(verArray, 9)) {
+            const bool embed = EmbedSwcRecord();
+            ar << static_cast<int32_t>(embed ? 1 : 0);
+            if (embed)
+                GetDocument()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey)->Serialize(ar);
+            else
+                SerializeCString(ar, schema, m_swcKey);
+        }
+        return;
+    }
+    uint8_t schema = 0;
+    ar >> schema;
+    CKsaVersion::CheckSchema(verArray, schema);
+    if (schema >= 1)
+        ar >> m_rootSymbolId;
+    if (schema >= 2) {
+        int32_t xmax = 0, xmin = 0, ymax = 0, ymin = 0;
+        ar >> xmax >> xmin >> ymax >> ymin;
+        m_movieRect = SRECT{xmin, xmax, ymin, ymax};
+    }
+    if (schema >= 3)
+        CSwcItem::Serialize(ar);
+    if (schema >= 4) {
+        int32_t ignored = 0;
+        ar >> ignored >> m_minimumPlayerVersion >> m_actionScriptVersion;
+    }
+    if (schema >= 5) {
+        int32_t embedded = 0;
+        ar >> embedded;
+        CSwcCache* cache = GetDocument() ? GetDocument()->GetSwcCache() : nullptr;
+        if (embedded == 1) {
+            auto swc = std::make_unique<CSwc>();
+            swc->Serialize(ar);
+            m_swcKey = swc->GetHash();
+            if (cache)
+                cache->AddSwcToCache(m_swcKey, swc.release())->AddReference(this);
+        } else {
+            SerializeCString(ar, schema, m_swcKey);
+            if (cache)
+                cache->AddReference(m_swcKey, this);
+        }
+    }
+    m_swcProcessed = true;
 }
 
 bool CSwfPage::AllowSerialize(CArchive& ar)
@@ -95,22 +341,7 @@ void CSwfPage::SerializeCString(CArchive& ar, int schema, CString& text)
     CKsaVersion::SerializeCString(ar, schema, text, verArray, m_UnicodeKSAVersion);
 }
 
-bool CSwfPage::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
-{
-    return true;
-}
-
-bool CSwfPage::ReadXKS(wadr::CXKSFile* file, const wadr::CXKSDOMMediaItem& mediaItem,
-                       const wadr::CXKItemPropsAtts& propsAtts, const char* rootSymbolId, int xmin, int ymin,
-                       int xmax, int ymax, int minimumPlayerVersion, int actionScriptVersion, const char* swcKey)
-{
-    return true;
-}
-
-bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CSketchDoc* doc)
-{
-    return true;
-}
+// ----- The document folder -------------------------------------------------
 
 CString CSwfPage::GetXKSHref() const
 {
@@ -121,9 +352,72 @@ CString CSwfPage::GetXKSHref() const
     return path;
 }
 
-bool CSwfPage::EmbedSwcRecord()
+bool CSwfPage::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
 {
-    return false;
+    CString path;
+    if (!GetLibraryPath(path))
+        return false;
+    const std::string href = GetXKSHref().ToUtf8();
+    CXKSMediaRecord record;
+    record.path = path.ToUtf8();
+    record.record.m_path = record.path.c_str();
+    SetLinkageForXKSMediaItem(record);
+    SwfPagePropsTexts props;
+    props.atts.m_value4 = m_minimumPlayerVersion;
+    props.atts.m_value5 = m_actionScriptVersion;
+    WriteXKSPropertyItem(props.atts, file);
+    const bool embed = EmbedSwcRecord();
+    const std::string rootId = m_rootSymbolId.ToUtf8();
+    const std::string key = m_swcKey.ToUtf8();
+    CPicObj::CheckXKSResult(handler->startDOMCompiledClipItem(
+        record.record, props.atts, m_minimumPlayerVersion, m_actionScriptVersion, href.c_str(), rootId.c_str(),
+        m_movieRect.xmin, m_movieRect.ymin, m_movieRect.xmax, m_movieRect.ymax, embed, key.c_str()));
+    if (CPersistentData* data = GetPersistentData(); data && !data->WriteXKS(handler))
+        throw 1;
+    if (xqelt::QELTError* error = WriteXKSChildElements(handler, file);
+        error && error->m_severity == xqelt::kQELTSeverityError)
+        throw error;
+    bool ok = CSwcItem::WriteXKS(handler, kPackageItem);
+    if (embed)
+        ok &= WriteSwcRecordXKS(*GetDocument()->GetSwcCacheIfAny()->GetSwcForHash(m_swcKey), handler, file);
+    if (!ok)
+        throw 1;
+    CPicObj::CheckXKSResult(handler->endDOMCompiledClipItem());
+    DeleteXKSComponentAssetsOnNextSave(false, GetDocument());
+    return true;
+}
+
+bool CSwfPage::ReadXKS(wadr::CXKSFile* file, const wadr::CXKSDOMMediaItem& mediaItem,
+                       const wadr::CXKItemPropsAtts& propsAtts, const char* rootSymbolId, int xmin, int ymin,
+                       int xmax, int ymax, int minimumPlayerVersion, int actionScriptVersion, const char* swcKey)
+{
+    m_swcProcessed = true;
+    m_movieRect = SRECT{xmin, xmax, ymin, ymax};
+    m_minimumPlayerVersion = minimumPlayerVersion;
+    m_actionScriptVersion = actionScriptVersion;
+    SetRootSymbolID(SwfPageText(rootSymbolId));
+    m_swcKey = SwfPageText(swcKey);
+    GetLinkageForXKSMediaItem(mediaItem);
+    ReadXKSPropertyItem(propsAtts, file);
+    return true;
+}
+
+bool CSwfPage::ReadXKS2(std::unique_ptr<CSwc> swc, CSketchDoc* doc)
+{
+    if (!doc)
+        return true;
+    CSwcCache* cache = doc->GetSwcCache();
+    if (swc) {
+        if (m_swcKey.IsEmpty())
+            m_swcKey = swc->GetHash();
+        CSwc* stored = cache->AddSwcToCache(m_swcKey, swc.release());
+        stored->AddReference(this);
+        ksadocmodel::messaging::GetSwcAddedMessageBroadcaster().BroadcastMessage(
+            ksadocmodel::messaging::SwcAddedMessage{stored});
+    } else {
+        cache->AddReference(m_swcKey, this);
+    }
+    return true;
 }
 
 CSwfPage* FindSwfPage(CSketchDoc* doc, int number)

@@ -42,6 +42,24 @@ inline constexpr KsaSchemaVersion kSwfPage[] = {{0, 6}, {1, 7}, {2, 7}, {3, 7}, 
 inline constexpr uint8_t kSwfPageUnicode = 5;
 }  // namespace ksaschemas
 
+// The script compiler's part in the deferred package load. The compiler
+// lives above the object tree and installs itself here; without one a
+// pending load fails.
+class ISwfPageCompiler
+{
+public:
+    virtual ~ISwfPageCompiler() = default;
+    // Links the live preview of the class `className` from the package
+    // record with the hash `hash` of the document's cache: the package's
+    // catalog text (UTF-8) and the live-preview movie. False when the
+    // document has no compiler.
+    virtual bool LinkLivePreviewForClassFromSwc(CSketchDoc* doc, const CString& hash, const CString& className,
+                                                std::string& catalog, std::vector<uint8_t>& livePreview) = 0;
+};
+// Null uninstalls; the compiler is not owned.
+void SetSwfPageCompiler(ISwfPageCompiler* compiler);
+ISwfPageCompiler* GetSwfPageCompiler();
+
 class CSwfPage : public CMediaElem, public CPropertySymbol, public CSwcItem
 {
     DECLARE_SERIAL(CSwfPage)

@@ -3,6 +3,8 @@
 // the other event groups use.
 #include "XKS/KestoXKS.h"
 
+#include "AppFramework/SwcCache.h"
+
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"

@@ -31,6 +31,9 @@
 #include <vector>
 
 class CDocumentPage;
+class CSwc;
+class CSwcItem;
+class CSwfPage;
 class CKestoObject;
 class CLibraryItem;
 class CPersistentData;
@@ -238,11 +241,7 @@ public:
        const wadr::CKSReal&, CStr, CStr, bool, bool),                                                                \
       "rich text", true)
 
-#define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
-    X(DOMCompiledClipItem,                                                                                           \
-      (const wadr::CXKSDOMMediaItem&, const wadr::CXKItemPropsAtts&, int, int, CStr, CStr, int, int, int, int, bool, \
-       CStr),                                                                                                        \
-      "compiled clips")
+#define KESTO_XKS_SKIPPED_ITEMS(X)
 
 #define KESTO_XKS_DECLARE_SKIPPED(name, params, what, owner) \
     QELTErrorPtr start##name params override;                \
@@ -342,6 +341,37 @@ public:
     QELTErrorPtr endDOMVideoItem() override;
     QELTErrorPtr addDOMSoundInstance(CStr) override;
     QELTErrorPtr addDOMFontInstance(CStr) override;
+    // Compiled clip items, their package item trees and package records
+    // (KestoXKSMedia.cpp).
+    QELTErrorPtr startDOMCompiledClipItem(const wadr::CXKSDOMMediaItem&, const wadr::CXKItemPropsAtts&, int, int,
+                                          CStr, CStr, int, int, int, int, bool, CStr) override;
+    QELTErrorPtr endDOMCompiledClipItem() override;
+    QELTErrorPtr startSwcItem(CStr, CStr, unsigned, bool, CStr, CStr) override;
+    QELTErrorPtr endSwcItem() override;
+    QELTErrorPtr startIncludesItem(CStr, CStr, int, bool, CStr, CStr) override;
+    QELTErrorPtr endIncludesItem() override;
+    QELTErrorPtr startExportAfterItem(CStr, CStr, int, bool, CStr, CStr) override;
+    QELTErrorPtr endExportAfterItem() override;
+    QELTErrorPtr startAssetMapItem(CStr) override;
+    QELTErrorPtr endAssetMapItem() override;
+    QELTErrorPtr startSwc(CStr, CStr) override;
+    QELTErrorPtr endSwc() override;
+    QELTErrorPtr addClassDefinition(CStr) override;
+
+private:
+    // A package item of the compiled clip being read: the first fills the
+    // item's own root, later ones become children of the open one (kind 0
+    // under the key of the open asset map entry).
+    void StartPackageItem(int kind, const char* name, const char* second, uint32_t time, bool flag,
+                          const char* third, const char* content);
+    CSwfPage* m_pCurrentSwfPage = nullptr;
+    bool m_bSwcRootRead = false;
+    std::vector<CSwcItem*> m_swcItemStack;
+    std::vector<CString> m_assetMapKeys;
+    std::unique_ptr<CSwc> m_pendingSwc;
+    bool m_bInSwc = false;
+
+public:
     // Shape tweens and shape hints (KestoXKSMorph.cpp).
     QELTErrorPtr startMorphShape(int, wadr::CXKMorphShapeMappingType) override;
     QELTErrorPtr endMorphShape() override;

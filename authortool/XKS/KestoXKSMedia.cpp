@@ -11,6 +11,9 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "AppFramework/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
@@ -256,3 +259,163 @@ CMediaSound* CKestoXKSHandler::FrameSound(const char* name)
     }
     return dynamic_cast<CMediaSound*>(item);
 }
+
+// ----- Compiled clip items -------------------------------------------------
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMCompiledClipItem(const wadr::CXKSDOMMediaItem& record,
+                                                              const wadr::CXKItemPropsAtts& props,
+                                                              int minimumPlayerVersion, int actionScriptVersion,
+                                                              CStr /*href*/, CStr rootSymbolId, int xmin, int ymin,
+                                                              int xmax, int ymax, bool /*embedded*/, CStr swcKey)
+{
+    xksread::Spin();
+    m_pCurrentSwfPage = nullptr;
+    m_bSwcRootRead = false;
+    m_swcItemStack.clear();
+    m_assetMapKeys.clear();
+    m_pendingSwc.reset();
+    m_parametersXml.clear();
+    m_classPropertiesXml.clear();
+    m_componentTasks.clear();
+    CLibraryController* controller = m_pSketchDoc ? m_pSketchDoc->GetLibraryController() : nullptr;
+    CString path = MediaText(record.m_path);
+    CSwfPage* item = controller && !path.IsEmpty() ? controller->MakeCompiledClip(path) : nullptr;
+    if (!item) {
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return m_pSketchDoc ? Warning() : nullptr;
+    }
+    item->ReadXKS(m_pXKSFile, record, props, rootSymbolId, xmin, ymin, xmax, ymax, minimumPlayerVersion,
+                  actionScriptVersion, swcKey);
+    SetMediaItemName(item, record.m_path);
+    controller->Add(item);
+    m_LibraryItemMap[path] = item;
+    m_pCurrentSwfPage = item;
+    m_dataOwnerStack.push_back(item);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipItem()
+{
+    if (!m_dataOwnerStack.empty())
+        m_dataOwnerStack.pop_back();
+    CSwfPage* item = m_pCurrentSwfPage;
+    m_pCurrentSwfPage = nullptr;
+    m_swcItemStack.clear();
+    m_assetMapKeys.clear();
+    std::unique_ptr<CSwc> swc = std::move(m_pendingSwc);
+    if (item) {
+        item->ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml, CString());
+        item->ReadXKS2(std::move(swc), m_pSketchDoc);
+    }
+    m_parametersXml.clear();
+    m_classPropertiesXml.clear();
+    m_componentTasks.clear();
+    return nullptr;
+}
+
+void CKestoXKSHandler::StartPackageItem(int kind, const char* name, const char* second, uint32_t time, bool flag,
+                                        const char* third, const char* content)
+{
+    CSwcItem* item = nullptr;
+    if (m_pCurrentSwfPage && m_swcItemStack.empty() && !m_bSwcRootRead && kind == CSwcItem::kPackageItem) {
+        item = &m_pCurrentSwfPage->GetRootSwcItem();
+        m_bSwcRootRead = true;
+    } else if (CSwcItem* parent = m_swcItemStack.empty() ? nullptr : m_swcItemStack.back()) {
+        auto child = std::make_unique<CSwcItem>();
+        item = child.get();
+        if (kind == CSwcItem::kIncludesItem)
+            parent->m_includes.push_back(std::move(child));
+        else if (kind == CSwcItem::kExportAfterItem)
+            parent->m_exportAfter.push_back(std::move(child));
+        else
+            parent->m_assetMap[m_assetMapKeys.empty() ? CString() : m_assetMapKeys.back()] = std::move(child);
+    }
+    // An item outside a compiled clip (or after its root closed) is passed
+    // over with its children.
+    if (item)
+        item->ReadXKS(name, second, time, flag, third, content);
+    m_swcItemStack.push_back(item);
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startSwcItem(CStr name, CStr second, unsigned time, bool flag, CStr third,
+                                                  CStr content)
+{
+    StartPackageItem(CSwcItem::kPackageItem, name, second, time, flag, third, content);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endSwcItem()
+{
+    if (!m_swcItemStack.empty())
+        m_swcItemStack.pop_back();
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startIncludesItem(CStr name, CStr second, int time, bool flag, CStr third,
+                                                       CStr content)
+{
+    StartPackageItem(CSwcItem::kIncludesItem, name, second, static_cast<uint32_t>(time), flag, third, content);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endIncludesItem()
+{
+    return endSwcItem();
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startExportAfterItem(CStr name, CStr second, int time, bool flag, CStr third,
+                                                          CStr content)
+{
+    StartPackageItem(CSwcItem::kExportAfterItem, name, second, static_cast<uint32_t>(time), flag, third, content);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endExportAfterItem()
+{
+    return endSwcItem();
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startAssetMapItem(CStr key)
+{
+    m_assetMapKeys.push_back(MediaText(key));
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endAssetMapItem()
+{
+    if (!m_assetMapKeys.empty())
+        m_assetMapKeys.pop_back();
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startSwc(CStr hash, CStr binHref)
+{
+    m_bInSwc = true;
+    if (!m_pCurrentSwfPage)
+        return nullptr;
+    auto swc = std::make_unique<CSwc>();
+    swc->SetHash(MediaText(hash));
+    const CString binName = MediaText(binHref);
+    if (!binName.IsEmpty()) {
+        std::vector<uint8_t> bytes;
+        if (!IsPlainBinName(binName) || !XKSUtilities::ReadBinaryFromXKSPackage(m_pXKSFile, binName, bytes))
+            return Warning();
+        swc->SetBytes(std::move(bytes));
+    }
+    m_pendingSwc = std::move(swc);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endSwc()
+{
+    m_bInSwc = false;
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::addClassDefinition(CStr name)
+{
+    if (m_bInSwc && m_pendingSwc && name)
+        m_pendingSwc->SetDefinitions({MediaText(name)});
+    return nullptr;
+}
+

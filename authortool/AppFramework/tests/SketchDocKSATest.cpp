@@ -30,6 +30,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/SwfPage.h"
+#include "AppFramework/SwcCache.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -1001,3 +1003,114 @@ TEST(SketchDocKSA, DamagedFontRecordsFailToOpen)
         EXPECT_FALSE(alerts.texts.empty());
     }
 }
+
+// A compiled clip item with its package tree and package record comes back
+// from every form its target stores it in.
+TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
+{
+    struct Case
+    {
+        const char* name;
+        int target;  // 0: the current folder or package form
+        bool folder;
+        bool keepsVersions;
+        bool keepsPackage;
+    };
+    const Case cases[] = {
+        {"clip8.ksa", 8, false, true, false},
+        {"clip10.ksa", 10, false, true, true},
+        {"clip.xks", 0, false, true, true},
+        {"clip/clip.xks", 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = KsaScratch(std::string("compiledclip-") + std::to_string(&c - cases));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const std::string path = root + "/" + c.name;
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        CString itemPath(u"Clips/Ball");
+        CSwfPage* item = doc->GetLibraryController()->MakeCompiledClip(itemPath);
+        ASSERT_NE(item, nullptr);
+        doc->GetLibraryController()->Add(item);
+        item->SetRootSymbolID(u"pkg.Ball");
+        item->SetMovieRect(SRECT{-100, 300, 50, 250});
+        item->SetMinimumPlayerVersion(9);
+        item->SetActionScriptVersion(3);
+        item->m_time = CTime(1700000000);
+        item->m_flag = true;
+        item->m_content = u"<content a=\"1\"/>";
+        auto asset = std::make_unique<CSwcItem>();
+        asset->SetSwcItemName(u"asset");
+        auto nested = std::make_unique<CSwcItem>();
+        nested->SetSwcItemName(u"nested");
+        asset->m_includes.push_back(std::move(nested));
+        item->m_assetMap[CString(u"k1")] = std::move(asset);
+        auto after = std::make_unique<CSwcItem>();
+        after->SetSwcItemName(u"after");
+        after->m_time = CTime(42);
+        item->m_exportAfter.push_back(std::move(after));
+        auto* swc = new CSwc;
+        swc->SetHash(u"HASHBALL");
+        swc->SetBytes({'P', 'K', 3, 4, 0, 9});
+        swc->SetDefinitions({CString(u"pkg.Ball")});
+        doc->GetSwcCache()->AddSwcToCache(u"HASHBALL", swc)->AddReference(item);
+        item->SetSwcKey(u"HASHBALL");
+
+        if (c.target) {
+            ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
+        } else {
+            doc->SetOpenedAsXKSFolder(c.folder);
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+        }
+        if (c.folder) {
+            const std::string xml = KsaFileBytes(root + "/clip/DOMDocument.xml");
+            EXPECT_NE(xml.find("<DOMCompiledClipItem "), std::string::npos);
+            if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+                EXPECT_EQ(std::system(("xmllint --noout '" + root + "/clip/DOMDocument.xml'").c_str()), 0);
+            }
+        }
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CSwfPage* read = nullptr;
+        for (CMediaElem* media = MediaDocument::GetFirstMedia(&opened); media; media = media->nextMedia)
+            if (media->GetCSwfPagePtr())
+                read = media->GetCSwfPagePtr();
+        ASSERT_NE(read, nullptr);
+        CString libraryPath;
+        read->GetLibraryPath(libraryPath);
+        EXPECT_EQ(libraryPath, CString(u"Clips/Ball"));
+        EXPECT_EQ(read->GetRootSymbolID(), CString(u"pkg.Ball"));
+        EXPECT_EQ(read->GetMovieRect().xmin, -100);
+        EXPECT_EQ(read->GetMovieRect().xmax, 300);
+        EXPECT_EQ(read->GetMovieRect().ymin, 50);
+        EXPECT_EQ(read->GetMovieRect().ymax, 250);
+        EXPECT_EQ(read->GetActionScriptVersion(), c.keepsVersions ? 3 : 0);
+        EXPECT_EQ(read->GetMinimumPlayerVersion(), c.keepsVersions ? 9 : 0);
+        EXPECT_TRUE(read->IsSwcProcessed());
+        EXPECT_EQ(read->m_time.GetTime(), 1700000000);
+        EXPECT_TRUE(read->m_flag);
+        EXPECT_EQ(read->m_content, CString(u"<content a=\"1\"/>"));
+        ASSERT_EQ(read->m_assetMap.count(CString(u"k1")), 1u);
+        const CSwcItem& readAsset = *read->m_assetMap[CString(u"k1")];
+        EXPECT_EQ(readAsset.GetSwcItemName(), CString(u"asset"));
+        ASSERT_EQ(readAsset.m_includes.size(), 1u);
+        EXPECT_EQ(readAsset.m_includes[0]->GetSwcItemName(), CString(u"nested"));
+        ASSERT_EQ(read->m_exportAfter.size(), 1u);
+        EXPECT_EQ(read->m_exportAfter[0]->m_time.GetTime(), 42);
+        EXPECT_EQ(read->GetSwcKey(), CString(c.keepsPackage ? u"HASHBALL" : u""));
+        CSwc* readSwc = opened.GetSwcCache()->GetSwcForHash(u"HASHBALL");
+        if (c.keepsPackage) {
+            ASSERT_NE(readSwc, nullptr);
+            EXPECT_EQ(readSwc->GetBytes(), (std::vector<uint8_t>{'P', 'K', 3, 4, 0, 9}));
+            EXPECT_TRUE(readSwc->HasDefinition(u"pkg.Ball"));
+            EXPECT_EQ(readSwc->GetDefinitions().size(), 1u);
+            EXPECT_TRUE(readSwc->GetUsedForExport());
+        } else {
+            EXPECT_EQ(readSwc, nullptr);
+        }
+    }
+}
+

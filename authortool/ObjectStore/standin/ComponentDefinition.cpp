@@ -195,6 +195,15 @@ char* NewUtf8OrNull(const CString& text)
     return text.IsEmpty() ? nullptr : NewUtf8(text);
 }
 
+bool IsWebAddress(const CString& name)
+{
+    CString lower = name;
+    lower.MakeLower();
+    return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
+}
+
+} // namespace
+
 // A file name of the document's binary folder as this program makes them:
 // one name, no folders. Names read from a document that are anything else
 // are not used, so that nothing outside the folder is read, written or
@@ -210,15 +219,6 @@ bool IsPlainBinName(const CString& name)
     }
     return true;
 }
-
-bool IsWebAddress(const CString& name)
-{
-    CString lower = name;
-    lower.MakeLower();
-    return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
-}
-
-} // namespace
 
 bool CSmartClipMovie::SwfExists() const
 {

@@ -30,6 +30,10 @@ namespace xqelt {
 class QELTError;
 }
 
+// A file name of the document's binary folder as this program makes them:
+// one name, no folders.
+bool IsPlainBinName(const CString& name);
+
 // An embedded or external movie: schema u8; from schema 1 the file name
 // (multibyte below 3, UTF-16 from 3), the byte count u32 and the bytes;
 // from schema 2 a reserved i32.
@@ -53,8 +57,12 @@ public:
     bool WriteXKSExternalClip(char*& name) const;
     bool ReadXKSExternalClip(const char* name);
 
+    // The movie comes from a component package that is loaded later.
+    void SetDeferredSwcLoad(const CString& path) { m_deferredSwcPath = path; }
+
     CString m_fileName;
     std::vector<uint8_t> m_bytes;
+    CString m_deferredSwcPath;
     // The name of the bytes' file in a document folder; not copied.
     CString m_binName;
 };
