@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ActionsPanel/UIAction.h"
 #include "AppFramework/MediaDocument.h"
 #include "Geometry/Path.h"
+#include "AppFramework/SwcCache.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -111,6 +115,20 @@ public:
         return Log("addMatteColor " + std::to_string(c.m_red) + "," + std::to_string(c.m_green) + "," +
                    std::to_string(c.m_blue) + " " + xkstest::XKSNumber(alpha.toDouble()));
     }
+};
+
+// A paste that maps source items to target items.
+class SwfPaste : public CClipContext
+{
+public:
+    SwfPaste() { theClipContext = this; }
+    ~SwfPaste() override { theClipContext = nullptr; }
+    CMediaElem* ReadMedia(CMediaElem* media) override
+    {
+        auto it = targets.find(media);
+        return it == targets.end() ? nullptr : it->second;
+    }
+    std::map<CMediaElem*, CMediaElem*> targets;
 };
 
 class PicSwfTest : public ::testing::Test
@@ -684,6 +702,81 @@ TEST_F(PicSwfTest, DeletingInstancesClearsThemFromTheirFrames)
     delete loose;
     instance = nullptr;
     CPicObj::FreeLostList(true);
+}
+
+TEST_F(PicSwfTest, ACopyShowsTheSameItemWithTheSameSettings)
+{
+    instance->matrix.tx = 320;
+    instance->SetName(CString(u"clip"));
+    instance->SetActionText(CString(u"stop();"), false);
+    instance->GetPropertyInstance().m_values.push_back(CPropertyValue(CString(u"v"), CString(u"v"), CString(u"1")));
+    instance->SetBlendMode(4);
+    PicObjCloner cloner;
+    CPicObj* made = cloner.Clone(instance);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsPicSwf());
+    auto* copy = static_cast<CPicSwf*>(made);
+    EXPECT_EQ(copy->GetSwfPage(), item);
+    EXPECT_EQ(item->GetInstances().size(), 2u);
+    EXPECT_EQ(copy->matrix.tx, 320);
+    EXPECT_EQ(copy->GetInstanceName(), CString(u"clip"));
+    EXPECT_EQ(copy->GetActionText(), CString(u"stop();"));
+    EXPECT_EQ(copy->GetPropertyInstance().m_values, instance->GetPropertyInstance().m_values);
+    EXPECT_EQ(copy->GetBlendMode(), 4);
+    EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, copy));
+    delete copy;
+    EXPECT_EQ(item->GetInstances(), std::vector<CPicSwf*>{instance});
+}
+
+TEST_F(PicSwfTest, APasteIntoAnotherDocumentBindsToItsItemAndCopiesThePackage)
+{
+    auto* package = new CSwc;
+    package->SetHash(u"H1");
+    package->SetBytes({1, 2, 3});
+    package->SetDefinitions({CString(u"pkg.Clip")});
+    t.doc.GetSwcCache()->AddSwcToCache(u"H1", package)->AddReference(item);
+    item->SetSwcKey(u"H1");
+
+    struct Case
+    {
+        const char* what;
+        bool mapped;
+        bool targetHasPackage;
+    };
+    const Case cases[] = {{"copied package", true, false}, {"existing package", true, true}, {"unmapped", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDocument target;
+        auto* clip = new CSwfPage;
+        clip->Create(&target.doc, true);
+        clip->SetLabel(u"Clip");
+        if (c.targetHasPackage) {
+            auto* own = new CSwc;
+            own->SetHash(u"H1");
+            target.doc.GetSwcCache()->AddSwcToCache(u"H1", own);
+        }
+        CPicSwf* pasted = item->MakeInstance();
+        {
+            SwfPaste paste;
+            if (c.mapped)
+                paste.targets[item] = clip;
+            pasted->SwapMedia(&target.doc, false);
+        }
+        if (!c.mapped) {
+            EXPECT_EQ(pasted->GetSwfPage(), nullptr);
+        } else {
+            EXPECT_EQ(pasted->GetSwfPage(), clip);
+            EXPECT_EQ(clip->GetInstances(), std::vector<CPicSwf*>{pasted});
+            EXPECT_EQ(clip->GetSwcKey(), CString(u"H1"));
+            CSwc* record = target.doc.GetSwcCache()->GetSwcForHash(u"H1");
+            ASSERT_NE(record, nullptr);
+            EXPECT_TRUE(record->GetUsedForExport());
+            EXPECT_EQ(record->GetBytes().size(), c.targetHasPackage ? 0u : 3u);
+        }
+        EXPECT_EQ(item->GetInstances(), std::vector<CPicSwf*>{instance});
+        delete pasted;
+        ForgetMediaDocument(&target.doc);
+    }
 }
 
 }  // namespace picswftest
