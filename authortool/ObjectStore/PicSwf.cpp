@@ -56,6 +56,19 @@ CPicFrame* PicSwfFrame(const CPicObj* object)
 
 }  // namespace
 
+bool SafeItemBounds(CSwfPage* item, SRECT* bounds)
+{
+    try {
+        item->GetBounds(bounds);
+    } catch (int) {
+        // The item's pending package could not be loaded: it has no bounds
+        // yet, and drawing and hit testing go on without them.
+        RectSetEmpty(bounds);
+        return false;
+    }
+    return true;
+}
+
 CPicSwf::CPicSwf() : CPicObj(true), CAccessibleInfo(this), ConnectionAcceptor(this), GraphicEffectInstance(this)
 {
     MatrixIdentity(&matrix);
@@ -166,8 +179,7 @@ bool CPicSwf::ItemRect(const MATRIX* m, SRECT* out) const
         return false;
     SRECT rect;
     RectSetEmpty(&rect);
-    m_item->GetBounds(&rect);
-    if (RectIsEmpty(&rect))
+    if (!SafeItemBounds(m_item, &rect) || RectIsEmpty(&rect))
         return false;
     if (m)
         MatrixTransformRect(m, &rect, out);

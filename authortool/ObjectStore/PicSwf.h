@@ -244,6 +244,10 @@ private:
     CUserProps m_userProps;
 };
 
+// The item's movie rectangle added to `bounds`; false (bounds empty) when
+// the item's pending package fails to load.
+bool SafeItemBounds(CSwfPage* item, SRECT* bounds);
+
 // The document's published movie path: empty without a document or for an
 // unsaved one.
 void GetSwfPath(CSketchDoc* doc, CString& out);

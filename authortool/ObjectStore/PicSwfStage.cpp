@@ -58,7 +58,7 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     if (m_item) {
         SRECT bounds;
         RectSetEmpty(&bounds);
-        m_item->GetBounds(&bounds);
+        SafeItemBounds(m_item, &bounds);
         const CSmartClipMovie& movie = m_item->m_linkedLivePreviewMovie;
         if (!movie.m_bytes.empty()) {
             key = PicSwfMovieKey(movie.m_bytes);
@@ -104,17 +104,23 @@ void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     if (ctx)
         display->m_frame = ctx->frame;
     const bool onFrame = GetParent() && GetParent()->IsPicFrame();
+    const bool tweened = onFrame && (BelongsToMotionObject() || BelongsToNewAnimationSpan());
+    const unsigned frame = static_cast<unsigned>(std::max(0, display->m_frame));
     MATRIX shown = matrix;
     MATRIX between;
-    if (!(display->m_flags & 0x80) && onFrame &&
-        GetAnimationXFormMatrix(&between, static_cast<unsigned>(std::max(0, display->m_frame)), false, true)) {
+    if (!(display->m_flags & 0x80) && tweened && GetAnimationXFormMatrix(&between, frame, false, true)) {
         CStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
+        // A tween with 3D properties places the display in 3D: the 2D
+        // matrix followed by the in-between 3D matrix.
+        Matrix3D placed3D;
+        if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true))
+            display->SetTransform3D(placed3D);
         if (PicSwfOutlineDisplay(display)) {
             ApplyDirectState(display, ctx);
         } else {
             CObList* filters = nullptr;
             if (player) {
-                if (GetMotionObjGraphicEffectsList(filters, static_cast<unsigned>(display->m_frame), false) &&
+                if (GetMotionObjGraphicEffectsList(filters, frame, false) &&
                     filters)
                     player->ApplyFilters(display->m_value, filters);
                 else

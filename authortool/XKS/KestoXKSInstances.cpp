@@ -385,8 +385,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMCompiledClipInstance(CStr path, con
     CSwfPage* clip = media ? media->GetCSwfPagePtr() : nullptr;
     if (!clip) {
         // A missing compiled clip, or an item of another kind, drops the
-        // element.
+        // element with everything in it.
+        NoteSkipped("compiled clip instances");
         m_objectStack.push_back(kSkipObject);
+        m_dataOwnerStack.push_back(kSkipOwner);
         return item ? Warning() : nullptr;
     }
     ReleaseFilters();
@@ -407,6 +409,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipInstance()
         return Warning();
     if (m_objectStack.back() == kSkipObject) {
         m_objectStack.pop_back();
+        if (!m_dataOwnerStack.empty() && m_dataOwnerStack.back() == kSkipOwner)
+            m_dataOwnerStack.pop_back();
         return nullptr;
     }
     CPicObj* top = m_objectStack.back();

@@ -154,6 +154,12 @@ public:
         m_outlineColor = color;
         m_calls.push_back("SetOutlineColor " + std::to_string(color));
     }
+    void SetTransform3D(const Matrix3D& matrix)
+    {
+        m_hasTransform3D = true;
+        m_transform3D = matrix;
+        m_calls.push_back("SetTransform3D");
+    }
     void SetTabIndexLabel(int index, const SRECT& bounds)
     {
         m_tabIndex = index;
@@ -171,6 +177,8 @@ public:
     bool m_hasColorTransform = false;
     ColorTransform m_colorTransform{};
     uint32_t m_outlineColor = 0;
+    bool m_hasTransform3D = false;
+    Matrix3D m_transform3D;
     int m_tabIndex = 0;
     SRECT m_tabBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };

@@ -779,4 +779,17 @@ TEST_F(PicSwfTest, APasteIntoAnotherDocumentBindsToItsItemAndCopiesThePackage)
     }
 }
 
+TEST_F(PicSwfTest, AnItemWhosePackageFailsToLoadMakesNoInstanceAndHasNoBounds)
+{
+    // No script compiler is installed: a pending load fails once.
+    CSwfPage* pending = MakeItem(u"Pending", 5);
+    pending->SetDeferredSwcLoadAS3(CString(u"/nowhere/components.swc"));
+    EXPECT_EQ(pending->MakeInstance(), nullptr);
+
+    item->SetDeferredSwcLoadAS3(CString(u"/nowhere/components.swc"));
+    CPicBounds bounds;
+    instance->GetBounds(&bounds, true, true);
+    EXPECT_TRUE(RectIsEmpty(&bounds.m_rect));
+}
+
 }  // namespace picswftest
