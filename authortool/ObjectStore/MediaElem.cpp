@@ -555,15 +555,20 @@ void CMediaElem::SaveUndo()
     CLibraryItem::SaveUndo(0);
 }
 
-void CMediaElem::Destroy()
+void CMediaElem::DropSwcReference()
 {
     CSketchDoc* doc = GetDocument();
-    // A compiled clip's component file no longer counts this item as a user.
     if (doc && !GetSwcKey().IsEmpty()) {
         if (CSwcCache* cache = doc->GetSwcCacheIfAny())
             if (CSwc* swc = cache->GetSwcForHash(GetSwcKey()))
                 swc->RemoveReference(this);
     }
+}
+
+void CMediaElem::Destroy()
+{
+    CSketchDoc* doc = GetDocument();
+    DropSwcReference();
     if (doc) {
         doc->SetModifiedFlag(true, true);
         ksadocmodel::messaging::GetMediaElemDestructedMessageBroadcaster().BroadcastMessage({this});

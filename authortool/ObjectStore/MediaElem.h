@@ -80,6 +80,8 @@ public:
     bool GetSerializeWarning(int version, CStringArray& warnings) override { return false; }
     virtual void FreeContents() {}
     void Destroy() override;
+    // A compiled clip's component file no longer counts this item as a user.
+    void DropSwcReference();
     void PreLoadInstances() override;
     void DeleteInstances(bool undoable) override {}
     void SaveUndo() override;

@@ -44,8 +44,30 @@ struct SwfPagePropsTexts
 // a binary file of the document and its class names.
 bool WriteSwcRecordXKS(CSwc& swc, wadr::IXKSHandler* handler, wadr::CXKSFile* file)
 {
+    // One file per package, named after its hash, so that saving again
+    // replaces it instead of leaving the last one behind.
     CString binName;
-    XKSUtilities::GetUniqueBinFilename(binName, CString(u"swc"));
+    const CString& hash16 = swc.GetHash();
+    if (hash16.IsEmpty() || hash16.GetLength() > 40) {
+        XKSUtilities::GetUniqueBinFilename(binName, CString(u"swc"));
+    } else {
+        std::u16string name = u"swc-";
+        for (int i = 0; i < hash16.GetLength(); ++i) {
+            const char16_t c = hash16[i];
+            const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+            if (plain) {
+                name += c;
+            } else {
+                // Every other unit as "_" and four hexadecimal digits: no
+                // two hashes share a name.
+                static const char16_t* digits = u"0123456789abcdef";
+                name += u'_';
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    name += digits[(c >> shift) & 15];
+            }
+        }
+        binName = CString(name + u".swc");
+    }
     const std::vector<uint8_t>& bytes = swc.GetBytes();
     if (!bytes.empty() && !XKSUtilities::WriteBinaryToXKSPackage(file, binName, static_cast<const void*>(bytes.data()), bytes.size()))
         return false;
@@ -175,10 +197,7 @@ void CSwfPage::CanWriteModifiedItemToXKS(const unsigned short* documentFolder, s
 void CSwfPage::Delete()
 {
     CLibraryItem::Delete();
-    if (CSketchDoc* doc = GetDocument(); doc && !m_swcKey.IsEmpty())
-        if (CSwcCache* cache = doc->GetSwcCacheIfAny())
-            if (CSwc* swc = cache->GetSwcForHash(m_swcKey))
-                swc->RemoveReference(this);
+    DropSwcReference();
 }
 
 // ----- The movie -------------------------------------------------------------
@@ -275,8 +294,12 @@ void CSwfPage::Serialize(CArchive& ar)
     CMediaElem::Serialize(ar);
     CPropertySymbol::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!ProcessDeferredSwcLoadAS3())
-            return;
+        try {
+            ProcessDeferredSwcLoadAS3();
+        } catch (int) {
+            // A package that cannot be loaded any more leaves the item as it
+            // stands: the document is still saved, and whole.
+        }
         const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << schema << m_rootSymbolId;
         if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {

@@ -1065,6 +1065,12 @@ TEST(SketchDocKSA, CompiledClipItemsComeBackInEveryForm)
             ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
         }
         if (c.folder) {
+            // Saving again replaces the package's file.
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+            int packages = 0;
+            for (const auto& entry : fs::directory_iterator(root + "/clip/bin"))
+                packages += entry.path().extension() == ".swc";
+            EXPECT_EQ(packages, 1);
             const std::string xml = KsaFileBytes(root + "/clip/DOMDocument.xml");
             EXPECT_NE(xml.find("<DOMCompiledClipItem "), std::string::npos);
             if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/tests/RecordBytes.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "XKS/XKSNullHandler.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
@@ -395,16 +397,24 @@ TEST_F(SwfPageTest, ThePackageLoadsOnFirstNeed)
     EXPECT_FALSE(item->IsSwcProcessed());
 
     // Without a compiler the load fails with the integer exception 0.
+    ISwfPageCompiler* const installed = GetSwfPageCompiler();
     SetSwfPageCompiler(nullptr);
     SRECT bounds;
     RectSetEmpty(&bounds);
     EXPECT_THROW(item->GetBounds(&bounds), int);
 
+    // Storing an item whose package cannot load writes it as it stands.
+    item->SetDeferredSwcLoadAS3(CString::FromUtf8(package));
+    const recordtest::Bytes stored = recordtest::Store(130, [&](CArchive& ar) { item->Serialize(ar); }, &doc);
+    CSwfPage unloaded;
+    EXPECT_EQ(recordtest::Load(stored, [&](CArchive& ar) { unloaded.Serialize(ar); }, &doc), 0);
+    EXPECT_TRUE(unloaded.IsSwcProcessed());
+
     item->SetDeferredSwcLoadAS3(CString::FromUtf8(package));
     SwfPageFakeCompiler compiler;
     SetSwfPageCompiler(&compiler);
     item->GetBounds(&bounds);
-    SetSwfPageCompiler(nullptr);
+    SetSwfPageCompiler(installed);
     EXPECT_TRUE(item->IsSwcProcessed());
     EXPECT_EQ(bounds.xmin, 1);
     EXPECT_EQ(bounds.ymax, 4);
@@ -455,6 +465,99 @@ TEST_F(SwfPageTest, ContentComesFromItsZipEntryOnFirstNeed)
         CSwcItem back;
         ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
         EXPECT_EQ(back.m_content, CString(c.content));
+    }
+}
+
+// Hears the package records that XKS reading adds.
+struct SwfPageSwcListener : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::SwcAddedMessage>
+{
+    SwfPageSwcListener() { ListenTo(ksadocmodel::messaging::GetSwcAddedMessageBroadcaster()); }
+    void ListenToMessage(const ksadocmodel::messaging::SwcAddedMessage& message) override
+    {
+        heard.push_back(message.swc);
+    }
+    std::vector<CSwc*> heard;
+};
+
+TEST_F(SwfPageTest, TheElementsEndBindsTheItemToItsPackageRecord)
+{
+    SwfPageSwcListener listener;
+    CSwfPage first;
+    first.SetSwcKey(u"K");
+    auto record = std::make_unique<CSwc>();
+    record->SetHash(u"K");
+    CSwc* added = record.get();
+    EXPECT_TRUE(first.ReadXKS2(std::move(record), &doc));
+    ASSERT_EQ(listener.heard, std::vector<CSwc*>{added});
+    EXPECT_EQ(doc.GetSwcCache()->GetSwcForHash(u"K"), added);
+    EXPECT_TRUE(added->GetUsedForExport());
+
+    // A second record of the hash gives way to the stored one.
+    CSwfPage second;
+    second.SetSwcKey(u"K");
+    auto again = std::make_unique<CSwc>();
+    again->SetHash(u"K");
+    EXPECT_TRUE(second.ReadXKS2(std::move(again), &doc));
+    EXPECT_EQ(listener.heard.back(), added);
+
+    // Without a record the item waits for one under its hash.
+    CSwfPage third;
+    third.SetSwcKey(u"L");
+    EXPECT_TRUE(third.ReadXKS2(nullptr, &doc));
+    EXPECT_EQ(listener.heard.size(), 2u);
+    auto* late = new CSwc;
+    late->SetHash(u"L");
+    doc.GetSwcCache()->AddSwcToCache(u"L", late);
+    doc.GetSwcCache()->ResolvePendingReferences();
+    EXPECT_TRUE(late->GetUsedForExport());
+
+    // Without a document nothing happens.
+    EXPECT_TRUE(third.ReadXKS2(std::make_unique<CSwc>(), nullptr));
+}
+
+TEST_F(SwfPageTest, ADeletedItemGoesToTheTrashAndStopsUsingItsPackage)
+{
+    CString path(u"Gone");
+    CSwfPage* item = doc.GetLibraryController()->MakeCompiledClip(path);
+    ASSERT_NE(item, nullptr);
+    doc.GetLibraryController()->Add(item);
+    auto* swc = new CSwc;
+    swc->SetHash(u"D");
+    doc.GetSwcCache()->AddSwcToCache(u"D", swc)->AddReference(item);
+    item->SetSwcKey(u"D");
+    EXPECT_EQ(FindSwfPage(&doc, item->mediaNumber), item);
+    item->Delete();
+    EXPECT_TRUE(CSketchDoc::IsInTrash(item));
+    EXPECT_FALSE(swc->GetUsedForExport());
+    EXPECT_EQ(FindSwfPage(&doc, item->mediaNumber), nullptr);
+}
+
+// Writes the seed corpus of the record fuzz target into the folder named by
+// KESTO_SEED_DIR (run by hand: --gtest_also_run_disabled_tests).
+TEST_F(SwfPageTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    auto* swc = new CSwc;
+    swc->SetHash(u"H");
+    swc->SetBytes({1, 2, 3});
+    swc->SetDefinitions({CString(u"pkg.Ball")});
+    doc.GetSwcCache()->AddSwcToCache(u"H", swc);
+    for (const bool embedded : {false, true}) {
+        for (int version : {7, 8, 130}) {
+            CSwfPage item;
+            Fill(item);
+            if (embedded)
+                item.SetSwcKey(u"H");
+            const recordtest::Bytes bytes =
+                recordtest::Store(version, [&](CArchive& ar) { item.Serialize(ar); }, &doc);
+            const std::string name = std::string(dir) + "/v" + std::to_string(version) + (embedded ? "-swc" : "");
+            std::FILE* f = std::fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputc(1, f);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
     }
 }
 

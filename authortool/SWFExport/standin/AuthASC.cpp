@@ -19,6 +19,11 @@
 #include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
 #include "XmlCodeView/UCFKestoClient.h"
+#include "XmlCodeView/UCFPackagingUtils.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwfPage.h"
+#include "Utility/ConfigurationFolders.h"
 
 namespace {
 
@@ -99,7 +104,69 @@ bool WritePackage(const std::string& target, const std::string& catalog, const s
   return true;
 }
 
+// Compiled clip items made by the component import load their package
+// through the document's compiler.
+class AuthASCSwfPageCompiler : public ISwfPageCompiler {
+ public:
+  bool LinkLivePreviewForClassFromSwc(CSketchDoc* doc, const CString& hash, const CString& className,
+                                      std::string& catalog, std::vector<uint8_t>& livePreview) override {
+    AuthASC* compiler = AuthASC::GetInstance(doc, false, true, true);
+    if (!compiler)
+      return false;
+    catalog = compiler->LinkLivePreviewForClassFromSwc(hash, className, livePreview);
+    AuthASC::ReleaseInstance(compiler);
+    return true;
+  }
+};
+
+AuthASCSwfPageCompiler gAuthASCSwfPageCompiler;
+const bool gAuthASCSwfPageCompilerInstalled = (SetSwfPageCompiler(&gAuthASCSwfPageCompiler), true);
+
+// Removes a file on every way out.
+struct AuthASCTempFile {
+  CString path;
+  ~AuthASCTempFile() {
+    if (!path.IsEmpty())
+      std::remove(path.ToUtf8().c_str());
+  }
+};
+
 }  // namespace
+
+std::string AuthASC::LinkLivePreviewForClassFromSwc(const CString& hash, const CString& className,
+                                                    std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  CSwcCache* cache = document ? document->GetSwcCacheIfAny() : nullptr;
+  CSwc* swc = cache ? cache->GetSwcForHash(hash) : nullptr;
+  if (!swc || swc->GetBytes().empty())
+    return std::string();
+  // The package library reads packages from files.
+  AuthASCTempFile package{SketchUtilities::GetTemporaryFilename(CString(u"swc"))};
+  AuthASCTempFile movie{SketchUtilities::GetTemporaryFilename(CString(u"swf"))};
+  if (package.path.IsEmpty() || movie.path.IsEmpty())
+    return std::string();
+  {
+    std::ofstream out(package.path.ToUtf8(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(swc->GetBytes().data()),
+              static_cast<std::streamsize>(swc->GetBytes().size()));
+    if (!out)
+      return std::string();
+  }
+  CString catalog;
+  try {
+    if (!UCFPackagingUtils::ExtractFileFromPackageToString(package.path, CString(u"catalog.xml"), catalog))
+      return std::string();
+    if (UCFPackagingUtils::ExtractSingleFileFromPackage(package.path, CString(u"library.swf"), movie.path)) {
+      if (std::ifstream in{movie.path.ToUtf8(), std::ios::binary})
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+  } catch (...) {
+    bytes.clear();
+    return std::string();
+  }
+  (void)className;
+  return catalog.ToUtf8();
+}
 
 AuthASC* AuthASC::GetInstance(CSketchDoc* doc, bool, bool, bool) {
   if (!doc)

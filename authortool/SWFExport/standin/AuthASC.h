@@ -10,6 +10,8 @@
 // content; callers keep including it.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mivrel/String.h"
@@ -74,6 +76,14 @@ class AuthASC {
   // existing file kept) after a compile with errors or when the package
   // cannot be written, which the Output panel is told.
   bool ExportSwc(const CString& moviePath);
+
+  // Links the live preview of a component from the package with the hash
+  // `hash` in the document's package cache: answers the package's catalog
+  // ("catalog.xml", UTF-8) and gives its movie ("library.swf") as the
+  // preview's bytes. Empty, with no bytes, when the package is not cached
+  // or cannot be read.
+  std::string LinkLivePreviewForClassFromSwc(const CString& hash, const CString& className,
+                                             std::vector<uint8_t>& bytes);
 
   // The warning dialogs after an export: there is nothing to warn about.
   void ShowPlyxWarningDialog() { ++dialogCalls; }

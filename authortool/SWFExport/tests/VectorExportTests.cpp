@@ -25,6 +25,9 @@
 #include "SWFExport/VectorExport.h"
 #include "SWFExport/standin/ASCompiler.h"
 #include "SWFExport/standin/AuthASC.h"
+#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwfPage.h"
+#include "XMLParser/LibXML2ParseHandler.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/MasterHandlers.h"
@@ -836,6 +839,56 @@ TEST(VectorExport, SwcPackageHoldsTheCatalogAndTheMovie) {
     if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
       EXPECT_TRUE(Shell("unzip -p " + Quoted(swc) + " catalog.xml | xmllint --noout - 2>&1").second);
     }
+  }
+}
+
+// A compiled clip item made from a component package loads the package on
+// first need: the compiler links the component's preview from the package
+// the document caches.
+TEST(VectorExport, AComponentItemLinksItsPreviewFromThePackageOnFirstNeed) {
+  kestopro::InitParserFactory();
+  MinimalDocument m;
+  TempFolder folder;
+  {
+    HeldCompiler compiler(&m.doc.doc);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    e.documentClass = u"com.example.Main";
+    e.SetupSWCExport(true, CString());
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  }
+  const Bytes movie = ReadAll(folder.File("c.swf"));
+  ASSERT_FALSE(movie.empty());
+  {
+    std::ofstream out(folder.File("bad.swc").ToUtf8(), std::ios::binary);
+    out << "not a package";
+  }
+  struct Case {
+    const char* name;
+    CString package;
+    bool loads;
+  };
+  for (const Case& c : {Case{"package", folder.File("c.swc"), true}, Case{"not a package", folder.File("bad.swc"), false},
+                        Case{"missing", folder.File("none.swc"), false}}) {
+    SCOPED_TRACE(c.name);
+    auto* item = new CSwfPage;
+    item->Create(&m.doc.doc, true);
+    item->m_actionScriptClass = u"com.example.Main";
+    item->SetDeferredSwcLoadAS3(c.package);
+    if (!c.loads) {
+      EXPECT_THROW(item->ProcessDeferredSwcLoadAS3(), int);
+      continue;
+    }
+    SRECT bounds;
+    RectSetEmpty(&bounds);
+    item->GetBounds(&bounds);
+    EXPECT_TRUE(item->IsSwcProcessed());
+    EXPECT_EQ(item->m_linkedLivePreviewMovie.m_bytes, std::vector<uint8_t>(movie.begin(), movie.end()));
+    EXPECT_NE(item->m_xmlProps.ToUtf8().find("className=\"com.example.Main\""), std::string::npos);
+    CSwc* swc = m.doc.doc.GetSwcCache()->GetSwcForHash(item->GetSwcKey());
+    ASSERT_NE(swc, nullptr);
+    EXPECT_TRUE(swc->GetUsedForExport());
+    EXPECT_EQ(m.doc.doc.GetSwcCache()->GetSwcForPath(c.package, false), swc);
   }
 }
 

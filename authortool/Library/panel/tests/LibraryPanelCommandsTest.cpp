@@ -50,6 +50,7 @@
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
@@ -2389,12 +2390,11 @@ TEST_F(LibraryPanelCommands, ABitmapsPropertiesTakeBackACancelledImport)
     fs::remove(replacement, ignored);
 }
 
-// An imported movie as the library holds it: it makes an instance of a
-// symbol, and notes what the pane had suspended while it did.
-class PreviewMovieMedia : public CMediaElem {
+// A compiled clip item whose instance is one of a symbol, noting what the
+// pane had suspended while it made it.
+class PreviewMovieMedia : public CSwfPage {
 public:
     explicit PreviewMovieMedia(CDocumentPage* shown) : m_shown(shown) {}
-    bool IsMediaSwfPage() const override { return true; }
     CPicObj* MakePicObj() override
     {
         ++made;

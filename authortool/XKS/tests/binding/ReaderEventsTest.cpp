@@ -20,6 +20,8 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/SwfPage.h"
+#include "AppFramework/MediaDocument.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
@@ -570,13 +572,23 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
         EXPECT_EQ(handler->endActionscript(), nullptr);
         EXPECT_EQ(handler->endDOMCompiledClipInstance(), nullptr);
     }
+    // A compiled clip item without a library path makes no item; its
+    // contents go nowhere and its end balances.
     CXKSDOMMediaItem clip;
-    handler->startDOMCompiledClipItem(clip, CXKItemPropsAtts(), 0, 0, nullptr, nullptr, 0, 0, 0, 0, false, nullptr);
-    handler->endDOMCompiledClipItem();
+    EXPECT_NE(handler->startDOMCompiledClipItem(clip, CXKItemPropsAtts(), 0, 0, nullptr, nullptr, 0, 0, 0, 0, false,
+                                                nullptr),
+              nullptr);
+    handler->startSwcItem("root", nullptr, 0, false, nullptr, nullptr);
+    handler->startProperty(CXKSPropertyType(29));
+    handler->addPersistentData("x", CXKPersistentDataType(0), "y");
+    handler->endProperty(CXKSPropertyType(29));
+    EXPECT_EQ(handler->endSwcItem(), nullptr);
+    EXPECT_EQ(handler->endDOMCompiledClipItem(), nullptr);
     EXPECT_EQ(handler->endDOMFrame(), nullptr);
     EXPECT_EQ(trace.Count("compiled clip instances"), 1);
-    EXPECT_EQ(trace.Count("compiled clips"), 1);
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
+    for (CMediaElem* media = MediaDocument::GetFirstMedia(doc.get()); media; media = media->nextMedia)
+        EXPECT_EQ(media->GetCSwfPagePtr(), nullptr);
 }
 
 // An instance element around `body`, in a keyframe of a new scene; the
