@@ -14,6 +14,8 @@
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicSwf.h"
@@ -790,6 +792,47 @@ TEST_F(PicSwfTest, AnItemWhosePackageFailsToLoadMakesNoInstanceAndHasNoBounds)
     CPicBounds bounds;
     instance->GetBounds(&bounds, true, true);
     EXPECT_TRUE(RectIsEmpty(&bounds.m_rect));
+}
+
+TEST_F(PicSwfTest, TheTargetOfAMotionTweenHandsTransformsToItsTween)
+{
+    struct Tween : MotionTransform
+    {
+        bool applying = false;
+        bool IsApplyingMotionObjectTransform(CPicFrame*) override { return applying; }
+        bool ApplyTransformToMotionObject(CPicFrame*, CPicObj* target, MATRIX* m, bool pre) override
+        {
+            handed.push_back({target, m->tx, pre});
+            return true;
+        }
+        struct Handed
+        {
+            CPicObj* target;
+            SCOORD tx;
+            bool pre;
+        };
+        std::vector<Handed> handed;
+    } tween;
+    MotionTransform* previous = SetMotionTransform(&tween);
+    auto* span = new CPicFrame;
+    t.layer->AddChild(span);
+    span->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    instance->Orphan();
+    span->AddChild(instance);
+    MATRIX move{fixed1, 0, 0, fixed1, 300, 0};
+    instance->Transform(&move);
+    instance->PreTransform(&move);
+    ASSERT_EQ(tween.handed.size(), 2u);
+    EXPECT_EQ(tween.handed[0].target, instance);
+    EXPECT_FALSE(tween.handed[0].pre);
+    EXPECT_TRUE(tween.handed[1].pre);
+    EXPECT_EQ(instance->matrix.tx, 0);
+    // While the tween applies a transform itself, the instance takes it.
+    tween.applying = true;
+    instance->Transform(&move);
+    EXPECT_EQ(instance->matrix.tx, 300);
+    EXPECT_EQ(tween.handed.size(), 2u);
+    SetMotionTransform(previous);
 }
 
 }  // namespace picswftest
