@@ -835,4 +835,45 @@ TEST_F(PicSwfTest, TheTargetOfAMotionTweenHandsTransformsToItsTween)
     SetMotionTransform(previous);
 }
 
+TEST_F(PicSwfTest, InstancesOnTemporaryPagesNeitherCountNorMove)
+{
+    t.docPage.SetTemporary(true);
+    EXPECT_EQ(item->GetUsageForLibrary(), 0);
+    CSwfPage* other = MakeItem(u"Other", 2);
+    const int steps = t.UndoCount();
+    item->ReplaceInstances(other);
+    EXPECT_EQ(instance->GetSwfPage(), item);
+    EXPECT_EQ(t.UndoCount(), steps);
+    t.docPage.SetTemporary(false);
+    EXPECT_EQ(item->GetUsageForLibrary(), 1);
+}
+
+TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
+{
+    CStagePlayer player;
+    DrawContext context;
+    context.player = &player;
+    StageDisplayObject* display = instance->CreateDisplayObject(&context);
+    ASSERT_NE(display, nullptr);
+    instance->SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(u"4"), false, false);
+    std::vector<CPicObj*> seen;
+    instance->stageUpdateTabOrderMode(seen);
+    instance->stageUpdateTabOrderMode(seen);
+    EXPECT_EQ(seen, std::vector<CPicObj*>{instance});
+    // Mode bit 0 turns the labels off.
+    struct Case
+    {
+        int mode;
+        int index;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 4}, Case{3, 0}}) {
+        SCOPED_TRACE(c.mode);
+        t.doc.SetTabOrderMode(c.mode);
+        EXPECT_EQ(instance->stageFrameType(), c.index);
+        instance->TabOrderHasChanged();
+        EXPECT_EQ(display->m_tabIndex, c.index);
+        EXPECT_EQ(display->m_tabBounds.xmax, 2000);
+    }
+}
+
 }  // namespace picswftest
