@@ -261,7 +261,10 @@ void CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::str
 
 bool CPicSwf::SwapMedia(CSketchDoc* doc, bool flag)
 {
-    if (theClipContext && m_item && m_item->GetDocument() != doc) {
+    // The paste's destination is the target; callers that move objects out
+    // of a clipboard document name that document instead.
+    CSketchDoc* target = theClipContext && theClipContext->GetDestDocument() ? theClipContext->GetDestDocument() : doc;
+    if (theClipContext && m_item && m_item->GetDocument() != target) {
         CSwfPage* source = m_item;
         CSketchDoc* sourceDoc = source->GetDocument();
         const CString key = source->GetSwcKey();
@@ -271,18 +274,18 @@ bool CPicSwf::SwapMedia(CSketchDoc* doc, bool flag)
         CMediaElem* taken = theClipContext->ReadMedia(source);
         if (taken && taken->IsMediaSwfPage())
             Attach(taken->GetCSwfPagePtr());
-        if (m_item && doc && !key.IsEmpty()) {
-            CSwcCache* target = doc->GetSwcCache();
-            CSwc* record = target ? target->GetSwcForHash(key) : nullptr;
-            if (!record && target) {
+        if (m_item && target && !key.IsEmpty()) {
+            CSwcCache* cache = target->GetSwcCache();
+            CSwc* record = cache ? cache->GetSwcForHash(key) : nullptr;
+            if (!record && cache) {
                 CSwcCache* from = sourceDoc ? sourceDoc->GetSwcCacheIfAny() : nullptr;
                 if (CSwc* original = from ? from->GetSwcForHash(key) : nullptr)
-                    record = target->AddSwcToCache(key, CopyPicSwfPackage(*original));
+                    record = cache->AddSwcToCache(key, CopyPicSwfPackage(*original));
             }
             if (record)
                 record->AddReference(m_item);
-            else if (target)
-                target->AddReference(key, m_item);
+            else if (cache)
+                cache->AddReference(key, m_item);
             m_item->SetSwcKey(key);
         }
     }
