@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -873,6 +875,25 @@ TEST_F(PicSwfTest, TabOrderLabelsFollowTheRelativeTabIndex)
         instance->TabOrderHasChanged();
         EXPECT_EQ(display->m_tabIndex, c.index);
         EXPECT_EQ(display->m_tabBounds.xmax, 2000);
+    }
+}
+
+// Seeds of the record fuzz target: instances written as archive objects.
+TEST_F(PicSwfTest, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    instance->SetName(CString(u"clip"));
+    instance->SetActionText(CString(u"stop();"), false);
+    instance->matrix.tx = 100;
+    for (int version : {7, 8, 130}) {
+        const recordtest::Bytes bytes =
+            recordtest::Store(version, [&](CArchive& ar) { ar.WriteObject(instance); }, &t.doc);
+        const std::string name = std::string(dir) + "/instance-v" + std::to_string(version);
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
     }
 }
 
