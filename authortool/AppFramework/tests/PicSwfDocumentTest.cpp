@@ -114,6 +114,13 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             instance->SetColorEffect(effect);
             instance->SetBlendMode(3);
             instance->SetActionText(CString(u"stop();"), false);
+            instance->SetAccessibiltyInfoDirect(false, CString(u"Ball"), CString(), CString(), CString(u"3"), false,
+                                                false);
+            // A parameter list read from a folder has no binary form yet.
+            if (c.folderForms) {
+                instance->GetUserProps().m_xksParametersXml = "<property name=\"volume\">50</property>";
+                instance->GetPropertyInstance().m_parameterText = "<bindings/>";
+            }
             doc->FreeTransactions(0);
             if (c.target) {
                 ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
@@ -141,7 +148,11 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
         EXPECT_EQ(read->matrix.tx, 1200);
         EXPECT_EQ(read->matrix.ty, 800);
         EXPECT_EQ(read->GetInstanceName(), CString(u"ball1"));
+        EXPECT_EQ(read->GetAccName(), CString(u"Ball"));
+        EXPECT_EQ(read->GetAccRelativeTabIndex(), CString(u"3"));
         if (c.folderForms) {
+            EXPECT_EQ(read->GetUserProps().m_xksParametersXml, "<property name=\"volume\">50</property>");
+            EXPECT_EQ(read->GetPropertyInstance().m_parameterText, "<bindings/>");
             EXPECT_EQ(std::string(read->GetUID()), "0123456789abcdef0123456789abcdef0123");
             EXPECT_EQ(read->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
             EXPECT_EQ(read->GetBlendMode(), 3);
