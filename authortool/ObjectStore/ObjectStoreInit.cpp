@@ -24,6 +24,7 @@
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/PicSwf.h"
 #include "mivrel/Collections.h"
 
 std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
@@ -57,6 +58,7 @@ std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
         RUNTIME_CLASS(CFontElem),
         RUNTIME_CLASS(CPicFont),
         RUNTIME_CLASS(CSwfPage),
+        RUNTIME_CLASS(CPicSwf),
     };
     return classes;
 }

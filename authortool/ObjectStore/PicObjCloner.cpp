@@ -7,6 +7,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
@@ -221,6 +222,30 @@ void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
         copy->SetVideoStream(object->MediaVideoStream());
         copy->SetFrameRect(object->FrameRect());
         copy->SetInstanceName(object->InstanceName().Str().c_str());
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    m_result = copy;
+}
+
+void PicObjCloner::VisitCPicSwf(CPicSwf* object)
+{
+    m_result = nullptr;
+    NoUndo suspended;
+    auto* copy = new CPicSwf;
+    try {
+        CopyPicObj(object, copy);
+        MATRIX m = object->matrix;
+        copy->SetMatrix(&m);
+        copy->Attach(object->GetSwfPage());
+        copy->SetName(object->GetInstanceName());
+        copy->GetPropertyInstance().m_values = object->GetPropertyInstance().m_values;
+        copy->GetPropertyInstance().m_parameterText = object->GetPropertyInstance().m_parameterText;
+        copy->GetUserProps() = object->GetUserProps();
+        copy->CopyActions(object->Actions());
+        CopyAccessibleInfo(object, copy);
+        CopyGraphicEffectInstance(object, copy);
     } catch (...) {
         delete copy;
         throw;

@@ -51,6 +51,9 @@ public:
     void VisitCPicSymbol(CPicSymbol* object) override;
     void VisitCPicBitmap(CPicBitmap* object) override;
     void VisitCPicVideoStream(CPicVideoStream* object) override;
+    // A compiled clip instance: the same item, matrix, name, parameters,
+    // script, accessibility and effect record.
+    void VisitCPicSwf(CPicSwf* object) override;
     void VisitCPicText(CPicText* object) override;
     void VisitDefault(ksadocmodel::IAcceptVisitor* object) override;
 

@@ -8,12 +8,14 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MObject.h"
 #include "SWFExport/SRECORD.h"
+#include "ObjectStore/SwfPage.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ MovieObjects g_defaults;
 MovieObjects* g_installed = nullptr;
 
 CPicSymbol* SymbolOf(CPicObj* object) { return object ? object->GetCPicSymbolPtr() : nullptr; }
+
+CPicSwf* SwfOf(CPicObj* object) { return object ? object->GetCPicSwfPtr() : nullptr; }
+
+CSwfPage* SwfPageOf(CKestoObject* item) { return item ? item->GetCSwfPagePtr() : nullptr; }
 
 CPicText* TextOf(CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; }
 
@@ -62,6 +68,54 @@ AccessibilityCompilerFactory SetAccessibilityCompilerFactory(AccessibilityCompil
   AccessibilityCompilerFactory previous = g_accessibilityCompiler;
   g_accessibilityCompiler = factory;
   return previous;
+}
+
+CActionContainer* MovieObjects::InstanceActions(CPicObj* instance) {
+  CPicSwf* swf = SwfOf(instance);
+  return swf ? &swf->Actions() : nullptr;
+}
+
+CKestoObject* MovieObjects::SwfItem(CPicObj* instance) {
+  CPicSwf* swf = SwfOf(instance);
+  return swf ? swf->GetSwfPage() : nullptr;
+}
+
+CDocumentPage* MovieObjects::SwfRootPage(CKestoObject* item) {
+  CSwfPage* page = SwfPageOf(item);
+  return page ? page->GetSourceSymbol() : nullptr;
+}
+
+CString MovieObjects::SwfRootSymbolID(CKestoObject* item) {
+  CSwfPage* page = SwfPageOf(item);
+  return page ? page->GetRootSymbolID() : CString();
+}
+
+int MovieObjects::SwfActionScriptVersion(CKestoObject* item) {
+  CSwfPage* page = SwfPageOf(item);
+  return page ? page->GetActionScriptVersion() : 0;
+}
+
+bool MovieObjects::SwfEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) {
+  CPicSwf* x = SwfOf(a);
+  CPicSwf* y = SwfOf(b);
+  return x && y && CPicSwf::EqualForExport(context, x, y);
+}
+
+bool MovieObjects::SwfPagesEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) {
+  CPicSwf* x = SwfOf(a);
+  CPicSwf* y = SwfOf(b);
+  return x && y && CPicSwf::PagesEqualForExport(context, x, y);
+}
+
+bool MovieObjects::ComponentDefinition(CPicObj* instance, CString& name, int& playerVersion, CString& className) {
+  CPicSwf* swf = SwfOf(instance);
+  CSwfPage* page = swf ? swf->GetSwfPage() : nullptr;
+  if (!page)
+    return false;
+  name = page->GetLabel();
+  playerVersion = page->m_minPlayerVersion;
+  className = page->m_actionScriptClass;
+  return true;
 }
 
 CDocumentPage* MovieObjects::LibraryPage(CPicObj* instance) {
@@ -139,6 +193,10 @@ bool MovieObjects::GetInstanceName(CPicObj* object, CString& name) {
     name = object->GetCPicVideoStreamPtr()->InstanceName();
     return true;
   }
+  if (CPicSwf* swf = SwfOf(object)) {
+    name = swf->GetInstanceName();
+    return true;
+  }
   return false;
 }
 
@@ -157,6 +215,10 @@ bool MovieObjects::SetInstanceName(CPicObj* object, const CString& name) {
   }
   if (object && object->IsPicVideoStream()) {
     object->GetCPicVideoStreamPtr()->SetInstanceName(name.GetString());
+    return true;
+  }
+  if (CPicSwf* swf = SwfOf(object)) {
+    swf->SetName(name);
     return true;
   }
   return false;
@@ -206,8 +268,15 @@ bool MovieObjects::XnsEqualForExport(CPicObj* a, CPicObj* b,
 }
 
 void MovieObjects::PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* recorder, CMovieContext* context) {
+  if (!recorder || !context)
+    return;
+  if (CPicSwf* swf = SwfOf(object)) {
+    AccessibilityOutput output(recorder, context);
+    swf->PublishAccessibilityInfo(&output);
+    return;
+  }
   CPicText* text = TextOf(object);
-  if (!text || !recorder || !context)
+  if (!text)
     return;
   AccessibilityOutput output(recorder, context);
   text->DumpAccessibilityInfo(&output, text->GetInstanceName());

@@ -1,9 +1,9 @@
 // What the movie build asks of document objects: symbol, button and movie
-// clip instances (CPicSymbol by its kind), texts, video instances, the
-// comparison of object connections, accessibility records and script
-// exporters, answered from the object classes. Compiled clips and
-// script-class components have no classes yet and answer as objects that
-// have none of it (standin/CompiledClipObjects.h).
+// clip instances (CPicSymbol by its kind), compiled clip instances and
+// items (CPicSwf, CSwfPage), texts, video instances, the comparison of
+// object connections, accessibility records and script exporters, answered
+// from the object classes. Script-class components have no class yet and
+// answer as objects that have none of it (standin/CompiledClipObjects.h).
 //
 // Tests and the fuzz target install doubles with InstallMovieObjects.
 #pragma once
@@ -33,8 +33,8 @@ class MovieObjects {
  public:
   virtual ~MovieObjects() = default;
 
-  // The actions of a movie clip or compiled clip instance, or null.
-  virtual CActionContainer* InstanceActions(CPicObj* instance) { return nullptr; }
+  // The actions of a compiled clip instance, or null.
+  virtual CActionContainer* InstanceActions(CPicObj* instance);
 
   // The precompiled init actions a page stores, and where they were written.
   virtual const std::vector<uint8_t>* StoredInitActions(CDocumentPage* page) { return nullptr; }
@@ -59,20 +59,18 @@ class MovieObjects {
   virtual void SynchronizeParameters(CPicObj* instance) {}
   virtual void ClearFoundSceneActions() {}
 
-  // Compiled clips (CPicSwf, CSwfPage): the instance's item, the item's
-  // root page, root symbol id and script version, the instance's component
-  // definition.
-  virtual CKestoObject* SwfItem(CPicObj* instance) { return compiledclip::SwfItem(instance); }
-  virtual CDocumentPage* SwfRootPage(CKestoObject* item) { return compiledclip::SwfRootPage(item); }
-  virtual CString SwfRootSymbolID(CKestoObject* item) { return compiledclip::SwfRootSymbolID(item); }
-  virtual int SwfActionScriptVersion(CKestoObject* item) { return compiledclip::SwfActionScriptVersion(item); }
-  virtual bool SwfEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) { return a == b; }
-  virtual bool SwfPagesEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) { return false; }
-  // The component's name, the player version it needs and its class.
-  virtual bool ComponentDefinition(CPicObj* instance, CString& name, int& playerVersion, CString& className)
-  {
-    return compiledclip::ComponentDefinition(instance, name, playerVersion, className);
-  }
+  // Compiled clips (CPicSwf, CSwfPage): the instance's item, the page of
+  // the symbol the item was converted from, the item's root symbol id and
+  // script version, and the instances' export sharing (CPicSwf).
+  virtual CKestoObject* SwfItem(CPicObj* instance);
+  virtual CDocumentPage* SwfRootPage(CKestoObject* item);
+  virtual CString SwfRootSymbolID(CKestoObject* item);
+  virtual int SwfActionScriptVersion(CKestoObject* item);
+  virtual bool SwfEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b);
+  virtual bool SwfPagesEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b);
+  // A compiled clip instance's component: the item's name, the player
+  // version it needs and its class; false for any other object.
+  virtual bool ComponentDefinition(CPicObj* instance, CString& name, int& playerVersion, CString& className);
 
   // Media instances: the video item of a video instance, whether a video item
   // is a device video bundled into the movie.

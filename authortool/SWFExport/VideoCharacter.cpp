@@ -4,6 +4,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/SwfPage.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/MovieObjects.h"
@@ -106,6 +107,8 @@ int CMovieContext::DefineSwfCharacter(MCharacter* c) {
     CString name;
     if (item->GetCDocumentPagePtr())
       name = item->GetCDocumentPagePtr()->GetName();
+    else if (CSwfPage* page = item->GetCSwfPagePtr())
+      name = page->GetLabel();
     CStringZ line;
     line.ReplaceInString(
         "$$$/IDS_WARNING_SWC_ASVERSION=WARNING: The component '@0' requires ActionScript @1.0, which is not "

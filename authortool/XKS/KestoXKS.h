@@ -229,9 +229,6 @@ public:
 
     // Elements passed over whole (their model comes with later work).
 #define KESTO_XKS_SKIPPED_ELEMENTS(X)                                                                                \
-    X(DOMCompiledClipInstance,                                                                                       \
-      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, int, wadr::CKSBlendMode, bool),        \
-      "compiled clip instances", true)                                                                               \
     X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
     X(DOMVeldsparText,                                                                                               \
       (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
@@ -290,6 +287,9 @@ public:
     QELTErrorPtr endDOMBitmapInstance() override;
     QELTErrorPtr startDOMVideoInstance(CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int) override;
     QELTErrorPtr endDOMVideoInstance() override;
+    QELTErrorPtr startDOMCompiledClipInstance(CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&,
+                                              int, wadr::CKSBlendMode, bool) override;
+    QELTErrorPtr endDOMCompiledClipInstance() override;
     QELTErrorPtr addColor(const wadr::CKSColor&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&) override;

@@ -17,7 +17,9 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
@@ -364,6 +366,63 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMVideoInstance()
     if (!top || !top->IsPicVideoStream())
         return Warning();
     m_objectStack.pop_back();
+    if (CPicObj* parent = TopObject())
+        parent->AddChild(top, CPicObj::kLast);
+    else
+        delete top;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Compiled clip instances
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMCompiledClipInstance(CStr path, const wadr::CXKAccessAttribGroup& access,
+                                                                  const wadr::CXKElementAttrs& attrs, int uniqueId,
+                                                                  wadr::CKSBlendMode blend, bool visible)
+{
+    CLibraryItem* item = GetLibraryItemWithPath(InstanceText(path));
+    auto* media = dynamic_cast<CMediaElem*>(item);
+    CSwfPage* clip = media ? media->GetCSwfPagePtr() : nullptr;
+    if (!clip) {
+        // A missing compiled clip, or an item of another kind, drops the
+        // element with everything in it.
+        NoteSkipped("compiled clip instances");
+        m_objectStack.push_back(kSkipObject);
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return item ? Warning() : nullptr;
+    }
+    ReleaseFilters();
+    m_bindingXml.clear();
+    m_parametersXml.clear();
+    auto* instance = new CPicSwf;
+    instance->Attach(clip);
+    instance->ReadXKS(attrs.m_name, attrs.m_locked, &access, SelectedAllowed(attrs.m_selected), attrs.m_secondLock,
+                      attrs.m_cacheAsBitmap, attrs.m_uniqueId, uniqueId, static_cast<int>(blend), visible);
+    m_dataOwnerStack.push_back(instance);
+    m_objectStack.push_back(instance);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipInstance()
+{
+    if (m_objectStack.empty())
+        return Warning();
+    if (m_objectStack.back() == kSkipObject) {
+        m_objectStack.pop_back();
+        if (!m_dataOwnerStack.empty() && m_dataOwnerStack.back() == kSkipOwner)
+            m_dataOwnerStack.pop_back();
+        return nullptr;
+    }
+    CPicObj* top = m_objectStack.back();
+    if (!top || !top->IsPicSwf())
+        return Warning();
+    Filters().HandTo(top);
+    static_cast<CPicSwf*>(top)->ReadXKSParameters(m_bindingXml, m_parametersXml);
+    m_bindingXml.clear();
+    m_parametersXml.clear();
+    m_objectStack.pop_back();
+    if (!m_dataOwnerStack.empty())
+        m_dataOwnerStack.pop_back();
     if (CPicObj* parent = TopObject())
         parent->AddChild(top, CPicObj::kLast);
     else

@@ -14,6 +14,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSwf.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
@@ -332,6 +333,13 @@ wadr::QELTErrorPtr CKestoXKSHandler::endActionscript()
     if (!m_objectStack.empty() && m_objectStack.back() == kSkipObject)
         return nullptr;  // the script of an element passed over
     CPicObj* top = TopObject();
+    if (top && top->IsPicSwf()) {
+        // A compiled clip instance's script is kept inline.
+        if (!static_cast<CPicSwf*>(top)->Actions().ReadXKSActionscript(m_pXKSFile, nullptr, nullptr, nullptr,
+                                                                       m_actionscriptText))
+            return Warning();
+        return nullptr;
+    }
     if (!top || !top->IsPicFrame())
         return Warning();
     CActionContainer& container = static_cast<CPicFrame*>(top)->Actions();

@@ -24,6 +24,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
 #include "ObjectStore/PicFont.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ClipContext.h"
@@ -143,6 +145,8 @@ public:
             Item(font->FindInLibrary());
         if (CPicFrame* frame = object->GetCPicFramePtr())
             Item(frame->GetSound());
+        if (CPicSwf* clip = object->GetCPicSwfPtr())
+            Item(clip->GetSwfPage());
         for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
             Object(child);
         --m_depth;

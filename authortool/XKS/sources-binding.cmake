@@ -33,6 +33,7 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
     tests/binding/ClipboardFragmentTest.cpp
+    tests/binding/CompiledClipPasteTest.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport kesto_XKS_testsupport kesto_XKSBinding_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")

@@ -1,4 +1,5 @@
 #include "ObjectStore/standin/ComponentDefinition.h"
+#include "ObjectStore/standin/ComponentParameters.h"
 
 #include <cstdio>
 #include <cstring>
@@ -415,4 +416,17 @@ void CPropertySymbol::CanWriteModifiedItemToXKS(const char16_t* folder, std::vec
             check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderBin, name->GetString(),
                                                              readOnlyFiles);
     }
+}
+
+void CPropertyInstance::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << uint8_t{1} << m_uniqueId << m_recordText;
+        return;
+    }
+    uint8_t schema = 0;
+    ar >> schema;
+    if (schema > 1)
+        AfxThrowArchiveException(3, nullptr);
+    ar >> m_uniqueId >> m_recordText;
 }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mivrel/String.h"
 
+class CArchive;
 class CPropertySymbol;
 
 // One parameter: the script variable it sets and the name it is shown by,
@@ -65,6 +67,27 @@ public:
     void SetDropTarget(bool on) { m_dropTarget = on; }
 
     std::vector<CPropertyValue> m_values;
+
+    // ----- Compiled clip instances: the definition the instance follows
+    // (not owned, or null), its unique id, the state the property
+    // inspector shows (0 unset, 1 plain, 2 component), the parameter text
+    // of a document folder (UTF-8, kept as read) and the text of the
+    // binary record (kept as read).
+    void SynchronizeParameters()
+    {
+        if (m_definition)
+            SyncWithDefinition(*m_definition);
+    }
+    // No data bindings are kept.
+    void DeleteBindings() {}
+    // Schema u8 (1), unique id u32, text. A schema above 1 raises the
+    // archive exception of cause 3.
+    void Serialize(CArchive& ar);
+    const CPropertySymbol* m_definition = nullptr;
+    uint32_t m_uniqueId = 0;
+    int32_t m_componentState = 0;
+    std::string m_parameterText;
+    CString m_recordText;
 
 private:
     uint32_t m_changeVersion = 0;

@@ -12,6 +12,7 @@
 
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeStyle.h"
+#include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 
 class CBitBuffer;
@@ -111,6 +112,75 @@ public:
     // Shown as the copy a move drag makes.
     void InDragCopy(bool copy) { m_inDragCopy = copy; }
     bool m_inDragCopy = false;
+
+    // ----- Compiled clip instances: the movie loaded into the display (at
+    // a size in twips, -1 when unknown, by the key of its movie) and the
+    // state given to it; each call is also recorded in m_calls.
+    void loadInstance(CPicObj* object, int width, int height, const CString& key, const CString& parameters)
+    {
+        m_loadedObject = object;
+        m_loadedWidth = width;
+        m_loadedHeight = height;
+        m_loadedKey = key;
+        m_loadedParameters = parameters;
+        m_calls.push_back("loadInstance " + std::to_string(width) + " " + std::to_string(height) + " " +
+                          key.ToUtf8());
+    }
+    void unloadInstance()
+    {
+        m_loadedObject = nullptr;
+        m_calls.push_back("unloadInstance");
+    }
+    void SetBlendMode(int mode)
+    {
+        m_blendMode = mode;
+        m_calls.push_back("SetBlendMode " + std::to_string(mode));
+    }
+    void SetCacheAsBitmap(bool on, uint32_t background)
+    {
+        m_cacheAsBitmap = on;
+        m_calls.push_back("SetCacheAsBitmap " + std::to_string(on ? 1 : 0) + " " + std::to_string(background));
+    }
+    // Null: no colour transform.
+    void SetColorTransform(const ColorTransform* transform)
+    {
+        m_hasColorTransform = transform != nullptr;
+        if (transform)
+            m_colorTransform = *transform;
+        m_calls.push_back(transform ? "SetColorTransform" : "ClearColorTransform");
+    }
+    void SetOutlineColor(uint32_t color)
+    {
+        m_outlineColor = color;
+        m_calls.push_back("SetOutlineColor " + std::to_string(color));
+    }
+    void SetTransform3D(const Matrix3D& matrix)
+    {
+        m_hasTransform3D = true;
+        m_transform3D = matrix;
+        m_calls.push_back("SetTransform3D");
+    }
+    void SetTabIndexLabel(int index, const SRECT& bounds)
+    {
+        m_tabIndex = index;
+        m_tabBounds = bounds;
+    }
+    // The frame the display shows.
+    int m_frame = 0;
+    CPicObj* m_loadedObject = nullptr;
+    int m_loadedWidth = -1;
+    int m_loadedHeight = -1;
+    CString m_loadedKey;
+    CString m_loadedParameters;
+    int m_blendMode = 1;
+    bool m_cacheAsBitmap = false;
+    bool m_hasColorTransform = false;
+    ColorTransform m_colorTransform{};
+    uint32_t m_outlineColor = 0;
+    bool m_hasTransform3D = false;
+    Matrix3D m_transform3D;
+    int m_tabIndex = 0;
+    SRECT m_tabBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 // The live-stage drawing request of an object.
@@ -126,6 +196,8 @@ struct DrawContext
     CPicObj* highlightParent = nullptr;
     // The stage view's selection, when the drawing lets objects be selected.
     const void* selectionContext = nullptr;
+    // The frame of the timeline being drawn.
+    int32_t frame = 0;
 };
 
 class StageMemoryManager

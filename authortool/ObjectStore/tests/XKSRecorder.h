@@ -91,7 +91,7 @@ public:
         return Log("startEdge");
     }
 
-private:
+protected:
     wadr::QELTErrorPtr Log(std::string call)
     {
         const bool fail = !failOn.empty() && call.rfind(failOn, 0) == 0;

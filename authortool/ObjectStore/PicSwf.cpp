@@ -1,0 +1,517 @@
+// CPicSwf: construction, the item link, bounds, drawing, transforms, movie
+// export and undo. The stored forms are in PicSwfRecord.cpp, the live stage
+// in PicSwfStage.cpp.
+#include "ObjectStore/PicSwf.h"
+
+#include <algorithm>
+
+#include "ActionsPanel/UIAction.h"
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MotionTransform.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Renderer/Draw.h"
+
+IMPLEMENT_SERIAL(CPicSwf, CPicObj, 1)
+
+const KsaSchemaTable CPicSwf::verArray = ksaschemas::kPicSwf;
+
+namespace {
+
+// Restores the two live-stage update switches when it goes.
+class PicSwfUpdateSwitches
+{
+public:
+    PicSwfUpdateSwitches()
+        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
+    {
+    }
+    ~PicSwfUpdateSwitches()
+    {
+        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
+        CPicObj::sTransformUpdatesZuzorArod = m_transform;
+    }
+    PicSwfUpdateSwitches(const PicSwfUpdateSwitches&) = delete;
+    PicSwfUpdateSwitches& operator=(const PicSwfUpdateSwitches&) = delete;
+    bool Transform() const { return m_transform; }
+
+private:
+    bool m_invalidate;
+    bool m_transform;
+};
+
+// The frame holding the instance when its parent is one.
+CPicFrame* PicSwfFrame(const CPicObj* object)
+{
+    CPicObj* parent = object->GetParent();
+    return parent ? parent->GetCPicFramePtr() : nullptr;
+}
+
+}  // namespace
+
+bool SafeItemBounds(CSwfPage* item, SRECT* bounds)
+{
+    try {
+        item->GetBounds(bounds);
+    } catch (int) {
+        // The item's pending package could not be loaded: it has no bounds
+        // yet, and drawing and hit testing go on without them.
+        RectSetEmpty(bounds);
+        return false;
+    }
+    return true;
+}
+
+CPicSwf::CPicSwf() : CPicObj(true), CAccessibleInfo(this), ConnectionAcceptor(this), GraphicEffectInstance(this)
+{
+    MatrixIdentity(&matrix);
+    ResetCenter();
+    AddCapabilities(kSupportsColorEffect | kSupportsFilters | kSupportsBlendMode | kSupportsCacheAsBitmap |
+                    kSupportsOpaqueBackground | kSupportsVisibility);
+    m_propertyInstance.m_componentState = 0;
+    m_effects = this;
+    m_acceptor = this;
+}
+
+CPicSwf::~CPicSwf()
+{
+    CleanUpInStagePlayerForDestructor();
+    if (m_item)
+        m_item->RemoveInstance(this);
+    m_item = nullptr;
+    m_effects = nullptr;
+    m_acceptor = nullptr;
+}
+
+void CPicSwf::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicSwf(this);
+}
+
+void CPicSwf::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicSwf(this);
+}
+
+int CPicSwf::GetPIID()
+{
+    m_propertyInstance.m_componentState = m_item && m_item->IsSmart() ? 2 : 1;
+    return kPIID;
+}
+
+CLibraryItem* CPicSwf::FindInLibrary()
+{
+    return m_item;
+}
+
+// ----- The item ------------------------------------------------------------------------
+
+void CPicSwf::Attach(CSwfPage* item)
+{
+    m_item = item;
+    m_propertyInstance.m_definition = item;
+    if (item)
+        item->AttachInstance(this);
+}
+
+void CPicSwf::Detach()
+{
+    SaveUndo();
+    Invalidate(kInvalidateSelf);
+    if (m_item)
+        m_item->RemoveInstance(this);
+    m_item = nullptr;
+    m_propertyInstance.m_definition = nullptr;
+    UnloadDisplays();
+}
+
+void CPicSwf::SetPIInstanceName(const CString& name)
+{
+    SaveUndo();
+    m_instanceName = name;
+}
+
+bool CPicSwf::HasParameters() const
+{
+    return !m_propertyInstance.m_values.empty() || !m_userProps.m_xksParametersXml.empty();
+}
+
+// ----- Tree -----------------------------------------------------------------------------
+
+void CPicSwf::SetParent(CPicObj* parent)
+{
+    CPicObj::SetParent(parent);
+    if (m_item)
+        m_item->BroadcastUsageChange();
+}
+
+void CPicSwf::OnDelete()
+{
+    if (CSketchDoc* doc = m_item ? m_item->GetDocument() : nullptr)
+        doc->GetPendingDeletions().Add(this);
+    else
+        delete this;
+}
+
+void CPicSwf::Clear()
+{
+    m_propertyInstance.DeleteBindings();
+    CPicObj::Clear();
+}
+
+void CPicSwf::SetPersistentData(CPersistentData* data)
+{
+    m_persistentData.reset(data);
+}
+
+// ----- Bounds ------------------------------------------------------------------------------
+
+bool CPicSwf::ItemRect(const MATRIX* m, SRECT* out) const
+{
+    if (!m_item)
+        return false;
+    SRECT rect;
+    RectSetEmpty(&rect);
+    if (!SafeItemBounds(m_item, &rect) || RectIsEmpty(&rect))
+        return false;
+    if (m)
+        MatrixTransformRect(m, &rect, out);
+    else
+        *out = rect;
+    return true;
+}
+
+void CPicSwf::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
+{
+    CPicObj::GetBounds(bounds, noCenters, allLayers);
+    MATRIX m = matrix;
+    if (!MatrixIsIdentity(&bounds->m_matrix))
+        MatrixConcat(&matrix, &bounds->m_matrix, &m);
+    SRECT r;
+    if (ItemRect(&m, &r))
+        bounds->Add(&r);
+}
+
+void CPicSwf::GetEffectBounds(CPicBounds* bounds, MATRIX* outer)
+{
+    CPicObj::GetBounds(bounds, false, true);
+    MATRIX m = matrix;
+    if (outer)
+        MatrixConcat(&matrix, outer, &m);
+    SRECT r;
+    if (ItemRect(&m, &r))
+        bounds->Add(&r);
+}
+
+void CPicSwf::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* corners)
+{
+    CPicObj::GetBounds(bounds, false, true);
+    SRECT placed;
+    if (!ItemRect(&matrix, &placed))
+        return;
+    if (m) {
+        SRECT projected;
+        ThreeDInstance::Project2DBounds(GetStagePlayer(), m, &placed, &projected, corners);
+        placed = projected;
+    }
+    bounds->Add(&placed);
+}
+
+void CPicSwf::GetRawBounds(CPicBounds* bounds)
+{
+    CPicObj::GetRawBounds(bounds);
+    SRECT r;
+    if (ItemRect(nullptr, &r))
+        bounds->Add(&r);
+}
+
+// ----- Drawing ---------------------------------------------------------------------------
+
+void CPicSwf::Draw(CDraw* draw)
+{
+    if (!m_item || draw->excludedObject == this)
+        return;
+    if (draw->drawMarkedOnly && !(GetObjectBits() & 0x10))
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    SRECT placed = bounds.m_rect;
+    if (!RectIsEmpty(&placed)) {
+        PATH path;
+        PathInit(&path);
+        PathMakeRect(&path, &placed);
+        SHAPE_LINE black;
+        ShapeEmptyLine(&black);
+        black.thickness = 1;
+        black.fill.color.all = 0xFF000000u;
+        draw->DrawPath(&path, &black, nullptr);
+        PathFree(&path);
+    }
+    if (IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
+        DrawHighlightRect(draw, &placed, false);
+        DrawCenterPoint(draw);
+        DrawRegPoint(draw);
+    }
+    if (draw->drawFlags4 & 0x02) {
+        const int mode = IsTabOrderOn();
+        if (!(mode & 1))
+            DrawTabIndexLabel(draw, mode);
+    }
+}
+
+void CPicSwf::DrawTabIndexLabel(CDraw* draw, int mode)
+{
+    if (!draw || !(mode & 2))
+        return;
+    const uint16_t index = GetAccRelativeTabIndexWORD();
+    if (index == 0)
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, false, true);
+    SPOINT corner;
+    RectGetPoint(&bounds.m_rect, 3, &corner);
+    draw->DrawHandle(&corner, 0x90 | int(uint32_t(index) << 16), nullptr);
+}
+
+// ----- Invalidation and hits ----------------------------------------------------------------
+
+void CPicSwf::Invalidate(int kind)
+{
+    CPicObj::Invalidate(kind);
+    if (sInvalidateUpdatesZuzorArod)
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+}
+
+void CPicSwf::InvalidateAdjustBounds(SRECT& rect)
+{
+    if (!RectIsEmpty(&rect))
+        RectInset(-kInvalidateMargin, &rect);
+}
+
+void CPicSwf::CalcUpdateSelf()
+{
+    if (!(m_stateBits & kSelfChanged))
+        return;
+    SRECT extents;
+    GetExtents(&extents);
+    const bool point = extents.xmin == extents.xmax && extents.ymin == extents.ymax;
+    if (!RectIsEmpty(&extents) && !point)
+        RectInset(-kInvalidateMargin, &extents);
+    m_update.Add(&extents);
+    m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
+}
+
+bool CPicSwf::HitTest(CPicHitTest* probe)
+{
+    if (probe->stagePlayer)
+        return probe->stagePlayer->HitTestObject(this, probe->point);
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    SRECT grown = bounds.m_rect;
+    if (RectIsEmpty(&grown))
+        return false;
+    RectInset(-probe->tolerance, &grown);
+    return RectPointIn(&grown, &probe->point);
+}
+
+int CPicSwf::PathCompare(PATH* path, int, bool)
+{
+    SRECT extents;
+    GetExtents(&extents);
+    SRECT pathBounds;
+    PathBounds(path, &pathBounds);
+    if (RectIsEmpty(&extents) || !RectTestIntersect(&pathBounds, &extents))
+        return 1;
+    PATH box;
+    PathInit(&box);
+    PathMakeRect(&box, &extents);
+    const int inside = PathPathIn(path, &box);
+    PathFree(&box);
+    return inside;
+}
+
+// ----- Matrix -----------------------------------------------------------------------------------
+
+int CPicSwf::GetMatrix(MATRIX* out)
+{
+    *out = matrix;
+    return 1;
+}
+
+int CPicSwf::SetMatrix(MATRIX* in)
+{
+    matrix = *in;
+    return 1;
+}
+
+void CPicSwf::Transform(MATRIX* m, bool convert, bool a, bool b)
+{
+    if (!m)
+        return;
+    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject()) {
+        MotionTransform& motion = GetMotionTransform();
+        if (!motion.IsApplyingMotionObjectTransform(span)) {
+            if (convert && HasMatrix3D() && !motion.Has3DMotionProperties(span))
+                span->ConvertMotionObject2Dto3D(true);
+            if (motion.ApplyTransformToMotionObject(span, this, m, false))
+                return;
+        }
+    }
+    PicSwfUpdateSwitches switches;
+    sInvalidateUpdatesZuzorArod = false;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MATRIX placed;
+    MatrixConcat(&matrix, m, &placed);
+    matrix = placed;
+    sTransformUpdatesZuzorArod = false;
+    CPicObj::Transform(m, convert, a, b);
+    if (switches.Transform())
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicSwf::PreTransform(MATRIX* m)
+{
+    if (!m)
+        return;
+    if (CPicFrame* span = PicSwfFrame(this); span && span->IsMotionObject()) {
+        MotionTransform& motion = GetMotionTransform();
+        if (!motion.IsApplyingMotionObjectTransform(span) && motion.ApplyTransformToMotionObject(span, this, m, true))
+            return;
+    }
+    PicSwfUpdateSwitches switches;
+    sInvalidateUpdatesZuzorArod = false;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MATRIX placed;
+    MatrixConcat(m, &matrix, &placed);
+    matrix = placed;
+    sTransformUpdatesZuzorArod = false;
+    CPicObj::PreTransform(m);
+    if (switches.Transform())
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+// ----- Movie export ------------------------------------------------------------------------------
+
+void CPicSwf::DrawMovie(IMovieBuilder* builder)
+{
+    const MATRIX savedMatrix = builder->Mat();
+    const ColorTransform savedColour = builder->CXform();
+    builder->Concat(&matrix);
+    if (GetColorEffect().m_kind != ColorTransformExtended::kNone)
+        builder->Concat(&ColorEffectForReading());
+    builder->DrawObject(this, 0, m_instanceName.IsEmpty() ? nullptr : &m_instanceName);
+    builder->SetCXform(savedColour);
+    builder->SetMat(savedMatrix);
+}
+
+bool CPicSwf::PagesEqualForExport(CMovieContext*, CPicSwf* a, CPicSwf* b)
+{
+    return a && b && a->m_item && a->m_item == b->m_item;
+}
+
+bool CPicSwf::EqualForExport(CMovieContext* context, CPicSwf* a, CPicSwf* b)
+{
+    if (!PagesEqualForExport(context, a, b))
+        return false;
+    // Equal values give equal parameter-setting scripts.
+    if ((a->HasParameters() || b->HasParameters()) &&
+        (a->m_propertyInstance.m_values != b->m_propertyInstance.m_values ||
+         a->m_userProps.m_xksParametersXml != b->m_userProps.m_xksParametersXml))
+        return false;
+    if (!ActionsEqual(a->Actions(), b->Actions()))
+        return false;
+    return a->OwnerPage() == b->OwnerPage() || !a->ContainsSceneSensitiveActions();
+}
+
+bool CPicSwf::HasSceneSensitiveGoto(const UIActionList& statements)
+{
+    for (int i = 0; i < statements.GetCount(); ++i) {
+        const auto* go = dynamic_cast<const UIActionGoto*>(statements.GetAt(i));
+        if (!go)
+            continue;
+        const int kind = go->m_frameType;
+        if (kind == 5 || kind == 6 || ((kind == 0 || kind == 1) && go->m_scene.m_value.IsEmpty()))
+            return true;
+    }
+    return false;
+}
+
+bool CPicSwf::ContainsSceneSensitiveActions() const
+{
+    int count = 0;
+    const auto* statements =
+        static_cast<const UIActionList*>(GetUIActions(&count, CString(), false, false, 0));
+    return statements && HasSceneSensitiveGoto(*statements);
+}
+
+void CPicSwf::AddScriptExporters(IMovieBuilder* builder)
+{
+    CAccessibleInfo::AddScriptExporters(builder);
+}
+
+void CPicSwf::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)
+{
+    if (!m_instanceName.IsEmpty())
+        DumpAccessibilityInfo(output, m_instanceName);
+}
+
+CString CPicSwf::GetAccessibilityScript(int scriptVersion)
+{
+    if (m_instanceName.IsEmpty() || !HasAccessibilityInfo(true))
+        return CString();
+    CString script;
+    GetScriptText(&m_instanceName, script, scriptVersion);
+    return script;
+}
+
+// ----- Undo ----------------------------------------------------------------------------------------
+
+void CPicSwf::SaveUndo()
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (!open || CUndoTransaction::m_undoDisabled || m_undoId == static_cast<unsigned>(CUndoTransaction::theUndoId))
+        return;
+    m_undoId = static_cast<unsigned>(CUndoTransaction::theUndoId);
+    open->AddItem(new CPicSwfUndoItem(this));
+}
+
+CPicSwfUndoItem::CPicSwfUndoItem(CPicSwf* object)
+    : m_object(object), m_matrix(object->matrix), m_item(object->m_item), m_name(object->m_instanceName),
+      m_parameters(object->m_propertyInstance), m_userProps(object->m_userProps)
+{
+    object->SaveUndoForGraphicEffectInstance(this);
+}
+
+void CPicSwfUndoItem::Apply()
+{
+    CPicSwf* o = m_object;
+    o->SaveUndo();
+    o->Invalidate(CPicObj::kInvalidateSelf);
+    o->matrix = m_matrix;
+    o->m_instanceName = m_name;
+    if (m_item != o->m_item) {
+        o->Detach();
+        o->Attach(m_item);
+    }
+    if (!(m_parameters == o->m_propertyInstance)) {
+        o->m_propertyInstance = m_parameters;
+        o->m_propertyInstance.m_definition = m_item;
+    }
+    if (!(m_userProps == o->m_userProps))
+        o->m_userProps = m_userProps;
+    if (CSketchDoc* doc = o->OwnerDoc())
+        doc->GetStagePlayerManager().CacheUpdateTransform(o);
+    ApplyGraphicEffectInstanceUndoItem();
+}

@@ -1,0 +1,309 @@
+// Compiled clip instances in the binary document and the document folder,
+// and their move into another document by a paste.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
+#include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/ClipContext.h"
+#include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "XKS/XKSConversions.h"
+#include "XKS/XKSHandler.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "wadrel/QELTError.h"
+
+namespace {
+
+constexpr int kPicSwfPropertyParameterText = 8;
+constexpr int kPicSwfPropertyParameters = 27;
+constexpr int kPicSwfPropertyFilters = 15;
+constexpr int kPicSwfPropertyColor = 6;
+
+// One property holding `text` (UTF-8) as one character data section with
+// its line endings normalised; nothing for an empty text.
+void WritePicSwfCDATAProperty(wadr::IXKSHandler* handler, int kind, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const auto property = static_cast<wadr::CXKSPropertyType>(kind);
+    CPicObj::CheckXKSResult(handler->startProperty(property));
+    const std::string normalised = XKSUtilities::NormalizeCDATASection(text);
+    CPicObj::CheckXKSResult(handler->appendCDATASection(normalised.c_str(), -1));
+    CPicObj::CheckXKSResult(handler->endProperty(property));
+}
+
+// A copy of a package record for another document's cache.
+CSwc* CopyPicSwfPackage(const CSwc& source)
+{
+    auto* copy = new CSwc;
+    copy->SetBytes(source.GetBytes());
+    copy->SetHash(source.GetHash());
+    copy->SetDefinitions(source.GetDefinitions());
+    return copy;
+}
+
+}  // namespace
+
+// ----- Binary record ----------------------------------------------------------------------
+
+bool CPicSwf::AllowSerialize(CArchive& ar)
+{
+    return CKsaVersion::SchemaForStore(verArray, ar) > CKsaVersion::SchemaForVersion(verArray, 6);
+}
+
+void CPicSwf::Serialize(CArchive& ar)
+{
+    CPicObj::Serialize(ar);
+    if (ar.IsStoring()) {
+        const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
+        ar << schema;
+        ar << matrix;
+        ar << int32_t{m_item ? 1 : 0};
+        if (m_item) {
+            if (theClipContext)
+                theClipContext->WriteMediaReference(ar, m_item);
+            else
+                ar << static_cast<uint16_t>(m_item->mediaNumber);
+        }
+        if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {
+            SerializeActions(ar);
+            ar << m_instanceName;
+            m_userProps.Serialize(ar);
+            CAccessibleInfo::Serialize(ar, 2);
+            m_propertyInstance.Serialize(ar);
+        }
+        if (schema >= CKsaVersion::SchemaForVersion(verArray, 8))
+            ar << uint8_t{0};
+        return;
+    }
+    uint8_t schema = 0;
+    ar >> schema;
+    CKsaVersion::CheckSchema(verArray, schema);
+    ar >> matrix;
+    int32_t hasItem = 0;
+    ar >> hasItem;
+    if (hasItem != 0) {
+        CSwfPage* item = nullptr;
+        if (theClipContext) {
+            // The paste holds a use of the item it answers.
+            CMediaElem* media = theClipContext->ReadMediaReference(ar);
+            if (media && media->IsMediaSwfPage())
+                item = media->GetCSwfPagePtr();
+            else if (media)
+                media->Release();
+        } else {
+            uint16_t number = 0;
+            ar >> number;
+            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+            item = FindSwfPage(doc, number);
+            if (item)
+                item->AddRef();
+        }
+        if (m_item)
+            m_item->RemoveInstance(this);
+        m_item = nullptr;
+        m_propertyInstance.m_definition = nullptr;
+        if (item)
+            Attach(item);
+    }
+    if (schema >= 2)
+        SerializeActions(ar);
+    if (schema >= 3)
+        ar >> m_instanceName;
+    if (schema >= 4)
+        m_userProps.Serialize(ar);
+    if (schema >= 5)
+        CAccessibleInfo::Serialize(ar, 2);
+    if (schema >= 6)
+        m_propertyInstance.Serialize(ar);
+    if (schema >= 7) {
+        uint8_t reserved = 0;
+        ar >> reserved;
+    }
+    if (schema == 6)
+        ResetCenter();
+    m_undoId = 0;
+}
+
+// ----- Document folder --------------------------------------------------------------------
+
+void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
+{
+    if (!m_item)
+        return;
+    if (!theClipContext) {
+        CSketchDoc* doc = OwnerDoc();
+        if (!doc)
+            doc = m_item->GetDocument();
+        if (doc)
+            doc->AddSymbolReferenceToSymDependCache(m_item);
+    }
+    CString path;
+    if (!m_item->GetLibraryPath(path) || path.IsEmpty())
+        throw 1;
+    const std::string itemPath = path.ToUtf8();
+
+    wadr::CXKAccessAttribGroup access;
+    CAccessibleInfo::WriteXKS(&access);
+    wadr::CXKElementAttrs attrs;
+    const std::string name = m_instanceName.ToUtf8();
+    if (!name.empty())
+        attrs.m_name = name.c_str();
+    WriteXKSFlags(attrs);
+    attrs.m_cacheAsBitmap = GetCacheAsBitmap();
+    const std::string uid = GetUID();
+    if (!uid.empty())
+        attrs.m_uniqueId = uid.c_str();
+    CheckXKSResult(handler->startDOMCompiledClipInstance(
+        itemPath.c_str(), access, attrs, static_cast<int>(m_propertyInstance.m_uniqueId),
+        wadr::CKSBlendMode(ConvertToXKSBlendMode(GetBlendMode())), GetVisible()));
+
+    CheckXKSResult(WriteXKSMatrix(handler));
+    CheckXKSResult(WriteXKSTransformationPoint(handler));
+    WriteXKSActionscript(handler, nullptr);
+    if (m_persistentData && !m_persistentData->WriteXKS(handler))
+        throw 1;
+    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameterText, m_propertyInstance.m_parameterText);
+    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_userProps.m_xksParametersXml);
+
+    if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty()) {
+        const auto property = static_cast<wadr::CXKSPropertyType>(kPicSwfPropertyFilters);
+        CheckXKSResult(handler->startProperty(property));
+        for (POSITION pos = filters->GetHeadPosition(); pos;) {
+            auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
+            if (effect && !WriteXKSGraphicEffect(handler, effect))
+                throw 1;
+        }
+        CheckXKSResult(handler->endProperty(property));
+    }
+
+    const ColorTransformExtended& c = GetColorEffect();
+    if (c.m_kind != ColorTransformExtended::kNone) {
+        wadr::CKSColor tint(0, 0, 0);
+        double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
+        switch (c.m_kind) {
+        case ColorTransformExtended::kBrightness:
+            brightness = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kTint:
+            tint = wadr::CKSColor(c.m_color.rgb.red, c.m_color.rgb.green, c.m_color.rgb.blue);
+            tintMultiplier = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kAlpha:
+            am = c.aa / 256.0;
+            break;
+        default:
+            am = c.aa / 256.0;
+            rm = c.ra / 256.0;
+            bm = c.ba / 256.0;
+            gm = c.ga / 256.0;
+            ao = c.ab;
+            ro = c.rb;
+            bo = c.bb;
+            go = c.gb;
+            break;
+        }
+        const auto property = static_cast<wadr::CXKSPropertyType>(kPicSwfPropertyColor);
+        CheckXKSResult(handler->startProperty(property));
+        CheckXKSResult(handler->addColor(tint, wadr::CKSReal(brightness), wadr::CKSReal(tintMultiplier),
+                                         wadr::CKSReal(am), wadr::CKSReal(rm), wadr::CKSReal(bm), wadr::CKSReal(gm),
+                                         wadr::CKSReal(ao), wadr::CKSReal(ro), wadr::CKSReal(bo),
+                                         wadr::CKSReal(go)));
+        CheckXKSResult(handler->endProperty(property));
+    }
+    if (!Get32BitsFlag()) {
+        const SRGB matte = GetMatteColor();
+        CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
+                                              wadr::CKSReal(matte.rgb.alpha / 255.0)));
+    }
+    CheckXKSResult(handler->endDOMCompiledClipInstance());
+}
+
+void CPicSwf::ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttribGroup* accessibility, bool selected,
+                      bool secondLock, bool cacheAsBitmap, const char* guid, int uniqueId, int blendMode,
+                      bool visible)
+{
+    SetPIInstanceName(CString::FromUtf8(name ? name : ""));
+    m_stateBits = static_cast<uint8_t>(locked ? (m_stateBits | kLocked) : (m_stateBits & ~kLocked));
+    SetSelected(selected);
+    m_stateBits =
+        static_cast<uint8_t>(secondLock ? (m_stateBits | kSecondaryLock) : (m_stateBits & ~kSecondaryLock));
+    SetCacheAsBitmap(cacheAsBitmap);
+    if (guid && std::strlen(guid) == static_cast<size_t>(kUIDLength)) {
+        SetUID(guid);
+        if (CPicPage::s_currentlySerializingPicPage)
+            CPicPage::s_currentlySerializingPicPage->AddUIDForConnectionAcceptor(this, 0);
+    }
+    m_propertyInstance.m_uniqueId = static_cast<uint32_t>(uniqueId);
+    if (accessibility && accessibility->m_present)
+        CAccessibleInfo::ReadXKS(accessibility);
+    SetBlendMode(ConvertFromXKSBlendMode(blendMode));
+    SetVisible(visible);
+    CSketchDoc* doc = m_item ? m_item->GetDocument() : nullptr;
+    if (doc && doc->GetXksFormatVersion() <= 2.0f)
+        doc->SetMustRebuildSymDependCache(true);
+}
+
+void CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml)
+{
+    m_propertyInstance.m_parameterText = parameterText;
+    m_userProps.m_xksParametersXml = parametersXml;
+}
+
+// ----- Paste into another document ---------------------------------------------------------
+
+bool CPicSwf::SwapMedia(CSketchDoc* doc, bool flag)
+{
+    // The paste's destination is the target; callers that move objects out
+    // of a clipboard document name that document instead.
+    CSketchDoc* target = theClipContext && theClipContext->GetDestDocument() ? theClipContext->GetDestDocument() : doc;
+    if (theClipContext && m_item && m_item->GetDocument() != target) {
+        CSwfPage* source = m_item;
+        CSketchDoc* sourceDoc = source->GetDocument();
+        const CString key = source->GetSwcKey();
+        SaveUndo();
+        Invalidate(kInvalidateSelf);
+        Detach();
+        CMediaElem* taken = theClipContext->ReadMedia(source);
+        if (taken && taken->IsMediaSwfPage())
+            Attach(taken->GetCSwfPagePtr());
+        if (m_item && target && !key.IsEmpty()) {
+            CSwcCache* cache = target->GetSwcCache();
+            CSwc* record = cache ? cache->GetSwcForHash(key) : nullptr;
+            if (!record && cache) {
+                CSwcCache* from = sourceDoc ? sourceDoc->GetSwcCacheIfAny() : nullptr;
+                if (CSwc* original = from ? from->GetSwcForHash(key) : nullptr)
+                    record = cache->AddSwcToCache(key, CopyPicSwfPackage(*original));
+            }
+            if (record)
+                record->AddReference(m_item);
+            else if (cache)
+                cache->AddReference(key, m_item);
+            m_item->SetSwcKey(key);
+        }
+    }
+    return CPicObj::SwapMedia(doc, flag);
+}
+
+// ----- The published movie path --------------------------------------------------------------
+
+void GetSwfPath(CSketchDoc* doc, CString& out)
+{
+    out = CString();
+    if (!doc || doc->GetPathName().IsEmpty())
+        return;
+    std::u16string path = doc->GetPathName().Str();
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t dot = path.find_last_of(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
+        path.erase(dot);
+    path += u".swf";
+    out = CString(path.c_str());
+}

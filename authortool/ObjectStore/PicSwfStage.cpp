@@ -1,0 +1,196 @@
+// Compiled clip instances on the live stage: a script sprite per display
+// that runs the item's live-preview movie, with the instance's state.
+#include <algorithm>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSwf.h"
+#include "ObjectStore/SwfPage.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Utility/VideoContentPathUtils.h"
+
+namespace {
+
+// A display in outline drawing.
+bool PicSwfOutlineDisplay(const StageDisplayObject* display)
+{
+    return (display->m_flags & (0x0008u | 0x4000u)) != 0;
+}
+
+// Stable 64-bit FNV-1a of a movie's bytes, as text: the key under which the
+// player keeps a loaded movie.
+CString PicSwfMovieKey(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8_t b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        text[static_cast<size_t>(i)] = digits[hash & 0xF];
+    return CString::FromUtf8(text);
+}
+
+}  // namespace
+
+StageDisplayObject* CPicSwf::CreateDisplayObject(DrawContext* ctx)
+{
+    if (!ctx || !ctx->player)
+        return nullptr;
+    const long long sprite = ctx->player->CreateASObject("kesto.display.Sprite", 0, nullptr);
+    const bool selectable = ctx->parentDisplay && !(ctx->flags & 0x16);
+    StageDisplayObject* display = ctx->player->GetMemoryManager().CreateStageDisplayLeaf(this, sprite, selectable);
+    m_displays.push_back(display);
+    return display;
+}
+
+void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
+{
+    if (!display)
+        return;
+    m_propertyInstance.SynchronizeParameters();
+    int width = -1;
+    int height = -1;
+    CString key;
+    if (m_item) {
+        SRECT bounds;
+        RectSetEmpty(&bounds);
+        SafeItemBounds(m_item, &bounds);
+        const CSmartClipMovie& movie = m_item->m_linkedLivePreviewMovie;
+        if (!movie.m_bytes.empty()) {
+            key = PicSwfMovieKey(movie.m_bytes);
+            if (!RectIsEmpty(&bounds)) {
+                width = bounds.xmax - bounds.xmin;
+                height = bounds.ymax - bounds.ymin;
+            }
+        }
+    }
+    CString swfPath;
+    GetSwfPath(OwnerDoc(), swfPath);
+    VideoContentPathUtils::SetSwfPath(swfPath);
+    display->loadInstance(this, width, height, key, CString::FromUtf8(m_userProps.m_xksParametersXml));
+    VideoContentPathUtils::SetSwfPath(CString());
+    UpdateDisplayObject(display, ctx);
+}
+
+void CPicSwf::ApplyDirectState(StageDisplayObject* display, DrawContext* ctx)
+{
+    CStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
+    if (PicSwfOutlineDisplay(display)) {
+        display->SetBlendMode(1);
+        display->SetCacheAsBitmap(false, 0);
+        display->SetOutlineColor(ctx ? ctx->outlineColor : 0);
+        if (player)
+            player->ClearFilters(display->m_value);
+        return;
+    }
+    display->SetBlendMode(Supports(kSupportsBlendMode) ? GetBlendMode() : 1);
+    if (player)
+        player->ApplyFilters(display->m_value, static_cast<const GraphicEffectInstance*>(this));
+    display->SetCacheAsBitmap(GetCacheAsBitmap(), GetMatteColor().all);
+    if (Supports(kSupportsColorEffect) && GetColorEffect().m_kind != ColorTransformExtended::kNone)
+        display->SetColorTransform(&GetColorEffect());
+    else
+        display->SetColorTransform(nullptr);
+}
+
+void CPicSwf::UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx)
+{
+    if (!display)
+        return;
+    if (ctx)
+        display->m_frame = ctx->frame;
+    const bool onFrame = GetParent() && GetParent()->IsPicFrame();
+    const bool tweened = onFrame && (BelongsToMotionObject() || BelongsToNewAnimationSpan());
+    const unsigned frame = static_cast<unsigned>(std::max(0, display->m_frame));
+    MATRIX shown = matrix;
+    MATRIX between;
+    if (!(display->m_flags & 0x80) && tweened && GetAnimationXFormMatrix(&between, frame, false, true)) {
+        CStagePlayer* player = ctx ? ctx->player : GetStagePlayer();
+        // A tween with 3D properties places the display in 3D: the 2D
+        // matrix followed by the in-between 3D matrix.
+        Matrix3D placed3D;
+        if (BelongsTo3DMotionObject() && GetAnimationXForm3DMatrix(&placed3D, frame, false, true))
+            display->SetTransform3D(placed3D);
+        if (PicSwfOutlineDisplay(display)) {
+            ApplyDirectState(display, ctx);
+        } else {
+            CObList* filters = nullptr;
+            if (player) {
+                if (GetMotionObjGraphicEffectsList(filters, frame, false) &&
+                    filters)
+                    player->ApplyFilters(display->m_value, filters);
+                else
+                    player->ClearFilters(display->m_value);
+            }
+            display->SetCacheAsBitmap(GetCacheAsBitmap(), GetMatteColor().all);
+        }
+        shown = between;
+    } else {
+        ApplyDirectState(display, ctx);
+    }
+    display->ClearTransform();
+    display->Transform(shown);
+    display->m_object.m_visible = GetVisible();
+    UpdateTabLabel(display);
+}
+
+int CPicSwf::stageFrameType()
+{
+    return (IsTabOrderOn() & 1) ? 0 : GetAccRelativeTabIndexWORD();
+}
+
+void CPicSwf::UpdateTabLabel(StageDisplayObject* display)
+{
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    SRECT rect = bounds.m_rect;
+    MATRIX between;
+    if (BelongsToMotionObject() || BelongsToNewAnimationSpan()) {
+        if (!RectIsEmpty(&rect) &&
+            GetAnimationBetweenFrameMatrix(&between, static_cast<unsigned>(std::max(0, display->m_frame)), false))
+            MatrixTransformRect(&between, &bounds.m_rect, &rect);
+    }
+    display->SetTabIndexLabel(stageFrameType(), rect);
+}
+
+void CPicSwf::stageUpdateTabOrderMode(std::vector<CPicObj*>& seen)
+{
+    if (std::find(seen.begin(), seen.end(), this) == seen.end())
+        seen.push_back(this);
+    stageUpdateTabOrderModeImpl();
+}
+
+void CPicSwf::stageUpdateTabOrderModeImpl()
+{
+    for (StageDisplayObject* display : m_displays)
+        UpdateTabLabel(display);
+}
+
+bool CPicSwf::UpdateSelf(CStagePlayer*)
+{
+    for (StageDisplayObject* display : m_displays)
+        LoadDisplayObject(display, nullptr);
+    return true;
+}
+
+void CPicSwf::UnloadDisplays()
+{
+    for (StageDisplayObject* display : m_displays)
+        display->unloadInstance();
+}
+
+void CPicSwf::UnloadDisplayObject()
+{
+    UnloadDisplays();
+}
+
+void CPicSwf::RemoveFromStage()
+{
+    UnloadDisplays();
+    m_displays.clear();
+    CleanUpInStagePlayerForDestructor();
+}
