@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -849,6 +850,32 @@ struct MergePieceRecord {
     MergeList list;
     MergeScope firstScope{};
     MergeScope restScope{};
+
+    // As a new record, keeping what its lists have allocated unless that
+    // grew large.
+    void Reset()
+    {
+        constexpr size_t keepMost = 4096;
+        floor = 0;
+        if (ownTested.trail.capacity() > keepMost)
+            ownTested = MergeTested{};
+        else
+            ownTested.Rewind(0);
+        ownBase.clear();
+        if (ownBase.capacity() > keepMost)
+            std::vector<MergeCand>().swap(ownBase);
+        std::vector<MergeCand> extra;
+        extra.swap(list.extra);
+        extra.clear();
+        if (extra.capacity() > keepMost)
+            std::vector<MergeCand>().swap(extra);
+        list = MergeList{};
+        list.around = CURVE{};
+        list.aroundBox = SRECT{};
+        list.extra.swap(extra);
+        firstScope = MergeScope{};
+        restScope = MergeScope{};
+    }
 };
 
 // A piece still to be merged: the edge, how, and what the record of edges
@@ -866,9 +893,64 @@ struct MergePendingPiece {
 // call stack, so that an edge crossing any number of others needs no
 // deeper stack: a cut pushes the piece after the crossing and then the one
 // before it, so the one before, with all its own pieces, is merged first.
+//
+// A long insertion merges a piece for every crossing, and each cut edge
+// merges its own two: records and lists are taken from spares kept with
+// what they have allocated, and go back there when done.
+std::vector<std::unique_ptr<MergePieceRecord>> mergeSpareRecords;
+std::vector<std::vector<MergePendingPiece>> mergeSparePending;
+std::vector<std::vector<std::unique_ptr<MergePieceRecord>>> mergeSpareRecordLists;
+
 struct MergeWork {
     std::vector<std::unique_ptr<MergePieceRecord>> records;
     std::vector<MergePendingPiece> pending;
+
+    MergeWork()
+    {
+        if (!mergeSparePending.empty()) {
+            pending.swap(mergeSparePending.back());
+            mergeSparePending.pop_back();
+        }
+        if (!mergeSpareRecordLists.empty()) {
+            records.swap(mergeSpareRecordLists.back());
+            mergeSpareRecordLists.pop_back();
+        }
+    }
+    ~MergeWork()
+    {
+        while (!records.empty())
+            DropRecord();
+        pending.clear();
+        // Short of memory the lists are simply freed.
+        try {
+            mergeSparePending.push_back(std::move(pending));
+            mergeSpareRecordLists.push_back(std::move(records));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    MergeWork(const MergeWork&) = delete;
+    MergeWork& operator=(const MergeWork&) = delete;
+
+    MergePieceRecord& NewRecord()
+    {
+        if (mergeSpareRecords.empty()) {
+            records.push_back(std::make_unique<MergePieceRecord>());
+        } else {
+            records.push_back(std::move(mergeSpareRecords.back()));
+            mergeSpareRecords.pop_back();
+        }
+        return *records.back();
+    }
+    void DropRecord()
+    {
+        std::unique_ptr<MergePieceRecord> record = std::move(records.back());
+        records.pop_back();
+        record->Reset();
+        try {
+            mergeSpareRecords.push_back(std::move(record));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 };
 
 int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit,
@@ -911,7 +993,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     work.pending.push_back({e, mergeId, mode, inherit, nullptr, 0});
     for (;;) {
         while (!work.records.empty() && work.records.back()->floor >= work.pending.size())
-            work.records.pop_back();
+            work.DropRecord();
         if (work.pending.empty())
             break;
         const MergePendingPiece piece = work.pending.back();
@@ -956,8 +1038,7 @@ int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, c
 
     // Existing edges tested against e without a crossing that counts, while
     // they stay untouched.
-    work->records.push_back(std::make_unique<MergePieceRecord>());
-    MergePieceRecord& record = *work->records.back();
+    MergePieceRecord& record = work->NewRecord();
     record.floor = work->pending.size();
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : record.ownTested;
     std::vector<MergeCand>& ownBase = record.ownBase;
