@@ -352,6 +352,34 @@ constexpr long mergeMaxPieces = 4096;
 // the triangle of its control points, and so does each of its parts.
 void MergeCurvePieces(const CURVE& c, SCOORD side, SCOORD grow, std::vector<SRECT>* out)
 {
+    if (c.isLine) {
+        // In integers: each piece's ends are rounded down by less than a
+        // unit, which the unit added each way covers.
+        const int64_t ax = c.anchor1.x, ay = c.anchor1.y;
+        const int64_t dx = int64_t{c.anchor2.x} - ax, dy = int64_t{c.anchor2.y} - ay;
+        const int64_t extent = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        int64_t m = 1;
+        if (side > 0 && extent > side)
+            m = std::min<int64_t>(mergeMaxPieces, (extent + side - 1) / side);
+        auto clampCoord = [](int64_t v) {
+            return static_cast<SCOORD>(std::clamp<int64_t>(v, -2147483000, 2147483000));
+        };
+        auto floorDiv = [](int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+        int64_t px = ax, py = ay;
+        for (int64_t i = 0; i < m; ++i) {
+            const int64_t qx = i + 1 == m ? ax + dx : ax + floorDiv(dx * (i + 1), m);
+            const int64_t qy = i + 1 == m ? ay + dy : ay + floorDiv(dy * (i + 1), m);
+            SRECT r;
+            r.xmin = clampCoord(std::min(px, qx) - 1 - grow);
+            r.xmax = clampCoord(std::max(px, qx) + 1 + grow);
+            r.ymin = clampCoord(std::min(py, qy) - 1 - grow);
+            r.ymax = clampCoord(std::max(py, qy) + 1 + grow);
+            out->push_back(r);
+            px = qx;
+            py = qy;
+        }
+        return;
+    }
     const double ax = c.anchor1.x, ay = c.anchor1.y;
     const double bx = c.anchor2.x, by = c.anchor2.y;
     const double cx = c.isLine ? 0.5 * (ax + bx) : c.control.x;
@@ -454,6 +482,42 @@ bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
     return r.xmin <= r2.xmax && r2.xmin <= r.xmax && r.ymin <= r2.ymax && r2.ymin <= r.ymax;
 }
 
+// PointNearestLine(a, b, p) > d, told from the squares of the distance
+// where it lies clear of the rounding band [d, d + 1], and by the rounded
+// distance itself only inside it.
+bool MergeFartherThan(const SPOINT& a, const SPOINT& b, const SPOINT& p, SCOORD d)
+{
+    const int64_t vx = int64_t{b.x} - a.x, vy = int64_t{b.y} - a.y;
+    const int64_t wx = int64_t{p.x} - a.x, wy = int64_t{p.y} - a.y;
+    const __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
+    const __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
+    const __int128 lo = static_cast<__int128>(d) * d, hi = static_cast<__int128>(d + 1) * (d + 1);
+    if (len2 != 0 && dot > 0 && dot < len2) {
+        // The squared distance is cross^2 / len2. The products fit in 128
+        // bits for the spans of any drawing; larger ones take the slow way.
+        const __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
+        const auto absCross = static_cast<unsigned __int128>(cross < 0 ? -cross : cross);
+        const auto l2 = static_cast<unsigned __int128>(len2);
+        constexpr unsigned __int128 one = 1;
+        if (absCross < (one << 62) && l2 < (one << 90)) {
+            const unsigned __int128 c2 = absCross * absCross;
+            if (c2 > static_cast<unsigned __int128>(hi) * l2)
+                return true;
+            if (c2 < static_cast<unsigned __int128>(lo) * l2)
+                return false;
+        }
+    } else {
+        const SPOINT& q = (len2 != 0 && dot >= len2) ? b : a;
+        const int64_t dx = int64_t{p.x} - q.x, dy = int64_t{p.y} - q.y;
+        const __int128 n = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+        if (n > hi)
+            return true;
+        if (n < lo)
+            return false;
+    }
+    return PointNearestLine(&a, &b, &p) > d;
+}
+
 // Whether two curves that do not cross stay farther apart than mergeFarDist.
 bool MergeFarApart(const CURVE& a, const CURVE& b)
 {
@@ -465,10 +529,10 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
         return true;
     if (a.isLine && b.isLine) {
         // Segments that do not cross are nearest at an end of one of them.
-        return PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor1) > mergeFarDist &&
-               PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor2) > mergeFarDist &&
-               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor1) > mergeFarDist &&
-               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor2) > mergeFarDist;
+        return MergeFartherThan(a.anchor1, a.anchor2, b.anchor1, mergeFarDist) &&
+               MergeFartherThan(a.anchor1, a.anchor2, b.anchor2, mergeFarDist) &&
+               MergeFartherThan(b.anchor1, b.anchor2, a.anchor1, mergeFarDist) &&
+               MergeFartherThan(b.anchor1, b.anchor2, a.anchor2, mergeFarDist);
     }
     // Curves are tested again by every piece: measuring their distance
     // costs more than the test it would save.

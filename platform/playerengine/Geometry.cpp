@@ -190,18 +190,19 @@ SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOIN
     int64_t wy = static_cast<int64_t>(p->y) - a->y;
     __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
     __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
-    SPOINT nearest;
-    if (len2 == 0 || dot <= 0) {
-        nearest = *a;
-    } else if (dot >= len2) {
+    // Past an end the nearest point is that end; between the ends the
+    // distance needs no foot point, which is worked out only when asked for.
+    const bool between = len2 != 0 && dot > 0 && dot < len2;
+    SPOINT nearest = *a;
+    if (len2 != 0 && dot >= len2) {
         nearest = *b;
-    } else {
+    } else if (between && out) {
         nearest.x = GeoClamp32(a->x + GeoDivRound(dot * vx, len2));
         nearest.y = GeoClamp32(a->y + GeoDivRound(dot * vy, len2));
     }
     if (out)
         *out = nearest;
-    if (len2 != 0 && dot > 0 && dot < len2) {
+    if (between) {
         // The exact perpendicular distance |w x v| / |v|, rounded.
         __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
         if (cross < 0)
