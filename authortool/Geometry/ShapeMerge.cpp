@@ -482,42 +482,6 @@ bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
     return r.xmin <= r2.xmax && r2.xmin <= r.xmax && r.ymin <= r2.ymax && r2.ymin <= r.ymax;
 }
 
-// PointNearestLine(a, b, p) > d, told from the squares of the distance
-// where it lies clear of the rounding band [d, d + 1], and by the rounded
-// distance itself only inside it.
-bool MergeFartherThan(const SPOINT& a, const SPOINT& b, const SPOINT& p, SCOORD d)
-{
-    const int64_t vx = int64_t{b.x} - a.x, vy = int64_t{b.y} - a.y;
-    const int64_t wx = int64_t{p.x} - a.x, wy = int64_t{p.y} - a.y;
-    const __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
-    const __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
-    const __int128 lo = static_cast<__int128>(d) * d, hi = static_cast<__int128>(d + 1) * (d + 1);
-    if (len2 != 0 && dot > 0 && dot < len2) {
-        // The squared distance is cross^2 / len2. The products fit in 128
-        // bits for the spans of any drawing; larger ones take the slow way.
-        const __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
-        const auto absCross = static_cast<unsigned __int128>(cross < 0 ? -cross : cross);
-        const auto l2 = static_cast<unsigned __int128>(len2);
-        constexpr unsigned __int128 one = 1;
-        if (absCross < (one << 62) && l2 < (one << 90)) {
-            const unsigned __int128 c2 = absCross * absCross;
-            if (c2 > static_cast<unsigned __int128>(hi) * l2)
-                return true;
-            if (c2 < static_cast<unsigned __int128>(lo) * l2)
-                return false;
-        }
-    } else {
-        const SPOINT& q = (len2 != 0 && dot >= len2) ? b : a;
-        const int64_t dx = int64_t{p.x} - q.x, dy = int64_t{p.y} - q.y;
-        const __int128 n = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
-        if (n > hi)
-            return true;
-        if (n < lo)
-            return false;
-    }
-    return PointNearestLine(&a, &b, &p) > d;
-}
-
 // Whether two curves that do not cross stay farther apart than mergeFarDist.
 bool MergeFarApart(const CURVE& a, const CURVE& b)
 {
@@ -529,10 +493,10 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
         return true;
     if (a.isLine && b.isLine) {
         // Segments that do not cross are nearest at an end of one of them.
-        return MergeFartherThan(a.anchor1, a.anchor2, b.anchor1, mergeFarDist) &&
-               MergeFartherThan(a.anchor1, a.anchor2, b.anchor2, mergeFarDist) &&
-               MergeFartherThan(b.anchor1, b.anchor2, a.anchor1, mergeFarDist) &&
-               MergeFartherThan(b.anchor1, b.anchor2, a.anchor2, mergeFarDist);
+        return PointFartherThanLine(&a.anchor1, &a.anchor2, &b.anchor1, mergeFarDist) &&
+               PointFartherThanLine(&a.anchor1, &a.anchor2, &b.anchor2, mergeFarDist) &&
+               PointFartherThanLine(&b.anchor1, &b.anchor2, &a.anchor1, mergeFarDist) &&
+               PointFartherThanLine(&b.anchor1, &b.anchor2, &a.anchor2, mergeFarDist);
     }
     // Curves are tested again by every piece: measuring their distance
     // costs more than the test it would save.
