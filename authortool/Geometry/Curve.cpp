@@ -227,17 +227,41 @@ void CurveTransform(CURVE* c, const MATRIX* m)
 // ---------------------------------------------------------------------------
 // Measuring.
 
+namespace {
+
+// RectSetPoint and RectUnionPoint in line: bounds are taken for every edge
+// a merge passes.
+inline void CvSetPoint(const SPOINT& p, SRECT* r)
+{
+    r->xmin = r->xmax = p.x;
+    r->ymin = r->ymax = p.y;
+}
+
+inline void CvUnionPoint(const SPOINT& p, SRECT* r)
+{
+    if (r->xmin == rectEmptyValue) {
+        CvSetPoint(p, r);
+        return;
+    }
+    r->xmin = std::min(r->xmin, p.x);
+    r->xmax = std::max(r->xmax, p.x);
+    r->ymin = std::min(r->ymin, p.y);
+    r->ymax = std::max(r->ymax, p.y);
+}
+
+} // namespace
+
 void CurveBounds(const CURVE* c, SRECT* out)
 {
-    RectSetPoint(&c->anchor1, out);
-    RectUnionPoint(&c->anchor2, out);
-    RectUnionPoint(&c->control, out);
+    CvSetPoint(c->anchor1, out);
+    CvUnionPoint(c->anchor2, out);
+    CvUnionPoint(c->control, out);
 }
 
 void CurveTightBounds(const CURVE* c, SRECT* out)
 {
-    RectSetPoint(&c->anchor1, out);
-    RectUnionPoint(&c->anchor2, out);
+    CvSetPoint(c->anchor1, out);
+    CvUnionPoint(c->anchor2, out);
     if (c->isLine)
         return;
     // Along each axis the curve turns inside its span only when the control
