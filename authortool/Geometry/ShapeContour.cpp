@@ -41,11 +41,7 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
 constexpr int contourNestFinestShift = 8;
-// Cell sides grow fourfold from one level to the next, so a contour's cells
-// are at most four times its size across and hold at most sixteen times as
-// many contours of its size as cells of its own size would (eightfold levels
-// crowded them up to 64 times once a drawing grew dense).
-constexpr int contourNestLevelStep = 2;
+constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one level to the next
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
