@@ -227,17 +227,41 @@ void CurveTransform(CURVE* c, const MATRIX* m)
 // ---------------------------------------------------------------------------
 // Measuring.
 
+namespace {
+
+// RectSetPoint and RectUnionPoint in line: bounds are taken for every edge
+// a merge passes.
+inline void CvSetPoint(const SPOINT& p, SRECT* r)
+{
+    r->xmin = r->xmax = p.x;
+    r->ymin = r->ymax = p.y;
+}
+
+inline void CvUnionPoint(const SPOINT& p, SRECT* r)
+{
+    if (r->xmin == rectEmptyValue) {
+        CvSetPoint(p, r);
+        return;
+    }
+    r->xmin = std::min(r->xmin, p.x);
+    r->xmax = std::max(r->xmax, p.x);
+    r->ymin = std::min(r->ymin, p.y);
+    r->ymax = std::max(r->ymax, p.y);
+}
+
+} // namespace
+
 void CurveBounds(const CURVE* c, SRECT* out)
 {
-    RectSetPoint(&c->anchor1, out);
-    RectUnionPoint(&c->anchor2, out);
-    RectUnionPoint(&c->control, out);
+    CvSetPoint(c->anchor1, out);
+    CvUnionPoint(c->anchor2, out);
+    CvUnionPoint(c->control, out);
 }
 
 void CurveTightBounds(const CURVE* c, SRECT* out)
 {
-    RectSetPoint(&c->anchor1, out);
-    RectUnionPoint(&c->anchor2, out);
+    CvSetPoint(c->anchor1, out);
+    CvUnionPoint(c->anchor2, out);
     if (c->isLine)
         return;
     // Along each axis the curve turns inside its span only when the control
@@ -417,8 +441,17 @@ struct CvSect {
     double err;
 };
 
+// At most the four ends of an overlap, without taking memory: the merge
+// tests straight curves against each other millions of times.
+struct CvSectFew {
+    CvSect v[4];
+    int n = 0;
+    void push_back(const CvSect& c) { v[n++] = c; }
+};
+
 // Exact crossing of two straight curves.
-void CvLineLineSects(const CURVE& a, const CURVE& b, std::vector<CvSect>* out)
+template <typename Out>
+void CvLineLineSects(const CURVE& a, const CURVE& b, Out* out)
 {
     int64_t px = a.anchor1.x, py = a.anchor1.y;
     int64_t rx = static_cast<int64_t>(a.anchor2.x) - px, ry = static_cast<int64_t>(a.anchor2.y) - py;
@@ -550,6 +583,42 @@ void CvRefine(const CvQuad& a, const CvQuad& b, CvSect* c)
     }
 }
 
+
+bool CvSectAlongA(const CvSect& x, const CvSect& y)
+{
+    return x.s < y.s || (x.s == y.s && x.u < y.u);
+}
+
+// Fills the list (empty) with the crossings in order, each once after rounding.
+int CvListSects(const CvSect* begin, const CvSect* end, const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list)
+{
+    for (const CvSect* it = begin; it != end; ++it) {
+        const CvSect& c = *it;
+        if (list->count == CURVE_SECT_LIST::maxSects)
+            break;
+        CURVE_SECT& out = list->sect[list->count];
+        out.t1 = CvFixedT(c.s);
+        out.t2 = CvFixedT(c.u);
+        out.flags = 0;
+        bool endA = out.t1 == 0 || out.t1 == 0x10000;
+        bool endB = out.t2 == 0 || out.t2 == 0x10000;
+        if (endA && endB) {
+            const SPOINT& pa = out.t1 == 0 ? a->anchor1 : a->anchor2;
+            const SPOINT& pb = out.t2 == 0 ? b->anchor1 : b->anchor2;
+            if (pa == pb)
+                out.flags |= CURVE_SECT_LIST::sectAnchors;
+        }
+        // A crossing may repeat after rounding; keep it once.
+        if (list->count > 0) {
+            const CURVE_SECT& prev = list->sect[list->count - 1];
+            if (prev.t1 == out.t1 && prev.t2 == out.t2)
+                continue;
+        }
+        ++list->count;
+    }
+    return list->count;
+}
+
 } // namespace
 
 int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list, SCOORD precision)
@@ -561,15 +630,24 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
     if (!RectTestIntersect(&ra, &rb))
         return 0;
 
+    if (CvIsStraight(*a) && CvIsStraight(*b)) {
+        // Exact crossings need no grouping: sorted along a, they are the result.
+        CvSectFew few;
+        CvLineLineSects(*a, *b, &few);
+        for (int k = 1; k < few.n; ++k) {
+            for (int j = k; j > 0 && CvSectAlongA(few.v[j], few.v[j - 1]); --j)
+                std::swap(few.v[j], few.v[j - 1]);
+        }
+        return CvListSects(few.v, few.v + few.n, a, b, list);
+    }
+
     const double leaf = precision > 0 ? static_cast<double>(precision) : 1.0;
     std::vector<CvSect> cands;
     const CvQuad qa = CvToD(*a), qb = CvToD(*b);
     bool sameAnchors = a->anchor1 == b->anchor1 && a->anchor2 == b->anchor2;
     bool reversedAnchors = a->anchor1 == b->anchor2 && a->anchor2 == b->anchor1;
     bool exact = true;   // exact crossings need no grouping
-    if (CvIsStraight(*a) && CvIsStraight(*b)) {
-        CvLineLineSects(*a, *b, &cands);
-    } else if ((sameAnchors || reversedAnchors) && a->control == b->control) {
+    if ((sameAnchors || reversedAnchors) && a->control == b->control) {
         // One curve twice: it overlaps itself from end to end.
         cands.push_back({0.0, sameAnchors ? 0.0 : 1.0, 0.0});
         cands.push_back({1.0, sameAnchors ? 1.0 : 0.0, 0.0});
@@ -595,9 +673,7 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
 
     // Group candidates that lie within the precision of each other along a;
     // a group that stretches farther is an overlap and gives both its ends.
-    std::sort(cands.begin(), cands.end(), [](const CvSect& x, const CvSect& y) {
-        return x.s < y.s || (x.s == y.s && x.u < y.u);
-    });
+    std::sort(cands.begin(), cands.end(), CvSectAlongA);
     std::vector<CvSect> result;
     const double join = 2.0 * leaf + 1.0;
     size_t i = 0;
@@ -629,30 +705,7 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
         i = j + 1;
     }
 
-    for (const CvSect& c : result) {
-        if (list->count == CURVE_SECT_LIST::maxSects)
-            break;
-        CURVE_SECT& out = list->sect[list->count];
-        out.t1 = CvFixedT(c.s);
-        out.t2 = CvFixedT(c.u);
-        out.flags = 0;
-        bool endA = out.t1 == 0 || out.t1 == 0x10000;
-        bool endB = out.t2 == 0 || out.t2 == 0x10000;
-        if (endA && endB) {
-            const SPOINT& pa = out.t1 == 0 ? a->anchor1 : a->anchor2;
-            const SPOINT& pb = out.t2 == 0 ? b->anchor1 : b->anchor2;
-            if (pa == pb)
-                out.flags |= CURVE_SECT_LIST::sectAnchors;
-        }
-        // A crossing may repeat after rounding; keep it once.
-        if (list->count > 0) {
-            const CURVE_SECT& prev = list->sect[list->count - 1];
-            if (prev.t1 == out.t1 && prev.t2 == out.t2)
-                continue;
-        }
-        ++list->count;
-    }
-    return list->count;
+    return CvListSects(result.data(), result.data() + result.size(), a, b, list);
 }
 
 int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags)

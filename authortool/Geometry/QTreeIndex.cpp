@@ -49,6 +49,10 @@ struct QTREE_INDEX {
     int64_t gridW = 0, gridH = 0;     // columns and rows
     IdxFlatMap<QTREE_INDEX_CELL> cells;
     std::vector<IdxItem> slots;
+    // One bit per slot, set while the slot's item is present: the cells'
+    // registrations are checked here, in a table small enough to stay in
+    // the cache, before any slot is read.
+    std::vector<uint64_t> live;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> wide;   // slots of the items spanning too many cells
 };
@@ -88,6 +92,7 @@ constexpr long idxRegrowFactor = 4;      // the cell side is chosen again when t
 constexpr long idxRegrowSlack = 256;
 constexpr long idxDeadSlack = 4096;      // registrations of removed items tolerated beyond half the live ones
 constexpr SCOORD idxWholeItem = 0x7fffffff;
+constexpr size_t idxShortCell = 16;        // registrations a query reads through without a search
 
 uint64_t IdxKey(int64_t cx, int64_t cy)
 {
@@ -175,6 +180,20 @@ void IdxForEachItem(QTREE* tree, F f)
     }
 }
 
+bool IdxLive(const QTREE_INDEX* index, uint32_t slot)
+{
+    return (index->live[slot >> 6] >> (slot & 63)) & 1;
+}
+
+void IdxSetLive(QTREE_INDEX* index, uint32_t slot, bool on)
+{
+    const uint64_t bit = uint64_t{1} << (slot & 63);
+    if (on)
+        index->live[slot >> 6] |= bit;
+    else
+        index->live[slot >> 6] &= ~bit;
+}
+
 void IdxReleaseRef(QTREE_INDEX* index, uint32_t slot)
 {
     if (--index->slots[slot].refs == 0)
@@ -186,8 +205,12 @@ void IdxCompact(QTREE_INDEX* index, QTREE_INDEX_CELL* cell)
 {
     std::vector<QTREE_INDEX_ENTRY>& v = cell->entries;
     size_t kept = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (index->slots[v[i].slot].link) {
+    size_t i = 0;
+    while (i < v.size() && IdxLive(index, v[i].slot))
+        ++i;
+    kept = i;
+    for (; i < v.size(); ++i) {
+        if (IdxLive(index, v[i].slot)) {
             v[kept++] = v[i];
         } else {
             IdxReleaseRef(index, v[i].slot);
@@ -206,8 +229,11 @@ uint32_t IdxTakeSlot(QTREE_INDEX* index, QTREE_LINK* link)
     } else {
         slot = static_cast<uint32_t>(index->slots.size());
         index->slots.push_back(IdxItem{});
+        if (index->live.size() * 64 < index->slots.size())
+            index->live.push_back(0);
     }
     index->slots[slot] = IdxItem{link, 0, 0};
+    IdxSetLive(index, slot, true);
     return slot;
 }
 
@@ -252,6 +278,8 @@ void IdxForgetAll(QTREE_INDEX* index)
     index->gridW = index->gridH = 0;
     index->slots.clear();
     index->slots.shrink_to_fit();
+    index->live.clear();
+    index->live.shrink_to_fit();
     index->freeSlots.clear();
     index->freeSlots.shrink_to_fit();
     index->wide.clear();
@@ -267,6 +295,7 @@ void IdxUnregister(QTREE_INDEX* index, uint32_t slot)
 {
     IdxItem& item = index->slots[slot];
     item.link = nullptr;
+    IdxSetLive(index, slot, false);
     --index->items;
     if (item.refs == 0) {
         auto it = std::find(index->wide.begin(), index->wide.end(), slot);
@@ -402,14 +431,19 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
                 QTREE_INDEX_CELL* cell = IdxFindCell(index, x, y);
                 if (!cell || cell->entries.empty())
                     continue;
-                const int64_t from = std::max<int64_t>(int64_t{b.xmin} - cell->maxWidth, INT32_MIN);
-                auto it = std::lower_bound(cell->entries.begin(), cell->entries.end(), static_cast<SCOORD>(from),
-                                           IdxEntryBefore);
+                // A short cell is read from its start: a search would cost
+                // more than the registrations it passes over, which meet
+                // nothing.
+                auto it = cell->entries.begin();
+                if (cell->entries.size() > idxShortCell) {
+                    const int64_t from = std::max<int64_t>(int64_t{b.xmin} - cell->maxWidth, INT32_MIN);
+                    it = std::lower_bound(it, cell->entries.end(), static_cast<SCOORD>(from), IdxEntryBefore);
+                }
                 size_t dead = 0;
                 for (; it != cell->entries.end() && it->box.xmin <= b.xmax; ++it) {
                     if (!IdxMeet(it->box, b))
                         continue;
-                    if (slots[it->slot].link)
+                    if (IdxLive(index, it->slot))
                         report(it->slot);
                     else
                         ++dead;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -351,6 +352,34 @@ constexpr long mergeMaxPieces = 4096;
 // the triangle of its control points, and so does each of its parts.
 void MergeCurvePieces(const CURVE& c, SCOORD side, SCOORD grow, std::vector<SRECT>* out)
 {
+    if (c.isLine) {
+        // In integers: each piece's ends are rounded down by less than a
+        // unit, which the unit added each way covers.
+        const int64_t ax = c.anchor1.x, ay = c.anchor1.y;
+        const int64_t dx = int64_t{c.anchor2.x} - ax, dy = int64_t{c.anchor2.y} - ay;
+        const int64_t extent = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        int64_t m = 1;
+        if (side > 0 && extent > side)
+            m = std::min<int64_t>(mergeMaxPieces, (extent + side - 1) / side);
+        auto clampCoord = [](int64_t v) {
+            return static_cast<SCOORD>(std::clamp<int64_t>(v, -2147483000, 2147483000));
+        };
+        auto floorDiv = [](int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+        int64_t px = ax, py = ay;
+        for (int64_t i = 0; i < m; ++i) {
+            const int64_t qx = i + 1 == m ? ax + dx : ax + floorDiv(dx * (i + 1), m);
+            const int64_t qy = i + 1 == m ? ay + dy : ay + floorDiv(dy * (i + 1), m);
+            SRECT r;
+            r.xmin = clampCoord(std::min(px, qx) - 1 - grow);
+            r.xmax = clampCoord(std::max(px, qx) + 1 + grow);
+            r.ymin = clampCoord(std::min(py, qy) - 1 - grow);
+            r.ymax = clampCoord(std::max(py, qy) + 1 + grow);
+            out->push_back(r);
+            px = qx;
+            py = qy;
+        }
+        return;
+    }
     const double ax = c.anchor1.x, ay = c.anchor1.y;
     const double bx = c.anchor2.x, by = c.anchor2.y;
     const double cx = c.isLine ? 0.5 * (ax + bx) : c.control.x;
@@ -464,10 +493,10 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
         return true;
     if (a.isLine && b.isLine) {
         // Segments that do not cross are nearest at an end of one of them.
-        return PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor1) > mergeFarDist &&
-               PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor2) > mergeFarDist &&
-               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor1) > mergeFarDist &&
-               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor2) > mergeFarDist;
+        return PointFartherThanLine(&a.anchor1, &a.anchor2, &b.anchor1, mergeFarDist) &&
+               PointFartherThanLine(&a.anchor1, &a.anchor2, &b.anchor2, mergeFarDist) &&
+               PointFartherThanLine(&b.anchor1, &b.anchor2, &a.anchor1, mergeFarDist) &&
+               PointFartherThanLine(&b.anchor1, &b.anchor2, &a.anchor2, mergeFarDist);
     }
     // Curves are tested again by every piece: measuring their distance
     // costs more than the test it would save.
@@ -849,6 +878,32 @@ struct MergePieceRecord {
     MergeList list;
     MergeScope firstScope{};
     MergeScope restScope{};
+
+    // As a new record, keeping what its lists have allocated unless that
+    // grew large.
+    void Reset()
+    {
+        constexpr size_t keepMost = 4096;
+        floor = 0;
+        if (ownTested.trail.capacity() > keepMost)
+            ownTested = MergeTested{};
+        else
+            ownTested.Rewind(0);
+        ownBase.clear();
+        if (ownBase.capacity() > keepMost)
+            std::vector<MergeCand>().swap(ownBase);
+        std::vector<MergeCand> extra;
+        extra.swap(list.extra);
+        extra.clear();
+        if (extra.capacity() > keepMost)
+            std::vector<MergeCand>().swap(extra);
+        list = MergeList{};
+        list.around = CURVE{};
+        list.aroundBox = SRECT{};
+        list.extra.swap(extra);
+        firstScope = MergeScope{};
+        restScope = MergeScope{};
+    }
 };
 
 // A piece still to be merged: the edge, how, and what the record of edges
@@ -866,9 +921,64 @@ struct MergePendingPiece {
 // call stack, so that an edge crossing any number of others needs no
 // deeper stack: a cut pushes the piece after the crossing and then the one
 // before it, so the one before, with all its own pieces, is merged first.
+//
+// A long insertion merges a piece for every crossing, and each cut edge
+// merges its own two: records and lists are taken from spares kept with
+// what they have allocated, and go back there when done.
+std::vector<std::unique_ptr<MergePieceRecord>> mergeSpareRecords;
+std::vector<std::vector<MergePendingPiece>> mergeSparePending;
+std::vector<std::vector<std::unique_ptr<MergePieceRecord>>> mergeSpareRecordLists;
+
 struct MergeWork {
     std::vector<std::unique_ptr<MergePieceRecord>> records;
     std::vector<MergePendingPiece> pending;
+
+    MergeWork()
+    {
+        if (!mergeSparePending.empty()) {
+            pending.swap(mergeSparePending.back());
+            mergeSparePending.pop_back();
+        }
+        if (!mergeSpareRecordLists.empty()) {
+            records.swap(mergeSpareRecordLists.back());
+            mergeSpareRecordLists.pop_back();
+        }
+    }
+    ~MergeWork()
+    {
+        while (!records.empty())
+            DropRecord();
+        pending.clear();
+        // Short of memory the lists are simply freed.
+        try {
+            mergeSparePending.push_back(std::move(pending));
+            mergeSpareRecordLists.push_back(std::move(records));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    MergeWork(const MergeWork&) = delete;
+    MergeWork& operator=(const MergeWork&) = delete;
+
+    MergePieceRecord& NewRecord()
+    {
+        if (mergeSpareRecords.empty()) {
+            records.push_back(std::make_unique<MergePieceRecord>());
+        } else {
+            records.push_back(std::move(mergeSpareRecords.back()));
+            mergeSpareRecords.pop_back();
+        }
+        return *records.back();
+    }
+    void DropRecord()
+    {
+        std::unique_ptr<MergePieceRecord> record = std::move(records.back());
+        records.pop_back();
+        record->Reset();
+        try {
+            mergeSpareRecords.push_back(std::move(record));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 };
 
 int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit,
@@ -911,7 +1021,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     work.pending.push_back({e, mergeId, mode, inherit, nullptr, 0});
     for (;;) {
         while (!work.records.empty() && work.records.back()->floor >= work.pending.size())
-            work.records.pop_back();
+            work.DropRecord();
         if (work.pending.empty())
             break;
         const MergePendingPiece piece = work.pending.back();
@@ -956,8 +1066,7 @@ int MergePieceIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, c
 
     // Existing edges tested against e without a crossing that counts, while
     // they stay untouched.
-    work->records.push_back(std::make_unique<MergePieceRecord>());
-    MergePieceRecord& record = *work->records.back();
+    MergePieceRecord& record = work->NewRecord();
     record.floor = work->pending.size();
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : record.ownTested;
     std::vector<MergeCand>& ownBase = record.ownBase;

@@ -190,18 +190,19 @@ SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOIN
     int64_t wy = static_cast<int64_t>(p->y) - a->y;
     __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
     __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
-    SPOINT nearest;
-    if (len2 == 0 || dot <= 0) {
-        nearest = *a;
-    } else if (dot >= len2) {
+    // Past an end the nearest point is that end; between the ends the
+    // distance needs no foot point, which is worked out only when asked for.
+    const bool between = len2 != 0 && dot > 0 && dot < len2;
+    SPOINT nearest = *a;
+    if (len2 != 0 && dot >= len2) {
         nearest = *b;
-    } else {
+    } else if (between && out) {
         nearest.x = GeoClamp32(a->x + GeoDivRound(dot * vx, len2));
         nearest.y = GeoClamp32(a->y + GeoDivRound(dot * vy, len2));
     }
     if (out)
         *out = nearest;
-    if (len2 != 0 && dot > 0 && dot < len2) {
+    if (between) {
         // The exact perpendicular distance |w x v| / |v|, rounded.
         __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
         if (cross < 0)
@@ -210,6 +211,43 @@ SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOIN
         return GeoRoundToInt32(static_cast<double>(d));
     }
     return PointDistance(p, &nearest);
+}
+
+// The squares of the distances tell it wherever the distance lies clear
+// of the rounding band [d, d + 1]; only inside it is the distance rounded.
+bool PointFartherThanLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SCOORD d)
+{
+    if (d < 0)
+        return true;
+    const int64_t vx = int64_t{b->x} - a->x, vy = int64_t{b->y} - a->y;
+    const int64_t wx = int64_t{p->x} - a->x, wy = int64_t{p->y} - a->y;
+    const __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
+    const __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
+    const __int128 lo = static_cast<__int128>(d) * d, hi = (static_cast<__int128>(d) + 1) * (static_cast<__int128>(d) + 1);
+    if (len2 != 0 && dot > 0 && dot < len2) {
+        // The squared distance is cross^2 / len2. The products fit in 128
+        // bits for the spans of any drawing; larger ones take the slow way.
+        const __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
+        const auto absCross = static_cast<unsigned __int128>(cross < 0 ? -cross : cross);
+        const auto l2 = static_cast<unsigned __int128>(len2);
+        constexpr unsigned __int128 one = 1;
+        if (d <= (1 << 24) && absCross < (one << 62) && l2 < (one << 70)) {
+            const unsigned __int128 c2 = absCross * absCross;
+            if (c2 > static_cast<unsigned __int128>(hi) * l2)
+                return true;
+            if (c2 < static_cast<unsigned __int128>(lo) * l2)
+                return false;
+        }
+    } else {
+        const SPOINT* q = (len2 != 0 && dot >= len2) ? b : a;
+        const int64_t dx = int64_t{p->x} - q->x, dy = int64_t{p->y} - q->y;
+        const __int128 n = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+        if (n > hi)
+            return true;
+        if (n < lo)
+            return false;
+    }
+    return PointNearestLine(a, b, p) > d;
 }
 
 SFIXED PointAngle(const SPOINT* p, const SPOINT* center)

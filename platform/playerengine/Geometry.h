@@ -175,6 +175,9 @@ SCOORD PointLength(const SPOINT* v);
 // Distance of p from the segment ab; `out` (when not null) receives the
 // nearest point of the segment.
 SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out = nullptr);
+// Whether PointNearestLine(a, b, p) > d, mostly without its square root:
+// for the many distance tests of the shape merge.
+bool PointFartherThanLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SCOORD d);
 // Direction of p seen from `center`: the angle of (p - center) in 16.16
 // degrees, in (-180, 180] (the sense of atan2(dy, dx)); 0 when p is the centre.
 SFIXED PointAngle(const SPOINT* p, const SPOINT* center);

@@ -205,6 +205,20 @@ TEST(Curves, IntersectionsOfLines)
         {Line(0, 0, 100, 0), Line(50, 0, 150, 0), {{0x8000, 0, 0}, {0x10000, 0x8000, 0}}},   // overlap
         {Line(0, 0, 100, 0), Line(100, 0, 0, 0),
          {{0, 0x10000, CURVE_SECT_LIST::sectAnchors}, {0x10000, 0, CURVE_SECT_LIST::sectAnchors}}},
+        // The other inside: both its ends, in order along the first.
+        {Line(0, 0, 100, 0), Line(20, 0, 60, 0), {{0x3333, 0, 0}, {0x999a, 0x10000, 0}}},
+        // The same line twice: each shared end once.
+        {Line(0, 0, 100, 0), Line(0, 0, 100, 0),
+         {{0, 0, CURVE_SECT_LIST::sectAnchors}, {0x10000, 0x10000, CURVE_SECT_LIST::sectAnchors}}},
+        {Line(0, 0, 100, 0), Line(40, 0, 40, 50), {{0x6666, 0, 0}}},          // ends on the first
+        {Quad(0, 0, 50, 50, 100, 100), Line(0, 100, 100, 0), {{0x8000, 0x8000, 0}}},   // straight though bent
+        {Line(0, 0, 100, 0), Line(30, 0, 30, 0), {{0x4ccd, 0, 0}, {0x4ccd, 0x10000, 0}}},   // a point on it
+        {Line(0, 0, 100, 0), Line(200, 0, 300, 0), {}},                       // collinear, apart
+        {Line(0, 0, 100, 0), Line(0, 0, 0, 100), {{0, 0, CURVE_SECT_LIST::sectAnchors}}},   // one shared end
+        // Far along a long line: rounding gives the end's value but not its
+        // flag, and two ends of a short overlap keep apart by the other's.
+        {Line(0, 0, 1 << 20, 0), Line((1 << 20) - 1, -5, (1 << 20) - 1, 5), {{0x10000, 0x8000, 0}}},
+        {Line(0, 0, 1 << 24, 0), Line(100, 0, 101, 0), {{0, 0, 0}, {0, 0x10000, 0}}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -253,4 +253,64 @@ TEST_F(QTreeIndexTest, FreeingTheTreeDropsTheIndexAndANewTreeStartsUnindexed)
     EXPECT_EQ(LinkedCount(), stats.items);
 }
 
+// A crowd of small items in one spot of a large, sparsely filled tree puts
+// hundreds of registrations in a few cells (which a query searches by x)
+// while the others hold a few (which it reads through). Queries of every
+// size, inside the crowd, across its edge and out in the sparse part, find
+// the same items either way, also once many of the crowd have left or moved
+// away and their registrations wait in the cells.
+TEST_F(QTreeIndexTest, CrowdedAndSparseCellsFindEveryItemThroughRemovals)
+{
+    Rng rng{47};
+    constexpr int32_t spot = 1 << 19, spotSide = 3000;
+    auto crowdRect = [&rng] {
+        int32_t x = spot + rng.Next(spotSide), y = spot + rng.Next(spotSide);
+        return SRECT{x, x + rng.Next(40), y, y + rng.Next(40)};
+    };
+    auto sparseRect = [&rng] {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
+    };
+    for (int i = 0; i < 1500; ++i)
+        Add(Make(i, i % 3 == 0 ? sparseRect() : crowdRect()));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    // The crowd's cells hold far more than a few registrations each.
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&tree, &stats);
+    ASSERT_GT(stats.entries, 2 * stats.cells);
+    auto queries = [&](int round) {
+        for (int k = 0; k < 40; ++k) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " query " << k);
+            const int32_t x = spot - 100 + rng.Next(spotSide + 200), y = spot - 100 + rng.Next(spotSide + 200);
+            const int32_t w = k % 4 == 0 ? 0 : rng.Next(k % 2 ? 60 : 2000);
+            ExpectQueryCovers({SRECT{x, x + w, y, y + rng.Next(200)}});
+        }
+        ExpectQueryCovers({QueryRect(rng)});
+        ExpectQueryCovers({SRECT{spot - 10, spot + spotSide + 50, spot + spotSide / 2, spot + spotSide / 2}});
+    };
+    queries(0);
+    for (int round = 1; round <= 3; ++round) {
+        // Half of what is left of the crowd leaves, a few move out to the
+        // sparse part, and some come back.
+        for (size_t i = 0; i < items.size(); ++i) {
+            IndexItem* it = items[i].get();
+            if (!it->linked || it->id % 3 == 0)
+                continue;
+            const int32_t pick = rng.Next(8);
+            if (pick < 4) {
+                Remove(it);
+            } else if (pick == 4) {
+                Remove(it);
+                it->r = sparseRect();
+                Add(it);
+            }
+        }
+        for (int i = 0; i < 100; ++i)
+            Add(Make(static_cast<int>(items.size()), crowdRect()));
+        queries(round);
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(LinkedCount(), stats.items);
+    }
+}
+
 } // namespace q_tree_index_tests

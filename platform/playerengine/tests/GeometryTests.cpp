@@ -211,6 +211,55 @@ TEST(Points, NearestLine)
     EXPECT_EQ(PointNearestLine(&d, &d, &p), 100);  // degenerate segment: a point
 }
 
+// The quick test agrees with the rounded distance everywhere, also right
+// at the rounding boundary: points placed at d - 1 to d + 2 from segments
+// of every direction and length (a point segment among them), on the side,
+// past the ends, and at coordinates near the 32-bit limits.
+TEST(Points, FartherThanLineAgreesWithTheRoundedDistance)
+{
+    uint32_t state = 97;
+    auto next = [&state](int32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(range));
+    };
+    int near = 0;
+    for (int k = 0; k < 4000; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t span = k % 5 == 0 ? 4 : k % 5 == 1 ? 3000 : 1 << 20;
+        const SCOORD base = k % 7 == 0 ? 0x7ff00000 : k % 7 == 1 ? -0x7ff00000 : 0;
+        const SPOINT a{base + next(span), base + next(span)};
+        const SPOINT b = k % 11 == 0 ? a : SPOINT{base + next(span), base + next(span)};
+        const SCOORD d = k % 3 == 0 ? 512 : k % 3 == 1 ? next(2000) : 0;
+        // A point about d + offset away: off the segment's middle along its
+        // normal, or off an end.
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        const double nx = len > 0 ? -dy / len : 1.0, ny = len > 0 ? dx / len : 0.0;
+        const double off = d - 1.0 + 3.0 * next(1000) / 1000.0;
+        const double t = k % 4 == 0 ? -0.2 : k % 4 == 1 ? 1.3 : next(1000) / 1000.0;
+        // Past an end: straight on from that end, away from the other.
+        const double ux = len > 0 ? dx / len : 1.0, uy = len > 0 ? dy / len : 0.0;
+        SPOINT p;
+        if (t < 0) {
+            p = SPOINT{static_cast<SCOORD>(std::llround(a.x - ux * off)), static_cast<SCOORD>(std::llround(a.y - uy * off))};
+        } else if (t > 1) {
+            p = SPOINT{static_cast<SCOORD>(std::llround(b.x + ux * off)), static_cast<SCOORD>(std::llround(b.y + uy * off))};
+        } else {
+            p = SPOINT{static_cast<SCOORD>(std::llround(a.x + dx * t + nx * off)),
+                       static_cast<SCOORD>(std::llround(a.y + dy * t + ny * off))};
+        }
+        const SCOORD exact = PointNearestLine(&a, &b, &p);
+        near += exact >= d - 1 && exact <= d + 2;
+        EXPECT_EQ(PointFartherThanLine(&a, &b, &p, d), exact > d) << exact << " against " << d;
+    }
+    // Most points fell in the band where rounding decides.
+    EXPECT_GT(near, 2000);
+    const SPOINT a{0, 0}, b{100, 0}, p{50, 30};
+    EXPECT_TRUE(PointFartherThanLine(&a, &b, &p, 29));
+    EXPECT_FALSE(PointFartherThanLine(&a, &b, &p, 30));
+    EXPECT_TRUE(PointFartherThanLine(&a, &b, &p, -1));   // no distance is negative
+}
+
 TEST(Rects, EmptyHandling)
 {
     SRECT e;
