@@ -30,6 +30,13 @@
 #                they test is the libraries, which keep the build type's
 #                level, and -Og keeps the tests easy to step through.
 #                Empty: the build type's own level. Benchmarks keep it.
+#   KESTO_TEST_DEBUG_INFO  the debug information of tests, test helpers, fuzz
+#                targets and benchmarks in builds whose flags carry it, Debug
+#                aside (default -g1: file and line for backtraces and profiles,
+#                no variables). Full -g took a third of their compile time and
+#                most of their link input. Empty: the build type's own.
+#   KESTO_DEBUG_INFO  the same for the libraries and programs (default empty:
+#                the build type's own; -g1 compiles them about 30 % faster).
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
@@ -37,6 +44,8 @@ set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
+set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: the build type's own)")
+set(KESTO_DEBUG_INFO "" CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -49,6 +58,27 @@ endif()
 set(KESTO_TEST_OPTIONS "")
 if(KESTO_TEST_OPTIMIZE)
   set(KESTO_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${KESTO_TEST_OPTIMIZE}>")
+endif()
+# The debug information levels apply to the configurations whose flags ask for
+# debug information (RelWithDebInfo by default), never to Debug, and never add
+# debug information to a build configured without it.
+set(_kesto_debug_configs "")
+set(_kesto_configs ${CMAKE_CONFIGURATION_TYPES} ${CMAKE_BUILD_TYPE})
+foreach(config IN LISTS _kesto_configs)
+  string(TOUPPER "${config}" upper)
+  if(NOT upper STREQUAL "DEBUG" AND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} " MATCHES " -g")
+    list(APPEND _kesto_debug_configs "${config}")
+  endif()
+endforeach()
+list(JOIN _kesto_debug_configs "," _kesto_debug_configs)
+set(KESTO_BENCH_OPTIONS "")
+if(_kesto_debug_configs AND KESTO_TEST_DEBUG_INFO)
+  set(KESTO_BENCH_OPTIONS "$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_TEST_DEBUG_INFO}>")
+  list(APPEND KESTO_TEST_OPTIONS "${KESTO_BENCH_OPTIONS}")
+endif()
+if(_kesto_debug_configs AND KESTO_DEBUG_INFO)
+  # Every target takes it; test code's own level comes later on its command line.
+  add_compile_options("$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_DEBUG_INFO}>")
 endif()
 
 set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
@@ -99,6 +129,10 @@ set(KESTO_PCH_STD_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
 
+set(KESTO_PCH_QT_HEADERS
+  <QAction> <QApplication> <QDockWidget> <QImage> <QKeyEvent> <QLineEdit> <QMainWindow> <QMenu>
+  <QMenuBar> <QMouseEvent> <QPainter> <QTimer> <QWidget>)
+
 # ccache can cache compilations that use a precompiled header only when told
 # to overlook the header's defines, time macros and fresh time stamps.
 if(KESTO_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
@@ -127,6 +161,24 @@ function(kesto_pch_targets)
     add_library(kesto_pch_fuzz OBJECT "${empty}")
     target_compile_options(kesto_pch_fuzz PRIVATE ${KESTO_TEST_OPTIONS})
     target_precompile_headers(kesto_pch_fuzz PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
+  # ... and at its own level of debug information.
+  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+    add_library(kesto_pch_bench OBJECT "${empty}")
+    target_compile_options(kesto_pch_bench PRIVATE ${KESTO_BENCH_OPTIONS})
+    target_precompile_headers(kesto_pch_bench PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
+  # The Qt front ends and their tests compile with -fPIC, as Qt asks: they take
+  # precompiled headers of their own, which also hold the Qt headers they share.
+  if(KESTO_UI)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    add_library(kesto_pch_qt OBJECT "${empty}")
+    target_link_libraries(kesto_pch_qt PRIVATE Qt6::Widgets)
+    target_precompile_headers(kesto_pch_qt PRIVATE ${KESTO_PCH_STD_HEADERS} ${KESTO_PCH_QT_HEADERS})
+    add_library(kesto_pch_qttests OBJECT "${empty}")
+    target_compile_options(kesto_pch_qttests PRIVATE ${KESTO_TEST_OPTIONS})
+    target_link_libraries(kesto_pch_qttests PRIVATE GTest::gtest Qt6::Widgets)
+    target_precompile_headers(kesto_pch_qttests PRIVATE <gtest/gtest.h> ${KESTO_PCH_STD_HEADERS} ${KESTO_PCH_QT_HEADERS})
   endif()
 endfunction()
 
@@ -172,7 +224,13 @@ function(_kesto_use_pch name kind)
   endif()
   _kesto_takes_pic(${name} pic)
   if(pic)
-    return()
+    if(kind STREQUAL "std" AND TARGET kesto_pch_qt)
+      set(kind qt)
+    elseif(kind STREQUAL "tests" AND TARGET kesto_pch_qttests)
+      set(kind qttests)
+    else()
+      return()
+    endif()
   endif()
   get_target_property(sources ${name} SOURCES)
   get_target_property(dir ${name} SOURCE_DIR)
@@ -310,7 +368,12 @@ function(kesto_benchmark name)
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
-  _kesto_pch(${name} std)
+  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+    target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
+    _kesto_pch(${name} bench)
+  else()
+    _kesto_pch(${name} std)
+  endif()
 endfunction()
 
 # Adds every folder below the given roots that holds a CMakeLists.txt and whose
