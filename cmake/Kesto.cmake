@@ -30,13 +30,14 @@
 #                they test is the libraries, which keep the build type's
 #                level, and -Og keeps the tests easy to step through.
 #                Empty: the build type's own level. Benchmarks keep it.
-#   KESTO_TEST_DEBUG_INFO  the debug information of tests, test helpers, fuzz
-#                targets and benchmarks in builds whose flags carry it, Debug
-#                aside (default -g1: file and line for backtraces and profiles,
-#                no variables). Full -g took a third of their compile time and
-#                most of their link input. Empty: the build type's own.
-#   KESTO_DEBUG_INFO  the same for the libraries and programs (default empty:
-#                the build type's own; -g1 compiles them about 30 % faster).
+#   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
+#                builds whose flags carry it (RelWithDebInfo), Debug aside:
+#                default -g1, file and line for backtraces and profiles, no
+#                variables or types. Full -g took about 30 % of the compile
+#                time, most of the link input and 27 GB of disk for a whole
+#                build. Empty: the build type's own (-g).
+#   KESTO_TEST_DEBUG_INFO  the same for tests, test helpers, fuzz targets and
+#                benchmarks (default -g1; empty: as the libraries).
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
@@ -44,8 +45,8 @@ set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
-set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: the build type's own)")
-set(KESTO_DEBUG_INFO "" CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
+set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
+set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
