@@ -20,7 +20,9 @@
 #                several files as one.
 #   KESTO_PCH    precompiles GoogleTest and the standard library once for all
 #                test executables, and the standard library once for all
-#                libraries and benchmarks and once for the fuzz targets.
+#                libraries, once for the benchmarks and once for the fuzz
+#                targets; the Qt front ends and their tests share two more,
+#                which also hold the common Qt headers.
 #   KESTO_LINKER links with the named linker (-fuse-ld=) when the compiler
 #                can use it.
 #   KESTO_TEST_OPTIMIZE  the optimisation level of test executables and of
@@ -122,10 +124,13 @@ endif()
 # Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
 # serves every test executable, kesto_pch_fuzz (the standard library at the
 # tests' optimisation level) every fuzz target replaying its corpus, and
-# kesto_pch_std (the standard library) every other target of ours; each is
-# compiled once and reused. A precompiled header only serves compilations of
-# the same code model and optimisation level, so targets that take -fPIC from
-# what they link (Qt asks for it) go without, and so do C sources.
+# kesto_pch_bench (the standard library at the benchmarks' debug information
+# level) every benchmark, and kesto_pch_std (the standard library) every other
+# target of ours; each is compiled once and reused. A precompiled header only
+# serves compilations of the same code model, optimisation and debug level, so
+# targets that take -fPIC from what they link (Qt asks for it) take
+# kesto_pch_qt or kesto_pch_qttests (the same with the common Qt headers), a
+# fuzz target or benchmark among them goes without, and so do C sources.
 set(KESTO_PCH_STD_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
