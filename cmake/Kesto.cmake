@@ -27,10 +27,11 @@
 #                can use it.
 #   KESTO_TEST_OPTIMIZE  the optimisation level of test executables and of
 #                fuzz targets replaying their corpus in optimised builds
-#                (default -Og). Their code is mostly assertions, whose
+#                (default -O0). Their code is mostly assertions, whose
 #                optimisation at -O2 took over half of a cold build; what
 #                they test is the libraries, which keep the build type's
-#                level, and -Og keeps the tests easy to step through.
+#                level. With line tables only, -O0 compiles them about a tenth
+#                faster than -Og and the whole suite runs no slower.
 #                Empty: the build type's own level. Benchmarks keep it.
 #   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
 #                builds whose flags carry it (RelWithDebInfo), Debug aside:
@@ -46,7 +47,7 @@ option(KESTO_UNITY "Compile the sources of each target in batches (unity build)"
 set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
-set(KESTO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
+set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
 set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
