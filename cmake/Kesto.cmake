@@ -20,23 +20,36 @@
 #                several files as one.
 #   KESTO_PCH    precompiles GoogleTest and the standard library once for all
 #                test executables, and the standard library once for all
-#                libraries and benchmarks and once for the fuzz targets.
+#                libraries, once for the benchmarks and once for the fuzz
+#                targets; the Qt front ends and their tests share two more,
+#                which also hold the common Qt headers.
 #   KESTO_LINKER links with the named linker (-fuse-ld=) when the compiler
 #                can use it.
 #   KESTO_TEST_OPTIMIZE  the optimisation level of test executables and of
 #                fuzz targets replaying their corpus in optimised builds
-#                (default -Og). Their code is mostly assertions, whose
+#                (default -O0). Their code is mostly assertions, whose
 #                optimisation at -O2 took over half of a cold build; what
 #                they test is the libraries, which keep the build type's
-#                level, and -Og keeps the tests easy to step through.
+#                level. With line tables only, -O0 compiles them about a tenth
+#                faster than -Og and the whole suite runs no slower.
 #                Empty: the build type's own level. Benchmarks keep it.
+#   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
+#                builds whose flags carry it (RelWithDebInfo), Debug aside:
+#                default -g1, file and line for backtraces and profiles, no
+#                variables or types. Full -g took about 30 % of the compile
+#                time, most of the link input and 27 GB of disk for a whole
+#                build. Empty: the build type's own (-g).
+#   KESTO_TEST_DEBUG_INFO  the same for tests, test helpers, fuzz targets and
+#                benchmarks (default -g1; empty: as the libraries).
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
-set(KESTO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
+set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
+set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
+set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -49,6 +62,27 @@ endif()
 set(KESTO_TEST_OPTIONS "")
 if(KESTO_TEST_OPTIMIZE)
   set(KESTO_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${KESTO_TEST_OPTIMIZE}>")
+endif()
+# The debug information levels apply to the configurations whose flags ask for
+# debug information (RelWithDebInfo by default), never to Debug, and never add
+# debug information to a build configured without it.
+set(_kesto_debug_configs "")
+set(_kesto_configs ${CMAKE_CONFIGURATION_TYPES} ${CMAKE_BUILD_TYPE})
+foreach(config IN LISTS _kesto_configs)
+  string(TOUPPER "${config}" upper)
+  if(NOT upper STREQUAL "DEBUG" AND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} " MATCHES " -g")
+    list(APPEND _kesto_debug_configs "${config}")
+  endif()
+endforeach()
+list(JOIN _kesto_debug_configs "," _kesto_debug_configs)
+set(KESTO_BENCH_OPTIONS "")
+if(_kesto_debug_configs AND KESTO_TEST_DEBUG_INFO)
+  set(KESTO_BENCH_OPTIONS "$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_TEST_DEBUG_INFO}>")
+  list(APPEND KESTO_TEST_OPTIONS "${KESTO_BENCH_OPTIONS}")
+endif()
+if(_kesto_debug_configs AND KESTO_DEBUG_INFO)
+  # Every target takes it; test code's own level comes later on its command line.
+  add_compile_options("$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_DEBUG_INFO}>")
 endif()
 
 set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
@@ -91,13 +125,20 @@ endif()
 # Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
 # serves every test executable, kesto_pch_fuzz (the standard library at the
 # tests' optimisation level) every fuzz target replaying its corpus, and
-# kesto_pch_std (the standard library) every other target of ours; each is
-# compiled once and reused. A precompiled header only serves compilations of
-# the same code model and optimisation level, so targets that take -fPIC from
-# what they link (Qt asks for it) go without, and so do C sources.
+# kesto_pch_bench (the standard library at the benchmarks' debug information
+# level) every benchmark, and kesto_pch_std (the standard library) every other
+# target of ours; each is compiled once and reused. A precompiled header only
+# serves compilations of the same code model, optimisation and debug level, so
+# targets that take -fPIC from what they link (Qt asks for it) take
+# kesto_pch_qt or kesto_pch_qttests (the same with the common Qt headers), a
+# fuzz target or benchmark among them goes without, and so do C sources.
 set(KESTO_PCH_STD_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
+
+set(KESTO_PCH_QT_HEADERS
+  <QAction> <QApplication> <QDockWidget> <QImage> <QKeyEvent> <QLineEdit> <QMainWindow> <QMenu>
+  <QMenuBar> <QMouseEvent> <QPainter> <QTimer> <QWidget>)
 
 # ccache can cache compilations that use a precompiled header only when told
 # to overlook the header's defines, time macros and fresh time stamps.
@@ -127,6 +168,24 @@ function(kesto_pch_targets)
     add_library(kesto_pch_fuzz OBJECT "${empty}")
     target_compile_options(kesto_pch_fuzz PRIVATE ${KESTO_TEST_OPTIONS})
     target_precompile_headers(kesto_pch_fuzz PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
+  # ... and at its own level of debug information.
+  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+    add_library(kesto_pch_bench OBJECT "${empty}")
+    target_compile_options(kesto_pch_bench PRIVATE ${KESTO_BENCH_OPTIONS})
+    target_precompile_headers(kesto_pch_bench PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
+  # The Qt front ends and their tests compile with -fPIC, as Qt asks: they take
+  # precompiled headers of their own, which also hold the Qt headers they share.
+  if(KESTO_UI)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    add_library(kesto_pch_qt OBJECT "${empty}")
+    target_link_libraries(kesto_pch_qt PRIVATE Qt6::Widgets)
+    target_precompile_headers(kesto_pch_qt PRIVATE ${KESTO_PCH_STD_HEADERS} ${KESTO_PCH_QT_HEADERS})
+    add_library(kesto_pch_qttests OBJECT "${empty}")
+    target_compile_options(kesto_pch_qttests PRIVATE ${KESTO_TEST_OPTIONS})
+    target_link_libraries(kesto_pch_qttests PRIVATE GTest::gtest Qt6::Widgets)
+    target_precompile_headers(kesto_pch_qttests PRIVATE <gtest/gtest.h> ${KESTO_PCH_STD_HEADERS} ${KESTO_PCH_QT_HEADERS})
   endif()
 endfunction()
 
@@ -172,7 +231,13 @@ function(_kesto_use_pch name kind)
   endif()
   _kesto_takes_pic(${name} pic)
   if(pic)
-    return()
+    if(kind STREQUAL "std" AND TARGET kesto_pch_qt)
+      set(kind qt)
+    elseif(kind STREQUAL "tests" AND TARGET kesto_pch_qttests)
+      set(kind qttests)
+    else()
+      return()
+    endif()
   endif()
   get_target_property(sources ${name} SOURCES)
   get_target_property(dir ${name} SOURCE_DIR)
@@ -310,7 +375,12 @@ function(kesto_benchmark name)
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
-  _kesto_pch(${name} std)
+  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+    target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
+    _kesto_pch(${name} bench)
+  else()
+    _kesto_pch(${name} std)
+  endif()
 endfunction()
 
 # Adds every folder below the given roots that holds a CMakeLists.txt and whose
