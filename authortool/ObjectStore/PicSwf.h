@@ -155,7 +155,7 @@ public:
     static bool HasSceneSensitiveGoto(const UIActionList& statements);
     void AddScriptExporters(IMovieBuilder* builder) override;
     // The accessibility script of a named instance.
-    void PublishAccessibilityInfo(IAccessibilityMovieOutput* output);
+    void PublishAccessibilityInfo(IAccessibilityMovieOutput* output) override;
     CString GetAccessibilityScript(int scriptVersion) override;
 
     // ----- Records ----------------------------------------------------------------
@@ -189,7 +189,7 @@ public:
     void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx);
     void stageUpdateTabOrderMode(std::vector<CPicObj*>& seen);
     void stageUpdateTabOrderModeImpl();
-    void TabOrderHasChanged() { stageUpdateTabOrderModeImpl(); }
+    void TabOrderHasChanged() override { stageUpdateTabOrderModeImpl(); }
     bool UpdateSelf(CStagePlayer* player) override;
     void UnloadDisplayObject();
     void RemoveFromStage();
