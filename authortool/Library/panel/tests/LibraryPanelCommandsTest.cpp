@@ -1770,11 +1770,17 @@ TEST_F(LibraryPanelCommands, ConvertToCompiledClipReplacesEveryInstanceAsOneStep
     // The panel is short: the clip's row is scrolled into view.
     panel->SetScroll(RowY(wheel) - panel->GetTreeTop());
     const int steps = ConvertedShownSteps(media);
+    media->GetStagePlayerManager().m_changed.clear();
     menus.choose = static_cast<std::int32_t>(Commands::kConvertToCompiledClip);
     RightClick(RowY(wheel));
     menus.choose = 0;
     auto* clip = dynamic_cast<CSwfPage*>(CommandsItemNamed(media, "Wheel SWF"));
     ASSERT_TRUE(clip);
+    // The car on the stage, which holds two of them, is drawn again.
+    auto* car = dynamic_cast<CDocumentPage*>(CommandsItemNamed(media, "Car"));
+    ASSERT_TRUE(car && car->GetFirstInstance());
+    const std::vector<CPicObj*>& redrawn = media->GetStagePlayerManager().m_changed;
+    EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), car->GetFirstInstance()), redrawn.end());
     EXPECT_EQ(clip->GetParentID(), parts->GetID());
     EXPECT_EQ(clip->GetSourceSymbol(), wheel);
     {
