@@ -236,6 +236,7 @@ bool CDocumentPage::ReplaceInstancesByCompiledClip(CSwfPage* clip)
 {
     AddRef();
     bool replaced = false;
+    std::set<CDocumentPage*> changed;
     {
         LoadedPages loaded(m_doc);
         PerPageTransactions transactions(true);
@@ -248,6 +249,7 @@ bool CDocumentPage::ReplaceInstancesByCompiledClip(CSwfPage* clip)
             if (!made)
                 break;
             transactions.Enter(instance->RefPage());
+            changed.insert(instance->RefPage());
             MATRIX matrix;
             instance->GetMatrix(&matrix);
             made->SetMatrix(&matrix);
@@ -257,6 +259,10 @@ bool CDocumentPage::ReplaceInstancesByCompiledClip(CSwfPage* clip)
         }
     }
     if (replaced) {
+        // The stage redraws the instances of the symbols that held them.
+        for (CDocumentPage* page : changed)
+            if (page && page->IsSymbol())
+                page->UpdateInstancesOnStage(false);
         clip->BroadcastUsageChange();
         BroadcastUsageChange();
     }

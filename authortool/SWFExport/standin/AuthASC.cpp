@@ -23,6 +23,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
 #include "Utility/ConfigurationFolders.h"
 
 namespace {
@@ -53,7 +55,10 @@ std::string AttributeText(const CString& text) {
   return out;
 }
 
-std::string Catalog(const std::vector<AuthASC::Component>& components) {
+// The catalog names the package's components and the bounds of its movie
+// (its frame rectangle, in twips), which compiled clips made from the
+// package take as their size.
+std::string Catalog(const std::vector<AuthASC::Component>& components, const std::string& movie) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<swc>\n  <versions>\n    <swc version=\"1.0\"/>\n"
                     "  </versions>\n  <components>\n";
   for (const AuthASC::Component& c : components) {
@@ -66,7 +71,15 @@ std::string Catalog(const std::vector<AuthASC::Component>& components) {
         xml += std::string(" ") + name + "=\"" + AttributeText(*value) + "\"";
     xml += "/>\n";
   }
-  xml += "  </components>\n</swc>\n";
+  xml += "  </components>\n";
+  CSwfReader reader;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(movie.data());
+  if (std::unique_ptr<CSwf> swf = reader.Read(bytes, movie.size(), false)) {
+    const SRECT& r = swf->m_frameRect;
+    xml += "  <movieBounds xmin=\"" + std::to_string(r.xmin) + "\" xmax=\"" + std::to_string(r.xmax) + "\" ymin=\"" +
+           std::to_string(r.ymin) + "\" ymax=\"" + std::to_string(r.ymax) + "\"/>\n";
+  }
+  xml += "</swc>\n";
   return xml;
 }
 
@@ -201,7 +214,7 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
   std::string movie;
   if (std::ifstream in{moviePath.ToUtf8(), std::ios::binary})
     movie.assign(std::istreambuf_iterator<char>(in), {});
-  const bool written = !movie.empty() && WritePackage(swcOutputPath.ToUtf8(), Catalog(components), movie);
+  const bool written = !movie.empty() && WritePackage(swcOutputPath.ToUtf8(), Catalog(components, movie), movie);
   components.clear();
   if (!written) {
     CStringZ text;

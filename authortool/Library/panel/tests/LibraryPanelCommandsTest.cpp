@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ActionscriptEditor/ScriptSelector.h"
@@ -28,6 +29,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -63,6 +65,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicSwf.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -1630,6 +1633,220 @@ TEST_F(LibraryPanelCommands, ConvertToCompiledClipMakesAnItemBesideTheClip)
     EXPECT_EQ(CommandsStepCount(media), steps + 1);
     media->Undo();
     EXPECT_EQ(CommandsItemNamed(media, "Car SWF"), nullptr);
+}
+
+// One placed symbol or compiled clip instance: the page holding it, what it
+// shows, where, and the bounds it covers there.
+struct ConvertedPlacement {
+    std::string page;
+    bool compiled;
+    CLibraryItem* item;
+    int tx, ty;
+    SRECT bounds;
+    bool operator<(const ConvertedPlacement& o) const
+    {
+        return std::tie(page, tx, ty) < std::tie(o.page, o.tx, o.ty);
+    }
+};
+
+void ConvertedPlacementsIn(CPicObj* parent, const std::string& page, std::vector<ConvertedPlacement>& out)
+{
+    for (CPicObj* o = parent->GetFirstChild(); o; o = o->GetNext()) {
+        MATRIX m;
+        CPicBounds b;
+        if (o->IsPicSwf()) {
+            o->GetMatrix(&m);
+            o->GetBounds(&b, true, true);
+            out.push_back({page, true, static_cast<CPicSwf*>(o)->GetSwfPage(), m.tx, m.ty, b.m_rect});
+        } else if (o->IsPicSymbol()) {
+            o->GetMatrix(&m);
+            o->GetBounds(&b, true, true);
+            out.push_back({page, false, static_cast<CPicSymbol*>(o)->GetLibraryPage(), m.tx, m.ty, b.m_rect});
+        } else {
+            ConvertedPlacementsIn(o, page, out);
+        }
+    }
+}
+
+// An item of the document's library by name, read documents included.
+CLibraryItem* ConvertedItemNamed(CSketchDoc* doc, const char* name)
+{
+    std::vector<CLibraryItem*> list;
+    doc->BuildLibraryItemList(list, 31);
+    for (CLibraryItem* item : list)
+        if (CommandsItemName(item) == name)
+            return item;
+    return nullptr;
+}
+
+// The steps the history shows: phantom steps go with the next plain one.
+int ConvertedShownSteps(const CSketchDoc* doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older) {
+        const EditTypeInfo* info = FindEditTypeInfo(t->GetDescriptor().GetEditType());
+        if (!info || !(info->typeFlags & kEditFlagPhantom))
+            ++count;
+    }
+    return count;
+}
+
+// The instances of `a` or `b` in every scene and symbol, in page order.
+std::vector<ConvertedPlacement> ConvertedPlacements(CSketchDoc* doc, const CLibraryItem* a, const CLibraryItem* b)
+{
+    std::vector<ConvertedPlacement> all;
+    for (CDocumentPage* list : {doc->GetFirstPage(), doc->GetFirstSymbol()})
+        for (CDocumentPage* p = list; p; p = p->GetNextPage()) {
+            p->AddRef();
+            if (CPicPage* content = p->GetContent())
+                ConvertedPlacementsIn(content, p->GetName().ToUtf8(), all);
+            p->Release();
+        }
+    std::vector<ConvertedPlacement> out;
+    for (const ConvertedPlacement& placed : all)
+        if (placed.item && (placed.item == a || placed.item == b))
+            out.push_back(placed);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The whole conversion of a clip placed on the stage and twice in another
+// clip: a compiled clip item in the clip's folder that every instance now
+// shows at its old place, one step that undo and redo take back and
+// restore, and a document that keeps the instances bound to their item in
+// both saved forms.
+TEST_F(LibraryPanelCommands, ConvertToCompiledClipReplacesEveryInstanceAsOneStep)
+{
+    CSketchDoc* media = Open("Media");
+    ASSERT_TRUE(media);
+    media->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    panel->ShowDocument(media);
+    auto* wheel = dynamic_cast<CDocumentPage*>(CommandsItemNamed(media, "Wheel"));
+    ASSERT_TRUE(wheel);
+    CLibraryFolder* parts = Folder(media, "Parts");
+    wheel->SetParentID(parts->GetID());
+    // A third wheel on the stage, beside the car's two.
+    {
+        CPicSymbol* placed = wheel->MakeInstance();
+        ASSERT_TRUE(placed);
+        media->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(placed, CPicObj::kLast);
+        MATRIX m{fixed1, 0, 0, fixed1, 2000, 1400};
+        placed->SetMatrix(&m);
+    }
+    panel->Sync();
+    const std::vector<ConvertedPlacement> before = ConvertedPlacements(media, wheel, nullptr);
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[0].page, "Car");
+    EXPECT_EQ(before[1].page, "Car");
+    EXPECT_EQ(before[2].page, "Scene 1");
+    // The placements as compiled clip instances of `item`.
+    const auto asCompiled = [&](CLibraryItem* item) {
+        std::vector<ConvertedPlacement> expected = before;
+        for (ConvertedPlacement& placed : expected) {
+            placed.compiled = true;
+            placed.item = item;
+        }
+        return expected;
+    };
+    const auto same = [](const std::vector<ConvertedPlacement>& got, const std::vector<ConvertedPlacement>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].page, want[i].page);
+            EXPECT_EQ(got[i].compiled, want[i].compiled);
+            EXPECT_EQ(got[i].item, want[i].item);
+            EXPECT_EQ(got[i].tx, want[i].tx);
+            EXPECT_EQ(got[i].ty, want[i].ty);
+            // A compiled clip covers what its symbol drew.
+            EXPECT_EQ(got[i].bounds.xmin, want[i].bounds.xmin);
+            EXPECT_EQ(got[i].bounds.xmax, want[i].bounds.xmax);
+            EXPECT_EQ(got[i].bounds.ymin, want[i].bounds.ymin);
+            EXPECT_EQ(got[i].bounds.ymax, want[i].bounds.ymax);
+        }
+    };
+
+    Select({wheel});
+    panel->Sync();
+    // The panel is short: the clip's row is scrolled into view.
+    panel->SetScroll(RowY(wheel) - panel->GetTreeTop());
+    const int steps = ConvertedShownSteps(media);
+    media->GetStagePlayerManager().m_changed.clear();
+    menus.choose = static_cast<std::int32_t>(Commands::kConvertToCompiledClip);
+    RightClick(RowY(wheel));
+    menus.choose = 0;
+    auto* clip = dynamic_cast<CSwfPage*>(CommandsItemNamed(media, "Wheel SWF"));
+    ASSERT_TRUE(clip);
+    // The car on the stage, which holds two of them, is drawn again.
+    auto* car = dynamic_cast<CDocumentPage*>(CommandsItemNamed(media, "Car"));
+    ASSERT_TRUE(car && car->GetFirstInstance());
+    const std::vector<CPicObj*>& redrawn = media->GetStagePlayerManager().m_changed;
+    EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), car->GetFirstInstance()), redrawn.end());
+    EXPECT_EQ(clip->GetParentID(), parts->GetID());
+    EXPECT_EQ(clip->GetSourceSymbol(), wheel);
+    {
+        SCOPED_TRACE("converted");
+        same(ConvertedPlacements(media, wheel, clip), asCompiled(clip));
+    }
+    EXPECT_EQ(clip->GetUsageForLibrary(), 3);
+    EXPECT_EQ(wheel->GetUsageForLibrary(), 0);
+    EXPECT_EQ(ConvertedShownSteps(media), steps + 1);
+    CSketchView* view = h->app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    CString undo;
+    ASSERT_TRUE(view->CSketchView::CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Convert to Compiled Clip");
+
+    media->Undo();
+    panel->Sync();
+    EXPECT_EQ(CommandsItemNamed(media, "Wheel SWF"), nullptr);
+    {
+        SCOPED_TRACE("undone");
+        same(ConvertedPlacements(media, wheel, clip), before);
+    }
+    EXPECT_EQ(wheel->GetUsageForLibrary(), 3);
+
+    ASSERT_TRUE(view->CSketchView::CanEditRedo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Redo Convert to Compiled Clip");
+    media->Redo();
+    panel->Sync();
+    EXPECT_EQ(ConvertedShownSteps(media), steps + 1);
+    clip = dynamic_cast<CSwfPage*>(CommandsItemNamed(media, "Wheel SWF"));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->GetParentID(), parts->GetID());
+    {
+        SCOPED_TRACE("redone");
+        same(ConvertedPlacements(media, wheel, clip), asCompiled(clip));
+    }
+    EXPECT_EQ(clip->GetUsageForLibrary(), 3);
+
+    // Saved in both forms and opened again.
+    const fs::path scratch = fs::temp_directory_path() / ("kesto_library_convert_test_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const fs::path package = scratch / "media.xks";
+    const fs::path binary = scratch / "media.ksa";
+    media->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(media->OnSaveDocument(CString::FromUtf8(package.string()).GetString()));
+    ASSERT_TRUE(media->DoFileSaveAs(CString::FromUtf8(binary.string()).GetString(), 10, false));
+    EXPECT_EQ(std::system(("unzip -tq '" + package.string() + "' > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("unzip -p '" + package.string() + "' DOMDocument.xml | xmllint --noout -").c_str()), 0);
+    for (const fs::path& path : {package, binary}) {
+        SCOPED_TRACE(path.filename().string());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        auto* read = dynamic_cast<CSwfPage*>(ConvertedItemNamed(&opened, "Wheel SWF"));
+        ASSERT_TRUE(read);
+        CString libraryPath;
+        read->GetLibraryPath(libraryPath);
+        EXPECT_EQ(libraryPath.ToUtf8(), "Parts/Wheel SWF");
+        CLibraryItem* readWheel = ConvertedItemNamed(&opened, "Wheel");
+        const std::vector<ConvertedPlacement> placed = ConvertedPlacements(&opened, readWheel, read);
+        same(placed, asCompiled(read));
+        EXPECT_EQ(read->GetInstances().size(), 3u);
+        EXPECT_EQ(read->GetUsageForLibrary(), 3);
+        opened.FreeTransactions(0);
+    }
+    fs::remove_all(scratch);
 }
 
 // Sound Settings... sets the export compression of the selected sounds from
