@@ -1084,11 +1084,14 @@ RasterSparePieces& SparePieces()
     return *spare;
 }
 
-void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare)
+// The pieces are emptied; the sort's scratch keeps its length (each paint
+// writes all of it before reading), so that it is not cleared again.
+void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare, bool empty)
 {
     if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
         return;
-    from.clear();
+    if (empty)
+        from.clear();
     spare.swap(from);
 }
 
@@ -1111,8 +1114,8 @@ RasterPaint::~RasterPaint()
 {
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    KeepSparePieces(pieces, spare.pieces);
-    KeepSparePieces(sortedPieces, spare.sorted);
+    KeepSparePieces(pieces, spare.pieces, true);
+    KeepSparePieces(sortedPieces, spare.sorted, false);
 }
 
 void RasterPaint::Paint()
