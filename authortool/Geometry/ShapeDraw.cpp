@@ -92,6 +92,35 @@ void EmptyPath(PATH* path)
     path->nPoints = 0;
 }
 
+// The list of a drawing's stroke chains: a paint draws thousands of shapes
+// one after another, so the list of the last one is kept (per thread) for
+// the next rather than allocated again. A drawing inside another (a stroke
+// drawn as a shape) has a list of its own.
+class StrokeChainList
+{
+public:
+    StrokeChainList() { list.swap(Spare()); }
+    ~StrokeChainList()
+    {
+        if (list.capacity() <= kKeptChains) {
+            list.clear();
+            Spare().swap(list);
+        }
+    }
+    StrokeChainList(const StrokeChainList&) = delete;
+    StrokeChainList& operator=(const StrokeChainList&) = delete;
+
+    std::vector<SHAPE_LINE_SEGMENT> list;
+
+private:
+    static constexpr size_t kKeptChains = 4096;
+    static std::vector<SHAPE_LINE_SEGMENT>& Spare()
+    {
+        thread_local std::vector<SHAPE_LINE_SEGMENT> spare;
+        return spare;
+    }
+};
+
 // The strokes, chain by chain, in stacking order.
 void DrawStyledLines(SHAPE* shape, CDraw* draw)
 {
@@ -99,7 +128,8 @@ void DrawStyledLines(SHAPE* shape, CDraw* draw)
     RectInset(-(shapeDrawStrokeMargin << shapeUnitShift), &rect);
     const int32_t t = ++shapeTime;
 
-    std::vector<SHAPE_LINE_SEGMENT> segments;
+    StrokeChainList chains;
+    std::vector<SHAPE_LINE_SEGMENT>& segments = chains.list;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, &rect);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {

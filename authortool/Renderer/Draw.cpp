@@ -341,13 +341,38 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         bool shown;
         SHAPE_FILL fill;
     };
+    // Most shapes have a few faces: those are kept in place, the rest (of
+    // large shapes) in a map.
+    constexpr int kNearFaces = 8;
+    struct NearFace {
+        SHAPE_CONTOUR* face;
+        Face shows;
+    };
+    NearFace nearFaces[kNearFaces];   // set before read
+    int nearCount = 0;
     std::unordered_map<SHAPE_CONTOUR*, Face> faces;
+    auto known = [&](SHAPE_CONTOUR* face) -> Face* {
+        for (int i = 0; i < nearCount; ++i)
+            if (nearFaces[i].face == face)
+                return &nearFaces[i].shows;
+        if (faces.empty())
+            return nullptr;
+        auto it = faces.find(face);
+        return it == faces.end() ? nullptr : &it->second;
+    };
+    auto remember = [&](SHAPE_CONTOUR* face, const Face& f) -> Face* {
+        if (nearCount < kNearFaces) {
+            nearFaces[nearCount] = NearFace{face, f};
+            return &nearFaces[nearCount++].shows;
+        }
+        return &faces.emplace(face, f).first->second;
+    };
     auto faceFill = [&](SHAPE_CONTOUR* loop) -> const Face* {
         SHAPE_CONTOUR* face = FaceOf(loop);
         if (!face)
             return nullptr;
-        auto it = faces.find(face);
-        if (it == faces.end()) {
+        Face* seen = known(face);
+        if (!seen) {
             Face f{false, {}};
             const bool encloses = (face->flags & SHAPE_CONTOUR::contourEnclosesFill) &&
                                   !(face->flags & SHAPE_CONTOUR::contourDegenerate) &&
@@ -370,9 +395,9 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
                     SelectionFill(&f.fill, (face->fill & styleSelectBit) != 0, showSelection);
                 }
             }
-            it = faces.emplace(face, f).first;
+            seen = remember(face, f);
         }
-        return it->second.shown ? &it->second : nullptr;
+        return seen->shown ? seen : nullptr;
     };
 
     const int32_t stamp = ++shapeTime;

@@ -428,7 +428,7 @@ RColor* CRender::GetColor(SHAPE_FILL* fillIn)
     const uint32_t bucket =
         ((uint32_t{f.style} + ((uint32_t{col.rgb.blue} + col.rgb.green + col.rgb.red) >> 3) +
           static_cast<uint32_t>(paintDepth) + static_cast<uint32_t>(pattern)) & 31) |
-        ((mixed >> 26) << 5);
+        ((mixed >> 22) << 5);
 
     for (RColor* c = hash_[bucket]; c; c = c->nextHash) {
         if (c->rgb.all != col.all || DepthOf(c->order) != static_cast<uint32_t>(paintDepth) ||

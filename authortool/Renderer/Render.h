@@ -176,7 +176,7 @@ private:
     // The colours by a bucket of their fill: the five low bits mix style,
     // colour, depth and pattern, the bits above hash colour, depth and
     // pattern alone, so that a page of many colours keeps its chains short.
-    static constexpr uint32_t kColorBuckets = 32 * 64;
+    static constexpr uint32_t kColorBuckets = 32 * 1024;
     std::vector<RColor*> hash_ = std::vector<RColor*>(kColorBuckets, nullptr);
     std::vector<uint32_t> usedBuckets_;   // the buckets that hold a colour
     int32_t curveDepth_ = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -1066,7 +1067,56 @@ int64_t LayerId(const RColor* c, int level)
     return b->beginDepth[level];
 }
 
+// The piece storage of the last paint finished, up to kKeptPieces pieces a
+// list (a paint on another thread at the same time starts afresh). Never
+// freed: a raster may be destroyed as the program ends.
+struct RasterSparePieces {
+    std::mutex lock;
+    std::vector<RasterPiece> pieces;
+    std::vector<RasterPiece> sorted;
+};
+
+constexpr size_t kKeptPieces = size_t{1} << 19;
+
+RasterSparePieces& SparePieces()
+{
+    static auto* spare = new RasterSparePieces;
+    return *spare;
+}
+
+// The pieces are emptied; the sort's scratch keeps its length (each paint
+// writes all of it before reading), so that it is not cleared again.
+void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare, bool empty)
+{
+    if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
+        return;
+    if (empty)
+        from.clear();
+    spare.swap(from);
+}
+
 } // namespace
+
+RasterPaint::RasterPaint(CRaster* r) : raster(r) {}
+
+void RasterPaint::TakeSparePieces()
+{
+    if (pieces.capacity() > 0)
+        return;
+    RasterSparePieces& spare = SparePieces();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    pieces.swap(spare.pieces);
+    if (sortedPieces.capacity() == 0)
+        sortedPieces.swap(spare.sorted);
+}
+
+RasterPaint::~RasterPaint()
+{
+    RasterSparePieces& spare = SparePieces();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    KeepSparePieces(pieces, spare.pieces, true);
+    KeepSparePieces(sortedPieces, spare.sorted, false);
+}
 
 void RasterPaint::Paint()
 {
@@ -1356,6 +1406,7 @@ void CRaster::AddEdges(REdge* edges)
         BeginPaint();
     if (!paint_)
         return;
+    paint_->TakeSparePieces();
     try {
         for (REdge* e = edges; e; e = e->next)
             paint_->AddEdge(e);

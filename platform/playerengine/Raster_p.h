@@ -109,7 +109,15 @@ struct RasterStack {
 
 // Colours of a paint and everything the passes share.
 struct RasterPaint {
-    explicit RasterPaint(CRaster* r) : raster(r) {}
+    // The storage of the pieces outlives a paint: a view paints through a
+    // new renderer every time, and a large page holds hundreds of thousands
+    // of pieces, which are then not grown and faulted in again. A paint
+    // takes the storage the last one left when its first edges come.
+    explicit RasterPaint(CRaster* r);
+    ~RasterPaint();
+    RasterPaint(const RasterPaint&) = delete;
+    RasterPaint& operator=(const RasterPaint&) = delete;
+    void TakeSparePieces();
 
     CRaster* raster;
     std::vector<RasterPiece> pieces;   // by the sub-scanline they join at, when painting

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DrawTestSupport.h"
 #include "Renderer/Render.h"
@@ -252,6 +253,73 @@ TEST(DrawContext, BitmapOutsideTheBoundsIsNotDrawnButStillDeleted)
         EXPECT_EQ(g_bitmapsDeleted, 0);
     }
     EXPECT_EQ(g_bitmapsDeleted, 1);
+}
+
+TEST(DrawContext, EveryFaceOfAShapeShowsItsOwnFillHoweverManyItHas)
+{
+    // A grid of cells sharing their sides, each cell a face of its own
+    // colour (a side between two cells runs between two fills): shapes of
+    // a few faces and of more than a drawing keeps in place.
+    struct GridCase {
+        int columns;
+        int rows;
+    };
+    for (const GridCase& gc : {GridCase{1, 1}, GridCase{4, 2}, GridCase{3, 3}, GridCase{8, 5}}) {
+        SCOPED_TRACE(std::to_string(gc.columns) + " x " + std::to_string(gc.rows));
+        constexpr SCOORD kCell = 200;   // twips: 10 pixels
+        TestShape shape;
+        for (int r = 0; r < gc.rows; ++r)
+            for (int c = 0; c < gc.columns; ++c)
+                shape.AddRect(c * kCell, r * kCell, (c + 1) * kCell, (r + 1) * kCell);
+        auto colourOf = [](int cell) {
+            return 0xff000000u | static_cast<uint32_t>((cell * 0x3517 + 0x40) * 0x1f3 & 0xffffff);
+        };
+        for (int r = 0; r < gc.rows; ++r)
+            for (int c = 0; c < gc.columns; ++c)
+                shape.Paint(c * kCell + kCell / 2, r * kCell + kCell / 2,
+                            shape.Fill(Solid(colourOf(r * gc.columns + c))));
+        Page page(gc.columns * 10 + 4, gc.rows * 10 + 4);
+        page.draw->DrawShape(&shape.s, false);
+        page.Flush();
+        for (int r = 0; r < gc.rows; ++r)
+            for (int c = 0; c < gc.columns; ++c)
+                EXPECT_EQ(page.bits.Pixel(c * 10 + 5, r * 10 + 5), colourOf(r * gc.columns + c))
+                    << "cell " << c << ", " << r;
+        EXPECT_EQ(page.bits.Pixel(gc.columns * 10 + 2, gc.rows * 10 + 2), kWhite);
+    }
+}
+
+TEST(DrawContext, StrokesOfOneShapeNeverShowWhenTheNextIsDrawn)
+{
+    // Shapes drawn one after another (each its own paint): the strokes of
+    // the first (many chains, or one) leave nothing in the drawing of the
+    // second, which strokes elsewhere.
+    for (int chains : {1, 3, 40}) {
+        SCOPED_TRACE(chains);
+        TestShape first;
+        const uint16_t red = first.Line(Line(60, kRed));
+        for (int k = 0; k < chains; ++k)
+            first.AddRect(100 + 20 * (k % 8), 100 + 20 * (k / 8), 300 + 20 * (k % 8), 300 + 20 * (k / 8), red);
+        TestShape second;
+        second.AddRect(900, 900, 1100, 1100, second.Line(Line(60, kBlack)));
+        std::vector<uint32_t> drawn[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                Page before(60, 60);
+                before.draw->DrawShape(&first.s, false);
+                before.Flush();
+                EXPECT_EQ(before.bits.Pixel(5, 10), kRed);
+            }
+            Page page(60, 60);
+            page.draw->DrawShape(&second.s, false);
+            page.Flush();
+            for (int32_t y = 0; y < 60; ++y)
+                drawn[pass].insert(drawn[pass].end(), page.bits.Row(y), page.bits.Row(y) + 60);
+            EXPECT_EQ(page.bits.Pixel(45, 50), kBlack);
+            EXPECT_EQ(page.bits.Pixel(5, 10), kWhite);
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Geometry/Curve.h"
 #include "RenderTestSupport.h"
 #include "playerengine/Bitmap.h"
@@ -240,6 +242,40 @@ TEST(RenderEdges, DegenerateInputAddsNothing)
     r.AddStrokeCurve(&p, &p, false);
     EXPECT_TRUE(EdgeList(r).empty());
     EXPECT_FALSE(r.strokeStarted);
+}
+
+TEST(RenderColors, PagesOfManyColoursStillFindEachFillsOwnRecord)
+{
+    // As a page of thousands of shapes asks: each depth a fill or two of
+    // its own colour (some colours met again at other depths), then every
+    // fill asked again finds the record it made, and only that one.
+    for (int depths : {1, 300, 6000}) {
+        SCOPED_TRACE(depths);
+        Stage st(8, 8, true);
+        CRender& r = *st.render;
+        auto fillOf = [](int depth, int k) {
+            return Solid(0xff000000u | static_cast<uint32_t>(((depth % 977) * 0x10307 + k * 0x51) & 0xffffff));
+        };
+        std::vector<RColor*> made;
+        for (int d = 0; d < depths; ++d) {
+            r.paintDepth = d;
+            for (int k = 0; k < 2; ++k) {
+                SHAPE_FILL f = fillOf(d, k);
+                made.push_back(r.GetColor(&f));
+            }
+        }
+        EXPECT_EQ(ColorCount(r), 2 * depths);
+        for (int d = depths - 1; d >= 0; --d) {
+            r.paintDepth = d;
+            for (int k = 0; k < 2; ++k) {
+                SHAPE_FILL f = fillOf(d, k);
+                RColor* c = r.GetColor(&f);
+                ASSERT_EQ(c, made[static_cast<size_t>(2 * d + k)]) << "depth " << d << ", fill " << k;
+                EXPECT_EQ(c->order >> 32, static_cast<uint64_t>(d));
+            }
+        }
+        EXPECT_EQ(ColorCount(r), 2 * depths);
+    }
 }
 
 TEST(RenderColors, OneFillAtOneDepthIsOneRecord)

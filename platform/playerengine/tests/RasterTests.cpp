@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -130,9 +131,14 @@ public:
 
     void Paint()
     {
+        AddOnly();
+        raster_.PaintBits();
+    }
+    // The edges handed to the raster, not painted.
+    void AddOnly()
+    {
         raster_.BeginPaint();
         raster_.AddEdges(head_);
-        raster_.PaintBits();
     }
 
 private:
@@ -842,6 +848,59 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
             differing += painted[0][i] != painted[1][i];
         EXPECT_EQ(differing, 0);
         EXPECT_NE(painted[0], std::vector<uint32_t>(painted[0].size(), painted[0][0]));
+    }
+}
+
+TEST(Raster, PiecesOfAnEarlierPaintNeverShowInALaterOne)
+{
+    // A raster painting many pieces, then others painting a few: later
+    // paints (on new rasters, which take the storage an earlier one left,
+    // or while the earlier one still stands) show just their own pieces.
+    struct LaterCase {
+        const char* name;
+        int crowd;             // polygons of the first paint
+        bool firstStillThere;  // the first raster lives on through the later paints
+        bool firstPainted;     // else its edges are handed over, never painted
+    };
+    const LaterCase cases[] = {
+        {"after a large paint", 3000, false, true},
+        {"after a small paint", 3, false, true},
+        {"beside a large raster", 3000, true, true},
+        {"after a large raster never painted", 3000, false, false},
+    };
+    const int W = 64, H = 48;
+    for (const LaterCase& lc : cases) {
+        SCOPED_TRACE(lc.name);
+        auto first = std::make_unique<Canvas>(W, H, true);
+        {
+            Scene scene(first->raster);
+            const int S = first->S();
+            RColor* red = scene.Solid(Argb(255, 255, 0, 0), 1);
+            for (int k = 0; k < lc.crowd; ++k)
+                scene.Rect(red, 2, (k % W) * S, 0, (k % W + 1) * S, H * S);
+            if (lc.firstPainted)
+                scene.Paint();
+            else
+                scene.AddOnly();
+        }
+        EXPECT_EQ(first->bits.Pixel(0, H - 1), lc.firstPainted ? Argb(255, 255, 0, 0) : kWhite);
+        if (!lc.firstStillThere)
+            first.reset();
+        for (int later = 0; later < 2; ++later) {
+            Canvas cv(W, H, true);
+            Scene scene(cv.raster);
+            const int S = cv.S();
+            RColor* blue = scene.Solid(Argb(255, 0, 0, 255), 1);
+            scene.Rect(blue, 1, (8 + later) * S, 8 * S, 20 * S, 20 * S);
+            scene.Paint();
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    const bool inside = x >= 8 + later && x < 20 && y >= 8 && y < 20;
+                    ASSERT_EQ(cv.bits.Pixel(x, y), inside ? Argb(255, 0, 0, 255) : kWhite)
+                        << "paint " << later << " at " << x << ", " << y;
+                }
+            }
+        }
     }
 }
 
