@@ -67,12 +67,8 @@ void CPicSwf::Serialize(CArchive& ar)
         ar << schema;
         ar << matrix;
         ar << int32_t{m_item ? 1 : 0};
-        if (m_item) {
-            if (theClipContext)
-                theClipContext->WriteMediaReference(ar, m_item);
-            else
-                ar << static_cast<uint16_t>(m_item->mediaNumber);
-        }
+        if (m_item)
+            WriteRecordMediaReference(ar, m_item);
         if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {
             SerializeActions(ar);
             ar << m_instanceName;
@@ -91,22 +87,10 @@ void CPicSwf::Serialize(CArchive& ar)
     int32_t hasItem = 0;
     ar >> hasItem;
     if (hasItem != 0) {
-        CSwfPage* item = nullptr;
-        if (theClipContext) {
-            // The paste holds a use of the item it answers.
-            CMediaElem* media = theClipContext->ReadMediaReference(ar);
-            if (media && media->IsMediaSwfPage())
-                item = media->GetCSwfPagePtr();
-            else if (media)
-                media->Release();
-        } else {
-            uint16_t number = 0;
-            ar >> number;
-            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-            item = FindSwfPage(doc, number);
-            if (item)
-                item->AddRef();
-        }
+        CMediaElem* media = ReadRecordMediaReference(
+            ar, [](CMediaElem* m) { return m->IsMediaSwfPage(); },
+            [](CSketchDoc* doc, uint16_t number) -> CMediaElem* { return FindSwfPage(doc, number); });
+        CSwfPage* item = media ? media->GetCSwfPagePtr() : nullptr;
         if (m_item)
             m_item->RemoveInstance(this);
         m_item = nullptr;
