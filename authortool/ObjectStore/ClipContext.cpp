@@ -405,3 +405,31 @@ CFontElem* CClipContext::ReadFont(CFontElem* font)
     m_itemMap[sourceKey] = font;
     return font;
 }
+
+void WriteRecordMediaReference(CArchive& ar, CMediaElem* media)
+{
+    if (theClipContext)
+        theClipContext->WriteMediaReference(ar, media);
+    else
+        ar << static_cast<uint16_t>(media ? media->mediaNumber : 0);
+}
+
+CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
+                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number))
+{
+    if (theClipContext) {
+        CMediaElem* media = theClipContext->ReadMediaReference(ar);
+        if (media && isKind(media))
+            return media;
+        if (media)
+            media->Release();
+        return nullptr;
+    }
+    uint16_t number = 0;
+    ar >> number;
+    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    CMediaElem* item = find(doc, number);
+    if (item)
+        item->AddRef();
+    return item;
+}

@@ -157,3 +157,13 @@ private:
 };
 
 inline CClipContext* theClipContext = nullptr;
+
+// A media item reference in a binary record: through the current paste
+// while there is one, else the item's media number (0 for none).
+void WriteRecordMediaReference(CArchive& ar, CMediaElem* media);
+// Reads what WriteRecordMediaReference wrote: the paste's item (the paste
+// holds a use of it; one `isKind` refuses is released), or the item `find`
+// gives for the number in the archive's document, with a use added. Null
+// when there is no such item.
+CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
+                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number));

@@ -175,11 +175,7 @@ void CPicBitmap::Serialize(CArchive& ar)
         const uint8_t schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << schema;
         ar << matrix;
-        CMediaBits* item = GetBits();
-        if (theClipContext)
-            theClipContext->WriteMediaReference(ar, item);
-        else
-            ar << static_cast<uint16_t>(item ? item->mediaNumber : 0);
+        WriteRecordMediaReference(ar, GetBits());
         if (schema >= 2) {
             const bool hasData = m_persistentData && !m_persistentData->IsEmpty();
             ar << static_cast<uint8_t>(hasData ? 1 : 0);

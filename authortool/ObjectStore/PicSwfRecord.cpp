@@ -13,6 +13,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
@@ -66,12 +67,8 @@ void CPicSwf::Serialize(CArchive& ar)
         ar << schema;
         ar << matrix;
         ar << int32_t{m_item ? 1 : 0};
-        if (m_item) {
-            if (theClipContext)
-                theClipContext->WriteMediaReference(ar, m_item);
-            else
-                ar << static_cast<uint16_t>(m_item->mediaNumber);
-        }
+        if (m_item)
+            WriteRecordMediaReference(ar, m_item);
         if (schema >= CKsaVersion::SchemaForVersion(verArray, 7)) {
             SerializeActions(ar);
             ar << m_instanceName;
@@ -90,22 +87,10 @@ void CPicSwf::Serialize(CArchive& ar)
     int32_t hasItem = 0;
     ar >> hasItem;
     if (hasItem != 0) {
-        CSwfPage* item = nullptr;
-        if (theClipContext) {
-            // The paste holds a use of the item it answers.
-            CMediaElem* media = theClipContext->ReadMediaReference(ar);
-            if (media && media->IsMediaSwfPage())
-                item = media->GetCSwfPagePtr();
-            else if (media)
-                media->Release();
-        } else {
-            uint16_t number = 0;
-            ar >> number;
-            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-            item = FindSwfPage(doc, number);
-            if (item)
-                item->AddRef();
-        }
+        CMediaElem* media = ReadRecordMediaReference(
+            ar, [](CMediaElem* m) { return m->IsMediaSwfPage(); },
+            [](CSketchDoc* doc, uint16_t number) -> CMediaElem* { return FindSwfPage(doc, number); });
+        CSwfPage* item = media ? media->GetCSwfPagePtr() : nullptr;
         if (m_item)
             m_item->RemoveInstance(this);
         m_item = nullptr;
@@ -173,56 +158,8 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameterText, m_propertyInstance.m_parameterText);
     WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_userProps.m_xksParametersXml);
 
-    if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty()) {
-        const auto property = static_cast<wadr::CXKSPropertyType>(kPicSwfPropertyFilters);
-        CheckXKSResult(handler->startProperty(property));
-        for (POSITION pos = filters->GetHeadPosition(); pos;) {
-            auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
-            if (effect && !WriteXKSGraphicEffect(handler, effect))
-                throw 1;
-        }
-        CheckXKSResult(handler->endProperty(property));
-    }
-
-    const ColorTransformExtended& c = GetColorEffect();
-    if (c.m_kind != ColorTransformExtended::kNone) {
-        wadr::CKSColor tint(0, 0, 0);
-        double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
-        switch (c.m_kind) {
-        case ColorTransformExtended::kBrightness:
-            brightness = c.m_percent / 100.0;
-            break;
-        case ColorTransformExtended::kTint:
-            tint = wadr::CKSColor(c.m_color.rgb.red, c.m_color.rgb.green, c.m_color.rgb.blue);
-            tintMultiplier = c.m_percent / 100.0;
-            break;
-        case ColorTransformExtended::kAlpha:
-            am = c.aa / 256.0;
-            break;
-        default:
-            am = c.aa / 256.0;
-            rm = c.ra / 256.0;
-            bm = c.ba / 256.0;
-            gm = c.ga / 256.0;
-            ao = c.ab;
-            ro = c.rb;
-            bo = c.bb;
-            go = c.gb;
-            break;
-        }
-        const auto property = static_cast<wadr::CXKSPropertyType>(kPicSwfPropertyColor);
-        CheckXKSResult(handler->startProperty(property));
-        CheckXKSResult(handler->addColor(tint, wadr::CKSReal(brightness), wadr::CKSReal(tintMultiplier),
-                                         wadr::CKSReal(am), wadr::CKSReal(rm), wadr::CKSReal(bm), wadr::CKSReal(gm),
-                                         wadr::CKSReal(ao), wadr::CKSReal(ro), wadr::CKSReal(bo),
-                                         wadr::CKSReal(go)));
-        CheckXKSResult(handler->endProperty(property));
-    }
-    if (!Get32BitsFlag()) {
-        const SRGB matte = GetMatteColor();
-        CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
-                                              wadr::CKSReal(matte.rgb.alpha / 255.0)));
-    }
+    WriteXKSInstanceEffects(*this, handler, *this, kPicSwfPropertyFilters, kPicSwfPropertyColor,
+                            /*skipAbsentFilters=*/true, /*writeMatte=*/true);
     CheckXKSResult(handler->endDOMCompiledClipInstance());
 }
 

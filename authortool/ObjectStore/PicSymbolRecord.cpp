@@ -15,6 +15,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -425,56 +426,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
 
-    if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty()) {
-        const auto property = static_cast<wadr::CXKSPropertyType>(kXKSPropertyFilters);
-        CheckXKSResult(handler->startProperty(property));
-        for (POSITION pos = filters->GetHeadPosition(); pos;) {
-            auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
-            if (!WriteXKSGraphicEffect(handler, effect))
-                throw 1;
-        }
-        CheckXKSResult(handler->endProperty(property));
-    }
-
-    const ColorTransformExtended& c = GetColorEffect();
-    if (c.m_kind != ColorTransformExtended::kNone) {
-        wadr::CKSColor tint(0, 0, 0);
-        double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
-        switch (c.m_kind) {
-        case ColorTransformExtended::kBrightness:
-            brightness = c.m_percent / 100.0;
-            break;
-        case ColorTransformExtended::kTint:
-            tint = wadr::CKSColor(c.m_color.rgb.red, c.m_color.rgb.green, c.m_color.rgb.blue);
-            tintMultiplier = c.m_percent / 100.0;
-            break;
-        case ColorTransformExtended::kAlpha:
-            am = c.aa / 256.0;
-            break;
-        default:
-            am = c.aa / 256.0;
-            rm = c.ra / 256.0;
-            bm = c.ba / 256.0;
-            gm = c.ga / 256.0;
-            ao = c.ab;
-            ro = c.rb;
-            bo = c.bb;
-            go = c.gb;
-            break;
-        }
-        const auto property = static_cast<wadr::CXKSPropertyType>(kXKSPropertyColor);
-        CheckXKSResult(handler->startProperty(property));
-        CheckXKSResult(handler->addColor(tint, wadr::CKSReal(brightness), wadr::CKSReal(tintMultiplier),
-                                         wadr::CKSReal(am), wadr::CKSReal(rm), wadr::CKSReal(bm), wadr::CKSReal(gm),
-                                         wadr::CKSReal(ao), wadr::CKSReal(ro), wadr::CKSReal(bo),
-                                         wadr::CKSReal(go)));
-        CheckXKSResult(handler->endProperty(property));
-    }
-    if (later && !Get32BitsFlag()) {
-        const SRGB matte = GetMatteColor();
-        CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
-                                              wadr::CKSReal(matte.rgb.alpha / 255.0)));
-    }
+    WriteXKSInstanceEffects(*this, handler, *this, kXKSPropertyFilters, kXKSPropertyColor,
+                            /*skipAbsentFilters=*/false, /*writeMatte=*/later);
     if (later)
         CheckXKSResult(handler->endDOMSymbolInstance2());
     else

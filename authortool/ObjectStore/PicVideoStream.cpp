@@ -192,12 +192,8 @@ void CPicVideoStream::Serialize(CArchive& ar)
         CKsaVersion::SerializeCString(ar, schema, empty, verArray, m_UnicodeKSAVersion);
         CKsaVersion::SerializeCString(ar, schema, m_name, verArray, m_UnicodeKSAVersion);
         ar << int32_t{m_item ? 1 : 0};
-        if (m_item) {
-            if (theClipContext)
-                theClipContext->WriteMediaReference(ar, m_item);
-            else
-                ar << static_cast<uint16_t>(m_item->mediaNumber);
-        }
+        if (m_item)
+            WriteRecordMediaReference(ar, m_item);
         return;
     }
     uint8_t schema = 0;
@@ -214,21 +210,9 @@ void CPicVideoStream::Serialize(CArchive& ar)
     if (schema >= 3)
         ar >> hasItem;
     if (hasItem == 1) {
-        CMediaVideoStream* item = nullptr;
-        if (theClipContext) {
-            CMediaElem* media = theClipContext->ReadMediaReference(ar);
-            if (media && media->IsMediaVideoStream())
-                item = static_cast<CMediaVideoStream*>(media);   // the paste holds a use for us
-            else if (media)
-                media->Release();
-        } else {
-            uint16_t number = 0;
-            ar >> number;
-            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-            item = FindVideoStream(doc, number);
-            if (item)
-                item->AddRef();
-        }
+        auto* item = static_cast<CMediaVideoStream*>(ReadRecordMediaReference(
+            ar, [](CMediaElem* m) { return m->IsMediaVideoStream(); },
+            [](CSketchDoc* doc, uint16_t number) -> CMediaElem* { return FindVideoStream(doc, number); }));
         if (m_item)
             m_item->Release();
         m_item = item;

@@ -207,6 +207,62 @@ bool CPicObj::WriteXKSGraphicEffect(wadr::IXKSHandler* handler, CGraphicEffect* 
     return true;
 }
 
+void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const GraphicEffectInstance& effects,
+                             int filtersProperty, int colorProperty, bool skipAbsentFilters, bool writeMatte)
+{
+    if (const CObList* filters = effects.GetFilters(); filters && !filters->IsEmpty()) {
+        const auto property = static_cast<wadr::CXKSPropertyType>(filtersProperty);
+        CPicObj::CheckXKSResult(handler->startProperty(property));
+        for (POSITION pos = filters->GetHeadPosition(); pos;) {
+            auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
+            if (effect == nullptr && skipAbsentFilters)
+                continue;
+            if (!owner.WriteXKSGraphicEffect(handler, effect))
+                throw 1;
+        }
+        CPicObj::CheckXKSResult(handler->endProperty(property));
+    }
+
+    const ColorTransformExtended& c = effects.GetColorEffect();
+    if (c.m_kind != ColorTransformExtended::kNone) {
+        wadr::CKSColor tint(0, 0, 0);
+        double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
+        switch (c.m_kind) {
+        case ColorTransformExtended::kBrightness:
+            brightness = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kTint:
+            tint = wadr::CKSColor(c.m_color.rgb.red, c.m_color.rgb.green, c.m_color.rgb.blue);
+            tintMultiplier = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kAlpha:
+            am = c.aa / 256.0;
+            break;
+        default:
+            am = c.aa / 256.0;
+            rm = c.ra / 256.0;
+            bm = c.ba / 256.0;
+            gm = c.ga / 256.0;
+            ao = c.ab;
+            ro = c.rb;
+            bo = c.bb;
+            go = c.gb;
+            break;
+        }
+        const auto property = static_cast<wadr::CXKSPropertyType>(colorProperty);
+        CPicObj::CheckXKSResult(handler->startProperty(property));
+        CPicObj::CheckXKSResult(handler->addColor(tint, wadr::CKSReal(brightness), wadr::CKSReal(tintMultiplier),
+                                                  wadr::CKSReal(am), wadr::CKSReal(rm), wadr::CKSReal(bm),
+                                                  wadr::CKSReal(gm), wadr::CKSReal(ao), wadr::CKSReal(ro),
+                                                  wadr::CKSReal(bo), wadr::CKSReal(go)));
+        CPicObj::CheckXKSResult(handler->endProperty(property));
+    }
+    if (writeMatte && !effects.Get32BitsFlag()) {
+        const SRGB matte = effects.GetMatteColor();
+        CPicObj::CheckXKSResult(handler->addMatteColor(XKSColorOf(matte), XKSAlphaOf(matte)));
+    }
+}
+
 CXKSFilterReader::CXKSFilterReader() : m_filters(10) {}
 
 CXKSFilterReader::~CXKSFilterReader()

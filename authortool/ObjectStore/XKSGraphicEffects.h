@@ -1,5 +1,6 @@
-// Filters in the document folder: the reading side. The writer is
-// CPicObj::WriteXKSGraphicEffect; a reader hands the filter elements of an
+// Filters in the document folder. The writer of one filter is
+// CPicObj::WriteXKSGraphicEffect; WriteXKSInstanceEffects writes an
+// instance's filters, colour effect and matte colour. A reader hands the filter elements of an
 // element it reads to a CXKSFilterReader and, at the element's end, hands
 // the collected filters to the object.
 #pragma once
@@ -11,13 +12,25 @@
 class CGraphicEffect;
 class CGradientGlowEffect;
 class CPicObj;
+class GraphicEffectInstance;
 
 namespace wadr {
 class CKSColor;
 class CKSReal;
 class CXKSFilterCommon;
 class CXKGradientFilterExtras;
+class IXKSHandler;
 } // namespace wadr
+
+// Writes the effects of an instance element through its owner: the filter
+// list (property `filtersProperty`, nothing when empty), the colour effect
+// (property `colorProperty`, nothing when none) and, when `writeMatte` and
+// the effects are not 32-bit, the matte colour. An absent filter entry is
+// skipped when `skipAbsentFilters`, else refused like a filter the writer
+// refuses: by throwing 1. Fatal answers of the writer are thrown as
+// CPicObj::CheckXKSResult does.
+void WriteXKSInstanceEffects(CPicObj& owner, wadr::IXKSHandler* handler, const GraphicEffectInstance& effects,
+                             int filtersProperty, int colorProperty, bool skipAbsentFilters, bool writeMatte);
 
 // The filters of one element as they arrive. Every Add/Start/End answers
 // false when the event is refused (a kind that cannot be made, a gradient

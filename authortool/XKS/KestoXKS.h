@@ -409,6 +409,10 @@ private:
     QELTErrorPtr StartStroke(const wadr::CXKSStrokeAttr& attrs, int kind, int p1, int p2, int p3);
     QELTErrorPtr EndPrimitive(bool rectangle);
     QELTErrorPtr PushShapeObject(CPicObj* object, bool ok);
+    // Ends an instance element whose object is on top: pops it (and
+    // its data owner when `popDataOwner`) and hands it to the object below,
+    // or deletes it when there is none.
+    void AttachEndedInstance(CPicObj* top, bool popDataOwner);
     // The arguments of a symbol or component instance element.
     struct InstanceArgs {
         CStr path = nullptr;

@@ -166,13 +166,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbolInstance(bool component)
     Filters().HandTo(top);
     if (!m_parametersXml.empty())
         NoteSkipped("component parameters");
-    m_objectStack.pop_back();
-    if (!m_dataOwnerStack.empty())
-        m_dataOwnerStack.pop_back();
-    if (CPicObj* parent = TopObject())
-        parent->AddChild(top, CPicObj::kLast);
-    else
-        delete top;
+    AttachEndedInstance(top, true);
     m_parametersXml.clear();
     m_classPropertiesXml.clear();
     m_bindingXml.clear();
@@ -324,14 +318,19 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMBitmapInstance()
     CPicObj* top = m_objectStack.back();
     if (!top || !top->IsPicBitmap())
         return Warning();
+    AttachEndedInstance(top, true);
+    return nullptr;
+}
+
+void CKestoXKSHandler::AttachEndedInstance(CPicObj* top, bool popDataOwner)
+{
     m_objectStack.pop_back();
-    if (!m_dataOwnerStack.empty())
+    if (popDataOwner && !m_dataOwnerStack.empty())
         m_dataOwnerStack.pop_back();
     if (CPicObj* parent = TopObject())
         parent->AddChild(top, CPicObj::kLast);
     else
         delete top;
-    return nullptr;
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoInstance(CStr path, const wadr::CXKElementAttrs& attrs, bool bind,
@@ -365,11 +364,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMVideoInstance()
     CPicObj* top = m_objectStack.back();
     if (!top || !top->IsPicVideoStream())
         return Warning();
-    m_objectStack.pop_back();
-    if (CPicObj* parent = TopObject())
-        parent->AddChild(top, CPicObj::kLast);
-    else
-        delete top;
+    AttachEndedInstance(top, false);
     return nullptr;
 }
 
@@ -420,13 +415,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipInstance()
     static_cast<CPicSwf*>(top)->ReadXKSParameters(m_bindingXml, m_parametersXml);
     m_bindingXml.clear();
     m_parametersXml.clear();
-    m_objectStack.pop_back();
-    if (!m_dataOwnerStack.empty())
-        m_dataOwnerStack.pop_back();
-    if (CPicObj* parent = TopObject())
-        parent->AddChild(top, CPicObj::kLast);
-    else
-        delete top;
+    AttachEndedInstance(top, true);
     return nullptr;
 }
 
