@@ -12,8 +12,8 @@
 # Build speed (scripts/build-times measures it):
 #   KESTO_UNITY  compiles the sources of each target in batches of
 #                KESTO_UNITY_BATCH_SIZE files (KESTO_TEST_UNITY_BATCH_SIZE
-#                for test executables, whose files share more headers, so
-#                that a batch parses them once for more files); OFF compiles
+#                for test executables; both 16 by default, so that a batch
+#                parses the shared headers once for more files); OFF compiles
 #                every file on its own, for working on a single file.
 #                File-local names (anonymous namespaces, statics, macros)
 #                must therefore be unique within a target: a batch compiles
@@ -44,7 +44,7 @@
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(KESTO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kEditPlain = 1;
+constexpr int kDestEditPlain = 1;
 
 CPicLayer* LayerOf(CPicObj* object)
 {
@@ -96,7 +96,7 @@ void CSketchView::WarnNoDest()
                          current->GetName());
     if (!alerts.AskYesNo(text) || !m_page)
         return;
-    RunAsUndoStep(m_page, TransactionDescriptor(kEditPlain), [current] {
+    RunAsUndoStep(m_page, TransactionDescriptor(kDestEditPlain), [current] {
         current->SetHidden(false, true);
         current->SetLocked(false, true);
     });

@@ -13,7 +13,7 @@ constexpr uint8_t kSwcSchema = 2;
 constexpr uint8_t kCacheSchema = 0;
 
 // A count read from a record can be no more than the bytes of the stream.
-void CheckCount(CArchive& ar, uint64_t count)
+void SwcCheckCount(CArchive& ar, uint64_t count)
 {
     const uint64_t length = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
     if (count > length)
@@ -59,7 +59,7 @@ void CSwc::Serialize(CArchive& ar)
     uint8_t schema = 0;
     uint32_t count = 0;
     ar >> schema >> m_hash >> count;
-    CheckCount(ar, count);
+    SwcCheckCount(ar, count);
     std::vector<uint8_t> bytes(count);
     if (count)
         ar.ReadExact(bytes.data(), bytes.size());
@@ -70,7 +70,7 @@ void CSwc::Serialize(CArchive& ar)
         return;
     uint32_t names = 0;
     ar >> names;
-    CheckCount(ar, names);
+    SwcCheckCount(ar, names);
     for (uint32_t i = 0; i < names; ++i) {
         CString name;
         ar >> name;
@@ -80,7 +80,7 @@ void CSwc::Serialize(CArchive& ar)
         // Older records carry a second list that is read and dropped.
         uint32_t dropped = 0;
         ar >> dropped;
-        CheckCount(ar, dropped);
+        SwcCheckCount(ar, dropped);
         for (uint32_t i = 0; i < dropped; ++i) {
             CString name;
             ar >> name;
@@ -189,7 +189,7 @@ void CSwcCache::Serialize(CArchive& ar)
     uint8_t schema = 0;
     uint32_t count = 0;
     ar >> schema >> count;
-    CheckCount(ar, count);
+    SwcCheckCount(ar, count);
     for (uint32_t i = 0; i < count; ++i) {
         auto swc = std::make_unique<CSwc>();
         swc->Serialize(ar);

@@ -33,11 +33,11 @@ using namespace nubraui::ui;
 
 namespace {
 
-constexpr int kEditChangeSelection = 161;
-constexpr int kEditSelectNone = 11;
-constexpr int kEditUndefined = 13;
-constexpr int kKindSelection = 262;
-constexpr int kKindNothing = 3;
+constexpr int kGestureEditChangeSelection = 161;
+constexpr int kGestureEditSelectNone = 11;
+constexpr int kGestureEditUndefined = 13;
+constexpr int kGestureKindSelection = 262;
+constexpr int kGestureKindNothing = 3;
 
 // Runs `edit` as a transaction of `kind`; an exception inside it aborts the
 // transaction and is consumed.
@@ -48,7 +48,7 @@ void GuardedTransaction(CDocumentPage* page, int kind, const TransactionDescript
         edit();
         // Edge and fill selections of a shape do not tell the page
         // themselves; the selection's listeners learn of them here.
-        if (kind == kKindSelection)
+        if (kind == kGestureKindSelection)
             page->SetSelectionChangedNotificationState();
     }, kind);
 }
@@ -209,20 +209,20 @@ void GESTURE::DoTap(CSketchView* view, SPOINT point, bool shift, bool shiftSelec
     SPOINT root = point;
     TransformPointSymbolToRoot(view, &root);
 
-    int type = kEditChangeSelection;
-    int kind = kKindSelection;
+    int type = kGestureEditChangeSelection;
+    int kind = kGestureKindSelection;
     if (!HitSomething(target)) {
         const bool anySelection = view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false) ||
                                   view->SelProxyCount() > 0;
         if (!shift && anySelection) {
-            type = kEditSelectNone;
+            type = kGestureEditSelectNone;
         } else {
-            type = kEditUndefined;
-            kind = kKindNothing;
+            type = kGestureEditUndefined;
+            kind = kGestureKindNothing;
         }
     }
     TransactionDescriptor descriptor(type);
-    if (type == kEditChangeSelection)
+    if (type == kGestureEditChangeSelection)
         descriptor.SetArguments(3, root, shift, shiftSelect);
 
     GuardedTransaction(page, kind, descriptor, [&] {
@@ -439,7 +439,7 @@ private:
         TransformPointSymbolToRoot(m_view, &root);
         TransactionDescriptor descriptor(kEditDoubleClick);
         descriptor.SetArguments(4, root, m_option, m_shift, m_replaceSelection);
-        GuardedTransaction(page, kKindSelection, descriptor, [&] {
+        GuardedTransaction(page, kGestureKindSelection, descriptor, [&] {
             if (m_replaceSelection && !m_shift) {
                 DeselectAllOf(m_view);
                 CSketchViewTarget again;
@@ -809,9 +809,9 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
         if (!object->IsSelected()) {
             SPOINT root = point;
             TransformPointSymbolToRoot(view, &root);
-            TransactionDescriptor descriptor(kEditChangeSelection);
+            TransactionDescriptor descriptor(kGestureEditChangeSelection);
             descriptor.SetArguments(3, root, shift != 0, shiftSelect);
-            GuardedTransaction(view->GetPage(), kKindSelection, descriptor, [&] {
+            GuardedTransaction(view->GetPage(), kGestureKindSelection, descriptor, [&] {
                 DeselectAllOf(view);
                 object->Select(true, false);
                 SubSelectForEditFill(target);
@@ -824,9 +824,9 @@ std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bo
         if (!ShapeContourSelected(target.contour)) {
             SPOINT root = point;
             TransformPointSymbolToRoot(view, &root);
-            TransactionDescriptor descriptor(kEditChangeSelection);
+            TransactionDescriptor descriptor(kGestureEditChangeSelection);
             descriptor.SetArguments(3, root, shift != 0, shiftSelect);
-            GuardedTransaction(view->GetPage(), kKindSelection, descriptor, [&] {
+            GuardedTransaction(view->GetPage(), kGestureKindSelection, descriptor, [&] {
                 DeselectAllOf(view);
                 CSketchViewTarget again;
                 again.point = point;

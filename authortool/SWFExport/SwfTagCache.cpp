@@ -48,7 +48,7 @@ void SwfTagCache::DestroyAtExit() {
 
 namespace {
 
-constexpr const char16_t* kSection = u"PublishCache";
+constexpr const char16_t* kTagCacheSection = u"PublishCache";
 
 fs::path FsPath(const std::u16string& path) {
   return fs::path(revozodod::utility::UTF16to8(path));
@@ -408,10 +408,10 @@ File SwfTagCache::NewSpillFile() {
 
 void SwfTagCache::GetSwfTagCachePreferences(signed char& enabled, int& diskMB, int& memoryMB, int& maxEntryKB) {
   using kestoprocore::KSPreferences;
-  enabled = KSPreferences::GetProfileInt(kSection, u"Enabled", 1) != 0 ? 1 : 0;
-  diskMB = KSPreferences::GetProfileInt(kSection, u"DiskSizeLimit", 250);
-  memoryMB = KSPreferences::GetProfileInt(kSection, u"MemorySizeLimit", 10);
-  maxEntryKB = KSPreferences::GetProfileInt(kSection, u"MaxMemoryEntryLimit", 10);
+  enabled = KSPreferences::GetProfileInt(kTagCacheSection, u"Enabled", 1) != 0 ? 1 : 0;
+  diskMB = KSPreferences::GetProfileInt(kTagCacheSection, u"DiskSizeLimit", 250);
+  memoryMB = KSPreferences::GetProfileInt(kTagCacheSection, u"MemorySizeLimit", 10);
+  maxEntryKB = KSPreferences::GetProfileInt(kTagCacheSection, u"MaxMemoryEntryLimit", 10);
 }
 
 void SwfTagCache::SetSwfTagCachePreferences(signed char& enabled, int& diskMB, int& memoryMB, int& maxEntryKB) {
@@ -420,10 +420,10 @@ void SwfTagCache::SetSwfTagCachePreferences(signed char& enabled, int& diskMB, i
   memoryMB = std::max(memoryMB, 1);
   maxEntryKB = std::max(maxEntryKB, 0);
   enabled = enabled ? 1 : 0;
-  KSPreferences::WriteProfileInt(kSection, u"Enabled", enabled);
-  KSPreferences::WriteProfileInt(kSection, u"DiskSizeLimit", diskMB);
-  KSPreferences::WriteProfileInt(kSection, u"MemorySizeLimit", memoryMB);
-  KSPreferences::WriteProfileInt(kSection, u"MaxMemoryEntryLimit", maxEntryKB);
+  KSPreferences::WriteProfileInt(kTagCacheSection, u"Enabled", enabled);
+  KSPreferences::WriteProfileInt(kTagCacheSection, u"DiskSizeLimit", diskMB);
+  KSPreferences::WriteProfileInt(kTagCacheSection, u"MemorySizeLimit", memoryMB);
+  KSPreferences::WriteProfileInt(kTagCacheSection, u"MaxMemoryEntryLimit", maxEntryKB);
   s_initialized = true;
   s_enabled = enabled != 0;
   if (!s_enabled) {

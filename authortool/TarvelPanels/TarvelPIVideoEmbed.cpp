@@ -25,7 +25,7 @@ using namespace nubraui;
 
 namespace {
 
-constexpr int kEditSetInstanceName = 46;
+constexpr int kVideoEmbedEditSetInstanceName = 46;
 
 void SetText(controls::UI_StaticText* text, const std::u16string& value)
 {
@@ -111,7 +111,7 @@ void PIVideoEmbedModel::OnInstanceNameChange(const CString& name)
     CPicVideoStream* target = FindSelectedVideo();
     if (!page || !target)
         return;
-    TransactionDescriptor descriptor(kEditSetInstanceName);
+    TransactionDescriptor descriptor(kVideoEmbedEditSetInstanceName);
     descriptor.SetArguments(1, name);
     TransactionBlock block(page);
     block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
