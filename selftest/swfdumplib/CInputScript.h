@@ -210,7 +210,6 @@ private:
     bool bitsPastEnd = false; // the bit reader has supplied zero bits past the data
     bool ownsOutput = false;
     bool extendedShapeStyles = false; // new styles read in the LINESTYLE2 form
-    bool outputFailed = false;
     uint64_t tagLoopEnd = 0; // where the current sprite's own data ends
 };
 
