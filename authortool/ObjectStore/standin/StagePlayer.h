@@ -145,9 +145,12 @@ public:
     void SetColorTransform(const ColorTransform* transform)
     {
         m_hasColorTransform = transform != nullptr;
-        if (transform)
+        if (transform) {
             m_colorTransform = *transform;
-        m_calls.push_back(transform ? "SetColorTransform" : "ClearColorTransform");
+            m_calls.push_back("SetColorTransform");
+        } else {
+            m_calls.push_back("ClearColorTransform");
+        }
     }
     void SetOutlineColor(uint32_t color)
     {
