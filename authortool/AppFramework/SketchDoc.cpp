@@ -79,6 +79,26 @@ bool IsLiveSketchDoc(const CSketchDoc* doc)
     return doc && LiveDocuments().count(doc) != 0;
 }
 
+CSketchDocStage& StageOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocStage& StageOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocBroadcasters& BroadcastersOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocPlayers& PlayersOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 
@@ -974,7 +994,7 @@ int32_t FixedMulRounded(int32_t a, int32_t b)
 
 }  // namespace
 
-void CSketchDoc::SnapToGrid(SPOINT& point) const
+void CSketchDocStage::SnapToGrid(SPOINT& point) const
 {
     if (m_paperType & 1)
         point.x = m_paperBounds.xmin +

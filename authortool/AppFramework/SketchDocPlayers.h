@@ -1,0 +1,36 @@
+// The stage players of a drawing document: the manager that collects the
+// object changes the live players are told of, and the live player itself.
+// CSketchDoc derives from CSketchDocPlayers; code that only reaches the
+// players includes this header and uses PlayersOf, without the whole
+// document class.
+#pragma once
+
+#include "ObjectStore/standin/StagePlayer.h"
+
+class CSketchDoc;
+class CStagePlayerView;
+
+class CSketchDocPlayers
+{
+public:
+    // The live stage player of a view: none is made for views yet, so they
+    // draw through the renderer; releasing detaches nothing.
+    CStagePlayer* GetPlayerForView(CStagePlayerView*) { return nullptr; }
+    void ReleasePlayerForView(CStagePlayerView*) {}
+    CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
+    // The live stage player; null when the document has none.
+    CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
+    void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
+
+protected:
+    CSketchDocPlayers() = default;
+    ~CSketchDocPlayers() = default;
+    CSketchDocPlayers(const CSketchDocPlayers&) = delete;
+    CSketchDocPlayers& operator=(const CSketchDocPlayers&) = delete;
+
+    CStagePlayerManager m_stagePlayerManager;
+    CStagePlayer* m_stagePlayer = nullptr;
+};
+
+// The stage players of a document (its CSketchDocPlayers base).
+CSketchDocPlayers& PlayersOf(CSketchDoc& doc);
