@@ -99,6 +99,26 @@ CSketchDocPlayers& PlayersOf(CSketchDoc& doc)
     return doc;
 }
 
+CSketchDocPages& PagesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocHistory& HistoryOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocHistory& HistoryOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocAccessibility& AccessibilityOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 
@@ -926,14 +946,14 @@ int CSketchDoc::GetASVersion()
 
 // SetPaperBounds: SketchDocServices.cpp.
 
-void CSketchDoc::SetFrameRate(int32_t rate)
+void CSketchDocStage::SetFrameRate(int32_t rate)
 {
     const int32_t old = m_frameRate;
     m_frameRate = rate;
     dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage({old, rate});
 }
 
-int32_t CSketchDoc::GetFrameDelay44() const
+int32_t CSketchDocStage::GetFrameDelay44() const
 {
     const int64_t r = m_frameRate;
     if (r == 0)

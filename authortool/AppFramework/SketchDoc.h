@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocAccessibility.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/PicObjVector.h"
-#include "Panels/AccessibleInfo.h"
 #include "Publish/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -80,7 +82,10 @@ class CSketchDoc : public CDocument,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>,
                    public CSketchDocStage,
                    public CSketchDocBroadcasters,
-                   public CSketchDocPlayers
+                   public CSketchDocPlayers,
+                   public CSketchDocPages,
+                   public CSketchDocHistory,
+                   public CSketchDocAccessibility
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -260,21 +265,11 @@ public:
     // ---- Undo ---------------------------------------------------------------------
     // Undo is always document-wide.
     bool UndoModeIsDocLevel() const { return true; }
-    CUndoTransaction* GetCurrentUndo() const { return m_undo; }
-    CUndoTransaction* GetCurrentRedo() const { return m_redo; }
-    void SetCurrentUndo(CUndoTransaction* transaction) { m_undo = transaction; }
-    void SetCurrentRedo(CUndoTransaction* transaction) { m_redo = transaction; }
-    // Frees the undo transactions beyond `count` and every redo transaction;
-    // unless a transaction is open and `count` is non-zero, then deletes the
-    // objects on the pending-deletion list (with the document as the delete
-    // context of the object tree).
-    void FreeTransactions(int count);
+    // The undo and redo lists: CSketchDocHistory (SketchDocHistory.h).
+    void FreeTransactions(int count) override;
+    CDocumentPage* GetUndoContext() const override;
     // Objects removed by edits, deleted when the document frees its history.
     TVectorOfPicObj& GetPendingDeletions() { return m_pendingDeletions; }
-    // The page that receives undo items when an edit has no page of its own:
-    // the page of the open transaction when that transaction belongs to this
-    // document and has a page, otherwise the first scene.
-    CDocumentPage* GetUndoContext() const;
     bool IsCollectingUpdates() const { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
     bool TransactionEnded() const { return m_transactionEnded; }
@@ -292,14 +287,8 @@ public:
     virtual void FlushPages();
     virtual void FlushSymbols();
     virtual void FlushMedia();
-    CDocumentPage* GetFirstPage() const { return m_firstPage; }
-    void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
-    CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
-    void SetFirstSymbol(CDocumentPage* page) { m_firstSymbol = page; }
-    CDocumentPage* GetCurrentPage() const { return m_currentPage; }
-    void SetCurrentPage(CDocumentPage* page) { m_currentPage = page; }
-    uint16_t& NextSceneNumber() { return m_nextScene; }
-    uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+    // The scene and symbol lists and the current scene: on the
+    // CSketchDocPages base (SketchDocPages.h).
     // Inserts the scene after `after` (at the head for null).
     void AddPage(CDocumentPage* page, CDocumentPage* after);
     // Inserts the symbol page after `after` (at the head for null) and adds
@@ -313,12 +302,6 @@ public:
     void DeletePage(CDocumentPage* page);
     virtual void UpdatePages();
     virtual void UpdateSymbols();
-
-    // ---- Accessibility: the movie's record and the counter of generated
-    // instance names (wrapping from 65535 to 0).
-    CAccessibleInfo& GetAccessibleInfo() { return m_accessibleInfo; }
-    uint16_t GetStoredCounter() const { return m_storedCounter; }
-    void SetStoredCounter(uint16_t value) { m_storedCounter = value; }
 
     // ---- Library -----------------------------------------------------------------------
     CLibraryController* GetLibraryController() const;
@@ -395,10 +378,6 @@ public:
     // these changes also notify, mark the document modified or use the
     // preferences.
     void SetPaperBounds(const SRECT& bounds);
-    // Broadcasts FramePerSecondChangedMessage with the old and new rate.
-    void SetFrameRate(int32_t rate);
-    // One frame in samples at 44100 Hz, a multiple of 8; 0x80000000 at rate 0.
-    int32_t GetFrameDelay44() const;
     void ToggleGrid();
     void ToggleGuides();
     void ToggleGuidesLock();
@@ -657,24 +636,17 @@ public:
     void SetWriteEverythingOnNextSave(bool on) { m_writeEverythingOnNextSave = on; }
     bool WritesEverythingOnNextSave() const { return m_writeEverythingOnNextSave; }
 
-    // Document-level undo. SaveUndo adds an undo item of the document-wide
-    // settings (stage, frame rate, background, 3D view, metadata) to the
-    // open transaction. Undo undoes the newest step together with the
-    // phantom steps recorded before it; Redo redoes the phantom steps in
-    // front and then the next real one.
-    void SaveUndo();
-    void Undo();
-    void Redo();
+    // Document-level undo (CSketchDocHistory, SketchDocHistory.h).
+    void SaveUndo() override;
+    void Undo() override;
+    void Redo() override;
     bool IsUndoRunning() const { return m_undoRunning; }
-    // The History panel's arrays kept in step with the lists (phantom steps
-    // left out); true when an entry changed. `out` becomes 0.
     bool GetUndoDescriptors(std::vector<TransactionDescriptor>& undo, std::vector<TransactionDescriptor>& redo,
-                            int32_t& out) const;
-    bool GetNextUndoDescriptor(TransactionDescriptor& descriptor) const;
-    bool GetNextRedoDescriptor(TransactionDescriptor& descriptor) const;
-    bool GetNextRepeatDescriptor(TransactionDescriptor& descriptor) const;
-    // The newest step of the undo list of that edit type, phantom or not.
-    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t editType) const;
+                            int32_t& out) const override;
+    bool GetNextUndoDescriptor(TransactionDescriptor& descriptor) const override;
+    bool GetNextRedoDescriptor(TransactionDescriptor& descriptor) const override;
+    bool GetNextRepeatDescriptor(TransactionDescriptor& descriptor) const override;
+    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t editType) const override;
     // Library items removed by edits, destroyed when the history is freed.
     std::vector<CLibraryItem*>& GetPendingItemDeletions() { return m_pendingItemDeletions; }
     bool GetNotifyViewsOfStageSize() const { return m_notifyViewsOfStageSize; }
@@ -832,12 +804,7 @@ private:
     int m_breakpointCount = 0;
     bool m_animatedViewRect = true;
     bool m_legacyLineSpacing = false;
-    CDocumentPage* m_firstPage = nullptr;
-    CDocumentPage* m_currentPage = nullptr;
-    uint16_t m_nextScene = 1;
     uint16_t m_secondPageCounter = 1;
-    CDocumentPage* m_firstSymbol = nullptr;
-    uint16_t m_nextSymbol = 1;
     CFontElem* m_firstFont = nullptr;
     uint16_t m_nextFontNumber = 1;
     CString m_storedText;
@@ -862,15 +829,11 @@ private:
     CColorList* m_colorList = nullptr;
     CColorList* m_specialFillList = nullptr;
     CColorList* m_bitmapFillList = nullptr;
-    CUndoTransaction* m_undo = nullptr;
-    CUndoTransaction* m_redo = nullptr;
     TVectorOfPicObj m_pendingDeletions;
     int m_tabOrderMode = 1;
     bool m_newDocument = false;
     int32_t m_storedPairInt = -1;
     float m_storedPairFloat = -1.0f;
-    uint16_t m_storedCounter = 1;
-    CAccessibleInfo m_accessibleInfo;
     int m_openedVersionChar = -1;
     bool m_usesMissingFonts = false;
     bool m_opening = false;

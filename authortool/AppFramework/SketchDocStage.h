@@ -2,8 +2,8 @@
 // rate, draw mode, display flags, the 3D view, grid, guides, snapping and
 // rulers. CSketchDoc derives from CSketchDocStage; code that only reads or
 // sets these values includes this header and reaches them through StageOf,
-// without the whole document class. The changes that notify, mark the
-// document modified or touch the preferences (SetPaperBounds, SetFrameRate,
+// without the whole document class. The changes that mark the document
+// modified, tell its players or touch the preferences (SetPaperBounds,
 // SetDrawMode, the toggles, ...) stay on CSketchDoc.
 //
 // Units: twips for lengths and positions; grid spacings and the frame rate
@@ -34,6 +34,10 @@ public:
             m_backgroundColor = colour;
     }
     int32_t GetFrameRate() const { return m_frameRate; }
+    // Broadcasts FramePerSecondChangedMessage with the old and new rate.
+    void SetFrameRate(int32_t rate);
+    // One frame in samples at 44100 Hz, a multiple of 8; 0x80000000 at rate 0.
+    int32_t GetFrameDelay44() const;
     uint8_t GetDrawMode() const { return m_drawMode; }
     int32_t GetGridSpacingX() const { return m_gridSpacingX; }
     int32_t GetGridSpacingY() const { return m_gridSpacingY; }
