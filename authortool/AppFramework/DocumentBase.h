@@ -5,6 +5,8 @@
 #include "ksadocmodel/src/Visitor.h"
 #include "mivrel/String.h"
 
+class CSketchDoc;
+
 class CDocument : public ksadocmodel::VisitableObject
 {
     DECLARE_DYNAMIC(CDocument)
@@ -27,3 +29,7 @@ protected:
     CString m_strPathName;
     bool m_bModified = false;
 };
+
+// The drawing document as its class library document (its first base), for
+// code that holds it only as a forward-declared pointer.
+CDocument& DocumentOf(CSketchDoc& doc);

@@ -119,6 +119,16 @@ CSketchDocAccessibility& AccessibilityOf(CSketchDoc& doc)
     return doc;
 }
 
+CSketchDocSwatches& SwatchesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CDocument& DocumentOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 

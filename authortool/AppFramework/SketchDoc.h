@@ -28,6 +28,7 @@
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocSwatches.h"
 #include "ObjectStore/PicObjVector.h"
 #include "Publish/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
@@ -85,7 +86,8 @@ class CSketchDoc : public CDocument,
                    public CSketchDocPlayers,
                    public CSketchDocPages,
                    public CSketchDocHistory,
-                   public CSketchDocAccessibility
+                   public CSketchDocAccessibility,
+                   public CSketchDocSwatches
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -263,8 +265,6 @@ public:
     int32_t GetFixedForXKSDouble(double value) override;
 
     // ---- Undo ---------------------------------------------------------------------
-    // Undo is always document-wide.
-    bool UndoModeIsDocLevel() const { return true; }
     // The undo and redo lists: CSketchDocHistory (SketchDocHistory.h).
     void FreeTransactions(int count) override;
     CDocumentPage* GetUndoContext() const override;
@@ -403,15 +403,8 @@ public:
     // A changed mode is kept, written to "Document" / "DrawMode" and logged.
     void SetDrawMode(int mode);
 
-    int GetTabOrderMode() const { return m_tabOrderMode; }
-    // A changed mode is handed to the stage players.
-    void SetTabOrderMode(int mode);
-
     // ---- Swatches ------------------------------------------------------------------------
-    CColorList* GetColorList() const { return m_colorList; }
-    CColorList* GetSpecialFillList() const { return m_specialFillList; }
-    void SetColorList(CColorList* list) { m_colorList = list; }
-    void SetSpecialFillList(CColorList* list) { m_specialFillList = list; }
+    // The lists themselves: CSketchDocSwatches (SketchDocSwatches.h).
     // The user's swatch file, else the built-in colours and special fills.
     void InitColorList();
 
@@ -544,7 +537,6 @@ public:
     // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
     // bitmap item outside the trash, in media list order.
     void BuildBitmapFillList();
-    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
     // Rewrites the source paths of media items and of symbols' linkage
     // against `base`: absolute ones made relative (`relative`), relative
     // ones made absolute (otherwise). Nothing for an empty base.
@@ -826,11 +818,7 @@ private:
     CString m_metadataXML;
     CString m_defaultFontName;
     bool m_defaultFontTaken = false;
-    CColorList* m_colorList = nullptr;
-    CColorList* m_specialFillList = nullptr;
-    CColorList* m_bitmapFillList = nullptr;
     TVectorOfPicObj m_pendingDeletions;
-    int m_tabOrderMode = 1;
     bool m_newDocument = false;
     int32_t m_storedPairInt = -1;
     float m_storedPairFloat = -1.0f;

@@ -16,6 +16,8 @@ class TransactionDescriptor;
 class CSketchDocHistory
 {
 public:
+    // Undo is always document-wide.
+    bool UndoModeIsDocLevel() const { return true; }
     CUndoTransaction* GetCurrentUndo() const { return m_undo; }
     CUndoTransaction* GetCurrentRedo() const { return m_redo; }
     void SetCurrentUndo(CUndoTransaction* transaction) { m_undo = transaction; }

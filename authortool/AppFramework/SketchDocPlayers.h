@@ -1,5 +1,6 @@
 // The stage players of a drawing document: the manager that collects the
-// object changes the live players are told of, and the live player itself.
+// object changes the live players are told of, the live player itself and
+// the tab order mode they are given.
 // CSketchDoc derives from CSketchDocPlayers; code that only reaches the
 // players includes this header and uses PlayersOf, without the whole
 // document class.
@@ -21,6 +22,10 @@ public:
     // The live stage player; null when the document has none.
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
     void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
+    // The tab order shown on the stage; a changed mode is handed to the
+    // stage players.
+    int GetTabOrderMode() const { return m_tabOrderMode; }
+    void SetTabOrderMode(int mode);
 
 protected:
     CSketchDocPlayers() = default;
@@ -30,6 +35,7 @@ protected:
 
     CStagePlayerManager m_stagePlayerManager;
     CStagePlayer* m_stagePlayer = nullptr;
+    int m_tabOrderMode = 1;
 };
 
 // The stage players of a document (its CSketchDocPlayers base).
