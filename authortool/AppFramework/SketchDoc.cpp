@@ -129,6 +129,21 @@ CDocument& DocumentOf(CSketchDoc& doc)
     return doc;
 }
 
+CSketchDocVersions& VersionsOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocVersions& VersionsOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CPublishProfilesDocument& PublishProfilesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 

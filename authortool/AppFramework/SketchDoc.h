@@ -29,6 +29,7 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocSwatches.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/PicObjVector.h"
 #include "Publish/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
@@ -87,7 +88,8 @@ class CSketchDoc : public CDocument,
                    public CSketchDocPages,
                    public CSketchDocHistory,
                    public CSketchDocAccessibility,
-                   public CSketchDocSwatches
+                   public CSketchDocSwatches,
+                   public CSketchDocVersions
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -177,11 +179,8 @@ public:
     void ReleaseRootStorage();
 
     // ---- Saving ----------------------------------------------------------------
-    // The format version Save As writes (130 normally) and the one the
-    // document was read from (130 for a new document).
-    int GetKsaVersionForSaveAs() const { return m_saveAsVersion; }
-    void SetKsaVersionForSaveAs(int version) { m_saveAsVersion = version; }
-    int GetKsaVersionOpened() const;
+    // The format versions: CSketchDocVersions (SketchDocVersions.h).
+    int GetKsaVersionOpened() const override;
     int GetOpenedVersionChar() const { return m_openedVersionChar; }
     void SetOpenedVersionChar(int c) { m_openedVersionChar = c; }
     int GetLastSavedVersion() const { return m_lastSavedVersion; }
@@ -367,7 +366,7 @@ public:
     void SetInvisibleLayerSetting(int value);
     // Takes the default profile file into the profiles.
     bool LoadDefaultPublishProfile();
-    int GetASVersion();
+    int GetASVersion() override;
     void SetASVersionCache(int version) { m_asVersionCache = version; }
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
     const CString& GetExportURL() const;
@@ -644,9 +643,8 @@ public:
     bool GetNotifyViewsOfStageSize() const { return m_notifyViewsOfStageSize; }
     void SetNotifyViewsOfStageSize(bool on) { m_notifyViewsOfStageSize = on; }
 
-    // Player and script versions. The format version of the document is the
-    // one it was opened from (130 for a new one).
-    int GetDefaultASVersion(int limit) const;
+    // Player and script versions (see also CSketchDocVersions).
+    int GetDefaultASVersion(int limit) const override;
     // Fills the empty caches ("ActionScriptVersion" defaulting to 1 here).
     bool IsPlayerAndASVersionAtLeast(int player, int as);
     bool CanUseVeldsparText();
@@ -812,7 +810,6 @@ private:
     CString m_templateFilename;
     uint32_t m_previewFrame = 0;
     bool m_invisible = false;
-    int m_saveAsVersion = 130;
     bool m_tempSaveMarker = false;
     int m_lastSavedVersion = 130;
     CString m_metadataXML;
