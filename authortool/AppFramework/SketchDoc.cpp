@@ -144,6 +144,16 @@ CPublishProfilesDocument& PublishProfilesOf(CSketchDoc& doc)
     return doc;
 }
 
+CSketchDocLibrary& LibraryOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocLibrary& LibraryOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 
@@ -695,12 +705,12 @@ void CSketchDoc::AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notif
     }
 }
 
-CDocumentPage* CSketchDoc::GetPageFromIndex(int index) const
+CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
 {
     if (index < 0)
         return nullptr;
     for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
-        if (IsInTrash(page))
+        if (CSketchDocLibrary::IsInTrash(page))
             continue;
         if (index-- == 0)
             return page;
@@ -729,7 +739,7 @@ CLibraryController* CSketchDoc::GetLibraryController() const
     return m_library->controller;
 }
 
-bool CSketchDoc::IsInTrash(const CLibraryItem* item)
+bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
 {
     return item && item->GetParentID() == kTrashFolderID;
 }

@@ -24,6 +24,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
@@ -89,7 +90,8 @@ class CSketchDoc : public CDocument,
                    public CSketchDocHistory,
                    public CSketchDocAccessibility,
                    public CSketchDocSwatches,
-                   public CSketchDocVersions
+                   public CSketchDocVersions,
+                   public CSketchDocLibrary
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -294,8 +296,6 @@ public:
     // it to the library; with `notify`, refreshes the library, marks the
     // document modified and tells the page listeners.
     void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify);
-    // The scene at `index` counting scenes outside the trash; null past the end.
-    CDocumentPage* GetPageFromIndex(int index) const;
     // Moves the scene to the trash folder as one undoable "Delete Scene"
     // step. The last scene outside the trash is never deleted.
     void DeletePage(CDocumentPage* page);
@@ -303,7 +303,8 @@ public:
     virtual void UpdateSymbols();
 
     // ---- Library -----------------------------------------------------------------------
-    CLibraryController* GetLibraryController() const;
+    // The library lists and look-ups: CSketchDocLibrary (SketchDocLibrary.h).
+    CLibraryController* GetLibraryController() const override;
     // A new folder named `path` at the library root, made as one undoable
     // step; null without a library controller.
     CLibraryFolder* MakeLibraryFolder(const CString& path);
@@ -312,21 +313,15 @@ public:
     CSwcCache* GetSwcCacheIfAny() const { return m_swcCache.get(); }
     CLibraryDocumentState& LibraryState() { return *m_library; }
     CMediaDocumentState& MediaState() { return *m_media; }
-    // Refreshes the library panel now while refreshes are enabled, else
-    // marks a refresh pending; invisible documents never refresh it.
-    void RefreshLibraryWindoid();
+    void RefreshLibraryWindoid() override;
     void EnableLibraryRefresh(bool on);
     bool IsLibraryRefreshEnabled() const { return m_libraryRefreshEnabled; }
     bool IsLibraryRefreshPending() const { return m_libraryRefreshPending; }
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
     // The search a Library panel leaves with the document.
     void SetLibraryFilter(const CString& filter) { m_libraryFilter = filter; }
-    void ClearLibraryFilter(bool flag);
-    // Appends: 1 folders, 2 symbols (never armature containers; screens only
-    // with 0x10; trashed ones only with 0x40), 4 media, 8 fonts.
-    void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
-    // The item is in the trash folder.
-    static bool IsInTrash(const CLibraryItem* item);
+    void ClearLibraryFilter(bool flag) override;
+    void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const override;
 
     // The library items the page being written to the document folder uses,
     // each once, in the order they were first met.
@@ -540,12 +535,8 @@ public:
     // against `base`: absolute ones made relative (`relative`), relative
     // ones made absolute (otherwise). Nothing for an empty base.
     void FixMediaPaths(const CString& base, bool relative);
-    // The first item named `name` (ignoring case) outside the trash whose
-    // kind bits share one with `kinds` (bit 1 searches the folders first)
-    // and, when `folder` is given, that lies in that folder.
-    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const;
-    // BuildLibraryItemList sorted stably in library order.
-    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
+    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const override;
+    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const override;
     // Moves the scene after `after` (to the head for null); false for a null
     // page or a page moved after itself.
     bool MovePage(CDocumentPage* page, CDocumentPage* after);
