@@ -99,7 +99,17 @@ CSketchDocPlayers& PlayersOf(CSketchDoc& doc)
     return doc;
 }
 
+const CSketchDocPlayers& PlayersOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
 CSketchDocPages& PagesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocPages& PagesOf(const CSketchDoc& doc)
 {
     return doc;
 }
@@ -120,6 +130,11 @@ CSketchDocAccessibility& AccessibilityOf(CSketchDoc& doc)
 }
 
 CSketchDocSwatches& SwatchesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocSwatches& SwatchesOf(const CSketchDoc& doc)
 {
     return doc;
 }

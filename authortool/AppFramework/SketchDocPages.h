@@ -39,3 +39,4 @@ protected:
 
 // The page lists of a document (its CSketchDocPages base).
 CSketchDocPages& PagesOf(CSketchDoc& doc);
+const CSketchDocPages& PagesOf(const CSketchDoc& doc);
