@@ -305,18 +305,14 @@ public:
     // ---- Library -----------------------------------------------------------------------
     // The library lists and look-ups: CSketchDocLibrary (SketchDocLibrary.h).
     CLibraryController* GetLibraryController() const override;
-    // A new folder named `path` at the library root, made as one undoable
-    // step; null without a library controller.
-    CLibraryFolder* MakeLibraryFolder(const CString& path);
+    CLibraryFolder* MakeLibraryFolder(const CString& path) override;
     // The document's cache of component files, made empty on first use.
     CSwcCache* GetSwcCache();
     CSwcCache* GetSwcCacheIfAny() const { return m_swcCache.get(); }
     CLibraryDocumentState& LibraryState() { return *m_library; }
     CMediaDocumentState& MediaState() { return *m_media; }
     void RefreshLibraryWindoid() override;
-    void EnableLibraryRefresh(bool on);
-    bool IsLibraryRefreshEnabled() const { return m_libraryRefreshEnabled; }
-    bool IsLibraryRefreshPending() const { return m_libraryRefreshPending; }
+    void EnableLibraryRefresh(bool on) override;
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
     // The search a Library panel leaves with the document.
     void SetLibraryFilter(const CString& filter) { m_libraryFilter = filter; }
@@ -364,8 +360,8 @@ public:
     int GetASVersion() override;
     void SetASVersionCache(int version) { m_asVersionCache = version; }
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
-    const CString& GetExportURL() const;
-    void SetSharedLibURL(const CString& url);
+    const CString& GetExportURL() const override;
+    void SetSharedLibURL(const CString& url) override;
 
     // ---- Stage, grid, guides, snapping ---------------------------------------------------
     // The plain settings are on the CSketchDocStage base (SketchDocStage.h);
@@ -375,9 +371,6 @@ public:
     void ToggleGrid();
     void ToggleGuides();
     void ToggleGuidesLock();
-    // New texts lay out their lines the older way ("legacyLineSpacing").
-    bool GetLegacyLineSpacing() const { return m_legacyLineSpacing; }
-    void SetLegacyLineSpacing(bool legacy) { m_legacyLineSpacing = legacy; }
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
     // ActionScript 3 document.
@@ -588,10 +581,6 @@ public:
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
     bool UpdateAutoUpdateSymbols() { return true; }
-    // The grid-over and snap-to-objects switches of the view commands and
-    // dialogs, kept in the preferences too.
-    void SetShowGridOver(bool on);
-    void SnapToObjects(bool on);
     // The guides of a page with a timeline: removed (views redrawn), or
     // whether it has any.
     void ClearGuides(CDocumentPage* page);
@@ -638,7 +627,7 @@ public:
     int GetDefaultASVersion(int limit) const override;
     // Fills the empty caches ("ActionScriptVersion" defaulting to 1 here).
     bool IsPlayerAndASVersionAtLeast(int player, int as);
-    bool CanUseVeldsparText();
+    bool CanUseVeldsparText() override;
     // "External Player" when set, else the numbered player ("%i").
     CString GetPlayerVersionID() const;
     // A numbered player (1 to 9), a built-in library of that version (10 and
@@ -667,10 +656,8 @@ public:
     // Video encoder presets (copies in, copies out).
     void SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets);
     bool GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset>>& presets) const;
-    // The item's library path (its folders and name), and whether the
-    // library holds an item with the identifier.
-    void GetItemPath(const CLibraryItem* item, CString& path) const;
-    bool ContainsItemWithID(const TLibraryItemID& id) const;
+    void GetItemPath(const CLibraryItem* item, CString& path) const override;
+    bool ContainsItemWithID(const TLibraryItemID& id) const override;
     // The option byte a temporary-document wrapper clears while it holds
     // the document.
     uint8_t GetWrapperOption() const { return m_wrapperOption; }
@@ -784,7 +771,6 @@ private:
 
     int m_breakpointCount = 0;
     bool m_animatedViewRect = true;
-    bool m_legacyLineSpacing = false;
     uint16_t m_secondPageCounter = 1;
     CFontElem* m_firstFont = nullptr;
     uint16_t m_nextFontNumber = 1;
@@ -860,8 +846,6 @@ private:
     bool m_openedAsLibrary = false;
     bool m_userDocument = true;
     CString m_openedFromPath;
-    bool m_libraryRefreshEnabled = true;
-    bool m_libraryRefreshPending = false;
     int m_documentId = 0;
     CString m_mobileSettings;
     bool m_collectUpdates = true;
