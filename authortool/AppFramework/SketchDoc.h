@@ -13,6 +13,18 @@
 // and deletes them in DeleteContents. A bare document (constructed and used
 // as a scratch root, as the object tree's tests do) owns nothing linked into
 // it until DeleteContents is called explicitly.
+//
+// Parts: the parts of its interface that much code uses alone are bases of
+// their own, each in a small header with a function that reaches it from a
+// forward-declared document: CDocument (DocumentBase.h, DocumentOf), the
+// broadcasters (SketchDocMessages.h, BroadcastersOf), stage settings
+// (SketchDocStage.h, StageOf), stage players (SketchDocPlayers.h, PlayersOf),
+// page lists (SketchDocPages.h, PagesOf), undo history (SketchDocHistory.h,
+// HistoryOf), accessibility (SketchDocAccessibility.h, AccessibilityOf),
+// swatches (SketchDocSwatches.h, SwatchesOf), versions and publish settings
+// (SketchDocVersions.h, VersionsOf, PublishProfilesOf) and the library side
+// (SketchDocLibrary.h, LibraryOf). Code that needs only those includes the
+// small headers, so that a change here rebuilds only what uses the rest.
 #pragma once
 
 #include <cstdint>
