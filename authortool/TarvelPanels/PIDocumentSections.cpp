@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "Dialogs/standin/DocumentDialogs.h"
