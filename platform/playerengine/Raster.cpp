@@ -25,6 +25,62 @@ constexpr int kMaxPiecesPerCurve = 64;
 // Longest clip chain followed (chains are short; this only stops a cycle).
 constexpr int kMaxClipChain = 4096;
 
+// Large paints run on several threads: up to one a processor,
+// kMaxRasterThreads, or the raster's own limit.
+constexpr unsigned kMaxRasterThreads = 8;
+// Lists of at least this many edges have their pieces built in parts at
+// once.
+constexpr size_t kBuildThreadEdges = 4096;
+
+int RasterWorkers(size_t items, size_t atLeast, int limit)
+{
+    if (items < atLeast || limit == 1)
+        return 1;
+    unsigned n = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterThreads);
+    if (limit > 1)
+        n = static_cast<unsigned>(limit);
+    return static_cast<int>(n);
+}
+
+// Runs job(k) for every k below `jobs` on up to `workers` threads (the
+// calling one among them), each taking the next job left; a job's failure
+// is thrown again once every thread has stopped.
+template <class Job>
+void RasterRunJobs(size_t jobs, int workers, const Job& job)
+{
+    if (workers <= 1 || jobs <= 1) {
+        for (size_t k = 0; k < jobs; ++k)
+            job(k);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> failures(jobs);
+    auto work = [&] {
+        for (size_t k = next++; k < jobs; k = next++) {
+            try {
+                job(k);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(static_cast<size_t>(workers), jobs) - 1;
+    for (size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;   // the jobs left are run by the threads there are
+        }
+    }
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : failures)
+        if (e)
+            std::rethrow_exception(e);
+}
+
 struct Interval {
     int32_t xa;      // 1/256 pixel
     int32_t xb;
@@ -51,13 +107,6 @@ struct ColourState {
     uint8_t involved;   // its edges take part in the pass
     uint8_t paintable;  // it may show in the pass
 };
-
-bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
-{
-    if (a->order != b->order)
-        return a->order > b->order;
-    return sa > sb;
-}
 
 // An active piece remembers the last change of the set of colours
 // inside its crossing made, for each of its colours: the next
@@ -107,10 +156,6 @@ public:
     }
 
     void Run(const std::vector<int32_t>& order);
-
-    // Each colour's place in the stacking order, so that keeping the list
-    // of colours inside in order reads no colour records.
-    static void RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank);
 
 private:
     int32_t ToFixed(double x) const
@@ -746,18 +791,6 @@ void Sweep::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* 
     }
 }
 
-void Sweep::RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank)
-{
-    std::vector<int32_t> byOrder(colours.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        byOrder[i] = static_cast<int32_t>(i);
-    std::sort(byOrder.begin(), byOrder.end(),
-              [&colours](int32_t a, int32_t b) { return OrderAbove(colours[b], b, colours[a], a); });
-    rank.resize(colours.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        rank[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
-}
-
 // Merges sorted lists into `out` (sorted), two at a time.
 template <class T, class Less>
 void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::vector<T>& scratch, Less less)
@@ -954,8 +987,8 @@ int32_t RasterPaint::SlotOf(RColor* c)
     return c->slot;
 }
 
-void RasterPaint::AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2,
-                           uint8_t rule)
+void RasterPaint::AddPiece(std::vector<RasterPiece>& out, double xa, double ya, double xb, double yb, int8_t dir,
+                           int32_t c1, int32_t c2, uint8_t rule) const
 {
     if (ya == yb)
         return;
@@ -977,10 +1010,10 @@ void RasterPaint::AddPiece(double xa, double ya, double xb, double yb, int8_t di
         xa = xb = left;
     else if (std::min(xa, xb) > right)
         xa = xb = right;
-    pieces.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
+    out.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
 }
 
-void RasterPaint::AddEdge(const REdge* e)
+bool RasterPaint::SlotsOf(const REdge* e, EdgeSlots* out)
 {
     int32_t c1 = SlotOf(e->color1);
     int32_t c2 = SlotOf(e->color2);
@@ -991,9 +1024,65 @@ void RasterPaint::AddEdge(const REdge* e)
             rule = 1;
     }
     if (c1 < 0)
-        return;
+        return false;
     if (rule != 0)
         c2 = -1;
+    *out = EdgeSlots{e, c1, c2, rule};
+    return true;
+}
+
+std::vector<RasterPiece>& RasterPaint::NewRun()
+{
+    if (runsUsed == runs.size())
+        runs.emplace_back();
+    std::vector<RasterPiece>& run = runs[runsUsed++];
+    run.clear();
+    return run;
+}
+
+size_t RasterPaint::PieceCount() const
+{
+    size_t n = 0;
+    for (size_t r = 0; r < runsUsed; ++r)
+        n += runs[r].size();
+    return n;
+}
+
+void RasterPaint::AddEdges(const REdge* edges)
+{
+    // The colours take their slots in the order of the edges, here; the
+    // pieces only read them.
+    edgeScratch_.clear();
+    for (const REdge* e = edges; e; e = e->next) {
+        EdgeSlots es;
+        if (SlotsOf(e, &es))
+            edgeScratch_.push_back(es);
+    }
+    const size_t n = edgeScratch_.size();
+    const int workers = RasterWorkers(n, kBuildThreadEdges, raster->maxSweepThreads);
+    if (workers <= 1) {
+        std::vector<RasterPiece>& run = runsUsed > 0 ? runs[runsUsed - 1] : NewRun();
+        for (const EdgeSlots& es : edgeScratch_)
+            BuildPieces(es, run);
+        return;
+    }
+    const size_t first = runsUsed;
+    for (int k = 0; k < workers; ++k)
+        NewRun();
+    const auto parts = static_cast<size_t>(workers);
+    RasterRunJobs(parts, workers, [&](size_t k) {
+        std::vector<RasterPiece>& run = runs[first + k];
+        for (size_t i = n * k / parts; i < n * (k + 1) / parts; ++i)
+            BuildPieces(edgeScratch_[i], run);
+    });
+}
+
+void RasterPaint::BuildPieces(const EdgeSlots& es, std::vector<RasterPiece>& out) const
+{
+    const REdge* e = es.edge;
+    const int32_t c1 = es.c1;
+    const int32_t c2 = es.c2;
+    const uint8_t rule = es.rule;
     const int8_t dir = e->dir < 0 ? -1 : 1;
     // The straight flag is not trusted to drop the control point: a curve
     // near its chord still bulges by a fraction of a sub-pixel, which adds
@@ -1003,7 +1092,7 @@ void RasterPaint::AddEdge(const REdge* e)
     const double ddx = x0 - 2 * cx + x1;
     const double ddy = y0 - 2 * cy + y1;
     if (std::fabs(ddx) <= 1 && std::fabs(ddy) <= 1) {
-        AddPiece(x0, y0, x1, y1, dir, c1, c2, rule);
+        AddPiece(out, x0, y0, x1, y1, dir, c1, c2, rule);
         return;
     }
     const double deviation = std::sqrt(ddx * ddx + ddy * ddy) / 4.0;
@@ -1015,7 +1104,7 @@ void RasterPaint::AddEdge(const REdge* e)
         const double u = 1.0 - t;
         const double qx = i == n ? x1 : u * u * x0 + 2 * t * u * cx + t * t * x1;
         const double qy = i == n ? y1 : u * u * y0 + 2 * t * u * cy + t * t * y1;
-        AddPiece(px, py, qx, qy, dir, c1, c2, rule);
+        AddPiece(out, px, py, qx, qy, dir, c1, c2, rule);
         px = qx;
         py = qy;
     }
@@ -1027,22 +1116,18 @@ void RasterPaint::AddEdge(const REdge* e)
 namespace {
 
 // Sweeps of at least this many pieces over enough rows run on several
-// threads (up to one a processor, kMaxSweepThreads, or the raster's own
-// limit), in bands of at least kSweepBandRows rows, kSweepBandsPerWorker a
-// thread so that a slow thread holds the others up less.
+// threads, in bands of at least kSweepBandRows rows, kSweepBandsPerWorker a
+// thread so that a slow thread holds the others up less. The pieces of so
+// many are sorted on several threads too.
 constexpr size_t kSweepThreadPieces = 4096;
 constexpr int32_t kSweepBandRows = 8;
 constexpr int kSweepBandsPerWorker = 3;
-constexpr unsigned kMaxSweepThreads = 8;
 
 int SweepWorkers(size_t pieces, int32_t rows, int limit)
 {
-    if (pieces < kSweepThreadPieces || rows < 2 * kSweepBandRows || limit == 1)
+    if (rows < 2 * kSweepBandRows)
         return 1;
-    unsigned n = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxSweepThreads);
-    if (limit > 1)
-        n = static_cast<unsigned>(limit);
-    return static_cast<int>(std::min(n, static_cast<unsigned>(rows / kSweepBandRows)));
+    return std::min(RasterWorkers(pieces, kSweepThreadPieces, limit), rows / kSweepBandRows);
 }
 
 bool Paintable(const RColor* c)
@@ -1072,7 +1157,7 @@ int64_t LayerId(const RColor* c, int level)
 // freed: a raster may be destroyed as the program ends.
 struct RasterSparePieces {
     std::mutex lock;
-    std::vector<RasterPiece> pieces;
+    std::vector<std::vector<RasterPiece>> runs;
     std::vector<RasterPiece> sorted;
 };
 
@@ -1084,15 +1169,29 @@ RasterSparePieces& SparePieces()
     return *spare;
 }
 
-// The pieces are emptied; the sort's scratch keeps its length (each paint
-// writes all of it before reading), so that it is not cleared again.
-void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare, bool empty)
+// The sorted pieces keep their length (each paint writes all of them
+// before reading), so that they are not cleared again; runs are emptied
+// when taken into use.
+void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare)
 {
     if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
         return;
-    if (empty)
-        from.clear();
     spare.swap(from);
+}
+
+size_t RunsCapacity(const std::vector<std::vector<RasterPiece>>& runs)
+{
+    size_t n = 0;
+    for (const std::vector<RasterPiece>& run : runs)
+        n += run.capacity();
+    return n;
+}
+
+void KeepSpareRuns(std::vector<std::vector<RasterPiece>>& from, std::vector<std::vector<RasterPiece>>& spare)
+{
+    std::erase_if(from, [](const std::vector<RasterPiece>& run) { return run.capacity() > kKeptPieces; });
+    if (RunsCapacity(from) > RunsCapacity(spare))
+        spare.swap(from);
 }
 
 } // namespace
@@ -1101,21 +1200,21 @@ RasterPaint::RasterPaint(CRaster* r) : raster(r) {}
 
 void RasterPaint::TakeSparePieces()
 {
-    if (pieces.capacity() > 0)
+    if (!runs.empty())
         return;
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    pieces.swap(spare.pieces);
-    if (sortedPieces.capacity() == 0)
-        sortedPieces.swap(spare.sorted);
+    runs.swap(spare.runs);
+    if (pieces.capacity() == 0)
+        pieces.swap(spare.sorted);
 }
 
 RasterPaint::~RasterPaint()
 {
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    KeepSparePieces(pieces, spare.pieces, true);
-    KeepSparePieces(sortedPieces, spare.sorted, false);
+    KeepSpareRuns(runs, spare.runs);
+    KeepSparePieces(pieces, spare.sorted);
 }
 
 void RasterPaint::Paint()
@@ -1127,7 +1226,7 @@ void RasterPaint::Paint()
         for (int32_t y = clip.ymin; y < clip.ymax; ++y)
             std::fill(main.At(clip.xmin, y), main.At(clip.xmax, y), raster->background_);
     }
-    if (pieces.empty())
+    if (PieceCount() == 0)
         return;
     slotFacts.resize(colours.size());
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -1138,14 +1237,21 @@ void RasterPaint::Paint()
         f.transparent = c->transparent;
         f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
     }
+    // The colours from the bottom up (by order, then slot): each one's
+    // rank, so that keeping the colours inside in order reads no colour
+    // records, and the paintable ones in that order.
+    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+        byOrder[i] = {colours[i]->order, static_cast<int32_t>(i)};
+    std::sort(byOrder.begin(), byOrder.end());
+    rank.resize(colours.size());
     std::vector<int32_t> slots;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        if (Paintable(colours[i]))
-            slots.push_back(static_cast<int32_t>(i));
+    for (size_t i = 0; i < byOrder.size(); ++i) {
+        const int32_t slot = byOrder[i].second;
+        rank[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
+        if (Paintable(colours[static_cast<size_t>(slot)]))
+            slots.push_back(slot);
     }
-    std::sort(slots.begin(), slots.end(), [this](int32_t a, int32_t b) {
-        return colours[a]->order != colours[b]->order ? colours[a]->order < colours[b]->order : a < b;
-    });
     SortPiecesByFirstSubrow();
     PaintLevel(slots, 0, main);
 }
@@ -1162,22 +1268,61 @@ void RasterPaint::SortPiecesByFirstSubrow()
 {
     // Pieces only need the order of the sub-scanlines they join at, which
     // lie in the clip (pieces wholly above or below it are left out): a
-    // counting sort, stable, in one pass over the pieces and one over the
-    // sub-scanlines.
+    // counting sort, stable, each run counted and then moved on a thread
+    // of its own where there are several. The pieces crossing each
+    // sub-scanline are counted on the way, for cutting the sweep into bands.
     const SRECT& clip = raster->clip_;
     const int32_t S = raster->subPixelFactor;
     const int32_t lowest = clip.ymin * S;
     const int32_t highest = std::max(lowest, clip.ymax * S);
-    std::vector<uint32_t> start(static_cast<size_t>(highest - lowest) + 2, 0u);
-    for (const RasterPiece& p : pieces)
-        ++start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    std::vector<RasterPiece>& sorted = sortedPieces;
-    sorted.resize(pieces.size());
-    for (const RasterPiece& p : pieces)
-        sorted[start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)]++] = p;
-    pieces.swap(sorted);
+    const size_t buckets = static_cast<size_t>(highest - lowest) + 1;
+    const size_t nRuns = runsUsed;
+    const size_t total = PieceCount();
+    const int workers = nRuns > 1 ? RasterWorkers(total, kSweepThreadPieces, raster->maxSweepThreads) : 1;
+    auto joinOf = [lowest, highest](const RasterPiece& p) {
+        return static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest);
+    };
+    // The first sub-scanline below a piece's top that it no longer crosses.
+    auto leaveOf = [lowest, highest](const RasterPiece& p) {
+        const double k = std::ceil(p.yBot - 0.5);
+        const int32_t at = k <= lowest ? lowest : (k >= highest ? highest : static_cast<int32_t>(k));
+        return static_cast<size_t>(at - lowest);
+    };
+    std::vector<std::vector<uint32_t>> joins(nRuns);
+    std::vector<std::vector<uint32_t>> leaves(nRuns);
+    RasterRunJobs(nRuns, workers, [&](size_t r) {
+        std::vector<uint32_t>& join = joins[r];
+        std::vector<uint32_t>& leave = leaves[r];
+        join.assign(buckets, 0u);
+        leave.assign(buckets, 0u);
+        for (const RasterPiece& p : runs[r]) {
+            ++join[joinOf(p)];
+            ++leave[leaveOf(p)];
+        }
+    });
+    // Each run's count becomes where its first piece of that sub-scanline
+    // goes: the runs keep their order within a sub-scanline.
+    subrowStart.resize(buckets + 1);
+    subrowCrossings.resize(buckets);
+    uint32_t at = 0;
+    int64_t crossing = 0;
+    for (size_t k = 0; k < buckets; ++k) {
+        subrowStart[k] = at;
+        for (size_t r = 0; r < nRuns; ++r) {
+            const uint32_t n = joins[r][k];
+            joins[r][k] = at;
+            at += n;
+            crossing += static_cast<int64_t>(n) - leaves[r][k];
+        }
+        subrowCrossings[k] = static_cast<uint32_t>(std::max<int64_t>(0, crossing));
+    }
+    subrowStart[buckets] = at;
+    pieces.resize(total);
+    RasterRunJobs(nRuns, workers, [&](size_t r) {
+        uint32_t* place = joins[r].data();
+        for (const RasterPiece& p : runs[r])
+            pieces[place[joinOf(p)]++] = p;
+    });
 }
 
 void RasterPaint::PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target)
@@ -1275,45 +1420,49 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
                 state[p->slot].involved = 1;
         }
     }
-    std::vector<int32_t> order;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const RasterPiece& p = pieces[i];
-        if ((p.c1 >= 0 && state[p.c1].involved) || (p.c2 >= 0 && state[p.c2].involved))
-            order.push_back(static_cast<int32_t>(i));
-    }
-    if (order.empty())
+    bool allInvolved = true;
+    for (const ColourState& st : state)
+        allInvolved &= st.involved != 0;
+    auto involved = [&state, allInvolved](const RasterPiece& p) {
+        return allInvolved || (p.c1 >= 0 && state[p.c1].involved) || (p.c2 >= 0 && state[p.c2].involved);
+    };
+    size_t count = pieces.size();
+    if (!allInvolved)
+        count = static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(), involved));
+    if (count == 0)
         return;
-    std::vector<int32_t> rank;
-    Sweep::RankColours(colours, rank);
     const SRECT& region = target.region;
     const int32_t rows = region.ymax - region.ymin;
-    const int workers = SweepWorkers(order.size(), rows, raster->maxSweepThreads);
+    const int workers = SweepWorkers(count, rows, raster->maxSweepThreads);
     if (workers <= 1) {
+        std::vector<int32_t> order;
+        order.reserve(count);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (involved(pieces[i]))
+                order.push_back(static_cast<int32_t>(i));
+        }
         Sweep sweep(*this, target, state, rank);
         sweep.Run(order);
         return;
     }
     // The pixels of a row only depend on the pieces crossing it: bands of
     // rows are swept at once, several threads taking the next band left,
-    // cut where they hold about as many crossings (a piece costs one a row
-    // it spans, a row one for its pixels).
-    const double S = raster->subPixelFactor;
-    std::vector<int64_t> starts(static_cast<size_t>(rows) + 1, 0);
-    auto rowOf = [&](double y) {
-        const double row = std::clamp(std::floor(y / S), static_cast<double>(region.ymin),
-                                      static_cast<double>(region.ymax));
-        return static_cast<size_t>(row - region.ymin);
+    // cut where they hold about as many crossings (a piece costs one a
+    // sub-scanline it crosses, a row a few for its pixels).
+    const int32_t S = raster->subPixelFactor;
+    const int32_t lowest = raster->clip_.ymin * S;
+    const size_t subrows = subrowCrossings.size();
+    auto subrowAt = [&](int64_t y) {
+        return static_cast<size_t>(std::clamp<int64_t>(y - lowest, 0, static_cast<int64_t>(subrows)));
     };
-    for (int32_t i : order) {
-        const RasterPiece& p = pieces[static_cast<size_t>(i)];
-        ++starts[rowOf(p.yTop)];
-        --starts[std::min(rowOf(p.yBot) + 1, static_cast<size_t>(rows))];
-    }
     std::vector<int64_t> before(static_cast<size_t>(rows) + 1, 0);
-    int64_t crossing = 0;
-    for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
-        crossing += starts[r];
-        before[r + 1] = before[r] + crossing + 1;
+    for (int32_t r = 0; r < rows; ++r) {
+        int64_t weight = S;
+        for (int32_t s = 0; s < S; ++s) {
+            const size_t k = subrowAt(static_cast<int64_t>(region.ymin + r) * S + s);
+            weight += k < subrows ? subrowCrossings[k] : 0;
+        }
+        before[static_cast<size_t>(r) + 1] = before[static_cast<size_t>(r)] + weight;
     }
     const int wanted = std::min(workers * kSweepBandsPerWorker, rows / kSweepBandRows);
     std::vector<int32_t> cuts{region.ymin};
@@ -1326,44 +1475,46 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     }
     cuts.push_back(region.ymax);
     const size_t bands = cuts.size() - 1;
-    std::vector<std::vector<int32_t>> orders(bands);
-    for (int32_t i : order) {
-        const RasterPiece& p = pieces[static_cast<size_t>(i)];
-        const auto topRow = static_cast<int32_t>(region.ymin + rowOf(p.yTop));
-        const auto first = std::upper_bound(cuts.begin(), cuts.end(), topRow);
-        for (auto c = first == cuts.begin() ? first : first - 1; c + 1 != cuts.end() && *c * S < p.yBot; ++c)
-            orders[static_cast<size_t>(c - cuts.begin())].push_back(i);
-    }
-    std::atomic<size_t> nextBand{0};
-    std::vector<std::exception_ptr> failures(bands);
-    auto work = [&] {
-        for (size_t k = nextBand++; k < bands; k = nextBand++) {
-            try {
-                RasterTarget band = target;
-                band.region.ymin = cuts[k];
-                band.region.ymax = cuts[k + 1];
-                std::vector<ColourState> own(state);
-                Sweep sweep(*this, band, own, rank);
-                sweep.Run(orders[k]);
-            } catch (...) {
-                failures[k] = std::current_exception();
+    // A band sweeps the pieces that join within it (the first band also
+    // those joining above it) and those from the bands above that reach
+    // into it, still in the order of the sort. First each band finds which
+    // of its own reach below it.
+    auto ownPieces = [&](size_t k) {
+        const size_t a = k == 0 ? 0 : subrowStart[subrowAt(static_cast<int64_t>(cuts[k]) * S)];
+        return std::make_pair(a, static_cast<size_t>(subrowStart[subrowAt(static_cast<int64_t>(cuts[k + 1]) * S)]));
+    };
+    std::vector<std::vector<int32_t>> reaching(bands);
+    RasterRunJobs(bands, workers, [&](size_t k) {
+        const auto [a, b] = ownPieces(k);
+        const double bottom = static_cast<double>(cuts[k + 1]) * S;
+        for (size_t i = a; i < b; ++i) {
+            if (pieces[i].yBot > bottom && involved(pieces[i]))
+                reaching[k].push_back(static_cast<int32_t>(i));
+        }
+    });
+    RasterRunJobs(bands, workers, [&](size_t k) {
+        const double top = static_cast<double>(cuts[k]) * S;
+        std::vector<int32_t> order;
+        for (size_t j = 0; j < k; ++j) {
+            for (int32_t i : reaching[j]) {
+                if (pieces[static_cast<size_t>(i)].yBot > top)
+                    order.push_back(i);
             }
         }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < workers; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // the bands left are swept by the threads there are
+        const auto [a, b] = ownPieces(k);
+        for (size_t i = a; i < b; ++i) {
+            if (pieces[i].yBot > top && involved(pieces[i]))
+                order.push_back(static_cast<int32_t>(i));
         }
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : failures)
-        if (e)
-            std::rethrow_exception(e);
+        if (order.empty())
+            return;
+        RasterTarget band = target;
+        band.region.ymin = cuts[k];
+        band.region.ymax = cuts[k + 1];
+        std::vector<ColourState> own(state);
+        Sweep sweep(*this, band, own, rank);
+        sweep.Run(order);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1393,7 +1544,7 @@ void CRaster::BeginPaint()
 {
     ++paintSerial_;
     if (paint_) {
-        paint_->pieces.clear();
+        paint_->runsUsed = 0;
         paint_->colours.clear();
         return;
     }
@@ -1408,8 +1559,7 @@ void CRaster::AddEdges(REdge* edges)
         return;
     paint_->TakeSparePieces();
     try {
-        for (REdge* e = edges; e; e = e->next)
-            paint_->AddEdge(e);
+        paint_->AddEdges(edges);
     } catch (const std::bad_alloc&) {
         // What could not be stored is not painted.
     }
@@ -1429,7 +1579,7 @@ void CRaster::PaintBits()
 
 int CRaster::PieceCount() const
 {
-    return paint_ ? static_cast<int>(paint_->pieces.size()) : 0;
+    return paint_ ? static_cast<int>(paint_->PieceCount()) : 0;
 }
 
 void CRaster::FillBackground(SRGB color)
