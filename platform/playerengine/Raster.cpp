@@ -24,6 +24,9 @@ constexpr double kFlatTolerance = 0.1;
 constexpr int kMaxPiecesPerCurve = 64;
 // Longest clip chain followed (chains are short; this only stops a cycle).
 constexpr int kMaxClipChain = 4096;
+// A row with an interval (counted over its sub-scanlines) for every this
+// many pixels or fewer is painted from each pixel's sums.
+constexpr size_t kSummedRowIntervals = 8;
 
 // Large paints run on several threads: up to one a processor,
 // kMaxRasterThreads, or the raster's own limit.
@@ -99,13 +102,18 @@ struct Cell {
     int32_t weight;  // 1/256 of the pixel's width, in one sub-scanline
 };
 
+// What a sweep knows of a colour, all in one record: a crossing reads it
+// once.
 struct ColourState {
     int32_t winding;
+    int32_t rank;         // higher ranks stack above lower ones
     uint8_t parity;
     uint8_t on;
     uint8_t touched;
-    uint8_t involved;   // its edges take part in the pass
-    uint8_t paintable;  // it may show in the pass
+    uint8_t involved;     // its edges take part in the pass
+    uint8_t paintable;    // it may show in the pass
+    uint8_t transparent;  // it may show what lies below it
+    uint8_t clipped;      // it has a clip chain
 };
 
 // An active piece remembers the last change of the set of colours
@@ -120,12 +128,12 @@ struct ActivePiece : RasterPiece {
 class Sweep
 {
 public:
-    Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state,
-          const std::vector<int32_t>& rank)
-        : paint_(paint), target_(target), state_(state), rank_(rank), S_(paint.raster->subPixelFactor),
+    Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state)
+        : paint_(paint), target_(target), state_(state), S_(paint.raster->subPixelFactor),
           plain_(paint.raster->plainSweep != 0)
     {
         xMinF_ = target.region.xmin * 256;
+        scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
         const int32_t width = target.region.xmax - target.region.xmin;
         span_.resize(width);
@@ -160,6 +168,15 @@ public:
 private:
     int32_t ToFixed(double x) const
     {
+        if (S_ != 1 && xMinF_ >= 0) {
+            // Past a left side not below 0, rounding down is cutting off.
+            const double w = x * scale_ + 0.5;
+            if (!(w > xMinF_))   // also NaN
+                return xMinF_;
+            if (w >= xMaxF_)
+                return xMaxF_;
+            return static_cast<int32_t>(w);
+        }
         double v;
         if (S_ == 1)
             v = std::ceil(x - 0.5) * 256.0;
@@ -180,6 +197,12 @@ private:
         }
     }
     bool Update(int32_t slot, int32_t place, int side);
+    // Whether a change of the colour may change the stack shown.
+    bool Shows(int32_t slot) const
+    {
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        return !listMode_ | !st.paintable | (st.rank >= floorRank_);
+    }
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
@@ -189,6 +212,10 @@ private:
     void AddSetToTable(int32_t id);
     void WalkSubrow(int s, double y);
     void AssembleRow(int32_t row);
+    // Paints a row crossed by many intervals, all of plain solid stacks, from
+    // each pixel's sums; false (nothing painted) for other rows. `built`
+    // sub-scanlines' intervals, each standing for `weight` of them.
+    bool SumRow(int32_t row, int built, uint32_t weight);
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
@@ -202,7 +229,6 @@ private:
     const RasterPaint& paint_;
     const RasterTarget& target_;
     std::vector<ColourState>& state_;
-    const std::vector<int32_t>& rank_;   // by slot: higher ranks stack above lower ones
     // The stacks of this sweep (each sweep keeps its own unique).
     std::vector<int32_t> stackSlots_;
     std::vector<RasterStack> stacks_;
@@ -210,6 +236,7 @@ private:
     const bool plain_;
     int32_t xMinF_;
     int32_t xMaxF_;
+    double scale_;   // sub-pixels to 1/256 pixel
 
     // The pieces that cross the current sub-scanline stay where they were
     // put in pool_ (a freed place is taken again); active_ holds them by
@@ -233,9 +260,10 @@ private:
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
     // intervals, which is most of them where edges run straight down.
-    std::vector<ActiveRef> lastActive_;
-    std::vector<Interval> lastIntervals_;
-    bool lastValid_ = false;
+    // The crossings are worked out into fresh_, and the two lists then
+    // change places: active_ holds the last sub-scanline's until then.
+    std::vector<ActiveRef> fresh_;
+    int lastSubrow_ = -1;   // where its intervals are; -1: none yet
     // The colours inside, as an interned set: every set met in the pass
     // is kept once (its colours highest order first), with the stack it
     // shows. A sub-scanline mostly walks through the sets the one before
@@ -272,6 +300,10 @@ private:
     // plain list instead, and only the stacks are interned.
     bool listMode_ = false;
     std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
+    // List mode: the rank of the opaque colour the stack shown ends at (-1:
+    // none). A paintable colour below it that enters or leaves changes
+    // nothing that shows.
+    int32_t floorRank_ = -1;
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
@@ -288,6 +320,7 @@ private:
     std::vector<uint32_t> scratch_;
     std::vector<uint32_t> scratch2_;
     std::vector<uint32_t> acc_;
+    std::vector<uint32_t> rowSums_;   // SumRow: 4 channels a pixel, cleared between rows
 };
 
 // A colour's key in the hashes of sets of colours.
@@ -316,10 +349,10 @@ bool Sweep::Update(int32_t slot, int32_t place, int side)
     if (listMode_) {
         // The list is short: shifted by hand, it costs less than a call.
         if (on) {
-            const int32_t rank = rank_[static_cast<size_t>(slot)];
+            const int32_t rank = st.rank;
             size_t at = onList_.size();
             onList_.push_back(slot);
-            while (at > 0 && rank_[static_cast<size_t>(onList_[at - 1])] < rank) {
+            while (at > 0 && state_[static_cast<size_t>(onList_[at - 1])].rank < rank) {
                 onList_[at] = onList_[at - 1];
                 --at;
             }
@@ -397,9 +430,9 @@ int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
     const int32_t* b = setSlots_.data() + base.offset;
     setScratch_.clear();
     if (on) {
-        const int32_t rank = rank_[static_cast<size_t>(slot)];
+        const int32_t rank = state_[static_cast<size_t>(slot)].rank;
         int32_t i = 0;
-        while (i < base.count && rank_[static_cast<size_t>(b[i])] > rank)
+        while (i < base.count && state_[static_cast<size_t>(b[i])].rank > rank)
             setScratch_.push_back(b[i++]);
         setScratch_.push_back(slot);
         setScratch_.insert(setScratch_.end(), b + i, b + base.count);
@@ -443,16 +476,19 @@ int32_t Sweep::ComputeStack()
     const int32_t* inside = listMode_ ? onList_.data() : setSlots_.data() + sets_[id].offset;
     const int32_t count = listMode_ ? static_cast<int32_t>(onList_.size()) : sets_[id].count;
     visible_.clear();
+    floorRank_ = -1;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = inside[i];
-        if (!state_[slot].paintable)
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        if (!st.paintable)
             continue;
-        const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slot)];
-        if (f.clipped && !ClipOn(paint_.colours[slot]))
+        if (st.clipped && !ClipOn(paint_.colours[slot]))
             continue;
         visible_.push_back(slot);
-        if (!f.transparent)
+        if (!st.transparent) {
+            floorRank_ = st.rank;
             break;
+        }
     }
     if (listMode_)
         return StackOfVisible(-1);
@@ -494,24 +530,25 @@ void Sweep::WalkSubrow(int s, double y)
     // the new crossings are nearly sorted: insertion sort, then the
     // pieces that have just joined merged in. Pieces that end above y
     // leave here.
-    size_t kept = 0;
+    fresh_.clear();
     for (const ActiveRef& ref : active_) {
         const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
             freePlaces_.push_back(ref.piece);
             continue;
         }
-        active_[kept++] = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
+        __builtin_prefetch(&state_[static_cast<size_t>(p.c1)]);
+        fresh_.push_back(ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule});
     }
-    active_.resize(kept);
+    const size_t kept = fresh_.size();
     for (size_t i = 1; i < kept; ++i) {
-        const ActiveRef c = active_[i];
+        const ActiveRef c = fresh_[i];
         size_t j = i;
-        while (j > 0 && c.x < active_[j - 1].x) {
-            active_[j] = active_[j - 1];
+        while (j > 0 && c.x < fresh_[j - 1].x) {
+            fresh_[j] = fresh_[j - 1];
             --j;
         }
-        active_[j] = c;
+        fresh_[j] = c;
     }
     if (!joining_.empty()) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
@@ -520,18 +557,22 @@ void Sweep::WalkSubrow(int s, double y)
             ref = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
-        mergeScratch_.resize(active_.size() + joining_.size());
-        std::merge(active_.begin(), active_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
-        active_.swap(mergeScratch_);
+        mergeScratch_.resize(fresh_.size() + joining_.size());
+        std::merge(fresh_.begin(), fresh_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
+        fresh_.swap(mergeScratch_);
         joining_.clear();
     }
+    // From here on active_ is this sub-scanline's, fresh_ the last one's.
+    active_.swap(fresh_);
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
         return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
     };
-    if (lastValid_ && std::equal(active_.begin(), active_.end(), lastActive_.begin(), lastActive_.end(), same)) {
-        out.assign(lastIntervals_.begin(), lastIntervals_.end());
+    if (lastSubrow_ >= 0 && std::equal(active_.begin(), active_.end(), fresh_.begin(), fresh_.end(), same)) {
+        if (lastSubrow_ != s)
+            out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+        lastSubrow_ = s;
         return;
     }
     out.clear();
@@ -549,12 +590,14 @@ void Sweep::WalkSubrow(int s, double y)
                     state_[p.c1].winding += p.dir;
                 else
                     state_[p.c1].parity ^= 1;
-                changed |= Update(p.c1, p.piece, 0);
+                const bool moved = Update(p.c1, p.piece, 0);
+                changed |= moved & Shows(p.c1);
             }
             if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
                 Touch(p.c2);
                 state_[p.c2].parity ^= 1;
-                changed |= Update(p.c2, p.piece, 1);
+                const bool moved = Update(p.c2, p.piece, 1);
+                changed |= moved & Shows(p.c2);
             }
             ++i;
         } while (i < active_.size() && active_[i].x == x);
@@ -581,9 +624,8 @@ void Sweep::WalkSubrow(int s, double y)
     touched_.clear();
     onSet_ = 0;
     onList_.clear();
-    lastActive_.assign(active_.begin(), active_.end());
-    lastIntervals_.assign(out.begin(), out.end());
-    lastValid_ = true;
+    floorRank_ = -1;
+    lastSubrow_ = s;
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
@@ -809,6 +851,84 @@ void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::ve
     }
 }
 
+bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
+{
+    // Crossed by this many intervals, a row costs less summed pixel by
+    // pixel than cut into spans (a span's pixels get the same sums).
+    size_t count = 0;
+    for (int s = 0; s < built; ++s) {
+        for (const Interval& iv : intervals_[s]) {
+            if (!stacks_[iv.stack].solid)
+                return false;
+        }
+        count += intervals_[s].size();
+    }
+    const int32_t left = target_.region.xmin;
+    const int32_t width = target_.region.xmax - left;
+    if (count * kSummedRowIntervals < static_cast<size_t>(width))
+        return false;
+    if (rowSums_.empty())
+        rowSums_.assign(static_cast<size_t>(width) * 4, 0u);
+    uint32_t* sums = rowSums_.data();
+    int32_t lo = width, hi = 0;   // the pixels summed into
+    for (int s = 0; s < built; ++s) {
+        for (const Interval& iv : intervals_[s]) {
+            const uint32_t v = stacks_[iv.stack].value;
+            const uint32_t ch[4] = {v >> 24, (v >> 16) & 255, (v >> 8) & 255, v & 255};
+            auto add = [sums, &ch](int32_t at, uint32_t w) {
+                uint32_t* a = sums + static_cast<size_t>(at) * 4;
+                a[0] += ch[0] * w;
+                a[1] += ch[1] * w;
+                a[2] += ch[2] * w;
+                a[3] += ch[3] * w;
+            };
+            const int32_t pa = (iv.xa >> 8) - left;
+            const int32_t pb = (iv.xb >> 8) - left;
+            lo = std::min(lo, pa);
+            if (pa == pb) {
+                add(pa, static_cast<uint32_t>(iv.xb - iv.xa) * weight);
+                hi = std::max(hi, pa + 1);
+                continue;
+            }
+            int32_t p0 = pa;
+            if (iv.xa & 255) {
+                add(pa, static_cast<uint32_t>(256 - (iv.xa & 255)) * weight);
+                p0 = pa + 1;
+            }
+            const uint32_t whole[4] = {ch[0] * 256 * weight, ch[1] * 256 * weight, ch[2] * 256 * weight,
+                                       ch[3] * 256 * weight};
+            for (uint32_t *a = sums + static_cast<size_t>(p0) * 4, *end = sums + static_cast<size_t>(pb) * 4; a < end;
+                 a += 4) {
+                a[0] += whole[0];
+                a[1] += whole[1];
+                a[2] += whole[2];
+                a[3] += whole[3];
+            }
+            if (iv.xb & 255) {
+                add(pb, static_cast<uint32_t>(iv.xb & 255) * weight);
+                hi = std::max(hi, pb + 1);
+            } else {
+                hi = std::max(hi, pb);
+            }
+        }
+    }
+    // Over the pixels below, as the spans would be (a pixel nothing covers
+    // stays as it is); the sums are left cleared for the next row.
+    const int shift = S_ == 4 ? 10 : 8;   // a pixel's whole weight, S_ * 256
+    const uint32_t half = (1u << shift) / 2;
+    uint32_t* d = target_.At(left, row);
+    for (int32_t i = lo; i < hi; ++i) {
+        uint32_t* a = sums + static_cast<size_t>(i) * 4;
+        if ((a[0] | a[1] | a[2] | a[3]) != 0) {
+            const uint32_t v = rasterpx::Pack((a[0] + half) >> shift, (a[1] + half) >> shift, (a[2] + half) >> shift,
+                                              (a[3] + half) >> shift);
+            d[i] = rasterpx::Over(v, d[i]);
+            a[0] = a[1] = a[2] = a[3] = 0;
+        }
+    }
+    return true;
+}
+
 void Sweep::AssembleRow(int32_t row)
 {
     // Per sub-scanline, the runs of whole pixels, the cells of partial ones
@@ -826,6 +946,8 @@ void Sweep::AssembleRow(int32_t row)
                            sameInterval);
     }
     const int built = alike ? 1 : S_;
+    if (!plain_ && SumRow(row, built, alike ? S_ : 1))
+        return;
     for (int s = 0; s < built; ++s) {
         std::vector<::Run>& runs = runs_[s];
         std::vector<Cell>& cells = cellLists_[s];
@@ -1410,7 +1532,12 @@ void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const
 
 void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target)
 {
-    std::vector<ColourState> state(colours.size(), ColourState{0, 0, 0, 0, 0, 0});
+    std::vector<ColourState> state(colours.size(), ColourState{});
+    for (size_t i = 0; i < colours.size(); ++i) {
+        state[i].rank = rank[i];
+        state[i].transparent = slotFacts[i].transparent;
+        state[i].clipped = slotFacts[i].clipped;
+    }
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
@@ -1441,7 +1568,7 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
             if (involved(pieces[i]))
                 order.push_back(static_cast<int32_t>(i));
         }
-        Sweep sweep(*this, target, state, rank);
+        Sweep sweep(*this, target, state);
         sweep.Run(order);
         return;
     }
@@ -1512,7 +1639,7 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
         band.region.ymin = cuts[k];
         band.region.ymax = cuts[k + 1];
         std::vector<ColourState> own(state);
-        Sweep sweep(*this, band, own, rank);
+        Sweep sweep(*this, band, own);
         sweep.Run(order);
     });
 }
