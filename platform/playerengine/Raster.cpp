@@ -157,6 +157,11 @@ public:
             }
         }
         listMode_ = transparent * 4 < paintable;
+        byRank_ = paint.byRank.data();
+        if (listMode_) {
+            onBits_.assign((colours.size() + 63) / 64, 0);
+            onWords_.assign((onBits_.size() + 63) / 64, 0);
+        }
         if (!listMode_)
             colourSteps_.assign(colours.size() * 2, ColourStep{-1, -1});
         setTable_.assign(1024, SetEntry{0, -1});
@@ -299,7 +304,47 @@ private:
     // too) change too often to pay: the colours inside are then kept as a
     // plain list instead, and only the stacks are interned.
     bool listMode_ = false;
-    std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
+    // List mode: the colours inside, a bit each by rank, and a summary bit
+    // for every word of them that is not empty.
+    std::vector<uint64_t> onBits_;
+    std::vector<uint64_t> onWords_;
+    const int32_t* byRank_;   // the slot of each rank
+    void SetOn(int32_t rank)
+    {
+        const auto w = static_cast<size_t>(rank) >> 6;
+        onBits_[w] |= uint64_t{1} << (rank & 63);
+        onWords_[w >> 6] |= uint64_t{1} << (w & 63);
+    }
+    void SetOff(int32_t rank)
+    {
+        const auto w = static_cast<size_t>(rank) >> 6;
+        onBits_[w] &= ~(uint64_t{1} << (rank & 63));
+        if (onBits_[w] == 0)
+            onWords_[w >> 6] &= ~(uint64_t{1} << (w & 63));
+    }
+    // The highest rank inside below `rank` (-1: none).
+    int32_t OnBelow(int32_t rank) const
+    {
+        if (rank <= 0)
+            return -1;
+        const auto at = static_cast<size_t>(rank - 1);
+        size_t w = at >> 6;
+        const uint64_t bits = onBits_[w] & (~uint64_t{0} >> (63 - (at & 63)));
+        if (bits != 0)
+            return static_cast<int32_t>((w << 6) | static_cast<size_t>(63 - __builtin_clzll(bits)));
+        if (w == 0)
+            return -1;
+        --w;
+        size_t sw = w >> 6;
+        uint64_t words = onWords_[sw] & (~uint64_t{0} >> (63 - (w & 63)));
+        while (words == 0) {
+            if (sw == 0)
+                return -1;
+            words = onWords_[--sw];
+        }
+        const size_t word = (sw << 6) | static_cast<size_t>(63 - __builtin_clzll(words));
+        return static_cast<int32_t>((word << 6) | static_cast<size_t>(63 - __builtin_clzll(onBits_[word])));
+    }
     // List mode: the rank of the opaque colour the stack shown ends at (-1:
     // none). A paintable colour below it that enters or leaves changes
     // nothing that shows.
@@ -347,25 +392,10 @@ bool Sweep::Update(int32_t slot, int32_t place, int side)
         return false;
     st.on = on;
     if (listMode_) {
-        // The list is short: shifted by hand, it costs less than a call.
-        if (on) {
-            const int32_t rank = st.rank;
-            size_t at = onList_.size();
-            onList_.push_back(slot);
-            while (at > 0 && state_[static_cast<size_t>(onList_[at - 1])].rank < rank) {
-                onList_[at] = onList_[at - 1];
-                --at;
-            }
-            onList_[at] = slot;
-        } else {
-            const size_t n = onList_.size();
-            size_t at = 0;
-            while (onList_[at] != slot)
-                ++at;
-            for (; at + 1 < n; ++at)
-                onList_[at] = onList_[at + 1];
-            onList_.pop_back();
-        }
+        if (on)
+            SetOn(st.rank);
+        else
+            SetOff(st.rank);
         return true;
     }
     ActivePiece& piece = pool_[static_cast<size_t>(place)];
@@ -473,25 +503,28 @@ int32_t Sweep::ComputeStack()
     const size_t id = static_cast<size_t>(onSet_);
     if (!listMode_ && sets_[id].stack != -2)
         return sets_[id].stack;
-    const int32_t* inside = listMode_ ? onList_.data() : setSlots_.data() + sets_[id].offset;
-    const int32_t count = listMode_ ? static_cast<int32_t>(onList_.size()) : sets_[id].count;
     visible_.clear();
     floorRank_ = -1;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t slot = inside[i];
+    // From the top down, until an opaque colour that shows.
+    auto ends = [this](int32_t slot) {
         const ColourState& st = state_[static_cast<size_t>(slot)];
-        if (!st.paintable)
-            continue;
-        if (st.clipped && !ClipOn(paint_.colours[slot]))
-            continue;
+        if (!st.paintable || (st.clipped && !ClipOn(paint_.colours[slot])))
+            return false;
         visible_.push_back(slot);
-        if (!st.transparent) {
-            floorRank_ = st.rank;
-            break;
+        if (st.transparent)
+            return false;
+        floorRank_ = st.rank;
+        return true;
+    };
+    if (listMode_) {
+        for (int32_t r = OnBelow(static_cast<int32_t>(state_.size())); r >= 0 && !ends(byRank_[r]); r = OnBelow(r)) {
         }
-    }
-    if (listMode_)
         return StackOfVisible(-1);
+    }
+    const int32_t* inside = setSlots_.data() + sets_[id].offset;
+    const int32_t count = sets_[id].count;
+    for (int32_t i = 0; i < count && !ends(inside[i]); ++i) {
+    }
     const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
     sets_[id].stack = stack;
     return stack;
@@ -616,6 +649,8 @@ void Sweep::WalkSubrow(int s, double y)
 
     for (int32_t slot : touched_) {
         ColourState& st = state_[slot];
+        if (listMode_ && st.on)
+            SetOff(st.rank);
         st.winding = 0;
         st.parity = 0;
         st.on = 0;
@@ -623,7 +658,6 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onSet_ = 0;
-    onList_.clear();
     floorRank_ = -1;
     lastSubrow_ = s;
 }
@@ -1367,10 +1401,12 @@ void RasterPaint::Paint()
         byOrder[i] = {colours[i]->order, static_cast<int32_t>(i)};
     std::sort(byOrder.begin(), byOrder.end());
     rank.resize(colours.size());
+    byRank.resize(colours.size());
     std::vector<int32_t> slots;
     for (size_t i = 0; i < byOrder.size(); ++i) {
         const int32_t slot = byOrder[i].second;
         rank[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
+        byRank[i] = slot;
         if (Paintable(colours[static_cast<size_t>(slot)]))
             slots.push_back(slot);
     }

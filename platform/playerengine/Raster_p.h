@@ -132,8 +132,10 @@ struct RasterPaint {
     // first piece joining at or below it, and the pieces crossing it.
     std::vector<uint32_t> subrowStart;
     std::vector<uint32_t> subrowCrossings;
-    // By slot: its place in the stacking order (higher above lower).
+    // By slot: its place in the stacking order (higher above lower); and
+    // by place, the slot.
     std::vector<int32_t> rank;
+    std::vector<int32_t> byRank;
 
     // By slot, read from the colours when a paint starts: the pixel of a
     // plain solid colour, whether it is one, whether the colour may show

@@ -980,6 +980,10 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         {"transparent-nonzero-past-right", 27, 80, 0, 2, true, true},
         {"mixed-nonzero-past-right-aliased", 28, 100, 60, 2, false, true},
         {"opaque-even-odd-past-right", 29, 120, 100, 1, true, true},
+        // More colours than a sweep keeps in one word of its bits of the
+        // colours inside, and than in one word of their summary.
+        {"many-colours-opaque", 30, 5000, 100, 1, true, false},
+        {"many-colours-mostly-opaque-nonzero", 31, 4500, 90, 2, true, true},
     };
     const int W = 40, H = 32;
     for (const SlopedCase& sc : cases) {
