@@ -47,7 +47,9 @@ int RasterWorkers(size_t items, size_t atLeast, int limit)
 
 // Runs job(k) for every k below `jobs` on up to `workers` threads (the
 // calling one among them), each taking the next job left; a job's failure
-// is thrown again once every thread has stopped.
+// is thrown again once every job has ended. What the helpers share lives
+// on the heap: on a busy machine a helper may start only after every job
+// is done, and then just leaves; the caller does not wait for it.
 template <class Job>
 void RasterRunJobs(size_t jobs, int workers, const Job& job)
 {
@@ -56,30 +58,40 @@ void RasterRunJobs(size_t jobs, int workers, const Job& job)
             job(k);
         return;
     }
-    std::atomic<size_t> next{0};
-    std::vector<std::exception_ptr> failures(jobs);
-    auto work = [&] {
-        for (size_t k = next++; k < jobs; k = next++) {
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        size_t jobs = 0;
+        const Job* job = nullptr;   // only called for a job taken, so while the caller waits
+        std::vector<std::exception_ptr> failures;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->jobs = jobs;
+    shared->job = &job;
+    shared->failures.resize(jobs);
+    auto work = [](const std::shared_ptr<Shared>& sh) {
+        for (size_t k = sh->next++; k < sh->jobs; k = sh->next++) {
             try {
-                job(k);
+                (*sh->job)(k);
             } catch (...) {
-                failures[k] = std::current_exception();
+                sh->failures[k] = std::current_exception();
             }
+            if (++sh->done == sh->jobs)
+                sh->done.notify_all();
         }
     };
-    std::vector<std::thread> threads;
     const size_t helpers = std::min(static_cast<size_t>(workers), jobs) - 1;
     for (size_t t = 0; t < helpers; ++t) {
         try {
-            threads.emplace_back(work);
+            std::thread(work, shared).detach();
         } catch (const std::system_error&) {
             break;   // the jobs left are run by the threads there are
         }
     }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : failures)
+    work(shared);
+    for (size_t d = shared->done.load(); d < jobs; d = shared->done.load())
+        shared->done.wait(d);
+    for (const std::exception_ptr& e : shared->failures)
         if (e)
             std::rethrow_exception(e);
 }
@@ -1227,9 +1239,13 @@ void RasterPaint::AddEdges(const REdge* edges)
         NewRun();
     const auto parts = static_cast<size_t>(workers);
     RasterRunJobs(parts, workers, [&](size_t k) {
-        std::vector<RasterPiece>& run = runs[first + k];
+        // Built into a list of the thread's own: the lists' records lie
+        // side by side, and would be written from every thread at once.
+        std::vector<RasterPiece> run;
+        run.swap(runs[first + k]);
         for (size_t i = n * k / parts; i < n * (k + 1) / parts; ++i)
             BuildPieces(edgeScratch_[i], run);
+        run.swap(runs[first + k]);
     });
 }
 
@@ -1650,10 +1666,12 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     RasterRunJobs(bands, workers, [&](size_t k) {
         const auto [a, b] = ownPieces(k);
         const double bottom = static_cast<double>(cuts[k + 1]) * S;
+        std::vector<int32_t> reach;   // the thread's own, as in AddEdges
         for (size_t i = a; i < b; ++i) {
             if (pieces[i].yBot > bottom && involved(pieces[i]))
-                reaching[k].push_back(static_cast<int32_t>(i));
+                reach.push_back(static_cast<int32_t>(i));
         }
+        reaching[k].swap(reach);
     });
     RasterRunJobs(bands, workers, [&](size_t k) {
         const double top = static_cast<double>(cuts[k]) * S;
