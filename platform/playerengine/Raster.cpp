@@ -1203,6 +1203,8 @@ std::vector<RasterPiece>& RasterPaint::NewRun()
 {
     if (runsUsed == runs.size())
         runs.emplace_back();
+    runCounts.resize(runs.size());
+    runCounts[runsUsed].counted = SIZE_MAX;
     std::vector<RasterPiece>& run = runs[runsUsed++];
     run.clear();
     return run;
@@ -1230,6 +1232,7 @@ void RasterPaint::AddEdges(const REdge* edges)
     const int workers = RasterWorkers(n, kBuildThreadEdges, raster->maxSweepThreads);
     if (workers <= 1) {
         std::vector<RasterPiece>& run = runsUsed > 0 ? runs[runsUsed - 1] : NewRun();
+        runCounts[runsUsed - 1].counted = SIZE_MAX;
         for (const EdgeSlots& es : edgeScratch_)
             BuildPieces(es, run);
         return;
@@ -1246,6 +1249,7 @@ void RasterPaint::AddEdges(const REdge* edges)
         for (size_t i = n * k / parts; i < n * (k + 1) / parts; ++i)
             BuildPieces(edgeScratch_[i], run);
         run.swap(runs[first + k]);
+        CountRun(first + k);
     });
 }
 
@@ -1438,13 +1442,40 @@ int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
     return k <= lowest ? lowest : static_cast<int32_t>(k);
 }
 
+void RasterPaint::CountRun(size_t r)
+{
+    const SRECT& clip = raster->clip_;
+    const int32_t S = raster->subPixelFactor;
+    const int32_t lowest = clip.ymin * S;
+    const int32_t highest = std::max(lowest, clip.ymax * S);
+    const size_t buckets = static_cast<size_t>(highest - lowest) + 1;
+    // The thread's own lists until done, as in AddEdges.
+    std::vector<uint32_t> join(buckets, 0u);
+    std::vector<uint32_t> leave(buckets, 0u);
+    for (const RasterPiece& p : runs[r]) {
+        ++join[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)];
+        // The first sub-scanline below its top that the piece no longer
+        // crosses.
+        const double k = std::ceil(p.yBot - 0.5);
+        const int32_t at = k <= lowest ? lowest : (k >= highest ? highest : static_cast<int32_t>(k));
+        ++leave[static_cast<size_t>(at - lowest)];
+    }
+    RunCounts& counts = runCounts[r];
+    counts.joins.swap(join);
+    counts.leaves.swap(leave);
+    counts.counted = runs[r].size();
+    counts.lowest = lowest;
+    counts.highest = highest;
+}
+
 void RasterPaint::SortPiecesByFirstSubrow()
 {
     // Pieces only need the order of the sub-scanlines they join at, which
     // lie in the clip (pieces wholly above or below it are left out): a
-    // counting sort, stable, each run counted and then moved on a thread
-    // of its own where there are several. The pieces crossing each
-    // sub-scanline are counted on the way, for cutting the sweep into bands.
+    // counting sort, stable, each run counted (where it was built on a
+    // thread, there) and then moved on a thread of its own where there are
+    // several. The pieces crossing each sub-scanline are counted on the
+    // way, for cutting the sweep into bands.
     const SRECT& clip = raster->clip_;
     const int32_t S = raster->subPixelFactor;
     const int32_t lowest = clip.ymin * S;
@@ -1456,24 +1487,21 @@ void RasterPaint::SortPiecesByFirstSubrow()
     auto joinOf = [lowest, highest](const RasterPiece& p) {
         return static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest);
     };
-    // The first sub-scanline below a piece's top that it no longer crosses.
-    auto leaveOf = [lowest, highest](const RasterPiece& p) {
-        const double k = std::ceil(p.yBot - 0.5);
-        const int32_t at = k <= lowest ? lowest : (k >= highest ? highest : static_cast<int32_t>(k));
-        return static_cast<size_t>(at - lowest);
-    };
-    std::vector<std::vector<uint32_t>> joins(nRuns);
-    std::vector<std::vector<uint32_t>> leaves(nRuns);
-    RasterRunJobs(nRuns, workers, [&](size_t r) {
-        std::vector<uint32_t>& join = joins[r];
-        std::vector<uint32_t>& leave = leaves[r];
-        join.assign(buckets, 0u);
-        leave.assign(buckets, 0u);
-        for (const RasterPiece& p : runs[r]) {
-            ++join[joinOf(p)];
-            ++leave[leaveOf(p)];
-        }
-    });
+    // Runs built on threads were counted there.
+    std::vector<size_t> uncounted;
+    for (size_t r = 0; r < nRuns; ++r) {
+        const RunCounts& c = runCounts[r];
+        if (c.counted != runs[r].size() || c.lowest != lowest || c.highest != highest)
+            uncounted.push_back(r);
+    }
+    RasterRunJobs(uncounted.size(), workers, [&](size_t i) { CountRun(uncounted[i]); });
+    std::vector<std::vector<uint32_t>*> joinsOf(nRuns);
+    for (size_t r = 0; r < nRuns; ++r) {
+        joinsOf[r] = &runCounts[r].joins;
+        runCounts[r].counted = SIZE_MAX;   // the counts become places below
+    }
+    auto joins = [&joinsOf](size_t r) -> std::vector<uint32_t>& { return *joinsOf[r]; };
+    auto leaves = [this](size_t r) -> const std::vector<uint32_t>& { return runCounts[r].leaves; };
     // Each run's count becomes where its first piece of that sub-scanline
     // goes: the runs keep their order within a sub-scanline.
     subrowStart.resize(buckets + 1);
@@ -1483,17 +1511,17 @@ void RasterPaint::SortPiecesByFirstSubrow()
     for (size_t k = 0; k < buckets; ++k) {
         subrowStart[k] = at;
         for (size_t r = 0; r < nRuns; ++r) {
-            const uint32_t n = joins[r][k];
-            joins[r][k] = at;
+            const uint32_t n = joins(r)[k];
+            joins(r)[k] = at;
             at += n;
-            crossing += static_cast<int64_t>(n) - leaves[r][k];
+            crossing += static_cast<int64_t>(n) - leaves(r)[k];
         }
         subrowCrossings[k] = static_cast<uint32_t>(std::max<int64_t>(0, crossing));
     }
     subrowStart[buckets] = at;
     pieces.resize(total);
     RasterRunJobs(nRuns, workers, [&](size_t r) {
-        uint32_t* place = joins[r].data();
+        uint32_t* place = joins(r).data();
         for (const RasterPiece& p : runs[r])
             pieces[place[joinOf(p)]++] = p;
     });

@@ -126,6 +126,18 @@ struct RasterPaint {
     // `runsUsed` only keep their storage.
     std::vector<std::vector<RasterPiece>> runs;
     size_t runsUsed = 0;
+    // By run: how many of its pieces join and leave at each sub-scanline
+    // from the clip's top, counted on the thread that built it (for its
+    // first `counted` pieces, in the clip then; -1: not counted).
+    struct RunCounts {
+        std::vector<uint32_t> joins;
+        std::vector<uint32_t> leaves;
+        size_t counted = SIZE_MAX;
+        int32_t lowest = 0;
+        int32_t highest = 0;
+    };
+    std::vector<RunCounts> runCounts;
+    void CountRun(size_t r);
     std::vector<RasterPiece> pieces;   // when painting: the runs' pieces by the sub-scanline they join at
     std::vector<RColor*> colours;   // by slot
     // By sub-scanline from the clip's top (and one past the last): the
