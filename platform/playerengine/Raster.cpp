@@ -24,6 +24,77 @@ constexpr double kFlatTolerance = 0.1;
 constexpr int kMaxPiecesPerCurve = 64;
 // Longest clip chain followed (chains are short; this only stops a cycle).
 constexpr int kMaxClipChain = 4096;
+// A row with an interval (counted over its sub-scanlines) for every this
+// many pixels or fewer is painted from each pixel's sums.
+constexpr size_t kSummedRowIntervals = 8;
+
+// Large paints run on several threads: up to one a processor,
+// kMaxRasterThreads, or the raster's own limit.
+constexpr unsigned kMaxRasterThreads = 8;
+// Lists of at least this many edges have their pieces built in parts at
+// once.
+constexpr size_t kBuildThreadEdges = 4096;
+
+int RasterWorkers(size_t items, size_t atLeast, int limit)
+{
+    if (items < atLeast || limit == 1)
+        return 1;
+    unsigned n = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterThreads);
+    if (limit > 1)
+        n = static_cast<unsigned>(limit);
+    return static_cast<int>(n);
+}
+
+// Runs job(k) for every k below `jobs` on up to `workers` threads (the
+// calling one among them), each taking the next job left; a job's failure
+// is thrown again once every job has ended. What the helpers share lives
+// on the heap: on a busy machine a helper may start only after every job
+// is done, and then just leaves; the caller does not wait for it.
+template <class Job>
+void RasterRunJobs(size_t jobs, int workers, const Job& job)
+{
+    if (workers <= 1 || jobs <= 1) {
+        for (size_t k = 0; k < jobs; ++k)
+            job(k);
+        return;
+    }
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+        size_t jobs = 0;
+        const Job* job = nullptr;   // only called for a job taken, so while the caller waits
+        std::vector<std::exception_ptr> failures;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->jobs = jobs;
+    shared->job = &job;
+    shared->failures.resize(jobs);
+    auto work = [](const std::shared_ptr<Shared>& sh) {
+        for (size_t k = sh->next++; k < sh->jobs; k = sh->next++) {
+            try {
+                (*sh->job)(k);
+            } catch (...) {
+                sh->failures[k] = std::current_exception();
+            }
+            if (++sh->done == sh->jobs)
+                sh->done.notify_all();
+        }
+    };
+    const size_t helpers = std::min(static_cast<size_t>(workers), jobs) - 1;
+    for (size_t t = 0; t < helpers; ++t) {
+        try {
+            std::thread(work, shared).detach();
+        } catch (const std::system_error&) {
+            break;   // the jobs left are run by the threads there are
+        }
+    }
+    work(shared);
+    for (size_t d = shared->done.load(); d < jobs; d = shared->done.load())
+        shared->done.wait(d);
+    for (const std::exception_ptr& e : shared->failures)
+        if (e)
+            std::rethrow_exception(e);
+}
 
 struct Interval {
     int32_t xa;      // 1/256 pixel
@@ -43,21 +114,19 @@ struct Cell {
     int32_t weight;  // 1/256 of the pixel's width, in one sub-scanline
 };
 
+// What a sweep knows of a colour, all in one record: a crossing reads it
+// once.
 struct ColourState {
     int32_t winding;
+    int32_t rank;         // higher ranks stack above lower ones
     uint8_t parity;
     uint8_t on;
     uint8_t touched;
-    uint8_t involved;   // its edges take part in the pass
-    uint8_t paintable;  // it may show in the pass
+    uint8_t involved;     // its edges take part in the pass
+    uint8_t paintable;    // it may show in the pass
+    uint8_t transparent;  // it may show what lies below it
+    uint8_t clipped;      // it has a clip chain
 };
-
-bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
-{
-    if (a->order != b->order)
-        return a->order > b->order;
-    return sa > sb;
-}
 
 // An active piece remembers the last change of the set of colours
 // inside its crossing made, for each of its colours: the next
@@ -71,12 +140,12 @@ struct ActivePiece : RasterPiece {
 class Sweep
 {
 public:
-    Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state,
-          const std::vector<int32_t>& rank)
-        : paint_(paint), target_(target), state_(state), rank_(rank), S_(paint.raster->subPixelFactor),
+    Sweep(const RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state)
+        : paint_(paint), target_(target), state_(state), S_(paint.raster->subPixelFactor),
           plain_(paint.raster->plainSweep != 0)
     {
         xMinF_ = target.region.xmin * 256;
+        scale_ = 256.0 / S_;
         xMaxF_ = target.region.xmax * 256;
         const int32_t width = target.region.xmax - target.region.xmin;
         span_.resize(width);
@@ -100,6 +169,11 @@ public:
             }
         }
         listMode_ = transparent * 4 < paintable;
+        byRank_ = paint.byRank.data();
+        if (listMode_) {
+            onBits_.assign((colours.size() + 63) / 64, 0);
+            onWords_.assign((onBits_.size() + 63) / 64, 0);
+        }
         if (!listMode_)
             colourSteps_.assign(colours.size() * 2, ColourStep{-1, -1});
         setTable_.assign(1024, SetEntry{0, -1});
@@ -108,13 +182,18 @@ public:
 
     void Run(const std::vector<int32_t>& order);
 
-    // Each colour's place in the stacking order, so that keeping the list
-    // of colours inside in order reads no colour records.
-    static void RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank);
-
 private:
     int32_t ToFixed(double x) const
     {
+        if (S_ != 1 && xMinF_ >= 0) {
+            // Past a left side not below 0, rounding down is cutting off.
+            const double w = x * scale_ + 0.5;
+            if (!(w > xMinF_))   // also NaN
+                return xMinF_;
+            if (w >= xMaxF_)
+                return xMaxF_;
+            return static_cast<int32_t>(w);
+        }
         double v;
         if (S_ == 1)
             v = std::ceil(x - 0.5) * 256.0;
@@ -135,6 +214,12 @@ private:
         }
     }
     bool Update(int32_t slot, int32_t place, int side);
+    // Whether a change of the colour may change the stack shown.
+    bool Shows(int32_t slot) const
+    {
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        return !listMode_ | !st.paintable | (st.rank >= floorRank_);
+    }
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
@@ -144,6 +229,10 @@ private:
     void AddSetToTable(int32_t id);
     void WalkSubrow(int s, double y);
     void AssembleRow(int32_t row);
+    // Paints a row crossed by many intervals, all of plain solid stacks, from
+    // each pixel's sums; false (nothing painted) for other rows. `built`
+    // sub-scanlines' intervals, each standing for `weight` of them.
+    bool SumRow(int32_t row, int built, uint32_t weight);
     void EmitUniform(int32_t b, int32_t e, int32_t row);
     void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
     void EmitPixel(int32_t b, int32_t row, const Cell* cells, int nCells);
@@ -157,7 +246,6 @@ private:
     const RasterPaint& paint_;
     const RasterTarget& target_;
     std::vector<ColourState>& state_;
-    const std::vector<int32_t>& rank_;   // by slot: higher ranks stack above lower ones
     // The stacks of this sweep (each sweep keeps its own unique).
     std::vector<int32_t> stackSlots_;
     std::vector<RasterStack> stacks_;
@@ -165,6 +253,7 @@ private:
     const bool plain_;
     int32_t xMinF_;
     int32_t xMaxF_;
+    double scale_;   // sub-pixels to 1/256 pixel
 
     // The pieces that cross the current sub-scanline stay where they were
     // put in pool_ (a freed place is taken again); active_ holds them by
@@ -188,9 +277,10 @@ private:
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
     // intervals, which is most of them where edges run straight down.
-    std::vector<ActiveRef> lastActive_;
-    std::vector<Interval> lastIntervals_;
-    bool lastValid_ = false;
+    // The crossings are worked out into fresh_, and the two lists then
+    // change places: active_ holds the last sub-scanline's until then.
+    std::vector<ActiveRef> fresh_;
+    int lastSubrow_ = -1;   // where its intervals are; -1: none yet
     // The colours inside, as an interned set: every set met in the pass
     // is kept once (its colours highest order first), with the stack it
     // shows. A sub-scanline mostly walks through the sets the one before
@@ -226,7 +316,51 @@ private:
     // too) change too often to pay: the colours inside are then kept as a
     // plain list instead, and only the stacks are interned.
     bool listMode_ = false;
-    std::vector<int32_t> onList_;   // list mode: colours inside, highest order first
+    // List mode: the colours inside, a bit each by rank, and a summary bit
+    // for every word of them that is not empty.
+    std::vector<uint64_t> onBits_;
+    std::vector<uint64_t> onWords_;
+    const int32_t* byRank_;   // the slot of each rank
+    void SetOn(int32_t rank)
+    {
+        const auto w = static_cast<size_t>(rank) >> 6;
+        onBits_[w] |= uint64_t{1} << (rank & 63);
+        onWords_[w >> 6] |= uint64_t{1} << (w & 63);
+    }
+    void SetOff(int32_t rank)
+    {
+        const auto w = static_cast<size_t>(rank) >> 6;
+        onBits_[w] &= ~(uint64_t{1} << (rank & 63));
+        if (onBits_[w] == 0)
+            onWords_[w >> 6] &= ~(uint64_t{1} << (w & 63));
+    }
+    // The highest rank inside below `rank` (-1: none).
+    int32_t OnBelow(int32_t rank) const
+    {
+        if (rank <= 0)
+            return -1;
+        const auto at = static_cast<size_t>(rank - 1);
+        size_t w = at >> 6;
+        const uint64_t bits = onBits_[w] & (~uint64_t{0} >> (63 - (at & 63)));
+        if (bits != 0)
+            return static_cast<int32_t>((w << 6) | static_cast<size_t>(63 - __builtin_clzll(bits)));
+        if (w == 0)
+            return -1;
+        --w;
+        size_t sw = w >> 6;
+        uint64_t words = onWords_[sw] & (~uint64_t{0} >> (63 - (w & 63)));
+        while (words == 0) {
+            if (sw == 0)
+                return -1;
+            words = onWords_[--sw];
+        }
+        const size_t word = (sw << 6) | static_cast<size_t>(63 - __builtin_clzll(words));
+        return static_cast<int32_t>((word << 6) | static_cast<size_t>(63 - __builtin_clzll(onBits_[word])));
+    }
+    // List mode: the rank of the opaque colour the stack shown ends at (-1:
+    // none). A paintable colour below it that enters or leaves changes
+    // nothing that shows.
+    int32_t floorRank_ = -1;
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
@@ -243,6 +377,7 @@ private:
     std::vector<uint32_t> scratch_;
     std::vector<uint32_t> scratch2_;
     std::vector<uint32_t> acc_;
+    std::vector<uint32_t> rowSums_;   // SumRow: 4 channels a pixel, cleared between rows
 };
 
 // A colour's key in the hashes of sets of colours.
@@ -269,25 +404,10 @@ bool Sweep::Update(int32_t slot, int32_t place, int side)
         return false;
     st.on = on;
     if (listMode_) {
-        // The list is short: shifted by hand, it costs less than a call.
-        if (on) {
-            const int32_t rank = rank_[static_cast<size_t>(slot)];
-            size_t at = onList_.size();
-            onList_.push_back(slot);
-            while (at > 0 && rank_[static_cast<size_t>(onList_[at - 1])] < rank) {
-                onList_[at] = onList_[at - 1];
-                --at;
-            }
-            onList_[at] = slot;
-        } else {
-            const size_t n = onList_.size();
-            size_t at = 0;
-            while (onList_[at] != slot)
-                ++at;
-            for (; at + 1 < n; ++at)
-                onList_[at] = onList_[at + 1];
-            onList_.pop_back();
-        }
+        if (on)
+            SetOn(st.rank);
+        else
+            SetOff(st.rank);
         return true;
     }
     ActivePiece& piece = pool_[static_cast<size_t>(place)];
@@ -352,9 +472,9 @@ int32_t Sweep::Transition(int32_t from, int32_t slot, bool on)
     const int32_t* b = setSlots_.data() + base.offset;
     setScratch_.clear();
     if (on) {
-        const int32_t rank = rank_[static_cast<size_t>(slot)];
+        const int32_t rank = state_[static_cast<size_t>(slot)].rank;
         int32_t i = 0;
-        while (i < base.count && rank_[static_cast<size_t>(b[i])] > rank)
+        while (i < base.count && state_[static_cast<size_t>(b[i])].rank > rank)
             setScratch_.push_back(b[i++]);
         setScratch_.push_back(slot);
         setScratch_.insert(setScratch_.end(), b + i, b + base.count);
@@ -395,22 +515,28 @@ int32_t Sweep::ComputeStack()
     const size_t id = static_cast<size_t>(onSet_);
     if (!listMode_ && sets_[id].stack != -2)
         return sets_[id].stack;
-    const int32_t* inside = listMode_ ? onList_.data() : setSlots_.data() + sets_[id].offset;
-    const int32_t count = listMode_ ? static_cast<int32_t>(onList_.size()) : sets_[id].count;
     visible_.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t slot = inside[i];
-        if (!state_[slot].paintable)
-            continue;
-        const RasterPaint::SlotFacts& f = paint_.slotFacts[static_cast<size_t>(slot)];
-        if (f.clipped && !ClipOn(paint_.colours[slot]))
-            continue;
+    floorRank_ = -1;
+    // From the top down, until an opaque colour that shows.
+    auto ends = [this](int32_t slot) {
+        const ColourState& st = state_[static_cast<size_t>(slot)];
+        if (!st.paintable || (st.clipped && !ClipOn(paint_.colours[slot])))
+            return false;
         visible_.push_back(slot);
-        if (!f.transparent)
-            break;
-    }
-    if (listMode_)
+        if (st.transparent)
+            return false;
+        floorRank_ = st.rank;
+        return true;
+    };
+    if (listMode_) {
+        for (int32_t r = OnBelow(static_cast<int32_t>(state_.size())); r >= 0 && !ends(byRank_[r]); r = OnBelow(r)) {
+        }
         return StackOfVisible(-1);
+    }
+    const int32_t* inside = setSlots_.data() + sets_[id].offset;
+    const int32_t count = sets_[id].count;
+    for (int32_t i = 0; i < count && !ends(inside[i]); ++i) {
+    }
     const int32_t stack = StackOfVisible(count == static_cast<int32_t>(visible_.size()) ? onSet_ : -1);
     sets_[id].stack = stack;
     return stack;
@@ -449,24 +575,25 @@ void Sweep::WalkSubrow(int s, double y)
     // the new crossings are nearly sorted: insertion sort, then the
     // pieces that have just joined merged in. Pieces that end above y
     // leave here.
-    size_t kept = 0;
+    fresh_.clear();
     for (const ActiveRef& ref : active_) {
         const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
             freePlaces_.push_back(ref.piece);
             continue;
         }
-        active_[kept++] = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
+        __builtin_prefetch(&state_[static_cast<size_t>(p.c1)]);
+        fresh_.push_back(ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule});
     }
-    active_.resize(kept);
+    const size_t kept = fresh_.size();
     for (size_t i = 1; i < kept; ++i) {
-        const ActiveRef c = active_[i];
+        const ActiveRef c = fresh_[i];
         size_t j = i;
-        while (j > 0 && c.x < active_[j - 1].x) {
-            active_[j] = active_[j - 1];
+        while (j > 0 && c.x < fresh_[j - 1].x) {
+            fresh_[j] = fresh_[j - 1];
             --j;
         }
-        active_[j] = c;
+        fresh_[j] = c;
     }
     if (!joining_.empty()) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
@@ -475,18 +602,22 @@ void Sweep::WalkSubrow(int s, double y)
             ref = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
-        mergeScratch_.resize(active_.size() + joining_.size());
-        std::merge(active_.begin(), active_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
-        active_.swap(mergeScratch_);
+        mergeScratch_.resize(fresh_.size() + joining_.size());
+        std::merge(fresh_.begin(), fresh_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
+        fresh_.swap(mergeScratch_);
         joining_.clear();
     }
+    // From here on active_ is this sub-scanline's, fresh_ the last one's.
+    active_.swap(fresh_);
 
     std::vector<Interval>& out = intervals_[s];
     auto same = [](const ActiveRef& a, const ActiveRef& b) {
         return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
     };
-    if (lastValid_ && std::equal(active_.begin(), active_.end(), lastActive_.begin(), lastActive_.end(), same)) {
-        out.assign(lastIntervals_.begin(), lastIntervals_.end());
+    if (lastSubrow_ >= 0 && std::equal(active_.begin(), active_.end(), fresh_.begin(), fresh_.end(), same)) {
+        if (lastSubrow_ != s)
+            out.assign(intervals_[lastSubrow_].begin(), intervals_[lastSubrow_].end());
+        lastSubrow_ = s;
         return;
     }
     out.clear();
@@ -504,12 +635,14 @@ void Sweep::WalkSubrow(int s, double y)
                     state_[p.c1].winding += p.dir;
                 else
                     state_[p.c1].parity ^= 1;
-                changed |= Update(p.c1, p.piece, 0);
+                const bool moved = Update(p.c1, p.piece, 0);
+                changed |= moved & Shows(p.c1);
             }
             if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
                 Touch(p.c2);
                 state_[p.c2].parity ^= 1;
-                changed |= Update(p.c2, p.piece, 1);
+                const bool moved = Update(p.c2, p.piece, 1);
+                changed |= moved & Shows(p.c2);
             }
             ++i;
         } while (i < active_.size() && active_[i].x == x);
@@ -528,6 +661,8 @@ void Sweep::WalkSubrow(int s, double y)
 
     for (int32_t slot : touched_) {
         ColourState& st = state_[slot];
+        if (listMode_ && st.on)
+            SetOff(st.rank);
         st.winding = 0;
         st.parity = 0;
         st.on = 0;
@@ -535,10 +670,8 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onSet_ = 0;
-    onList_.clear();
-    lastActive_.assign(active_.begin(), active_.end());
-    lastIntervals_.assign(out.begin(), out.end());
-    lastValid_ = true;
+    floorRank_ = -1;
+    lastSubrow_ = s;
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
@@ -746,18 +879,6 @@ void Sweep::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* 
     }
 }
 
-void Sweep::RankColours(const std::vector<RColor*>& colours, std::vector<int32_t>& rank)
-{
-    std::vector<int32_t> byOrder(colours.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        byOrder[i] = static_cast<int32_t>(i);
-    std::sort(byOrder.begin(), byOrder.end(),
-              [&colours](int32_t a, int32_t b) { return OrderAbove(colours[b], b, colours[a], a); });
-    rank.resize(colours.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        rank[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
-}
-
 // Merges sorted lists into `out` (sorted), two at a time.
 template <class T, class Less>
 void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::vector<T>& scratch, Less less)
@@ -774,6 +895,84 @@ void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::ve
         std::merge(out.begin(), out.end(), list.begin(), list.end(), scratch.begin(), less);
         out.swap(scratch);
     }
+}
+
+bool Sweep::SumRow(int32_t row, int built, uint32_t weight)
+{
+    // Crossed by this many intervals, a row costs less summed pixel by
+    // pixel than cut into spans (a span's pixels get the same sums).
+    size_t count = 0;
+    for (int s = 0; s < built; ++s) {
+        for (const Interval& iv : intervals_[s]) {
+            if (!stacks_[iv.stack].solid)
+                return false;
+        }
+        count += intervals_[s].size();
+    }
+    const int32_t left = target_.region.xmin;
+    const int32_t width = target_.region.xmax - left;
+    if (count * kSummedRowIntervals < static_cast<size_t>(width))
+        return false;
+    if (rowSums_.empty())
+        rowSums_.assign(static_cast<size_t>(width) * 4, 0u);
+    uint32_t* sums = rowSums_.data();
+    int32_t lo = width, hi = 0;   // the pixels summed into
+    for (int s = 0; s < built; ++s) {
+        for (const Interval& iv : intervals_[s]) {
+            const uint32_t v = stacks_[iv.stack].value;
+            const uint32_t ch[4] = {v >> 24, (v >> 16) & 255, (v >> 8) & 255, v & 255};
+            auto add = [sums, &ch](int32_t at, uint32_t w) {
+                uint32_t* a = sums + static_cast<size_t>(at) * 4;
+                a[0] += ch[0] * w;
+                a[1] += ch[1] * w;
+                a[2] += ch[2] * w;
+                a[3] += ch[3] * w;
+            };
+            const int32_t pa = (iv.xa >> 8) - left;
+            const int32_t pb = (iv.xb >> 8) - left;
+            lo = std::min(lo, pa);
+            if (pa == pb) {
+                add(pa, static_cast<uint32_t>(iv.xb - iv.xa) * weight);
+                hi = std::max(hi, pa + 1);
+                continue;
+            }
+            int32_t p0 = pa;
+            if (iv.xa & 255) {
+                add(pa, static_cast<uint32_t>(256 - (iv.xa & 255)) * weight);
+                p0 = pa + 1;
+            }
+            const uint32_t whole[4] = {ch[0] * 256 * weight, ch[1] * 256 * weight, ch[2] * 256 * weight,
+                                       ch[3] * 256 * weight};
+            for (uint32_t *a = sums + static_cast<size_t>(p0) * 4, *end = sums + static_cast<size_t>(pb) * 4; a < end;
+                 a += 4) {
+                a[0] += whole[0];
+                a[1] += whole[1];
+                a[2] += whole[2];
+                a[3] += whole[3];
+            }
+            if (iv.xb & 255) {
+                add(pb, static_cast<uint32_t>(iv.xb & 255) * weight);
+                hi = std::max(hi, pb + 1);
+            } else {
+                hi = std::max(hi, pb);
+            }
+        }
+    }
+    // Over the pixels below, as the spans would be (a pixel nothing covers
+    // stays as it is); the sums are left cleared for the next row.
+    const int shift = S_ == 4 ? 10 : 8;   // a pixel's whole weight, S_ * 256
+    const uint32_t half = (1u << shift) / 2;
+    uint32_t* d = target_.At(left, row);
+    for (int32_t i = lo; i < hi; ++i) {
+        uint32_t* a = sums + static_cast<size_t>(i) * 4;
+        if ((a[0] | a[1] | a[2] | a[3]) != 0) {
+            const uint32_t v = rasterpx::Pack((a[0] + half) >> shift, (a[1] + half) >> shift, (a[2] + half) >> shift,
+                                              (a[3] + half) >> shift);
+            d[i] = rasterpx::Over(v, d[i]);
+            a[0] = a[1] = a[2] = a[3] = 0;
+        }
+    }
+    return true;
 }
 
 void Sweep::AssembleRow(int32_t row)
@@ -793,6 +992,8 @@ void Sweep::AssembleRow(int32_t row)
                            sameInterval);
     }
     const int built = alike ? 1 : S_;
+    if (!plain_ && SumRow(row, built, alike ? S_ : 1))
+        return;
     for (int s = 0; s < built; ++s) {
         std::vector<::Run>& runs = runs_[s];
         std::vector<Cell>& cells = cellLists_[s];
@@ -954,8 +1155,8 @@ int32_t RasterPaint::SlotOf(RColor* c)
     return c->slot;
 }
 
-void RasterPaint::AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2,
-                           uint8_t rule)
+void RasterPaint::AddPiece(std::vector<RasterPiece>& out, double xa, double ya, double xb, double yb, int8_t dir,
+                           int32_t c1, int32_t c2, uint8_t rule) const
 {
     if (ya == yb)
         return;
@@ -977,10 +1178,10 @@ void RasterPaint::AddPiece(double xa, double ya, double xb, double yb, int8_t di
         xa = xb = left;
     else if (std::min(xa, xb) > right)
         xa = xb = right;
-    pieces.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
+    out.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
 }
 
-void RasterPaint::AddEdge(const REdge* e)
+bool RasterPaint::SlotsOf(const REdge* e, EdgeSlots* out)
 {
     int32_t c1 = SlotOf(e->color1);
     int32_t c2 = SlotOf(e->color2);
@@ -991,9 +1192,73 @@ void RasterPaint::AddEdge(const REdge* e)
             rule = 1;
     }
     if (c1 < 0)
-        return;
+        return false;
     if (rule != 0)
         c2 = -1;
+    *out = EdgeSlots{e, c1, c2, rule};
+    return true;
+}
+
+std::vector<RasterPiece>& RasterPaint::NewRun()
+{
+    if (runsUsed == runs.size())
+        runs.emplace_back();
+    runCounts.resize(runs.size());
+    runCounts[runsUsed].counted = SIZE_MAX;
+    std::vector<RasterPiece>& run = runs[runsUsed++];
+    run.clear();
+    return run;
+}
+
+size_t RasterPaint::PieceCount() const
+{
+    size_t n = 0;
+    for (size_t r = 0; r < runsUsed; ++r)
+        n += runs[r].size();
+    return n;
+}
+
+void RasterPaint::AddEdges(const REdge* edges)
+{
+    // The colours take their slots in the order of the edges, here; the
+    // pieces only read them.
+    edgeScratch_.clear();
+    for (const REdge* e = edges; e; e = e->next) {
+        EdgeSlots es;
+        if (SlotsOf(e, &es))
+            edgeScratch_.push_back(es);
+    }
+    const size_t n = edgeScratch_.size();
+    const int workers = RasterWorkers(n, kBuildThreadEdges, raster->maxSweepThreads);
+    if (workers <= 1) {
+        std::vector<RasterPiece>& run = runsUsed > 0 ? runs[runsUsed - 1] : NewRun();
+        runCounts[runsUsed - 1].counted = SIZE_MAX;
+        for (const EdgeSlots& es : edgeScratch_)
+            BuildPieces(es, run);
+        return;
+    }
+    const size_t first = runsUsed;
+    for (int k = 0; k < workers; ++k)
+        NewRun();
+    const auto parts = static_cast<size_t>(workers);
+    RasterRunJobs(parts, workers, [&](size_t k) {
+        // Built into a list of the thread's own: the lists' records lie
+        // side by side, and would be written from every thread at once.
+        std::vector<RasterPiece> run;
+        run.swap(runs[first + k]);
+        for (size_t i = n * k / parts; i < n * (k + 1) / parts; ++i)
+            BuildPieces(edgeScratch_[i], run);
+        run.swap(runs[first + k]);
+        CountRun(first + k);
+    });
+}
+
+void RasterPaint::BuildPieces(const EdgeSlots& es, std::vector<RasterPiece>& out) const
+{
+    const REdge* e = es.edge;
+    const int32_t c1 = es.c1;
+    const int32_t c2 = es.c2;
+    const uint8_t rule = es.rule;
     const int8_t dir = e->dir < 0 ? -1 : 1;
     // The straight flag is not trusted to drop the control point: a curve
     // near its chord still bulges by a fraction of a sub-pixel, which adds
@@ -1003,7 +1268,7 @@ void RasterPaint::AddEdge(const REdge* e)
     const double ddx = x0 - 2 * cx + x1;
     const double ddy = y0 - 2 * cy + y1;
     if (std::fabs(ddx) <= 1 && std::fabs(ddy) <= 1) {
-        AddPiece(x0, y0, x1, y1, dir, c1, c2, rule);
+        AddPiece(out, x0, y0, x1, y1, dir, c1, c2, rule);
         return;
     }
     const double deviation = std::sqrt(ddx * ddx + ddy * ddy) / 4.0;
@@ -1015,7 +1280,7 @@ void RasterPaint::AddEdge(const REdge* e)
         const double u = 1.0 - t;
         const double qx = i == n ? x1 : u * u * x0 + 2 * t * u * cx + t * t * x1;
         const double qy = i == n ? y1 : u * u * y0 + 2 * t * u * cy + t * t * y1;
-        AddPiece(px, py, qx, qy, dir, c1, c2, rule);
+        AddPiece(out, px, py, qx, qy, dir, c1, c2, rule);
         px = qx;
         py = qy;
     }
@@ -1027,22 +1292,18 @@ void RasterPaint::AddEdge(const REdge* e)
 namespace {
 
 // Sweeps of at least this many pieces over enough rows run on several
-// threads (up to one a processor, kMaxSweepThreads, or the raster's own
-// limit), in bands of at least kSweepBandRows rows, kSweepBandsPerWorker a
-// thread so that a slow thread holds the others up less.
+// threads, in bands of at least kSweepBandRows rows, kSweepBandsPerWorker a
+// thread so that a slow thread holds the others up less. The pieces of so
+// many are sorted on several threads too.
 constexpr size_t kSweepThreadPieces = 4096;
 constexpr int32_t kSweepBandRows = 8;
 constexpr int kSweepBandsPerWorker = 3;
-constexpr unsigned kMaxSweepThreads = 8;
 
 int SweepWorkers(size_t pieces, int32_t rows, int limit)
 {
-    if (pieces < kSweepThreadPieces || rows < 2 * kSweepBandRows || limit == 1)
+    if (rows < 2 * kSweepBandRows)
         return 1;
-    unsigned n = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxSweepThreads);
-    if (limit > 1)
-        n = static_cast<unsigned>(limit);
-    return static_cast<int>(std::min(n, static_cast<unsigned>(rows / kSweepBandRows)));
+    return std::min(RasterWorkers(pieces, kSweepThreadPieces, limit), rows / kSweepBandRows);
 }
 
 bool Paintable(const RColor* c)
@@ -1072,7 +1333,7 @@ int64_t LayerId(const RColor* c, int level)
 // freed: a raster may be destroyed as the program ends.
 struct RasterSparePieces {
     std::mutex lock;
-    std::vector<RasterPiece> pieces;
+    std::vector<std::vector<RasterPiece>> runs;
     std::vector<RasterPiece> sorted;
 };
 
@@ -1084,15 +1345,29 @@ RasterSparePieces& SparePieces()
     return *spare;
 }
 
-// The pieces are emptied; the sort's scratch keeps its length (each paint
-// writes all of it before reading), so that it is not cleared again.
-void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare, bool empty)
+// The sorted pieces keep their length (each paint writes all of them
+// before reading), so that they are not cleared again; runs are emptied
+// when taken into use.
+void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare)
 {
     if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
         return;
-    if (empty)
-        from.clear();
     spare.swap(from);
+}
+
+size_t RunsCapacity(const std::vector<std::vector<RasterPiece>>& runs)
+{
+    size_t n = 0;
+    for (const std::vector<RasterPiece>& run : runs)
+        n += run.capacity();
+    return n;
+}
+
+void KeepSpareRuns(std::vector<std::vector<RasterPiece>>& from, std::vector<std::vector<RasterPiece>>& spare)
+{
+    std::erase_if(from, [](const std::vector<RasterPiece>& run) { return run.capacity() > kKeptPieces; });
+    if (RunsCapacity(from) > RunsCapacity(spare))
+        spare.swap(from);
 }
 
 } // namespace
@@ -1101,21 +1376,21 @@ RasterPaint::RasterPaint(CRaster* r) : raster(r) {}
 
 void RasterPaint::TakeSparePieces()
 {
-    if (pieces.capacity() > 0)
+    if (!runs.empty())
         return;
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    pieces.swap(spare.pieces);
-    if (sortedPieces.capacity() == 0)
-        sortedPieces.swap(spare.sorted);
+    runs.swap(spare.runs);
+    if (pieces.capacity() == 0)
+        pieces.swap(spare.sorted);
 }
 
 RasterPaint::~RasterPaint()
 {
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
-    KeepSparePieces(pieces, spare.pieces, true);
-    KeepSparePieces(sortedPieces, spare.sorted, false);
+    KeepSpareRuns(runs, spare.runs);
+    KeepSparePieces(pieces, spare.sorted);
 }
 
 void RasterPaint::Paint()
@@ -1127,7 +1402,7 @@ void RasterPaint::Paint()
         for (int32_t y = clip.ymin; y < clip.ymax; ++y)
             std::fill(main.At(clip.xmin, y), main.At(clip.xmax, y), raster->background_);
     }
-    if (pieces.empty())
+    if (PieceCount() == 0)
         return;
     slotFacts.resize(colours.size());
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -1138,14 +1413,23 @@ void RasterPaint::Paint()
         f.transparent = c->transparent;
         f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
     }
+    // The colours from the bottom up (by order, then slot): each one's
+    // rank, so that keeping the colours inside in order reads no colour
+    // records, and the paintable ones in that order.
+    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+        byOrder[i] = {colours[i]->order, static_cast<int32_t>(i)};
+    std::sort(byOrder.begin(), byOrder.end());
+    rank.resize(colours.size());
+    byRank.resize(colours.size());
     std::vector<int32_t> slots;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        if (Paintable(colours[i]))
-            slots.push_back(static_cast<int32_t>(i));
+    for (size_t i = 0; i < byOrder.size(); ++i) {
+        const int32_t slot = byOrder[i].second;
+        rank[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
+        byRank[i] = slot;
+        if (Paintable(colours[static_cast<size_t>(slot)]))
+            slots.push_back(slot);
     }
-    std::sort(slots.begin(), slots.end(), [this](int32_t a, int32_t b) {
-        return colours[a]->order != colours[b]->order ? colours[a]->order < colours[b]->order : a < b;
-    });
     SortPiecesByFirstSubrow();
     PaintLevel(slots, 0, main);
 }
@@ -1158,26 +1442,89 @@ int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
     return k <= lowest ? lowest : static_cast<int32_t>(k);
 }
 
-void RasterPaint::SortPiecesByFirstSubrow()
+void RasterPaint::CountRun(size_t r)
 {
-    // Pieces only need the order of the sub-scanlines they join at, which
-    // lie in the clip (pieces wholly above or below it are left out): a
-    // counting sort, stable, in one pass over the pieces and one over the
-    // sub-scanlines.
     const SRECT& clip = raster->clip_;
     const int32_t S = raster->subPixelFactor;
     const int32_t lowest = clip.ymin * S;
     const int32_t highest = std::max(lowest, clip.ymax * S);
-    std::vector<uint32_t> start(static_cast<size_t>(highest - lowest) + 2, 0u);
-    for (const RasterPiece& p : pieces)
-        ++start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    std::vector<RasterPiece>& sorted = sortedPieces;
-    sorted.resize(pieces.size());
-    for (const RasterPiece& p : pieces)
-        sorted[start[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)]++] = p;
-    pieces.swap(sorted);
+    const size_t buckets = static_cast<size_t>(highest - lowest) + 1;
+    // The thread's own lists until done, as in AddEdges.
+    std::vector<uint32_t> join(buckets, 0u);
+    std::vector<uint32_t> leave(buckets, 0u);
+    for (const RasterPiece& p : runs[r]) {
+        ++join[static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest)];
+        // The first sub-scanline below its top that the piece no longer
+        // crosses.
+        const double k = std::ceil(p.yBot - 0.5);
+        const int32_t at = k <= lowest ? lowest : (k >= highest ? highest : static_cast<int32_t>(k));
+        ++leave[static_cast<size_t>(at - lowest)];
+    }
+    RunCounts& counts = runCounts[r];
+    counts.joins.swap(join);
+    counts.leaves.swap(leave);
+    counts.counted = runs[r].size();
+    counts.lowest = lowest;
+    counts.highest = highest;
+}
+
+void RasterPaint::SortPiecesByFirstSubrow()
+{
+    // Pieces only need the order of the sub-scanlines they join at, which
+    // lie in the clip (pieces wholly above or below it are left out): a
+    // counting sort, stable, each run counted (where it was built on a
+    // thread, there) and then moved on a thread of its own where there are
+    // several. The pieces crossing each sub-scanline are counted on the
+    // way, for cutting the sweep into bands.
+    const SRECT& clip = raster->clip_;
+    const int32_t S = raster->subPixelFactor;
+    const int32_t lowest = clip.ymin * S;
+    const int32_t highest = std::max(lowest, clip.ymax * S);
+    const size_t buckets = static_cast<size_t>(highest - lowest) + 1;
+    const size_t nRuns = runsUsed;
+    const size_t total = PieceCount();
+    const int workers = nRuns > 1 ? RasterWorkers(total, kSweepThreadPieces, raster->maxSweepThreads) : 1;
+    auto joinOf = [lowest, highest](const RasterPiece& p) {
+        return static_cast<size_t>(std::min(FirstSubrowOf(p, lowest), highest) - lowest);
+    };
+    // Runs built on threads were counted there.
+    std::vector<size_t> uncounted;
+    for (size_t r = 0; r < nRuns; ++r) {
+        const RunCounts& c = runCounts[r];
+        if (c.counted != runs[r].size() || c.lowest != lowest || c.highest != highest)
+            uncounted.push_back(r);
+    }
+    RasterRunJobs(uncounted.size(), workers, [&](size_t i) { CountRun(uncounted[i]); });
+    std::vector<std::vector<uint32_t>*> joinsOf(nRuns);
+    for (size_t r = 0; r < nRuns; ++r) {
+        joinsOf[r] = &runCounts[r].joins;
+        runCounts[r].counted = SIZE_MAX;   // the counts become places below
+    }
+    auto joins = [&joinsOf](size_t r) -> std::vector<uint32_t>& { return *joinsOf[r]; };
+    auto leaves = [this](size_t r) -> const std::vector<uint32_t>& { return runCounts[r].leaves; };
+    // Each run's count becomes where its first piece of that sub-scanline
+    // goes: the runs keep their order within a sub-scanline.
+    subrowStart.resize(buckets + 1);
+    subrowCrossings.resize(buckets);
+    uint32_t at = 0;
+    int64_t crossing = 0;
+    for (size_t k = 0; k < buckets; ++k) {
+        subrowStart[k] = at;
+        for (size_t r = 0; r < nRuns; ++r) {
+            const uint32_t n = joins(r)[k];
+            joins(r)[k] = at;
+            at += n;
+            crossing += static_cast<int64_t>(n) - leaves(r)[k];
+        }
+        subrowCrossings[k] = static_cast<uint32_t>(std::max<int64_t>(0, crossing));
+    }
+    subrowStart[buckets] = at;
+    pieces.resize(total);
+    RasterRunJobs(nRuns, workers, [&](size_t r) {
+        uint32_t* place = joins(r).data();
+        for (const RasterPiece& p : runs[r])
+            pieces[place[joinOf(p)]++] = p;
+    });
 }
 
 void RasterPaint::PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target)
@@ -1265,7 +1612,12 @@ void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const
 
 void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target)
 {
-    std::vector<ColourState> state(colours.size(), ColourState{0, 0, 0, 0, 0, 0});
+    std::vector<ColourState> state(colours.size(), ColourState{});
+    for (size_t i = 0; i < colours.size(); ++i) {
+        state[i].rank = rank[i];
+        state[i].transparent = slotFacts[i].transparent;
+        state[i].clipped = slotFacts[i].clipped;
+    }
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
@@ -1275,45 +1627,49 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
                 state[p->slot].involved = 1;
         }
     }
-    std::vector<int32_t> order;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const RasterPiece& p = pieces[i];
-        if ((p.c1 >= 0 && state[p.c1].involved) || (p.c2 >= 0 && state[p.c2].involved))
-            order.push_back(static_cast<int32_t>(i));
-    }
-    if (order.empty())
+    bool allInvolved = true;
+    for (const ColourState& st : state)
+        allInvolved &= st.involved != 0;
+    auto involved = [&state, allInvolved](const RasterPiece& p) {
+        return allInvolved || (p.c1 >= 0 && state[p.c1].involved) || (p.c2 >= 0 && state[p.c2].involved);
+    };
+    size_t count = pieces.size();
+    if (!allInvolved)
+        count = static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(), involved));
+    if (count == 0)
         return;
-    std::vector<int32_t> rank;
-    Sweep::RankColours(colours, rank);
     const SRECT& region = target.region;
     const int32_t rows = region.ymax - region.ymin;
-    const int workers = SweepWorkers(order.size(), rows, raster->maxSweepThreads);
+    const int workers = SweepWorkers(count, rows, raster->maxSweepThreads);
     if (workers <= 1) {
-        Sweep sweep(*this, target, state, rank);
+        std::vector<int32_t> order;
+        order.reserve(count);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (involved(pieces[i]))
+                order.push_back(static_cast<int32_t>(i));
+        }
+        Sweep sweep(*this, target, state);
         sweep.Run(order);
         return;
     }
     // The pixels of a row only depend on the pieces crossing it: bands of
     // rows are swept at once, several threads taking the next band left,
-    // cut where they hold about as many crossings (a piece costs one a row
-    // it spans, a row one for its pixels).
-    const double S = raster->subPixelFactor;
-    std::vector<int64_t> starts(static_cast<size_t>(rows) + 1, 0);
-    auto rowOf = [&](double y) {
-        const double row = std::clamp(std::floor(y / S), static_cast<double>(region.ymin),
-                                      static_cast<double>(region.ymax));
-        return static_cast<size_t>(row - region.ymin);
+    // cut where they hold about as many crossings (a piece costs one a
+    // sub-scanline it crosses, a row a few for its pixels).
+    const int32_t S = raster->subPixelFactor;
+    const int32_t lowest = raster->clip_.ymin * S;
+    const size_t subrows = subrowCrossings.size();
+    auto subrowAt = [&](int64_t y) {
+        return static_cast<size_t>(std::clamp<int64_t>(y - lowest, 0, static_cast<int64_t>(subrows)));
     };
-    for (int32_t i : order) {
-        const RasterPiece& p = pieces[static_cast<size_t>(i)];
-        ++starts[rowOf(p.yTop)];
-        --starts[std::min(rowOf(p.yBot) + 1, static_cast<size_t>(rows))];
-    }
     std::vector<int64_t> before(static_cast<size_t>(rows) + 1, 0);
-    int64_t crossing = 0;
-    for (size_t r = 0; r < static_cast<size_t>(rows); ++r) {
-        crossing += starts[r];
-        before[r + 1] = before[r] + crossing + 1;
+    for (int32_t r = 0; r < rows; ++r) {
+        int64_t weight = S;
+        for (int32_t s = 0; s < S; ++s) {
+            const size_t k = subrowAt(static_cast<int64_t>(region.ymin + r) * S + s);
+            weight += k < subrows ? subrowCrossings[k] : 0;
+        }
+        before[static_cast<size_t>(r) + 1] = before[static_cast<size_t>(r)] + weight;
     }
     const int wanted = std::min(workers * kSweepBandsPerWorker, rows / kSweepBandRows);
     std::vector<int32_t> cuts{region.ymin};
@@ -1326,44 +1682,48 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     }
     cuts.push_back(region.ymax);
     const size_t bands = cuts.size() - 1;
-    std::vector<std::vector<int32_t>> orders(bands);
-    for (int32_t i : order) {
-        const RasterPiece& p = pieces[static_cast<size_t>(i)];
-        const auto topRow = static_cast<int32_t>(region.ymin + rowOf(p.yTop));
-        const auto first = std::upper_bound(cuts.begin(), cuts.end(), topRow);
-        for (auto c = first == cuts.begin() ? first : first - 1; c + 1 != cuts.end() && *c * S < p.yBot; ++c)
-            orders[static_cast<size_t>(c - cuts.begin())].push_back(i);
-    }
-    std::atomic<size_t> nextBand{0};
-    std::vector<std::exception_ptr> failures(bands);
-    auto work = [&] {
-        for (size_t k = nextBand++; k < bands; k = nextBand++) {
-            try {
-                RasterTarget band = target;
-                band.region.ymin = cuts[k];
-                band.region.ymax = cuts[k + 1];
-                std::vector<ColourState> own(state);
-                Sweep sweep(*this, band, own, rank);
-                sweep.Run(orders[k]);
-            } catch (...) {
-                failures[k] = std::current_exception();
+    // A band sweeps the pieces that join within it (the first band also
+    // those joining above it) and those from the bands above that reach
+    // into it, still in the order of the sort. First each band finds which
+    // of its own reach below it.
+    auto ownPieces = [&](size_t k) {
+        const size_t a = k == 0 ? 0 : subrowStart[subrowAt(static_cast<int64_t>(cuts[k]) * S)];
+        return std::make_pair(a, static_cast<size_t>(subrowStart[subrowAt(static_cast<int64_t>(cuts[k + 1]) * S)]));
+    };
+    std::vector<std::vector<int32_t>> reaching(bands);
+    RasterRunJobs(bands, workers, [&](size_t k) {
+        const auto [a, b] = ownPieces(k);
+        const double bottom = static_cast<double>(cuts[k + 1]) * S;
+        std::vector<int32_t> reach;   // the thread's own, as in AddEdges
+        for (size_t i = a; i < b; ++i) {
+            if (pieces[i].yBot > bottom && involved(pieces[i]))
+                reach.push_back(static_cast<int32_t>(i));
+        }
+        reaching[k].swap(reach);
+    });
+    RasterRunJobs(bands, workers, [&](size_t k) {
+        const double top = static_cast<double>(cuts[k]) * S;
+        std::vector<int32_t> order;
+        for (size_t j = 0; j < k; ++j) {
+            for (int32_t i : reaching[j]) {
+                if (pieces[static_cast<size_t>(i)].yBot > top)
+                    order.push_back(i);
             }
         }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < workers; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // the bands left are swept by the threads there are
+        const auto [a, b] = ownPieces(k);
+        for (size_t i = a; i < b; ++i) {
+            if (pieces[i].yBot > top && involved(pieces[i]))
+                order.push_back(static_cast<int32_t>(i));
         }
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : failures)
-        if (e)
-            std::rethrow_exception(e);
+        if (order.empty())
+            return;
+        RasterTarget band = target;
+        band.region.ymin = cuts[k];
+        band.region.ymax = cuts[k + 1];
+        std::vector<ColourState> own(state);
+        Sweep sweep(*this, band, own);
+        sweep.Run(order);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1393,7 +1753,7 @@ void CRaster::BeginPaint()
 {
     ++paintSerial_;
     if (paint_) {
-        paint_->pieces.clear();
+        paint_->runsUsed = 0;
         paint_->colours.clear();
         return;
     }
@@ -1408,8 +1768,7 @@ void CRaster::AddEdges(REdge* edges)
         return;
     paint_->TakeSparePieces();
     try {
-        for (REdge* e = edges; e; e = e->next)
-            paint_->AddEdge(e);
+        paint_->AddEdges(edges);
     } catch (const std::bad_alloc&) {
         // What could not be stored is not painted.
     }
@@ -1429,7 +1788,7 @@ void CRaster::PaintBits()
 
 int CRaster::PieceCount() const
 {
-    return paint_ ? static_cast<int>(paint_->pieces.size()) : 0;
+    return paint_ ? static_cast<int>(paint_->PieceCount()) : 0;
 }
 
 void CRaster::FillBackground(SRGB color)

@@ -30,9 +30,11 @@
 //    no layer to act on, they paint nothing), subtract and invert our own.
 //  - Pixels are premultiplied ARGB32 (see BitBuffer.h). Shaders are
 //    evaluated at pixel centres.
-//  - Threads. A large sweep runs in bands of rows on several threads at
-//    once (maxSweepThreads); each row comes out as one thread would paint
-//    it. Colours and bitmaps are only read while a paint runs.
+//  - Threads. The pieces of a long list of edges are built and sorted on
+//    several threads at once, and a large sweep runs in bands of rows on
+//    them (maxSweepThreads); each row comes out as one thread would paint
+//    it. Colours and bitmaps are only read while a paint runs (a colour's
+//    slot is given on the calling thread, as its edges are added).
 #pragma once
 
 #include <cstdint>
@@ -195,8 +197,9 @@ public:
     // Paints every span through the plain per-pixel path: the reference
     // beside the fast paths, for tests.
     uint8_t plainSweep = 0;
-    // Threads a large sweep may run on (bands of rows each): 0 as many as
-    // there are processors (up to 8), 1 the calling thread alone.
+    // Threads a large paint may run on (building and sorting its pieces,
+    // sweeping bands of rows): 0 as many as there are processors (up to 8),
+    // 1 the calling thread alone.
     int maxSweepThreads = 0;
 
     CRaster();

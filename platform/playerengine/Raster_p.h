@@ -120,9 +120,34 @@ struct RasterPaint {
     void TakeSparePieces();
 
     CRaster* raster;
-    std::vector<RasterPiece> pieces;   // by the sub-scanline they join at, when painting
+    // The pieces as their edges came, in runs: a long list of edges is cut
+    // into parts built on several threads at once, each into a run of its
+    // own; shorter lists go on at the end of the last run. Runs beyond
+    // `runsUsed` only keep their storage.
+    std::vector<std::vector<RasterPiece>> runs;
+    size_t runsUsed = 0;
+    // By run: how many of its pieces join and leave at each sub-scanline
+    // from the clip's top, counted on the thread that built it (for its
+    // first `counted` pieces, in the clip then; -1: not counted).
+    struct RunCounts {
+        std::vector<uint32_t> joins;
+        std::vector<uint32_t> leaves;
+        size_t counted = SIZE_MAX;
+        int32_t lowest = 0;
+        int32_t highest = 0;
+    };
+    std::vector<RunCounts> runCounts;
+    void CountRun(size_t r);
+    std::vector<RasterPiece> pieces;   // when painting: the runs' pieces by the sub-scanline they join at
     std::vector<RColor*> colours;   // by slot
-    std::vector<RasterPiece> sortedPieces;   // kept from paint to paint for the sort
+    // By sub-scanline from the clip's top (and one past the last): the
+    // first piece joining at or below it, and the pieces crossing it.
+    std::vector<uint32_t> subrowStart;
+    std::vector<uint32_t> subrowCrossings;
+    // By slot: its place in the stacking order (higher above lower); and
+    // by place, the slot.
+    std::vector<int32_t> rank;
+    std::vector<int32_t> byRank;
 
     // By slot, read from the colours when a paint starts: the pixel of a
     // plain solid colour, whether it is one, whether the colour may show
@@ -135,9 +160,23 @@ struct RasterPaint {
     };
     std::vector<SlotFacts> slotFacts;
 
+    // An edge with the slots of its colours, as its pieces are built.
+    struct EdgeSlots {
+        const REdge* edge;
+        int32_t c1;
+        int32_t c2;
+        uint8_t rule;
+    };
+
     int32_t SlotOf(RColor* c);
-    void AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2, uint8_t rule);
-    void AddEdge(const REdge* e);
+    size_t PieceCount() const;
+    void AddEdges(const REdge* edges);
+    // The colours' slots of an edge; false when it paints nothing.
+    bool SlotsOf(const REdge* e, EdgeSlots* out);
+    void BuildPieces(const EdgeSlots& e, std::vector<RasterPiece>& out) const;
+    void AddPiece(std::vector<RasterPiece>& out, double xa, double ya, double xb, double yb, int8_t dir, int32_t c1,
+                  int32_t c2, uint8_t rule) const;
+    std::vector<RasterPiece>& NewRun();
 
     void Paint();
     void PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target);
@@ -148,6 +187,9 @@ struct RasterPaint {
     // piece's top; pieces sorted by it.
     static int32_t FirstSubrowOf(const RasterPiece& p, int32_t lowest);
     void SortPiecesByFirstSubrow();
+
+private:
+    std::vector<EdgeSlots> edgeScratch_;
 };
 
 // Shading of one colour along a span of a row: n premultiplied pixels

@@ -112,6 +112,18 @@ public:
             Edge(c, nullptr, rule, a.first, a.second, b.first, b.second);
         }
     }
+    // A closed polygon of curves bulging `bulge` sub-pixels to the right of
+    // each side's middle, one colour.
+    void CurvedPolygon(RColor* c, int rule, const std::vector<std::pair<int32_t, int32_t>>& pts, int32_t bulge)
+    {
+        for (size_t i = 0; i < pts.size(); ++i) {
+            Edge(c, nullptr, rule, pts[i].first, pts[i].second, pts[(i + 1) % pts.size()].first,
+                 pts[(i + 1) % pts.size()].second);
+            REdge& e = edges_.back();
+            e.cx += bulge;
+            e.isLine = 0;
+        }
+    }
     // A rectangle (sub-pixels), clockwise on screen.
     void Rect(RColor* c, int rule, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     {
@@ -139,6 +151,27 @@ public:
     {
         raster_.BeginPaint();
         raster_.AddEdges(head_);
+    }
+    // The edges handed over in lists of the sizes given (the rest in a last
+    // one), then painted.
+    void PaintInParts(const std::vector<size_t>& sizes)
+    {
+        raster_.BeginPaint();
+        REdge* e = head_;
+        for (size_t size : sizes) {
+            REdge* part = e;
+            REdge* last = nullptr;
+            for (size_t i = 0; i < size && e; ++i) {
+                last = e;
+                e = e->next;
+            }
+            if (last)
+                last->next = nullptr;
+            raster_.AddEdges(part);
+        }
+        raster_.AddEdges(e);
+        raster_.PaintBits();
+        head_ = nullptr;   // the list is cut
     }
 
 private:
@@ -791,16 +824,22 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
         int rule;
         bool antialias;
         bool clipped;   // every third colour inside a clip polygon
-        bool layered;   // every colour in one multiply layer
+        int layered;    // every colour (1) or every other one (2) in one multiply layer
+        bool curved;    // sides bulge, each flattened into several pieces
+        bool inParts;   // the edges come in three lists: long, short, long
     };
     const BandCase cases[] = {
-        {"opaque-even-odd", 41, 100, 1, true, false, false},
-        {"mixed-nonzero", 42, 60, 2, true, false, false},
-        {"transparent-aliased", 43, 0, 1, false, false, false},
-        {"clipped", 44, 80, 2, true, true, false},
-        {"in-a-layer", 45, 70, 1, true, false, true},
+        {"opaque-even-odd", 41, 100, 1, true, false, 0, false, false},
+        {"mixed-nonzero", 42, 60, 2, true, false, 0, false, false},
+        {"transparent-aliased", 43, 0, 1, false, false, 0, false, false},
+        {"clipped", 44, 80, 2, true, true, 0, false, false},
+        {"in-a-layer", 45, 70, 1, true, false, 1, false, false},
+        {"half-in-a-layer", 46, 70, 2, true, false, 2, false, false},
+        {"curved", 47, 90, 2, true, false, 0, true, false},
+        {"curved-aliased-in-parts", 48, 100, 1, false, false, 0, true, true},
+        {"in-parts", 49, 60, 2, true, true, 0, false, true},
     };
-    const int W = 120, H = 150, kPolygons = 2200;
+    const int W = 120, H = 150;
     for (const BandCase& bc : cases) {
         SCOPED_TRACE(bc.name);
         std::vector<uint32_t> painted[2];
@@ -822,23 +861,32 @@ TEST(Raster, LargeSweepsOnSeveralThreadsPaintWhatOneThreadPaints)
             }
             BlendStack* layer = bc.layered ? scene.Blend({{2, blendMultiply}}) : nullptr;
             int edges = 0;
-            for (int k = 0; k < kPolygons; ++k) {
+            const int polygons = bc.inParts ? 3200 : 2200;
+            for (int k = 0; k < polygons; ++k) {
                 const bool opaque = (k * 37 + 11) % 100 < bc.opaquePercent;
                 const uint32_t alpha = opaque ? 255 : static_cast<uint32_t>(channel(rng) % 254 + 1);
                 auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
                 const uint32_t value = Argb(static_cast<int>(alpha), static_cast<int>(pm(channel(rng))),
                                             static_cast<int>(pm(channel(rng))), static_cast<int>(pm(channel(rng))));
                 RColor* c = scene.Solid(value, static_cast<uint32_t>(100 + k), clip && k % 3 == 0 ? clip : nullptr);
-                c->blend = layer;
+                c->blend = bc.layered == 1 || (bc.layered == 2 && k % 2 == 0) ? layer : nullptr;
                 const int32_t cx = px(rng), cy = py(rng);
                 std::vector<std::pair<int32_t, int32_t>> pts;
                 for (int n = corners(rng), i = 0; i < n; ++i)
                     pts.emplace_back(cx + size(rng) - 6 * S, cy + size(rng) - 6 * S);
-                scene.Polygon(c, bc.rule, pts);
+                if (bc.curved)
+                    scene.CurvedPolygon(c, bc.rule, pts, (k % 7 - 3) * S);
+                else
+                    scene.Polygon(c, bc.rule, pts);
                 edges += static_cast<int>(pts.size());
             }
             ASSERT_GT(edges, 8000);   // far more than a sweep needs to run on threads
-            scene.Paint();
+            if (bc.inParts) {
+                ASSERT_GT(edges, 12000);   // the first and the last lists long enough for threads too
+                scene.PaintInParts({6000, 37});
+            } else {
+                scene.Paint();
+            }
             for (int y = 0; y < H; ++y)
                 painted[threads == 1 ? 0 : 1].insert(painted[threads == 1 ? 0 : 1].end(), cv.bits.Row(y),
                                                      cv.bits.Row(y) + W);
@@ -932,6 +980,10 @@ TEST(Raster, CrowdsOfSlopedPolygonsMatchASweepOfEverySubScanline)
         {"transparent-nonzero-past-right", 27, 80, 0, 2, true, true},
         {"mixed-nonzero-past-right-aliased", 28, 100, 60, 2, false, true},
         {"opaque-even-odd-past-right", 29, 120, 100, 1, true, true},
+        // More colours than a sweep keeps in one word of its bits of the
+        // colours inside, and than in one word of their summary.
+        {"many-colours-opaque", 30, 5000, 100, 1, true, false},
+        {"many-colours-mostly-opaque-nonzero", 31, 4500, 90, 2, true, true},
     };
     const int W = 40, H = 32;
     for (const SlopedCase& sc : cases) {
