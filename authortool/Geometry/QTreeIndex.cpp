@@ -237,13 +237,16 @@ uint32_t IdxTakeSlot(QTREE_INDEX* index, QTREE_LINK* link)
     return slot;
 }
 
-void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
+// Registers an item in the cells of its pieces; `entry` is its place in the
+// registry when the caller has made it already (nothing else may change the
+// registry in between).
+// Registers the item of `slot` in the cells of its pieces.
+void IdxRegisterCells(QTREE_INDEX* index, QTREE_LINK* link, uint32_t slot)
 {
     static std::vector<SRECT> boxes;
     static std::vector<IdxCellBox> touched;
     boxes.clear();
     index->pieces(link, static_cast<SCOORD>(int64_t{1} << index->shift), &boxes);
-    const uint32_t slot = IdxTakeSlot(index, link);
     if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &touched)) {
         index->wide.push_back(slot);
     } else {
@@ -259,8 +262,17 @@ void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
         index->slots[slot].refs = static_cast<uint32_t>(touched.size());
         index->entries += static_cast<long>(touched.size());
     }
+}
+
+uint32_t IdxRegister(QTREE_INDEX* index, QTREE_LINK* link, IdxRegistration* entry = nullptr)
+{
+    const uint32_t slot = IdxTakeSlot(index, link);
+    IdxRegisterCells(index, link, slot);
     ++index->items;
-    IdxRegistry()[IdxLinkKey(link)] = IdxRegistration{index, slot};
+    if (!entry)
+        entry = &IdxRegistry()[IdxLinkKey(link)];
+    *entry = IdxRegistration{index, slot};
+    return slot;
 }
 
 // Forgets every registration of the index (the items may be gone already:
@@ -336,7 +348,27 @@ int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count, SRECT& all)
 
 void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
 {
-    IdxForgetAll(index);
+    // The items registered already keep their slots and their places in the
+    // registry; only the cells are made anew. Slots of removed items (whose
+    // registrations go with the cells) are free again.
+    index->cells.clear();
+    index->grid.clear();
+    index->grid.shrink_to_fit();
+    index->gridW = index->gridH = 0;
+    index->wide.clear();
+    index->entries = 0;
+    index->deadEntries = 0;
+    index->freeSlots.clear();
+    static std::vector<uint8_t> seen;   // kept slots met in the tree
+    seen.assign(index->slots.size(), 0);
+    for (uint32_t slot = 0; slot < index->slots.size(); ++slot) {
+        IdxItem& item = index->slots[slot];
+        item.refs = 0;
+        if (!item.link)
+            index->freeSlots.push_back(slot);
+    }
+    // Freed slots are taken lowest first.
+    std::reverse(index->freeSlots.begin(), index->freeSlots.end());
     long count = 0;
     IdxForEachItem(tree, [&](QTREE_LINK*) { ++count; });
     SRECT all;
@@ -355,8 +387,32 @@ void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
             index->grid.resize(static_cast<size_t>(index->gridW * index->gridH));
         }
     }
-    index->slots.reserve(static_cast<size_t>(count));
-    IdxForEachItem(tree, [&](QTREE_LINK* link) { IdxRegister(index, link); });
+    auto& registry = IdxRegistry();
+    IdxForEachItem(tree, [&](QTREE_LINK* link) {
+        const IdxRegistration* kept = registry.find(IdxLinkKey(link));
+        if (kept && kept->index == index && kept->slot < seen.size() && index->slots[kept->slot].link == link &&
+            !seen[kept->slot]) {
+            seen[kept->slot] = 1;
+            IdxRegisterCells(index, link, kept->slot);
+        } else {
+            const uint32_t slot = IdxRegister(index, link);
+            if (slot < seen.size())
+                seen[slot] = 1;
+        }
+    });
+    // Items registered but no longer in the tree leave.
+    for (uint32_t slot = 0; slot < seen.size(); ++slot) {
+        IdxItem& item = index->slots[slot];
+        if (!seen[slot] && item.link) {
+            registry.erase(IdxLinkKey(item.link));
+            item.link = nullptr;
+            IdxSetLive(index, slot, false);
+            --index->items;
+            index->freeSlots.push_back(slot);
+        }
+    }
+    if (index->items == 0)
+        IdxForgetAll(index);
 }
 
 } // namespace
@@ -491,25 +547,38 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
 {
     QTREE_INDEX* index = tree->index;
     auto& registry = IdxRegistry();
-    if (IdxRegistration* old = registry.find(IdxLinkKey(link))) {
-        IdxUnregister(old->index, old->slot);
-        registry.erase(IdxLinkKey(link));
-    }
+    const uint64_t key = IdxLinkKey(link);
     // Short of memory the tree goes on without its index: the walks find
     // what the index would.
     if (MemoryTakeAllocation()) {
+        if (IdxRegistration* old = registry.find(key)) {
+            IdxUnregister(old->index, old->slot);
+            registry.erase(key);
+        }
         QtIndexFree(tree);
         return;
     }
     try {
+        // One search of the registry finds an earlier registration of the
+        // item (dropped) and the place of the new one.
+        IdxRegistration* entry = &registry[key];
+        if (entry->index) {
+            const IdxRegistration old = *entry;
+            registry.erase(key);
+            IdxUnregister(old.index, old.slot);
+            entry = nullptr;
+        }
         if (index->items + 1 > idxRegrowFactor * index->builtFor + idxRegrowSlack ||
             index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack ||
             index->deadEntries > index->entries / 2 + idxDeadSlack) {
+            if (entry)
+                registry.erase(key);
             IdxRebuild(tree, index);   // the new item is linked already: it is among them
             return;
         }
-        IdxRegister(index, link);
+        IdxRegister(index, link, entry);
     } catch (const std::bad_alloc&) {
+        registry.erase(key);
         QtIndexFree(tree);
     }
 }
