@@ -371,4 +371,47 @@ TEST_F(QTreeIndexTest, ChoosingTheGridAgainKeepsEveryItemOnceAndNoneThatLeft)
     EXPECT_LT(sides[4], sides[3]);
 }
 
+// An item's link names its registration. A copy of an item carries that
+// name along: added, it gets its own registration, and removing either one
+// leaves the other found.
+TEST_F(QTreeIndexTest, CopiedItemsGetTheirOwnRegistrations)
+{
+    Rng rng{73};
+    for (int i = 0; i < 300; ++i)
+        Add(Make(i, SRECT{i * 3000, i * 3000 + 2000, 1000, 3000}));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    struct Case {
+        int original;
+        bool originalLeavesFirst;
+        bool copyMoves;
+    };
+    const Case cases[] = {{3, false, false}, {10, true, false}, {20, false, true}, {40, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        IndexItem* original = items[static_cast<size_t>(c.original)].get();
+        IndexItem* copy = Make(static_cast<int>(items.size()), original->r);
+        const int copyId = copy->id;
+        *copy = *original;   // the link with its registration's name too
+        copy->id = copyId;
+        copy->linked = false;
+        if (c.copyMoves)
+            copy->r = SRECT{original->r.xmin, original->r.xmax, 500000, 502000};
+        Add(copy);
+        ExpectQueryCovers({original->r, copy->r});
+        if (c.originalLeavesFirst) {
+            Remove(original);
+            ExpectQueryCovers({original->r, copy->r});
+            Remove(copy);
+        } else {
+            Remove(copy);
+            ExpectQueryCovers({original->r, copy->r});
+            Remove(original);
+        }
+        ExpectQueryCovers({original->r, copy->r, QueryRect(rng)});
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(LinkedCount(), stats.items);
+    }
+}
+
 } // namespace q_tree_index_tests
