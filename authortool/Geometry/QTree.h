@@ -33,6 +33,11 @@
 struct QTREE_LINK {
     void* next;
     void** back;
+    // Where the tree's edge index (QTreeIndex.h) registered the item: the
+    // index's number (0 for none) and the item's slot there. Only the index
+    // reads them, and it checks them against its own slots.
+    uint32_t indexId = 0;
+    uint32_t indexSlot = 0;
 };
 
 struct QTREE_NODE {

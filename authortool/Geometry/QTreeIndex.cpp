@@ -35,6 +35,7 @@ struct IdxItem {
 
 struct QTREE_INDEX {
     QTREE_INDEX_PIECES_PROC pieces = nullptr;
+    uint32_t id = 0;           // the number the items' links carry (QTREE_LINK::indexId)
     int shift = 0;             // cell side is 1 << shift
     long items = 0;
     long builtFor = 0;         // item count when the cell side was chosen
@@ -59,7 +60,7 @@ struct QTREE_INDEX {
 
 namespace {
 
-// Where each registered item is: its index and slot there, so that removal
+// Where a registered item is: its index and slot there, so that removal
 // needs neither the tree nor the item's geometry (which may have changed
 // since).
 struct IdxRegistration {
@@ -72,18 +73,28 @@ bool IdxEntryBefore(const QTREE_INDEX_ENTRY& e, SCOORD x)
     return e.box.xmin < x;
 }
 
-uint64_t IdxLinkKey(const QTREE_LINK* link)
-{
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(link));
-}
-
-IdxFlatMap<IdxRegistration>& IdxRegistry()
-{
-    static IdxFlatMap<IdxRegistration> registry;
-    return registry;
-}
-
 long idxLive = 0;   // indexes in existence
+
+// The indexes in existence by number less one (null where one was freed).
+std::vector<QTREE_INDEX*>& IdxTable()
+{
+    static std::vector<QTREE_INDEX*> table;
+    return table;
+}
+
+// The registration a link names, when its index still holds it there (a
+// link copied with its item, or left behind by an item freed and made
+// again, names a slot that holds another link or none).
+IdxRegistration IdxRegistrationOf(const QTREE_LINK* link)
+{
+    const std::vector<QTREE_INDEX*>& table = IdxTable();
+    if (link->indexId == 0 || link->indexId > table.size())
+        return {};
+    QTREE_INDEX* index = table[link->indexId - 1];
+    if (!index || link->indexSlot >= index->slots.size() || index->slots[link->indexSlot].link != link)
+        return {};
+    return {index, link->indexSlot};
+}
 
 constexpr int idxMinShift = 7;
 constexpr int idxMaxShift = 30;
@@ -237,13 +248,13 @@ uint32_t IdxTakeSlot(QTREE_INDEX* index, QTREE_LINK* link)
     return slot;
 }
 
-void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
+// Registers the item of `slot` in the cells of its pieces.
+void IdxRegisterCells(QTREE_INDEX* index, QTREE_LINK* link, uint32_t slot)
 {
     static std::vector<SRECT> boxes;
     static std::vector<IdxCellBox> touched;
     boxes.clear();
     index->pieces(link, static_cast<SCOORD>(int64_t{1} << index->shift), &boxes);
-    const uint32_t slot = IdxTakeSlot(index, link);
     if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &touched)) {
         index->wide.push_back(slot);
     } else {
@@ -259,19 +270,22 @@ void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
         index->slots[slot].refs = static_cast<uint32_t>(touched.size());
         index->entries += static_cast<long>(touched.size());
     }
+}
+
+uint32_t IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
+{
+    const uint32_t slot = IdxTakeSlot(index, link);
+    IdxRegisterCells(index, link, slot);
     ++index->items;
-    IdxRegistry()[IdxLinkKey(link)] = IdxRegistration{index, slot};
+    link->indexId = index->id;
+    link->indexSlot = slot;
+    return slot;
 }
 
 // Forgets every registration of the index (the items may be gone already:
-// their addresses are only compared).
+// their links are not read).
 void IdxForgetAll(QTREE_INDEX* index)
 {
-    auto& registry = IdxRegistry();
-    for (const IdxItem& item : index->slots) {
-        if (item.link)
-            registry.erase(IdxLinkKey(item.link));
-    }
     index->cells.clear();
     index->grid.clear();
     index->grid.shrink_to_fit();
@@ -336,7 +350,27 @@ int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count, SRECT& all)
 
 void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
 {
-    IdxForgetAll(index);
+    // The items registered already keep their slots (which their links
+    // name); only the cells are made anew. Slots of removed items (whose
+    // registrations go with the cells) are free again.
+    index->cells.clear();
+    index->grid.clear();
+    index->grid.shrink_to_fit();
+    index->gridW = index->gridH = 0;
+    index->wide.clear();
+    index->entries = 0;
+    index->deadEntries = 0;
+    index->freeSlots.clear();
+    static std::vector<uint8_t> seen;   // kept slots met in the tree
+    seen.assign(index->slots.size(), 0);
+    for (uint32_t slot = 0; slot < index->slots.size(); ++slot) {
+        IdxItem& item = index->slots[slot];
+        item.refs = 0;
+        if (!item.link)
+            index->freeSlots.push_back(slot);
+    }
+    // Freed slots are taken lowest first.
+    std::reverse(index->freeSlots.begin(), index->freeSlots.end());
     long count = 0;
     IdxForEachItem(tree, [&](QTREE_LINK*) { ++count; });
     SRECT all;
@@ -355,8 +389,29 @@ void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
             index->grid.resize(static_cast<size_t>(index->gridW * index->gridH));
         }
     }
-    index->slots.reserve(static_cast<size_t>(count));
-    IdxForEachItem(tree, [&](QTREE_LINK* link) { IdxRegister(index, link); });
+    IdxForEachItem(tree, [&](QTREE_LINK* link) {
+        const IdxRegistration kept = IdxRegistrationOf(link);
+        if (kept.index == index && kept.slot < seen.size() && !seen[kept.slot]) {
+            seen[kept.slot] = 1;
+            IdxRegisterCells(index, link, kept.slot);
+        } else {
+            const uint32_t slot = IdxRegister(index, link);
+            if (slot < seen.size())
+                seen[slot] = 1;
+        }
+    });
+    // Items registered but no longer in the tree leave.
+    for (uint32_t slot = 0; slot < seen.size(); ++slot) {
+        IdxItem& item = index->slots[slot];
+        if (!seen[slot] && item.link) {
+            item.link = nullptr;
+            IdxSetLive(index, slot, false);
+            --index->items;
+            index->freeSlots.push_back(slot);
+        }
+    }
+    if (index->items == 0)
+        IdxForgetAll(index);
 }
 
 } // namespace
@@ -368,8 +423,16 @@ int QTreeIndexEnable(QTREE* tree, QTREE_INDEX_PIECES_PROC proc)
     if (!tree->root || !proc || MemoryTakeAllocation())
         return memFullErr;
     try {
+        std::vector<QTREE_INDEX*>& table = IdxTable();
+        auto freeId = std::find(table.begin(), table.end(), nullptr);
+        if (freeId == table.end()) {
+            table.reserve(table.size() + 1);
+            freeId = table.insert(table.end(), nullptr);
+        }
         tree->index = new QTREE_INDEX;
         tree->index->pieces = proc;
+        tree->index->id = static_cast<uint32_t>(freeId - table.begin()) + 1;
+        *freeId = tree->index;
         ++idxLive;
         IdxRebuild(tree, tree->index);
     } catch (const std::bad_alloc&) {
@@ -472,29 +535,26 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
     // The cell table and the cells' registrations (with those of removed
-    // items not yet dropped), the item slots, and this index's share of the
-    // registry (which all indexes share).
+    // items not yet dropped) and the item slots.
     size_t entryBytes = 0;
     index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) {
         entryBytes += cell.entries.capacity() * sizeof(QTREE_INDEX_ENTRY);
     });
     for (const QTREE_INDEX_CELL& cell : index->grid)
         entryBytes += cell.entries.capacity() * sizeof(QTREE_INDEX_ENTRY);
-    const auto& registry = IdxRegistry();
-    const size_t registryShare =
-        registry.size() ? registry.Bytes() / registry.size() * static_cast<size_t>(out->items) : 0;
     out->bytes = index->cells.Bytes() + index->grid.capacity() * sizeof(QTREE_INDEX_CELL) + entryBytes + index->slots.capacity() * sizeof(IdxItem) +
-                 (index->freeSlots.capacity() + index->wide.capacity()) * sizeof(uint32_t) + registryShare;
+                 (index->freeSlots.capacity() + index->wide.capacity()) * sizeof(uint32_t);
 }
 
 void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
 {
     QTREE_INDEX* index = tree->index;
-    auto& registry = IdxRegistry();
-    if (IdxRegistration* old = registry.find(IdxLinkKey(link))) {
-        IdxUnregister(old->index, old->slot);
-        registry.erase(IdxLinkKey(link));
-    }
+    // An item still registered (added again without being removed) leaves
+    // its old registration first.
+    const IdxRegistration old = IdxRegistrationOf(link);
+    if (old.index)
+        IdxUnregister(old.index, old.slot);
+    link->indexId = 0;
     // Short of memory the tree goes on without its index: the walks find
     // what the index would.
     if (MemoryTakeAllocation()) {
@@ -516,12 +576,10 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
 
 void QtIndexRemove(QTREE_LINK* link)
 {
-    auto& registry = IdxRegistry();
-    IdxRegistration* found = registry.find(IdxLinkKey(link));
-    if (!found)
-        return;
-    IdxUnregister(found->index, found->slot);
-    registry.erase(IdxLinkKey(link));
+    const IdxRegistration found = IdxRegistrationOf(link);
+    link->indexId = 0;
+    if (found.index)
+        IdxUnregister(found.index, found.slot);
 }
 
 void QtIndexFree(QTREE* tree)
@@ -529,6 +587,9 @@ void QtIndexFree(QTREE* tree)
     if (!tree->index)
         return;
     IdxForgetAll(tree->index);
+    std::vector<QTREE_INDEX*>& table = IdxTable();
+    if (tree->index->id >= 1 && tree->index->id <= table.size())
+        table[tree->index->id - 1] = nullptr;
     delete tree->index;
     tree->index = nullptr;
     --idxLive;

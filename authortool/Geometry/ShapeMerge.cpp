@@ -506,25 +506,19 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
 // Candidates are tried in a fixed order that depends on the geometry alone
 // (their curves' anchors, then control points), not on the order of the
 // tree's lists, so that cuts happen in the same order however the edges
-// were gathered.
-bool MergeKeyLess(const CURVE& p, const CURVE& q)
-{
-    return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y) <
-           std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x, q.anchor2.y, q.control.x, q.control.y);
-}
-
+// were gathered; the edges' addresses part equal curves.
 bool MergeCandLess(const MergeCand& a, const MergeCand& b)
 {
-    if (MergeKeyLess(a.key, b.key))
-        return true;
-    if (MergeKeyLess(b.key, a.key))
-        return false;
-    return a.edge < b.edge;
+    const CURVE& p = a.key;
+    const CURVE& q = b.key;
+    return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y, a.edge) <
+           std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x, q.anchor2.y, q.control.x, q.control.y, b.edge);
 }
 
 bool MergeCandSame(const MergeCand& a, const MergeCand& b)
 {
-    return a.edge == b.edge && !MergeKeyLess(a.key, b.key) && !MergeKeyLess(b.key, a.key);
+    return a.edge == b.edge && a.key.anchor1 == b.key.anchor1 && a.key.anchor2 == b.key.anchor2 &&
+           a.key.control == b.key.control;
 }
 
 // Still in the tree with the curve it was gathered with.

@@ -219,6 +219,36 @@ bool PointFartherThanLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SCO
 {
     if (d < 0)
         return true;
+    // Within ±2^25 every difference, product and sum below is an exact
+    // integer in a double: the cases are told apart exactly, and only the
+    // square of the cross product and the products with the bounds round,
+    // by far less than the margin they are given. What stays in doubt takes
+    // the exact way below.
+    constexpr SCOORD reach = SCOORD{1} << 25;
+    auto within = [](const SPOINT* q) { return q->x > -reach && q->x < reach && q->y > -reach && q->y < reach; };
+    if (d < (1 << 20) && within(a) && within(b) && within(p)) {
+        const double vx = double(b->x) - a->x, vy = double(b->y) - a->y;
+        const double wx = double(p->x) - a->x, wy = double(p->y) - a->y;
+        const double len2 = vx * vx + vy * vy;
+        const double dot = wx * vx + wy * vy;
+        const double lo = double(d) * d, hi = (double(d) + 1) * (double(d) + 1);
+        if (len2 != 0 && dot > 0 && dot < len2) {
+            const double cross = wx * vy - wy * vx;
+            const double c2 = cross * cross;
+            if (c2 > hi * len2 * (1 + 1e-9))
+                return true;
+            if (c2 < lo * len2 * (1 - 1e-9))
+                return false;
+        } else {
+            const SPOINT* q = (len2 != 0 && dot >= len2) ? b : a;
+            const double dx = double(p->x) - q->x, dy = double(p->y) - q->y;
+            const double n = dx * dx + dy * dy;
+            if (n > hi)
+                return true;
+            if (n < lo)
+                return false;
+        }
+    }
     const int64_t vx = int64_t{b->x} - a->x, vy = int64_t{b->y} - a->y;
     const int64_t wx = int64_t{p->x} - a->x, wy = int64_t{p->y} - a->y;
     const __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;

@@ -97,6 +97,16 @@ protected:
         }
     }
 
+    IndexItem* RandomLinked(Rng& rng)
+    {
+        std::vector<IndexItem*> linked;
+        for (const auto& it : items) {
+            if (it->linked)
+                linked.push_back(it.get());
+        }
+        return linked[static_cast<size_t>(rng.Next(static_cast<int32_t>(linked.size())))];
+    }
+
     long LinkedCount() const
     {
         return std::count_if(items.begin(), items.end(), [](const auto& it) { return it->linked; });
@@ -308,6 +318,97 @@ TEST_F(QTreeIndexTest, CrowdedAndSparseCellsFindEveryItemThroughRemovals)
         for (int i = 0; i < 100; ++i)
             Add(Make(static_cast<int>(items.size()), crowdRect()));
         queries(round);
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(LinkedCount(), stats.items);
+    }
+}
+
+// The grid is chosen again when the item count grows or shrinks a lot;
+// the items already registered keep their places then, while those taken
+// out (whose registrations still wait in the cells) and the one being
+// added when it happens must come out right. Each phase ends beyond the
+// count at which the grid is chosen again.
+TEST_F(QTreeIndexTest, ChoosingTheGridAgainKeepsEveryItemOnceAndNoneThatLeft)
+{
+    Rng rng{61};
+    auto smallRect = [&rng] {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        return SRECT{x, x + rng.Next(6000), y, y + rng.Next(3000)};
+    };
+    for (int i = 0; i < 60; ++i)
+        Add(Make(i, smallRect()));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    const long targets[] = {1200, 100, 1000, 20, 800};
+    std::vector<SCOORD> sides;
+    for (long target : targets) {
+        SCOPED_TRACE(target);
+        int step = 0;
+        while (LinkedCount() != target) {
+            const bool grow = LinkedCount() < target;
+            if (grow) {
+                Add(Make(static_cast<int>(items.size()), smallRect()));
+            } else {
+                // A linked item at random leaves.
+                Remove(RandomLinked(rng));
+            }
+            if (++step % 7 == 0) {
+                IndexItem* moved = RandomLinked(rng);
+                Remove(moved);
+                moved->r = smallRect();
+                Add(moved);
+            }
+            if (step % 499 == 0)
+                ExpectQueryCovers({QueryRect(rng), smallRect()});
+        }
+        ExpectQueryCovers({QueryRect(rng), QueryRect(rng), SRECT{0, 1 << 20, 1 << 19, (1 << 19) + 4000}});
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(LinkedCount(), stats.items);
+        sides.push_back(QTreeIndexCellSide(&tree));
+    }
+    // The grid followed the count down and up again.
+    EXPECT_LT(sides[0], sides[3]);
+    EXPECT_LT(sides[4], sides[3]);
+}
+
+// An item's link names its registration. A copy of an item carries that
+// name along: added, it gets its own registration, and removing either one
+// leaves the other found.
+TEST_F(QTreeIndexTest, CopiedItemsGetTheirOwnRegistrations)
+{
+    Rng rng{73};
+    for (int i = 0; i < 300; ++i)
+        Add(Make(i, SRECT{i * 3000, i * 3000 + 2000, 1000, 3000}));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    struct Case {
+        int original;
+        bool originalLeavesFirst;
+        bool copyMoves;
+    };
+    const Case cases[] = {{3, false, false}, {10, true, false}, {20, false, true}, {40, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        IndexItem* original = items[static_cast<size_t>(c.original)].get();
+        IndexItem* copy = Make(static_cast<int>(items.size()), original->r);
+        const int copyId = copy->id;
+        *copy = *original;   // the link with its registration's name too
+        copy->id = copyId;
+        copy->linked = false;
+        if (c.copyMoves)
+            copy->r = SRECT{original->r.xmin, original->r.xmax, 500000, 502000};
+        Add(copy);
+        ExpectQueryCovers({original->r, copy->r});
+        if (c.originalLeavesFirst) {
+            Remove(original);
+            ExpectQueryCovers({original->r, copy->r});
+            Remove(copy);
+        } else {
+            Remove(copy);
+            ExpectQueryCovers({original->r, copy->r});
+            Remove(original);
+        }
+        ExpectQueryCovers({original->r, copy->r, QueryRect(rng)});
+        QTREE_INDEX_STATS stats;
         QTreeIndexGetStats(&tree, &stats);
         EXPECT_EQ(LinkedCount(), stats.items);
     }
