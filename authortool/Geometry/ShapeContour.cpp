@@ -23,6 +23,25 @@ constexpr SFIXED contourFullTurn = 0x1680000;
 constexpr int contourShortLoop = 20;            // loops up to this many half-edges are walked directly
 constexpr int64_t contourRayEntriesPerHalf = 4;  // band table entries per half-edge at most
 
+// RectTestIntersect and RectPointIn, inline for the loops of the nesting.
+inline bool ContourRectsMeet(const SRECT& a, const SRECT& b)
+{
+    return a.xmin != rectEmptyValue && b.xmin != rectEmptyValue && a.xmin <= b.xmax && b.xmin <= a.xmax &&
+           a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+inline bool ContourRectHolds(const SRECT& r, const SPOINT& p)
+{
+    return r.xmin != rectEmptyValue && p.x >= r.xmin && p.x <= r.xmax && p.y >= r.ymin && p.y <= r.ymax;
+}
+
+// The point a contour's nesting tests start from: the middle of its first
+// half-edge's curve (fixed while the contour lives).
+void ContourMidpoint(const SHAPE_CONTOUR* c, SPOINT* out)
+{
+    CurveCalcPoint(&HalfEdge(c->firstHalf)->curve, 0x8000, out);
+}
+
 SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 {
     CURVE c;
@@ -48,7 +67,7 @@ constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by o
 struct ContourNestEntry {
     SHAPE_CONTOUR* contour;
     uint64_t seq;
-    uint32_t slot;
+    SPOINT mid;     // the contour's midpoint
 };
 
 class ContourNestList {
@@ -66,7 +85,9 @@ public:
         } else {
             slot = static_cast<uint32_t>(members_.size());
             slotOf_[MemberKey(c)] = slot;
-            members_.push_back({c, seq});
+            Member m{c, seq, {}, (c->flags & SHAPE_CONTOUR::contourEnclosesFill) != 0};
+            ContourMidpoint(c, &m.mid);
+            members_.push_back(m);
         }
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
@@ -127,18 +148,26 @@ public:
             members_[*slot].seq = 0;
     }
 
-    // The members whose bounds meet `r`, in list order. A cell holds many
-    // members that miss a small rectangle inside it: only those that meet it
-    // are kept and sorted. Each registration keeps the bounds its member had
-    // when added (a contour's bounds are fixed when it is made), so that
-    // those that miss are passed over without reaching the member.
-    void Query(const SRECT& r, std::vector<ContourNestEntry>* out) const
+    // The members other than `c` whose bounds meet those of `c` and whose
+    // placement against `c` can change something, in list order. A cell
+    // holds many members that miss a small rectangle inside it: only those
+    // that meet it are kept and sorted. Each registration keeps the bounds
+    // its member had when added (a contour's bounds are fixed when it is
+    // made), and each member its kind and midpoint, so that those passed
+    // over are never reached: loops of one kind whose midpoints miss each
+    // other's bounds (see ContourPlaceSibling) and those that miss `c`.
+    void Query(const SHAPE_CONTOUR* c, const SPOINT& cMid, std::vector<ContourNestEntry>* out) const
     {
         out->clear();
+        const SRECT& r = c->bounds;
+        const bool cFills = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) != 0;
         auto take = [&](const Stored& e) {
             const Member& m = members_[e.slot];
-            if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
-                out->push_back({m.contour, e.seq, e.slot});
+            if (m.seq != e.seq || m.contour == c)
+                return;
+            if (m.fills == cFills && !ContourRectHolds(e.bounds, cMid) && !ContourRectHolds(r, m.mid))
+                return;
+            out->push_back({m.contour, e.seq, m.mid});
         };
         // Registrations in cells hold well-formed bounds, as `r` is (the
         // caller queries only those): they meet when they overlap on both
@@ -151,7 +180,7 @@ public:
             }
         };
         for (const Stored& e : odd_) {
-            if (RectTestIntersect(&e.bounds, &r))
+            if (ContourRectsMeet(e.bounds, r))
                 take(e);
         }
         for (int level = 0; level < contourNestLevels; ++level) {
@@ -239,6 +268,8 @@ private:
     struct Member {
         SHAPE_CONTOUR* contour;
         uint64_t seq;     // 0 once the member has left the list
+        SPOINT mid;       // the contour's midpoint
+        bool fills;       // whether the contour encloses its fill
     };
     // A cell of a row: its column and its place in the level's cells.
     struct RowCell {
@@ -496,11 +527,6 @@ bool ContourLoopsShareEdge(SHAPE_CONTOUR* walk, SHAPE_CONTOUR* other)
         h = ShapeLoopNext(h);
     } while (h && h != start && --guard > 0);
     return false;
-}
-
-void ContourMidpoint(SHAPE_CONTOUR* c, SPOINT* out)
-{
-    CurveCalcPoint(&HalfEdge(c->firstHalf)->curve, 0x8000, out);
 }
 
 // A walk of the tree along a rectangle recounts the edges of every node it
@@ -805,21 +831,19 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 
 // Places `k`, a sibling whose bounds meet those of `c`, against `c`: returns
 // true when `c` lies inside `k` and must go down into its children; moves `k`
-// under `c` when `k` lies inside `c`.
-bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k)
+// under `c` when `k` lies inside `c`. `cMid` and `kMid` are their midpoints.
+bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k, SPOINT cMid,
+                         SPOINT kMid)
 {
     const bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
     const bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
-    SPOINT cMid, kMid;
-    ContourMidpoint(c, &cMid);
-    ContourMidpoint(k, &kMid);
     // Loops of the same kind change nothing when they touch, nor when
     // neither midpoint lies in the other's bounds (the point tests then
     // fail on the bounds, touching nothing): an indexed build spares the
     // walk along a loop that finds whether they touch. The plain scan walks,
     // and the tests compare the two.
     if (cFill == kFill && contourNestActive && contourNestActive->shape == shape &&
-        !RectPointIn(&k->bounds, &cMid) && !RectPointIn(&c->bounds, &kMid))
+        !ContourRectHolds(k->bounds, cMid) && !ContourRectHolds(c->bounds, kMid))
         return false;
     bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
     bool moveUnder = false;
@@ -846,6 +870,8 @@ bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, 
 void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
     SHAPE* shape = c->shape;
+    SPOINT cMid;
+    ContourMidpoint(c, &cMid);
     for (;;) {
         SHAPE_CONTOUR* k = ContourChildHead(shape, parent);
         SHAPE_CONTOUR* descend = nullptr;
@@ -858,10 +884,10 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             // change anything; they are met in list order as in the scan.
             std::vector<ContourNestEntry> found;
             found.swap(contourNestActive->found);
-            list->Query(c->bounds, &found);
+            list->Query(c, cMid, &found);
             for (const ContourNestEntry& e : found) {
                 SHAPE_CONTOUR* s = e.contour;
-                if (s != c && RectTestIntersect(&s->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, s)) {
+                if (ContourPlaceSibling(shape, parent, c, s, cMid, e.mid)) {
                     descend = s;
                     break;
                 }
@@ -870,7 +896,13 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         } else {
             while (k) {
                 SHAPE_CONTOUR* following = k->next;
-                if (k != c && RectTestIntersect(&k->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, k)) {
+                if (k != c && ContourRectsMeet(k->bounds, c->bounds)) {
+                    SPOINT kMid;
+                    ContourMidpoint(k, &kMid);
+                    if (!ContourPlaceSibling(shape, parent, c, k, cMid, kMid)) {
+                        k = following;
+                        continue;
+                    }
                     descend = k;
                     break;
                 }
