@@ -64,6 +64,55 @@ constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one 
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
+// The keys a table of the nesting index may hold, one bit for each hashed
+// key: most lookups of cells and rows that do not exist end on one word
+// here instead of running through the table's probes.
+class ContourNestKeyFilter {
+public:
+    bool MayHold(uint64_t key) const
+    {
+        if (bits_.empty())
+            return false;
+        const uint64_t b = Bit(key);
+        return (bits_[b >> 6] >> (b & 63)) & 1;
+    }
+
+    // Notes `key`, just added to `table` (which holds `count` keys).
+    void Note(uint64_t key, size_t count, const IdxFlatMap<uint32_t>& table)
+    {
+        if (count * contourNestFilterBitsPerKey > bits_.size() * 64) {
+            size_t words = 1;
+            while (words * 64 < count * contourNestFilterBitsPerKey * 2)
+                words *= 2;
+            bits_.assign(words, 0);
+            shift_ = 64;
+            for (size_t n = words * 64; n > 1; n /= 2)
+                --shift_;
+            table.ForEach([this](uint64_t k, uint32_t) { Set(k); });
+        }
+        Set(key);
+    }
+
+    size_t Bytes() const { return bits_.capacity() * sizeof(uint64_t); }
+
+private:
+    static constexpr size_t contourNestFilterBitsPerKey = 16;
+
+    uint64_t Bit(uint64_t key) const
+    {
+        const uint64_t mixed = (key ^ (key >> 31)) * 0x9e3779b97f4a7c15ull;
+        return mixed >> shift_;
+    }
+    void Set(uint64_t key)
+    {
+        const uint64_t b = Bit(key);
+        bits_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+
+    std::vector<uint64_t> bits_;
+    int shift_ = 64;
+};
+
 struct ContourNestEntry {
     SHAPE_CONTOUR* contour;
     uint64_t seq;
@@ -114,19 +163,23 @@ public:
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
                 uint32_t cell;
-                if (const uint32_t* known = lv.cells.find(CellKey(x, y))) {
+                const uint32_t* known = lv.cellKeys.MayHold(CellKey(x, y)) ? lv.cells.find(CellKey(x, y)) : nullptr;
+                if (known) {
                     cell = *known;
                 } else {
                     cell = static_cast<uint32_t>(lv.cellStore.size());
                     lv.cellStore.emplace_back();
                     lv.cells[CellKey(x, y)] = cell;
+                    lv.cellKeys.Note(CellKey(x, y), lv.cells.size(), lv.cells);
                     uint32_t rowAt;
-                    if (const uint32_t* knownRow = lv.rows.find(RowKey(y))) {
+                    const uint32_t* knownRow = lv.rowKeys.MayHold(RowKey(y)) ? lv.rows.find(RowKey(y)) : nullptr;
+                    if (knownRow) {
                         rowAt = *knownRow;
                     } else {
                         rowAt = static_cast<uint32_t>(lv.rowStore.size());
                         lv.rowStore.emplace_back();
                         lv.rows[RowKey(y)] = rowAt;
+                        lv.rowKeys.Note(RowKey(y), lv.rows.size(), lv.rows);
                     }
                     std::vector<RowCell>& row = lv.rowStore[rowAt];
                     auto at = std::lower_bound(row.begin(), row.end(), x,
@@ -209,6 +262,8 @@ public:
                 };
                 if (static_cast<size_t>(y1 - y0 + 1) <= lv.rows.size()) {
                     for (int64_t y = y0; y <= y1; ++y) {
+                        if (!lv.rowKeys.MayHold(RowKey(y)))
+                            continue;
                         if (const uint32_t* row = lv.rows.find(RowKey(y)))
                             takeRow(lv.rowStore[*row]);
                     }
@@ -223,6 +278,8 @@ public:
             }
             for (int64_t y = y0; y <= y1; ++y) {
                 for (int64_t x = x0; x <= x1; ++x) {
+                    if (!lv.cellKeys.MayHold(CellKey(x, y)))
+                        continue;
                     if (const uint32_t* cell = lv.cells.find(CellKey(x, y)))
                         takeCell(lv.cellStore[*cell]);
                 }
@@ -241,7 +298,7 @@ public:
         size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + stored_ * sizeof(Stored) +
                        members_.capacity() * sizeof(Member) + slotOf_.Bytes();
         for (const Level& lv : levels_)
-            bytes += lv.cells.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
+            bytes += lv.cells.Bytes() + lv.cellKeys.Bytes() + lv.rowKeys.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
                      lv.rowStore.capacity() * sizeof(lv.rowStore[0]) + lv.rowCells * sizeof(RowCell);
         return bytes;
     }
@@ -279,6 +336,7 @@ private:
     struct Level {
         long entries = 0;
         IdxFlatMap<uint32_t> cells;                    // CellKey to the cell's place in cellStore
+        ContourNestKeyFilter cellKeys, rowKeys;        // the keys of cells and rows
         std::vector<std::vector<Stored>> cellStore;    // the registrations of each cell
         IdxFlatMap<uint32_t> rows;                     // RowKey to the row's place in rowStore
         std::vector<std::vector<RowCell>> rowStore;    // the cells of each row, in order of x
@@ -538,7 +596,7 @@ bool ContourLoopsShareEdge(SHAPE_CONTOUR* walk, SHAPE_CONTOUR* other)
 // edges on top: those are kept in `recounted` until a test's ray meets them.
 bool ContourRayVisits(const QTREE_NODE* node, const SRECT& ray)
 {
-    return !node->parent || RectTestIntersect(&node->box, &ray);
+    return !node->parent || ContourRectsMeet(node->box, ray);
 }
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node);
