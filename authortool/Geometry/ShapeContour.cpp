@@ -453,7 +453,14 @@ struct ContourNestIndex {
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
-    std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
+    // Passed nodes whose count is not their length, with their boxes (a
+    // node's box is fixed) so that rays are tested against them in turn.
+    struct Recounted {
+        SRECT box;
+        QTREE_NODE* node;
+        bool root;      // the root, which every ray visits
+    };
+    std::vector<Recounted> recounted;
     IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
@@ -629,7 +636,7 @@ void ContourNoteWalk(ContourNestIndex* nest)
     QTREE_NODE* left = nest->current;
     nest->current = now;
     if (left && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
-        nest->recounted.push_back(left);
+        nest->recounted.push_back({left->box, left, left->parent == nullptr});
 }
 
 void ContourFindOutside(ContourNestIndex* nest)
@@ -653,7 +660,7 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
             ContourFindOutside(nest);
         auto& outside = nest->outside;
         for (size_t i = 0; i < outside.size();) {
-            if (RectTestIntersect(&outside[i]->box, &ray)) {
+            if (ContourRectsMeet(outside[i]->box, ray)) {
                 ContourRecountNode(nest, outside[i]);
                 QTreeNoteRecount();
                 outside[i] = outside.back();
@@ -667,8 +674,8 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
     QTREE_NODE* current = nest->walk->node;
     auto& recounted = nest->recounted;
     for (size_t i = 0; i < recounted.size();) {
-        QTREE_NODE* node = recounted[i];
-        if (node != current && ContourRayVisits(node, ray)) {
+        QTREE_NODE* node = recounted[i].node;
+        if ((recounted[i].root || ContourRectsMeet(recounted[i].box, ray)) && node != current) {
             ContourRecountNode(nest, node);
             recounted[i] = recounted.back();
             recounted.pop_back();
