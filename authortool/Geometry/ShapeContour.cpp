@@ -462,10 +462,6 @@ struct ContourNestIndex {
     };
     std::vector<Recounted> recounted;
     IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
-    uint64_t recounts = 0;            // nodes recounted by tests
-    QTREE_NODE* walkNode = nullptr;   // the node the walk hands out edges of
-    uint64_t enteredEpoch = 0;        // the tree's count epoch, and recounts,
-    uint64_t enteredRecounts = 0;     // when the walk entered walkNode
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
     // whose counts differ from their lengths, found when a test's ray first
@@ -615,24 +611,6 @@ uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node);
 void ContourRecountNode(ContourNestIndex* nest, QTREE_NODE* node)
 {
     node->edgeCount = ContourNodeEdges(nest, node);
-    ++nest->recounts;
-}
-
-// Called when the build's walk moves on from `left` (null at the start) to
-// another node. The walk counts a node's edges afresh from the head of its
-// list, so when nothing recounted any node while the walk was in `left`
-// (neither a walk of the tree nor a test), the count it leaves there is the
-// length of the list, which need not be walked again.
-void ContourLeaveNode(ContourNestIndex* nest, QTREE_NODE* left)
-{
-    // Entering the next node started its count afresh: one recount.
-    if (left && QTreeCountEpoch() == nest->enteredEpoch + 1 && nest->recounts == nest->enteredRecounts) {
-        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(left));
-        if (!nest->nodeEdges.find(key))
-            nest->nodeEdges[key] = left->edgeCount;
-    }
-    nest->enteredEpoch = QTreeCountEpoch();
-    nest->enteredRecounts = nest->recounts;
 }
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node)
@@ -754,11 +732,6 @@ int ShapeBuildContours(SHAPE* shape)
     QTreeIterInit(&iter, &shape->qtree, 0, &r);
     ContourNestScope nest(shape, r, &iter);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (ContourNestIndex* index = contourNestActive;
-            index && index->shape == shape && index->walk == &iter && iter.node != index->walkNode) {
-            ContourLeaveNode(index, index->walkNode);
-            index->walkNode = iter.node;
-        }
         for (SHAPE_EDGE_HALF& h : e->half) {
             if (!h.contour && h.vertex) {
                 SHAPE_CONTOUR* c = nullptr;
