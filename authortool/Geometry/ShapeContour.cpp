@@ -23,6 +23,25 @@ constexpr SFIXED contourFullTurn = 0x1680000;
 constexpr int contourShortLoop = 20;            // loops up to this many half-edges are walked directly
 constexpr int64_t contourRayEntriesPerHalf = 4;  // band table entries per half-edge at most
 
+// RectTestIntersect and RectPointIn, inline for the loops of the nesting.
+inline bool ContourRectsMeet(const SRECT& a, const SRECT& b)
+{
+    return a.xmin != rectEmptyValue && b.xmin != rectEmptyValue && a.xmin <= b.xmax && b.xmin <= a.xmax &&
+           a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+inline bool ContourRectHolds(const SRECT& r, const SPOINT& p)
+{
+    return r.xmin != rectEmptyValue && p.x >= r.xmin && p.x <= r.xmax && p.y >= r.ymin && p.y <= r.ymax;
+}
+
+// The point a contour's nesting tests start from: the middle of its first
+// half-edge's curve (fixed while the contour lives).
+void ContourMidpoint(const SHAPE_CONTOUR* c, SPOINT* out)
+{
+    CurveCalcPoint(&HalfEdge(c->firstHalf)->curve, 0x8000, out);
+}
+
 SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 {
     CURVE c;
@@ -45,10 +64,59 @@ constexpr int contourNestLevelStep = 3;   // cell sides grow eightfold from one 
 constexpr int contourNestLevels = (32 - contourNestFinestShift) / contourNestLevelStep + 1;
 constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
+// The keys a table of the nesting index may hold, one bit for each hashed
+// key: most lookups of cells and rows that do not exist end on one word
+// here instead of running through the table's probes.
+class ContourNestKeyFilter {
+public:
+    bool MayHold(uint64_t key) const
+    {
+        if (bits_.empty())
+            return false;
+        const uint64_t b = Bit(key);
+        return (bits_[b >> 6] >> (b & 63)) & 1;
+    }
+
+    // Notes `key`, just added to `table` (which holds `count` keys).
+    void Note(uint64_t key, size_t count, const IdxFlatMap<uint32_t>& table)
+    {
+        if (count * contourNestFilterBitsPerKey > bits_.size() * 64) {
+            size_t words = 1;
+            while (words * 64 < count * contourNestFilterBitsPerKey * 2)
+                words *= 2;
+            bits_.assign(words, 0);
+            shift_ = 64;
+            for (size_t n = words * 64; n > 1; n /= 2)
+                --shift_;
+            table.ForEach([this](uint64_t k, uint32_t) { Set(k); });
+        }
+        Set(key);
+    }
+
+    size_t Bytes() const { return bits_.capacity() * sizeof(uint64_t); }
+
+private:
+    static constexpr size_t contourNestFilterBitsPerKey = 16;
+
+    uint64_t Bit(uint64_t key) const
+    {
+        const uint64_t mixed = (key ^ (key >> 31)) * 0x9e3779b97f4a7c15ull;
+        return mixed >> shift_;
+    }
+    void Set(uint64_t key)
+    {
+        const uint64_t b = Bit(key);
+        bits_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+
+    std::vector<uint64_t> bits_;
+    int shift_ = 64;
+};
+
 struct ContourNestEntry {
     SHAPE_CONTOUR* contour;
     uint64_t seq;
-    uint32_t slot;
+    SPOINT mid;     // the contour's midpoint
 };
 
 class ContourNestList {
@@ -66,7 +134,9 @@ public:
         } else {
             slot = static_cast<uint32_t>(members_.size());
             slotOf_[MemberKey(c)] = slot;
-            members_.push_back({c, seq});
+            Member m{c, seq, {}, (c->flags & SHAPE_CONTOUR::contourEnclosesFill) != 0};
+            ContourMidpoint(c, &m.mid);
+            members_.push_back(m);
         }
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
@@ -93,19 +163,23 @@ public:
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
                 uint32_t cell;
-                if (const uint32_t* known = lv.cells.find(CellKey(x, y))) {
+                const uint32_t* known = lv.cellKeys.MayHold(CellKey(x, y)) ? lv.cells.find(CellKey(x, y)) : nullptr;
+                if (known) {
                     cell = *known;
                 } else {
                     cell = static_cast<uint32_t>(lv.cellStore.size());
                     lv.cellStore.emplace_back();
                     lv.cells[CellKey(x, y)] = cell;
+                    lv.cellKeys.Note(CellKey(x, y), lv.cells.size(), lv.cells);
                     uint32_t rowAt;
-                    if (const uint32_t* knownRow = lv.rows.find(RowKey(y))) {
+                    const uint32_t* knownRow = lv.rowKeys.MayHold(RowKey(y)) ? lv.rows.find(RowKey(y)) : nullptr;
+                    if (knownRow) {
                         rowAt = *knownRow;
                     } else {
                         rowAt = static_cast<uint32_t>(lv.rowStore.size());
                         lv.rowStore.emplace_back();
                         lv.rows[RowKey(y)] = rowAt;
+                        lv.rowKeys.Note(RowKey(y), lv.rows.size(), lv.rows);
                     }
                     std::vector<RowCell>& row = lv.rowStore[rowAt];
                     auto at = std::lower_bound(row.begin(), row.end(), x,
@@ -127,18 +201,26 @@ public:
             members_[*slot].seq = 0;
     }
 
-    // The members whose bounds meet `r`, in list order. A cell holds many
-    // members that miss a small rectangle inside it: only those that meet it
-    // are kept and sorted. Each registration keeps the bounds its member had
-    // when added (a contour's bounds are fixed when it is made), so that
-    // those that miss are passed over without reaching the member.
-    void Query(const SRECT& r, std::vector<ContourNestEntry>* out) const
+    // The members other than `c` whose bounds meet those of `c` and whose
+    // placement against `c` can change something, in list order. A cell
+    // holds many members that miss a small rectangle inside it: only those
+    // that meet it are kept and sorted. Each registration keeps the bounds
+    // its member had when added (a contour's bounds are fixed when it is
+    // made), and each member its kind and midpoint, so that those passed
+    // over are never reached: loops of one kind whose midpoints miss each
+    // other's bounds (see ContourPlaceSibling) and those that miss `c`.
+    void Query(const SHAPE_CONTOUR* c, const SPOINT& cMid, std::vector<ContourNestEntry>* out) const
     {
         out->clear();
+        const SRECT& r = c->bounds;
+        const bool cFills = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) != 0;
         auto take = [&](const Stored& e) {
             const Member& m = members_[e.slot];
-            if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
-                out->push_back({m.contour, e.seq, e.slot});
+            if (m.seq != e.seq || m.contour == c)
+                return;
+            if (m.fills == cFills && !ContourRectHolds(e.bounds, cMid) && !ContourRectHolds(r, m.mid))
+                return;
+            out->push_back({m.contour, e.seq, m.mid});
         };
         // Registrations in cells hold well-formed bounds, as `r` is (the
         // caller queries only those): they meet when they overlap on both
@@ -151,7 +233,7 @@ public:
             }
         };
         for (const Stored& e : odd_) {
-            if (RectTestIntersect(&e.bounds, &r))
+            if (ContourRectsMeet(e.bounds, r))
                 take(e);
         }
         for (int level = 0; level < contourNestLevels; ++level) {
@@ -180,6 +262,8 @@ public:
                 };
                 if (static_cast<size_t>(y1 - y0 + 1) <= lv.rows.size()) {
                     for (int64_t y = y0; y <= y1; ++y) {
+                        if (!lv.rowKeys.MayHold(RowKey(y)))
+                            continue;
                         if (const uint32_t* row = lv.rows.find(RowKey(y)))
                             takeRow(lv.rowStore[*row]);
                     }
@@ -194,6 +278,8 @@ public:
             }
             for (int64_t y = y0; y <= y1; ++y) {
                 for (int64_t x = x0; x <= x1; ++x) {
+                    if (!lv.cellKeys.MayHold(CellKey(x, y)))
+                        continue;
                     if (const uint32_t* cell = lv.cells.find(CellKey(x, y)))
                         takeCell(lv.cellStore[*cell]);
                 }
@@ -212,7 +298,7 @@ public:
         size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + stored_ * sizeof(Stored) +
                        members_.capacity() * sizeof(Member) + slotOf_.Bytes();
         for (const Level& lv : levels_)
-            bytes += lv.cells.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
+            bytes += lv.cells.Bytes() + lv.cellKeys.Bytes() + lv.rowKeys.Bytes() + lv.cellStore.capacity() * sizeof(lv.cellStore[0]) + lv.rows.Bytes() +
                      lv.rowStore.capacity() * sizeof(lv.rowStore[0]) + lv.rowCells * sizeof(RowCell);
         return bytes;
     }
@@ -239,6 +325,8 @@ private:
     struct Member {
         SHAPE_CONTOUR* contour;
         uint64_t seq;     // 0 once the member has left the list
+        SPOINT mid;       // the contour's midpoint
+        bool fills;       // whether the contour encloses its fill
     };
     // A cell of a row: its column and its place in the level's cells.
     struct RowCell {
@@ -248,6 +336,7 @@ private:
     struct Level {
         long entries = 0;
         IdxFlatMap<uint32_t> cells;                    // CellKey to the cell's place in cellStore
+        ContourNestKeyFilter cellKeys, rowKeys;        // the keys of cells and rows
         std::vector<std::vector<Stored>> cellStore;    // the registrations of each cell
         IdxFlatMap<uint32_t> rows;                     // RowKey to the row's place in rowStore
         std::vector<std::vector<RowCell>> rowStore;    // the cells of each row, in order of x
@@ -364,7 +453,14 @@ struct ContourNestIndex {
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
-    std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
+    // Passed nodes whose count is not their length, with their boxes (a
+    // node's box is fixed) so that rays are tested against them in turn.
+    struct Recounted {
+        SRECT box;
+        QTREE_NODE* node;
+        bool root;      // the root, which every ray visits
+    };
+    std::vector<Recounted> recounted;
     IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
@@ -498,11 +594,6 @@ bool ContourLoopsShareEdge(SHAPE_CONTOUR* walk, SHAPE_CONTOUR* other)
     return false;
 }
 
-void ContourMidpoint(SHAPE_CONTOUR* c, SPOINT* out)
-{
-    CurveCalcPoint(&HalfEdge(c->firstHalf)->curve, 0x8000, out);
-}
-
 // A walk of the tree along a rectangle recounts the edges of every node it
 // visits (ShapeEdgeIterNext starts each node's count afresh). A point test
 // answered by a band table does not walk, so what its walk would have left
@@ -512,7 +603,7 @@ void ContourMidpoint(SHAPE_CONTOUR* c, SPOINT* out)
 // edges on top: those are kept in `recounted` until a test's ray meets them.
 bool ContourRayVisits(const QTREE_NODE* node, const SRECT& ray)
 {
-    return !node->parent || RectTestIntersect(&node->box, &ray);
+    return !node->parent || ContourRectsMeet(node->box, ray);
 }
 
 uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node);
@@ -545,7 +636,7 @@ void ContourNoteWalk(ContourNestIndex* nest)
     QTREE_NODE* left = nest->current;
     nest->current = now;
     if (left && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
-        nest->recounted.push_back(left);
+        nest->recounted.push_back({left->box, left, left->parent == nullptr});
 }
 
 void ContourFindOutside(ContourNestIndex* nest)
@@ -569,7 +660,7 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
             ContourFindOutside(nest);
         auto& outside = nest->outside;
         for (size_t i = 0; i < outside.size();) {
-            if (RectTestIntersect(&outside[i]->box, &ray)) {
+            if (ContourRectsMeet(outside[i]->box, ray)) {
                 ContourRecountNode(nest, outside[i]);
                 QTreeNoteRecount();
                 outside[i] = outside.back();
@@ -583,8 +674,8 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
     QTREE_NODE* current = nest->walk->node;
     auto& recounted = nest->recounted;
     for (size_t i = 0; i < recounted.size();) {
-        QTREE_NODE* node = recounted[i];
-        if (node != current && ContourRayVisits(node, ray)) {
+        QTREE_NODE* node = recounted[i].node;
+        if ((recounted[i].root || ContourRectsMeet(recounted[i].box, ray)) && node != current) {
             ContourRecountNode(nest, node);
             recounted[i] = recounted.back();
             recounted.pop_back();
@@ -805,21 +896,19 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 
 // Places `k`, a sibling whose bounds meet those of `c`, against `c`: returns
 // true when `c` lies inside `k` and must go down into its children; moves `k`
-// under `c` when `k` lies inside `c`.
-bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k)
+// under `c` when `k` lies inside `c`. `cMid` and `kMid` are their midpoints.
+bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k, SPOINT cMid,
+                         SPOINT kMid)
 {
     const bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
     const bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
-    SPOINT cMid, kMid;
-    ContourMidpoint(c, &cMid);
-    ContourMidpoint(k, &kMid);
     // Loops of the same kind change nothing when they touch, nor when
     // neither midpoint lies in the other's bounds (the point tests then
     // fail on the bounds, touching nothing): an indexed build spares the
     // walk along a loop that finds whether they touch. The plain scan walks,
     // and the tests compare the two.
     if (cFill == kFill && contourNestActive && contourNestActive->shape == shape &&
-        !RectPointIn(&k->bounds, &cMid) && !RectPointIn(&c->bounds, &kMid))
+        !ContourRectHolds(k->bounds, cMid) && !ContourRectHolds(c->bounds, kMid))
         return false;
     bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
     bool moveUnder = false;
@@ -846,6 +935,8 @@ bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, 
 void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
     SHAPE* shape = c->shape;
+    SPOINT cMid;
+    ContourMidpoint(c, &cMid);
     for (;;) {
         SHAPE_CONTOUR* k = ContourChildHead(shape, parent);
         SHAPE_CONTOUR* descend = nullptr;
@@ -858,10 +949,10 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             // change anything; they are met in list order as in the scan.
             std::vector<ContourNestEntry> found;
             found.swap(contourNestActive->found);
-            list->Query(c->bounds, &found);
+            list->Query(c, cMid, &found);
             for (const ContourNestEntry& e : found) {
                 SHAPE_CONTOUR* s = e.contour;
-                if (s != c && RectTestIntersect(&s->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, s)) {
+                if (ContourPlaceSibling(shape, parent, c, s, cMid, e.mid)) {
                     descend = s;
                     break;
                 }
@@ -870,7 +961,13 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         } else {
             while (k) {
                 SHAPE_CONTOUR* following = k->next;
-                if (k != c && RectTestIntersect(&k->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, k)) {
+                if (k != c && ContourRectsMeet(k->bounds, c->bounds)) {
+                    SPOINT kMid;
+                    ContourMidpoint(k, &kMid);
+                    if (!ContourPlaceSibling(shape, parent, c, k, cMid, kMid)) {
+                        k = following;
+                        continue;
+                    }
                     descend = k;
                     break;
                 }

@@ -5,3 +5,11 @@ kesto_test(kesto_Geometry_contournest_tests
     tests/ContourNestingTests.cpp
   DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )
+
+# The clean-up after a merge timed on its own, with digests of the edges,
+# contours and areas it leaves.
+kesto_benchmark(kesto_Geometry_simplify_bench
+  SOURCES
+    bench/SimplifyBench.cpp
+  DEPENDS kesto_Geometry
+)
