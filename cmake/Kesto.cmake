@@ -40,7 +40,12 @@
 #                time, most of the link input and 27 GB of disk for a whole
 #                build. Empty: the build type's own (-g).
 #   KESTO_TEST_DEBUG_INFO  the same for tests, test helpers, fuzz targets and
-#                benchmarks (default -g1; empty: as the libraries).
+#                benchmarks: default -g0, none. A failed check names its file
+#                and line without it, and the line tables cost these targets,
+#                which are unoptimised and emit every inline function they
+#                use, about a tenth of their compile time (the libraries they
+#                test keep theirs). -g1 gives them line tables; empty: as the
+#                libraries.
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
@@ -49,7 +54,7 @@ set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
-set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
+set(KESTO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
