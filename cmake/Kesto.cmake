@@ -130,9 +130,9 @@ endif()
 # Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
 # serves every test executable, kesto_pch_fuzz (the standard library at the
 # tests' optimisation level) every fuzz target replaying its corpus, and
-# kesto_pch_bench (the standard library at the benchmarks' debug information
-# level) every benchmark, and kesto_pch_std (the standard library) every other
-# target of ours; each is compiled once and reused. A precompiled header only
+# kesto_pch_bench (Google Benchmark and the standard library at the
+# benchmarks' debug information level) every benchmark, and kesto_pch_std
+# (the standard library) every other target of ours; each is compiled once and reused. A precompiled header only
 # serves compilations of the same code model, optimisation and debug level, so
 # targets that take -fPIC from what they link (Qt asks for it) take
 # kesto_pch_qt or kesto_pch_qttests (the same with the common Qt headers), a
@@ -174,11 +174,13 @@ function(kesto_pch_targets)
     target_compile_options(kesto_pch_fuzz PRIVATE ${KESTO_TEST_OPTIONS})
     target_precompile_headers(kesto_pch_fuzz PRIVATE ${KESTO_PCH_STD_HEADERS})
   endif()
-  # ... and at its own level of debug information.
-  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+  # ... and at its own level of debug information, with Google Benchmark's
+  # header, which every benchmark includes.
+  if(KESTO_BENCHMARKS AND NOT KESTO_FUZZ)
     add_library(kesto_pch_bench OBJECT "${empty}")
     target_compile_options(kesto_pch_bench PRIVATE ${KESTO_BENCH_OPTIONS})
-    target_precompile_headers(kesto_pch_bench PRIVATE ${KESTO_PCH_STD_HEADERS})
+    target_link_libraries(kesto_pch_bench PRIVATE benchmark::benchmark)
+    target_precompile_headers(kesto_pch_bench PRIVATE <benchmark/benchmark.h> ${KESTO_PCH_STD_HEADERS})
   endif()
   # The Qt front ends and their tests compile with -fPIC, as Qt asks: they take
   # precompiled headers of their own, which also hold the Qt headers they share.
@@ -380,11 +382,11 @@ function(kesto_benchmark name)
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
-  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
-    target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
-    _kesto_pch(${name} bench)
-  else()
+  target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
+  if(KESTO_FUZZ)
     _kesto_pch(${name} std)
+  else()
+    _kesto_pch(${name} bench)
   endif()
 endfunction()
 
