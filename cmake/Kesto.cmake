@@ -12,8 +12,10 @@
 # Build speed (scripts/build-times measures it):
 #   KESTO_UNITY  compiles the sources of each target in batches of
 #                KESTO_UNITY_BATCH_SIZE files (KESTO_TEST_UNITY_BATCH_SIZE
-#                for test executables; both 16 by default, so that a batch
-#                parses the shared headers once for more files); OFF compiles
+#                for test executables; both 32 by default, so that a batch
+#                parses the shared headers, and compiles the inline functions
+#                they use, once for more files: two batches of 16 took a sixth
+#                longer than one of 32); OFF compiles
 #                every file on its own, for working on a single file.
 #                File-local names (anonymous namespaces, statics, macros)
 #                must therefore be unique within a target: a batch compiles
@@ -49,8 +51,8 @@
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(KESTO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
-set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
+set(KESTO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
+set(KESTO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
