@@ -27,10 +27,6 @@
 #                which also hold the common Qt headers.
 #   KESTO_LINKER links with the named linker (-fuse-ld=) when the compiler
 #                can use it.
-#   KESTO_THIN_ARCHIVES  static libraries are thin archives (GNU and LLVM ar):
-#                they list their objects instead of copying them, which
-#                saves writing every object twice; nothing outside the build
-#                folder uses them.
 #   KESTO_TEST_OPTIMIZE  the optimisation level of test executables and of
 #                fuzz targets replaying their corpus in optimised builds
 #                (default -O0). Their code is mostly assertions, whose
@@ -62,7 +58,6 @@ set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
 set(KESTO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
-option(KESTO_THIN_ARCHIVES "Make the static libraries thin archives, which list their objects" ON)
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(KESTO_WERROR)
@@ -115,13 +110,6 @@ if(KESTO_LINKER)
   else()
     message(STATUS "Linker ${KESTO_LINKER} does not work here: using the compiler's default")
   endif()
-endif()
-
-if(KESTO_THIN_ARCHIVES AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
-  foreach(lang C CXX)
-    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
-    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
-  endforeach()
 endif()
 
 # The type check of virtual calls is left out: the object tree and the
