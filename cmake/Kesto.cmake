@@ -12,8 +12,10 @@
 # Build speed (scripts/build-times measures it):
 #   KESTO_UNITY  compiles the sources of each target in batches of
 #                KESTO_UNITY_BATCH_SIZE files (KESTO_TEST_UNITY_BATCH_SIZE
-#                for test executables; both 16 by default, so that a batch
-#                parses the shared headers once for more files); OFF compiles
+#                for test executables; both 32 by default, so that a batch
+#                parses the shared headers, and compiles the inline functions
+#                they use, once for more files: two batches of 16 took a sixth
+#                longer than one of 32); OFF compiles
 #                every file on its own, for working on a single file.
 #                File-local names (anonymous namespaces, statics, macros)
 #                must therefore be unique within a target: a batch compiles
@@ -40,16 +42,21 @@
 #                time, most of the link input and 27 GB of disk for a whole
 #                build. Empty: the build type's own (-g).
 #   KESTO_TEST_DEBUG_INFO  the same for tests, test helpers, fuzz targets and
-#                benchmarks (default -g1; empty: as the libraries).
+#                benchmarks: default -g0, none. A failed check names its file
+#                and line without it, and the line tables cost these targets,
+#                which are unoptimised and emit every inline function they
+#                use, about a tenth of their compile time (the libraries they
+#                test keep theirs). -g1 gives them line tables; empty: as the
+#                libraries.
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
-set(KESTO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
-set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
+set(KESTO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
+set(KESTO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
-set(KESTO_TEST_DEBUG_INFO -g1 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
+set(KESTO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -125,9 +132,9 @@ endif()
 # Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
 # serves every test executable, kesto_pch_fuzz (the standard library at the
 # tests' optimisation level) every fuzz target replaying its corpus, and
-# kesto_pch_bench (the standard library at the benchmarks' debug information
-# level) every benchmark, and kesto_pch_std (the standard library) every other
-# target of ours; each is compiled once and reused. A precompiled header only
+# kesto_pch_bench (Google Benchmark and the standard library at the
+# benchmarks' debug information level) every benchmark, and kesto_pch_std
+# (the standard library) every other target of ours; each is compiled once and reused. A precompiled header only
 # serves compilations of the same code model, optimisation and debug level, so
 # targets that take -fPIC from what they link (Qt asks for it) take
 # kesto_pch_qt or kesto_pch_qttests (the same with the common Qt headers), a
@@ -169,11 +176,13 @@ function(kesto_pch_targets)
     target_compile_options(kesto_pch_fuzz PRIVATE ${KESTO_TEST_OPTIONS})
     target_precompile_headers(kesto_pch_fuzz PRIVATE ${KESTO_PCH_STD_HEADERS})
   endif()
-  # ... and at its own level of debug information.
-  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
+  # ... and at its own level of debug information, with Google Benchmark's
+  # header, which every benchmark includes.
+  if(KESTO_BENCHMARKS AND NOT KESTO_FUZZ)
     add_library(kesto_pch_bench OBJECT "${empty}")
     target_compile_options(kesto_pch_bench PRIVATE ${KESTO_BENCH_OPTIONS})
-    target_precompile_headers(kesto_pch_bench PRIVATE ${KESTO_PCH_STD_HEADERS})
+    target_link_libraries(kesto_pch_bench PRIVATE benchmark::benchmark)
+    target_precompile_headers(kesto_pch_bench PRIVATE <benchmark/benchmark.h> ${KESTO_PCH_STD_HEADERS})
   endif()
   # The Qt front ends and their tests compile with -fPIC, as Qt asks: they take
   # precompiled headers of their own, which also hold the Qt headers they share.
@@ -375,11 +384,11 @@ function(kesto_benchmark name)
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
-  if(KESTO_BENCH_OPTIONS AND NOT KESTO_FUZZ)
-    target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
-    _kesto_pch(${name} bench)
-  else()
+  target_compile_options(${name} PRIVATE ${KESTO_BENCH_OPTIONS})
+  if(KESTO_FUZZ)
     _kesto_pch(${name} std)
+  else()
+    _kesto_pch(${name} bench)
   endif()
 endfunction()
 

@@ -14,7 +14,6 @@
 namespace {
 
 enum : unsigned {
-    kCurCrossArrow = 14501,
     kCurArrowHorizontalFill = 15533,
     kCurArrowVerticalFill = 15534,
     kCurRotateFill = 15553,

@@ -30,7 +30,7 @@ constexpr SCOORD kSmallestOutline = 13;
 // Rows the region keeps beyond the rows a stroke has reached.
 constexpr int kRowMargin = 160;
 
-bool IsIdentity(const MATRIX* m) { return !m || MatrixIsIdentity(m); }
+bool BrushIsIdentity(const MATRIX* m) { return !m || MatrixIsIdentity(m); }
 
 // Exchanges two regions' rows and spans.
 void SwapRegions(REGION& a, REGION& b)
@@ -434,10 +434,10 @@ void DragGestureBrushStroke::PaintOneShape(SHAPE* stroke, SHAPE* target, SPOINT 
     SHAPE copy;
     bool copied = false;
     if (copyFirst && (mode == BRUSH::kPaintNormal || mode == BRUSH::kPaintInside ||
-                      mode == BRUSH::kPaintSelection || !IsIdentity(targetMatrix))) {
+                      mode == BRUSH::kPaintSelection || !BrushIsIdentity(targetMatrix))) {
         ShapeInit(&copy, nullptr);
         ShapeMerge(stroke, &copy, 0);
-        if (!IsIdentity(targetMatrix)) {
+        if (!BrushIsIdentity(targetMatrix)) {
             MATRIX inverse;
             MatrixInvert(targetMatrix, &inverse);
             ShapeTransform(&copy, &inverse, true);

@@ -36,7 +36,7 @@ constexpr int kKindInkBottle = 7;
 constexpr int kPaintBucketMode = 6;
 constexpr int kInkBottleMode = 3;
 // "Modify Document", a step of its own.
-constexpr int kEditModifyDocument = 274;
+constexpr int kDropperEditModifyDocument = 274;
 
 TarvelColorDef ColourDefOf(SRGB rgb)
 {
@@ -215,7 +215,7 @@ bool CEyeDropperTool::AddFillToDocument(CSketchView* view, const SHAPE_FILL& fil
         return false;
     bool added = false;
     TransactionBlock block(page);
-    block.BeginTransaction(256, TransactionDescriptor(kEditModifyDocument));
+    block.BeginTransaction(256, TransactionDescriptor(kDropperEditModifyDocument));
     try {
         const int index = theColorManager().AddColorToList(list, fill);
         if (index >= 0) {

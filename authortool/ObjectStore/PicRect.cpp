@@ -26,7 +26,7 @@ namespace {
 constexpr KsaSchemaVersion kRectVersions[] = {{2, 8}, {3, 9}};
 
 // Twips of a primitive's geometry stay where the shape's units can hold them.
-int32_t Representable(int32_t twips)
+int32_t RectRepresentable(int32_t twips)
 {
     return std::clamp(twips, -coordHuge, coordHuge);
 }
@@ -301,10 +301,10 @@ void CPicRect::Serialize(CArchive& ar)
     CKsaVersion::CheckSchema(kRectVersions, schema);
     ar >> flags >> topLeftRadius >> bottomLeftRadius >> topRightRadius >> bottomRightRadius;
     lockFlag = (flags & 1) != 0;
-    topLeftRadius = Representable(topLeftRadius);
-    bottomLeftRadius = Representable(bottomLeftRadius);
-    topRightRadius = Representable(topRightRadius);
-    bottomRightRadius = Representable(bottomRightRadius);
+    topLeftRadius = RectRepresentable(topLeftRadius);
+    bottomLeftRadius = RectRepresentable(bottomLeftRadius);
+    topRightRadius = RectRepresentable(topRightRadius);
+    bottomRightRadius = RectRepresentable(bottomRightRadius);
     GetShapeSelectedStroke(&shape, &stroke, true);
     FirstEdgeFill(&shape, &fill);
     GetKeylineBounds(&keyline);
@@ -351,13 +351,13 @@ bool CPicRect::ReadXKS(double width, double height, double x, double y, const wa
         m_stateBits &= static_cast<uint8_t>(~kSecondaryLock);
     SetObjectBits(kRectangleObject);
     using XKSUtilities::PixelToTwipsRounded;
-    keyline = SRECT{Representable(PixelToTwipsRounded(x)), Representable(PixelToTwipsRounded(x + width)),
-                    Representable(PixelToTwipsRounded(y)), Representable(PixelToTwipsRounded(y + height))};
+    keyline = SRECT{RectRepresentable(PixelToTwipsRounded(x)), RectRepresentable(PixelToTwipsRounded(x + width)),
+                    RectRepresentable(PixelToTwipsRounded(y)), RectRepresentable(PixelToTwipsRounded(y + height))};
     lockFlag = lock;
-    topLeftRadius = Representable(PixelToTwipsRounded(topLeft));
-    topRightRadius = Representable(PixelToTwipsRounded(topRight));
-    bottomLeftRadius = Representable(PixelToTwipsRounded(bottomLeft));
-    bottomRightRadius = Representable(PixelToTwipsRounded(bottomRight));
+    topLeftRadius = RectRepresentable(PixelToTwipsRounded(topLeft));
+    topRightRadius = RectRepresentable(PixelToTwipsRounded(topRight));
+    bottomLeftRadius = RectRepresentable(PixelToTwipsRounded(bottomLeft));
+    bottomRightRadius = RectRepresentable(PixelToTwipsRounded(bottomRight));
     return true;
 }
 

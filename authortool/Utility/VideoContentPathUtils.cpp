@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsSeparator(char16_t c)
+bool IsVideoPathSeparator(char16_t c)
 {
     return c == u'/' || c == u'\\';
 }
@@ -91,7 +91,7 @@ bool SetAbsoluteForms(const CString& path, CString& shown, CString& full)
 
 void ConcatenateFilepath(CString& head, const CString& tail)
 {
-    if (!head.IsEmpty() && !tail.IsEmpty() && IsSeparator(head[head.GetLength() - 1]) && IsSeparator(tail[0]))
+    if (!head.IsEmpty() && !tail.IsEmpty() && IsVideoPathSeparator(head[head.GetLength() - 1]) && IsVideoPathSeparator(tail[0]))
         head = head.Left(head.GetLength() - 1);
     head += tail;
 }

@@ -2,7 +2,10 @@
 // one element bundled for the handler interfaces. Writers fill a record on
 // their stack; the writer handler spreads its fields into the library's C
 // arguments in field order, and the reader dispatch builds the same records
-// from them. `Fields()` lists the scalar fields in that order.
+// from them. `Fields()` lists the scalar fields in that order; it is a
+// template (its argument is always the record's own class) so that the
+// tuple type is built only where fields are walked, not in every file that
+// includes this header.
 #pragma once
 
 #include "XKS/XKCoreDocAttributes.h"
@@ -22,9 +25,9 @@ public:
     bool m_cacheAsBitmap = false;
     const char* m_uniqueId = nullptr;
     int32_t m_value = 0;
+    template <class R = CXKElementAttrs>
     static constexpr auto Fields()
     {
-        using R = CXKElementAttrs;
         return std::make_tuple(&R::m_name, &R::m_locked, &R::m_selected, &R::m_secondLock, &R::m_cacheAsBitmap,
                                &R::m_uniqueId, &R::m_value);
     }
@@ -41,9 +44,9 @@ public:
     bool m_forceSimple = false;
     bool m_autoLabeling = true;  // the inverse of the model's no-auto-labelling flag
     bool m_present = false;
+    template <class R = CXKAccessAttribGroup>
     static constexpr auto Fields()
     {
-        using R = CXKAccessAttribGroup;
         return std::make_tuple(&R::m_name, &R::m_description, &R::m_shortcut, &R::m_tabIndex, &R::m_silent,
                                &R::m_forceSimple, &R::m_autoLabeling, &R::m_present);
     }
@@ -64,9 +67,9 @@ public:
     int32_t m_value1 = 0;
     int32_t m_value2 = 0;
     bool m_lastFlag = false;
+    template <class R = CXKSDOMItem>
     static constexpr auto Fields()
     {
-        using R = CXKSDOMItem;
         return std::make_tuple(&R::m_path, &R::m_flag1, &R::m_flag2, &R::m_flag3, &R::m_flag4, &R::m_text1,
                                &R::m_text2, &R::m_text3, &R::m_text4, &R::m_text5, &R::m_text6, &R::m_text7,
                                &R::m_value1, &R::m_value2, &R::m_lastFlag);
@@ -77,9 +80,9 @@ class CXKSDOMMediaItem : public CXKSDOMItem {
 public:
     const char* m_mediaHref = nullptr;
     int32_t m_mediaValue1 = 0, m_mediaValue2 = 0, m_mediaValue3 = 0, m_mediaValue4 = 0;
+    template <class R = CXKSDOMMediaItem>
     static constexpr auto Fields()
     {
-        using R = CXKSDOMMediaItem;
         return std::tuple_cat(CXKSDOMItem::Fields(),
                               std::make_tuple(&R::m_mediaHref, &R::m_mediaValue1, &R::m_mediaValue2,
                                               &R::m_mediaValue3, &R::m_mediaValue4));
@@ -107,9 +110,9 @@ public:
     const char* m_text12 = nullptr;
     int32_t m_value4 = 0, m_value5 = 0;
     bool m_flag3 = false, m_flag4 = false;
+    template <class R = CXKItemPropsAtts>
     static constexpr auto Fields()
     {
-        using R = CXKItemPropsAtts;
         return std::make_tuple(&R::m_flag1, &R::m_text1, &R::m_value1, &R::m_value2, &R::m_text2, &R::m_text3,
                                &R::m_text4, &R::m_text5, &R::m_text6, &R::m_flag2, &R::m_text7, &R::m_text8,
                                &R::m_text9, &R::m_text10, &R::m_text11, &R::m_value3, &R::m_text12, &R::m_value4,
@@ -139,9 +142,9 @@ public:
     bool m_knockout = false;
     CKSReal m_strength;
     bool m_enabled = true;
+    template <class R = CKSFilterCommon>
     static constexpr auto Fields()
     {
-        using R = CKSFilterCommon;
         return std::make_tuple(&R::m_blurX, &R::m_blurY, &R::m_quality, &R::m_knockout, &R::m_strength,
                                &R::m_enabled);
     }
@@ -154,9 +157,9 @@ public:
     CKSReal m_angle{45.0};
     CKSReal m_distance{5.0};
     int32_t m_type = 0;
+    template <class R = CXKGradientFilterExtras>
     static constexpr auto Fields()
     {
-        using R = CXKGradientFilterExtras;
         return std::make_tuple(&R::m_angle, &R::m_distance, &R::m_type);
     }
 };
@@ -171,9 +174,9 @@ public:
     int32_t m_joints = 0;
     CKSReal m_miterLimit{3.0};
     bool m_lastFlag = false;
+    template <class R = CWDStrokeAttr>
     static constexpr auto Fields()
     {
-        using R = CWDStrokeAttr;
         return std::make_tuple(&R::m_weight, &R::m_scaleMode, &R::m_caps, &R::m_pixelHinting, &R::m_joints,
                                &R::m_miterLimit, &R::m_lastFlag);
     }
@@ -190,9 +193,9 @@ public:
     uint32_t m_position = 0;
     uint32_t m_leftLevel = 0;   // 16-bit value widened
     uint32_t m_rightLevel = 0;  // 16-bit value widened
+    template <class R = CXKSoundEnvelopePointAttrs>
     static constexpr auto Fields()
     {
-        using R = CXKSoundEnvelopePointAttrs;
         return std::make_tuple(&R::m_position, &R::m_leftLevel, &R::m_rightLevel);
     }
 };
@@ -226,9 +229,9 @@ public:
     int32_t m_soundLastValue = -1;
     bool m_lastFlag = false;
     const char* m_lastText = nullptr;
+    template <class R = CXKFrameAttributes>
     static constexpr auto Fields()
     {
-        using R = CXKFrameAttributes;
         return std::make_tuple(&R::m_index, &R::m_duration, &R::m_label, &R::m_labelKind, &R::m_hasMotion,
                                &R::m_visibleKeyframes, &R::m_tweenInstanceName, &R::m_tweenType, &R::m_tweenFlag1,
                                &R::m_easeKind, &R::m_easeAmount, &R::m_tweenFlag2, &R::m_tweenFlag3,
@@ -302,9 +305,9 @@ public:
     const char* m_text3 = nullptr;
     const char* m_text4 = nullptr;
     bool m_flag = false;
+    template <class R = CXKIKTree>
     static constexpr auto Fields()
     {
-        using R = CXKIKTree;
         return std::make_tuple(&R::m_text1, &R::m_text2, &R::m_value1, &R::m_value2, &R::m_text3, &R::m_text4,
                                &R::m_flag);
     }
@@ -332,9 +335,9 @@ public:
     CKSReal m_real10;
     int32_t m_value6 = 0;
     const char* m_text6 = nullptr;
+    template <class R = CXKIKNode>
     static constexpr auto Fields()
     {
-        using R = CXKIKNode;
         return std::make_tuple(&R::m_flag1, &R::m_text1, &R::m_text2, &R::m_value1, &R::m_value2, &R::m_value3,
                                &R::m_flag2, &R::m_text3, &R::m_text4, &R::m_text5, &R::m_real1, &R::m_flag3,
                                &R::m_flag4, &R::m_real2, &R::m_real3, &R::m_flag5, &R::m_flag6, &R::m_real4,
@@ -349,9 +352,9 @@ public:
     bool m_flag1 = false;
     int32_t m_value1 = 0, m_value2 = 0, m_value3 = 0, m_value4 = 0, m_value5 = 0;
     bool m_flag2 = false, m_flag3 = false, m_flag4 = false;
+    template <class R = CXKIKContour>
     static constexpr auto Fields()
     {
-        using R = CXKIKContour;
         return std::make_tuple(&R::m_flag1, &R::m_value1, &R::m_value2, &R::m_value3, &R::m_value4, &R::m_value5,
                                &R::m_flag2, &R::m_flag3, &R::m_flag4);
     }
@@ -363,9 +366,9 @@ public:
     int32_t m_value1 = 0, m_value2 = 0, m_value3 = 0;
     CKSReal m_real1, m_real2, m_real3, m_real4, m_real5, m_real6;
     int32_t m_value4 = 0;
+    template <class R = CXKIKState>
     static constexpr auto Fields()
     {
-        using R = CXKIKState;
         return std::make_tuple(&R::m_value1, &R::m_value2, &R::m_value3, &R::m_real1, &R::m_real2, &R::m_real3,
                                &R::m_real4, &R::m_real5, &R::m_real6, &R::m_value4);
     }
@@ -391,9 +394,9 @@ public:
     int32_t m_value7 = 0;
     bool m_flag6 = false;
     const char* m_text = nullptr;
+    template <class R = CXKVeldsparTextObject>
     static constexpr auto Fields()
     {
-        using R = CXKVeldsparTextObject;
         return std::make_tuple(&R::m_value1, &R::m_real1, &R::m_value2, &R::m_value3, &R::m_real2, &R::m_real3,
                                &R::m_real4, &R::m_real5, &R::m_real6, &R::m_value4, &R::m_flag1,
                                &R::m_backgroundColor, &R::m_backgroundAlpha, &R::m_flag2, &R::m_borderColor,

@@ -7,13 +7,13 @@
 
 namespace tarvel {
 
-using nubraui::controls::RectF;
+using ListBoxRect = nubraui::controls::RectF;
 
-RectF UI_KestoListBoxItem::GetCheckboxRect() const
+ListBoxRect UI_KestoListBoxItem::GetCheckboxRect() const
 {
     if (!HasCheckbox())
         return {};
-    const RectF rect = GetLocalRect();
+    const ListBoxRect rect = GetLocalRect();
     return {6, rect.height / 2 - 6, 12, 12};
 }
 
@@ -24,7 +24,7 @@ void UI_KestoListBoxItem::DrawItem(nubraui::drawbot::Drawbot& drawbot, int theme
         return;
     }
     // The label moves right of the box: drawn by hand, as the toolkit does.
-    const RectF rect = GetLocalRect();
+    const ListBoxRect rect = GetLocalRect();
     nubraui::drawbot::ColorRGBA back = nubraui::ui::GetColor(nubraui::ui::kListBackground);
     nubraui::drawbot::ColorRGBA ink = nubraui::ui::GetColor(nubraui::ui::kListText);
     if (IsHighlighted() || IsSelected()) {
@@ -32,7 +32,7 @@ void UI_KestoListBoxItem::DrawItem(nubraui::drawbot::Drawbot& drawbot, int theme
         ink = nubraui::ui::GetColor(nubraui::ui::kListHighlightText);
     }
     drawbot.FillRect({0, 0, rect.width, rect.height}, back);
-    const RectF box = GetCheckboxRect();
+    const ListBoxRect box = GetCheckboxRect();
     drawbot.StrokeRect({box.x + 0.5f, box.y + 0.5f, box.x + box.width - 0.5f, box.y + box.height - 0.5f}, ink, 1);
     if (m_checked) {
         drawbot.StrokeLine(box.x + 2, box.y + 6, box.x + 4.5f, box.y + 9, ink, 1.5f);
@@ -71,7 +71,7 @@ float UI_KestoListBox::AutoLayoutItems()
     }
     for (size_t i = 0; i < GetItemCount(); ++i) {
         nubraui::controls::UI_ListBoxItem* item = GetItem(i);
-        RectF rect = item->GetLocalRect();
+        ListBoxRect rect = item->GetLocalRect();
         rect.width = widest;
         item->SetLocalRect(rect);
     }
@@ -88,7 +88,7 @@ void UI_KestoListBox::ItemRequestsSelectionChange(UI_KestoListBoxItem* item, uns
             SelectItem(i, true, false);
         } else {
             SelectItem(i, true, true);
-            RectF rect = GetItemRect(i);
+            ListBoxRect rect = GetItemRect(i);
             rect.width = 1;
             ScrollRectIntoView(rect);
         }
@@ -117,9 +117,9 @@ bool UI_KestoListBox::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui:
     // The box toggles with the selecting action: the press, or the release
     // when the list selects on it.
     if (selects && item->HasCheckbox()) {
-        const RectF row = GetItemRect(static_cast<size_t>(index));
+        const ListBoxRect row = GetItemRect(static_cast<size_t>(index));
         const nubraui::ui::PointF at{mouse.GetPosition().x, mouse.GetPosition().y + GetScrollPosition() - row.y};
-        const RectF box = item->GetCheckboxRect();
+        const ListBoxRect box = item->GetCheckboxRect();
         const bool onBox = at.x >= box.x && at.x < box.x + box.width && at.y >= box.y && at.y < box.y + box.height;
         if (onBox || item->TogglesOnRowClick()) {
             item->ToggleCheckboxState();

@@ -540,3 +540,159 @@ void CStagePlayer::SetEnvelopePointsAndDomain(const SPOINT points[25], const SRE
     m_envelopeObject = single;
     ++m_envelopeUpdates;
 }
+
+// The recording calls that build strings or grow the logs are defined here
+// rather than in the header, so that files including it do not instantiate
+// the containers' members for them.
+
+void StageDisplayObject::DrawCenterOfRotation(SCOORD x, SCOORD y)
+{
+    m_centersOfRotation.push_back(SPOINT{x, y});
+}
+
+void StageDisplayObject::loadInstance(CPicObj* object, int width, int height, const CString& key,
+                                      const CString& parameters)
+{
+    m_loadedObject = object;
+    m_loadedWidth = width;
+    m_loadedHeight = height;
+    m_loadedKey = key;
+    m_loadedParameters = parameters;
+    m_calls.push_back("loadInstance " + std::to_string(width) + " " + std::to_string(height) + " " +
+                      key.ToUtf8());
+}
+
+void StageDisplayObject::unloadInstance()
+{
+    m_loadedObject = nullptr;
+    m_calls.push_back("unloadInstance");
+}
+
+void StageDisplayObject::SetBlendMode(int mode)
+{
+    m_blendMode = mode;
+    m_calls.push_back("SetBlendMode " + std::to_string(mode));
+}
+
+void StageDisplayObject::SetCacheAsBitmap(bool on, uint32_t background)
+{
+    m_cacheAsBitmap = on;
+    m_calls.push_back("SetCacheAsBitmap " + std::to_string(on ? 1 : 0) + " " + std::to_string(background));
+}
+
+void StageDisplayObject::SetColorTransform(const ColorTransform* transform)
+{
+    m_hasColorTransform = transform != nullptr;
+    if (transform) {
+        m_colorTransform = *transform;
+        m_calls.push_back("SetColorTransform");
+    } else {
+        m_calls.push_back("ClearColorTransform");
+    }
+}
+
+void StageDisplayObject::SetOutlineColor(uint32_t color)
+{
+    m_outlineColor = color;
+    m_calls.push_back("SetOutlineColor " + std::to_string(color));
+}
+
+void StageDisplayObject::SetTransform3D(const Matrix3D& matrix)
+{
+    m_hasTransform3D = true;
+    m_transform3D = matrix;
+    m_calls.push_back("SetTransform3D");
+}
+
+void CStagePlayer::CacheDirtySymbol(CDocumentPage* page)
+{
+    m_dirtySymbols.push_back(page);
+}
+
+void CStagePlayer::SetStageFieldView(double angle)
+{
+    m_fieldView.push_back(angle);
+}
+
+void CStagePlayer::SetStageVanishPoint(SPOINT point)
+{
+    m_vanishPoints.push_back(point);
+}
+
+void CStagePlayer::MarkShapeForUpdate(CPicObj* object)
+{
+    m_markedShapes.push_back(object);
+}
+
+void CStagePlayer::SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
+{
+    m_flattenedBounds.push_back({object, bounds});
+}
+
+void CStagePlayer::UpdateTransform3D(CPicObj* object, const Matrix3D& matrix)
+{
+    m_transforms3D[object] = matrix;
+    ++m_transform3DUpdates;
+}
+
+void CStagePlayer::StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
+{
+    m_fillDragObject = object;
+    m_fillDragFill = fillIndex;
+    m_fillDragLine = lineIndex;
+    m_fillDragUpdates.clear();
+    m_inFillDrag = true;
+}
+
+void CStagePlayer::UpdateFillTransformDrag(const SHAPE_FILL& fill)
+{
+    m_fillDragUpdates.push_back(fill);
+}
+
+void CStagePlayer::SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
+{
+    m_inDrag = inDrag;
+    m_dragObjects = inDrag ? objects : std::vector<CPicObj*>{};
+}
+
+void CStagePlayer::UpdateTransform(CPicObj* object, const MATRIX& m)
+{
+    m_transforms[object] = m;
+}
+
+void CStagePlayer::QXP_DoPlay()
+{
+    ++m_qxpPlaySteps;
+    if (m_onPlayStep)
+        m_onPlayStep();
+}
+
+void CStagePlayer::ForceRenderCPicASObj(CPicASObj* object)
+{
+    m_forceRendered.push_back(object);
+}
+
+void CStagePlayerManager::CacheUpdateTransform(CPicObj* object)
+{
+    m_transformed.push_back(object);
+}
+
+void CStagePlayerManager::CacheChangedLayer(CPicObj* layer)
+{
+    m_changedLayers.push_back(layer);
+}
+
+void CStagePlayerManager::SetStageFieldView(double angle)
+{
+    m_fieldView.push_back(angle);
+}
+
+void CStagePlayerManager::SetMovieBounds(int32_t width, int32_t height)
+{
+    m_movieBounds.push_back({width, height});
+}
+
+void CStagePlayerManager::RefreshCPicASObj(const std::vector<CPicObj*>& objects)
+{
+    m_scriptObjectRefreshes.push_back(objects);
+}

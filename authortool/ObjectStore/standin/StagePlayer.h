@@ -93,7 +93,7 @@ public:
     void drawFilledCircle(double x, double y);
     bool IsOutlineMode() const { return (m_flags & kOutlineMode) == kOutlineMode; }
     // Marks the centre of rotation (the object's own coordinates).
-    void DrawCenterOfRotation(SCOORD x, SCOORD y) { m_centersOfRotation.push_back(SPOINT{x, y}); }
+    void DrawCenterOfRotation(SCOORD x, SCOORD y);
 
     long long m_value = 0;
     uint32_t m_flags = 0;
@@ -116,53 +116,14 @@ public:
     // ----- Compiled clip instances: the movie loaded into the display (at
     // a size in twips, -1 when unknown, by the key of its movie) and the
     // state given to it; each call is also recorded in m_calls.
-    void loadInstance(CPicObj* object, int width, int height, const CString& key, const CString& parameters)
-    {
-        m_loadedObject = object;
-        m_loadedWidth = width;
-        m_loadedHeight = height;
-        m_loadedKey = key;
-        m_loadedParameters = parameters;
-        m_calls.push_back("loadInstance " + std::to_string(width) + " " + std::to_string(height) + " " +
-                          key.ToUtf8());
-    }
-    void unloadInstance()
-    {
-        m_loadedObject = nullptr;
-        m_calls.push_back("unloadInstance");
-    }
-    void SetBlendMode(int mode)
-    {
-        m_blendMode = mode;
-        m_calls.push_back("SetBlendMode " + std::to_string(mode));
-    }
-    void SetCacheAsBitmap(bool on, uint32_t background)
-    {
-        m_cacheAsBitmap = on;
-        m_calls.push_back("SetCacheAsBitmap " + std::to_string(on ? 1 : 0) + " " + std::to_string(background));
-    }
+    void loadInstance(CPicObj* object, int width, int height, const CString& key, const CString& parameters);
+    void unloadInstance();
+    void SetBlendMode(int mode);
+    void SetCacheAsBitmap(bool on, uint32_t background);
     // Null: no colour transform.
-    void SetColorTransform(const ColorTransform* transform)
-    {
-        m_hasColorTransform = transform != nullptr;
-        if (transform) {
-            m_colorTransform = *transform;
-            m_calls.push_back("SetColorTransform");
-        } else {
-            m_calls.push_back("ClearColorTransform");
-        }
-    }
-    void SetOutlineColor(uint32_t color)
-    {
-        m_outlineColor = color;
-        m_calls.push_back("SetOutlineColor " + std::to_string(color));
-    }
-    void SetTransform3D(const Matrix3D& matrix)
-    {
-        m_hasTransform3D = true;
-        m_transform3D = matrix;
-        m_calls.push_back("SetTransform3D");
-    }
+    void SetColorTransform(const ColorTransform* transform);
+    void SetOutlineColor(uint32_t color);
+    void SetTransform3D(const Matrix3D& matrix);
     void SetTabIndexLabel(int index, const SRECT& bounds)
     {
         m_tabIndex = index;
@@ -230,7 +191,7 @@ class CStagePlayer
 public:
     StageMemoryManager& GetMemoryManager() { return m_memoryManager; }
     // Marks a symbol page for redrawing in the live stage.
-    void CacheDirtySymbol(CDocumentPage* page) { m_dirtySymbols.push_back(page); }
+    void CacheDirtySymbol(CDocumentPage* page);
     // Forgets the rich text font mappings (a font symbol was renamed).
     void ResetVeldsparFontMappings() { ++m_fontMappingResets; }
 
@@ -257,8 +218,8 @@ public:
     // refreshes the changed objects after; the 3D view of the stage.
     void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) { m_refreshHolds += allow ? -1 : 1; }
     void RefreshChangedObjects(bool /*all*/, CPicObj* /*object*/, bool /*flush*/) { ++m_changedRefreshes; }
-    void SetStageFieldView(double angle) { m_fieldView.push_back(angle); }
-    void SetStageVanishPoint(SPOINT point) { m_vanishPoints.push_back(point); }
+    void SetStageFieldView(double angle);
+    void SetStageVanishPoint(SPOINT point);
     int m_refreshHolds = 0;
     int m_changedRefreshes = 0;
     std::vector<double> m_fieldView;
@@ -267,11 +228,8 @@ public:
     // Folded shapes: queues a shape object whose flattened shape must be
     // rebuilt; gives bounds to the object's flattened display shapes; sets
     // the flag words and bounds of an external (symbol-stage) shape.
-    void MarkShapeForUpdate(CPicObj* object) { m_markedShapes.push_back(object); }
-    void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
-    {
-        m_flattenedBounds.push_back({object, bounds});
-    }
+    void MarkShapeForUpdate(CPicObj* object);
+    void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds);
     // Recorded in m_externalShapes and in m_log.
     void SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds);
     struct FlattenedBounds
@@ -403,25 +361,14 @@ public:
     bool IsInDrag() const { return m_inDrag; }
     // While in a drag: the object's new 3D matrix, shown at once. The
     // stand-in keeps the last one of each object and counts the updates.
-    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix)
-    {
-        m_transforms3D[object] = matrix;
-        ++m_transform3DUpdates;
-    }
+    void UpdateTransform3D(CPicObj* object, const Matrix3D& matrix);
     std::map<CPicObj*, Matrix3D> m_transforms3D;
     int m_transform3DUpdates = 0;
     // A fill transform drag shown by the player alone: the edited fill (or
     // stroke) of the object, each new fill, the end. The document changes
     // once, when the drag ends.
-    void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex)
-    {
-        m_fillDragObject = object;
-        m_fillDragFill = fillIndex;
-        m_fillDragLine = lineIndex;
-        m_fillDragUpdates.clear();
-        m_inFillDrag = true;
-    }
-    void UpdateFillTransformDrag(const SHAPE_FILL& fill) { m_fillDragUpdates.push_back(fill); }
+    void StartFillTransformDrag(CPicObj* object, int fillIndex, int lineIndex);
+    void UpdateFillTransformDrag(const SHAPE_FILL& fill);
     void EndFillTransformDrag()
     {
         m_inFillDrag = false;
@@ -510,11 +457,7 @@ public:
     // drag (none once it ends), the proxy outline the player draws over
     // them (bounds, and the matrix of the move so far) and whether it draws
     // the object's bounds.
-    void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects)
-    {
-        m_inDrag = inDrag;
-        m_dragObjects = inDrag ? objects : std::vector<CPicObj*>{};
-    }
+    void SetInDrag(bool inDrag, const std::vector<CPicObj*>& objects);
     void SetProxyBounds(const SRECT& bounds) { m_proxyBounds = bounds; }
     void SetMatrix(const MATRIX& m)
     {
@@ -548,7 +491,7 @@ public:
     // The kind of transform drag under way (0 none).
     int GetDragState() const { return m_transformDragKind; }
     // A dragged object's matrix, and its children's, shown at once.
-    void UpdateTransform(CPicObj* object, const MATRIX& m) { m_transforms[object] = m; }
+    void UpdateTransform(CPicObj* object, const MATRIX& m);
     void UpdateChildTransforms(CPicObj* object, const MATRIX& inverseStart, const MATRIX& m);
     // The distortion of the drag so far (the selection's own coordinates)
     // and the bounds of its corners, for the dragged objects.
@@ -559,12 +502,7 @@ public:
                                     CPicObj* single);
     // One step of the player instance; the test may look at the state
     // of that moment (m_onPlayStep).
-    void QXP_DoPlay()
-    {
-        ++m_qxpPlaySteps;
-        if (m_onPlayStep)
-            m_onPlayStep();
-    }
+    void QXP_DoPlay();
     std::function<void()> m_onPlayStep;
 
     int m_transformDragKind = 0;
@@ -603,7 +541,7 @@ public:
     }
     bool GetKeepAllRenderedCPicASObj() const { return m_keepAllRenderedScriptObjects; }
     void InitializeVeldspar(bool /*load*/) { ++m_veldsparInitializations; }
-    void ForceRenderCPicASObj(CPicASObj* object) { m_forceRendered.push_back(object); }
+    void ForceRenderCPicASObj(CPicASObj* object);
     int m_veldsparInitializations = 0;
     std::vector<CPicASObj*> m_forceRendered;
 };
@@ -617,13 +555,13 @@ public:
     // Records the owner page of an object that was added.
     void CacheObjectAdded(CPicObj* object);
     // Queues an object whose matrix changed for the live stage.
-    void CacheUpdateTransform(CPicObj* object) { m_transformed.push_back(object); }
+    void CacheUpdateTransform(CPicObj* object);
     // Forgets an object that is being destroyed.
     void DeleteObject(CPicObj* object);
     // Marks the selection as changed (null: the selection was dropped).
     void SelectObject(CPicObj* object, bool selected);
     // Queues a layer whose drawing state changed.
-    void CacheChangedLayer(CPicObj* layer) { m_changedLayers.push_back(layer); }
+    void CacheChangedLayer(CPicObj* layer);
     // The tab order mode the live stage's players follow.
     void UpdateTabOrderMode(int mode) { m_tabOrderMode = mode; }
     int m_tabOrderMode = 1;
@@ -633,8 +571,8 @@ public:
     CStagePlayer* GetPlayer(bool /*create*/) const { return m_player; }
     void SetPlayer(CStagePlayer* player) { m_player = player; }
     // The stage's 3D view angle and movie size as the document sets them.
-    void SetStageFieldView(double angle) { m_fieldView.push_back(angle); }
-    void SetMovieBounds(int32_t width, int32_t height) { m_movieBounds.push_back({width, height}); }
+    void SetStageFieldView(double angle);
+    void SetMovieBounds(int32_t width, int32_t height);
     CStagePlayer* m_player = nullptr;
     std::vector<double> m_fieldView;
     std::vector<std::pair<int32_t, int32_t>> m_movieBounds;
@@ -649,6 +587,6 @@ public:
 
     // ----- Script-class objects: rebuilt on the live stage from their
     // data (each call's objects are kept).
-    void RefreshCPicASObj(const std::vector<CPicObj*>& objects) { m_scriptObjectRefreshes.push_back(objects); }
+    void RefreshCPicASObj(const std::vector<CPicObj*>& objects);
     std::vector<std::vector<CPicObj*>> m_scriptObjectRefreshes;
 };

@@ -18,10 +18,10 @@ namespace {
 using namespace shapetest;
 using Lines = std::vector<std::string>;
 
-struct Written {
+struct MorphWritten {
   CMemFile file;
   ScriptRecorder r;
-  explicit Written(int version = 10) {
+  explicit MorphWritten(int version = 10) {
     r.Attach(&file);
     r.version = version;
   }
@@ -75,7 +75,7 @@ TEST(MorphShapes, RecordsWithoutStylesWriteEmptyArraysAndMovesOnly) {
   CPicMorphShape m;
   Segment(m, {{{0, 0}, {0, 0}}, {{100, 0}, {100, 50}}}, -1, -1, -1, -1);
   Segment(m, {{{200, 0}, {200, 0}}, {{300, 0}, {300, 10}}}, -1, -1, -1, -1);
-  Written w;
+  MorphWritten w;
   SRECT a, b, c, d;
   w.r.FindMorphShapeBounds(&m, &a, &b, &c, &d);
   w.r.WriteMorphShape(&m, &a, &b, &c, &d, false);
@@ -106,7 +106,7 @@ TEST(MorphShapes, RecordsSharingAFillPairShareOneMorphFill) {
   }
   Segment(m, {{{0, 0}, {0, 0}}, {{100, 0}, {100, 0}}}, 2, 5, -1, -1);
   Segment(m, {{{0, 100}, {0, 100}}, {{100, 100}, {100, 100}}}, 2, 5, -1, -1);
-  Written w;
+  MorphWritten w;
   int fills = 0, lines = 0;
   w.r.WriteMorphStyles(&m, &fills, &lines, false);
   EXPECT_EQ(fills, 1);
@@ -120,7 +120,7 @@ TEST(MorphShapes, RecordsSharingAFillPairShareOneMorphFill) {
 
 TEST(MorphShapes, GradientsOfDifferentLengthsRepeatTheirLastStop) {
   SHAPE_FILL three = Gradient(3), five = Gradient(5);
-  Written w;
+  MorphWritten w;
   w.r.WriteMorphShapeFill(&three, &five);
   const Bytes b = w.Get();
   // Type, two identity matrices (one byte each), the count, then 5 pairs.
@@ -143,7 +143,7 @@ TEST(MorphShapes, EnhancedEdgeBoxesAreClippedIntoTheOuterOnes) {
   Segment(m, {{{0, 0}, {0, 0}}, {{100, 0}, {100, 0}}}, -1, -1, -1, -1);
   SRECT outer{0, 100, 0, 100}, outerEnd{0, 100, 0, 100};
   SRECT edges{-10, 200, 5, 50}, edgesEnd{0, 100, 0, 100};
-  Written w;
+  MorphWritten w;
   w.r.WriteMorphShape(&m, &outer, &outerEnd, &edges, &edgesEnd, true);
   EXPECT_EQ(edges.xmin, 0);
   EXPECT_EQ(edges.xmax, 100);
@@ -158,7 +158,7 @@ TEST(MorphShapes, BoundsGrowByHalfTheLineAndByAllOfItForSquareCaps) {
     l.capType = cap;
     const int line = m.AddLineStyle(&l);
     Segment(m, {{{0, 0}, {0, 0}}, {{100, 0}, {100, 200}}}, -1, -1, line, line);
-    Written w;
+    MorphWritten w;
     SRECT outer, outerEnd, edges, edgesEnd;
     w.r.FindMorphShapeBounds(&m, &outer, &outerEnd, &edges, &edgesEnd);
     EXPECT_EQ(edges.xmax, 100);

@@ -77,7 +77,7 @@ struct MemoryRecorder {
 };
 
 uint32_t Dword(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); }
-int Word(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+int WordAt(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 
 // The event sound table: each setting by version and rate picks its codec,
 // format byte and sample count.
@@ -107,7 +107,7 @@ TEST(MovieSoundTags, DefineSoundPicksTheCodecOfTheSettingWithItsFallBacks) {
     ASSERT_EQ(tags.size(), 1u);
     ASSERT_EQ(tags[0].code, 14);
     const Bytes& b = tags[0].body;
-    EXPECT_EQ(Word(b, 0), 7);
+    EXPECT_EQ(WordAt(b, 0), 7);
     EXPECT_EQ(b[2], c.formatByte);
     EXPECT_EQ(Dword(b, 3), c.count);
     if ((c.formatByte & 0xF0) == 0x10 && c.setting == 7) {
@@ -137,7 +137,7 @@ TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
   kept.recorder.DefineSound(1, &mp3, 0, 10, true);
   const Bytes body = kept.Tags().at(0).body;
   EXPECT_EQ(body[2], mp3.format & 0xFF);
-  EXPECT_EQ(Word(body, 7), 0) << "SeekSamples 0";
+  EXPECT_EQ(WordAt(body, 7), 0) << "SeekSamples 0";
   EXPECT_EQ(Bytes(body.begin() + 9, body.end()), encoder.Output()) << "the MP3 bytes unchanged";
 
   MemoryRecorder encoded(10);
@@ -223,7 +223,7 @@ TEST(MovieSoundTags, Mp3StreamHeadSetsTheBlockSizes) {
     const Bytes head = m.Tags().at(0).body;
     EXPECT_EQ(m.Tags().at(0).code, 18);
     EXPECT_EQ(head[1], 0x22 | kMono44k16);
-    EXPECT_EQ(Word(head, 2), c.perFrame);
+    EXPECT_EQ(WordAt(head, 2), c.perFrame);
   }
 }
 
@@ -361,7 +361,7 @@ TEST(MovieCharacters, AButtonShowingOneShapeInAllStatesHasOneRecord) {
   const Bytes body = TagBody(movie, 34);
   ASSERT_GE(body.size(), 6u);
   EXPECT_EQ(body[2], 1) << "tracks as a menu";
-  EXPECT_EQ(Word(body, 3), 0) << "no condition actions";
+  EXPECT_EQ(WordAt(body, 3), 0) << "no condition actions";
   EXPECT_EQ(ButtonRecords(body, true), (std::vector<std::pair<int, int>>{{0x0F, 1}}));
   EXPECT_EQ(body.back(), 0) << "the end of the records";
   EXPECT_NE(SwfDumpXml(movie).find("DefineButton2"), std::string::npos);
@@ -476,13 +476,13 @@ TEST(MovieCharacters, ADownStateSoundIsTheThirdOfTheButtonSounds) {
   const int soundId = [&] {
     for (const SwfTag& tag : Parse(movie).tags)
       if (tag.code == 14)
-        return Word(tag.body, 0);
+        return WordAt(tag.body, 0);
     return -1;
   }();
-  EXPECT_EQ(Word(body, 2), 0);
-  EXPECT_EQ(Word(body, 4), 0);
-  EXPECT_EQ(Word(body, 6), soundId);
-  EXPECT_EQ(Word(body, body.size() - 2), 0) << "the hit state has none";
+  EXPECT_EQ(WordAt(body, 2), 0);
+  EXPECT_EQ(WordAt(body, 4), 0);
+  EXPECT_EQ(WordAt(body, 6), soundId);
+  EXPECT_EQ(WordAt(body, body.size() - 2), 0) << "the hit state has none";
   ExpectReadsBack(movie);
 }
 
@@ -698,7 +698,7 @@ TEST(MovieVideo, Vp6FramesLoseTheirLeadingByteAndEmptyOnesWriteNothing) {
     if (tag.code == 61)
       written.push_back(tag);
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(Word(written[0].body, 2), 2) << "the third frame";
+  EXPECT_EQ(WordAt(written[0].body, 2), 2) << "the third frame";
   EXPECT_EQ(Bytes(written[0].body.begin() + 4, written[0].body.end()), (Bytes{0xA1, 0xA2}));
 }
 
@@ -921,7 +921,7 @@ TEST(MovieLinkage, ImportsByVersionAndScriptVersion) {
       EXPECT_EQ(b[at + 1], 0);
       at += 2;
     }
-    EXPECT_EQ(Word(b, at), c.count);
+    EXPECT_EQ(WordAt(b, at), c.count);
   }
 }
 
