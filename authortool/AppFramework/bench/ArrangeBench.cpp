@@ -3,6 +3,7 @@
 // untimed between runs.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "BenchStage.h"
 
 namespace {

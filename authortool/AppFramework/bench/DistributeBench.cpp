@@ -3,6 +3,7 @@
 // runs.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "BenchStage.h"
 
 namespace {

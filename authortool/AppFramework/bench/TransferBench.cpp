@@ -4,6 +4,7 @@
 // back in place) of 250, 500 and 1,000 filled squares on ten layers.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "BenchStage.h"
 #include "nubraui/clipboard/Clipboard.h"
