@@ -3,6 +3,7 @@
 // an ease) with the mixed flags and tweenability.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"

@@ -2,6 +2,7 @@
 // the stage, layer moves, scrubbing and the scroll bars.
 #include "TrackControlTestSupport.h"
 
+#include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

@@ -2,6 +2,7 @@
 // display modes and clock.
 #include "TrackControlTestSupport.h"
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
 #include "XKS/KestoXKS.h"
