@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/tests/SymbolFixture.h"

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPISymbol.h"
