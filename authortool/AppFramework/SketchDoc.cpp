@@ -79,6 +79,71 @@ bool IsLiveSketchDoc(const CSketchDoc* doc)
     return doc && LiveDocuments().count(doc) != 0;
 }
 
+CSketchDocStage& StageOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocStage& StageOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocBroadcasters& BroadcastersOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocPlayers& PlayersOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocPages& PagesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocHistory& HistoryOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocHistory& HistoryOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocAccessibility& AccessibilityOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocSwatches& SwatchesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CDocument& DocumentOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocVersions& VersionsOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocVersions& VersionsOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
+CPublishProfilesDocument& PublishProfilesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
 // ---------------------------------------------------------------------------
 // CDocument
 
@@ -906,14 +971,14 @@ int CSketchDoc::GetASVersion()
 
 // SetPaperBounds: SketchDocServices.cpp.
 
-void CSketchDoc::SetFrameRate(int32_t rate)
+void CSketchDocStage::SetFrameRate(int32_t rate)
 {
     const int32_t old = m_frameRate;
     m_frameRate = rate;
     dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage({old, rate});
 }
 
-int32_t CSketchDoc::GetFrameDelay44() const
+int32_t CSketchDocStage::GetFrameDelay44() const
 {
     const int64_t r = m_frameRate;
     if (r == 0)
@@ -974,7 +1039,7 @@ int32_t FixedMulRounded(int32_t a, int32_t b)
 
 }  // namespace
 
-void CSketchDoc::SnapToGrid(SPOINT& point) const
+void CSketchDocStage::SnapToGrid(SPOINT& point) const
 {
     if (m_paperType & 1)
         point.x = m_paperBounds.xmin +

@@ -21,9 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocAccessibility.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocSwatches.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/PicObjVector.h"
-#include "ObjectStore/standin/StagePlayer.h"
-#include "Panels/AccessibleInfo.h"
 #include "Publish/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -44,7 +51,6 @@ class CMediaElem;
 class CMediaSound;
 class CPersistentData;
 class CPersistentDataItem;
-class CStagePlayerView;
 class CSymDependCache;
 class TLibraryItemID;
 class CUndoTransaction;
@@ -71,67 +77,19 @@ class CXKAccessAttribGroup;
 enum CXKS_Reserved_Files : int32_t;
 }  // namespace wadr
 
-// A page of the document changed through an edit (its transaction ended or
-// was rolled back).
-struct DocumentPageChangedMessage
-{
-    CDocumentPage* page = nullptr;
-};
-// The stage views should redraw (grid, guides, stage size).
-struct InvalidateViewMessage
-{
-};
-// The modified state, and with it the shown title, changed.
-struct DocumentTitleChangedMessage
-{
-    bool modified = false;
-};
-// The library filter text changed.
-struct LibraryFilterChangedMessage
-{
-    bool flag = false;
-};
-// An edit marked the document modified (sent on every such edit).
-struct DocumentModifiedMessage
-{
-    CSketchDoc* doc = nullptr;
-};
-// A page of this document was deleted.
-struct DocumentPageDeletedMessage
-{
-    CDocumentPage* page = nullptr;
-    CDocumentPage* firstScene = nullptr;  // the document's first scene then
-};
-
-// The class library's document: title, path name and modified flag.
-class CDocument : public ksadocmodel::VisitableObject
-{
-    DECLARE_DYNAMIC(CDocument)
-public:
-    CDocument() = default;
-    void Accept(ksadocmodel::IVisitor& visitor) override;
-    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
-    CDocument* GetCDocumentPtr() override { return this; }
-    using IAcceptVisitor::GetCDocumentPtr;
-
-    const CString& GetTitle() const { return m_strTitle; }
-    virtual void SetTitle(const CString& title) { m_strTitle = title; }
-    const CString& GetPathName() const { return m_strPathName; }
-    virtual void SetPathName(const char16_t* path, bool addToRecentFiles = true);
-    bool IsModified() const { return m_bModified; }
-    virtual void SetModifiedFlag(bool modified = true, bool notify = true) { m_bModified = modified; }
-
-protected:
-    CString m_strTitle;
-    CString m_strPathName;
-    bool m_bModified = false;
-};
-
 class CSketchDoc : public CDocument,
                    public CPublishProfilesDocument,
                    public IXKSFixedDoubleCache,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::FontsChangedMessage>,
-                   public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>
+                   public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>,
+                   public CSketchDocStage,
+                   public CSketchDocBroadcasters,
+                   public CSketchDocPlayers,
+                   public CSketchDocPages,
+                   public CSketchDocHistory,
+                   public CSketchDocAccessibility,
+                   public CSketchDocSwatches,
+                   public CSketchDocVersions
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -221,11 +179,8 @@ public:
     void ReleaseRootStorage();
 
     // ---- Saving ----------------------------------------------------------------
-    // The format version Save As writes (130 normally) and the one the
-    // document was read from (130 for a new document).
-    int GetKsaVersionForSaveAs() const { return m_saveAsVersion; }
-    void SetKsaVersionForSaveAs(int version) { m_saveAsVersion = version; }
-    int GetKsaVersionOpened() const;
+    // The format versions: CSketchDocVersions (SketchDocVersions.h).
+    int GetKsaVersionOpened() const override;
     int GetOpenedVersionChar() const { return m_openedVersionChar; }
     void SetOpenedVersionChar(int c) { m_openedVersionChar = c; }
     int GetLastSavedVersion() const { return m_lastSavedVersion; }
@@ -309,51 +264,18 @@ public:
     int32_t GetFixedForXKSDouble(double value) override;
 
     // ---- Undo ---------------------------------------------------------------------
-    // Undo is always document-wide.
-    bool UndoModeIsDocLevel() const { return true; }
-    CUndoTransaction* GetCurrentUndo() const { return m_undo; }
-    CUndoTransaction* GetCurrentRedo() const { return m_redo; }
-    void SetCurrentUndo(CUndoTransaction* transaction) { m_undo = transaction; }
-    void SetCurrentRedo(CUndoTransaction* transaction) { m_redo = transaction; }
-    // Frees the undo transactions beyond `count` and every redo transaction;
-    // unless a transaction is open and `count` is non-zero, then deletes the
-    // objects on the pending-deletion list (with the document as the delete
-    // context of the object tree).
-    void FreeTransactions(int count);
+    // The undo and redo lists: CSketchDocHistory (SketchDocHistory.h).
+    void FreeTransactions(int count) override;
+    CDocumentPage* GetUndoContext() const override;
     // Objects removed by edits, deleted when the document frees its history.
     TVectorOfPicObj& GetPendingDeletions() { return m_pendingDeletions; }
-    // The page that receives undo items when an edit has no page of its own:
-    // the page of the open transaction when that transaction belongs to this
-    // document and has a page, otherwise the first scene.
-    CDocumentPage* GetUndoContext() const;
     bool IsCollectingUpdates() const { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
     bool TransactionEnded() const { return m_transactionEnded; }
     void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
     bool SkipsMotionRecalc() const { return false; }
 
-    // ---- Broadcasters ----------------------------------------------------------------
-    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&>& GetPageChangedBroadcaster()
-    {
-        return m_pageChanged;
-    }
-    orrin::messaging::Broadcaster<const InvalidateViewMessage&>& GetInvalidateViewBroadcaster()
-    {
-        return m_invalidateView;
-    }
-    orrin::messaging::Broadcaster<const DocumentPageDeletedMessage&>& GetPageDeletedBroadcaster()
-    {
-        return m_pageDeleted;
-    }
-    orrin::messaging::Broadcaster<const ::DocumentTitleChangedMessage&>& GetTitleChangedBroadcaster()
-    {
-        return m_titleChanged;
-    }
-    orrin::messaging::Broadcaster<const LibraryFilterChangedMessage&>& GetLibraryFilterBroadcaster()
-    {
-        return m_libraryFilterB;
-    }
-    orrin::messaging::Broadcaster<const DocumentModifiedMessage&>& GetModifiedBroadcaster() { return m_modifiedB; }
+    // ---- Broadcasters: on the CSketchDocBroadcasters base (SketchDocMessages.h) ----
 
     // ---- Pages ------------------------------------------------------------------------
     // Page storage of a binary document. ReadPage gives the page its content
@@ -364,14 +286,8 @@ public:
     virtual void FlushPages();
     virtual void FlushSymbols();
     virtual void FlushMedia();
-    CDocumentPage* GetFirstPage() const { return m_firstPage; }
-    void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
-    CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
-    void SetFirstSymbol(CDocumentPage* page) { m_firstSymbol = page; }
-    CDocumentPage* GetCurrentPage() const { return m_currentPage; }
-    void SetCurrentPage(CDocumentPage* page) { m_currentPage = page; }
-    uint16_t& NextSceneNumber() { return m_nextScene; }
-    uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+    // The scene and symbol lists and the current scene: on the
+    // CSketchDocPages base (SketchDocPages.h).
     // Inserts the scene after `after` (at the head for null).
     void AddPage(CDocumentPage* page, CDocumentPage* after);
     // Inserts the symbol page after `after` (at the head for null) and adds
@@ -385,12 +301,6 @@ public:
     void DeletePage(CDocumentPage* page);
     virtual void UpdatePages();
     virtual void UpdateSymbols();
-
-    // ---- Accessibility: the movie's record and the counter of generated
-    // instance names (wrapping from 65535 to 0).
-    CAccessibleInfo& GetAccessibleInfo() { return m_accessibleInfo; }
-    uint16_t GetStoredCounter() const { return m_storedCounter; }
-    void SetStoredCounter(uint16_t value) { m_storedCounter = value; }
 
     // ---- Library -----------------------------------------------------------------------
     CLibraryController* GetLibraryController() const;
@@ -456,94 +366,27 @@ public:
     void SetInvisibleLayerSetting(int value);
     // Takes the default profile file into the profiles.
     bool LoadDefaultPublishProfile();
-    int GetASVersion();
+    int GetASVersion() override;
     void SetASVersionCache(int version) { m_asVersionCache = version; }
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
     const CString& GetExportURL() const;
     void SetSharedLibURL(const CString& url);
 
     // ---- Stage, grid, guides, snapping ---------------------------------------------------
-    void GetPaperBounds(SRECT* rect) const
-    {
-        if (rect)
-            *rect = m_paperBounds;
-    }
-    const SRECT& PaperBounds() const { return m_paperBounds; }
+    // The plain settings are on the CSketchDocStage base (SketchDocStage.h);
+    // these changes also notify, mark the document modified or use the
+    // preferences.
     void SetPaperBounds(const SRECT& bounds);
-    SPOINT GetVanishingPoint() const { return m_vanishingPoint; }
-    double GetViewAngle3D() const { return m_viewAngle3D; }
-    SRGB GetBackgroundColor() const { return m_backgroundColor; }
-    void SetBackgroundColor(SRGB colour)
-    {
-        if (colour.all != m_backgroundColor.all)
-            m_backgroundColor = colour;
-    }
-    int32_t GetFrameRate() const { return m_frameRate; }
-    // Broadcasts FramePerSecondChangedMessage with the old and new rate.
-    void SetFrameRate(int32_t rate);
-    // One frame in samples at 44100 Hz, a multiple of 8; 0x80000000 at rate 0.
-    int32_t GetFrameDelay44() const;
-    uint8_t GetDrawMode() const { return m_drawMode; }
-    int32_t GetGridSpacingX() const { return m_gridSpacingX; }
-    int32_t GetGridSpacingY() const { return m_gridSpacingY; }
-    int32_t GetPaperType() const { return m_paperType; }
-    int32_t SetPaperType(int32_t type)
-    {
-        const int32_t old = m_paperType;
-        m_paperType = type;
-        return old;
-    }
-    void ShowGrid(bool on) { m_paperType = on ? 3 : 0; }
     void ToggleGrid();
-    SRGB GetGridColor() const { return m_gridColor; }
-    bool GetSnapToGrid() const { return m_snapToGrid; }
-    bool GetGridOver() const { return m_gridOver; }
-    int32_t GetGridSnapAccuracy() const { return m_gridSnapAccuracy; }
-    SRGB GetGuidesColor() const { return m_guidesColor; }
-    bool GetSnapToGuides() const { return m_snapToGuides; }
-    int32_t GetGuidesSnapAccuracy() const { return m_guidesSnapAccuracy; }
-    bool GetGuidesLocked() const { return m_guidesLocked; }
-    bool GetGuidesVisible() const { return m_guidesVisible; }
     void ToggleGuides();
     void ToggleGuidesLock();
-    bool GetSnapToObjects() const { return m_snapToObjects; }
-    int32_t GetSnapToPixels() const { return m_snapToPixels; }
-    bool GetSnapAlign() const { return m_snapAlign; }
     // New texts lay out their lines the older way ("legacyLineSpacing").
     bool GetLegacyLineSpacing() const { return m_legacyLineSpacing; }
     void SetLegacyLineSpacing(bool legacy) { m_legacyLineSpacing = legacy; }
-    // The snap-align settings: centre alignment in x (vertical centre) and
-    // in y, and the spacings in whole pixels.
-    bool GetSnapAlignVCenter() const { return m_snapAlignVCenter; }
-    bool GetSnapAlignHCenter() const { return m_snapAlignHCenter; }
-    int32_t GetSnapAlignHSpacing() const { return m_snapAlignHSpacing; }
-    int32_t GetSnapAlignVSpacing() const { return m_snapAlignVSpacing; }
-    int32_t GetSnapAlignBorderSpacing() const { return m_snapAlignBorderSpacing; }
-    void SetSnapAlignCenters(bool vertical, bool horizontal)
-    {
-        m_snapAlignVCenter = vertical;
-        m_snapAlignHCenter = horizontal;
-    }
-    void SetSnapAlignSpacings(int32_t horizontal, int32_t vertical, int32_t border)
-    {
-        m_snapAlignHSpacing = horizontal;
-        m_snapAlignVSpacing = vertical;
-        m_snapAlignBorderSpacing = border;
-    }
-    int32_t GetRulerUnits() const { return m_rulerUnits; }
-    void SetUnitType(int32_t units) { m_rulerUnits = units; }
-    // Whether the document's stage tabs show their rulers (1 shows them):
-    // read when a tab opens, written when its rulers are shown or hidden.
-    int32_t GetRulerSetting() const { return m_rulerSetting; }
-    void SetRulerSetting(int32_t setting) { m_rulerSetting = setting; }
-    uint8_t GetDisplayFlags() const { return m_displayFlags; }
-    void SetDisplayFlags(uint8_t flags) { m_displayFlags = flags; }
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
     // ActionScript 3 document.
     int GetPlayOptions();
-    // Moves a point to the nearest grid line of the shown grid directions.
-    void SnapToGrid(SPOINT& point) const;
 
     // The number of breakpoints set in the document's scripts.
     void AddBreakpoint(int count) { m_breakpointCount += count; }
@@ -556,35 +399,11 @@ public:
     int GetBreakpointCount() const { return m_breakpointCount; }
     bool HasBreakpoints() const { return m_breakpointCount != 0; }
 
-    // The live stage player of a view: none is made for views yet, so they
-    // draw through the renderer; releasing detaches nothing.
-    CStagePlayer* GetPlayerForView(CStagePlayerView*) { return nullptr; }
-    void ReleasePlayerForView(CStagePlayerView*) {}
-    // Bit 3 of the display flags: live previews of components.
-    static constexpr uint8_t kLivePreviewFlag = 0x08;
-    // Grid, guides and draw mode as the settings dialogs and readers set them.
-    void SetGridSpacing(int32_t x, int32_t y)
-    {
-        m_gridSpacingX = x;
-        m_gridSpacingY = y;
-    }
-    void SetGridOver(bool over) { m_gridOver = over; }
     // A changed mode is kept, written to "Document" / "DrawMode" and logged.
     void SetDrawMode(int mode);
 
-    CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
-    // The live stage player; null when the document has none.
-    CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
-    void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
-    int GetTabOrderMode() const { return m_tabOrderMode; }
-    // A changed mode is handed to the stage players.
-    void SetTabOrderMode(int mode);
-
     // ---- Swatches ------------------------------------------------------------------------
-    CColorList* GetColorList() const { return m_colorList; }
-    CColorList* GetSpecialFillList() const { return m_specialFillList; }
-    void SetColorList(CColorList* list) { m_colorList = list; }
-    void SetSpecialFillList(CColorList* list) { m_specialFillList = list; }
+    // The lists themselves: CSketchDocSwatches (SketchDocSwatches.h).
     // The user's swatch file, else the built-in colours and special fills.
     void InitColorList();
 
@@ -717,7 +536,6 @@ public:
     // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
     // bitmap item outside the trash, in media list order.
     void BuildBitmapFillList();
-    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
     // Rewrites the source paths of media items and of symbols' linkage
     // against `base`: absolute ones made relative (`relative`), relative
     // ones made absolute (otherwise). Nothing for an empty base.
@@ -779,21 +597,10 @@ public:
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
     bool UpdateAutoUpdateSymbols() { return true; }
-    // Grid, guide and snapping switches of the view commands and dialogs;
-    // the grid-over and snap-to-objects switches are kept in the
-    // preferences too.
-    void SetGridColor(SRGB colour) { m_gridColor = colour; }
-    void SnapToGrid(bool on) { m_snapToGrid = on; }
+    // The grid-over and snap-to-objects switches of the view commands and
+    // dialogs, kept in the preferences too.
     void SetShowGridOver(bool on);
-    void SetGuidesColor(SRGB colour) { m_guidesColor = colour; }
-    void ShowGuides(bool on) { m_guidesVisible = on; }
-    void LockGuides(bool on) { m_guidesLocked = on; }
-    void SnapToGuides(bool on) { m_snapToGuides = on; }
     void SnapToObjects(bool on);
-    void SetSnapToPixels(int32_t on) { m_snapToPixels = on; }
-    void SetSnapAlign(bool on) { m_snapAlign = on; }
-    void SetGridSnapAccuracy(int32_t accuracy) { m_gridSnapAccuracy = accuracy; }
-    void SetGuidesSnapAccuracy(int32_t accuracy) { m_guidesSnapAccuracy = accuracy; }
     // The guides of a page with a timeline: removed (views redrawn), or
     // whether it has any.
     void ClearGuides(CDocumentPage* page);
@@ -820,36 +627,24 @@ public:
     void SetWriteEverythingOnNextSave(bool on) { m_writeEverythingOnNextSave = on; }
     bool WritesEverythingOnNextSave() const { return m_writeEverythingOnNextSave; }
 
-    // Document-level undo. SaveUndo adds an undo item of the document-wide
-    // settings (stage, frame rate, background, 3D view, metadata) to the
-    // open transaction. Undo undoes the newest step together with the
-    // phantom steps recorded before it; Redo redoes the phantom steps in
-    // front and then the next real one.
-    void SaveUndo();
-    void Undo();
-    void Redo();
+    // Document-level undo (CSketchDocHistory, SketchDocHistory.h).
+    void SaveUndo() override;
+    void Undo() override;
+    void Redo() override;
     bool IsUndoRunning() const { return m_undoRunning; }
-    // The History panel's arrays kept in step with the lists (phantom steps
-    // left out); true when an entry changed. `out` becomes 0.
     bool GetUndoDescriptors(std::vector<TransactionDescriptor>& undo, std::vector<TransactionDescriptor>& redo,
-                            int32_t& out) const;
-    bool GetNextUndoDescriptor(TransactionDescriptor& descriptor) const;
-    bool GetNextRedoDescriptor(TransactionDescriptor& descriptor) const;
-    bool GetNextRepeatDescriptor(TransactionDescriptor& descriptor) const;
-    // The newest step of the undo list of that edit type, phantom or not.
-    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t editType) const;
+                            int32_t& out) const override;
+    bool GetNextUndoDescriptor(TransactionDescriptor& descriptor) const override;
+    bool GetNextRedoDescriptor(TransactionDescriptor& descriptor) const override;
+    bool GetNextRepeatDescriptor(TransactionDescriptor& descriptor) const override;
+    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t editType) const override;
     // Library items removed by edits, destroyed when the history is freed.
     std::vector<CLibraryItem*>& GetPendingItemDeletions() { return m_pendingItemDeletions; }
-    void SetViewAngle3D(double angle) { m_viewAngle3D = angle; }
-    void SetVanishingPoint(SPOINT point) { m_vanishingPoint = point; }
-    bool GetKeepFocalLength() const { return m_keepFocalLength != 0; }
-    void SetKeepFocalLength(bool keep) { m_keepFocalLength = keep ? 1 : 0; }
     bool GetNotifyViewsOfStageSize() const { return m_notifyViewsOfStageSize; }
     void SetNotifyViewsOfStageSize(bool on) { m_notifyViewsOfStageSize = on; }
 
-    // Player and script versions. The format version of the document is the
-    // one it was opened from (130 for a new one).
-    int GetDefaultASVersion(int limit) const;
+    // Player and script versions (see also CSketchDocVersions).
+    int GetDefaultASVersion(int limit) const override;
     // Fills the empty caches ("ActionScriptVersion" defaulting to 1 here).
     bool IsPlayerAndASVersionAtLeast(int player, int as);
     bool CanUseVeldsparText();
@@ -865,7 +660,6 @@ public:
     CString GetPlayerVersionString(bool withName) const;
     bool GetSoundEnabled();
     void SetSoundEnabled(bool on);
-    bool GetLivePreviewEnabled() const { return (m_displayFlags & kLivePreviewFlag) != 0; }
     void SetLivePreviewEnabled(bool on);
     int GetPIID() const { return 3; }
     // The usage events the document logs (category, text); none by default.
@@ -996,61 +790,19 @@ private:
     static inline CSketchDoc* m_pActiveDocForXKS = nullptr;
 
     int m_type;
-    // Broadcasters of this document.
-    orrin::messaging::Broadcaster<const InvalidateViewMessage&> m_invalidateView;
-    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
-    orrin::messaging::Broadcaster<const DocumentPageDeletedMessage&> m_pageDeleted;
-    orrin::messaging::Broadcaster<const ::DocumentTitleChangedMessage&> m_titleChanged;
-    orrin::messaging::Broadcaster<const LibraryFilterChangedMessage&> m_libraryFilterB;
-    orrin::messaging::Broadcaster<const DocumentModifiedMessage&> m_modifiedB;
 
     int m_breakpointCount = 0;
     bool m_animatedViewRect = true;
     bool m_legacyLineSpacing = false;
-    CDocumentPage* m_firstPage = nullptr;
-    CDocumentPage* m_currentPage = nullptr;
-    uint16_t m_nextScene = 1;
     uint16_t m_secondPageCounter = 1;
-    CDocumentPage* m_firstSymbol = nullptr;
-    uint16_t m_nextSymbol = 1;
     CFontElem* m_firstFont = nullptr;
     uint16_t m_nextFontNumber = 1;
-    int32_t m_gridSpacingX = 200 << 16;
-    int32_t m_gridSpacingY = 200 << 16;
-    int32_t m_paperType = 0;
-    SRECT m_paperBounds{0, 11000, 0, 8000};
-    int32_t m_rulerUnits = 5;
-    int32_t m_rulerSetting = 1;
-    double m_viewAngle3D = 55.0;
-    SPOINT m_vanishingPoint{5500, 4000};
-    int32_t m_keepFocalLength = 1;
-    SRGB m_backgroundColor{};
-    SRGB m_gridColor{};
-    bool m_snapToGrid = false;
-    bool m_gridOver = false;
-    int32_t m_gridSnapAccuracy = 1;
     CString m_storedText;
     CString m_saveTargetPath;
     bool m_saveFlag = false;
-    bool m_snapAlign = true;
-    bool m_snapAlignVCenter = false;
-    bool m_snapAlignHCenter = false;
-    bool m_snapAlignBorder = false;
-    int32_t m_snapAlignHSpacing = 0;
-    int32_t m_snapAlignVSpacing = 0;
-    int32_t m_snapAlignBorderSpacing = 0;
     bool m_storedOption = false;
-    SRGB m_guidesColor{};
-    bool m_snapToGuides = true;
-    int32_t m_guidesSnapAccuracy = 1;
-    bool m_guidesLocked = false;
-    bool m_guidesVisible = true;
-    bool m_snapToObjects = true;
-    int32_t m_frameRate = 0x180000;
-    uint8_t m_drawMode = 3;
     uint8_t m_wrapperOption = 0;
     uint8_t m_storedOption2 = 0;
-    uint8_t m_displayFlags = 0x8D;
     uint8_t m_stageChanged = 0;
     bool m_keepLoaded = true;
     bool m_immediateUpdate = true;
@@ -1058,33 +810,21 @@ private:
     CString m_templateFilename;
     uint32_t m_previewFrame = 0;
     bool m_invisible = false;
-    int m_saveAsVersion = 130;
     bool m_tempSaveMarker = false;
     int m_lastSavedVersion = 130;
     CString m_metadataXML;
     CString m_defaultFontName;
     bool m_defaultFontTaken = false;
-    CColorList* m_colorList = nullptr;
-    CColorList* m_specialFillList = nullptr;
-    CColorList* m_bitmapFillList = nullptr;
-    CUndoTransaction* m_undo = nullptr;
-    CUndoTransaction* m_redo = nullptr;
     TVectorOfPicObj m_pendingDeletions;
-    int m_tabOrderMode = 1;
     bool m_newDocument = false;
     int32_t m_storedPairInt = -1;
     float m_storedPairFloat = -1.0f;
-    CStagePlayerManager m_stagePlayerManager;
-    CStagePlayer* m_stagePlayer = nullptr;
-    uint16_t m_storedCounter = 1;
-    CAccessibleInfo m_accessibleInfo;
     int m_openedVersionChar = -1;
     bool m_usesMissingFonts = false;
     bool m_opening = false;
     CPersistentData* m_persistentData = nullptr;
     int32_t m_playerVersionCache = -1;
     int32_t m_asVersionCache = -1;
-    int32_t m_snapToPixels = 0;
     bool m_notifyViewsOfStageSize = true;
     PrinterSettings m_printer;
     std::vector<SWFHistoryItem> m_swfHistory;

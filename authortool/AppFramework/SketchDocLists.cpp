@@ -382,7 +382,7 @@ bool CSketchDoc::HasGuides(CDocumentPage* page) const
     return content && !content->GetGuides().empty();
 }
 
-void CSketchDoc::SetTabOrderMode(int mode)
+void CSketchDocPlayers::SetTabOrderMode(int mode)
 {
     if (mode == m_tabOrderMode)
         return;

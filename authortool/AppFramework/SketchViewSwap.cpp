@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/LaunchAndEditLibraryItem.h"
 #include "History/TransactionDescriptor.h"

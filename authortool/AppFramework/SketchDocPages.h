@@ -1,0 +1,39 @@
+// The page lists of a drawing document: the first scene and symbol page of
+// its two lists, the current scene and the numbers new scenes and symbols
+// are named with. CSketchDoc derives from CSketchDocPages; code that only
+// walks or sets these includes this header and uses PagesOf, without the
+// whole document class. Adding, moving and deleting pages stay on CSketchDoc.
+#pragma once
+
+#include <cstdint>
+
+class CDocumentPage;
+class CSketchDoc;
+
+class CSketchDocPages
+{
+public:
+    CDocumentPage* GetFirstPage() const { return m_firstPage; }
+    void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
+    CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
+    void SetFirstSymbol(CDocumentPage* page) { m_firstSymbol = page; }
+    CDocumentPage* GetCurrentPage() const { return m_currentPage; }
+    void SetCurrentPage(CDocumentPage* page) { m_currentPage = page; }
+    uint16_t& NextSceneNumber() { return m_nextScene; }
+    uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+
+protected:
+    CSketchDocPages() = default;
+    ~CSketchDocPages() = default;
+    CSketchDocPages(const CSketchDocPages&) = delete;
+    CSketchDocPages& operator=(const CSketchDocPages&) = delete;
+
+    CDocumentPage* m_firstPage = nullptr;
+    CDocumentPage* m_currentPage = nullptr;
+    uint16_t m_nextScene = 1;
+    CDocumentPage* m_firstSymbol = nullptr;
+    uint16_t m_nextSymbol = 1;
+};
+
+// The page lists of a document (its CSketchDocPages base).
+CSketchDocPages& PagesOf(CSketchDoc& doc);
