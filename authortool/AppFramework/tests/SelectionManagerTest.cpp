@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "AppFramework/SelectionManager.h"
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ShapeReshaper.h"

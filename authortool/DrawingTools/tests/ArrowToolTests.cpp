@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "Geometry/BezierCurveList.h"
 #include "DrawingTools/GESTURE.h"

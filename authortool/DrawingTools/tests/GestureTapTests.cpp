@@ -2,6 +2,7 @@
 // the selection, and a tap on nothing deselects.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/RectSnapAspect.h"
 #include "DrawingTools/SNAP.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"

@@ -4,6 +4,7 @@
 // slots, names and icons, properties and their broadcasts.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
 #include "Tools/src/ToolCommands.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

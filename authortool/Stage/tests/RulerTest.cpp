@@ -3,6 +3,7 @@
 // scrolling, showing and hiding, and the red tracking marks.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "Stage/RulerTicks.h"
 #include "Stage/tests/RulerFixture.h"
 

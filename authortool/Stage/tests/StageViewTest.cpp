@@ -3,6 +3,7 @@
 // off-screen buffer, and borrowing the live stage player.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Stage/StageView.h"

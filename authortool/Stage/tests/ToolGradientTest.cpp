@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
