@@ -99,7 +99,17 @@ CSketchDocPlayers& PlayersOf(CSketchDoc& doc)
     return doc;
 }
 
+const CSketchDocPlayers& PlayersOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
 CSketchDocPages& PagesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocPages& PagesOf(const CSketchDoc& doc)
 {
     return doc;
 }
@@ -124,6 +134,11 @@ CSketchDocSwatches& SwatchesOf(CSketchDoc& doc)
     return doc;
 }
 
+const CSketchDocSwatches& SwatchesOf(const CSketchDoc& doc)
+{
+    return doc;
+}
+
 CDocument& DocumentOf(CSketchDoc& doc)
 {
     return doc;
@@ -140,6 +155,16 @@ const CSketchDocVersions& VersionsOf(const CSketchDoc& doc)
 }
 
 CPublishProfilesDocument& PublishProfilesOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CSketchDocLibrary& LibraryOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+const CSketchDocLibrary& LibraryOf(const CSketchDoc& doc)
 {
     return doc;
 }
@@ -695,12 +720,12 @@ void CSketchDoc::AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notif
     }
 }
 
-CDocumentPage* CSketchDoc::GetPageFromIndex(int index) const
+CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
 {
     if (index < 0)
         return nullptr;
     for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
-        if (IsInTrash(page))
+        if (CSketchDocLibrary::IsInTrash(page))
             continue;
         if (index-- == 0)
             return page;
@@ -729,7 +754,7 @@ CLibraryController* CSketchDoc::GetLibraryController() const
     return m_library->controller;
 }
 
-bool CSketchDoc::IsInTrash(const CLibraryItem* item)
+bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
 {
     return item && item->GetParentID() == kTrashFolderID;
 }

@@ -13,6 +13,18 @@
 // and deletes them in DeleteContents. A bare document (constructed and used
 // as a scratch root, as the object tree's tests do) owns nothing linked into
 // it until DeleteContents is called explicitly.
+//
+// Parts: the parts of its interface that much code uses alone are bases of
+// their own, each in a small header with a function that reaches it from a
+// forward-declared document: CDocument (DocumentBase.h, DocumentOf), the
+// broadcasters (SketchDocMessages.h, BroadcastersOf), stage settings
+// (SketchDocStage.h, StageOf), stage players (SketchDocPlayers.h, PlayersOf),
+// page lists (SketchDocPages.h, PagesOf), undo history (SketchDocHistory.h,
+// HistoryOf), accessibility (SketchDocAccessibility.h, AccessibilityOf),
+// swatches (SketchDocSwatches.h, SwatchesOf), versions and publish settings
+// (SketchDocVersions.h, VersionsOf, PublishProfilesOf) and the library side
+// (SketchDocLibrary.h, LibraryOf). Code that needs only those includes the
+// small headers, so that a change here rebuilds only what uses the rest.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +36,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocPlayers.h"
@@ -89,7 +102,8 @@ class CSketchDoc : public CDocument,
                    public CSketchDocHistory,
                    public CSketchDocAccessibility,
                    public CSketchDocSwatches,
-                   public CSketchDocVersions
+                   public CSketchDocVersions,
+                   public CSketchDocLibrary
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
@@ -294,8 +308,6 @@ public:
     // it to the library; with `notify`, refreshes the library, marks the
     // document modified and tells the page listeners.
     void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify);
-    // The scene at `index` counting scenes outside the trash; null past the end.
-    CDocumentPage* GetPageFromIndex(int index) const;
     // Moves the scene to the trash folder as one undoable "Delete Scene"
     // step. The last scene outside the trash is never deleted.
     void DeletePage(CDocumentPage* page);
@@ -303,30 +315,21 @@ public:
     virtual void UpdateSymbols();
 
     // ---- Library -----------------------------------------------------------------------
-    CLibraryController* GetLibraryController() const;
-    // A new folder named `path` at the library root, made as one undoable
-    // step; null without a library controller.
-    CLibraryFolder* MakeLibraryFolder(const CString& path);
+    // The library lists and look-ups: CSketchDocLibrary (SketchDocLibrary.h).
+    CLibraryController* GetLibraryController() const override;
+    CLibraryFolder* MakeLibraryFolder(const CString& path) override;
     // The document's cache of component files, made empty on first use.
     CSwcCache* GetSwcCache();
     CSwcCache* GetSwcCacheIfAny() const { return m_swcCache.get(); }
     CLibraryDocumentState& LibraryState() { return *m_library; }
     CMediaDocumentState& MediaState() { return *m_media; }
-    // Refreshes the library panel now while refreshes are enabled, else
-    // marks a refresh pending; invisible documents never refresh it.
-    void RefreshLibraryWindoid();
-    void EnableLibraryRefresh(bool on);
-    bool IsLibraryRefreshEnabled() const { return m_libraryRefreshEnabled; }
-    bool IsLibraryRefreshPending() const { return m_libraryRefreshPending; }
+    void RefreshLibraryWindoid() override;
+    void EnableLibraryRefresh(bool on) override;
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
     // The search a Library panel leaves with the document.
     void SetLibraryFilter(const CString& filter) { m_libraryFilter = filter; }
-    void ClearLibraryFilter(bool flag);
-    // Appends: 1 folders, 2 symbols (never armature containers; screens only
-    // with 0x10; trashed ones only with 0x40), 4 media, 8 fonts.
-    void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
-    // The item is in the trash folder.
-    static bool IsInTrash(const CLibraryItem* item);
+    void ClearLibraryFilter(bool flag) override;
+    void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const override;
 
     // The library items the page being written to the document folder uses,
     // each once, in the order they were first met.
@@ -369,8 +372,8 @@ public:
     int GetASVersion() override;
     void SetASVersionCache(int version) { m_asVersionCache = version; }
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
-    const CString& GetExportURL() const;
-    void SetSharedLibURL(const CString& url);
+    const CString& GetExportURL() const override;
+    void SetSharedLibURL(const CString& url) override;
 
     // ---- Stage, grid, guides, snapping ---------------------------------------------------
     // The plain settings are on the CSketchDocStage base (SketchDocStage.h);
@@ -380,9 +383,6 @@ public:
     void ToggleGrid();
     void ToggleGuides();
     void ToggleGuidesLock();
-    // New texts lay out their lines the older way ("legacyLineSpacing").
-    bool GetLegacyLineSpacing() const { return m_legacyLineSpacing; }
-    void SetLegacyLineSpacing(bool legacy) { m_legacyLineSpacing = legacy; }
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
     // ActionScript 3 document.
@@ -540,12 +540,8 @@ public:
     // against `base`: absolute ones made relative (`relative`), relative
     // ones made absolute (otherwise). Nothing for an empty base.
     void FixMediaPaths(const CString& base, bool relative);
-    // The first item named `name` (ignoring case) outside the trash whose
-    // kind bits share one with `kinds` (bit 1 searches the folders first)
-    // and, when `folder` is given, that lies in that folder.
-    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const;
-    // BuildLibraryItemList sorted stably in library order.
-    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
+    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const override;
+    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const override;
     // Moves the scene after `after` (to the head for null); false for a null
     // page or a page moved after itself.
     bool MovePage(CDocumentPage* page, CDocumentPage* after);
@@ -597,10 +593,6 @@ public:
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
     bool UpdateAutoUpdateSymbols() { return true; }
-    // The grid-over and snap-to-objects switches of the view commands and
-    // dialogs, kept in the preferences too.
-    void SetShowGridOver(bool on);
-    void SnapToObjects(bool on);
     // The guides of a page with a timeline: removed (views redrawn), or
     // whether it has any.
     void ClearGuides(CDocumentPage* page);
@@ -647,7 +639,7 @@ public:
     int GetDefaultASVersion(int limit) const override;
     // Fills the empty caches ("ActionScriptVersion" defaulting to 1 here).
     bool IsPlayerAndASVersionAtLeast(int player, int as);
-    bool CanUseVeldsparText();
+    bool CanUseVeldsparText() override;
     // "External Player" when set, else the numbered player ("%i").
     CString GetPlayerVersionID() const;
     // A numbered player (1 to 9), a built-in library of that version (10 and
@@ -676,10 +668,8 @@ public:
     // Video encoder presets (copies in, copies out).
     void SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets);
     bool GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset>>& presets) const;
-    // The item's library path (its folders and name), and whether the
-    // library holds an item with the identifier.
-    void GetItemPath(const CLibraryItem* item, CString& path) const;
-    bool ContainsItemWithID(const TLibraryItemID& id) const;
+    void GetItemPath(const CLibraryItem* item, CString& path) const override;
+    bool ContainsItemWithID(const TLibraryItemID& id) const override;
     // The option byte a temporary-document wrapper clears while it holds
     // the document.
     uint8_t GetWrapperOption() const { return m_wrapperOption; }
@@ -793,7 +783,6 @@ private:
 
     int m_breakpointCount = 0;
     bool m_animatedViewRect = true;
-    bool m_legacyLineSpacing = false;
     uint16_t m_secondPageCounter = 1;
     CFontElem* m_firstFont = nullptr;
     uint16_t m_nextFontNumber = 1;
@@ -869,8 +858,6 @@ private:
     bool m_openedAsLibrary = false;
     bool m_userDocument = true;
     CString m_openedFromPath;
-    bool m_libraryRefreshEnabled = true;
-    bool m_libraryRefreshPending = false;
     int m_documentId = 0;
     CString m_mobileSettings;
     bool m_collectUpdates = true;

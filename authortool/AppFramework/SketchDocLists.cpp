@@ -355,13 +355,13 @@ CString CSketchDoc::FixExplodedXksFilepath(const CString& path, bool renameToFol
 // ---------------------------------------------------------------------------
 // Grid, guides and swatches
 
-void CSketchDoc::SetShowGridOver(bool on)
+void CSketchDocStage::SetShowGridOver(bool on)
 {
     m_gridOver = on;
     kestoprocore::KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", on);
 }
 
-void CSketchDoc::SnapToObjects(bool on)
+void CSketchDocStage::SnapToObjects(bool on)
 {
     m_snapToObjects = on;
     kestoprocore::KSPreferences::WriteProfileBool(u"GridGuide", u"Snap Objects", on);

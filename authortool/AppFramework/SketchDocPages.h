@@ -21,6 +21,8 @@ public:
     void SetCurrentPage(CDocumentPage* page) { m_currentPage = page; }
     uint16_t& NextSceneNumber() { return m_nextScene; }
     uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+    // The scene at `index` counting scenes outside the trash; null past the end.
+    CDocumentPage* GetPageFromIndex(int index) const;
 
 protected:
     CSketchDocPages() = default;
@@ -37,3 +39,4 @@ protected:
 
 // The page lists of a document (its CSketchDocPages base).
 CSketchDocPages& PagesOf(CSketchDoc& doc);
+const CSketchDocPages& PagesOf(const CSketchDoc& doc);

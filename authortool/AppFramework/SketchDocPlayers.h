@@ -40,3 +40,4 @@ protected:
 
 // The stage players of a document (its CSketchDocPlayers base).
 CSketchDocPlayers& PlayersOf(CSketchDoc& doc);
+const CSketchDocPlayers& PlayersOf(const CSketchDoc& doc);

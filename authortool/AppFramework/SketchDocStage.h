@@ -3,8 +3,8 @@
 // rulers. CSketchDoc derives from CSketchDocStage; code that only reads or
 // sets these values includes this header and reaches them through StageOf,
 // without the whole document class. The changes that mark the document
-// modified, tell its players or touch the preferences (SetPaperBounds,
-// SetDrawMode, the toggles, ...) stay on CSketchDoc.
+// modified, tell its players or views or log (SetPaperBounds, SetDrawMode,
+// the toggles, ...) stay on CSketchDoc.
 //
 // Units: twips for lengths and positions; grid spacings and the frame rate
 // are 16.16 fixed point; colours are SRGB words read as 0xAARRGGBB.
@@ -99,6 +99,10 @@ public:
         m_gridSpacingY = y;
     }
     void SetGridOver(bool over) { m_gridOver = over; }
+    // The grid-over and snap-to-objects switches of the view commands and
+    // dialogs, kept in the preferences too.
+    void SetShowGridOver(bool on);
+    void SnapToObjects(bool on);
     // Grid, guide and snapping switches of the view commands and dialogs.
     void SetGridColor(SRGB colour) { m_gridColor = colour; }
     void SnapToGrid(bool on) { m_snapToGrid = on; }

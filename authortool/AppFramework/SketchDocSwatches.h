@@ -30,3 +30,4 @@ protected:
 
 // The swatch lists of a document (its CSketchDocSwatches base).
 CSketchDocSwatches& SwatchesOf(CSketchDoc& doc);
+const CSketchDocSwatches& SwatchesOf(const CSketchDoc& doc);

@@ -1,5 +1,5 @@
-// The format and script versions of a drawing document and its publish
-// settings. CSketchDoc derives from CSketchDocVersions and implements it;
+// The format and script versions of a drawing document, what follows from
+// them for new texts, and its publish settings. CSketchDoc derives from CSketchDocVersions and implements it;
 // code that only asks for these includes this header and uses VersionsOf or
 // PublishProfilesOf, without the whole document class.
 #pragma once
@@ -22,6 +22,12 @@ public:
     // The script version the format the document was read from implies (that
     // format capped at `limit` when `limit` is positive).
     virtual int GetDefaultASVersion(int limit) const = 0;
+    // Player 10 and ActionScript 3 or later, with a player that supports the
+    // newer text engine.
+    virtual bool CanUseVeldsparText() = 0;
+    // New texts lay out their lines the older way ("legacyLineSpacing").
+    bool GetLegacyLineSpacing() const { return m_legacyLineSpacing; }
+    void SetLegacyLineSpacing(bool legacy) { m_legacyLineSpacing = legacy; }
 
 protected:
     CSketchDocVersions() = default;
@@ -30,6 +36,7 @@ protected:
     CSketchDocVersions& operator=(const CSketchDocVersions&) = delete;
 
     int m_saveAsVersion = 130;
+    bool m_legacyLineSpacing = false;
 };
 
 // The versions of a document (its CSketchDocVersions base).

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "Preferences/KSPreferences.h"
 
 using kestoprocore::KSPreferences;
@@ -45,7 +45,7 @@ int32_t ASSISTANT::GridErr(const CSketchDoc* doc)
 {
     if (!doc)
         return 0;
-    const int32_t a = doc->GetGridSnapAccuracy();
+    const int32_t a = StageOf(*doc).GetGridSnapAccuracy();
     return kMapGuides[(a >= 0 && a <= 3) ? a : 1];
 }
 
@@ -53,6 +53,6 @@ int32_t ASSISTANT::GuidesErr(const CSketchDoc* doc)
 {
     if (!doc)
         return 0;
-    const int32_t a = doc->GetGuidesSnapAccuracy();
+    const int32_t a = StageOf(*doc).GetGuidesSnapAccuracy();
     return kMapGuides[(a >= 0 && a <= 2) ? a : 1];
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
 #include "DrawingTools/ToolMessages.h"
@@ -178,7 +178,7 @@ void DragGestureBrushStroke::DragUpdate(SPOINT current, SPOINT previous, SPOINT 
         m_view->HandleEditUndo();
         DropRedoSteps(m_view);
     }
-    CUndoTransaction* before = doc->GetCurrentUndo();
+    CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     TransactionBlock block(page);
     block.BeginTransaction(kBrushStepFlags, TransactionDescriptor(tool->GetErase() ? kBrushEraserEdit : kBrushPaintEdit));
     try {
@@ -187,7 +187,7 @@ void DragGestureBrushStroke::DragUpdate(SPOINT current, SPOINT previous, SPOINT 
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    firstStep = doc->GetCurrentUndo() == before;
+    firstStep = HistoryOf(*doc).GetCurrentUndo() == before;
     limiter.EndFrame();
 }
 

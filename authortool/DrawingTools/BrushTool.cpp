@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BrushStrokeGesture.h"

@@ -1,6 +1,6 @@
 #include "DrawingTools/DragGesture.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -22,7 +22,8 @@ void DragGesture::DragUpdateUndoPrev()
     // that receives its undo items.
     m_view->ClearSelProxy();
     CSketchDoc* doc = m_view->GetDocument();
-    CDocumentPage* page = doc && doc->UndoModeIsDocLevel() ? doc->GetUndoContext() : m_view->GetPage();
+    const CSketchDocHistory* history = doc ? &HistoryOf(*doc) : nullptr;
+    CDocumentPage* page = history && history->UndoModeIsDocLevel() ? history->GetUndoContext() : m_view->GetPage();
     if (page)
         page->Undo();
 }
@@ -30,13 +31,13 @@ void DragGesture::DragUpdateUndoPrev()
 void DropRedoSteps(CSketchView* view)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !doc->GetCurrentRedo())
+    if (!doc || !HistoryOf(*doc).GetCurrentRedo())
         return;
     CSketchDoc* previous = CPicObj::sDeleteContext;
     CPicObj::sDeleteContext = doc;
-    CUndoTransaction* redo = doc->GetCurrentRedo();
+    CUndoTransaction* redo = HistoryOf(*doc).GetCurrentRedo();
     DeleteTransactions(redo, 0);
-    doc->SetCurrentRedo(redo);
+    HistoryOf(*doc).SetCurrentRedo(redo);
     CPicObj::sDeleteContext = previous;
 }
 

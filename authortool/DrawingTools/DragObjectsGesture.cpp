@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolMessages.h"
@@ -235,7 +235,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
     kestopro::messaging::GetToolModifyingObjectBroadcaster().BroadcastMessage(moving);
     CDocumentPage* page = view->GetPage();
     CSketchDoc* doc = view->GetDocument();
-    CUndoTransaction* newest = doc ? doc->GetCurrentUndo() : nullptr;
+    CUndoTransaction* newest = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
     TransactionBlock block(page);
     block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
     inTrial = true;
@@ -244,7 +244,7 @@ void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
         block.EndTransaction();
         // A trial that recorded a step (a copy that failed after lifting the
         // selection, too) is taken back by the next update.
-        if (doc && doc->GetCurrentUndo() != newest)
+        if (doc && HistoryOf(*doc).GetCurrentUndo() != newest)
             nothingToUndo = false;
     } catch (...) {
         block.AbortTransaction(nullptr);

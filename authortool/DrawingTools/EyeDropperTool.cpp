@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
@@ -134,10 +134,11 @@ CColorList* ListFor(CSketchDoc* doc, const SHAPE_FILL& fill)
 {
     if (!doc)
         return nullptr;
+    const CSketchDocSwatches& swatches = SwatchesOf(*doc);
     if (fill.style == SHAPE_FILL::fillSolid)
-        return doc->GetColorList();
+        return swatches.GetColorList();
     if (fill.style & SHAPE_FILL::fillGradientBit)
-        return doc->GetSpecialFillList() ? doc->GetSpecialFillList() : doc->GetColorList();
+        return swatches.GetSpecialFillList() ? swatches.GetSpecialFillList() : swatches.GetColorList();
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/TarvelColorDef.h"

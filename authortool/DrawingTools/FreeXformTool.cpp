@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/GESTURE.h"
@@ -148,7 +148,7 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
                     FxAddScriptObjects(child, scriptObjects);
                 if (!scriptObjects.empty())
                     if (CSketchDoc* doc = view->GetDocument())
-                        doc->GetStagePlayerManager().RefreshCPicASObj(scriptObjects);
+                        PlayersOf(*doc).GetStagePlayerManager().RefreshCPicASObj(scriptObjects);
                 if (!CreateNewKeyFrameForTweenedObjectDrag(view, target, shift, &descriptor) &&
                     CUndoTransaction::theUndo)
                     CUndoTransaction::theUndo->m_descriptor = TransactionDescriptor(kFxEditChangeSelection);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
 
@@ -74,7 +74,7 @@ void CHandTool::DragUpdate(CSketchView* view, SPOINT current, SPOINT, SPOINT, si
     position.y += lastPoint.y - point.y;
     view->SEV_ScrollToPosition(position);
     // Shown rulers are shown afresh: their origins follow the scroll.
-    if (CSketchDoc* doc = view->GetDocument(); doc && doc->GetRulerSetting() == 1)
+    if (CSketchDoc* doc = view->GetDocument(); doc && StageOf(*doc).GetRulerSetting() == 1)
         view->ShowPanelRulers(true);
     lastPoint = point;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Envelope.h"
 #include "Geometry/ShapeJoin.h"
@@ -419,7 +419,7 @@ void EnvelopeObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT start
     }
     firstUpdate = false;
     CSketchDoc* doc = m_view->GetDocument();
-    const CUndoTransaction* before = doc ? doc->GetCurrentUndo() : nullptr;
+    const CUndoTransaction* before = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
     TransactionBlock block(m_view->GetPage());
     block.BeginTransaction(kEvKindEdit, TransactionDescriptor(kEditEnvelope));
     try {
@@ -431,7 +431,7 @@ void EnvelopeObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT start
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    firstUpdate = !doc || doc->GetCurrentUndo() == before;
+    firstUpdate = !doc || HistoryOf(*doc).GetCurrentUndo() == before;
 }
 
 void EnvelopeObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, signed char shift, signed char ctrl)

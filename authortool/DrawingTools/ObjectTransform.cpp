@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/FreeXformTool.h"
@@ -77,7 +77,7 @@ void UndoTransformLiveStep(CSketchView* view)
 {
     view->ClearSelProxy();
     if (CSketchDoc* doc = view->GetDocument())
-        doc->Undo();
+        HistoryOf(*doc).Undo();
     else if (CDocumentPage* page = view->GetPage())
         page->Undo();
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BrushTool.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -186,7 +186,7 @@ bool DragGesturePaintBucket::DoPaintBucket(SPOINT press, SPOINT current)
     if (descriptor.GetEditType() == 170)
         descriptor.SetArguments(1, static_cast<unsigned>(tool->fill.color.all));
     m_view->EditFill(nullptr, 0, nullptr, nullptr);
-    CUndoTransaction* before = doc->GetCurrentUndo();
+    CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     TransactionBlock block(page);
     block.BeginTransaction(kBucketStepFlags, descriptor);
     try {
@@ -196,7 +196,7 @@ bool DragGesturePaintBucket::DoPaintBucket(SPOINT press, SPOINT current)
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    return doc->GetCurrentUndo() != before;
+    return HistoryOf(*doc).GetCurrentUndo() != before;
 }
 
 void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
@@ -356,7 +356,7 @@ bool PENCIL::DoPencilBucket(CSketchView* view, SPOINT point)
     TransactionDescriptor descriptor(kInkBottleEdit);
     descriptor.SetArguments(3, static_cast<unsigned>(stroke.fill.color.all), stroke.thickness / 20.0,
                             TransactionDescriptor::ConvertStrokeTypeToString(stroke.style));
-    CUndoTransaction* before = doc->GetCurrentUndo();
+    CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     TransactionBlock block(page);
     block.BeginTransaction(kBucketStepFlags, descriptor);
     try {
@@ -400,5 +400,5 @@ bool PENCIL::DoPencilBucket(CSketchView* view, SPOINT point)
     } catch (...) {
         block.AbortTransaction(nullptr);
     }
-    return doc->GetCurrentUndo() != before;
+    return HistoryOf(*doc).GetCurrentUndo() != before;
 }

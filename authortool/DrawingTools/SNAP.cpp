@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/Tool.h"
@@ -90,8 +90,8 @@ CURVE CurveToTarget(const CURVE& curve, const MATRIX* m)
 class PaperTypeScope
 {
 public:
-    explicit PaperTypeScope(CSketchDoc* doc) : m_doc(doc), m_old(doc->GetPaperType()) {}
-    ~PaperTypeScope() { m_doc->SetPaperType(m_old); }
+    explicit PaperTypeScope(CSketchDoc* doc) : m_doc(doc), m_old(StageOf(*doc).GetPaperType()) {}
+    ~PaperTypeScope() { StageOf(*m_doc).SetPaperType(m_old); }
     PaperTypeScope(const PaperTypeScope&) = delete;
     PaperTypeScope& operator=(const PaperTypeScope&) = delete;
     int32_t Old() const { return m_old; }
@@ -325,15 +325,15 @@ void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
 void SnapTestGrid(SNAP_CONTEXT* c, CSketchView* view)
 {
     CSketchDoc* doc = DocOf(view);
-    if (GHeld() || !doc || !doc->GetSnapToGrid())
+    if (GHeld() || !doc || !StageOf(*doc).GetSnapToGrid())
         return;
     PaperTypeScope paper(doc);
     if (paper.Old() == 0)
-        doc->SetPaperType(3);
+        StageOf(*doc).SetPaperType(3);
     SPOINT grid = c->target;
-    doc->SnapToGrid(grid);
+    StageOf(*doc).SnapToGrid(grid);
     SnapDistanceScope distance(c, int64_t{ASSISTANT::GridErr(doc)} * view->GetPixelSize());
-    const int32_t type = doc->GetPaperType();
+    const int32_t type = StageOf(*doc).GetPaperType();
     OfferAxisLines(c, grid, (type & 1) != 0, (type & 2) != 0, kSnapRankGrid);
 }
 
@@ -354,11 +354,11 @@ void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
     if (!doc)
         return;
     const bool g = GHeld();
-    if (!g && doc->GetSnapToGrid() && !c->onlySelected)
+    if (!g && StageOf(*doc).GetSnapToGrid() && !c->onlySelected)
         SnapTestGrid(c, view);
-    if (!g && doc->GetSnapToGuides() && !c->onlySelected)
+    if (!g && StageOf(*doc).GetSnapToGuides() && !c->onlySelected)
         SnapTestGuides(c, view);
-    if ((!g && doc->GetSnapToObjects()) || c->onlySelected) {
+    if ((!g && StageOf(*doc).GetSnapToObjects()) || c->onlySelected) {
         CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
         while (CPicShape* frame = iter.NextFrame()) {
             c->frameNumber = view->ActiveFrame();
@@ -431,7 +431,7 @@ bool SnapShapeVertex(SHAPE*, SHAPE_VERTEX* vertex, SPOINT* point, CSketchView* v
     c.draggedVertex = vertex;
     SnapTestView(&c, view);
     CSketchDoc* doc = DocOf(view);
-    if (vertex && !GHeld() && doc && doc->GetSnapToObjects())
+    if (vertex && !GHeld() && doc && StageOf(*doc).GetSnapToObjects())
         SnapTestSmoothVertex(&c, vertex);
     *point = c.bestPoint;
     return c.bestRank < kSnapRankNone;
@@ -531,7 +531,7 @@ SPOINT DoSnap(unsigned short handleCode, SPOINT point, SPOINT* reference, SPOINT
     c->skipSelected = skipSelected != 0;
     SnapTestView(c, view);
     CSketchDoc* doc = DocOf(view);
-    if (GHeld() || !GetActiveSketchView() || !doc || !doc->GetSnapToObjects())
+    if (GHeld() || !GetActiveSketchView() || !doc || !StageOf(*doc).GetSnapToObjects())
         return c->bestPoint;
     if (handleCode == 16 && object) {
         CPicBounds bounds;
@@ -584,7 +584,7 @@ bool DoPixelSnapping(CSketchView* view)
     CSketchDoc* doc = DocOf(view);
     if (GHeld() || !doc)
         return false;
-    return ((doc->GetSnapToPixels() != 0) != IsCharKeyDown(u'X')) != IsCharKeyDown(u'C');
+    return ((StageOf(*doc).GetSnapToPixels() != 0) != IsCharKeyDown(u'X')) != IsCharKeyDown(u'C');
 }
 
 bool SnapOn()
@@ -595,19 +595,20 @@ bool SnapOn()
     CSketchDoc* doc = DocOf(view);
     if (!doc)
         return false;
-    return doc->GetSnapToObjects() || doc->GetSnapToGrid() || doc->GetSnapToGuides() || DoPixelSnapping(view);
+    const CSketchDocStage& stage = StageOf(*doc);
+    return stage.GetSnapToObjects() || stage.GetSnapToGrid() || stage.GetSnapToGuides() || DoPixelSnapping(view);
 }
 
 bool SnapOnGrid()
 {
     CSketchDoc* doc = DocOf(GetActiveSketchView());
-    return !GHeld() && doc && doc->GetSnapToGrid();
+    return !GHeld() && doc && StageOf(*doc).GetSnapToGrid();
 }
 
 bool SnapOnObjects()
 {
     CSketchDoc* doc = DocOf(GetActiveSketchView());
-    return !GHeld() && doc && doc->GetSnapToObjects();
+    return !GHeld() && doc && StageOf(*doc).GetSnapToObjects();
 }
 
 bool ShowPixelGrid(const CSketchView* view)
@@ -616,7 +617,7 @@ bool ShowPixelGrid(const CSketchView* view)
     CSketchDoc* doc = DocOf(v);
     if ((GHeld() && !CommandHeld()) || !doc)
         return false;
-    bool show = doc->GetSnapToPixels() != 0;
+    bool show = StageOf(*doc).GetSnapToPixels() != 0;
     if (IsCharKeyDown(u'X') && !CommandHeld() && !v->ActiveText())
         show = !show;
     return show;
@@ -627,7 +628,7 @@ bool DoSnapAlign(CSketchView* view)
     CSketchDoc* doc = DocOf(view);
     if (GHeld() || !doc)
         return false;
-    return (doc->GetSnapAlign() != IsCharKeyDown(u'Y')) != IsCharKeyDown(u'U');
+    return (StageOf(*doc).GetSnapAlign() != IsCharKeyDown(u'Y')) != IsCharKeyDown(u'U');
 }
 
 bool ShowSnapAlignGuides(CSketchView* view)
@@ -635,7 +636,7 @@ bool ShowSnapAlignGuides(CSketchView* view)
     CSketchDoc* doc = DocOf(view);
     if (GHeld() || !doc)
         return false;
-    bool show = doc->GetSnapAlign();
+    bool show = StageOf(*doc).GetSnapAlign();
     if (IsCharKeyDown(u'Y') && !CommandHeld() && !view->ActiveText())
         show = !show;
     return show;

@@ -1,7 +1,7 @@
 #include "DrawingTools/ShapeHintDrag.h"
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
@@ -121,13 +121,13 @@ void ObjectShapeHintDragger::DragUpdate(SPOINT point, bool, bool, bool)
     if (snapDistance > 0 && document) {
         // The marker always snaps to the shapes; the document's setting
         // comes back on every way out.
-        const bool saved = document->GetSnapToObjects();
+        const bool saved = StageOf(*document).GetSnapToObjects();
         struct Restore {
             CSketchDoc* doc;
             bool on;
-            ~Restore() { doc->SnapToObjects(on); }
+            ~Restore() { StageOf(*doc).SnapToObjects(on); }
         } restore{document, saved};
-        document->SnapToObjects(true);
+        StageOf(*document).SnapToObjects(true);
         SNAP_CONTEXT context;
         SnapInit(&context, &candidate, snapDistance);
         SnapTestView(&context, view);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SNAP.h"
@@ -376,8 +377,8 @@ void ReshapeDragGesture::BeginLive(bool holdLibrary)
     player->SetReshapeInProgress(true);
     if (holdLibrary) {
         CSketchDoc* doc = m_view->GetDocument();
-        if (doc && doc->IsLibraryRefreshEnabled()) {
-            doc->EnableLibraryRefresh(false);
+        if (doc && LibraryOf(*doc).IsLibraryRefreshEnabled()) {
+            LibraryOf(*doc).EnableLibraryRefresh(false);
             libraryHeld = true;
         }
     }
@@ -412,7 +413,7 @@ void ReshapeDragGesture::EndLive(bool keep)
     if (libraryHeld) {
         libraryHeld = false;
         if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-            doc->EnableLibraryRefresh(true);
+            LibraryOf(*doc).EnableLibraryRefresh(true);
     }
 }
 
@@ -456,7 +457,7 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
     targetForgotten = false;
     reshaper.reset();
     CSketchDoc* doc = m_view->GetDocument();
-    CUndoTransaction* before = doc ? doc->GetCurrentUndo() : nullptr;
+    CUndoTransaction* before = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
     TransactionBlock block(page);
     block.BeginTransaction(256, TransactionDescriptor(kEditReshape));
     try {
@@ -467,7 +468,7 @@ void ReshapeDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char,
                 target.obj->ClearEnvelope(2);
             block.EndTransaction();
             // Only a recorded step is undone by the next update.
-            firstUpdate = !doc || doc->GetCurrentUndo() == before;
+            firstUpdate = !doc || HistoryOf(*doc).GetCurrentUndo() == before;
         } else {
             block.AbortTransaction(nullptr);
         }

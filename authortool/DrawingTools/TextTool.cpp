@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
@@ -49,14 +51,14 @@ bool RunTextStep(CSketchView* view, int kind, const TransactionDescriptor& descr
 TransactionDescriptor* LatestDescriptor(CSketchView* view, int type)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    const TransactionDescriptor* found = doc ? doc->GetNextRepeatDescriptorForType(type) : nullptr;
+    const TransactionDescriptor* found = doc ? HistoryOf(*doc).GetNextRepeatDescriptorForType(type) : nullptr;
     return const_cast<TransactionDescriptor*>(found);
 }
 
 bool SnapsToPixels(CSketchView* view)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    return doc && doc->GetSnapToPixels() != 0;
+    return doc && StageOf(*doc).GetSnapToPixels() != 0;
 }
 
 void RoundToPixel(CSketchView* view, SPOINT& point)
@@ -189,7 +191,7 @@ bool CTextTool::GetCreateVeldsparText(CSketchView* view)
     if (!view)
         view = GetActiveSketchView();
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    return doc && doc->CanUseVeldsparText();
+    return doc && VersionsOf(*doc).CanUseVeldsparText();
 }
 
 void CTextTool::ApplyTextStyle(const CTextStyle* style, uint32_t properties, bool savePreference)
@@ -258,7 +260,7 @@ void CTextTool::PrepareNewText(CSketchView* view, CPicText* text)
 {
     LoadStyle();
     if (CSketchDoc* doc = view ? view->GetDocument() : nullptr)
-        textStyle.legacyLineSpacing = doc->GetLegacyLineSpacing() ? 1 : 0;
+        textStyle.legacyLineSpacing = VersionsOf(*doc).GetLegacyLineSpacing() ? 1 : 0;
     textStyle.fontFamily = 0;
     text->SetHorizFlex(fieldText == 0);
     text->DoApplyStyle(&textStyle, kAllTextAttributes, 0, text->nGlyphs);
@@ -343,7 +345,8 @@ void CTextTool::DoubleTap(CSketchView* view, SPOINT point, signed char, signed c
     const int hit = text->HitHandle(&handlePoint, &point, TextHandleTolerance(view));
     if (hit < 0) {
         CSketchDoc* doc = view->GetDocument();
-        if (doc && doc->GetCurrentUndo() && doc->GetCurrentUndo()->GetDescriptor().GetEditType() == tt::kEditSelectText)
+        CUndoTransaction* newest = doc ? HistoryOf(*doc).GetCurrentUndo() : nullptr;
+        if (newest && newest->GetDescriptor().GetEditType() == tt::kEditSelectText)
             view->HandleEditUndo();
         TransactionDescriptor descriptor(tt::kEditSelectText);
         descriptor.SetArguments(2, 0, 0);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
@@ -843,11 +843,12 @@ bool ThreeDToolBase::PublishAllows3D(CSketchView* view)
     // Unstored settings read as the movie export reads them: the player of
     // the format the document was opened in (the format number is no player
     // version), and that player's script version.
-    const int opened = doc->GetKsaVersionOpened();
+    const int opened = VersionsOf(*doc).GetKsaVersionOpened();
     const int player = CKsaVersion::LookupPlayerVersion(opened);
-    const int version = doc->GetPublishProfileInt(u"Vector", u"Version", player > 0 ? player : opened);
+    const CPublishProfilesDocument& profiles = PublishProfilesOf(*doc);
+    const int version = profiles.GetPublishProfileInt(u"Vector", u"Version", player > 0 ? player : opened);
     const int script =
-        doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", version < 7 ? 1 : version <= 8 ? 2 : 3);
+        profiles.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", version < 7 ? 1 : version <= 8 ? 2 : 3);
     if (version >= 10 && script >= 3)
         return true;
     PostPlayerDisableWarning(10, 0, version > 9, 3, 0, version < 10, CString("3D Transformation"), true, false, false,

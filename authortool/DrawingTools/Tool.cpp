@@ -2,7 +2,8 @@
 #include "DrawingTools/SnapToObjectsMessage.h"
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
+#include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
@@ -148,9 +149,9 @@ void TOOL::GetColor(SHAPE_FILL* fill)
 {
     CSketchView* view = GetActiveSketchView();
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !fill || !doc->GetColorList())
+    if (!doc || !fill || !SwatchesOf(*doc).GetColorList())
         return;
-    if (CColorDef* colour = doc->GetColorList()->FindColorAt(0))
+    if (CColorDef* colour = SwatchesOf(*doc).GetColorList()->FindColorAt(0))
         colour->GetColorData(fill, nullptr);
 }
 
@@ -219,7 +220,7 @@ int KestoTOOL::GetToolProperty(unsigned int property)
     case kToolPropSnapToObjects: {
         CSketchView* view = GetActiveSketchView();
         if (CSketchDoc* doc = view ? view->GetDocument() : nullptr)
-            return doc->GetSnapToObjects() ? 1 : 0;
+            return StageOf(*doc).GetSnapToObjects() ? 1 : 0;
         return KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", false) ? 1 : 0;
     }
     default:
@@ -244,7 +245,7 @@ void KestoTOOL::SetToolProperty(unsigned int property, int value)
     case kToolPropSnapToObjects: {
         CSketchView* view = GetActiveSketchView();
         if (CSketchDoc* doc = view ? view->GetDocument() : nullptr) {
-            doc->SnapToObjects(value != 0);
+            StageOf(*doc).SnapToObjects(value != 0);
             kestopro::messaging::GetSnapToObjectsMessageBroadcaster().BroadcastMessage(
                 kestopro::messaging::SnapToObjectsMessage{value != 0});
         }

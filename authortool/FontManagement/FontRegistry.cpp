@@ -2,7 +2,7 @@
 // usability test and the look-ups by key.
 #include "FontManagement/FontManagerBase.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 
 #include <iostream>
 
@@ -201,6 +201,6 @@ void FontaroFontManagerBase::RenameSharedFont(const CString& oldName, const CStr
         return;
     m_registeredNameToKey[newShared] = key;
     m_registeredKeyToName[key] = newShared;
-    if (document && document->GetStagePlayer())
-        document->GetStagePlayer()->ResetVeldsparFontMappings();
+    if (document && PlayersOf(*document).GetStagePlayer())
+        PlayersOf(*document).GetStagePlayer()->ResetVeldsparFontMappings();
 }

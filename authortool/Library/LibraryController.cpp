@@ -15,7 +15,8 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -337,7 +338,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
 {
     TVectorOfLibraryItems list;
     ExtractSelection(list, true);
-    const bool docLevel = m_doc ? m_doc->UndoModeIsDocLevel() : true;
+    const bool docLevel = m_doc ? HistoryOf(*m_doc).UndoModeIsDocLevel() : true;
     if (!noPrompt) {
         if (!docLevel) {
             const int answer = SketchUtilities::DisplayMessageBox(
@@ -377,7 +378,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
     }
     const bool freed = !keepUndo || !docLevel;
     if (freed && m_doc)
-        m_doc->FreeTransactions(0);
+        HistoryOf(*m_doc).FreeTransactions(0);
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{freed});
     return true;
@@ -424,7 +425,7 @@ namespace {
 
 bool IsScenePage(const CSketchDoc* doc, const CDocumentPage* page)
 {
-    for (const CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage())
+    for (const CDocumentPage* scene = PagesOf(*doc).GetFirstPage(); scene; scene = scene->GetNextPage())
         if (scene == page)
             return true;
     return false;

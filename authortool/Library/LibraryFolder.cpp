@@ -4,7 +4,7 @@
 #include "Library/LibraryXKS.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSAttributeRecords.h"

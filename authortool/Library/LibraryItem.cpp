@@ -9,7 +9,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "Utility/HexDigit.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Archive.h"
@@ -282,7 +282,7 @@ void CLibraryItem::SaveUndo(int mode)
     CUndoTransaction* open = CUndoTransaction::theUndo;
     if (!open || CUndoTransaction::m_undoDisabled)
         return;
-    if (open->GetDocument() && !open->GetDocument()->UndoModeIsDocLevel())
+    if (open->GetDocument() && !HistoryOf(*open->GetDocument()).UndoModeIsDocLevel())
         return;
     if (m_doc && open->GetDocument() && m_doc != open->GetDocument())
         return;

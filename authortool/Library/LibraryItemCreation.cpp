@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
 #include "ObjectStore/FontElem.h"
@@ -21,7 +22,7 @@ constexpr int kEditCreateVideo = 247;
 TVectorOfLibraryItems NameCheckList(CSketchDoc* doc)
 {
     std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 15);
+    LibraryOf(*doc).BuildLibraryItemList(list, 15);
     TVectorOfLibraryItems items;
     for (CLibraryItem* item : list)
         items.push_back(item);
@@ -158,7 +159,7 @@ CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
     if (!m_items.Contains(font))
         Add(font);
     InvalidateItemList(false);
-    m_doc->SetModifiedFlag(true);
+    DocumentOf(*m_doc).SetModifiedFlag(true);
     return font;
 }
 

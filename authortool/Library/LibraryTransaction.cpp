@@ -1,11 +1,11 @@
 #include "Library/LibraryTransaction.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "History/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)
 {
-    CDocumentPage* page = doc ? doc->GetUndoContext() : nullptr;
+    CDocumentPage* page = doc ? HistoryOf(*doc).GetUndoContext() : nullptr;
     m_block = std::make_unique<TransactionBlock>(page);
     if (!doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
         return;
@@ -43,13 +43,13 @@ void FileLibraryTransaction(CSketchDoc* doc, CUndoTransaction* transaction)
         delete transaction;
         return;
     }
-    CUndoTransaction* redo = doc->GetCurrentRedo();
+    CUndoTransaction* redo = HistoryOf(*doc).GetCurrentRedo();
     DeleteTransactions(redo, 0);
-    doc->SetCurrentRedo(redo);
-    CUndoTransaction* undo = doc->GetCurrentUndo();
+    HistoryOf(*doc).SetCurrentRedo(redo);
+    CUndoTransaction* undo = HistoryOf(*doc).GetCurrentUndo();
     transaction->m_older = undo;
     transaction->m_newer = nullptr;
     if (undo)
         undo->m_newer = transaction;
-    doc->SetCurrentUndo(transaction);
+    HistoryOf(*doc).SetCurrentUndo(transaction);
 }

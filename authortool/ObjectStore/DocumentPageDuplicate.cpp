@@ -3,7 +3,6 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DocumentPageDuplicate.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PageClipboard_p.h"
 #include "ObjectStore/PicFrame.h"

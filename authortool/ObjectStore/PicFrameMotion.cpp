@@ -11,7 +11,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionTweenValues.h"
@@ -56,7 +56,7 @@ void StoreTargetCentre(CPicObj* target)
 int32_t CPicFrame::GetCurrentFrameRate() const
 {
     if (CSketchDoc* doc = OwnerDoc())
-        return doc->GetFrameRate();
+        return StageOf(*doc).GetFrameRate();
     return 24 << 16;
 }
 

@@ -9,7 +9,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/MotionTweenValues.h"
@@ -206,7 +206,7 @@ void CPicFrame::CalcMotionObjStartFrame()
         m_motionData->transformPointPending = false;
     }
     if (CSketchDoc* doc = target->OwnerDoc())
-        doc->GetStagePlayerManager().CacheChangedObjects(target, true);
+        PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(target, true);
 }
 
 void CPicFrame::CalcMotionObjectBetween(int first, int last)

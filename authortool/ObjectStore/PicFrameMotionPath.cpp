@@ -9,7 +9,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/ShapeMerge.h"
@@ -278,7 +278,7 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
     MatrixIdentity(&path->matrix);
     path->boundsValid = false;
     if (CSketchDoc* doc = OwnerDoc(); doc && CPicObj::sInvalidateUpdatesZuzorArod)
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
 SPOINT CPicFrame::GetFramePositionMarker(unsigned index)

@@ -13,7 +13,7 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocAccessibility.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicSymbol.h"
@@ -362,8 +362,9 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
         return false;
     CSketchDoc* doc = OwnerDoc();
     const bool counting = assign && doc;
-    const std::u16string number = MotionFillPattern("$$$/IDS_NUMBERONLY=@0",
-        CString::FromUtf8(std::to_string(counting ? static_cast<int>(doc->GetStoredCounter()) : -1)).GetString());
+    const int counter = counting ? static_cast<int>(AccessibilityOf(*doc).GetStoredCounter()) : -1;
+    const std::u16string number =
+        MotionFillPattern("$$$/IDS_NUMBERONLY=@0", CString::FromUtf8(std::to_string(counter)).GetString());
     auto numbered = [&](const std::u16string& base) {
         return CString(MotionFillPattern("$$$/IDS_INSTANCENAME_ID=@0_@1", base, number).c_str());
     };
@@ -389,7 +390,7 @@ bool CPicFrame::GetMotionTargetInstanceName(CString& name, bool assign)
         }
     }
     if (counting)
-        doc->SetStoredCounter(static_cast<uint16_t>(doc->GetStoredCounter() + 1));
+        AccessibilityOf(*doc).SetStoredCounter(static_cast<uint16_t>(AccessibilityOf(*doc).GetStoredCounter() + 1));
     return true;
 }
 

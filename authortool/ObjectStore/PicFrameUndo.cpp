@@ -7,7 +7,6 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
-#include "AppFramework/SketchDoc.h"
 #include "mivrel/Collections.h"
 
 void CPicFrame::SaveUndo(CPicFrameUndoItem* item)

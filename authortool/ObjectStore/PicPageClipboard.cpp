@@ -8,7 +8,6 @@
 #include <climits>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ChangedConnectionTracker.h"

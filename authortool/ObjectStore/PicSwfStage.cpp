@@ -2,7 +2,6 @@
 // that runs the item's live-preview movie, with the instance's state.
 #include <algorithm>
 
-#include "AppFramework/SketchDoc.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSwf.h"

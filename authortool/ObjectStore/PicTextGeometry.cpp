@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -141,7 +141,7 @@ void CPicText::Transform(MATRIX* m, bool a, bool b, bool c)
     Invalidate(1);
     held.Restore();
     if (CSketchDoc* doc = OwnerDoc(); doc && sTransformUpdatesZuzorArod)
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::PreTransform(MATRIX* m)
@@ -161,7 +161,7 @@ void CPicText::PreTransform(MATRIX* m)
     Invalidate(1);
     held.Restore();
     if (CSketchDoc* doc = OwnerDoc(); doc && sTransformUpdatesZuzorArod)
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::TransformRect(MATRIX* m)
@@ -180,7 +180,7 @@ void CPicText::TransformRect(MATRIX* m)
     CPicObj::Transform(m, false, false, false);
     Invalidate(1);
     if (CSketchDoc* doc = OwnerDoc())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::TransformFrames(MATRIX* m)
@@ -238,7 +238,7 @@ void CPicText::TransformFrames(MATRIX* m)
     CPicObj::Transform(m, false, false, false);
     Invalidate(1);
     if (CSketchDoc* doc = OwnerDoc())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -309,7 +309,7 @@ void CPicText::Invalidate(int level)
     // (characters, selection) is reported here.
     if (level == kInvalidateChildren && sInvalidateUpdatesZuzorArod)
         if (CSketchDoc* doc = OwnerDoc())
-            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+            PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,5 +456,5 @@ void CPicText::PositionText(SPOINT* stagePoint, int flags)
     matrix.ty = ClampCoord(int64_t(matrix.ty) + stagePoint->y - mapped.y);
     Invalidate(1);
     if (CSketchDoc* doc = OwnerDoc())
-        doc->GetStagePlayerManager().CacheUpdateTransform(this);
+        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
 }

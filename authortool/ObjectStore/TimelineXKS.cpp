@@ -16,7 +16,6 @@
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
-#include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Collections.h"
 #include "wadrel/QELTError.h"

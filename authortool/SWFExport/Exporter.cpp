@@ -1,6 +1,6 @@
 #include "SWFExport/Exporter.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 
 void CExporter::Setup(const CString& path, CSketchDoc* doc, bool f) {
   outputPath = path;
@@ -8,6 +8,6 @@ void CExporter::Setup(const CString& path, CSketchDoc* doc, bool f) {
   flag = f;
   stageBounds = SRECT{0, 0, 0, 0};
   if (doc)
-    doc->GetPaperBounds(&stageBounds);
+    StageOf(*doc).GetPaperBounds(&stageBounds);
   exportBounds = stageBounds;
 }

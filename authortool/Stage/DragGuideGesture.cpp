@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/Tool.h"
@@ -79,7 +81,7 @@ GuideDragger::GuideDragger(CSketchView* view, CGuideLine* guide) : m_view(view),
 SPOINT GuideDragger::Snapped(SPOINT point) const
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
-    if (!m_guide || !doc || m_gridTolerance <= 0 || !doc->GetSnapToGrid() || nubraui::ui::IsCharKeyDown(u'G'))
+    if (!m_guide || !doc || m_gridTolerance <= 0 || !StageOf(*doc).GetSnapToGrid() || nubraui::ui::IsCharKeyDown(u'G'))
         return point;
     // The grid lies on the root.
     SNAP_CONTEXT context;
@@ -145,7 +147,7 @@ void GuideDragger::Finish()
     m_view->InvalidateDocRect(nullptr, false, false);
     CSketchDoc* doc = m_view->GetDocument();
     if (doc && m_view->PageObj() && m_guide)
-        doc->SetModifiedFlag(true, true);
+        DocumentOf(*doc).SetModifiedFlag(true, true);
 }
 
 bool GuideDragger::DragFinished(SPOINT point)
@@ -165,7 +167,7 @@ void GuideDragger::DragDrawFeedback(CDraw* draw)
     line.fill.style = SHAPE_FILL::fillSolid;
     // In the document's guide colour, as the guides themselves show.
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        line.fill.color = doc->GetGuidesColor();
+        line.fill.color = StageOf(*doc).GetGuidesColor();
     m_drawLocation = m_lineLocation;
     VectorOfCGuideLine shown;
     shown.push_back(CGuideLine(m_guide->IsVertical(), m_lineLocation));
@@ -183,7 +185,7 @@ void Scale9GuideDragger::Step(const std::function<void()>& place, int32_t locati
     }
     // Each step replaces the one before: the drag leaves one step.
     if (!m_firstStep)
-        doc->Undo();
+        HistoryOf(*doc).Undo();
     // The step replays as the grid it leaves: the flag and the rectangle.
     TransactionDescriptor descriptor(kEditSliceGuides);
     const VectorOfCGuideLine& guides = page->GetScale9Guides();
@@ -194,7 +196,7 @@ void Scale9GuideDragger::Step(const std::function<void()>& place, int32_t locati
         descriptor.SetArguments(5, owner->GetScale9(), std::min(at[0], at[2]), std::min(at[1], at[3]),
                                 std::max(at[0], at[2]), std::max(at[1], at[3]));
     }
-    TransactionBlock block(doc->GetUndoContext());
+    TransactionBlock block(HistoryOf(*doc).GetUndoContext());
     block.BeginTransaction(kSliceKindEdit, descriptor);
     try {
         Scale9GuidesUndoItem::Save(page, owner);

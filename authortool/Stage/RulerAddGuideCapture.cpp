@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
@@ -139,9 +140,9 @@ void RulerAddGuideCapture::AddNewGuide(SPOINT point)
     if (!m_view || !m_guide)
         return;
     CSketchDoc* doc = m_view->GetDocument();
-    if (doc && !doc->GetGuidesVisible()) {
-        doc->ShowGuides(true);
-        doc->GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
+    if (doc && !StageOf(*doc).GetGuidesVisible()) {
+        StageOf(*doc).ShowGuides(true);
+        BroadcastersOf(*doc).GetInvalidateViewBroadcaster().BroadcastMessage(InvalidateViewMessage{});
     }
     CPicPage* content = m_view->PageObj();
     CDocumentPage* page = m_view->GetPage();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/GuideLine.h"
 #include "Stage/RulerAddGuideCapture.h"
@@ -67,7 +67,7 @@ void UI_Ruler::UpdateRulerOrigin()
     if (!m_rulerView || !m_view || m_orientation == kRulerCorner)
         return;
     CSketchDoc* doc = m_view->GetDocument();
-    const int units = doc ? doc->GetRulerUnits() : 1;
+    const int units = doc ? StageOf(*doc).GetRulerUnits() : 1;
     MATRIX m;
     m_view->DocToDevice(&m, false, false);
     if (m_orientation == kRulerHorizontal)

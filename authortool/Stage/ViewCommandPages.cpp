@@ -3,7 +3,6 @@
 // previous document tab.
 #include "Stage/ViewCommandHandler.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include <memory>
 

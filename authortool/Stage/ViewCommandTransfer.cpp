@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
@@ -256,7 +256,7 @@ namespace {
 CLibraryItem* SelectedLibraryItem(CSketchView* view, CPicObj** object)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     CPicObj* single = controller ? view->GetSingleSelectedObject(true) : nullptr;
     if (object)
         *object = single;
@@ -283,8 +283,8 @@ bool ViewCommandHandler::OnFindInLibrary(int32_t)
                 manager->ShowPanel(panel, pellowhost::PanelManager::kShow, false);
     }
     CSketchDoc* doc = view->GetDocument();
-    doc->ClearLibraryFilter(true);
-    doc->GetLibraryController()->SelectAndRevealInLibrary(object);
+    LibraryOf(*doc).ClearLibraryFilter(true);
+    LibraryOf(*doc).GetLibraryController()->SelectAndRevealInLibrary(object);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "shell/Messages.h"

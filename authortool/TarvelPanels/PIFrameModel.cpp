@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

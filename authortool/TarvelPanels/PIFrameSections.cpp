@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/FrameDialogs.h"
 #include "Library/LibraryItem.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -96,7 +96,7 @@ template <class Walk> void MotionRunStep(CSketchView* view, int editType, Walk w
 int MotionTweenUnitFactor(CSketchView* view)
 {
     CSketchDoc* document = view ? view->GetDocument() : nullptr;
-    return UnitFactor(document ? document->GetRulerUnits() : 2);
+    return UnitFactor(document ? StageOf(*document).GetRulerUnits() : 2);
 }
 
 SRECT MotionTweenPathBounds(CPicFrame* span, CPicShape** shape)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -627,7 +627,7 @@ void PIMotionTweenOptionsController::OnAlwaysShowMotionPaths()
                 if (!frame || !frame->IsMotionObject(true) || !frame->HasStagePresence())
                     continue;
                 CMotionPathShape* path = on || layerShows ? frame->GetMotionPathShape() : nullptr;
-                document->GetStagePlayerManager().CacheChangedObjects(frame, true);
+                PlayersOf(*document).GetStagePlayerManager().CacheChangedObjects(frame, true);
                 if (path)
                     path->ShapeChanged();
             }

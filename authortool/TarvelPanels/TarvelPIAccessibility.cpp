@@ -3,7 +3,8 @@
 #include <set>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocAccessibility.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -73,7 +74,7 @@ PIAccessibilityModel::Found PIAccessibilityModel::FindTarget() const
         return found;
     if (n == 0) {
         if (CSketchDoc* doc = GetDocument()) {
-            found.record = &doc->GetAccessibleInfo();
+            found.record = &AccessibilityOf(*doc).GetAccessibleInfo();
             found.kind = kDocument;
         }
         return found;
@@ -116,7 +117,12 @@ void PIAccessibilityModel::SetAccessibiltyInfo(bool silent, const CString& name,
     case kCompiledClip:
     case kDynamicText:
     case kInputText: page = target ? target->OwnerPage() : nullptr; break;
-    case kDocument: page = doc ? (doc->GetCurrentPage() ? doc->GetCurrentPage() : doc->GetFirstPage()) : nullptr; break;
+    case kDocument:
+        if (doc) {
+            const CSketchDocPages& pages = PagesOf(*doc);
+            page = pages.GetCurrentPage() ? pages.GetCurrentPage() : pages.GetFirstPage();
+        }
+        break;
     default: break;
     }
     if (!page)
@@ -164,8 +170,8 @@ CString PIAccessibilityModel::NextName(const char* patternKey)
     // is taken as it stands.
     std::u16string name;
     for (int tries = 0; tries <= 0xFFFF; ++tries) {
-        const uint16_t counter = doc->GetStoredCounter();
-        doc->SetStoredCounter(static_cast<uint16_t>(counter + 1));
+        const uint16_t counter = AccessibilityOf(*doc).GetStoredCounter();
+        AccessibilityOf(*doc).SetStoredCounter(static_cast<uint16_t>(counter + 1));
         name = pattern;
         const std::u16string number = revozodod::utility::UTF8to16(std::to_string(counter));
         if (const size_t at = name.find(u"@0"); at != std::u16string::npos)

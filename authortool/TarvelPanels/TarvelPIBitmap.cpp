@@ -1,6 +1,5 @@
 #include "TarvelPanels/TarvelPIBitmap.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "History/TransactionDescriptor.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"

@@ -16,6 +16,7 @@
 
 class CPicObj;
 class CPicSymbol;
+class TransactionDescriptor;
 
 namespace nubraui::controls {
 class UI_StaticText;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MotionPathShape.h"
@@ -206,7 +206,7 @@ HeaderScrubCapture::HeaderScrubCapture(TarvelTrackControl* control, const nubrau
 {
     mRepeats = true;
     const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
-    const int32_t rate = doc ? doc->GetFrameRate() : 0;
+    const int32_t rate = doc ? StageOf(*doc).GetFrameRate() : 0;
     if (rate > 0) {
         const int32_t frameMs = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate));
         mScrollDelay = frameMs / 2;
@@ -352,7 +352,7 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
         mSavedAutoScroll = control->mAutoScrollToPlayhead;
     // A resting playhead sounds again at most every two frames.
     const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
-    if (const int32_t rate = doc ? doc->GetFrameRate() : 0; rate > 0)
+    if (const int32_t rate = doc ? StageOf(*doc).GetFrameRate() : 0; rate > 0)
         mSoundInterval = 2 * static_cast<int32_t>(std::lround(1000.0 * 65536 / rate));
 }
 

@@ -15,6 +15,8 @@
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Input.h"
 
+class CPicObj;
+
 namespace tarvel {
 
 // The bookkeeping of a drag of the selected block.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicPage.h"
@@ -120,7 +120,7 @@ struct Context
           selection(view->GetFrameSelectionList())
     {
         if (CSketchDoc* doc = view->GetDocument())
-            paper = doc->PaperBounds();
+            paper = StageOf(*doc).PaperBounds();
     }
     TimelineModel model;
     int frame;

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MorphShape.h"
@@ -512,8 +512,9 @@ bool TimelineModel::OnUpdate3DTween(CFrameSelectionList* sel) const
     CSketchDoc* doc = m_docPage ? m_docPage->GetSketchDoc() : nullptr;
     if (!doc)
         return false;
-    const int player = doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionForSaveAs());
-    return player > 9 && doc->GetASVersion() > 2;
+    const int saveAs = VersionsOf(*doc).GetKsaVersionForSaveAs();
+    const int player = PublishProfilesOf(*doc).GetPublishProfileInt(u"Vector", u"Version", saveAs);
+    return player > 9 && VersionsOf(*doc).GetASVersion() > 2;
 }
 
 bool TimelineModel::OnUpdateConvertFrameByFrame(CFrameSelectionList* sel) const

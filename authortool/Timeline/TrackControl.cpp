@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
@@ -97,7 +98,7 @@ void TarvelTrackControl::EnableChildControls()
             mStatusWindow->SetOnionOutlineState(mOnionOutline);
             mStatusWindow->SetLoopPlaybackState(mLoopPlayback);
             if (CSketchDoc* doc = mView->GetDocument())
-                SetFPS(doc->GetFrameRate());
+                SetFPS(StageOf(*doc).GetFrameRate());
             CPicPage* timeline = Timeline();
             mStatusWindow->SetFrameNumber(std::max(0, mCurrentFrame), timeline ? timeline->GetNumFrames(true) : 0);
         }
@@ -139,12 +140,12 @@ void TarvelTrackControl::SetDocumentFPS(int32_t fps)
     CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
     if (!doc || !mPage || fps <= 0)
         return;
-    if (fps != doc->GetFrameRate())
+    if (fps != StageOf(*doc).GetFrameRate())
         timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
-            doc->SaveUndo();
-            doc->SetFrameRate(fps);
+            HistoryOf(*doc).SaveUndo();
+            StageOf(*doc).SetFrameRate(fps);
         });
-    SetFPS(doc->GetFrameRate());
+    SetFPS(StageOf(*doc).GetFrameRate());
 }
 
 // ---------------------------------------------------------------------------

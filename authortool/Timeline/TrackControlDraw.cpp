@@ -10,7 +10,7 @@
 #include <string>
 
 #include "AppFramework/SketchView.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
@@ -258,7 +258,7 @@ void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gr
         return;
     width = static_cast<float>(static_cast<int>((width + w - 1) / w)) * w;
     CSketchDoc* doc = keyframe->OwnerDoc();
-    const int64_t perFrame = doc ? doc->GetFrameDelay44() : 0;
+    const int64_t perFrame = doc ? StageOf(*doc).GetFrameDelay44() : 0;
     if (perFrame <= 0)
         return;
     const int skipped = static_cast<int>((x - r.x + w - 1) / w);
@@ -283,7 +283,7 @@ void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bo
     SRECT source;
     CSketchDoc* doc = keyframe->OwnerDoc();
     if (inContext && doc) {
-        doc->GetPaperBounds(&source);
+        StageOf(*doc).GetPaperBounds(&source);
     } else {
         CPicBounds bounds;
         keyframe->GetBounds(&bounds);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -364,7 +364,7 @@ void TarvelTrackControl::HandleFrameMenuCommands(TimelineModel& m, int id)
     const int f = mView->ActiveFrame();
     SRECT paper{0, 0, 0, 0};
     if (CSketchDoc* doc = mView->GetDocument())
-        paper = doc->PaperBounds();
+        paper = StageOf(*doc).PaperBounds();
     using Group = TimelineModel::PropertyGroup;
     static constexpr Group kKeyGroups[] = {TimelineModel::kPositionGroup, TimelineModel::kScaleGroup,
                                            TimelineModel::kSkewGroup,     TimelineModel::kRotationGroup,

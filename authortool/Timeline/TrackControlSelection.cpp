@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
@@ -297,7 +297,7 @@ void TarvelTrackControl::F4_SyncDocumentToTimeline()
     if (toSelect.empty() && toDeselect.empty() && wholeShapes.empty() && clearShapes.empty())
         return;
     CSketchDoc* doc = mView->GetDocument();
-    const bool wasModified = doc && doc->IsModified();
+    const bool wasModified = doc && DocumentOf(*doc).IsModified();
     timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
         for (CPicObj* o : toSelect)
             o->Select(true, false);
@@ -311,7 +311,7 @@ void TarvelTrackControl::F4_SyncDocumentToTimeline()
     });
     // Following the timeline is no edit of the document.
     if (doc && !wasModified)
-        doc->SetModifiedFlag(false, true);
+        DocumentOf(*doc).SetModifiedFlag(false, true);
 }
 
 // ---------------------------------------------------------------------------

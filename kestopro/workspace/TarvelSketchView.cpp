@@ -6,6 +6,7 @@
 
 #include "AppFramework/FocusManager.h"
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicText.h"
@@ -161,10 +162,11 @@ void TarvelSketchView::AttachDoc(kestopro::BaseDocument* document)
 {
     m_attached = document && document->IsKsDocument() ? static_cast<kestopro::KsDocument*>(document) : nullptr;
     if (CSketchDoc* doc = GetDocument()) {
-        orrin::messaging::Listener<const InvalidateViewMessage&>::ListenTo(doc->GetInvalidateViewBroadcaster());
-        orrin::messaging::Listener<const DocumentPageChangedMessage&>::ListenTo(doc->GetPageChangedBroadcaster());
-        orrin::messaging::Listener<const DocumentPageDeletedMessage&>::ListenTo(doc->GetPageDeletedBroadcaster());
-        orrin::messaging::Listener<const DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
+        CSketchDocBroadcasters& from = BroadcastersOf(*doc);
+        orrin::messaging::Listener<const InvalidateViewMessage&>::ListenTo(from.GetInvalidateViewBroadcaster());
+        orrin::messaging::Listener<const DocumentPageChangedMessage&>::ListenTo(from.GetPageChangedBroadcaster());
+        orrin::messaging::Listener<const DocumentPageDeletedMessage&>::ListenTo(from.GetPageDeletedBroadcaster());
+        orrin::messaging::Listener<const DocumentTitleChangedMessage&>::ListenTo(from.GetTitleChangedBroadcaster());
     }
     if (IsActiveView())
         InstallStagePlayerTimer();
@@ -181,10 +183,11 @@ void TarvelSketchView::ReleaseAttachedDocument()
     m_liveButtonLink.Unlink();
     m_editedTextLink.Unlink();
     m_editFillShapeLink.Unlink();
-    orrin::messaging::Listener<const InvalidateViewMessage&>::StopListeningTo(doc->GetInvalidateViewBroadcaster());
-    orrin::messaging::Listener<const DocumentPageChangedMessage&>::StopListeningTo(doc->GetPageChangedBroadcaster());
-    orrin::messaging::Listener<const DocumentPageDeletedMessage&>::StopListeningTo(doc->GetPageDeletedBroadcaster());
-    orrin::messaging::Listener<const DocumentTitleChangedMessage&>::StopListeningTo(doc->GetTitleChangedBroadcaster());
+    CSketchDocBroadcasters& from = BroadcastersOf(*doc);
+    orrin::messaging::Listener<const InvalidateViewMessage&>::StopListeningTo(from.GetInvalidateViewBroadcaster());
+    orrin::messaging::Listener<const DocumentPageChangedMessage&>::StopListeningTo(from.GetPageChangedBroadcaster());
+    orrin::messaging::Listener<const DocumentPageDeletedMessage&>::StopListeningTo(from.GetPageDeletedBroadcaster());
+    orrin::messaging::Listener<const DocumentTitleChangedMessage&>::StopListeningTo(from.GetTitleChangedBroadcaster());
     UI_RemoveTimer(mStagePlayerTimerID, true);
     UI_RemoveTimer(mPlaybackTimerID, false);
     if (m_page) {
@@ -251,13 +254,13 @@ void TarvelSketchView::InstallStagePlayerTimer()
 {
     UI_RemoveTimer(mStagePlayerTimerID, true);
     if (CSketchDoc* doc = GetDocument())
-        UI_InstallTimer(FrameInterval(doc->GetFrameRate()), mStagePlayerTimerID, true);
+        UI_InstallTimer(FrameInterval(StageOf(*doc).GetFrameRate()), mStagePlayerTimerID, true);
 }
 
 void TarvelSketchView::StartPlaybackTimer()
 {
     if (GetDocument())
-        UI_InstallTimer(FrameInterval(GetDocument()->GetFrameRate()), mPlaybackTimerID, true);
+        UI_InstallTimer(FrameInterval(StageOf(*GetDocument()).GetFrameRate()), mPlaybackTimerID, true);
 }
 
 void TarvelSketchView::StopPlaybackTimer()
@@ -418,7 +421,7 @@ void TarvelSketchView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     if (m_pasteboardMode == kStageOnly && (!m_symbolMode || InSymbolInPlaceOnPage())) {
         SRECT paper{0, 0, 0, 0};
         if (CSketchDoc* doc = GetDocument())
-            doc->GetPaperBounds(&paper);
+            StageOf(*doc).GetPaperBounds(&paper);
         MATRIX m;
         DocToDevice(&m, false, false);
         SRECT device;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"

@@ -1,6 +1,7 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -73,8 +74,10 @@ KestoColorSwatchButton::SwatchLists CurrentLists()
         return ListSource()();
     if (kestopro::App* app = kestopro::App::GetApp())
         if (auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument()))
-            if (CSketchDoc* doc = document->GetSketchDoc())
-                return {doc->GetColorList(), doc->GetSpecialFillList(), doc->GetBitmapFillList()};
+            if (CSketchDoc* doc = document->GetSketchDoc()) {
+                const CSketchDocSwatches& lists = SwatchesOf(*doc);
+                return {lists.GetColorList(), lists.GetSpecialFillList(), lists.GetBitmapFillList()};
+            }
     return {CColorList::DefaultColorList(), CColorList::DefaultSpecialFillList(), nullptr};
 }
 
@@ -106,17 +109,18 @@ constexpr int32_t kModifyDocumentEdit = 275;
 const TransactionDescriptor* NewestColorPreview(const CSketchDoc& doc)
 {
     TransactionDescriptor newest(0);
-    if (!doc.GetNextUndoDescriptor(newest) || newest.GetEditType() != kColorPreviewEdit)
+    if (!HistoryOf(doc).GetNextUndoDescriptor(newest) || newest.GetEditType() != kColorPreviewEdit)
         return nullptr;
-    return doc.GetNextRepeatDescriptorForType(kColorPreviewEdit);
+    return HistoryOf(doc).GetNextRepeatDescriptorForType(kColorPreviewEdit);
 }
 
 // The step found earlier is still the newest one, whatever its edit type
 // has become.
 bool StillNewest(const CSketchDoc& doc, const TransactionDescriptor* step)
 {
+    const CSketchDocHistory& history = HistoryOf(doc);
     TransactionDescriptor newest(0);
-    return doc.GetNextUndoDescriptor(newest) && doc.GetNextRepeatDescriptorForType(newest.GetEditType()) == step;
+    return history.GetNextUndoDescriptor(newest) && history.GetNextRepeatDescriptorForType(newest.GetEditType()) == step;
 }
 
 // A gradient, or a bitmap fill with pixels, painted into the rectangle by

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Publish/PlayerManager.h"
@@ -96,8 +96,9 @@ bool CPlayerVersionUIEnable::UpdateDisabledState()
 
     bool shown = true;
     if (doc) {
-        const CString ext = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
-        const int version = doc->GetPublishProfileInt(u"Vector", u"Version", doc->GetKsaVersionOpened());
+        const CPublishProfilesDocument& profiles = PublishProfilesOf(*doc);
+        const CString ext = profiles.GetPublishProfileString(u"Vector", u"External Player", u"");
+        const int version = profiles.GetPublishProfileInt(u"Vector", u"Version", VersionsOf(*doc).GetKsaVersionOpened());
         PlayerManager& players = PlayerManager::Instance();
         PlayerLibrary* library = ext.IsEmpty() ? nullptr : players.GetPlayerLibraryByID(ext);
 
@@ -132,8 +133,8 @@ bool CPlayerVersionUIEnable::UpdateDisabledState()
 
         // A profile without a script version has the one the document
         // itself gives it (what the document's sections show).
-        const int script =
-            doc->GetPublishProfileInt(u"Vector", u"ActionScriptVersion", version < 6 ? -1 : doc->GetDefaultASVersion(0));
+        const int script = profiles.GetPublishProfileInt(u"Vector", u"ActionScriptVersion",
+                                                         version < 6 ? -1 : VersionsOf(*doc).GetDefaultASVersion(0));
         m_scriptVersionOK = m_extTriState.IsEmpty() ? script >= m_minScriptVersion : true;
         if (m_scriptVersionOK && m_maxScriptVersion > 0)
             m_scriptVersionOK = script <= m_maxScriptVersion;

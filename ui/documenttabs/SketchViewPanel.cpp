@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "AppFramework/SketchDocStage.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/UI_Ruler.h"
 #include "ui/documenttabs/StageEditBar.h"
@@ -130,7 +131,7 @@ void SketchViewPanel::ShowRulers(bool show)
     m_rulers->ShowRulers(show);
     // The document remembers it for the next tab on it.
     if (CSketchDoc* doc = m_document.GetSketchDoc())
-        doc->SetRulerSetting(show ? 1 : 0);
+        StageOf(*doc).SetRulerSetting(show ? 1 : 0);
 }
 
 void SketchViewPanel::ShowStageEditbar(bool show)

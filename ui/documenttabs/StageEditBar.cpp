@@ -15,7 +15,10 @@
 #include <optional>
 #include <type_traits>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "History/EditType.h"
 #include "History/UndoStep.h"
@@ -219,12 +222,12 @@ int CViewStatusObj::GetIconID() const
 bool DoesPageExist(CSketchView* view, CDocumentPage* page)
 {
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc || !page || CSketchDoc::IsInTrash(page))
+    if (!doc || !page || CSketchDocLibrary::IsInTrash(page))
         return false;
-    for (CDocumentPage* p = doc->GetFirstPage(); p; p = p->GetNextPage())
+    for (CDocumentPage* p = PagesOf(*doc).GetFirstPage(); p; p = p->GetNextPage())
         if (p == page)
             return true;
-    for (CDocumentPage* p = doc->GetFirstSymbol(); p; p = p->GetNextPage())
+    for (CDocumentPage* p = PagesOf(*doc).GetFirstSymbol(); p; p = p->GetNextPage())
         if (p == page)
             return true;
     return false;
@@ -592,7 +595,7 @@ void StageEditBar::ChangePage(CViewStatusObj* entry)
         CDocumentPage* shown = m_view->GetPage();
         const std::vector<CInPlaceObj*>& levels = m_view->GetInPlaceStack();
         CPicSymbol* instance = levels.empty() || !levels.front() ? nullptr : levels.front()->GetSymbolInstance();
-        const bool wasModified = doc->IsModified();
+        const bool wasModified = DocumentOf(*doc).IsModified();
         try {
             RunAsUndoStep(target, TransactionDescriptor(edittype::kExitEditMode), [&] {
                 m_view->ExitGroup(true, true);
@@ -604,7 +607,7 @@ void StageEditBar::ChangePage(CViewStatusObj* entry)
             // The step was rolled back; the rest still runs.
         }
         if (!wasModified)
-            doc->SetModifiedFlag(false, true);
+            DocumentOf(*doc).SetModifiedFlag(false, true);
         PopToPage(page);
         if (!flagged && (m_view->GetMode() == 3 || m_view->GetMode() == 11))
             m_view->SetMode(0);
@@ -614,7 +617,7 @@ void StageEditBar::ChangePage(CViewStatusObj* entry)
     // first scene.
     CDocumentPage* target = entry->GetPage();
     if (!DoesPageExist(m_view, target))
-        target = doc->GetPageFromIndex(0);
+        target = PagesOf(*doc).GetPageFromIndex(0);
     if (!target)
         return;
     m_view->SetPage(target, 0, 0, -1);
@@ -647,7 +650,7 @@ void StageEditBar::OnStageCenterButtonChanged()
 void StageEditBar::OnScenePopupChanged(int index)
 {
     CSketchDoc* doc = Document();
-    CDocumentPage* scene = doc ? doc->GetPageFromIndex(index) : nullptr;
+    CDocumentPage* scene = doc ? PagesOf(*doc).GetPageFromIndex(index) : nullptr;
     if (scene && DoesPageExist(m_view, scene))
         m_view->ChangePage(scene, 0);
 }
@@ -658,7 +661,7 @@ void StageEditBar::RebuildSceneMenu()
     if (!m_sceneMenu || !doc)
         return;
     m_sceneMenu->clear();
-    for (int i = 0; CDocumentPage* scene = doc->GetPageFromIndex(i); ++i) {
+    for (int i = 0; CDocumentPage* scene = PagesOf(*doc).GetPageFromIndex(i); ++i) {
         QAction* action = m_sceneMenu->addAction(ToQ(ParseAmpersands(scene->GetName().Str()) + u"\t "));
         action->setCheckable(true);
         action->setChecked(scene == m_view->GetPage());
@@ -672,7 +675,7 @@ namespace {
 std::vector<CLibraryItem*> SymbolMenuItems(CSketchDoc* doc)
 {
     std::vector<CLibraryItem*> items;
-    doc->BuildLibraryItemList(items, 3);
+    LibraryOf(*doc).BuildLibraryItemList(items, 3);
     return items;
 }
 
@@ -817,7 +820,7 @@ void StageEditBar::UpdateCenterButton()
     SRECT visible;
     MatrixTransformRect(&toDoc, &client, &visible);
     SRECT paper;
-    doc->GetPaperBounds(&paper);
+    StageOf(*doc).GetPaperBounds(&paper);
     const bool fits = paper.xmax - paper.xmin <= visible.xmax - visible.xmin &&
                       paper.ymax - paper.ymin <= visible.ymax - visible.ymin;
     m_center->setEnabled(!fits);

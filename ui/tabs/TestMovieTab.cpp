@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/FileOperations.h"
 #include "Utility/TraceHost.h"
@@ -171,7 +171,7 @@ bool TestMovieTab::InitPlayerBounds(const revozodod::filesupport::File& file)
     CSketchDoc* sketch = drawing ? drawing->GetSketchDoc() : nullptr;
     if (!sketch)
         return false;
-    const SRECT& paper = sketch->PaperBounds();
+    const SRECT& paper = StageOf(*sketch).PaperBounds();
     const int width = std::max(static_cast<int>((paper.xmax - paper.xmin) / kTwipsPerPixel), kMinMovieWidth);
     const int height = std::max(static_cast<int>((paper.ymax - paper.ymin) / kTwipsPerPixel), kMinMovieHeight);
     SetBoundsAndInitLocation(width, height, file);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "DrawingTools/GESTURE.h"
@@ -33,7 +33,7 @@ int32_t MoveGuideRoundTrip(int units, int32_t twips, CString& text)
 void MoveGuideIlskDialogModel::Initialize()
 {
     m_position = m_guidePos ? *m_guidePos : 0;
-    m_units = m_document ? m_document->GetRulerUnits() : 0;
+    m_units = m_document ? StageOf(*m_document).GetRulerUnits() : 0;
     if (m_units < 0 || m_units > kLastUnit)
         m_units = 0;
     FormatUnitString(m_units, m_position, m_positionStr);

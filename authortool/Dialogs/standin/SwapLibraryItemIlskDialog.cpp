@@ -1,6 +1,6 @@
 #include "Dialogs/standin/SwapLibraryItemModels.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CustomControlFactories.h"
 #include "Utility/Localizer.h"
@@ -86,9 +86,9 @@ void SwapLibraryItemModel::FillCandidates(int kinds, const std::function<bool(CL
     if (!doc)
         return;
     std::vector<CLibraryItem*> list;
-    doc->BuildSortedLibraryItemList(list, kinds | kLibraryFolders);
+    LibraryOf(*doc).BuildSortedLibraryItemList(list, kinds | kLibraryFolders);
     for (CLibraryItem* item : list) {
-        if (CSketchDoc::IsInTrash(item) || !(item->CanBeParent() || keep(item)))
+        if (CSketchDocLibrary::IsInTrash(item) || !(item->CanBeParent() || keep(item)))
             continue;
         m_candidates.push_back(std::make_unique<SwapCandidate>(item, NameOf(item), false));
     }
@@ -128,7 +128,7 @@ bool SwapSymbolModel::DuplicateChosen()
         return false;
     CLibraryItem* source = chosen->item;
     std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, kLibraryAll);
+    LibraryOf(*doc).BuildLibraryItemList(list, kLibraryAll);
     TVectorOfLibraryItems items;
     items.assign(list.begin(), list.end());
     CString name;
@@ -139,7 +139,7 @@ bool SwapSymbolModel::DuplicateChosen()
     // The copy goes into the source's folder, where no other item may have
     // its name, a copy still to be made included.
     const TLibraryItemID folder = source->GetParentID();
-    bool taken = doc->LibraryGetHandle(name, kLibraryAll, &folder) != nullptr;
+    bool taken = LibraryOf(*doc).LibraryGetHandle(name, kLibraryAll, &folder) != nullptr;
     for (const auto& candidate : m_candidates)
         taken = taken || (candidate->pendingCopy && candidate->item->GetParentID() == folder &&
                           candidate->name.CompareNoCase(name) == 0);

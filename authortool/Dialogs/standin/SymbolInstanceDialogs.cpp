@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "AppFramework/LibraryDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -52,7 +52,7 @@ SymbolInstanceDialogRunners& GetSymbolInstanceDialogRunners()
 std::vector<CDocumentPage*> DocumentSymbols(CSketchDoc* doc)
 {
     std::vector<CDocumentPage*> symbols;
-    for (CDocumentPage* page = doc ? doc->GetFirstSymbol() : nullptr; page; page = page->GetNextPage())
+    for (CDocumentPage* page = doc ? PagesOf(*doc).GetFirstSymbol() : nullptr; page; page = page->GetNextPage())
         symbols.push_back(page);
     return symbols;
 }

@@ -1,6 +1,7 @@
 #include "Library/panel/LibraryItemDrop.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
@@ -52,7 +53,7 @@ bool AllowDropDomestic(const TVectorOfLibraryItems* items, CLibraryItem* target)
     if (!doc)
         return false;
     std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 15);
+    LibraryOf(*doc).BuildLibraryItemList(list, 15);
     TVectorOfLibraryItems all;
     all.assign(list.begin(), list.end());
     for (CLibraryItem* item : *items) {
@@ -202,9 +203,9 @@ void LibraryTreeDropSupport::Drop(LibraryDropData& data, CLibraryItem* target)
         // Items of another document of this process: copies go into the
         // folder, as one step.
         std::vector<unsigned char> bytes;
-        if (!doc || !container || !data.GetBytes(kLibraryDropContainerType, bytes) || !doc->GetUndoContext())
+        if (!doc || !container || !data.GetBytes(kLibraryDropContainerType, bytes) || !HistoryOf(*doc).GetUndoContext())
             return;
-        TransactionBlock block(doc->GetUndoContext());
+        TransactionBlock block(HistoryOf(*doc).GetUndoContext());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kDropModifyLibraryItemEdit));
         try {
             TVectorOfPicObj objects;

@@ -1,6 +1,8 @@
 #include "Library/panel/LibraryItemModel.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -74,7 +76,7 @@ void ShowNameMessage(const char* key, const CString& name)
 template <class Edit>
 bool RunLibraryStep(CSketchDoc* doc, int editType, Edit&& edit)
 {
-    return TryAsUndoStep(doc->GetUndoContext(), TransactionDescriptor(editType), edit, CDocumentPage::kTransEdit);
+    return TryAsUndoStep(HistoryOf(*doc).GetUndoContext(), TransactionDescriptor(editType), edit, CDocumentPage::kTransEdit);
 }
 
 } // namespace
@@ -112,7 +114,7 @@ void LibraryItemModel::GetLinkageForLibraryItem(CLibraryItem* item, CString& out
     if (linkage->IsImported())
         out = Localized("$$$/IDS_LIB_ITEM_IMPORTED_COLON=Import: ");
     CSketchDoc* doc = linkage->GetDocument();
-    out += (doc && doc->GetASVersion() == 3) ? linkage->GetClassname() : linkage->GetIdentifier();
+    out += (doc && VersionsOf(*doc).GetASVersion() == 3) ? linkage->GetClassname() : linkage->GetIdentifier();
 }
 
 void LibraryItemModel::GetModDateForLibraryItem(CLibraryItem* item, CString& out)
@@ -152,7 +154,7 @@ int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CS
     if (name == current)
         return kNotRenamed;
     TVectorOfLibraryItems all;
-    if (CLibraryController* controller = doc->GetLibraryController())
+    if (CLibraryController* controller = LibraryOf(*doc).GetLibraryController())
         all = controller->GetItems();
     const bool unique = TVectorOfLibraryItems::NewNameIsOK(name, item->GetParentID(), all, false, nullptr);
     if (!unique && !DiffersOnlyInCase(name, current)) {
@@ -182,7 +184,7 @@ int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CS
         item->SetModDateForLibrary(CTime::GetCurrentTime());
     });
     if (clearHistory)
-        doc->FreeTransactions(0);
+        HistoryOf(*doc).FreeTransactions(0);
     // A rolled-back rename left the old name.
     return done ? kRenamed : kNotRenamed;
 }
@@ -220,7 +222,7 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
         if (type == CLinkageProps::kExported)
             linkage->SetExportType(exportFlags);
         CSketchDoc* linkageDoc = linkage->GetDocument();
-        if (linkageDoc && linkageDoc->GetASVersion() == 3)
+        if (linkageDoc && VersionsOf(*linkageDoc).GetASVersion() == 3)
             linkage->SetClassname(text);
         else
             linkage->SetIdentifier(text);
@@ -230,7 +232,7 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
         return false;
     // The step's descriptor carries the linkage, so it can be repeated and
     // written as script; it lives in the document's own history.
-    if (const TransactionDescriptor* found = doc->GetNextRepeatDescriptorForType(kEditLinkageProperties)) {
+    if (const TransactionDescriptor* found = HistoryOf(*doc).GetNextRepeatDescriptorForType(kEditLinkageProperties)) {
         const CLinkageProps* linkage = item->GetLinkageProps();
         LinkageValues values;
         values.exported = linkage->IsExported();

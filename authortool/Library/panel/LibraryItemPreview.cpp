@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "AppFramework/DocumentPagePreview.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocStage.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -49,17 +51,17 @@ private:
 class DocumentDrawSettings {
 public:
     explicit DocumentDrawSettings(CSketchDoc& doc)
-        : m_doc(doc), m_tabOrder(doc.GetTabOrderMode()), m_guides(doc.GetGuidesVisible()),
-          m_paper(doc.GetPaperType()), m_background(doc.GetBackgroundColor())
+        : m_doc(doc), m_tabOrder(PlayersOf(doc).GetTabOrderMode()), m_guides(StageOf(doc).GetGuidesVisible()),
+          m_paper(StageOf(doc).GetPaperType()), m_background(StageOf(doc).GetBackgroundColor())
     {
     }
     ~DocumentDrawSettings()
     {
-        m_doc.ShowGuides(m_guides);
-        m_doc.SetPaperType(m_paper);
-        m_doc.SetBackgroundColor(m_background);
-        if (m_doc.GetTabOrderMode() != m_tabOrder)
-            m_doc.SetTabOrderMode(m_tabOrder);
+        StageOf(m_doc).ShowGuides(m_guides);
+        StageOf(m_doc).SetPaperType(m_paper);
+        StageOf(m_doc).SetBackgroundColor(m_background);
+        if (PlayersOf(m_doc).GetTabOrderMode() != m_tabOrder)
+            PlayersOf(m_doc).SetTabOrderMode(m_tabOrder);
     }
     DocumentDrawSettings(const DocumentDrawSettings&) = delete;
     DocumentDrawSettings& operator=(const DocumentDrawSettings&) = delete;
@@ -115,7 +117,7 @@ CMediaElem* AsMedia(CLibraryItem* item)
 bool DrawBitmapOver(nubraui::drawbot::Drawbot& drawbot, const LibraryItemPreview::RectF& rect, SBitmap* bitmap,
                     SRGB background, CSketchDoc* doc)
 {
-    const int quality = doc ? doc->GetDrawMode() : 0;
+    const int quality = doc ? StageOf(*doc).GetDrawMode() : 0;
     const bool smooth = quality == 2 || quality == 3 || quality == 4;
     return DrawBitmap(&drawbot, rect, bitmap, background, 0, smooth);
 }
@@ -237,9 +239,9 @@ CDocumentPage* LibraryItemPreview::MakeTempDocPage(CPicObj* instance)
         // Building the page takes no symbol number of the document: a
         // preview drawn over and over would otherwise run the counter
         // round onto the numbers of its symbols.
-        const uint16_t nextSymbol = doc->NextSymbolNumber();
+        const uint16_t nextSymbol = PagesOf(*doc).NextSymbolNumber();
         m_scratch->Create(doc, true);
-        doc->NextSymbolNumber() = nextSymbol;
+        PagesOf(*doc).NextSymbolNumber() = nextSymbol;
     }
     CPicPage* content = m_scratch->GetContent();
     auto* layer = content ? dynamic_cast<CPicLayer*>(content->GetFirstChild()) : nullptr;
@@ -309,7 +311,7 @@ void LibraryItemPreview::StartPreviewPlay(CLibraryItem* item)
     playing->DoPlay();
     // A damaged document's rate of 0 starts no timer.
     if (CSketchDoc* doc = DocumentOf(m_item ? m_item : playing)) {
-        const double fps = doc->GetFrameRate() / 65536.0;
+        const double fps = StageOf(*doc).GetFrameRate() / 65536.0;
         if (fps > 0)
             SetTimer(1.0 / fps);
     }
@@ -395,7 +397,7 @@ void LibraryItemPreview::Draw(nubraui::drawbot::Drawbot& drawbot, const RectF& p
     if (m_item) {
         CSketchDoc* doc = DocumentOf(m_item);
         SRGB background;
-        background.all = useDocumentBackground && doc ? doc->GetBackgroundColor().all : 0xFFFFFFFFu;
+        background.all = useDocumentBackground && doc ? StageOf(*doc).GetBackgroundColor().all : 0xFFFFFFFFu;
         drawbot.FillRect(local, {background.rgb.red / 255.0f, background.rgb.green / 255.0f,
                                  background.rgb.blue / 255.0f, 1.0f});
         bool drawn = false;
@@ -464,7 +466,7 @@ bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Draw
         return true;
     // A component with a live preview movie shows as an instance, the way
     // the stage shows it, where the document shows live previews.
-    if (page != m_scratch && doc->GetLivePreviewEnabled() && HasLivePreviewMovie(page)) {
+    if (page != m_scratch && StageOf(*doc).GetLivePreviewEnabled() && HasLivePreviewMovie(page)) {
         {
             const PreviewScratchWork work;
             page = MakeTempDocPage(page->MakeInstance());
@@ -475,13 +477,13 @@ bool LibraryItemPreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Draw
     page->AddRef();
     {
         DocumentDrawSettings settings(*doc);
-        doc->SetPaperType(showGrid ? 3 : 0);
+        StageOf(*doc).SetPaperType(showGrid ? 3 : 0);
         SRGB background;
-        background.all = useDocumentBackground ? doc->GetBackgroundColor().all : 0xFFFFFFFFu;
-        doc->SetBackgroundColor(background);
-        doc->ShowGuides(false);
-        if (doc->GetTabOrderMode() != 1)
-            doc->SetTabOrderMode(1);
+        background.all = useDocumentBackground ? StageOf(*doc).GetBackgroundColor().all : 0xFFFFFFFFu;
+        StageOf(*doc).SetBackgroundColor(background);
+        StageOf(*doc).ShowGuides(false);
+        if (PlayersOf(*doc).GetTabOrderMode() != 1)
+            PlayersOf(*doc).SetTabOrderMode(1);
         const double scale = drawbot.GetScaleFactor() > 0 ? drawbot.GetScaleFactor() : 1.0;
         if (m_pagePreview && m_pagePreview->GetScreenScalefactor() != scale)
             m_pagePreview.reset();

@@ -1,6 +1,6 @@
 #include "Library/panel/LibraryItemTree.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "Library/LibraryController.h"
 #include "Library/panel/LibraryItemModel.h"
 #include "ObjectStore/DocumentPage.h"
@@ -534,7 +534,7 @@ std::u16string LibraryItemTree::UI_GetToolTipAt(nubraui::ui::PointF point) const
     if (!item)
         return {};
     CString path;
-    m_doc->GetItemPath(item, path);
+    LibraryOf(*m_doc).GetItemPath(item, path);
     return path.Str();
 }
 
@@ -619,7 +619,7 @@ int LibraryItemTree::GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChil
 CMediaBits* GetCustomIconFromFolder(CLibraryItem* item)
 {
     CSketchDoc* doc = item ? item->GetDocument() : nullptr;
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller || item->GetBitmapIndexForLibrary() != 16)
         return nullptr;
     TVectorOfLibraryItems folders;
@@ -636,7 +636,7 @@ CMediaBits* GetCustomIconFromFolder(CLibraryItem* item)
     CString component;
     item->GetNameForLibrary(component);
     std::vector<CLibraryItem*> media;
-    doc->BuildLibraryItemList(media, 4);
+    LibraryOf(*doc).BuildLibraryItemList(media, 4);
     for (CLibraryItem* candidate : media) {
         if (candidate->GetParentID() != iconFolder->GetID())
             continue;

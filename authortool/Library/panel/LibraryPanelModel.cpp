@@ -1,6 +1,8 @@
 #include "Library/panel/LibraryPanelModel.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -71,7 +73,7 @@ void LibraryPanelModel::SetLibraryItemExpand(CSketchDoc* doc, CLibraryItem* item
 {
     if (!doc || !item)
         return;
-    TransactionBlock block(doc->GetUndoContext());
+    TransactionBlock block(HistoryOf(*doc).GetUndoContext());
     TransactionDescriptor descriptor(kEditExpandFolder);
     descriptor.SetArguments(1, expanded);
     block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
@@ -87,7 +89,7 @@ void LibraryPanelModel::SetLibraryItemExpand(CSketchDoc* doc, CLibraryItem* item
 
 CLibraryFolder* LibraryPanelModel::MakeNewFolder(CSketchDoc* doc, const TLibraryItemID& parent)
 {
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller)
         return nullptr;
     CString name;
@@ -97,14 +99,14 @@ CLibraryFolder* LibraryPanelModel::MakeNewFolder(CSketchDoc* doc, const TLibrary
         // Made, placed and named in the one step, so that redo brings the
         // folder back as it was made.
         CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
-        folder = doc->MakeLibraryFolder(CString(u"?"));
+        folder = LibraryOf(*doc).MakeLibraryFolder(CString(u"?"));
         if (folder) {
             folder->SetParentID(parent);
             folder->SetLibraryItemName(name);
         }
     }
-    doc->ClearLibraryFilter(false);
-    doc->SetModifiedFlag(true);
+    LibraryOf(*doc).ClearLibraryFilter(false);
+    DocumentOf(*doc).SetModifiedFlag(true);
     return folder;
 }
 
@@ -119,7 +121,7 @@ void LibraryPanelModel::ChangeItemsToSymbolType(CSketchDoc* doc, const TVectorOf
         auto* page = dynamic_cast<CDocumentPage*>(item);
         if (!page || page->GetSymbolType() == type)
             continue;
-        TransactionBlock block(doc->GetUndoContext());
+        TransactionBlock block(HistoryOf(*doc).GetUndoContext());
         TransactionDescriptor descriptor(kEditSymbolBehavior);
         descriptor.SetArguments(1, CString(scriptName));
         block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
@@ -131,14 +133,14 @@ void LibraryPanelModel::ChangeItemsToSymbolType(CSketchDoc* doc, const TVectorOf
             continue;
         }
         block.EndTransaction();
-        doc->SetModifiedFlag(true);
+        DocumentOf(*doc).SetModifiedFlag(true);
     }
 }
 
 void LibraryPanelModel::GetLibraryItemList(CSketchDoc* doc, TVectorOfLibraryItems& out)
 {
     out.clear();
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller)
         return;
     out = controller->GetItems();
@@ -160,7 +162,7 @@ void LibraryPanelModel::GetLibraryItemList(CSketchDoc* doc, TVectorOfLibraryItem
     }
     // The repair is part of the document, to be saved with it.
     if (repaired)
-        doc->SetModifiedFlag(true);
+        DocumentOf(*doc).SetModifiedFlag(true);
     std::erase_if(out, [](CLibraryItem* item) {
         if (!item)
             return true;
@@ -222,7 +224,7 @@ int LibraryPanelModel::DetermineContextMenuForLibraryItems(const TVectorOfLibrar
 
 CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* item)
 {
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller)
         return nullptr;
     CLibraryItem* made = nullptr;
@@ -234,8 +236,8 @@ CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* it
         made = controller->DuplicateItem(item);
     }
     if (made) {
-        doc->SetModifiedFlag(true);
-        doc->RefreshLibraryWindoid();
+        DocumentOf(*doc).SetModifiedFlag(true);
+        LibraryOf(*doc).RefreshLibraryWindoid();
     }
     return made;
 }
@@ -265,7 +267,7 @@ bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)
 bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibraryItems& items,
                                           const TLibraryItemID& folder)
 {
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller)
         return false;
     const TVectorOfLibraryItems& all = controller->GetItems();
@@ -316,7 +318,7 @@ bool LibraryPanelModel::MoveItemsToFolder(CSketchDoc* doc, const TVectorOfLibrar
             item->SetParentID(folder);
         }
     }
-    doc->SetModifiedFlag(true);
+    DocumentOf(*doc).SetModifiedFlag(true);
     controller->InvalidateItemList(false);
     return true;
 }
@@ -354,7 +356,7 @@ bool LibraryPanelModel::EditSoundExportSettings(CSketchDoc* doc, const TVectorOf
     }
     // Unmarked, closing the document would lose the settings.
     if (doc && !sounds.empty())
-        doc->SetModifiedFlag(true);
+        DocumentOf(*doc).SetModifiedFlag(true);
     return true;
 }
 
@@ -400,7 +402,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bits->Flush(true);
     if (CLinkageProps* linkage = bits->GetLinkageProps())
         linkage->SetDocument(doc);
-    TransactionBlock block(doc->GetUndoContext());
+    TransactionBlock block(HistoryOf(*doc).GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditBitmapProperties));
     // The image as it is now goes into the document's storage, so that a
     // cancelled import can be read back; the import sets the modified flag
@@ -430,7 +432,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     CString name;
     bits->GetNameForLibrary(name);
     TVectorOfLibraryItems items;
-    doc->BuildLibraryItemList(items, 15);
+    LibraryOf(*doc).BuildLibraryItemList(items, 15);
     const bool nameOK = name == keptName || TVectorOfLibraryItems::NewNameIsOK(name, bits->GetParentID(), items, true, bits);
     if (!nameOK)
         bits->SetLabel(keptName.Str().c_str());
@@ -441,7 +443,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
         if (imageChanged)
             bits->Update(CMediaElem::kUpdateContent);
         block.EndTransaction();
-        doc->SetModifiedFlag(true);
+        DocumentOf(*doc).SetModifiedFlag(true);
     } else {
         // Everything as before, and no step.
         if (!(bits->GetSourcePath() == sourcePath))

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ObjectStore/MediaBits.h"
-#include "AppFramework/SketchDoc.h"
 #include "Utility/FileOperations.h"
 #include "mivrel/File.h"
 

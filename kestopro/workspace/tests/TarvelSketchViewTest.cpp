@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"

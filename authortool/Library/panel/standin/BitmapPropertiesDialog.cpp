@@ -3,7 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -50,7 +51,7 @@ bool BitmapPropertiesModel::ValidateAndApply()
     const bool smoothingChanged = m_smoothing != m_bits->allowSmoothing;
     if (!smoothingChanged && m_compression == m_bits->compressionKind && quality == m_bits->quality)
         return true;
-    TransactionBlock block(m_document->GetUndoContext());
+    TransactionBlock block(HistoryOf(*m_document).GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditBitmapProperties));
     try {
         m_bits->SaveUndo();
@@ -64,7 +65,7 @@ bool BitmapPropertiesModel::ValidateAndApply()
         return false;
     }
     block.EndTransaction();
-    m_document->SetModifiedFlag(true);
+    DocumentOf(*m_document).SetModifiedFlag(true);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchView.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
@@ -36,7 +37,7 @@ CString FontEmbeddingDefaultName(const TVectorOfLibraryItems& items)
 FontEmbeddingModel::FontEmbeddingModel(CSketchDoc* document, const CString& fontName, const TLibraryItemID& folder)
     : DialogModel(document), m_folder(folder)
 {
-    CLibraryController* controller = document ? document->GetLibraryController() : nullptr;
+    CLibraryController* controller = document ? LibraryOf(*document).GetLibraryController() : nullptr;
     if (!controller)
         return;
     const std::u16string text = fontName.GetString();
@@ -53,7 +54,7 @@ FontEmbeddingModel::FontEmbeddingModel(CSketchDoc* document, const CString& font
 
 bool FontEmbeddingModel::ValidateAndApply()
 {
-    CLibraryController* controller = m_document ? m_document->GetLibraryController() : nullptr;
+    CLibraryController* controller = m_document ? LibraryOf(*m_document).GetLibraryController() : nullptr;
     if (!controller)
         return false;
     CTextStyle style;
@@ -93,7 +94,7 @@ bool FontEmbeddingModel::ValidateAndApply()
         m_item = item;
     }
     controller->InvalidateItemList(false);
-    m_document->SetModifiedFlag(true);
+    DocumentOf(*m_document).SetModifiedFlag(true);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -48,7 +49,7 @@ LibraryPromptAnswer SetLibraryPromptAnswer(LibraryPromptAnswer answer)
 
 CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& proposed, TVectorOfLibraryItems* items)
 {
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller || !items || items->empty())
         return nullptr;
     CString path;
@@ -70,7 +71,7 @@ CLibraryItem* DoMoveToFolderDialog(CSketchDoc* doc, const TLibraryItemID& propos
         if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
             return nullptr;
         CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
-        folder = doc->MakeLibraryFolder(name);
+        folder = LibraryOf(*doc).MakeLibraryFolder(name);
         if (!folder)
             return nullptr;
         folder->SetParentID(kNoParentID);
@@ -83,18 +84,18 @@ void DoSharedLibraryURLDialog(CSketchDoc* doc)
     if (!doc)
         return;
     const CString answer =
-        Prompt("$$$/LibraryPanel/SharedLibraryPrompt=Runtime shared library URL:", doc->GetExportURL());
-    if (answer.IsEmpty() || answer == doc->GetExportURL())
+        Prompt("$$$/LibraryPanel/SharedLibraryPrompt=Runtime shared library URL:", LibraryOf(*doc).GetExportURL());
+    if (answer.IsEmpty() || answer == LibraryOf(*doc).GetExportURL())
         return;
-    doc->SetSharedLibURL(answer);
-    doc->SetModifiedFlag(true);
+    LibraryOf(*doc).SetSharedLibURL(answer);
+    DocumentOf(*doc).SetModifiedFlag(true);
 }
 
 CDocumentPage* DoDuplicateSymbolDialog(CSketchDoc* doc, CDocumentPage* page, const CString& proposedName)
 {
     if (DuplicateAnswer())
         return DuplicateAnswer()(doc, page, proposedName);
-    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CLibraryController* controller = doc ? LibraryOf(*doc).GetLibraryController() : nullptr;
     if (!controller || !page)
         return nullptr;
     // The name through the prompt; the copy is the library's own.

@@ -1,6 +1,7 @@
 #include "Library/panel/standin/LinkagePropertiesDialog.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -28,13 +29,13 @@ bool LinkagePropertiesModel::NamesClassName() const
 {
     // The same rule as the tree's linkage cell.
     CSketchDoc* linkageDoc = m_item->GetLinkageProps()->GetDocument();
-    return linkageDoc && linkageDoc->GetASVersion() == 3;
+    return linkageDoc && VersionsOf(*linkageDoc).GetASVersion() == 3;
 }
 
 bool LinkagePropertiesModel::ValidateAndApply()
 {
     CLinkageProps* linkage = m_item ? m_item->GetLinkageProps() : nullptr;
-    CLibraryController* library = m_document ? m_document->GetLibraryController() : nullptr;
+    CLibraryController* library = m_document ? LibraryOf(*m_document).GetLibraryController() : nullptr;
     if (!linkage || !library)
         return false;
     CString name = m_name;

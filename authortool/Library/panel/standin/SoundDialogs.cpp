@@ -3,7 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -136,7 +137,7 @@ bool SoundPropertiesModel::ValidateAndApply()
     if (compression == m_sound->exportCompression && format == m_sound->exportOptions &&
         keepMP3 == m_sound->useImportedMP3Quality)
         return true;
-    TransactionBlock block(m_document->GetUndoContext());
+    TransactionBlock block(HistoryOf(*m_document).GetUndoContext());
     TransactionDescriptor descriptor(kEditSoundProperties);
     TransactionDescriptor::UpdateSoundPropertiesDescriptor(SoundDialogsValuesOf(chosen, keepMP3), descriptor);
     block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
@@ -150,7 +151,7 @@ bool SoundPropertiesModel::ValidateAndApply()
         return false;
     }
     block.EndTransaction();
-    m_document->SetModifiedFlag(true);
+    DocumentOf(*m_document).SetModifiedFlag(true);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryTransaction.h"
@@ -35,7 +36,7 @@ VideoPropertiesModel::VideoPropertiesModel(CSketchDoc* document, CMediaVideoStre
                                            CMediaVideoStream* existing)
     : DialogModel(document), m_video(video), m_new(!existing)
 {
-    CLibraryController* controller = document ? document->GetLibraryController() : nullptr;
+    CLibraryController* controller = document ? LibraryOf(*document).GetLibraryController() : nullptr;
     if (!video || !controller)
         return;
     if (m_new)
@@ -46,7 +47,7 @@ VideoPropertiesModel::VideoPropertiesModel(CSketchDoc* document, CMediaVideoStre
 
 bool VideoPropertiesModel::ValidateAndApply()
 {
-    CLibraryController* controller = m_document ? m_document->GetLibraryController() : nullptr;
+    CLibraryController* controller = m_document ? LibraryOf(*m_document).GetLibraryController() : nullptr;
     if (!m_video || !controller)
         return false;
     if (!m_new) {
@@ -74,7 +75,7 @@ bool VideoPropertiesModel::ValidateAndApply()
     }
     m_new = false;
     controller->InvalidateItemList(false);
-    m_document->SetModifiedFlag(true);
+    DocumentOf(*m_document).SetModifiedFlag(true);
     return true;
 }
 
