@@ -434,8 +434,8 @@ TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAn
     ASSERT_NE(app->OpenDocument(&welcome), nullptr);
     auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
     ASSERT_NE(document, nullptr);
-    ASSERT_NE(document->GetSketchDoc()SwatchesOf(*).GetColorList(), nullptr);
-    const int documentSwatches = document->GetSketchDoc()SwatchesOf(*).GetColorList()->GetCount();
+    ASSERT_NE(SwatchesOf(*document->GetSketchDoc()).GetColorList(), nullptr);
+    const int documentSwatches = SwatchesOf(*document->GetSketchDoc()).GetColorList()->GetCount();
     auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
     button->SetFrame({20, 20, 40, 20});
     button->SetColor(nubraui::drawbot::ColorRGBA{0, 0, 1, 1});
