@@ -4,7 +4,7 @@
 // moved-or-deleted check and auto-recovery copies with their list file.
 #include "shell/KsDocument.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
 #include "Preferences/KSPreferences.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "ShellTestSupport.h"
@@ -324,7 +324,7 @@ TEST_F(KsDocumentTest, RecoveryNames)
     };
     for (const auto& c : cases) {
         KsDocument document(4);
-        document.GetSketchDoc()->SetPathName(c.path);
+        DocumentOf(*document.GetSketchDoc()).SetPathName(c.path);
         std::u16string name, recovery;
         EXPECT_TRUE(document.MakeAutoRecoverFilename(name, recovery));
         EXPECT_EQ(name, c.name);

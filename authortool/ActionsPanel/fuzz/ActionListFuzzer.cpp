@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "ActionsPanel/UIAction.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -42,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)copy->GetActionText(0);
     }
     for (int version : {5, 6, 7, 130}) {
-        CSketchDoc doc;
-        doc.SetKsaVersionForSaveAs(version);
+        const HeldDocument docHeld = MakeHeldDocument();
+        CSketchDoc& doc = *docHeld;
+        VersionsOf(doc).SetKsaVersionForSaveAs(version);
         CMemFile out;
         CArchive store(&out, CArchive::store);
-        store.SetDocument(&doc);
+        store.SetDocument(&DocumentOf(doc));
         list.Serialize(store);
         store.Close();
         // What was written reads back.

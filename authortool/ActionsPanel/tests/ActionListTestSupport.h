@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "ActionsPanel/UIAction.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 namespace actiontest {
 
@@ -22,11 +24,11 @@ Bytes Store(int version, Write write)
 {
     CMemFile file;
     {
-        CSketchDoc doc;
-        doc.SetKsaVersionForSaveAs(version);
+        const HeldDocument doc = MakeHeldDocument();
+        VersionsOf(*doc).SetKsaVersionForSaveAs(version);
         CArchive ar(&file, CArchive::store);
         if (version != 0)
-            ar.SetDocument(&doc);
+            ar.SetDocument(&DocumentOf(*doc));
         write(ar);
         ar.Close();
     }

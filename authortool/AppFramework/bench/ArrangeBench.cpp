@@ -3,6 +3,7 @@
 // untimed between runs.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "BenchStage.h"
 
 namespace {
@@ -21,7 +22,7 @@ void BM_BringForwardHalfSelected(benchmark::State& state)
         stage.view->OnMoveahead();
         state.PauseTiming();
         stage.view->HandleEditUndo();
-        stage.doc.FreeTransactions(0);
+        HistoryOf(stage.doc).FreeTransactions(0);
         state.ResumeTiming();
     }
     state.SetComplexityN(count);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -17,6 +16,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+
+class CSketchDoc;
 
 namespace benchstage {
 
@@ -28,34 +29,18 @@ public:
 };
 
 struct BenchStage {
-    CSketchDoc doc;
+    // The document `doc` names, made and deleted in BenchStage.cpp.
+    std::unique_ptr<CSketchDoc> heldDoc;
+    CSketchDoc& doc;
     CDocumentPage scene{&doc};
     CPicPage* content = new CPicPage;
     std::vector<CPicFrame*> frames;
     std::unique_ptr<BenchView> view;
 
-    BenchStage()
-    {
-        doc.SetFirstPage(&scene);
-        doc.SetCurrentPage(&scene);
-        scene.SetContent(content);
-        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
-        for (int l = 0; l < 10; ++l) {
-            auto* layer = new CPicLayer;
-            content->AddChild(layer, CPicObj::kLast);
-            CPicFrame* frame = layer->Create();
-            frame->SetDuration(1);
-            frames.push_back(frame);
-        }
-    }
+    BenchStage();
     BenchStage(const BenchStage&) = delete;
     BenchStage& operator=(const BenchStage&) = delete;
-    ~BenchStage()
-    {
-        view.reset();
-        doc.FreeTransactions(0);
-        scene.FreeContents();
-    }
+    ~BenchStage();
 
     // The i-th square as a shape object of its own, filled with `argb` when
     // not 0; it goes behind the others of its frame (layer i mod 10).

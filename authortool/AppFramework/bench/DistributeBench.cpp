@@ -3,6 +3,7 @@
 // runs.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "BenchStage.h"
 
 namespace {
@@ -19,7 +20,7 @@ void BM_DistributeToLayers(benchmark::State& state)
         stage.view->OnDistributeToLayers();
         state.PauseTiming();
         stage.view->HandleEditUndo();
-        stage.doc.FreeTransactions(0);
+        HistoryOf(stage.doc).FreeTransactions(0);
         // Back where they were, selected, with the first layer current.
         stage.frames.front()->GetParent()->GetCPicLayerPtr()->SetCurrent();
         for (CPicFrame* frame : stage.frames)

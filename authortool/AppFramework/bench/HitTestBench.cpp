@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "BenchStage.h"
 #include "Geometry/Path.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

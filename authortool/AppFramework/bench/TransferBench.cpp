@@ -4,6 +4,7 @@
 // back in place) of 250, 500 and 1,000 filled squares on ten layers.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "BenchStage.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -38,7 +39,7 @@ void BM_PasteInPlace(benchmark::State& state)
         stage.view->HandleEditPasteInPlace();
         state.PauseTiming();
         stage.view->DeleteSelection(false);
-        stage.doc.FreeTransactions(0);
+        HistoryOf(stage.doc).FreeTransactions(0);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -53,7 +54,7 @@ void BM_Duplicate(benchmark::State& state)
         stage.view->HandleEditDuplicate();
         state.PauseTiming();
         stage.view->DeleteSelection(false);
-        stage.doc.FreeTransactions(0);
+        HistoryOf(stage.doc).FreeTransactions(0);
         stage.view->SelectAll(true, false, false, nullptr, false);
         state.ResumeTiming();
     }

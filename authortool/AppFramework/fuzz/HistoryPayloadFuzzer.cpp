@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/StageClipboard.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -15,6 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/clipboard/Clipboard.h"
 
 namespace {
@@ -46,10 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     stagealerts::RecordingAlerts alerts;
     alerts.yes = false;
-    CSketchDoc doc;
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
     CDocumentPage scene(&doc);
-    doc.SetFirstPage(&scene);
-    doc.SetCurrentPage(&scene);
+    PagesOf(doc).SetFirstPage(&scene);
+    PagesOf(doc).SetCurrentPage(&scene);
     auto* content = new CPicPage;
     scene.SetContent(content);
     auto* layer = new CPicLayer;
@@ -68,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (ran != 0)
         __builtin_trap();
-    doc.FreeTransactions(0);
+    HistoryOf(doc).FreeTransactions(0);
     scene.FreeContents();
     return 0;
 }

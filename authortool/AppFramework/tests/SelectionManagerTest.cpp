@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "AppFramework/SelectionManager.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -102,7 +103,7 @@ struct SelManScene {
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        d.doc.GetUndoDescriptors(undo, redo, out);
+        HistoryOf(d.doc).GetUndoDescriptors(undo, redo, out);
         return static_cast<int>(undo.size());
     }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppFramework/BreakApartManager.h"
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/GraphicEffectInstance.h"

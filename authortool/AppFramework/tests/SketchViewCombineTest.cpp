@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"

@@ -2,6 +2,7 @@
 // is told then.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/PicShape.h"
 #include "SketchViewFixture.h"

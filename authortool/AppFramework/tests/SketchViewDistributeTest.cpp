@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicSymbol.h"
 #include "nubraui/clipboard/Clipboard.h"

@@ -2,6 +2,7 @@
 // scale-9 guides; and Escape.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/GuideLine.h"
 #include "SketchViewFixture.h"
 #include "orrin/Commands.h"

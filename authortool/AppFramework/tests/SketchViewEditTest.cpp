@@ -3,6 +3,7 @@
 // it), and the gradient or bitmap fill edited with the fill handles.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/QTree.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"

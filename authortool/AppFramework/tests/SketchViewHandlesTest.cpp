@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"

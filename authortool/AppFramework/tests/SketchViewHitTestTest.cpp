@@ -3,6 +3,7 @@
 // tolerances.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/GuideLine.h"

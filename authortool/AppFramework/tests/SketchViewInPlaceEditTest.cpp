@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/SymbolEditing.h"
 #include "DrawingTools/Tool.h"

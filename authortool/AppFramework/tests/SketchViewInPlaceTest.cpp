@@ -3,6 +3,7 @@
 // view hears from the document model.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
 #include "ObjectStore/PicSymbol.h"

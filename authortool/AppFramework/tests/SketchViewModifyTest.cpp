@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "DrawingTools/GESTURE.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
 #include "AppFramework/standin/StageAlerts.h"

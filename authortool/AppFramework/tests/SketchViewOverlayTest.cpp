@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "AppFramework/PersistentDisplay.h"
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/BezierCurveList.h"
 #include "ObjectStore/PicFrame.h"

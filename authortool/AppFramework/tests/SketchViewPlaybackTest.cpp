@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "AppFramework/standin/StageAlerts.h"

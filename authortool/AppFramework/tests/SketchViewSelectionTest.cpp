@@ -2,6 +2,7 @@
 // and none, marquee selection, deleting and lifting selected parts.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"

@@ -3,6 +3,7 @@
 // layer refreshes, and rate changes reach the status bar.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"

@@ -8,7 +8,8 @@
 
 #include "DialogScreenSupport.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -86,9 +87,9 @@ TEST_F(AlertScreenTest, RevertAsksWithoutATitleAndCancelKeepsTheEdit)
     ASSERT_TRUE(document);
     const std::string saved = XKSDocumentDump(document->GetSketchDoc());
     auto* layer = new CPicLayer;
-    document->GetSketchDoc()->GetFirstPage()->GetContent()->AddChild(layer, CPicObj::kLast);
+    PagesOf(*document->GetSketchDoc()).GetFirstPage()->GetContent()->AddChild(layer, CPicObj::kLast);
     layer->Create();
-    document->GetSketchDoc()->SetModifiedFlag(true);
+    DocumentOf(*document->GetSketchDoc()).SetModifiedFlag(true);
     const std::string edited = XKSDocumentDump(document->GetSketchDoc());
     ASSERT_NE(edited, saved);
 

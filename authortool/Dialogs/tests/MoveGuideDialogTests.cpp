@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/controls/Controls.h"
 
 namespace {
@@ -45,8 +46,9 @@ TEST(MoveGuideDialog, ATypedValueInEachUnitHandsBackItsTwips)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSketchDoc doc;
-        doc.SetUnitType(c.units);
+        const HeldDocument docHeld = MakeHeldDocument();
+        CSketchDoc& doc = *docHeld;
+        StageOf(doc).SetUnitType(c.units);
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
             auto* edit = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INPUT_NUMBER"));
             ASSERT_NE(edit, nullptr);
@@ -65,8 +67,9 @@ TEST(MoveGuideDialog, ATypedValueInEachUnitHandsBackItsTwips)
 TEST(MoveGuideDialog, TheUnitPopupShowsTheSamePlaceAndCancelKeepsIt)
 {
     dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
-    CSketchDoc doc;
-    doc.SetUnitType(kMoveGuidePixels);
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
+    StageOf(doc).SetUnitType(kMoveGuidePixels);
     struct Shown {
         std::u16string first, inches, back;
         double popup = -1;
@@ -92,7 +95,7 @@ TEST(MoveGuideDialog, TheUnitPopupShowsTheSamePlaceAndCancelKeepsIt)
     EXPECT_EQ(shown.back, u"10");
     EXPECT_EQ(position, 200);
     // The document's unit is its own still.
-    EXPECT_EQ(doc.GetRulerUnits(), kMoveGuidePixels);
+    EXPECT_EQ(StageOf(doc).GetRulerUnits(), kMoveGuidePixels);
 
     // A guide left of the stage shows its negative place; Cancel keeps the
     // caller's number whatever was typed.

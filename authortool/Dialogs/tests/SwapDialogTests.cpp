@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "DialogTestSupport.h"
 #include "Dialogs/standin/SwapLibraryItemModels.h"
@@ -65,7 +65,7 @@ struct SwapDialogStage {
         CString name(label);
         return view.DoConvertToSymbol(0, name, 0, kNoParentID, false, nullptr);
     }
-    bool Named(const char16_t* name) { return d.doc.LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
+    bool Named(const char16_t* name) { return LibraryOf(d.doc).LibraryGetHandle(CString(name), 15, nullptr) != nullptr; }
 };
 
 tarvel::controls::ItemTree* SwapDialogTree(UI_Dialog& window)
@@ -197,7 +197,7 @@ CMediaBits* SwapDialogBitmapItem(CSketchDoc& doc, const char16_t* name)
     item->SetLabel(name);
     item->Create(&doc, false);
     MediaDocument::AddMedia(&doc, item, nullptr);
-    if (CLibraryController* controller = doc.GetLibraryController())
+    if (CLibraryController* controller = LibraryOf(doc).GetLibraryController())
         controller->Add(item);
     return item;
 }
@@ -210,7 +210,7 @@ struct SwapBitmapStage : SwapDialogStage {
     CPicBitmap* bitmap = new CPicBitmap;
     SwapBitmapStage()
     {
-        if (CLibraryController* controller = d.doc.GetLibraryController()) {
+        if (CLibraryController* controller = LibraryOf(d.doc).GetLibraryController()) {
             CLibraryItem* folder = controller->MakeFolderXKS(CString(u"Pictures"));
             if (folder)
                 other->SetParentID(folder->GetID());
@@ -328,7 +328,7 @@ TEST(SwapBitmapDialog, BrowseImportsTheChosenFileAndSwapsToIt)
         ASSERT_NE(nullptr, shows);
         EXPECT_EQ(c.closes ? "fresh.png" : "photo.png", shows->GetLabel().ToUtf8());
         std::vector<CLibraryItem*> media;
-        s.d.doc.BuildLibraryItemList(media, 4);
+        LibraryOf(s.d.doc).BuildLibraryItemList(media, 4);
         EXPECT_EQ(c.closes ? 3u : 2u, media.size()) << "the import stays in the library";
         EXPECT_TRUE(s.bitmap->IsSelected());
     }

@@ -6,7 +6,9 @@
 #include "Dodidov/VArovezuParms.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -25,11 +27,12 @@ using Bytes = std::vector<uint8_t>;
 Bytes Store(VArovezuParms& parms, int version)
 {
     CMemFile file;
-    CSketchDoc doc;
-    doc.SetKsaVersionForSaveAs(version);
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
+    VersionsOf(doc).SetKsaVersionForSaveAs(version);
     {
         CArchive ar(&file, CArchive::store);
-        ar.SetDocument(&doc);
+        ar.SetDocument(&DocumentOf(doc));
         parms.Serialize(ar);
         ar.Close();
     }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
@@ -37,8 +37,8 @@ void BM_MoveSelection(benchmark::State& state)
             drag.DragUpdate(last, last, SPOINT{100, 100}, 0, 0, 0);
         }
         drag.DragFinished(last, SPOINT{100, 100}, 0, 0, 0);
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
     state.SetComplexityN(count);
 }

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BrushStrokeGesture.h"
 #include "DrawingTools/BrushTool.h"
@@ -78,7 +78,7 @@ void BM_BrushStroke(benchmark::State& state)
     brush->SetToolProperty(BRUSH::kPropSize, 3);
     brush->SetToolProperty(BRUSH::kPropPaintMode, 0);
     AddBrushBenchSquares(&page.frames[0]->shape, edges);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     // A wave across the stage, row by row, 3 pixels a point.
     std::vector<SPOINT> path;
     for (int i = 0; i < points; ++i) {
@@ -92,8 +92,8 @@ void BM_BrushStroke(benchmark::State& state)
         for (int i = 1; i < points; ++i)
             drag.DragUpdate(path[i], path[i - 1], path[0], 0, 0, 0);
         drag.DragFinished(path.back(), path[0], 0, 0, 0);
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
     brush->SetUseLiveDrawing(wasLive);
     brush->SetSmoothness(wasSmooth);
@@ -127,7 +127,7 @@ void BM_BucketClick(benchmark::State& state)
     brush->fill = SHAPE_FILL{};
     brush->fill.color.all = 0xff00ff00u;
     AddBrushBenchGrid(&page.frames[0]->shape, 100, 200);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     const SPOINT inside{10100, 10100};
     const int updates = static_cast<int>(state.range(2));
     for (auto _ : state) {
@@ -137,8 +137,8 @@ void BM_BucketClick(benchmark::State& state)
             drag.DragUpdate(at, at, inside, 0, 0, 0);
         }
         drag.DragFinished(inside, inside, 0, 0, 0);
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
     brush->SetToolProperty(BRUSH::kPropGapSize, 0);
 }

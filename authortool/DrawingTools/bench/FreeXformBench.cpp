@@ -5,7 +5,7 @@
 // updates on a selected drawing of a growing number of stroked edges.
 #include <benchmark/benchmark.h>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/ObjectEnvelope.h"
@@ -49,8 +49,8 @@ void ScaleDrag(XformPage& page)
         drag.DragUpdate(last, last, start, 0, 0, 0);
     }
     drag.DragFinished(last, start, 0, 0, 0);
-    page.doc.Undo();
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).Undo();
+    HistoryOf(page.doc).FreeTransactions(0);
 }
 
 void BM_ScaleObjects(benchmark::State& state)
@@ -92,7 +92,7 @@ void BM_ScaleDrawing(benchmark::State& state)
     object->SetObjectBits(CPicShape::kDrawingObject);
     page.frames[0]->AddChild(object, CPicObj::kFirst);
     object->Select(true, false);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     for (auto _ : state)
         ScaleDrag(page);
     state.SetComplexityN(edges);
@@ -125,7 +125,7 @@ void BM_EnvelopeDrawing(benchmark::State& state)
     ShapeCalcUpdate(shape, &ignored);
     CSketchView* view = page.view.get();
     view->SelectAll(true, true, false, nullptr, false);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     for (auto _ : state) {
         view->SetMode(9);
         view->UpdateHandles();
@@ -142,9 +142,9 @@ void BM_EnvelopeDrawing(benchmark::State& state)
             drag.DragUpdate(last, last, start, 0, 0, 0);
         }
         drag.DragFinished(last, start, 0, 0, 0);
-        while (page.doc.GetCurrentUndo())
-            page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        while (HistoryOf(page.doc).GetCurrentUndo())
+            HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
         view->SetProxyEnvelopePoints(nullptr);
     }
     state.SetComplexityN(edges);

@@ -3,7 +3,7 @@
 // edges merged, the list rebuilt and the connected curves selected).
 #include <benchmark/benchmark.h>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/PenTool.h"
@@ -41,7 +41,7 @@ void BM_PenSegmentCommit(benchmark::State& state)
         pen->Tap(view, SPOINT{x + 300, y + 100}, 0, 0, 0);
         pen->EndPath();
     }
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     SHAPE* shape = view->DestShape(false, true);
     const SPOINT a{300, 15500}, b{20000, 15000};
     for (auto _ : state) {
@@ -51,8 +51,8 @@ void BM_PenSegmentCommit(benchmark::State& state)
         state.ResumeTiming();
         pen->Tap(view, b, 0, 0, 0);
         state.PauseTiming();
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
         state.ResumeTiming();
     }
     pen->EndPath();

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PencilStrokeGesture.h"
@@ -63,8 +63,8 @@ void BM_PencilStroke(benchmark::State& state)
         drag.DragFinished(last, start, 0, 0, 0);
         SHAPE* dest = page.view->DestShape(false, false);
         state.counters["edges"] = dest ? dest->nEdges : -1;
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
 }
 BENCHMARK(BM_PencilStroke)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -94,7 +94,7 @@ void BM_PencilLiveUpdate(benchmark::State& state)
     }
     drag.DragAborted(start, start, 0, 0, 0);
     pencil->SetUseLiveDrawing(false);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     state.SetComplexityN(points);
 }
 BENCHMARK(BM_PencilLiveUpdate)

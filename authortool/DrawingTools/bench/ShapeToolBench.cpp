@@ -4,7 +4,7 @@
 // (a new drawing object each update).
 #include <benchmark/benchmark.h>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
@@ -38,7 +38,7 @@ void BM_RectangleDrag(benchmark::State& state)
     }
     SRECT ignored;
     ShapeCalcUpdate(&frame->shape, &ignored);
-    page.doc.FreeTransactions(0);
+    HistoryOf(page.doc).FreeTransactions(0);
     PENCIL* pencil = tools->Pencil();
     pencil->SetMode(17);
     const SPOINT start{1030, 1030};
@@ -51,8 +51,8 @@ void BM_RectangleDrag(benchmark::State& state)
             drag.DragUpdate(last, last, start, 0, 0, 0);
         }
         drag.DragFinished(last, start, 0, 0, 0);
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
     tools->useObjectDrawingModel = false;
     state.SetComplexityN(edges);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/SNAP.h"
@@ -37,9 +37,9 @@ struct SnapPage : benchstage::BenchStage {
             content->AddGuide(vertical);
             content->AddGuide(horizontal);
         }
-        doc.SnapToGrid(true);
-        doc.SnapToGuides(true);
-        doc.SnapToObjects(true);
+        StageOf(doc).SnapToGrid(true);
+        StageOf(doc).SnapToGuides(true);
+        StageOf(doc).SnapToObjects(true);
         ShowAt(3277);
         SetActiveSketchView(view.get());
     }

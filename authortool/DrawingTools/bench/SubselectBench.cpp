@@ -5,7 +5,7 @@
 // step, at 250 to 1,000 anchors.
 #include <benchmark/benchmark.h>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/BezierPointDrags.h"
@@ -77,7 +77,7 @@ void BM_SubselectMovePointFinish(benchmark::State& state)
     long curves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).FreeTransactions(0);
         SelectFirstAnchors(shape->bezierList);
         tagBezierFindInfo hit;
         hit.curveIndex = 0;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -51,12 +51,12 @@ void BM_RotateClips(benchmark::State& state)
             former.DragUpdate(on(45 + u * 0.9), false, false, false);
         former.DragFinished(false, false, false);
         TransactionDescriptor step;
-        if (!page.doc.GetNextUndoDescriptor(step) || step.GetEditType() != 361) {
+        if (!HistoryOf(page.doc).GetNextUndoDescriptor(step) || step.GetEditType() != 361) {
             state.SkipWithError("the drag recorded no rotation");
             break;
         }
-        page.doc.Undo();
-        page.doc.FreeTransactions(0);
+        HistoryOf(page.doc).Undo();
+        HistoryOf(page.doc).FreeTransactions(0);
     }
     tools->SetTool(tools->Gesture(), 0, 0, 0);
     view->SetMode(0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ShapeReshaper.h"
@@ -94,7 +95,7 @@ struct MotionReshapeScene {
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
         int n = 0;
         for (const TransactionDescriptor& d : undo)
             n += d.GetEditType() == ReshapeDragGesture::kEditReshape;
@@ -162,9 +163,9 @@ TEST(ArrowMotionPathReshape, ACornerDragMovesThePathPointAndTheStartTakesTheClip
         EXPECT_EQ(s.f.Manager()->Gesture()->motionPathShape, nullptr);
         ExpectEdgesAreTheCurves(s.key->GetMotionPathShape());
 
-        s.f.doc.doc.Undo();
+        HistoryOf(s.f.doc.doc).Undo();
         ExpectMarkersNear(s.Markers(), before, 1);
-        s.f.doc.doc.Redo();
+        HistoryOf(s.f.doc.doc).Redo();
         ExpectMarkersNear(s.Markers(), after, 1);
     }
 }
@@ -194,9 +195,9 @@ TEST(ArrowMotionPathReshape, AnEdgeDragBendsThePathBetweenItsEnds)
         EXPECT_FALSE(path->IsSelected());
         ExpectEdgesAreTheCurves(path);
 
-        s.f.doc.doc.Undo();
+        HistoryOf(s.f.doc.doc).Undo();
         ExpectMarkersNear(s.Markers(), before, 1);
-        s.f.doc.doc.Redo();
+        HistoryOf(s.f.doc.doc).Redo();
         ExpectMarkersNear(s.Markers(), after, 1);
     }
 }
@@ -225,10 +226,10 @@ TEST(ArrowMotionPathReshape, OnAPathOfSeveralCurvesOnlyTheGrabbedOneBends)
     EXPECT_GT(after[6].x - before[6].x, 300);
     ExpectEdgesAreTheCurves(s.key->GetMotionPathShape());
 
-    s.f.doc.doc.Undo();
+    HistoryOf(s.f.doc.doc).Undo();
     ExpectMarkersNear(s.Markers(), before, 1);
     EXPECT_EQ(s.key->GetMotionPathShape()->shape.bezierList->GetNumCurves(), curves);
-    s.f.doc.doc.Redo();
+    HistoryOf(s.f.doc.doc).Redo();
     ExpectMarkersNear(s.Markers(), after, 1);
 }
 
@@ -290,7 +291,7 @@ TEST(ArrowMotionPathReshape, ACurveOfNoLengthAtTheGrabbedCornerMovesAlong)
     EXPECT_NEAR(after[9].y, end.y + by.y, 2);
     EXPECT_NEAR(after[0].x, before[0].x, 2);
     EXPECT_NEAR(after[0].y, before[0].y, 2);
-    s.f.doc.doc.Undo();
+    HistoryOf(s.f.doc.doc).Undo();
     ExpectMarkersNear(s.Markers(), before, 1);
 }
 
@@ -320,7 +321,7 @@ TEST(ArrowMotionPathReshape, WithoutTheArrowTheTweenTakesTheReshapedPath)
     EXPECT_NEAR(after[0].y, before[0].y, 2);
     EXPECT_NEAR(after[9].x, end.x, 2);
     EXPECT_NEAR(after[9].y, end.y, 2);
-    s.f.doc.doc.Undo();
+    HistoryOf(s.f.doc.doc).Undo();
     ExpectMarkersNear(s.Markers(), before, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/Assistant.h"
 #include "Geometry/BezierCurveList.h"
 #include "DrawingTools/GESTURE.h"
@@ -241,7 +242,7 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     EXPECT_EQ(copied.m_rect.xmin, 1000);
     EXPECT_EQ(copied.m_rect.ymin, 500);
     TransactionDescriptor last;
-    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 29);
     SPOINT moved{0, 0};
     last.GetArguments(1, &moved);
@@ -274,22 +275,22 @@ TEST(ArrowMove, MotionTweensAloneAreNeverCopied)
     arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
     f.view->frames = nullptr;
     TransactionDescriptor last;
-    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 175);
     EXPECT_EQ(drawing->GetNext(), nullptr);
 
     // Without the timeline's word the copy is tried and comes to nothing (a
     // motion tween's object is not duplicated): no trial step is left behind.
-    f.doc.doc.Undo();
+    HistoryOf(f.doc.doc).Undo();
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     const size_t before = undo.size();
     arrow->DragStarted(f.view.get(), start, start, 1, 0, 0);
     arrow->DragUpdate(f.view.get(), mid, start, start, 1, 0, 0);
     arrow->DragUpdate(f.view.get(), end, mid, start, 1, 0, 0);
     arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     for (const TransactionDescriptor& d : undo)
         EXPECT_NE(d.GetEditType(), 184);
     EXPECT_LE(undo.size(), before + 1);
@@ -351,12 +352,12 @@ TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
     CPicFrame* frame = f.layer->FindFrame(0);
     CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
     drawing->Select(true, false);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     GESTURE* arrow = f.Manager()->Gesture();
     auto steps = [&] {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
         return undo.size() + redo.size();
     };
     auto bounds = [&] {
@@ -399,7 +400,7 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     drawing->Select(true, false);
     const SPOINT moved{3000, 1500};
     drawing->SetCenter(&moved);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     f.view->SetMode(7);
     f.view->UpdateHandles();
     GESTURE* arrow = f.Manager()->Gesture();
@@ -409,16 +410,16 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     EXPECT_EQ(arrow->DoLButtonDblClk(f.view.get(), moved, false, false, false, true), 1);
     EXPECT_FALSE(drawing->HasCenter());
     TransactionDescriptor last;
-    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 190);
-    f.doc.doc.Undo();
+    HistoryOf(f.doc.doc).Undo();
     EXPECT_TRUE(drawing->HasCenter());
     // On the registration point (the drawing's origin, away from the moved
     // transformation point): back as well, but as no step.
     const size_t steps = [&] {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
         return undo.size();
     }();
     f.view->UpdateHandles();
@@ -428,7 +429,7 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
     EXPECT_FALSE(drawing->HasCenter());
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     EXPECT_EQ(undo.size(), steps);
     // Elsewhere nothing of the transformation point changes.
     drawing->SetCenter(&moved);
@@ -469,7 +470,7 @@ TEST(ArrowMove, CachedClipBitmapsAreOffWhileTheSelectionMoves)
         ASSERT_TRUE(clip->IsBitmapObjectEnabled());
         drawing->Select(true, false);
         clip->Select(true, false);
-        f.doc.doc.FreeTransactions(0);
+        HistoryOf(f.doc.doc).FreeTransactions(0);
         GESTURE* arrow = f.Manager()->Gesture();
         const SPOINT start{500, 500};
         arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
@@ -505,7 +506,7 @@ TEST(ArrowMove, TheLiveStageShowsTheMoveAndTheCopyAsTheyChange)
     ASSERT_FALSE(player.GetMemoryManager().m_displayShapes.empty());
     StageDisplayObject* display = player.GetMemoryManager().m_displayShapes.front().get();
     drawing->Select(true, false);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     GESTURE* arrow = f.Manager()->Gesture();
     const SPOINT start{500, 500};
     arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);

@@ -2,6 +2,7 @@
 // the selection, and a tap on nothing deselects.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
@@ -40,10 +41,10 @@ TEST(GestureTap, SelectsWhatLiesUnderItAndDeselectsOnNothing)
     // A second empty tap records no step.
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     const size_t steps = undo.size();
     arrow->Tap(f.view.get(), SPOINT{8000, 6000}, 0, 0, 0);
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     EXPECT_EQ(undo.size(), steps);
 }
 

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/RectSnapAspect.h"
 #include "DrawingTools/SNAP.h"
@@ -29,11 +30,11 @@ struct SnapFixture : ToolFixture {
     SnapFixture()
     {
         AddFilledRect(layer->FindFrame(0), SRECT{1000, 2000, 1000, 2000}, kRed);
-        doc.doc.SnapToGrid(false);
-        doc.doc.SnapToGuides(false);
-        doc.doc.SnapToObjects(false);
-        doc.doc.SetSnapToPixels(0);
-        doc.doc.SetSnapAlign(false);
+        StageOf(doc.doc).SnapToGrid(false);
+        StageOf(doc.doc).SnapToGuides(false);
+        StageOf(doc.doc).SnapToObjects(false);
+        StageOf(doc.doc).SetSnapToPixels(0);
+        StageOf(doc.doc).SetSnapAlign(false);
     }
     SPOINT Snap(SPOINT target, int distance = 200)
     {
@@ -64,10 +65,10 @@ TEST(Snap, StrongerKindsBeatNearerWeakerOnes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnapFixture f;
-        f.doc.doc.SnapToObjects(true);
+        StageOf(f.doc.doc).SnapToObjects(true);
         CGuideLine guide(true, 1050);
         if (c.guide) {
-            f.doc.doc.SnapToGuides(true);
+            StageOf(f.doc.doc).SnapToGuides(true);
             f.doc.content->AddGuide(guide);
         }
         EXPECT_EQ(f.Snap(c.target), c.result);
@@ -103,19 +104,19 @@ TEST(Snap, AxisCandidatesCombineAndEqualOffsetsSnapY)
 TEST(Snap, AHiddenGridSnapsBothAxesAndThePaperTypeComesBack)
 {
     SnapFixture f;
-    f.doc.doc.SnapToGrid(true);
-    f.doc.doc.ShowGrid(false);
+    StageOf(f.doc.doc).SnapToGrid(true);
+    StageOf(f.doc.doc).ShowGrid(false);
     // Grid of 200 twips from the stage's corner; tolerance 10 px of 20 twips.
     EXPECT_EQ(f.Snap(SPOINT{5390, 3010}), (SPOINT{5400, 3000}));
     EXPECT_EQ(f.rank, kSnapRankGrid);
-    EXPECT_EQ(f.doc.doc.GetPaperType(), 0);
+    EXPECT_EQ(StageOf(f.doc.doc).GetPaperType(), 0);
     // The accuracy widens the reach: 3 is 100 px.
-    f.doc.doc.SetGridSnapAccuracy(0);   // 4 px: 80 twips
+    StageOf(f.doc.doc).SetGridSnapAccuracy(0);   // 4 px: 80 twips
     EXPECT_EQ(f.Snap(SPOINT{5390, 3090}, 2000), (SPOINT{5400, 3090}));
-    f.doc.doc.ShowGrid(true);
-    f.doc.doc.SetPaperType(1);   // lines that snap x only
+    StageOf(f.doc.doc).ShowGrid(true);
+    StageOf(f.doc.doc).SetPaperType(1);   // lines that snap x only
     EXPECT_EQ(f.Snap(SPOINT{5390, 3010}), (SPOINT{5400, 3010}));
-    EXPECT_EQ(f.doc.doc.GetPaperType(), 1);
+    EXPECT_EQ(StageOf(f.doc.doc).GetPaperType(), 1);
 }
 
 TEST(Snap, HeldKeysOverrideTheDocument)
@@ -135,7 +136,7 @@ TEST(Snap, HeldKeysOverrideTheDocument)
         SCOPED_TRACE(std::string(c.keys) + (c.command ? " with Command" : "") + " doc " +
                      std::to_string(c.docPixels));
         SnapFixture f;
-        f.doc.doc.SetSnapToPixels(c.docPixels);
+        StageOf(f.doc.doc).SetSnapToPixels(c.docPixels);
         for (const char* k = c.keys; *k; ++k)
             ScriptedKeyState::Get().SetCharDown(static_cast<char16_t>(*k), true);
         ScriptedKeyState::Get().SetModifiers(c.command ? kModCommand : 0);
@@ -148,11 +149,11 @@ TEST(Snap, HeldKeysOverrideTheDocument)
 TEST(Snap, GTurnsEverySnapQueryFalse)
 {
     SnapFixture f;
-    f.doc.doc.SnapToGrid(true);
-    f.doc.doc.SnapToGuides(true);
-    f.doc.doc.SnapToObjects(true);
-    f.doc.doc.SetSnapToPixels(1);
-    f.doc.doc.SetSnapAlign(true);
+    StageOf(f.doc.doc).SnapToGrid(true);
+    StageOf(f.doc.doc).SnapToGuides(true);
+    StageOf(f.doc.doc).SnapToObjects(true);
+    StageOf(f.doc.doc).SetSnapToPixels(1);
+    StageOf(f.doc.doc).SetSnapAlign(true);
     EXPECT_TRUE(SnapOn() && SnapOnGrid() && SnapOnObjects() && DoSnapAlign(f.view.get()) &&
                 ShowSnapAlignGuides(f.view.get()));
     ScriptedKeyState::Get().SetCharDown(u'g', true);
@@ -179,7 +180,7 @@ TEST(Snap, GTurnsEverySnapQueryFalse)
 TEST(Snap, DoSnapHandleCodes)
 {
     SnapFixture f;
-    f.doc.doc.SnapToGrid(true);
+    StageOf(f.doc.doc).SnapToGrid(true);
     SPOINT reference{0, 0}, anchor{0, 0};
     SNAP_CONTEXT c;
     // Low bits 2: no snapping, distance 0.
@@ -190,7 +191,7 @@ TEST(Snap, DoSnapHandleCodes)
     EXPECT_EQ(DoSnap(16, point, &reference, &anchor, &c, f.view.get(), 0, 0, nullptr, 0), (SPOINT{5400, 3000}));
     EXPECT_EQ(c.snapDistance, 200);
     // Objects on: the centre of the moved object (rank 2) beats the grid.
-    f.doc.doc.SnapToObjects(true);
+    StageOf(f.doc.doc).SnapToObjects(true);
     CPicFrame* frame = f.layer->FindFrame(0);
     auto* object = new CPicShape(false);
     frame->AddChild(object);
@@ -214,7 +215,7 @@ TEST(Snap, DoSnapHandleCodes)
               (SPOINT{6300, 1150}));
     EXPECT_EQ(c.bestRank, kSnapRankCentre);
     // Nothing near: the reference point aligns on one axis.
-    f.doc.doc.SnapToGrid(false);
+    StageOf(f.doc.doc).SnapToGrid(false);
     SPOINT ref{9000, 7005};
     EXPECT_EQ(DoSnap(0, SPOINT{8000, 7100}, &ref, &anchor, &c, f.view.get(), 0, 0, nullptr, 0),
               (SPOINT{8000, 7005}));
@@ -261,7 +262,7 @@ TEST(Snap, PathsLongerThan65535PointsSnapToTheirEnd)
 TEST(Snap, BoundsTakeTheBetterCornerAndSquareWhatFoundNothing)
 {
     SnapFixture f;
-    f.doc.doc.SnapToObjects(true);
+    StageOf(f.doc.doc).SnapToObjects(true);
     // The top left corner lands on the square's corner; the rest finds
     // nothing and the nearly square rectangle is squared outwards.
     SRECT r{1010, 1500, 1020, 1520};
@@ -388,8 +389,8 @@ TEST(Assistant, LevelsGiveTolerancesAndAccuraciesGiveDistances)
     const int guides[] = {4, 10, 16, 10, 10, 10};
     const int accuracy[] = {0, 1, 2, 3, 4, -1};
     for (int i = 0; i < 6; ++i) {
-        d.doc.SetGridSnapAccuracy(accuracy[i]);
-        d.doc.SetGuidesSnapAccuracy(accuracy[i]);
+        StageOf(d.doc).SetGridSnapAccuracy(accuracy[i]);
+        StageOf(d.doc).SetGuidesSnapAccuracy(accuracy[i]);
         EXPECT_EQ(ASSISTANT::GridErr(&d.doc), grid[i]) << accuracy[i];
         EXPECT_EQ(ASSISTANT::GuidesErr(&d.doc), guides[i]) << accuracy[i];
     }

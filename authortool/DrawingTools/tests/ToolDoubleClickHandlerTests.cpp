@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
@@ -64,7 +65,7 @@ size_t DoubleClickSteps(ToolFixture& f)
 {
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    f.doc.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(f.doc.doc).GetUndoDescriptors(undo, redo, out);
     return undo.size();
 }
 
@@ -75,7 +76,7 @@ TEST(ToolDoubleClickHandler, TheRegistrationPointResetsTheTransformationPointWit
     drawing->Select(true, false);
     const SPOINT moved{3000, 1500};
     drawing->SetCenter(&moved);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     f.view->SetMode(7);
     f.view->UpdateHandles();
     const size_t steps = DoubleClickSteps(f);
@@ -95,12 +96,12 @@ TEST(ToolDoubleClickHandler, AMovedObjectsTransformationPointResetsAsOneStep)
     drawing->Select(true, false);
     const SPOINT centre{5000, 2500};
     drawing->SetCenter(&centre);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     f.view->SetMode(2);
     EXPECT_EQ(DoubleClickAt(f, centre), 1);
     EXPECT_FALSE(drawing->HasCenter());
     TransactionDescriptor last;
-    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
     EXPECT_EQ(last.GetEditType(), 190);
 }
 
@@ -185,7 +186,7 @@ TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
     EXPECT_FALSE(f.view->InSymbolInPlace());
 
     f.view->SetPage(&f.doc.scene);
-    f.doc.doc.FreeTransactions(0);
+    HistoryOf(f.doc.doc).FreeTransactions(0);
     CPicObj::sDeleteContext = &f.doc.doc;
     f.doc.scene.FreeContents();
     symbol->FreeContents();
@@ -209,7 +210,7 @@ TEST(ToolDoubleClickHandler, AStrokeTakesItsJoinedStrokesAndAFillItsContour)
         EXPECT_EQ(picshapetest::SelectedStrokes(shape), 2);
         ASSERT_EQ(DoubleClickSteps(f), steps + 1);
         TransactionDescriptor last;
-        ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+        ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
         EXPECT_EQ(last.GetEditType(), 162);
     }
     {
@@ -223,7 +224,7 @@ TEST(ToolDoubleClickHandler, AStrokeTakesItsJoinedStrokesAndAFillItsContour)
         EXPECT_TRUE(ShapeHasSelection(&frame->shape));
         EXPECT_EQ(picshapetest::SelectedStrokes(&frame->shape), 0);
         TransactionDescriptor last;
-        ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+        ASSERT_TRUE(HistoryOf(f.doc.doc).GetNextUndoDescriptor(last));
         EXPECT_EQ(last.GetEditType(), 162);
     }
 }

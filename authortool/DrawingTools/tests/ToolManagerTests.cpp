@@ -4,6 +4,7 @@
 // slots, names and icons, properties and their broadcasts.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
 #include "Tools/src/ToolCommands.h"
@@ -397,7 +398,7 @@ TEST(ToolManager, PropertiesAndTheirBroadcasts)
     EXPECT_EQ(m->useGlobal3DTransform, global);
     // Snap to objects through the active view's document.
     pencil->SetToolProperty(kToolPropSnapToObjects, 1);
-    EXPECT_TRUE(f.doc.doc.GetSnapToObjects());
+    EXPECT_TRUE(StageOf(f.doc.doc).GetSnapToObjects());
     EXPECT_EQ(pencil->GetToolProperty(kToolPropSnapToObjects), 1);
     pencil->SetToolProperty(kToolPropObjectDrawing, 1);
     EXPECT_EQ(pencil->GetToolProperty(kToolPropObjectDrawing), 1);

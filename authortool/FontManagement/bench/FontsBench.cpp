@@ -3,7 +3,9 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 
@@ -92,11 +94,12 @@ void BM_StyleRecords(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state) {
         CMemFile file;
-        CSketchDoc doc;
-        doc.SetKsaVersionForSaveAs(version);
+        const HeldDocument docHeld = MakeHeldDocument();
+        CSketchDoc& doc = *docHeld;
+        VersionsOf(doc).SetKsaVersionForSaveAs(version);
         {
             CArchive ar(&file, CArchive::store);
-            ar.SetDocument(&doc);
+            ar.SetDocument(&DocumentOf(doc));
             for (int i = 0; i < kRecords; ++i)
                 styles[size_t(i) % styles.size()].Serialize(ar);
             ar.Close();

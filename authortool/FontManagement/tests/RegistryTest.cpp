@@ -2,7 +2,8 @@
 // the reserved key range, missing and shared names, renaming a shared font.
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,9 @@ TEST(FontRegistry, RenamingASharedFontKeepsItsKey)
     const uint32_t key = manager->RegisterFontName(u"Title*");
     // The player outlives the document, which still reaches it as it goes.
     CStagePlayer player;
-    CSketchDoc document;
-    document.SetStagePlayer(&player);
+    const HeldDocument documentHeld = MakeHeldDocument();
+    CSketchDoc& document = *documentHeld;
+    PlayersOf(document).SetStagePlayer(&player);
     manager->RenameSharedFont(u"Title", u"Heading", &document);
     EXPECT_EQ(manager->LookupRegisteredFont(u"Heading*"), key);
     EXPECT_EQ(manager->LookupRegisteredFont(u"Title*"), 0u);

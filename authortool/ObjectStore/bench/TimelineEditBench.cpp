@@ -9,11 +9,14 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +55,7 @@ struct Scene
     explicit Scene(int frames)
     {
         ObjectStoreClassInit();
-        doc.SetFirstPage(&scene);
+        PagesOf(doc).SetFirstPage(&scene);
         page = new CPicPage;
         scene.SetContent(page);
         for (int l = 0; l < kLayers; ++l) {
@@ -72,14 +75,14 @@ struct Scene
     }
     ~Scene()
     {
-        doc.FreeTransactions(0);
+        HistoryOf(doc).FreeTransactions(0);
         scene.FreeContents();
     }
     // The live stage takes its queues after every edit; the stand-in keeps
     // them until asked.
     void StageTakesQueues()
     {
-        CStagePlayerManager& stage = doc.GetStagePlayerManager();
+        CStagePlayerManager& stage = PlayersOf(doc).GetStagePlayerManager();
         stage.m_changed.clear();
         stage.m_added.clear();
         stage.m_deleted.clear();
@@ -97,7 +100,8 @@ struct Scene
         return list;
     }
 
-    CSketchDoc doc;
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
     CDocumentPage scene{&doc};
     CPicPage* page = nullptr;
     CPicLayer* top = nullptr;

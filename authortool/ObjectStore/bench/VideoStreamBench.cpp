@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ const std::u16string& SixteenThousandFrames()
 void BM_ImportFLV16000Frames(benchmark::State& state)
 {
     const std::u16string& path = SixteenThousandFrames();
-    CSketchDoc doc;
-    doc.SetFrameRate(30 << 16);
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
+    StageOf(doc).SetFrameRate(30 << 16);
     for (auto _ : state) {
         CMediaVideoStream item;
         int codec = 0;

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/fuzz/VideoFrames_p.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    CSketchDoc doc;
-    doc.SetFrameRate(size > 0 ? ((data[0] % 60) + 1) << 16 : 12 << 16);
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
+    StageOf(doc).SetFrameRate(size > 0 ? ((data[0] % 60) + 1) << 16 : 12 << 16);
     auto* item = new CMediaVideoStream;
     item->Create(&doc, true);
     int codec = 0;

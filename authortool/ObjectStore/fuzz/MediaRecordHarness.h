@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 // `io(item, ar)` reads or writes the record; `after(item)` runs once the
 // record was read and written back.
@@ -27,14 +29,15 @@ int FuzzMediaRecord(const uint8_t* data, size_t size, std::initializer_list<int>
         return 0;
     const bool withDocument = data[0] & 1;
     std::vector<uint8_t> bytes(data + 1, data + size);
-    CSketchDoc doc;
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
     Item item;
     bool read = false;
     {
         CMemFile file(bytes.data(), bytes.size());
         CArchive ar(&file, CArchive::load);
         if (withDocument)
-            ar.SetDocument(&doc);
+            ar.SetDocument(&DocumentOf(doc));
         try {
             io(item, ar);
             read = true;
@@ -44,10 +47,10 @@ int FuzzMediaRecord(const uint8_t* data, size_t size, std::initializer_list<int>
     }
     if (read) {
         for (int version : versions) {
-            doc.SetKsaVersionForSaveAs(version);
+            VersionsOf(doc).SetKsaVersionForSaveAs(version);
             CMemFile out;
             CArchive ar(&out, CArchive::store);
-            ar.SetDocument(&doc);
+            ar.SetDocument(&DocumentOf(doc));
             io(item, ar);
             ar.Close();
         }

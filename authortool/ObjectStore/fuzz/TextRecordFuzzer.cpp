@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -49,11 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.Compose(false);
     CheckWhole(text);
     for (int version : {5, 6, 7, 8, 10, 130}) {
-        CSketchDoc doc;
-        doc.SetKsaVersionForSaveAs(version);
+        const HeldDocument docHeld = MakeHeldDocument();
+        CSketchDoc& doc = *docHeld;
+        VersionsOf(doc).SetKsaVersionForSaveAs(version);
         CMemFile out;
         CArchive ar(&out, CArchive::store);
-        ar.SetDocument(&doc);
+        ar.SetDocument(&DocumentOf(doc));
         text.Serialize(ar);
         ar.Close();
     }

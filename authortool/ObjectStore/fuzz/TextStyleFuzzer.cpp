@@ -3,7 +3,9 @@
 // the archive exception, and what the program writes it must read again.
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -18,10 +20,11 @@ namespace {
 std::vector<uint8_t> Store(CTextStyle& style, int version)
 {
     CMemFile file;
-    CSketchDoc doc;
-    doc.SetKsaVersionForSaveAs(version);
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
+    VersionsOf(doc).SetKsaVersionForSaveAs(version);
     CArchive ar(&file, CArchive::store);
-    ar.SetDocument(&doc);
+    ar.SetDocument(&DocumentOf(doc));
     style.Serialize(ar);
     ar.Close();
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetLength());

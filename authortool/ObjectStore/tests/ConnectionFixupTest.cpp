@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/PicObjVector.h"
 #include "TimelineEditFixture.h"

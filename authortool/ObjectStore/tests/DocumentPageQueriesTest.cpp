@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/FrameSelection.h"

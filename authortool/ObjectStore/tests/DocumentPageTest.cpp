@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "TimelineFixture.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Exceptions.h"
 
 namespace document_page_tests {

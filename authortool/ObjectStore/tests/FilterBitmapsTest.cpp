@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EffectOwner.h"
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicPage.h"
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "Preferences/KSPreferences.h"

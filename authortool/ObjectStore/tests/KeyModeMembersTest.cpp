@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineFixture.h"
+#include "AppFramework/SketchDoc.h"
 
 namespace key_mode_members_tests {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TimelineFixture.h"
+#include "AppFramework/SketchDoc.h"
 
 namespace layer_color_tests {
 

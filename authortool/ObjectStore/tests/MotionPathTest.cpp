@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/ShapeMerge.h"

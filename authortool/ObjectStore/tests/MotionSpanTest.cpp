@@ -11,6 +11,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"

@@ -10,6 +10,7 @@
 #include "AnimationCore/src/datatypes/ColorTypes.h"
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/PropertyContainer.h"
+#include "AppFramework/SketchDoc.h"
 #include "Geometry/AdjustColorEffect.h"
 #include "Geometry/GradientEffect.h"
 #include "Geometry/GraphicEffectList.h"

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
 #include "TimelineFixture.h"

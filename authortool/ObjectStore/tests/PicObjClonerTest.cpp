@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicVideoStream.h"

@@ -1,3 +1,4 @@
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicSymbol.h"
 
 #include <gtest/gtest.h>

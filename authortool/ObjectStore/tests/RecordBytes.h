@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 namespace recordtest {
 
@@ -46,14 +48,14 @@ inline std::string AsHex(const Bytes& bytes)
 template <class Write>
 Bytes Store(int version, Write write, CSketchDoc* doc = nullptr)
 {
-    CSketchDoc own;
-    CSketchDoc* target = doc ? doc : &own;
-    target->SetKsaVersionForSaveAs(version);
+    const HeldDocument own = MakeHeldDocument();
+    CSketchDoc* target = doc ? doc : own.get();
+    VersionsOf(*target).SetKsaVersionForSaveAs(version);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
         if (version > 0)
-            ar.SetDocument(target);
+            ar.SetDocument(&DocumentOf(*target));
         write(ar);
         ar.Close();
     }
@@ -68,7 +70,7 @@ int Load(Bytes bytes, Read read, CSketchDoc* doc = nullptr)
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
     if (doc)
-        ar.SetDocument(doc);
+        ar.SetDocument(&DocumentOf(*doc));
     try {
         read(ar);
     } catch (CArchiveException& e) {

@@ -14,8 +14,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
+
+class CSketchDoc;
 
 namespace symboltest {
 
@@ -129,63 +130,15 @@ inline void Box::DrawMovie(IMovieBuilder* builder)
 class SymbolDocument
 {
 public:
-    SymbolDocument()
-    {
-        doc.SetFirstPage(&scene);
-        doc.SetKeepPagesLoaded(true);
-        content = new CPicPage;
-        scene.SetContent(content);
-        auto* layer = new CPicLayer;
-        content->AddChild(layer, CPicObj::kLast);
-        key = layer->Create();
-        key->SetDuration(20);
-    }
-    ~SymbolDocument()
-    {
-        while (CUndoTransaction::theUndo && scene.GetTransactionDepth() > 0)
-            scene.EndTransaction();
-        doc.FreeTransactions(0);
-        CPicObj::sDeleteContext = &doc;
-        scene.FreeContents();
-        for (auto& s : symbols)
-            s->FreeContents();
-        CPicObj::sDeleteContext = nullptr;
-        for (auto& s : symbols)
-            s->Orphan();
-    }
+    SymbolDocument();
+    ~SymbolDocument();
+    SymbolDocument(const SymbolDocument&) = delete;
+    SymbolDocument& operator=(const SymbolDocument&) = delete;
 
     // A symbol of number `id` whose keyframes have the given durations; a
     // keyframe holds a box 100 twips wide at x = 1000 * its index, except
     // the indices listed in `empty`.
-    CDocumentPage* AddSymbol(uint32_t id, const std::vector<int>& durations, const std::vector<int>& empty = {})
-    {
-        auto page = std::make_unique<CDocumentPage>(&doc);
-        page->SetSymbolNumber(id);
-        page->SetLabel((u"Symbol " + std::u16string(1, static_cast<char16_t>(u'0' + id % 10))).c_str());
-        auto* timeline = new CPicPage;
-        page->SetContent(timeline);
-        auto* layer = new CPicLayer;
-        timeline->AddChild(layer, CPicObj::kLast);
-        for (size_t i = 0; i < durations.size(); ++i) {
-            CPicFrame* frame = layer->Create();
-            frame->SetDuration(durations[i]);
-            if (std::find(empty.begin(), empty.end(), static_cast<int>(i)) == empty.end()) {
-                const SCOORD x = static_cast<SCOORD>(1000 * i);
-                // Built by appends: GCC 12 at -O3 misreads the inlined insert
-                // of `"f" + text` as a huge copy.
-                std::string boxName = "f";
-                boxName += std::to_string(i);
-                frame->AddChild(new Box(std::move(boxName), SRECT{x, x + 100, 0, 50}), CPicObj::kLast);
-            }
-        }
-        CDocumentPage* raw = page.get();
-        raw->SetNextPage(doc.GetFirstSymbol());
-        if (doc.GetFirstSymbol())
-            doc.GetFirstSymbol()->SetPrevPage(raw);
-        doc.SetFirstSymbol(raw);
-        symbols.push_back(std::move(page));
-        return raw;
-    }
+    CDocumentPage* AddSymbol(uint32_t id, const std::vector<int>& durations, const std::vector<int>& empty = {});
 
     // An instance of `page` placed in the scene's keyframe.
     CPicSymbol* Place(CDocumentPage* page)
@@ -200,7 +153,12 @@ public:
     void Begin() { scene.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(0)); }
     void End() { scene.EndTransaction(); }
 
-    CSketchDoc doc;
+private:
+    // The document `doc` names, made and deleted in SymbolFixture.cpp.
+    std::unique_ptr<CSketchDoc> m_heldDoc;
+
+public:
+    CSketchDoc& doc;
     CDocumentPage scene{&doc};
     CPicPage* content;
     CPicFrame* key;

@@ -2,6 +2,7 @@
 // layers and keyframes, and helpers to build and describe spans.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
 
@@ -33,22 +33,15 @@ private:
     kestoprocore::alerts::AlertHandler* m_previous;
 };
 
+class CSketchDoc;
+
 class TimelineDocument
 {
 public:
-    TimelineDocument()
-    {
-        doc.SetFirstPage(&scene);
-        content = new CPicPage;
-        scene.SetContent(content);
-    }
-    ~TimelineDocument()
-    {
-        while (CUndoTransaction::theUndo && scene.GetTransactionDepth() > 0)
-            scene.EndTransaction();
-        doc.FreeTransactions(0);
-        scene.FreeContents();
-    }
+    TimelineDocument();
+    ~TimelineDocument();
+    TimelineDocument(const TimelineDocument&) = delete;
+    TimelineDocument& operator=(const TimelineDocument&) = delete;
 
     // Adds a layer on top with keyframes of the given durations.
     CPicLayer* AddLayer(const std::vector<int>& durations, const char16_t* name = u"")
@@ -69,22 +62,15 @@ public:
     }
     void End() { scene.EndTransaction(); }
 
-    int UndoCount() const
-    {
-        int n = 0;
-        for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
-            ++n;
-        return n;
-    }
-    int RedoCount() const
-    {
-        int n = 0;
-        for (CUndoTransaction* t = doc.GetCurrentRedo(); t; t = t->m_older)
-            ++n;
-        return n;
-    }
+    int UndoCount() const;
+    int RedoCount() const;
 
-    CSketchDoc doc;
+private:
+    // The document `doc` names, made and deleted in TimelineFixture.cpp.
+    std::unique_ptr<CSketchDoc> m_heldDoc;
+
+public:
+    CSketchDoc& doc;
     CDocumentPage scene{&doc};
     CPicPage* content;
 };

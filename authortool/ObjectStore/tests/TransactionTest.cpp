@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineFixture.h"
+#include "AppFramework/SketchDoc.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"

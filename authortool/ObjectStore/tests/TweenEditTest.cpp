@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"

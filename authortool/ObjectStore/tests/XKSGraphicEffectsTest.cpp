@@ -1,5 +1,6 @@
 // Filters of an element in the document folder: a symbol instance's filters
 // written through the format library's XML and read back from its events.
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "ObjectStore/tests/SymbolFixture.h"
@@ -134,13 +135,13 @@ TEST(AccessibleInfoUndo, OneStepAndNoneForEqualValues)
 {
     symboltest::SymbolDocument d;
     CAccessibleInfo info;
-    const int before = d.doc.GetCurrentUndo() ? 1 : 0;
+    const int before = HistoryOf(d.doc).GetCurrentUndo() ? 1 : 0;
     info.SetAccessibiltyInfo(false, CString(u"A"), CString(), CString(), CString(u"3"), false, false, &d.scene);
-    ASSERT_NE(d.doc.GetCurrentUndo(), nullptr);
-    EXPECT_EQ(d.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 271);
-    CUndoTransaction* first = d.doc.GetCurrentUndo();
+    ASSERT_NE(HistoryOf(d.doc).GetCurrentUndo(), nullptr);
+    EXPECT_EQ(HistoryOf(d.doc).GetCurrentUndo()->GetDescriptor().GetEditType(), 271);
+    CUndoTransaction* first = HistoryOf(d.doc).GetCurrentUndo();
     info.SetAccessibiltyInfo(false, CString(u"A"), CString(), CString(), CString(u"3"), false, false, &d.scene);
-    EXPECT_EQ(d.doc.GetCurrentUndo(), first);
+    EXPECT_EQ(HistoryOf(d.doc).GetCurrentUndo(), first);
     (void)before;
 
     struct TabWatch : CAccessibleInfo

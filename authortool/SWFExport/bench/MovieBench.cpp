@@ -7,7 +7,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/TraceHost.h"
@@ -44,7 +45,7 @@ class Timeline {
   Timeline(int layers, int perLayer, int frames) : scene(&doc) {
     scene.SetContent(new CPicPage);
     scene.SetLabel(u"Scene 1");
-    doc.SetFirstPage(&scene);
+    PagesOf(doc).SetFirstPage(&scene);
     int n = 0;
     for (int l = 0; l < layers; ++l) {
       auto* layer = new CPicLayer;
@@ -56,7 +57,8 @@ class Timeline {
     }
   }
   ~Timeline() { scene.FreeContents(); }
-  CSketchDoc doc;
+  const HeldDocument docHeld = MakeHeldDocument();
+  CSketchDoc& doc = *docHeld;
   CDocumentPage scene;
 };
 

@@ -3,7 +3,7 @@
 // 1,000,000 edges as a shape character does (a copy, then the records),
 // with "edges/s" and "bytes/edge"; and the LZMA compression of such shape
 // records on one and on two threads.
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
@@ -11,6 +11,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/ShapeCharacter.h"
@@ -68,7 +69,7 @@ class SharingScene {
   explicit SharingScene(int shapes) : scene(&doc) {
     scene.SetContent(new CPicPage);
     scene.SetLabel(u"Scene 1");
-    doc.SetFirstPage(&scene);
+    PagesOf(doc).SetFirstPage(&scene);
     auto* layer = new CPicLayer;
     scene.GetContent()->AddChild(layer, CPicObj::kLast);
     for (int i = 0; i < shapes; ++i) {
@@ -80,7 +81,8 @@ class SharingScene {
     }
   }
   ~SharingScene() { scene.FreeContents(); }
-  CSketchDoc doc;
+  const HeldDocument docHeld = MakeHeldDocument();
+  CSketchDoc& doc = *docHeld;
   CDocumentPage scene;
 };
 

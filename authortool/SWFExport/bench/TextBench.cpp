@@ -2,7 +2,8 @@
 // (its font and glyph records) and DefineFont3 of 100, 1,000 and 3,000
 // ideographs of the Japanese fixture face, each with the publish cache
 // emptied before every build (cold) or kept (warm: the font tags copied).
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -10,6 +11,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfTagCache.h"
@@ -39,7 +41,7 @@ void EmptyPublishCache() {
 struct TextMovie {
   explicit TextMovie(const std::u16string& codes, const char16_t* face) {
     scene.SetContent(new CPicPage);
-    doc.SetFirstPage(&scene);
+    PagesOf(doc).SetFirstPage(&scene);
     auto* layer = new CPicLayer;
     scene.GetContent()->AddChild(layer, CPicObj::kLast);
     layer->Create()->SetDuration(1);
@@ -55,9 +57,9 @@ struct TextMovie {
     layer->FindFrame(0)->AddChild(text, CPicObj::kLast);
   }
   ~TextMovie() {
-    doc.FreeTransactions(0);
+    HistoryOf(doc).FreeTransactions(0);
     scene.FreeContents();
-    doc.SetFirstPage(nullptr);
+    PagesOf(doc).SetFirstPage(nullptr);
   }
   size_t Build() {
     CMemFile file;
@@ -73,7 +75,8 @@ struct TextMovie {
     recorder.Close();
     return size_t(file.GetLength());
   }
-  CSketchDoc doc;
+  const HeldDocument docHeld = MakeHeldDocument();
+  CSketchDoc& doc = *docHeld;
   CDocumentPage scene{&doc};
   CPicText* text = nullptr;
 };

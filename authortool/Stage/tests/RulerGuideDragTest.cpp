@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -61,14 +65,14 @@ struct MovedGuides : ksadocmodel::messaging::ConstListener<ksadocmodel::messagin
 TEST(RulerGuideDrag, APressReleasedThreePixelsFurtherAddsOneGuideAtThePressInOneStep)
 {
     DragFixture f;
-    f.doc.doc.ShowGuides(false);
+    StageOf(f.doc.doc).ShowGuides(false);
     int invalidations = 0;
     struct Counter : orrin::messaging::Listener<const InvalidateViewMessage&> {
         explicit Counter(int& n) : count(n) {}
         void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
         int& count;
     } counter(invalidations);
-    counter.ListenTo(f.doc.doc.GetInvalidateViewBroadcaster());
+    counter.ListenTo(BroadcastersOf(f.doc.doc).GetInvalidateViewBroadcaster());
 
     f.Press(f.Ruler(kRulerHorizontal), 200, 10);
     ASSERT_NE(GetRulerAddGuideCapture(f.view.get()), nullptr);
@@ -78,20 +82,20 @@ TEST(RulerGuideDrag, APressReleasedThreePixelsFurtherAddsOneGuideAtThePressInOne
     ASSERT_EQ(f.Guides().size(), 1u);
     EXPECT_FALSE(f.Guides()[0].IsVertical());
     EXPECT_EQ(f.Guides()[0].Location(), f.Doc(200, 10 - 16).y);
-    EXPECT_TRUE(f.doc.doc.GetGuidesVisible());
+    EXPECT_TRUE(StageOf(f.doc.doc).GetGuidesVisible());
     EXPECT_EQ(invalidations, 1);
     EXPECT_EQ(GetRulerAddGuideCapture(f.view.get()), nullptr);
     EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
 
     // One step of the undefined edit type, which undo takes back and redo
     // brings again.
-    CUndoTransaction* step = f.doc.doc.GetCurrentUndo();
+    CUndoTransaction* step = HistoryOf(f.doc.doc).GetCurrentUndo();
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->GetDescriptor().GetEditType(), 1);
     EXPECT_EQ(step->m_older, nullptr);
-    f.doc.doc.Undo();
+    HistoryOf(f.doc.doc).Undo();
     EXPECT_TRUE(f.Guides().empty());
-    ASSERT_NE(f.doc.doc.GetCurrentRedo(), nullptr);
+    ASSERT_NE(HistoryOf(f.doc.doc).GetCurrentRedo(), nullptr);
 }
 
 TEST(RulerGuideDrag, ADragMovesTheGuideMarksItOnTheRulersAndAddsItWhereLetGo)
@@ -143,7 +147,7 @@ TEST(RulerGuideDrag, ADragMovesTheGuideMarksItOnTheRulersAndAddsItWhereLetGo)
 TEST(RulerGuideDrag, GridSnappingPutsTheDraggedGuideOnTheGrid)
 {
     DragFixture f;
-    f.doc.doc.SnapToGrid(true);
+    StageOf(f.doc.doc).SnapToGrid(true);
     f.Press(f.Ruler(kRulerHorizontal), 300, 8);
     f.Move(300, 16 + 101);   // a pixel below the grid line at 100 px
     f.Release(300, 16 + 101);
@@ -178,7 +182,7 @@ TEST(RulerGuideDrag, CancelledDragsAndViewsThatGoAwayAddNothing)
         }
         EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
         EXPECT_TRUE(f.Guides().empty());
-        EXPECT_EQ(f.doc.doc.GetCurrentUndo(), nullptr);
+        EXPECT_EQ(HistoryOf(f.doc.doc).GetCurrentUndo(), nullptr);
     }
 }
 
@@ -236,7 +240,7 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     auto steps = [&] {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t ignored = 0;
-        d.doc.GetUndoDescriptors(undo, redo, ignored);
+        HistoryOf(d.doc).GetUndoDescriptors(undo, redo, ignored);
         std::vector<int> types;
         for (const TransactionDescriptor& t : undo)
             types.push_back(t.GetEditType());
@@ -254,16 +258,16 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     EXPECT_EQ(grid.xmin, 1500);
     EXPECT_EQ(steps(), std::vector<int>{227});
     TransactionDescriptor step;
-    ASSERT_TRUE(d.doc.GetNextUndoDescriptor(step));
+    ASSERT_TRUE(HistoryOf(d.doc).GetNextUndoDescriptor(step));
     const std::string script(step.GetScriptArgs().ToUtf8());
     EXPECT_NE(script.find("1500"), std::string::npos) << script;
     EXPECT_NE(script.find("3000"), std::string::npos) << script;
     EXPECT_EQ(d.content->GetScale9Guides().size(), 4u);
-    d.doc.Undo();
+    HistoryOf(d.doc).Undo();
     EXPECT_EQ(left->Location(), 1000);
     ASSERT_TRUE(d.scene.GetScale9Rect(grid));
     EXPECT_EQ(grid.xmin, 1000);
-    d.doc.Redo();
+    HistoryOf(d.doc).Redo();
     EXPECT_EQ(left->Location(), 1500);
     // A typed position is one step of its own.
     {
@@ -275,7 +279,7 @@ TEST(RulerGuideDrag, ASliceGuideDragIsOneStepOfTheSymbol)
     ASSERT_TRUE(d.scene.GetScale9Rect(grid));
     EXPECT_EQ(grid.xmin, 1200);
     EXPECT_EQ(steps(), (std::vector<int>{227, 227}));
-    d.doc.Undo();
+    HistoryOf(d.doc).Undo();
     EXPECT_EQ(left->Location(), 1500);
 }
 
@@ -310,8 +314,8 @@ TEST(RulerGuideDrag, InASymbolEditedInPlaceTheGuideSnapsToTheRootGrid)
     CGuideLine added(true, 2000);
     content->AddGuide(added);
     CGuideLine* guide = &content->GetGuides()[0];
-    d.doc.SetGridSpacing(400 << 16, 400 << 16);
-    d.doc.SnapToGrid(true);
+    StageOf(d.doc).SetGridSpacing(400 << 16, 400 << 16);
+    StageOf(d.doc).SnapToGrid(true);
     struct Case {
         int32_t to;         // symbol twips
         int32_t expected;   // symbol twips, from the root grid
@@ -375,12 +379,12 @@ namespace {
 TEST(RulerGuideDrag, ATypedPositionFinishesTheGuideWithoutSnapping)
 {
     DragFixture f;
-    f.doc.doc.SetGridSpacing(400 << 16, 400 << 16);
-    f.doc.doc.SnapToGrid(true);
+    StageOf(f.doc.doc).SetGridSpacing(400 << 16, 400 << 16);
+    StageOf(f.doc.doc).SnapToGrid(true);
     CGuideLine added(false, 2000);
     f.doc.content->AddGuide(added);
     CGuideLine* guide = &f.Guides()[0];
-    f.doc.doc.SetModifiedFlag(false, false);
+    DocumentOf(f.doc.doc).SetModifiedFlag(false, false);
     MovedGuides moved;
     moved.ListenTo(ksadocmodel::messaging::GetGuideMovedMessageBroadcaster());
     {
@@ -390,8 +394,8 @@ TEST(RulerGuideDrag, ATypedPositionFinishesTheGuideWithoutSnapping)
     }
     EXPECT_EQ(guide->Location(), 2345);
     EXPECT_EQ(moved.finished, 1);
-    EXPECT_TRUE(f.doc.doc.IsModified());
-    EXPECT_EQ(f.doc.doc.GetCurrentUndo(), nullptr);
+    EXPECT_TRUE(DocumentOf(f.doc.doc).IsModified());
+    EXPECT_EQ(HistoryOf(f.doc.doc).GetCurrentUndo(), nullptr);
 }
 
 } // namespace

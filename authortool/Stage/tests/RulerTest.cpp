@@ -3,6 +3,7 @@
 // scrolling, showing and hiding, and the red tracking marks.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDocStage.h"
 #include "Stage/RulerTicks.h"
 #include "Stage/tests/RulerFixture.h"
 
@@ -53,7 +54,7 @@ TEST(Ruler, PixelsAtFullSizeTickEveryFivePixelsAndLabelEveryFifty)
 TEST(Ruler, InchesOnTheLeftRulerReadUpwardsBesideTheirTicks)
 {
     RulerFixture f;
-    f.doc.doc.SetUnitType(0);
+    StageOf(f.doc.doc).SetUnitType(0);
     f.Host(kRulerVertical)->UpdateRulerOrigin();
     UI_Ruler& ruler = f.Ruler(kRulerVertical);
     EXPECT_EQ(ruler.GetTwipsPerUnit(), 1440);

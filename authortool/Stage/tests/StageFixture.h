@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -19,6 +19,8 @@
 #include "ObjectStore/PicPage.h"
 #include "History/Undo.h"
 #include "Renderer/Draw.h"
+
+class CSketchDoc;
 
 namespace stagetest {
 
@@ -36,24 +38,8 @@ inline SRGB Argb(uint32_t v)
 class StageDocument
 {
 public:
-    StageDocument()
-    {
-        doc.SetFirstPage(&scene);
-        doc.SetCurrentPage(&scene);
-        content = new CPicPage;
-        scene.SetContent(content);
-        doc.SetPaperBounds(SRECT{0, 11000, 0, 8000});
-        doc.SetBackgroundColor(Argb(kWhite));
-        doc.SetGridColor(Argb(0xFF949494u));
-        doc.SetGuidesColor(Argb(0xFF58FFFFu));
-    }
-    ~StageDocument()
-    {
-        while (CUndoTransaction::theUndo && scene.GetTransactionDepth() > 0)
-            scene.EndTransaction();
-        doc.FreeTransactions(0);
-        scene.FreeContents();
-    }
+    StageDocument();
+    ~StageDocument();
     StageDocument(const StageDocument&) = delete;
     StageDocument& operator=(const StageDocument&) = delete;
 
@@ -71,7 +57,12 @@ public:
         return layer;
     }
 
-    CSketchDoc doc;
+private:
+    // The document `doc` names, made and deleted in StageFixture.cpp.
+    std::unique_ptr<CSketchDoc> m_heldDoc;
+
+public:
+    CSketchDoc& doc;
     CDocumentPage scene{&doc};
     CPicPage* content;
 };

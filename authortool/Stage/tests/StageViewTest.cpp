@@ -3,6 +3,7 @@
 // off-screen buffer, and borrowing the live stage player.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Stage/StageView.h"
@@ -139,7 +140,7 @@ std::vector<SCOORD> Steps(SCOORD from, SCOORD to, SCOORD step)
 TEST(StageViewGrid, LinesInsideTheStageAtTheirSpacing)
 {
     StageDocument d;
-    d.doc.ShowGrid(true);
+    StageOf(d.doc).ShowGrid(true);
     TestStageView view;
     view.SetPage(&d.scene);
     struct Case {
@@ -158,20 +159,20 @@ TEST(StageViewGrid, LinesInsideTheStageAtTheirSpacing)
         SCOPED_TRACE(c.name);
         view.SetDevicePixelSize(c.devicePixelSize);
         view.SetThumbnailView(c.thumbnail);
-        d.doc.SetGridSpacing(c.spacing << 16, c.spacing << 16);
+        StageOf(d.doc).SetGridSpacing(c.spacing << 16, c.spacing << 16);
         const GridLines lines = DrawGridOf(view, d.doc);
         EXPECT_EQ(lines.vertical, c.vertical);
         EXPECT_EQ(lines.horizontal, c.horizontal);
     }
     // A damaged negative spacing draws nothing and ends.
     view.SetThumbnailView(false);
-    d.doc.SetGridSpacing(-5, -(200 << 16));
+    StageOf(d.doc).SetGridSpacing(-5, -(200 << 16));
     const GridLines none = DrawGridOf(view, d.doc);
     EXPECT_TRUE(none.vertical.empty());
     EXPECT_TRUE(none.horizontal.empty());
     // Horizontal lines only.
-    d.doc.SetGridSpacing(200 << 16, 200 << 16);
-    d.doc.SetPaperType(2);
+    StageOf(d.doc).SetGridSpacing(200 << 16, 200 << 16);
+    StageOf(d.doc).SetPaperType(2);
     const GridLines rows = DrawGridOf(view, d.doc);
     EXPECT_TRUE(rows.vertical.empty());
     EXPECT_EQ(rows.horizontal.size(), 39u);
@@ -180,7 +181,7 @@ TEST(StageViewGrid, LinesInsideTheStageAtTheirSpacing)
 TEST(StageViewGrid, SymbolGridCoversTheVisibleArea)
 {
     StageDocument d;
-    d.doc.ShowGrid(true);
+    StageOf(d.doc).ShowGrid(true);
     TestStageView view;
     view.SetPage(&d.scene);
     view.SetSymbolMode(true);
@@ -192,7 +193,7 @@ TEST(StageViewGrid, SymbolGridCoversTheVisibleArea)
         {0x8000, 1887436800},   // below one twip
     };
     for (const Case& c : cases) {
-        d.doc.SetGridSpacing(c.spacing, c.spacing);
+        StageOf(d.doc).SetGridSpacing(c.spacing, c.spacing);
         SRECT bounds;
         view.GetGridBounds(&bounds);
         EXPECT_EQ(bounds.xmin, -c.half);
@@ -201,7 +202,7 @@ TEST(StageViewGrid, SymbolGridCoversTheVisibleArea)
         EXPECT_EQ(bounds.ymax, c.half);
     }
     // Lines near the origin of a small clip, in 64-bit arithmetic.
-    d.doc.SetGridSpacing(200 << 16, 200 << 16);
+    StageOf(d.doc).SetGridSpacing(200 << 16, 200 << 16);
     RecordingDraw draw;
     draw.clipRect = SRECT{-1000, 1000, -600, 600};
     view.SetDevicePixelSize(20);
@@ -342,7 +343,7 @@ TEST(StageViewDraw, MovieClipsButtonsAndGraphicsDrawWhereverTheyArePlaced)
 TEST(StageViewDraw, OutlineModeStageIsWhiteAndStageOnlyHasNoPasteboard)
 {
     RedRectPage page;
-    page.d.doc.SetBackgroundColor(Argb(0xFF336699u));
+    StageOf(page.d.doc).SetBackgroundColor(Argb(0xFF336699u));
     struct Case {
         int drawMode;
         int pasteboardMode;

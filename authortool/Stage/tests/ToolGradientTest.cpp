@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/tests/ToolFixture.h"
@@ -28,9 +29,9 @@ struct TgScene : ToolFixture {
         PATH path;
         PathMakeRect(&path, &r);
         EXPECT_EQ(0, ShapeAddPath(&shape, &path, 0, 0, 0));
-        doc.doc.SnapToObjects(false);
-        doc.doc.SnapToGrid(false);
-        doc.doc.SnapToGuides(false);
+        StageOf(doc.doc).SnapToObjects(false);
+        StageOf(doc.doc).SnapToGrid(false);
+        StageOf(doc.doc).SnapToGuides(false);
     }
     ~TgScene() { ShapeFree(&shape); }
 };
@@ -112,7 +113,7 @@ TEST(ToolGradient, ShiftAndSnappingTurnTheDragDirection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TgScene s;
-        s.doc.doc.SnapToObjects(c.objects);
+        StageOf(s.doc.doc).SnapToObjects(c.objects);
         ScriptedKeyState::Get().SetModifiers(c.shift ? kModShift : 0);
         SPOINT fixed{0, 0};
         SPOINT moved = c.moved;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/FindReplaceManager.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"

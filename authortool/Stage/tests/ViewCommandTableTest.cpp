@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "FontManagement/FontManager.h"
 #include "Geometry/ShapeSelect.h"

@@ -3,6 +3,7 @@
 // an ease) with the mixed flags and tweenability.
 #include <benchmark/benchmark.h>
 
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -36,7 +37,7 @@ void BM_FrameModelUpdate(benchmark::State& state)
             frame->SetLabel(CString(u"label"), CPicFrame::kLabelName);
         }
     t.End();
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     FrameBenchView view;
     view.SetPage(&t.scene);
     view.frames.AddItem(CFrameSelection(layer, 0, 2 * count));

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/tests/SymbolFixture.h"
@@ -52,7 +53,7 @@ void BM_MotionTweenModelUpdate(benchmark::State& state)
         ++i;
     }
     d.End();
-    d.doc.FreeTransactions(0);
+    HistoryOf(d.doc).FreeTransactions(0);
     MotionBenchView view;
     view.SetPage(&d.scene);
     view.frames.AddItem(CFrameSelection(layer, 0, 2 * count));

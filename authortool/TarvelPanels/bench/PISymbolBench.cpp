@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/TarvelPISymbol.h"
@@ -23,7 +25,7 @@ public:
 struct SymBenchStage {
     explicit SymBenchStage(int count)
     {
-        d.doc.SetCurrentPage(&d.scene);
+        PagesOf(d.doc).SetCurrentPage(&d.scene);
         view.SetPage(&d.scene);
         model.SetManager(&manager);
         manager.GetSelection().view = &view;
@@ -73,7 +75,7 @@ void SymBenchKindChange(benchmark::State& state)
         index = 1 - index;
         state.PauseTiming();
         stage.SelectAll();
-        stage.d.doc.FreeTransactions(0);
+        HistoryOf(stage.d.doc).FreeTransactions(0);
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));

@@ -4,6 +4,7 @@
 // version choices.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"

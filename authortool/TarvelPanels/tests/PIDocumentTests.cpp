@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
 #include "ObjectStore/FrameSelection.h"

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/FrameDialogs.h"
 #include "ObjectStore/FrameSelection.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "AppFramework/SelectionManager.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -57,7 +57,7 @@ void FrameUiType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
 
 CPicLayer* FrameUiFirstLayer(CSketchDoc* doc)
 {
-    CDocumentPage* page = doc ? doc->GetCurrentPage() : nullptr;
+    CDocumentPage* page = doc ? PagesOf(*doc).GetCurrentPage() : nullptr;
     CPicPage* content = page ? page->GetContent() : nullptr;
     for (CPicObj* child = content ? content->GetFirstChild() : nullptr; child; child = child->GetNext())
         if (CPicLayer* layer = child->GetCPicLayerPtr())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/LibraryDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/LibraryController.h"
 #include "nubraui/ui/ContextMenuPresenter.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/DocumentPage.h"
@@ -54,7 +54,7 @@ void MotionUiType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text
 
 CPicLayer* MotionUiFirstLayer(CSketchDoc* doc)
 {
-    CDocumentPage* page = doc ? doc->GetCurrentPage() : nullptr;
+    CDocumentPage* page = doc ? PagesOf(*doc).GetCurrentPage() : nullptr;
     CPicPage* content = page ? page->GetContent() : nullptr;
     for (CPicObj* child = content ? content->GetFirstChild() : nullptr; child; child = child->GetNext())
         if (CPicLayer* layer = child->GetCPicLayerPtr())
@@ -65,7 +65,7 @@ CPicLayer* MotionUiFirstLayer(CSketchDoc* doc)
 // The layer whose frame `index` starts a motion tween span, if any.
 CPicLayer* MotionUiSpanLayer(CSketchDoc* doc, int index)
 {
-    CDocumentPage* page = doc ? doc->GetCurrentPage() : nullptr;
+    CDocumentPage* page = doc ? PagesOf(*doc).GetCurrentPage() : nullptr;
     CPicPage* content = page ? page->GetContent() : nullptr;
     for (CPicObj* child = content ? content->GetFirstChild() : nullptr; child; child = child->GetNext())
         if (CPicLayer* layer = child->GetCPicLayerPtr())

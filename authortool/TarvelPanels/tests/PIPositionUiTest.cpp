@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
@@ -147,7 +147,7 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
         auto undoSteps = [&] {
             std::vector<TransactionDescriptor> undo, redo;
             int32_t out = 0;
-            doc->GetUndoDescriptors(undo, redo, out);
+            HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
             return undo;
         };
         const size_t before = undoSteps().size();

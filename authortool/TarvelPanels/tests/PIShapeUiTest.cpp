@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocAccessibility.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
@@ -164,7 +165,7 @@ protected:
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        view->GetDocument()->GetUndoDescriptors(undo, redo, out);
+        HistoryOf(*view->GetDocument()).GetUndoDescriptors(undo, redo, out);
         return undo.size();
     }
     void Undo()
@@ -544,7 +545,7 @@ TEST_F(PIShapeUi, TheMoviesAccessibilityEditedWithNothingSelectedIsSavedAndReope
     section->description->UI_UserEditedText(u"A red rectangle, a blue oval and a line");
     section->description->UI_UserCommitted();
     EXPECT_EQ(UndoCount(), before + 1);
-    EXPECT_EQ(view->GetDocument()->GetStoredCounter(), 1) << "the movie gets no name";
+    EXPECT_EQ(AccessibilityOf(*view->GetDocument()).GetStoredCounter(), 1) << "the movie gets no name";
 
     ASSERT_TRUE(RunCommand(u"File.Save"));
     h->Settle();
@@ -554,7 +555,7 @@ TEST_F(PIShapeUi, TheMoviesAccessibilityEditedWithNothingSelectedIsSavedAndReope
     stage = h->ActiveStage();
     ASSERT_TRUE(stage);
     view = stage->GetSketchView();
-    EXPECT_EQ(view->GetDocument()->GetAccessibleInfo().GetAccDescription().ToUtf8(),
+    EXPECT_EQ(AccessibilityOf(*view->GetDocument()).GetAccessibleInfo().GetAccDescription().ToUtf8(),
               "A red rectangle, a blue oval and a line");
 }
 

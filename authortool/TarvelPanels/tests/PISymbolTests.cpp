@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "ObjectStore/tests/SymbolFixture.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
@@ -157,7 +157,7 @@ TEST(PISymbolUi, AConvertedRectangleShowsItsKindTakesANameAndBecomesAGraphicThat
         auto undoSteps = [&] {
             std::vector<TransactionDescriptor> undo, redo;
             int32_t out = 0;
-            doc->GetUndoDescriptors(undo, redo, out);
+            HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
             return undo;
         };
         const size_t before = undoSteps().size();

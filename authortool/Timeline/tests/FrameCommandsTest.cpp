@@ -1,5 +1,6 @@
 // The timeline's frame and keyframe commands and the drops of dragged
 // frames.
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"

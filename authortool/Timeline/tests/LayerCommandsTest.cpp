@@ -1,6 +1,7 @@
 // The timeline's layer and folder commands.
 #include <cstring>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "TimelineTestSupport.h"

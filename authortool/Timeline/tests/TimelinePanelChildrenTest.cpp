@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
@@ -283,8 +285,8 @@ TEST_F(TimelineChildrenTest, ANameCommitsAsOneStepAndCancellingChangesNothing)
     EXPECT_EQ(Track().GetLabelEdit(), nullptr);
     EXPECT_EQ(layer->GetName().ToUtf8(), "Sky");
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 137);
-    EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Layer Name");
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetEditType(), 137);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Layer Name");
     t.scene.Undo();
     EXPECT_EQ(layer->GetName().ToUtf8(), "L0");
     // Escape cancels.
@@ -372,7 +374,7 @@ protected:
         Send(MouseEvent::kMove, to, mods);
         Send(MouseEvent::kRelease, to, mods);
     }
-    int EditType() const { return t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(); }
+    int EditType() const { return HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetEditType(); }
 };
 
 TEST_F(TimelineDragTest, DraggingTheSelectedKeyframeMovesItAsOneStepAndOptionCopies)
@@ -912,16 +914,16 @@ namespace {
 TEST_F(TimelineChildrenTest, ACommittedFrameRateIsOneUndoStepAndTheFieldFollowsTheDocument)
 {
     auto& fps = Child<nubraui::controls::UI_HotTextNumber>("TimelineFPS");
-    t.doc.SetFrameRate(24 << 16);
+    StageOf(t.doc).SetFrameRate(24 << 16);
     Track().SetFPS(24 << 16);
     const int steps = UndoSteps();
     fps.BeginInPlaceEdit();
     fps.UI_UserCommittedText(u"30");
-    EXPECT_EQ(t.doc.GetFrameRate(), 30 << 16);
+    EXPECT_EQ(StageOf(t.doc).GetFrameRate(), 30 << 16);
     EXPECT_EQ(UndoSteps(), steps + 1);
     EXPECT_DOUBLE_EQ(fps.GetNumber(), 30);
     t.scene.Undo();
-    EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
+    EXPECT_EQ(StageOf(t.doc).GetFrameRate(), 24 << 16);
     // The view reports the change; the field shows it.
     kestopro::messaging::GetUpdateFPSMessageBroadcaster().BroadcastMessage({&view, 24 << 16});
     EXPECT_DOUBLE_EQ(fps.GetNumber(), 24);
@@ -1065,7 +1067,7 @@ namespace {
 TEST_F(TimelineDragTest, ScrubbingPastTheNumbersScrollsWithinThePage)
 {
     // At 24 frames per second a scroll step waits 21 ms.
-    t.doc.SetFrameRate(24 << 16);
+    StageOf(t.doc).SetFrameRate(24 << 16);
     t.AddLayer({300}, u"Long");
     Track().SetPage(&t.scene);
     const tarvel::TRect h = Track().mFrameHeaderRect;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -303,7 +303,7 @@ TEST_F(TrackDrawTest, ASoundKeyframeDrawsTheWaveOfItsItemsSamples)
     item->Create(&t.doc, true);
     item->mediaNumber = 7;
     item->sound.format = soundformat::k16Bit | soundformat::kRateMask;
-    const int perFrame = t.doc.GetFrameDelay44();
+    const int perFrame = StageOf(t.doc).GetFrameDelay44();
     ASSERT_GT(perFrame, 0);
     item->sound.nSamples = static_cast<uint32_t>(2 * perFrame);
     ASSERT_TRUE(item->AllocateBuffer());

@@ -2,6 +2,8 @@
 // the stage, layer moves, scrubbing and the scroll bars.
 #include "TrackControlTestSupport.h"
 
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -78,7 +80,7 @@ TEST_F(TrackControlTest, ClearingNothingIsStillOneStepOfItsOwnKind)
     control.SetSelection(CFrameSelection(Named("L0"), 0, 2));
     control.F4_ClearSelection();
     ASSERT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(t.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 122);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->m_descriptor.GetEditType(), 122);
     EXPECT_FALSE(control.HasSelection());
 }
 
@@ -88,11 +90,11 @@ TEST_F(TrackControlTest, StageAndTimelineSelectionsFollowEachOtherWithoutModifyi
     CPicShape* drawing = NewDrawing(2);
     l[0]->FindFrame(0)->AddChild(drawing, CPicObj::kLast);
     Bind();
-    t.doc.SetModifiedFlag(false, false);
+    DocumentOf(t.doc).SetModifiedFlag(false, false);
     control.SetSelection(CFrameSelection(l[0], 0, 1));
     control.F4_SyncDocumentToTimeline();
     EXPECT_TRUE(drawing->IsSelected());
-    EXPECT_FALSE(t.doc.IsModified());
+    EXPECT_FALSE(DocumentOf(t.doc).IsModified());
 
     // The stage selection gives the timeline the span that holds it.
     control.F4_ResetSelectionList();

@@ -2,6 +2,7 @@
 // display modes and clock.
 #include "TrackControlTestSupport.h"
 
+#include "AppFramework/DocumentBase.h"
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
 #include "XKS/KestoXKS.h"
@@ -82,14 +83,14 @@ TEST_F(TrackControlTest, ShowingAPageChangesNoUndoHistoryNorTheModifiedFlag)
     std::vector<CPicLayer*> layers = Layers(8);
     for (CPicLayer* layer : layers)
         layer->SetViewHeight(44);
-    t.doc.SetModifiedFlag(false, false);
+    DocumentOf(t.doc).SetModifiedFlag(false, false);
     const int steps = UndoSteps();
     Bind(600, 120);   // 4 of the 8 rows fit
     // Rows of 40 pixels and more outside the preview style become 18.
     EXPECT_EQ(control.mHeightStyle, 1);
     for (CPicLayer* layer : layers)
         EXPECT_EQ(layer->GetHeight(), 18);
-    EXPECT_FALSE(t.doc.IsModified());
+    EXPECT_FALSE(DocumentOf(t.doc).IsModified());
     EXPECT_EQ(UndoSteps(), steps);
 
     // The same page again keeps the selection and the top row.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
@@ -48,7 +48,7 @@ std::vector<int> FillPreviewUndoTypes(const CSketchDoc& doc)
 {
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(doc).GetUndoDescriptors(undo, redo, out);
     std::vector<int> types;
     for (const TransactionDescriptor& d : undo)
         types.push_back(d.GetEditType());
@@ -189,7 +189,7 @@ TEST(ToolsPanelFillPreviewUi, HoveredFillsPreviewEscapeTakesThemBackAndAClickKee
         EXPECT_EQ(FillPreviewUndoTypes(*doc), earlier) << "no colour step; the earlier steps are untouched";
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        doc->GetUndoDescriptors(undo, redo, out);
+        HistoryOf(*doc).GetUndoDescriptors(undo, redo, out);
         EXPECT_TRUE(redo.empty()) << "the cancelled preview cannot be redone";
 
         // A click on a swatch after hovering another keeps one Fill Color step.
@@ -208,7 +208,7 @@ TEST(ToolsPanelFillPreviewUi, HoveredFillsPreviewEscapeTakesThemBackAndAClickKee
         picked.push_back(170);
         EXPECT_EQ(FillPreviewUndoTypes(*doc), picked);
         TransactionDescriptor newest;
-        ASSERT_TRUE(doc->GetNextUndoDescriptor(newest));
+        ASSERT_TRUE(HistoryOf(*doc).GetNextUndoDescriptor(newest));
         EXPECT_EQ(newest.GetUndoString(), CString(u"Fill Color"));
         const std::string chosen = FillPreviewScenes(doc);
         EXPECT_NE(chosen, red);

@@ -26,7 +26,7 @@
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocSwatches.h"
 #include "revozodod/FileSupport.h"
 
 #define KESTO_WIDEN2(x) u##x
@@ -434,8 +434,8 @@ TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAn
     ASSERT_NE(app->OpenDocument(&welcome), nullptr);
     auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
     ASSERT_NE(document, nullptr);
-    ASSERT_NE(document->GetSketchDoc()->GetColorList(), nullptr);
-    const int documentSwatches = document->GetSketchDoc()->GetColorList()->GetCount();
+    ASSERT_NE(SwatchesOf(*document->GetSketchDoc()).GetColorList(), nullptr);
+    const int documentSwatches = SwatchesOf(*document->GetSketchDoc()).GetColorList()->GetCount();
     auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
     button->SetFrame({20, 20, 40, 20});
     button->SetColor(nubraui::drawbot::ColorRGBA{0, 0, 1, 1});

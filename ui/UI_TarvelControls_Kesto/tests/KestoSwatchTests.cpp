@@ -1,6 +1,7 @@
 // The application's colour well and its swatch popup, headless: clicks,
 // the fill it reports, placement against the monitor, the popup's layout by
 // rows and options, live and final reports, and the deferred close.
+#include "AppFramework/SketchDoc.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocPages.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -21,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 
@@ -32,11 +35,11 @@ public:
     CommandsBenchDocument()
     {
         scene = Page(u"Scene 1", false);
-        doc.SetFirstPage(scene);
+        PagesOf(doc).SetFirstPage(scene);
     }
     ~CommandsBenchDocument()
     {
-        doc.FreeTransactions(0);
+        HistoryOf(doc).FreeTransactions(0);
         for (auto& page : pages)
             page->FreeContents();
     }
@@ -44,7 +47,7 @@ public:
     {
         auto page = std::make_unique<CDocumentPage>(&doc);
         if (symbol) {
-            page->SetSymbolNumber(doc.NextSymbolNumber()++);
+            page->SetSymbolNumber(PagesOf(doc).NextSymbolNumber()++);
             page->SetSymbolType(CDocumentPage::kMovieClip);
         }
         page->SetContent(new CPicPage);
@@ -54,7 +57,7 @@ public:
         layer->SetName(u"Layer 1", false);
         layer->Create()->SetDuration(frames);
         if (symbol)
-            doc.GetLibraryController()->Add(page.get());
+            LibraryOf(doc).GetLibraryController()->Add(page.get());
         pages.push_back(std::move(page));
         return pages.back().get();
     }
@@ -64,7 +67,8 @@ public:
     }
     static void Place(CDocumentPage* symbol, CDocumentPage* on) { FirstFrame(on)->AddChild(symbol->MakeInstance()); }
 
-    CSketchDoc doc;
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
     CDocumentPage* scene = nullptr;
     std::vector<std::unique_ptr<CDocumentPage>> pages;
 };

@@ -1,0 +1,13 @@
+#include "ObjectStore/tests/HeldDocument.h"
+
+#include "AppFramework/SketchDoc.h"
+
+void HeldDocumentDelete::operator()(CSketchDoc* doc) const
+{
+    delete doc;
+}
+
+HeldDocument MakeHeldDocument()
+{
+    return HeldDocument(new CSketchDoc);
+}

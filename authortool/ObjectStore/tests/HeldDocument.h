@@ -1,0 +1,17 @@
+// A bare drawing document for test, fuzz and benchmark helpers whose headers
+// do not include the document's header: made and deleted in HeldDocument.cpp.
+// Reach its parts through the narrow document headers (DocumentOf,
+// VersionsOf, HistoryOf, ...).
+#pragma once
+
+#include <memory>
+
+class CSketchDoc;
+
+struct HeldDocumentDelete {
+    void operator()(CSketchDoc* doc) const;
+};
+using HeldDocument = std::unique_ptr<CSketchDoc, HeldDocumentDelete>;
+
+// A new document of kind 0, as `CSketchDoc doc;` makes it.
+HeldDocument MakeHeldDocument();
