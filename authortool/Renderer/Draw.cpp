@@ -210,6 +210,12 @@ void KeptDrawing::Tape()
 {
     if (!renderer_ || taping_ || replayed_ || renderer_->Taping())
         return;
+    // Only drawings of the whole buffer are taped: a part redrawn (a scroll,
+    // a changed object) leaves the tape of the whole in place.
+    const SRECT& clip = renderer_->ClipRect();
+    CBitBuffer* bits = renderer_->Bits();
+    if (!bits || clip.xmin > 0 || clip.ymin > 0 || clip.xmax < bits->width() || clip.ymax < bits->height())
+        return;
     try {
         if (!kept_->state_)
             kept_->state_ = std::make_unique<DrawEdgeCache::State>();

@@ -1,6 +1,7 @@
 // What a drawing last gave the scan-line renderer (a RenderTape), kept by
 // the object that draws it (a shape, or a keyframe of plain shapes): taped
-// when drawn, then given again instead of walking the objects for as long
+// when drawn into a whole buffer (a part redrawn leaves the tape in place),
+// then given again instead of walking the objects for as long
 // as the renderer's transforms, clip and colour transform, the context's
 // area and display modes and the owner's stamp stay what they were. The
 // owner drops what is kept (Drop) on every change it is told of and draws

@@ -56,11 +56,14 @@ struct ReachStage {
         const SRECT area = OnScreen(twips);
         view.InvalidateBufferRect(&area);
         view.UpdateBuffer();
+        // The fresh drawing walks every object, giving nothing kept again.
+        DrawEdgeCache::SetEnabled(false);
         TestSketchView fresh;
         fresh.SetPage(&d.scene);
         fresh.Zoom(kReachZoom100, nullptr);
         fresh.SetActiveFrame(view.ActiveFrame());
         fresh.UpdateBuffer();
+        DrawEdgeCache::SetEnabled(true);
         CBitBuffer& a = view.Bits();
         CBitBuffer& b = fresh.Bits();
         if (a.width() != b.width() || a.height() != b.height())
@@ -268,6 +271,12 @@ TEST(SketchViewKeptDrawing, WholeRedrawsAfterEditsUndoSelectionZoomAndFrameChang
     // The unchanged loose art was given again, not walked each time.
     EXPECT_TRUE(artFrame->KeptTape().Holds());
     EXPECT_GT(artFrame->KeptTape().Replays(), 10u);
+    // A part redrawn walks what it reaches and leaves the tapes of the whole
+    // view in place for the next whole redraw.
+    EXPECT_TRUE(s.RedrawMatchesFresh(SRECT{0, 1000, 4000, 5000}));
+    const uint32_t before = artFrame->KeptTape().Replays();
+    EXPECT_TRUE(KeptRedrawMatchesWalk(s, zoom));
+    EXPECT_EQ(artFrame->KeptTape().Replays(), before + 1);
 }
 
 } // namespace
