@@ -121,6 +121,25 @@ bool DrawEdgeKey::operator==(const DrawEdgeKey& o) const
            std::equal(std::begin(stamp.words), std::end(stamp.words), std::begin(o.stamp.words));
 }
 
+uint64_t DrawEdgeKey::Hash() const
+{
+    const int64_t fields[] = {device.a,        device.b,       device.c,       device.d,      device.tx,
+                              device.ty,       line.a,         line.b,         line.c,        line.d,
+                              line.tx,         line.ty,        rasterClip.xmin, rasterClip.xmax, rasterClip.ymin,
+                              rasterClip.ymax, clip.xmin,      clip.xmax,      clip.ymin,     clip.ymax,
+                              factor,          pixelUnit,      minWidth,       cx.flags,      cx.aa,
+                              cx.ab,           cx.ra,          cx.rb,          cx.ga,         cx.gb,
+                              cx.ba,           cx.bb,          drawFlags,      drawFlags3,
+                              static_cast<int64_t>(outline),
+                              static_cast<int64_t>(stamp.words[0]), static_cast<int64_t>(stamp.words[1]),
+                              static_cast<int64_t>(stamp.words[2]), static_cast<int64_t>(stamp.words[3]),
+                              static_cast<int64_t>(stamp.words[4]), static_cast<int64_t>(stamp.words[5])};
+    uint64_t h = 14695981039346656037ull;
+    for (const int64_t f : fields)
+        h = (h ^ static_cast<uint64_t>(f)) * 1099511628211ull;
+    return h | 1;
+}
+
 struct DrawEdgeCache::State
 {
     DrawEdgeKey taped;    // the state the tape was made in
@@ -195,6 +214,12 @@ KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& 
         return;
     }
     if (state && state->haveFailed && state->failed == key_)
+        return;
+    // Taped only when drawn in this state twice in a row.
+    const uint64_t hash = key_.Hash();
+    const bool again = kept->lastDrawn_ == hash;
+    kept->lastDrawn_ = hash;
+    if (!again)
         return;
     renderer_ = r;
     kept_ = kept;

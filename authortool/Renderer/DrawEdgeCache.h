@@ -1,7 +1,9 @@
 // What a drawing last gave the scan-line renderer (a RenderTape), kept by
 // the object that draws it (a shape, or a keyframe of plain shapes): taped
-// when drawn into a whole buffer (a part redrawn leaves the tape in place),
-// then given again instead of walking the objects for as long
+// when drawn into a whole buffer a second time in a row in the same state
+// (a part redrawn leaves the tape in place; a state seen once, such as a
+// zoom passed through, costs no tape), then given again instead of walking
+// the objects for as long
 // as the renderer's transforms, clip and colour transform, the context's
 // area and display modes and the owner's stamp stay what they were. The
 // owner drops what is kept (Drop) on every change it is told of and draws
@@ -43,6 +45,8 @@ struct DrawEdgeKey
     DrawEdgeStamp stamp;
 
     bool operator==(const DrawEdgeKey& o) const;
+    // A hash of every field.
+    uint64_t Hash() const;
 };
 
 class DrawEdgeCache
@@ -70,6 +74,7 @@ private:
     friend class KeptDrawing;
     struct State;
     std::unique_ptr<State> state_;
+    uint64_t lastDrawn_ = 0;   // the hash of the state last drawn in
 };
 
 // One drawing through a kept tape: made before the drawing, it gives the

@@ -407,12 +407,16 @@ TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
             page->Flush();
             return page;
         };
-        std::vector<std::string> walked, taped, given;
+        // Drawn once in a state, then again (taped), then given again.
+        std::vector<std::string> walked, seen, taped, given;
         auto plain = draw(false, &walked);
-        auto first = draw(true, &taped);
+        auto once = draw(true, &seen);
+        EXPECT_FALSE(kept.Holds());
+        auto twice = draw(true, &taped);
         EXPECT_TRUE(kept.Holds());
         auto second = draw(true, &given);
         EXPECT_EQ(kept.Replays(), 1u);
+        EXPECT_EQ(seen, walked);
         EXPECT_EQ(taped, walked);
         EXPECT_EQ(given, walked);
         EXPECT_TRUE(SameBuffers(plain->bits, second->bits));
