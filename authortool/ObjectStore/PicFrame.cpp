@@ -152,6 +152,7 @@ void CPicFrame::StoreKeyMode(int32_t word)
 void CPicFrame::Invalidate(int kind)
 {
     m_drawReachState = kReachUnknown;
+    m_drawTape.Drop();
     if (m_motionData && m_motionData->calculating)
         return;
     InvalidateBetween();

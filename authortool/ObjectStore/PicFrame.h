@@ -789,11 +789,19 @@ public:
     // False when the frame holds an object whose reach is not known; else
     // the reach (empty: nothing drawn). Valid until the next change message.
     bool GetDrawReach(SRECT* reach);
+    // What the static keyframe last gave the renderer (DrawEdgeCache.h),
+    // when it holds only plain shapes, ovals and rectangles (groups of them
+    // too) and is not being edited: dropped with the reach.
+    const DrawEdgeCache& KeptTape() const { return m_drawTape; }
 
 private:
+    // Draws the static keyframe, through what it keeps when it can.
+    void DrawStatic(CDraw* draw);
+
     enum : uint8_t { kReachUnknown = 0, kReachKnown = 1, kReachUnbounded = 2 };
     SRECT m_drawReach{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     uint8_t m_drawReachState = kReachUnknown;
+    DrawEdgeCache m_drawTape;
 };
 
 // Recomputes a motion tween span whenever its transaction is undone or

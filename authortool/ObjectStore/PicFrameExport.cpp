@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "Geometry/Path.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -144,7 +145,7 @@ void CPicFrame::Draw(CDraw* draw)
     }
     if (!InBetween(local, record)) {
         if (!DrawMissesClip(draw))
-            CPicShape::Draw(draw);
+            DrawStatic(draw);
         DrawEditedSpanMotionPath(this, draw);
         return;
     }
@@ -223,6 +224,63 @@ bool CPicFrame::GetDrawReach(SRECT* reach)
         return false;
     *reach = m_drawReach;
     return true;
+}
+
+namespace {
+
+// Whether the shapes of an object with a known reach (its own and those
+// of its children) all draw through the renderer alone.
+bool KeptStylesOf(CPicObj* object)
+{
+    if (CPicShape* shape = object->GetCPicShapePtr())
+        if (!ShapeTapeable(&shape->shape))
+            return false;
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (!KeptStylesOf(child))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CPicFrame::DrawStatic(CDraw* draw)
+{
+    // Kept only while nothing is pending and no selection shows in the
+    // frame: it is not edited, or edited with nothing selected (the objects
+    // inside it then draw as they do unedited).
+    bool keep = !(GetStateBits() & (kSelfChanged | kChildrenChanged));
+    if (!keep)
+        m_drawTape.Drop();
+    if (keep && draw->editableFrame == this && !(draw->drawFlags2 & CDraw::kNoSelectionMarks)) {
+        keep = !ShapeHasSelection(&shape);
+        for (CPicObj* child = GetFirstChild(); keep && child; child = child->GetNext())
+            keep = !child->IsSelected();
+    } else {
+        for (CPicObj* edited = draw->editableFrame; keep && edited; edited = edited->GetParent())
+            keep = edited != this;
+    }
+    keep = keep && (typeid(*draw) == typeid(CDrawBits) || typeid(*draw) == typeid(CDraw)) &&
+           GetSpanType() == kStatic && !(draw->drawFlags2 & CDraw::kGroupOutput);
+    SRECT reach;
+    keep = keep && GetDrawReach(&reach);
+    DrawEdgeStamp stamp;
+    if (keep) {
+        const DrawEdgeStamp own = ShapeEdgeStamp(&shape);
+        stamp.words[0] = reinterpret_cast<uintptr_t>(draw->editableFrame);
+        stamp.words[1] = reinterpret_cast<uintptr_t>(draw->excludedObject);
+        stamp.words[2] = (uint64_t{draw->layerColor} << 32) | (uint64_t{draw->drawFlags2} << 8) |
+                         (draw->shapeDrawFlag ? 1u : 0u) | (draw->suppressDecoration ? 2u : 0u);
+        stamp.words[3] = own.words[0];
+        stamp.words[4] = own.words[3];
+        stamp.words[5] = own.words[4];
+    }
+    KeptDrawing kept(draw, keep ? &m_drawTape : nullptr, stamp);
+    if (kept.Replayed())
+        return;
+    if (keep && KeptStylesOf(this))
+        kept.Tape();
+    CPicShape::Draw(draw);
+    kept.Finish();
 }
 
 bool CPicFrame::DrawMissesClip(CDraw* draw)

@@ -15,6 +15,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicObj.h"
+#include "Renderer/DrawEdgeCache.h"
 
 class CArchive;
 class CMotionPathShape;
@@ -189,6 +190,9 @@ public:
     // Live-stage shapes made for symbol stages, by stage key.
     std::map<int64_t, int64_t> symbolStageShapes;
     int64_t nonShapeChildCount = 0;
+    // What the shape last gave the stage's renderer: dropped on every change
+    // the object is told of, unused while one is pending.
+    DrawEdgeCache drawEdges;
 
     // ----- On the stage: bounds, drawing, export, hit testing and the live
     // stage. rawBounds and strokeBounds are twips in the parent's space.
@@ -211,6 +215,8 @@ public:
     void GetKeylineBounds(SRECT* rect);
 
     void Draw(CDraw* draw) override;
+    // Drops the kept drawing, then marks the object for redraw.
+    void Invalidate(int kind) override;
     void DrawPrimitiveHandle(CDraw* draw);
     void DrawMovie(IMovieBuilder* builder) override;
     void Snap(SnapRecord* record) override;

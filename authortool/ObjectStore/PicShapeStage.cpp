@@ -333,14 +333,22 @@ void CPicShape::Draw(CDraw* draw)
                 marked = true;
             }
         }
+        // What the shape drew last time serves again while no change is
+        // pending.
+        if (m_stateBits & (kSelfChanged | kChildrenChanged))
+            drawEdges.Drop();
+        else
+            draw->shapeEdges = &drawEdges;
         try {
             draw->DrawShape(&shape, draw->shapeDrawFlag);
         } catch (...) {
+            draw->shapeEdges = nullptr;
             if (marked)
                 shape.lines[0].lineFlags &= static_cast<uint8_t>(~kDrawMarker);
             draw->Restore(&state);
             throw;
         }
+        draw->shapeEdges = nullptr;
         if (marked && shape.nLines > 0)
             shape.lines[0].lineFlags &= static_cast<uint8_t>(~kDrawMarker);
         draw->Restore(&state);
@@ -368,6 +376,12 @@ void CPicShape::Draw(CDraw* draw)
     if (layer)
         draw->EndBlendLayer();
     DrawUnderBezier(draw);
+}
+
+void CPicShape::Invalidate(int kind)
+{
+    drawEdges.Drop();
+    CPicObj::Invalidate(kind);
 }
 
 void CPicShape::DrawPrimitiveHandle(CDraw* draw)

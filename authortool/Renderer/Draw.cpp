@@ -1,7 +1,11 @@
 #include "Renderer/Draw.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
@@ -10,7 +14,9 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeLoops.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "Renderer/Render.h"
+#include "Renderer/RenderTape.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
@@ -64,7 +70,203 @@ void AddLoop(CRender* r, SHAPE_CONTOUR* c)
     } while (h && h != first && --guard > 0);
 }
 
+std::atomic<bool> g_edgeCacheOn{true};
+
+// FNV-1a over the bytes of a record.
+uint64_t KeptDigest(const void* record, size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(record);
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Kept drawings.
+
+bool ShapeTapeable(const SHAPE* shape)
+{
+    for (uint16_t i = 0; i < shape->nFills; ++i)
+        if (shape->fills[i].style & (SHAPE_FILL::fillFancyBit | SHAPE_FILL::fillBitmapBit))
+            return false;
+    for (uint16_t i = 0; i < shape->nLines; ++i) {
+        const SHAPE_LINE& line = shape->lines[i];
+        if (line.style != SHAPE_LINE::lineSolid ||
+            (line.fill.style & (SHAPE_FILL::fillFancyBit | SHAPE_FILL::fillBitmapBit)))
+            return false;
+    }
+    return true;
+}
+
+DrawEdgeStamp ShapeEdgeStamp(const SHAPE* shape)
+{
+    DrawEdgeStamp stamp;
+    stamp.words[0] = reinterpret_cast<uintptr_t>(shape->contours);
+    stamp.words[1] = reinterpret_cast<uintptr_t>(shape->fills);
+    stamp.words[2] = reinterpret_cast<uintptr_t>(shape->lines);
+    stamp.words[3] = (uint64_t{shape->editStamp} << 48) | (uint64_t{shape->nFills} << 32) |
+                     (uint64_t{shape->nLines} << 16) | shape->flags;
+    stamp.words[4] = static_cast<uint32_t>(shape->nEdges);
+    return stamp;
+}
+
+bool DrawEdgeKey::operator==(const DrawEdgeKey& o) const
+{
+    return MatrixEqual(&device, &o.device) && MatrixEqual(&line, &o.line) && RectEqual(&rasterClip, &o.rasterClip) &&
+           RectEqual(&clip, &o.clip) && factor == o.factor && pixelUnit == o.pixelUnit && minWidth == o.minWidth &&
+           cx.flags == o.cx.flags && cx.Equal(o.cx) && drawFlags == o.drawFlags && drawFlags3 == o.drawFlags3 && outline == o.outline &&
+           std::equal(std::begin(stamp.words), std::end(stamp.words), std::begin(o.stamp.words));
+}
+
+uint64_t DrawEdgeKey::Hash() const
+{
+    const int64_t fields[] = {device.a,        device.b,       device.c,       device.d,      device.tx,
+                              device.ty,       line.a,         line.b,         line.c,        line.d,
+                              line.tx,         line.ty,        rasterClip.xmin, rasterClip.xmax, rasterClip.ymin,
+                              rasterClip.ymax, clip.xmin,      clip.xmax,      clip.ymin,     clip.ymax,
+                              factor,          pixelUnit,      minWidth,       cx.flags,      cx.aa,
+                              cx.ab,           cx.ra,          cx.rb,          cx.ga,         cx.gb,
+                              cx.ba,           cx.bb,          drawFlags,      drawFlags3,
+                              static_cast<int64_t>(outline),
+                              static_cast<int64_t>(stamp.words[0]), static_cast<int64_t>(stamp.words[1]),
+                              static_cast<int64_t>(stamp.words[2]), static_cast<int64_t>(stamp.words[3]),
+                              static_cast<int64_t>(stamp.words[4]), static_cast<int64_t>(stamp.words[5])};
+    uint64_t h = 14695981039346656037ull;
+    for (const int64_t f : fields)
+        h = (h ^ static_cast<uint64_t>(f)) * 1099511628211ull;
+    return h | 1;
+}
+
+struct DrawEdgeCache::State
+{
+    DrawEdgeKey taped;    // the state the tape was made in
+    DrawEdgeKey failed;   // a state whose drawing could not be taped
+    bool haveTape = false;
+    bool haveFailed = false;
+    uint32_t replays = 0;
+    RenderTape tape;
+};
+
+DrawEdgeCache::DrawEdgeCache() = default;
+DrawEdgeCache::~DrawEdgeCache() = default;
+
+void DrawEdgeCache::Drop()
+{
+    state_.reset();
+}
+
+bool DrawEdgeCache::Holds() const
+{
+    return state_ && state_->haveTape;
+}
+
+uint32_t DrawEdgeCache::Replays() const
+{
+    return state_ ? state_->replays : 0;
+}
+
+void DrawEdgeCache::SetEnabled(bool on)
+{
+    g_edgeCacheOn.store(on, std::memory_order_relaxed);
+}
+
+bool DrawEdgeCache::Enabled()
+{
+    return g_edgeCacheOn.load(std::memory_order_relaxed);
+}
+
+KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp)
+{
+    CRender* r = draw->renderer;
+    if (!kept || !r || !DrawEdgeCache::Enabled() || typeid(*r) != typeid(CRender) || r->blend.count != 0 ||
+        r->definingClip || draw->DefiningClip() || draw->gradMaxBands <= 31)
+        return;
+    // Outlines are drawn through the context's own paths.
+    if (!draw->FillsShown() && typeid(*draw) != typeid(CDrawBits) && typeid(*draw) != typeid(CDraw))
+        return;
+    key_.device = r->deviceMatrix;
+    key_.line = r->lineMatrix;
+    key_.rasterClip = r->ClipRect();
+    key_.clip = draw->clipRect;
+    key_.factor = r->subPixelFactor;
+    key_.pixelUnit = r->pixelUnit;
+    key_.minWidth = r->minWidth;
+    key_.cx = r->cxform;
+    key_.drawFlags = draw->drawFlags;
+    key_.drawFlags3 = draw->drawFlags3;
+    if (!draw->FillsShown()) {
+        const SHAPE_LINE& o = draw->outlineStyle;
+        const int32_t fields[] = {o.style,      o.lineFlags,     o.thickness, o.highlight,  o.param1,
+                                  o.param2,     o.param3,        o.param4,    o.param5,     o.param6,
+                                  o.strokeHinting, o.scaleType,  o.capType,   o.joinType,   o.miterLimit,
+                                  static_cast<int32_t>(o.fill.color.all), o.fill.style, o.fill.auxValue};
+        key_.outline = KeptDigest(fields, sizeof(fields));
+    }
+    key_.stamp = stamp;
+    DrawEdgeCache::State* state = kept->state_.get();
+    if (state && state->haveTape && state->taped == key_) {
+        r->PlayTape(state->tape);
+        ++state->replays;
+        replayed_ = true;
+        return;
+    }
+    if (state && state->haveFailed && state->failed == key_)
+        return;
+    // Taped only when drawn in this state twice in a row.
+    const uint64_t hash = key_.Hash();
+    const bool again = kept->lastDrawn_ == hash;
+    kept->lastDrawn_ = hash;
+    if (!again)
+        return;
+    renderer_ = r;
+    kept_ = kept;
+}
+
+KeptDrawing::~KeptDrawing()
+{
+    if (taping_)
+        renderer_->EndTape();   // unfinished: nothing is kept
+}
+
+void KeptDrawing::Tape()
+{
+    if (!renderer_ || taping_ || replayed_ || renderer_->Taping())
+        return;
+    // Only drawings of the whole buffer are taped: a part redrawn (a scroll,
+    // a changed object) leaves the tape of the whole in place.
+    const SRECT& clip = renderer_->ClipRect();
+    CBitBuffer* bits = renderer_->Bits();
+    if (!bits || clip.xmin > 0 || clip.ymin > 0 || clip.xmax < bits->width() || clip.ymax < bits->height())
+        return;
+    try {
+        if (!kept_->state_)
+            kept_->state_ = std::make_unique<DrawEdgeCache::State>();
+    } catch (...) {
+        return;
+    }
+    taping_ = renderer_->BeginTape(&kept_->state_->tape);
+    if (taping_)
+        kept_->state_->haveTape = false;
+}
+
+void KeptDrawing::Finish()
+{
+    if (!taping_)
+        return;
+    taping_ = false;
+    DrawEdgeCache::State* state = kept_->state_.get();
+    if (renderer_->EndTape()) {
+        state->taped = key_;
+        state->haveTape = true;
+    } else {
+        state->failed = key_;
+        state->haveFailed = true;
+        state->tape = RenderTape{};
+    }
+}
 
 void SetOutlineContextFactory(OutlineContextFactory factory)
 {
@@ -306,6 +508,7 @@ void CDraw::SelectionFill(SHAPE_FILL* fill, bool selected, bool showSelection) c
 
 void CDraw::DrawShape(SHAPE* shape, bool showSelection)
 {
+    DrawEdgeCache* kept = std::exchange(shapeEdges, nullptr);
     if (!shape)
         return;
     if (!renderer || gradMaxBands <= 31) {
@@ -314,17 +517,33 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
         ShapeDrawLines(shape, this);
         return;
     }
+    // A shape drawn as it was last time gives its tape again.
+    const bool settled = kept && !(drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes)) &&
+                         !(shape->flags & (SHAPE::shapeChangeNotified | SHAPE::shapeNeedsMerge)) &&
+                         RectIsEmpty(&shape->contourRect);
+    DrawEdgeStamp stamp;
+    if (settled) {
+        stamp = ShapeEdgeStamp(shape);
+        stamp.words[5] = showSelection ? 1 : 0;
+    }
+    KeptDrawing keptDrawing(this, settled ? kept : nullptr, stamp);
+    if (keptDrawing.Replayed())
+        return;
+    if (settled && ShapeTapeable(shape))
+        keptDrawing.Tape();
+
     ++renderer->paintDepth;
     if (FillsShown())
         DrawShapeEdges(shape, showSelection);
     if (!showSelection) {
-        const uint16_t kept = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
+        const uint16_t keptFlags = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
         drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
         ShapeDrawLines(shape, this);
-        drawFlags |= kept;
+        drawFlags |= keptFlags;
     } else {
         ShapeDrawLines(shape, this);
     }
+    keptDrawing.Finish();
 }
 
 void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)

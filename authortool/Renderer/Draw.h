@@ -40,6 +40,7 @@
 
 class CBitBuffer;
 class CPicObj;
+class DrawEdgeCache;
 class CRender;
 class CTextStyle;
 class OutlineContext;
@@ -318,6 +319,10 @@ public:
     } viewOptions;
     // The colour of the layer drawn (layer outlines and highlights).
     uint32_t layerColor = 0;
+    // What the next DrawShape may keep and give again (DrawEdgeCache.h): set
+    // by the object that owns the shape just before it draws it, taken
+    // (and cleared) by DrawShape.
+    DrawEdgeCache* shapeEdges = nullptr;
 
     static SHAPE_LINE DefaultOutlineStyle();
 

@@ -8,6 +8,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Spin.h"
+#include "Renderer/RenderTape.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
 
@@ -127,6 +128,8 @@ CRender::~CRender()
 
 void CRender::SetScale(double s)
 {
+    if (tape_)
+        BreakTape();
     scale = s;
     const double unit = subPixelFactor == 1 ? s : subPixelFactor * s;
     minWidth = pixelUnit = std::max(1, static_cast<int32_t>(std::clamp(unit, 0.0, 65536.0)));
@@ -224,6 +227,8 @@ void CRender::FreeColor(RColor* c)
 
 void CRender::Clear()
 {
+    if (tape_)
+        BreakTape();
     for (REdge* e = edgeList_; e;) {
         REdge* next = e->next;
         edgePool_.Free(e);
@@ -250,6 +255,8 @@ void CRender::Clear()
 
 void CRender::Paint()
 {
+    if (tape_)
+        BreakTape();
     BeginPaint();
     FreeBlendRecords(&blend);
     blend = BlendStack{};
@@ -286,6 +293,8 @@ void CRender::StoreEdge(const CURVE& c, int8_t dir)
     e->color2 = color2;
     e->next = edgeList_;
     edgeList_ = e;
+    if (tape_)
+        TapeEdge(*e);
 }
 
 // `sign` is +1 when the curve's points run in the direction of travel, -1
@@ -375,7 +384,15 @@ void CRender::AddLineEdge(const SPOINT& a, const SPOINT& b)
 // ---------------------------------------------------------------------------
 // Colours.
 
-RColor* CRender::GetColor(SHAPE_FILL* fillIn)
+RColor* CRender::GetColor(SHAPE_FILL* fill)
+{
+    RColor* c = FindColor(fill);
+    if (tape_ && fill)
+        TapeColor(*fill, c);
+    return c;
+}
+
+RColor* CRender::FindColor(SHAPE_FILL* fillIn)
 {
     if (!fillIn)
         return nullptr;
@@ -534,6 +551,8 @@ RColor* CRender::GetColor(SHAPE_FILL* fillIn)
 bool CRender::BeginFill(SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start, int rule)
 {
     Spin();
+    if (tape_)
+        ++tape_->spins;
     strokeMode = 0;
     fillRule = rule;
     color1 = GetColor(left);
@@ -629,6 +648,8 @@ void CRender::AddPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, int rule)
 
 bool CRender::DrawBitmap(SBitmap* bitmap, int smoothing)
 {
+    if (tape_)
+        BreakTape();
     ++paintDepth;
     if (blend.count)
         blend.lastDepth[blend.count - 1] = paintDepth;
@@ -678,6 +699,8 @@ bool CRender::DrawBitmap(SBitmap* bitmap, int smoothing)
 
 void CRender::DefineClip()
 {
+    if (tape_)
+        BreakTape();
     definingClip = true;
     if (clipTop + 1 >= clipStackSize) {
         ++clipOverflow;   // deeper definitions are ignored
@@ -688,6 +711,8 @@ void CRender::DefineClip()
 
 void CRender::BeginClip()
 {
+    if (tape_)
+        BreakTape();
     definingClip = false;
     if (clipOverflow > 0 || clipTop < 0)
         return;
@@ -712,6 +737,8 @@ void CRender::BeginClip()
 
 void CRender::EndClip()
 {
+    if (tape_)
+        BreakTape();
     if (clipOverflow > 0) {
         --clipOverflow;
         ++paintDepth;
@@ -737,6 +764,8 @@ bool CRender::BeginBlendLayer(unsigned char mode)
 {
     if ((mode < 2 && blend.count == 0) || blend.count >= BlendStack::maxLevels)
         return false;
+    if (tape_)
+        BreakTape();
     ++paintDepth;
     const int level = blend.count;
     if (blend.record[level]) {
@@ -757,6 +786,8 @@ void CRender::EndBlendLayer()
 {
     if (blend.count == 0)
         return;
+    if (tape_)
+        BreakTape();
     const int level = --blend.count;
     if (blend.record[level]) {
         SFree(blend.record[level]->buffer);
@@ -766,4 +797,166 @@ void CRender::EndBlendLayer()
     blend.mode[level] = 0;
     blend.lastDepth[level] = 0;
     blend.beginDepth[level] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tapes.
+
+bool CRender::BeginTape(RenderTape* tape)
+{
+    if (!tape || tape_ || blend.count != 0 || definingClip)
+        return false;
+    tape->Clear();
+    tape_ = tape;
+    tapeDepth_ = paintDepth;
+    tapeDevice_ = deviceMatrix;
+    tapeCxform_ = cxform;
+    tapeWhole_ = true;
+    tapeColors_.clear();
+    return true;
+}
+
+// The place of a colour among the tape's records (searched from the last:
+// an edge's colours are nearly always the last ones asked for).
+uint16_t CRender::TapeIndex(const RColor* c) const
+{
+    if (!c)
+        return RenderTape::kNoColor;
+    for (size_t i = tapeColors_.size(); i-- > 0;)
+        if (tapeColors_[i] == c)
+            return static_cast<uint16_t>(i);
+    return RenderTape::kNoColor;
+}
+
+bool CRender::EndTape()
+{
+    RenderTape* tape = tape_;
+    if (!tape)
+        return false;
+    tape_ = nullptr;
+    tape->depth = paintDepth - tapeDepth_;
+    tape->pen = pen;
+    tape->color1 = TapeIndex(color1);
+    tape->color2 = TapeIndex(color2);
+    if ((color1 && tape->color1 == RenderTape::kNoColor) || (color2 && tape->color2 == RenderTape::kNoColor))
+        tapeWhole_ = false;
+    tape->fillRule = fillRule;
+    tape->pathActive = pathActive;
+    tape->strokeMode = strokeMode;
+    tape->strokeWidth = strokeWidth;
+    tape->strokeStarted = strokeStarted;
+    tape->lineFlags = lineFlags;
+    tape->miterLimit = miterLimit;
+    tapeColors_.clear();
+    if (!tapeWhole_)
+        tape->Clear();
+    return tapeWhole_;
+}
+
+void CRender::TapeColor(const SHAPE_FILL& fill, RColor* color)
+{
+    RenderTape& tape = *tape_;
+    if (!tapeWhole_ || tape.colors.size() >= RenderTape::kMaxColors) {
+        BreakTape();
+        return;
+    }
+    // A replay asks for the colours under the transforms the tape started
+    // with: colours made under others are not given again.
+    const bool placed = (fill.style & (SHAPE_FILL::fillGradientBit | SHAPE_FILL::fillBitmapBit)) != 0;
+    if (!cxform.Equal(tapeCxform_) || cxform.flags != tapeCxform_.flags ||
+        (placed && !MatrixEqual(&deviceMatrix, &tapeDevice_))) {
+        BreakTape();
+        return;
+    }
+    RenderTape::Color record{fill.color, fill.style, fill.auxKind, fill.auxValue, -1, paintDepth - tapeDepth_};
+    try {
+        if (placed) {
+            record.fill = static_cast<int32_t>(tape.fills.size());
+            tape.fills.push_back(fill);
+        }
+        tape.colors.push_back(record);
+        tapeColors_.push_back(color);
+    } catch (...) {
+        BreakTape();
+    }
+}
+
+void CRender::TapeEdge(const REdge& e)
+{
+    RenderTape& tape = *tape_;
+    if (!tapeWhole_ || tape.edges.size() >= RenderTape::kMaxEdges) {
+        BreakTape();
+        return;
+    }
+    const uint16_t c1 = TapeIndex(e.color1), c2 = TapeIndex(e.color2);
+    if ((e.color1 && c1 == RenderTape::kNoColor) || (e.color2 && c2 == RenderTape::kNoColor)) {
+        BreakTape();   // a colour from before the tape
+        return;
+    }
+    try {
+        tape.edges.push_back(RenderTape::Edge{e.x0, e.y0, e.cx, e.cy, e.x1, e.y1, e.strokeWidth, c1, c2, e.isLine,
+                                              e.fillRule, e.dir});
+    } catch (...) {
+        BreakTape();
+    }
+}
+
+void CRender::PlayTape(const RenderTape& tape)
+{
+    // Given again inside another tape, it becomes part of that one.
+    for (uint32_t i = 0; i < tape.spins; ++i)
+        Spin();
+    if (tape_)
+        tape_->spins += tape.spins;
+    const int32_t start = paintDepth;
+    playColors_.resize(tape.colors.size());
+    for (size_t i = 0; i < tape.colors.size(); ++i) {
+        const RenderTape::Color& c = tape.colors[i];
+        paintDepth = start + c.depth;
+        if (c.fill >= 0) {
+            SHAPE_FILL f = tape.fills[static_cast<size_t>(c.fill)];
+            playColors_[i] = GetColor(&f);
+        } else {
+            SHAPE_FILL f{};
+            f.color = c.color;
+            f.style = c.style;
+            f.auxKind = c.auxKind;
+            f.auxValue = c.auxValue;
+            playColors_[i] = GetColor(&f);
+        }
+    }
+    auto colorAt = [&](uint16_t index) { return index == RenderTape::kNoColor ? nullptr : playColors_[index]; };
+    for (const RenderTape::Edge& t : tape.edges) {
+        auto* e = static_cast<REdge*>(edgePool_.Alloc());
+        if (!e)
+            continue;
+        *e = REdge{};
+        e->x0 = t.x0;
+        e->y0 = t.y0;
+        e->cx = t.cx;
+        e->cy = t.cy;
+        e->x1 = t.x1;
+        e->y1 = t.y1;
+        e->isLine = t.isLine;
+        e->dir = t.dir;
+        e->strokeWidth = t.strokeWidth;
+        e->fillRule = t.fillRule;
+        e->color1 = colorAt(t.color1);
+        e->color2 = colorAt(t.color2);
+        e->next = edgeList_;
+        edgeList_ = e;
+        if (tape_)
+            TapeEdge(*e);
+    }
+    paintDepth = start + tape.depth;
+    pen = tape.pen;
+    color1 = colorAt(tape.color1);
+    color2 = colorAt(tape.color2);
+    fillRule = tape.fillRule;
+    pathActive = tape.pathActive;
+    strokeMode = tape.strokeMode;
+    strokeWidth = tape.strokeWidth;
+    strokeStarted = tape.strokeStarted;
+    lineFlags = tape.lineFlags;
+    miterLimit = tape.miterLimit;
 }

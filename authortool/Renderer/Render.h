@@ -37,6 +37,7 @@
 class CBitBuffer;
 struct SBitmap;
 struct PATH;
+struct RenderTape;
 
 // The inverse of a bitmap's placement: buffer pixels to bitmap pixels, for
 // a bitmap matrix (bitmap pixels to document units), a device matrix
@@ -108,6 +109,21 @@ public:
     bool BeginBlendLayer(unsigned char mode);
     void EndBlendLayer();
 
+    // Tapes (RenderTape.h): BeginTape records into `tape` every colour asked
+    // for and every edge made until EndTape, which answers whether the
+    // record is whole (false: something a tape cannot give again happened,
+    // such as a clip, a blend layer, a bitmap, a colour asked for under
+    // another colour transform, or a gradient under another device matrix,
+    // than the tape began with, or the drawing was too large). BeginTape answers false, recording nothing,
+    // inside a blend layer, while a clip is defined or while a tape is open.
+    // PlayTape gives what a whole tape recorded as the drawing itself would
+    // have under the same transforms and clip: the same colours at the same
+    // depths above the current one, then the same edges in the same order.
+    bool BeginTape(RenderTape* tape);
+    bool EndTape();
+    bool Taping() const { return tape_ != nullptr; }
+    void PlayTape(const RenderTape& tape);
+
     // Internals with their own names (used by the operations above; public
     // for tests).
     void AddCurve(CURVE* curve);
@@ -151,6 +167,11 @@ public:
     uint16_t miterLimit = 0;
 
 private:
+    RColor* FindColor(SHAPE_FILL* fill);
+    void TapeColor(const SHAPE_FILL& fill, RColor* color);
+    void TapeEdge(const REdge& edge);
+    uint16_t TapeIndex(const RColor* color) const;
+    void BreakTape() { tapeWhole_ = false; }
     void AddCurveDirected(CURVE c, int8_t sign);
     void StoreEdge(const CURVE& c, int8_t dir);
     void AddLineEdge(const SPOINT& a, const SPOINT& b);
@@ -191,4 +212,15 @@ private:
 
     ChunkAlloc edgePool_;
     ChunkAlloc colorPool_;
+
+    // The open tape, its start depth, whether it is still whole, and the
+    // colours it has handed out (in the order of its colour records);
+    // the colours a replay made.
+    RenderTape* tape_ = nullptr;
+    int32_t tapeDepth_ = 0;
+    MATRIX tapeDevice_{};
+    ColorTransform tapeCxform_{};
+    bool tapeWhole_ = false;
+    std::vector<RColor*> tapeColors_;
+    std::vector<RColor*> playColors_;
 };

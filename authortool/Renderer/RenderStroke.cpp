@@ -16,6 +16,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/Spin.h"
+#include "Renderer/RenderTape.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ int Sign(int64_t v)
 bool CRender::BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart)
 {
     Spin();
+    if (tape_)
+        ++tape_->spins;
     strokeStarted = false;
     strokeMode = 0;
     pathActive = false;

@@ -6,7 +6,10 @@
 // BM_RepaintAfterZoom: a view drawn at 100 %, then zoomed to 400 % or 25 %
 // and drawn again (only the second draw and the zoom are timed).
 // BM_FrameChange: each layer holds two keyframes of other shapes; the view
-// goes to the other frame and draws it.
+// goes to the other frame and draws it. A keyframe keeps what it gave the
+// renderer (DrawEdgeCache.h): its first drawing walks its shapes, later
+// ones give that again. BM_FrameChangeWalked: the same with nothing kept,
+// every frame change walking every shape (what a first visit costs).
 // BM_ScrollRepaint: the view at 100 % scrolls by a line (30 pixels) down
 // or up and draws what came into view.
 // BM_PartialRepaint: a 64 by 64 pixel part of the view is invalidated (as
@@ -28,6 +31,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "playerengine/BitBuffer.h"
 
 namespace {
@@ -202,6 +206,13 @@ void BM_FrameChange(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void BM_FrameChangeWalked(benchmark::State& state)
+{
+    DrawEdgeCache::SetEnabled(false);
+    BM_FrameChange(state);
+    DrawEdgeCache::SetEnabled(true);
+}
+
 void BM_ScrollRepaint(benchmark::State& state)
 {
     LayersPage page(static_cast<int>(state.range(0)));
@@ -259,6 +270,12 @@ BENCHMARK(BM_FrameChange)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(5000)
+    ->ArgName("layers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FrameChangeWalked)
+    ->Arg(500)
     ->Arg(5000)
     ->ArgName("layers")
     ->Unit(benchmark::kMillisecond)

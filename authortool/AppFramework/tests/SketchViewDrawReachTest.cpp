@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "Geometry/ShapeMerge.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -54,11 +56,14 @@ struct ReachStage {
         const SRECT area = OnScreen(twips);
         view.InvalidateBufferRect(&area);
         view.UpdateBuffer();
+        // The fresh drawing walks every object, giving nothing kept again.
+        DrawEdgeCache::SetEnabled(false);
         TestSketchView fresh;
         fresh.SetPage(&d.scene);
         fresh.Zoom(kReachZoom100, nullptr);
         fresh.SetActiveFrame(view.ActiveFrame());
         fresh.UpdateBuffer();
+        DrawEdgeCache::SetEnabled(true);
         CBitBuffer& a = view.Bits();
         CBitBuffer& b = fresh.Bits();
         if (a.width() != b.width() || a.height() != b.height())
@@ -176,6 +181,102 @@ TEST(SketchViewDrawReach, RedrawsAfterEditsUndoAndFrameChangesMatchAFreshDrawing
         step.act();
         EXPECT_TRUE(s.RedrawMatchesFresh(step.redrawn));
     }
+}
+
+// The whole view redrawn (through what its objects keep) against a new
+// view's drawing of everything with nothing kept.
+::testing::AssertionResult KeptRedrawMatchesWalk(ReachStage& s, SFIXED zoom)
+{
+    const SRECT all{0, s.view.Width(), 0, s.view.Height()};
+    s.view.InvalidateBufferRect(&all);
+    s.view.UpdateBuffer();
+    DrawEdgeCache::SetEnabled(false);
+    TestSketchView walked;
+    walked.SetPage(&s.d.scene);
+    walked.Zoom(zoom, nullptr);
+    walked.SetActiveFrame(s.view.ActiveFrame());
+    walked.UpdateBuffer();
+    DrawEdgeCache::SetEnabled(true);
+    CBitBuffer& a = s.view.Bits();
+    CBitBuffer& b = walked.Bits();
+    if (a.width() != b.width() || a.height() != b.height())
+        return ::testing::AssertionFailure() << "buffer sizes differ";
+    int differing = 0;
+    for (int32_t y = 0; y < a.height(); ++y)
+        for (int32_t x = 0; x < a.width(); ++x)
+            differing += a.Row(y)[x] != b.Row(y)[x];
+    if (differing != 0)
+        return ::testing::AssertionFailure() << differing << " pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SketchViewKeptDrawing, WholeRedrawsAfterEditsUndoSelectionZoomAndFrameChangesMatchAWalk)
+{
+    ReachStage s;
+    SFIXED zoom = kReachZoom100;
+    CPicFrame* artFrame = s.art->FindFrame(0);
+    auto recolourBox = [&](uint32_t argb) {
+        RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+            SHAPE_FILL fill{};
+            fill.style = SHAPE_FILL::fillSolid;
+            fill.color.all = argb;
+            const uint16_t index = ShapeFindFill(&s.box->shape, &fill);
+            SPOINT inside{500 << shapeUnitShift, 500 << shapeUnitShift};
+            SHAPE_CONTOUR* contour = ShapeFindContour(&s.box->shape, &inside);
+            ASSERT_NE(contour, nullptr);
+            ShapeContourSetFill(&s.box->shape, contour, index);
+        });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"nothing changed", [] {}},
+        {"recolour the box", [&] { recolourBox(0xFF00FF00u); }},
+        {"undo the recolour", [&] { s.d.scene.Undo(); }},
+        {"redo the recolour", [&] { s.d.scene.Redo(); }},
+        {"loose art added",
+         [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1),
+                           [&] { AddFilledRect(artFrame, SRECT{300, 2500, 4500, 6000}, 0xFF00FFFFu); });
+         }},
+        {"undo the loose art", [&] { s.d.scene.Undo(); }},
+        {"the box selected quietly", [&] { s.box->SetSelected(true); }},
+        {"and again unselected", [&] { s.box->SetSelected(false); }},
+        {"the box selected", [&] { s.box->Select(true, false); }},
+        {"unselected", [&] { s.box->Select(false, false); }},
+        {"zoom to 400 %", [&] { s.view.Zoom(zoom = kReachZoom100 * 4, nullptr); }},
+        {"back to 100 %", [&] { s.view.Zoom(zoom = kReachZoom100, nullptr); }},
+        {"move the box",
+         [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                 MATRIX m{fixed1, 0, 0, fixed1, 6000, 2000};
+                 s.box->Transform(&m);
+             });
+         }},
+        {"the next frame", [&] { s.view.SetActiveFrame(1); }},
+        {"back to the first", [&] { s.view.SetActiveFrame(0); }},
+        {"clear the box", [&] { RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] { s.box->Clear(); }); }},
+        {"undo the clear", [&] { s.d.scene.Undo(); }},
+        {"undo the move", [&] { s.d.scene.Undo(); }},
+        {"undo the recolour again", [&] { s.d.scene.Undo(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_TRUE(KeptRedrawMatchesWalk(s, zoom));
+        // Drawn twice the same way, each draws as a walk would.
+        EXPECT_TRUE(KeptRedrawMatchesWalk(s, zoom));
+    }
+    // The unchanged loose art was given again, not walked each time.
+    EXPECT_TRUE(artFrame->KeptTape().Holds());
+    EXPECT_GT(artFrame->KeptTape().Replays(), 10u);
+    // A part redrawn walks what it reaches and leaves the tapes of the whole
+    // view in place for the next whole redraw.
+    EXPECT_TRUE(s.RedrawMatchesFresh(SRECT{0, 1000, 4000, 5000}));
+    const uint32_t before = artFrame->KeptTape().Replays();
+    EXPECT_TRUE(KeptRedrawMatchesWalk(s, zoom));
+    EXPECT_EQ(artFrame->KeptTape().Replays(), before + 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "Renderer/DrawEdgeCache.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
 
@@ -319,6 +320,114 @@ TEST(DrawContext, StrokesOfOneShapeNeverShowWhenTheNextIsDrawn)
             EXPECT_EQ(page.bits.Pixel(5, 10), kWhite);
         }
         EXPECT_EQ(drawn[0], drawn[1]);
+    }
+}
+
+// The renderer's edges as the raster will read them, with what each edge's
+// colours are (their order and colour), newest first.
+std::vector<std::string> KeptDrawingEdges(const CRender& r)
+{
+    std::vector<std::string> out;
+    auto colour = [](const RColor* c) {
+        return c ? std::to_string(c->order) + "/" + std::to_string(c->rgb.all) + "/" + std::to_string(c->kind) : "-";
+    };
+    for (const REdge* e = r.Edges(); e; e = e->next)
+        out.push_back(std::to_string(e->x0) + "," + std::to_string(e->y0) + " " + std::to_string(e->cx) + "," +
+                      std::to_string(e->cy) + " " + std::to_string(e->x1) + "," + std::to_string(e->y1) + " l" +
+                      std::to_string(e->isLine) + " r" + std::to_string(e->fillRule) + " d" +
+                      std::to_string(e->dir) + " w" + std::to_string(e->strokeWidth) + " " + colour(e->color1) +
+                      " " + colour(e->color2));
+    out.push_back("depth " + std::to_string(r.paintDepth));
+    return out;
+}
+
+TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
+{
+    struct Case {
+        const char* name;
+        double zoom;
+        bool clipped;        // drawn inside a clip
+        bool transformed;    // under a colour transform
+    };
+    const Case cases[] = {
+        {"100 %", 1.0, false, false},
+        {"350 %", 3.5, false, false},
+        {"inside a clip", 1.0, true, false},
+        {"under a colour transform", 2.0, false, true},
+    };
+    // Faces of solid and gradient fills sharing sides, an oval, and thick
+    // and thin strokes.
+    TestShape shape;
+    const uint16_t thick = shape.Line(Line(80, kBlue));
+    const uint16_t thin = shape.Line(Line(1, 0x80402010u));
+    shape.AddRect(100, 100, 500, 400, thick);
+    shape.AddRect(500, 100, 900, 400);
+    shape.AddRect(200, 500, 700, 800, thin);
+    PATH oval;
+    const SRECT ovalBounds{950, 1400, 150, 700};
+    PathMakeCircle(&oval, &ovalBounds);
+    EXPECT_EQ(0, ShapeAddPath(&shape.s, &oval, thick, 0, 0));
+    shape.Paint(300, 250, shape.Fill(Solid(kRed)));
+    shape.Paint(700, 250, shape.Fill(Linear(kGreen, 0x80ff00ffu, MATRIX{fixed1 / 80, 0, 0, fixed1 / 80, 700, 250})));
+    shape.Paint(400, 600, shape.Fill(Solid(0x8000ff00u)));
+    shape.Paint(1175, 425, shape.Fill(Solid(kBlack)));
+    SRECT changed;
+    ShapeCalcUpdate(&shape.s, &changed);
+    ShapeBuildContours(&shape.s);
+    TestShape before;
+    before.AddRect(0, 0, 300, 300);
+    before.Paint(150, 150, before.Fill(Solid(kGreen)));
+    ShapeCalcUpdate(&before.s, &changed);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawEdgeCache kept;
+        auto draw = [&](bool useKept, std::vector<std::string>* edges) {
+            auto page = std::make_unique<Page>(90, 60, c.zoom);
+            CDraw& d = *page->draw;
+            d.DrawShape(&before.s, false);
+            if (c.transformed) {
+                ColorTransform cx{0, 200, 10, 128, 40, 256, 0, 256, -30};
+                cx.CalcFlags();
+                d.Concat(&cx);
+            }
+            if (c.clipped) {
+                d.DefineClip();
+                PATH mask;
+                rendertest::Rect(&mask, 0, 0, 800, 700);
+                SHAPE_FILL solid = Solid(kBlack);
+                d.DrawPath(&mask, nullptr, &solid);
+                d.BeginClip();
+            }
+            d.shapeEdges = useKept ? &kept : nullptr;
+            d.DrawShape(&shape.s, false);
+            *edges = KeptDrawingEdges(*d.renderer);
+            if (c.clipped)
+                d.EndClip();
+            page->Flush();
+            return page;
+        };
+        // Drawn once in a state, then again (taped), then given again.
+        std::vector<std::string> walked, seen, taped, given;
+        auto plain = draw(false, &walked);
+        auto once = draw(true, &seen);
+        EXPECT_FALSE(kept.Holds());
+        auto twice = draw(true, &taped);
+        EXPECT_TRUE(kept.Holds());
+        auto second = draw(true, &given);
+        EXPECT_EQ(kept.Replays(), 1u);
+        EXPECT_EQ(seen, walked);
+        EXPECT_EQ(taped, walked);
+        EXPECT_EQ(given, walked);
+        EXPECT_TRUE(SameBuffers(plain->bits, second->bits));
+        EXPECT_GT(Painted(second->bits), 500);
+        // Another state (a shifted view) walks the shape again.
+        auto shifted = std::make_unique<Page>(90, 60, c.zoom);
+        MATRIX shift{fixed1, 0, 0, fixed1, 40, 0};
+        shifted->draw->Concat(&shift);
+        shifted->draw->shapeEdges = &kept;
+        shifted->draw->DrawShape(&shape.s, false);
+        EXPECT_EQ(kept.Replays(), 1u);
     }
 }
 

@@ -1,0 +1,110 @@
+// What a drawing last gave the scan-line renderer (a RenderTape), kept by
+// the object that draws it (a shape, or a keyframe of plain shapes): taped
+// when drawn into a whole buffer a second time in a row in the same state
+// (a part redrawn leaves the tape in place; a state seen once, such as a
+// zoom passed through, costs no tape), then given again instead of walking
+// the objects for as long
+// as the renderer's transforms, clip and colour transform, the context's
+// area and display modes and the owner's stamp stay what they were. The
+// owner drops what is kept (Drop) on every change it is told of and draws
+// without it while a change is pending.
+//
+// Only drawings through the renderer alone are taped: solid and gradient
+// fills and solid strokes (ShapeTapeable), by a context whose renderer is a
+// CRender itself and whose gradients are banded by the renderer, outside
+// blend layers and clip definitions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "playerengine/Geometry.h"
+
+class CDraw;
+class CRender;
+struct SHAPE;
+
+// What the owner of a kept drawing adds to the state it must match: words
+// of its own (pointers, counts, stamps), 0 where unused.
+struct DrawEdgeStamp
+{
+    uint64_t words[6] = {};
+};
+
+// The state a kept drawing was made in: everything it reads besides the
+// renderer's colours and what its owner stamps.
+struct DrawEdgeKey
+{
+    MATRIX device{}, line{};
+    SRECT rasterClip{}, clip{};
+    int32_t factor = 0, pixelUnit = 0, minWidth = 0;
+    ColorTransform cx{};
+    uint16_t drawFlags = 0;
+    uint8_t drawFlags3 = 0;
+    uint64_t outline = 0;   // a hash of the outline style, in outline view
+    DrawEdgeStamp stamp;
+
+    bool operator==(const DrawEdgeKey& o) const;
+    // A hash of every field.
+    uint64_t Hash() const;
+};
+
+class DrawEdgeCache
+{
+public:
+    DrawEdgeCache();
+    ~DrawEdgeCache();
+    DrawEdgeCache(const DrawEdgeCache&) = delete;
+    DrawEdgeCache& operator=(const DrawEdgeCache&) = delete;
+
+    // Forgets everything kept (the memory too).
+    void Drop();
+    // A tape is kept.
+    bool Holds() const;
+    // How many draws gave the kept tapes again.
+    uint32_t Replays() const;
+
+    // Whether tapes are recorded and given again at all (on by default);
+    // off, every shape is walked as if nothing were kept. For comparisons:
+    // not to be changed while another thread draws.
+    static void SetEnabled(bool on);
+    static bool Enabled();
+
+private:
+    friend class KeptDrawing;
+    struct State;
+    std::unique_ptr<State> state_;
+    uint64_t lastDrawn_ = 0;   // the hash of the state last drawn in
+};
+
+// One drawing through a kept tape: made before the drawing, it gives the
+// tape again when the state matches (Replayed: nothing more is to be
+// drawn); otherwise Tape starts taping what follows, Finish keeps the tape
+// when it is whole, and leaving without Finish keeps nothing.
+class KeptDrawing
+{
+public:
+    // `kept` null: nothing is given or taped.
+    KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp);
+    ~KeptDrawing();
+    KeptDrawing(const KeptDrawing&) = delete;
+    KeptDrawing& operator=(const KeptDrawing&) = delete;
+
+    bool Replayed() const { return replayed_; }
+    void Tape();
+    void Finish();
+
+private:
+    CRender* renderer_ = nullptr;
+    DrawEdgeCache* kept_ = nullptr;
+    DrawEdgeKey key_;
+    bool replayed_ = false;
+    bool taping_ = false;
+};
+
+// Whether every style of the shape draws through the renderer alone: no
+// special or bitmap fills, no artistic strokes.
+bool ShapeTapeable(const SHAPE* shape);
+// The stamp of a shape's geometry and styles: its contours, style tables,
+// counts, edit stamp and flags (words 0 to 4; word 5 is the caller's).
+DrawEdgeStamp ShapeEdgeStamp(const SHAPE* shape);

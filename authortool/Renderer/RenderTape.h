@@ -1,0 +1,67 @@
+// A tape: what one drawing gave the scan-line renderer (CRender::BeginTape
+// to EndTape), kept so that the same drawing under the same transforms,
+// clip and colour transform can be given again (CRender::PlayTape) without
+// walking its geometry: the colours it asked for, each at its paint depth
+// above the depth the drawing started at, and the edges it made, in order,
+// each naming its colours by their place among those records.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Geometry/ShapeStyle.h"
+
+struct RenderTape
+{
+    static constexpr uint16_t kNoColor = 0xffff;
+    // The most a tape holds; a larger drawing leaves its tape broken.
+    static constexpr size_t kMaxColors = 0xfffe;
+    static constexpr size_t kMaxEdges = size_t{1} << 16;
+
+    struct Color {
+        // A solid fill is these four fields (the rest of a solid fill is
+        // never read); any other is fills[fill].
+        SRGB color;
+        uint8_t style;
+        uint8_t auxKind;
+        int16_t auxValue;
+        int32_t fill;    // -1 for a solid fill
+        int32_t depth;   // above the start depth
+    };
+    struct Edge {
+        int32_t x0, y0, cx, cy, x1, y1;
+        int32_t strokeWidth;
+        uint16_t color1, color2;   // kNoColor for none
+        uint8_t isLine;
+        uint8_t fillRule;
+        int8_t dir;
+    };
+
+    std::vector<Color> colors;
+    std::vector<SHAPE_FILL> fills;
+    std::vector<Edge> edges;
+    // Busy-indicator steps the drawing took.
+    uint32_t spins = 0;
+    // At the end: the paint depth above the start and the renderer's
+    // current path.
+    int32_t depth = 0;
+    SPOINT pen{0, 0};
+    uint16_t color1 = kNoColor, color2 = kNoColor;
+    int32_t fillRule = 0;
+    bool pathActive = false;
+    int32_t strokeMode = 0;
+    int32_t strokeWidth = 0;
+    bool strokeStarted = false;
+    uint8_t lineFlags = 0;
+    uint16_t miterLimit = 0;
+
+    // Empties the records, keeping their storage.
+    void Clear()
+    {
+        colors.clear();
+        fills.clear();
+        edges.clear();
+        spins = 0;
+        depth = 0;
+    }
+};
