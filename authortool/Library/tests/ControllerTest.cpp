@@ -14,6 +14,7 @@
 #include "mivrel/Exceptions.h"
 #include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
+#include "AppFramework/SketchDoc.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryTestSupport.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/LibraryDocument.h"
 #include "Utility/MasterHandlers.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "AppFramework/LibraryDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "Library/LibraryTransaction.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
@@ -17,7 +18,7 @@ void TestItem::SetLibraryItemName(const CString& name)
     m_modified = CTime(int64_t(999999));
 }
 
-LibraryDoc::LibraryDoc()
+LibraryDoc::LibraryDoc() : m_heldDoc(std::make_unique<CSketchDoc>()), doc(*m_heldDoc)
 {
     // A new document, with its scene: library steps are filed with the
     // scene's history and undone through the document, as in the program.

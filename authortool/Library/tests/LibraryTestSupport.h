@@ -11,10 +11,10 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 
 class CArchive;
+class CSketchDoc;
 
 class TestItem : public CLibraryItem
 {
@@ -83,7 +83,12 @@ public:
     // by path and by lower-cased name, and lists nothing else.
     void ExpectIndexed(const std::vector<CLibraryItem*>& listed) const;
 
-    CSketchDoc doc;
+private:
+    // The document `doc` names, made and deleted in LibraryTestSupport.cpp.
+    std::unique_ptr<CSketchDoc> m_heldDoc;
+
+public:
+    CSketchDoc& doc;
     CLibraryController controller;
     std::vector<std::unique_ptr<CLibraryItem>> owned;
 };

@@ -10,6 +10,7 @@
 #include "XKS/XKSAttributeRecords.h"
 #include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PersistentData.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -3,6 +3,7 @@
 // rename) and the AS Linkage texts and their parsing.
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/tests/LibraryTestSupport.h"
+#include "AppFramework/SketchDoc.h"
 
 #include <gtest/gtest.h>
 
