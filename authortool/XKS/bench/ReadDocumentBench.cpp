@@ -32,7 +32,7 @@ std::string Folder()
 
 void Build(TestDoc& doc, int n)
 {
-    CDocumentPage* scene = AddScene(&doc, u"Scene 1");
+    CDocumentPage* scene = AddScene(SketchDocOf(doc), u"Scene 1");
     for (int l = 0; l < 4 * n; ++l) {
         CPicLayer* layer = AddLayer(scene, u"Layer", 0);
         for (int k = 0; k < 8; ++k) {
@@ -50,7 +50,7 @@ void Build(TestDoc& doc, int n)
     for (int s = 0; s < 2 * n; ++s) {
         CString path;
         path.Format(u"symbols/Symbol %d", s);
-        CDocumentPage* symbol = xksdoc::MakeSymbol(&doc, path, CDocumentPage::kMovieClip, nullptr);
+        CDocumentPage* symbol = xksdoc::MakeSymbol(SketchDocOf(doc), path, CDocumentPage::kMovieClip, nullptr);
         AddFrame(AddLayer(symbol, u"Art", 0), 3);
     }
 }
@@ -59,9 +59,9 @@ std::string Written(int n)
 {
     const std::string path = Folder() + "/doc" + std::to_string(n) + ".ksa";
     if (!stdfs::exists(path)) {
-        TestDoc doc;
-        Build(doc, n);
-        WriteTestDocument(&doc, path, false);
+        HeldTestDoc doc = MakeTestDoc();
+        Build(*doc, n);
+        WriteTestDocument(SketchDocOf(*doc), path, false);
     }
     return path;
 }
@@ -72,8 +72,8 @@ void BM_OpenDocument(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const std::string path = Written(n);
     for (auto _ : state) {
-        TestDoc doc;
-        benchmark::DoNotOptimize(OpenTestDocument(doc, path, false));
+        HeldTestDoc doc = MakeTestDoc();
+        benchmark::DoNotOptimize(OpenTestDocument(*doc, path, false));
     }
     state.SetComplexityN(n);
 }
@@ -85,9 +85,9 @@ void BM_OpenAndSaveAgain(benchmark::State& state)
     const std::string path = Written(n);
     const std::string again = Folder() + "/again" + std::to_string(n) + ".ksa";
     for (auto _ : state) {
-        TestDoc doc;
-        OpenTestDocument(doc, path, false);
-        benchmark::DoNotOptimize(WriteTestDocument(&doc, again, false));
+        HeldTestDoc doc = MakeTestDoc();
+        OpenTestDocument(*doc, path, false);
+        benchmark::DoNotOptimize(WriteTestDocument(SketchDocOf(*doc), again, false));
         stdfs::remove(again);
     }
     state.SetComplexityN(n);

@@ -4,6 +4,7 @@
 // their canonical text), with the undo of a paste and the fallback of a
 // copy too large for memory.
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"

@@ -1,6 +1,7 @@
 // A compiled clip instance copied from one document and pasted into another:
 // the item comes with it and the instance keeps its settings.
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 // opened again and compared by their canonical text; the opening checks;
 // the dependency cache on opening; the pre-scan; reserved files.
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"

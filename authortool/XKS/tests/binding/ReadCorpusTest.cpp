@@ -3,6 +3,7 @@
 // set), each read back into a document; the seeds of element kinds keep
 // holding them.
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"

@@ -3,6 +3,7 @@
 // styles and edges, the element extras, and placed instances with their
 // colour effects and filters.
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 #include "XKS/tests/XKSTestSupport.h"
 
 #include "Geometry/Shape.h"

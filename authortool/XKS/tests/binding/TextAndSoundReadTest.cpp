@@ -2,6 +2,7 @@
 // saved by the drawing document and opened again, and the text events
 // driven directly (run attributes, orientation, boxes, damaged orders).
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 #include "XKS/tests/XKSTestSupport.h"
 
 #include "AppFramework/LibraryDocument.h"

@@ -1,4 +1,5 @@
 #include "XKSBindingTestSupport.h"
+#include "XKSBindingTestDoc.h"
 
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
@@ -34,6 +35,21 @@ bool Ok(xqelt::QELTError* e)
 }  // namespace
 
 TestDoc::TestDoc(int type) : CSketchDoc(type) {}
+
+void TestDocDelete::operator()(TestDoc* doc) const
+{
+    delete doc;
+}
+
+HeldTestDoc MakeTestDoc(int type)
+{
+    return HeldTestDoc(new TestDoc(type));
+}
+
+CSketchDoc* SketchDocOf(TestDoc& doc)
+{
+    return &doc;
+}
 
 TestDoc::~TestDoc()
 {

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Geometry/ShapeXKS.h"
-#include "AppFramework/SketchDoc.h"
 #include "mivrel/String.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDocumentPage;
+class CSketchDoc;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
@@ -26,16 +27,18 @@ class QELTError;
 
 namespace xksbind {
 
-// A drawing document that counts its page reads and frees what it holds
-// (a document built by a test owns nothing by itself).
-class TestDoc : public CSketchDoc {
-public:
-    explicit TestDoc(int type = 0);
-    ~TestDoc() override;
-    void ReadPage(CDocumentPage* page) override;
+// The tests' drawing document (XKSBindingTestDoc.h).
+class TestDoc;
 
-    int pageReads = 0;
+// A test document made and deleted where its class is known, for users that
+// do not include the document's header; `SketchDocOf` names it as the
+// drawing document.
+struct TestDocDelete {
+    void operator()(TestDoc* doc) const;
 };
+using HeldTestDoc = std::unique_ptr<TestDoc, TestDocDelete>;
+HeldTestDoc MakeTestDoc(int type = 0);
+CSketchDoc* SketchDocOf(TestDoc& doc);
 
 // The document file of a folder document ("<path>/<name>.xks") or the
 // package itself.
