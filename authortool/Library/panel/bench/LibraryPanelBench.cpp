@@ -10,12 +10,15 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocPages.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
 
 #include <string>
@@ -99,7 +102,7 @@ public:
     {
         for (int64_t i = 0; i < n; ++i) {
             auto page = std::make_unique<CDocumentPage>(&doc);
-            page->SetSymbolNumber(doc.NextSymbolNumber()++);
+            page->SetSymbolNumber(PagesOf(doc).NextSymbolNumber()++);
             page->SetSymbolType(CDocumentPage::kMovieClip);
             page->SetContent(new CPicPage);
             page->SetLabel(CString::FromUtf8("clip " + std::to_string(i)).GetString());
@@ -107,18 +110,19 @@ public:
             page->GetContent()->AddChild(layer, CPicObj::kLast);
             layer->SetName(u"Layer 1", false);
             layer->Create()->SetDuration(1);
-            doc.GetLibraryController()->Add(page.get());
+            LibraryOf(doc).GetLibraryController()->Add(page.get());
             items.push_back(page.get());
             pages.push_back(std::move(page));
         }
     }
     ~PanelBenchSymbols()
     {
-        doc.FreeTransactions(0);
+        HistoryOf(doc).FreeTransactions(0);
         for (auto& page : pages)
             page->FreeContents();
     }
-    CSketchDoc doc;
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
     std::vector<std::unique_ptr<CDocumentPage>> pages;
     TVectorOfLibraryItems items;
 };
