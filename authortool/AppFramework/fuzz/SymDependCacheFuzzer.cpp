@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SymDependCache.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)initialised;
-    CSketchDoc doc;
+    const HeldDocument docHeld = MakeHeldDocument();
+    CSketchDoc& doc = *docHeld;
     CDocumentPage first(&doc);
     first.CreateEmpty(&doc, true);
     CDocumentPage second(&doc);

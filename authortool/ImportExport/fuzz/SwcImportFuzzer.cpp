@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "ImportExport/SwcImporter.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/String.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         return 0;
     }
-    static CSketchDoc* doc = new CSketchDoc;
+    static CSketchDoc* doc = MakeHeldDocument().release();
     {
         CSwcImporter importer(doc);
         TVectorOfLibraryItems items;

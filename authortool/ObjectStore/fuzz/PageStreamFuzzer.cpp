@@ -14,7 +14,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/MediaSound.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/tests/HeldDocument.h"
+#include "AppFramework/DocumentBase.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CSketchDoc* doc = [] {
         ObjectStoreClassInit();
         AfxClassInit(RUNTIME_CLASS(FuzzLinkedNode));
-        auto* d = new CSketchDoc;
+        CSketchDoc* d = MakeHeldDocument().release();
         auto* sound = new CMediaSound;   // the document owns it
         sound->Create(d, true);
         sound->mediaNumber = 1;
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDocumentPage page(doc);
         {
             CArchive ar(&file, CArchive::load);
-            ar.SetDocument(doc);
+            ar.SetDocument(&DocumentOf(*doc));
             try {
                 page.SerializeContent(ar);
             } catch (CArchiveException&) {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
+#include "AppFramework/DocumentBase.h"
 #include "Renderer/Draw.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -27,7 +29,7 @@ CSwfPage* gPicSwfFuzzItem = nullptr;
 CSketchDoc* MakePicSwfFuzzDocument()
 {
     ObjectStoreClassInit();
-    auto* doc = new CSketchDoc;
+    CSketchDoc* doc = MakeHeldDocument().release();
     gPicSwfFuzzItem = new CSwfPage;
     gPicSwfFuzzItem->Create(doc, true);
     gPicSwfFuzzItem->mediaNumber = 1;
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CObject* read = nullptr;
     {
         CArchive ar(&file, CArchive::load);
-        ar.SetDocument(doc);
+        ar.SetDocument(&DocumentOf(*doc));
         try {
             read = ar.ReadObject(RUNTIME_CLASS(CPicObj));
         } catch (CArchiveException&) {
@@ -65,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDraw draw;
         object->Draw(&draw);
         for (int version : {7, 8, 130}) {
-            doc->SetKsaVersionForSaveAs(version);
+            VersionsOf(*doc).SetKsaVersionForSaveAs(version);
             CMemFile out;
             CArchive ar(&out, CArchive::store);
-            ar.SetDocument(doc);
+            ar.SetDocument(&DocumentOf(*doc));
             ar.WriteObject(object);
             ar.Close();
         }
