@@ -2053,6 +2053,19 @@ public:
     // ----- Find: Edit > Find Next on the stage runs the Find and Replace
     // panel's search again; nothing while no panel has set one up.
     void OnEditGlobalFindNext();
+
+private:
+    // ----- What HasSelection looks at (SketchViewSelection.cpp). The kinds
+    // of selection found in the frames the view works on (every layer with
+    // `allLayers`), walking until one of `stopKinds` is found; 0 walks them
+    // all. Within one enablement pass every query is answered from one whole
+    // walk per `allLayers`, kept here with the pass's id.
+    int WalkSelectionKinds(int stopKinds, bool allLayers);
+    struct KeptSelectionKinds {
+        std::uint64_t pass = 0;
+        int kinds = 0;
+    };
+    KeptSelectionKinds m_keptSelectionKinds[2];
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -29,6 +29,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/PicText.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -113,39 +114,51 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
 {
     if (ActiveText())
         return false;
+    const std::uint64_t pass = orrin::uisupport::EnablementPass::Current();
+    if (pass == 0)
+        return (WalkSelectionKinds(kindMask, allLayers) & kindMask) != 0;
+    KeptSelectionKinds& kept = m_keptSelectionKinds[allLayers ? 1 : 0];
+    if (kept.pass != pass) {
+        kept.kinds = WalkSelectionKinds(0, allLayers);
+        kept.pass = pass;
+    }
+    return (kept.kinds & kindMask) != 0;
+}
+
+int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers)
+{
+    int kinds = 0;
     int drawingObjects = 0;
     CViewParentIter iter(this, WalkOptions(allLayers));
     while (CPicShape* frame = iter.NextFrame()) {
-        if ((kindMask & (kSelShapeOrDrawing | kSelShapeOrFloater)) && ShapeHasSelection(&frame->shape))
-            return true;
-        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
-            const bool editableText = IsEditableText(object);
-            if ((kindMask & kSelEditableText) && editableText)
-                return true;
+        if (ShapeHasSelection(&frame->shape))
+            kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;
+        for (CPicObj* object = frame->GetFirstChild(); object && !(kinds & stopKinds); object = object->GetNext()) {
+            if (IsEditableText(object))
+                kinds |= kSelEditableText;
             if (!object->IsSelected())
                 continue;
-            if (kindMask & kSelObject)
-                return true;
-            if ((kindMask & (kSelShapeOrDrawing | kSelShapeOrFloater)) && object->IsFloater())
-                return true;
+            kinds |= kSelObject;
+            if (object->IsFloater())
+                kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;
             if (!IsDrawingObject(object))
                 continue;
-            if (kindMask & (kSelShapeOrDrawing | kSelDrawingObject))
-                return true;
-            if ((kindMask & kSelEnvelope) && object->GetEnvelope())
-                return true;
-            if ((kindMask & kSelDrawingObjectNotGroup) && !(object->GetFirstChild() && object->GetMultiPicObj()))
-                return true;
-            if ((kindMask & kSelTwoDrawingObjects) && ++drawingObjects >= 2)
-                return true;
+            kinds |= kSelShapeOrDrawing | kSelDrawingObject;
+            if (object->GetEnvelope())
+                kinds |= kSelEnvelope;
+            if (!(object->GetFirstChild() && object->GetMultiPicObj()))
+                kinds |= kSelDrawingObjectNotGroup;
+            if (++drawingObjects >= 2)
+                kinds |= kSelTwoDrawingObjects;
         }
         // A frame's selected motion path.
-        if (kindMask & (kSelShapeOrDrawing | kSelMotionPath))
-            if (CPicFrame* key = frame->GetCPicFramePtr())
-                if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
-                    return true;
+        if (CPicFrame* key = frame->GetCPicFramePtr())
+            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+                kinds |= kSelShapeOrDrawing | kSelMotionPath;
+        if (kinds & stopKinds)
+            break;
     }
-    return false;
+    return kinds;
 }
 
 bool CSketchView::DoesFloaterExist()

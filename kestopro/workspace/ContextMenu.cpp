@@ -53,6 +53,7 @@ void RebuildMenuState(Menu& menu, std::set<const Menu*>& done)
 void RecursivelyRebuildMenuState(Menu& menu)
 {
     std::set<const Menu*> done;
+    orrin::uisupport::EnablementPass pass;
     RebuildMenuState(menu, done);
 }
 

@@ -251,6 +251,7 @@ void QtFront::Impl::UpdateShortcutActions()
     shortcutActions.erase(std::remove_if(shortcutActions.begin(), shortcutActions.end(),
                                          [](const auto& entry) { return entry.first.isNull(); }),
                           shortcutActions.end());
+    orrin::uisupport::EnablementPass pass;
     for (const auto& [action, id] : shortcutActions) {
         EnablementParms parms;
         parms.commandID = id;
@@ -265,6 +266,7 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
     for (QMenu* child : qmenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         child->deleteLater();
     qmenu->clear();
+    orrin::uisupport::EnablementPass pass;
     for (int i = 0; i < model->GetItemCount(); ++i) {
         // A copy: answering the enablement may add items to the menu (the Go
         // To menu's scenes), which would move the one in the list.

@@ -379,4 +379,27 @@ bool CommandRouter::UpdateEnablement(EnablementParms& parms)
     return answered;
 }
 
+namespace {
+std::uint64_t gEnablementPassLast = 0;
+std::uint64_t gEnablementPassCurrent = 0;
+int gEnablementPassDepth = 0;
+} // namespace
+
+EnablementPass::EnablementPass()
+{
+    if (gEnablementPassDepth++ == 0)
+        gEnablementPassCurrent = ++gEnablementPassLast;
+}
+
+EnablementPass::~EnablementPass()
+{
+    if (--gEnablementPassDepth == 0)
+        gEnablementPassCurrent = 0;
+}
+
+std::uint64_t EnablementPass::Current()
+{
+    return gEnablementPassCurrent;
+}
+
 } // namespace orrin::uisupport

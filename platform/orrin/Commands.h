@@ -267,4 +267,20 @@ private:
     std::int32_t m_autoDisableFrom = 0x7FFFFFFF;
 };
 
+// A run of enablement queries that edits nothing: the items of a menu being
+// filled, the idle update of the shortcut actions. Handlers may answer the
+// later queries of a pass from what they worked out at its first one, and
+// must work everything out again in the next pass. Passes nest; an inner one
+// is part of the outer one. Main thread only.
+class EnablementPass {
+public:
+    EnablementPass();
+    ~EnablementPass();
+    EnablementPass(const EnablementPass&) = delete;
+    EnablementPass& operator=(const EnablementPass&) = delete;
+    // The id of the pass under way, new for each outermost pass; 0 outside
+    // any pass.
+    static std::uint64_t Current();
+};
+
 } // namespace orrin::uisupport

@@ -24,7 +24,12 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/PicSymbol.h"
+#include "MotionPathStage.h"
 #include "SketchViewFixture.h"
+#include "orrin/Commands.h"
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -670,3 +675,103 @@ TEST(SketchViewSelection, SelectedFramesOfTheTimeline)
 }
 
 } // namespace
+
+namespace {
+
+// Every kind mask, asked of the view in one enablement pass, answers as a
+// walk of the frames outside any pass does; a second query of the pass and
+// one from a nested pass too.
+void ExpectAPassAnswersAsAWalk(CSketchView& view)
+{
+    for (bool allLayers : {false, true}) {
+        SCOPED_TRACE(allLayers ? "all layers" : "the view's frames");
+        bool walked[0x200] = {};
+        for (int mask = 1; mask < 0x200; ++mask)
+            walked[mask] = view.HasSelection(mask, allLayers);
+        std::string wrong;
+        orrin::uisupport::EnablementPass pass;
+        for (int round = 0; round < 2; ++round)
+            for (int mask = 1; mask < 0x200; ++mask) {
+                orrin::uisupport::EnablementPass inner;
+                if (view.HasSelection(mask, allLayers) != walked[mask])
+                    wrong += std::to_string(mask) + " ";
+            }
+        EXPECT_EQ(wrong, "");
+    }
+}
+
+} // namespace
+
+// The kinds a pass keeps are worked out again in each pass: after selecting,
+// deselecting, editing, undoing and redoing, changing frames, locking or
+// hiding a layer and editing a text, a pass answers as a walk does.
+TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
+{
+    SelectionScene s;
+    auto* second = AddDrawingBox(s.frame, SRECT{6000, 7000, 0, 1000});
+    auto* enveloped = AddDrawingBox(s.frame, SRECT{12000, 13000, 0, 1000});
+    SPOINT corners[4] = {{12000, 0}, {13000, 0}, {13000, 1000}, {12000, 1000}};
+    enveloped->SetProxyEnvelopePoints(corners, false);
+    // A second layer, its two keyframes each with a drawing object.
+    CPicLayer* other = s.d.AddLayer({1, 1});
+    CPicShape* early = AddDrawingBox(other->FindFrame(0), SRECT{0, 500, 2000, 2500});
+    CPicShape* late = AddDrawingBox(other->FindFrame(1), SRECT{0, 500, 3000, 3500});
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing selected", [] {}},
+        {"raw shape parts", [&] { ShapeSelectAll(&s.frame->shape, 1); }},
+        {"raw parts deselected", [&] { ShapeSelectAll(&s.frame->shape, 0); }},
+        {"a floater", [&] { s.floater->Select(true, true); }},
+        {"a text besides", [&] { s.text->Select(true, true); }},
+        {"select none", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
+        {"a drawing object", [&] { s.drawing->Select(true, true); }},
+        {"two drawing objects", [&] { second->Select(true, true); }},
+        {"an envelope", [&] {
+             s.view.SelectAll(false, false, true, nullptr, false);
+             enveloped->Select(true, true);
+         }},
+        {"deleted", [&] { s.view.DeleteSelection(false); }},
+        {"undone", [&] { s.d.doc.Undo(); }},
+        {"redone", [&] { s.d.doc.Redo(); }},
+        {"select all", [&] { s.view.SelectAll(true, false, true, nullptr, false); }},
+        {"the text edited", [&] { s.view.SetEditedText(s.text); }},
+        {"the text left", [&] { s.view.SetEditedText(nullptr); }},
+        {"select none again", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
+        {"the other layer's first frame", [&] { early->Select(true, true); }},
+        {"at the second frame", [&] { s.view.SetActiveFrame(1); }},
+        {"its second frame too", [&] { late->Select(true, true); }},
+        {"back at the first frame", [&] { s.view.SetActiveFrame(0); }},
+        {"the other layer locked", [&] { other->SetLocked(true, false); }},
+        {"and hidden", [&] { other->SetHidden(true, false); }},
+        {"shown and unlocked", [&] {
+             other->SetHidden(false, false);
+             other->SetLocked(false, false);
+         }},
+        {"deselected on the other layer", [&] {
+             early->Select(false, true);
+             late->Select(false, true);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ExpectAPassAnswersAsAWalk(s.view);
+    }
+}
+
+TEST(SketchViewSelection, APassAnswersAsAWalkForAMotionPath)
+{
+    MotionPathStage s;
+    CMotionPathShape* path = s.key->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    ExpectAPassAnswersAsAWalk(s.view);
+    path->Select(true, false);
+    ExpectAPassAnswersAsAWalk(s.view);
+    s.view.SetActiveFrame(25);
+    ExpectAPassAnswersAsAWalk(s.view);
+    s.view.SetActiveFrame(10);
+    path->Select(false, false);
+    ExpectAPassAnswersAsAWalk(s.view);
+}
