@@ -430,12 +430,8 @@ int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std
             CurveSetLine(&r.anchor1, &r.anchor2, &c);
         else
             CurveSet(&r.anchor1, &r.control, &r.anchor2, &c);
-        if (gridSnap) {
+        if (gridSnap)
             GridCurve(&c);
-        } else if (c.anchor1.x % shapeGrid || c.anchor1.y % shapeGrid || c.anchor2.x % shapeGrid
-                   || c.anchor2.y % shapeGrid) {
-            return -3;
-        }
         curves.push_back(c);
     }
     if (edges.size() >= 1201)

@@ -97,10 +97,12 @@ xqelt::QELTError* CubicBezierSaveXKS(CBezierCurveList* list, wadr::IXKSHandler* 
 // Tables indexed from 1 up to the first null entry (at most shapeXKSMaxStyles).
 int FillsRestoreXKS(SHAPE* shape, int version, SHAPE_FILL** fills);
 int LinesRestoreXKS(SHAPE* shape, int version, SHAPE_LINE** lines);
-// Adds the edges and cubic curves. Edge anchors must lie on the half-twip
-// grid within the coordinate range of the binary record (with gridSnap they
-// are snapped first); other records are refused with -3 before anything is
-// added.
+// Adds the edges and cubic curves. Every point must lie within the
+// coordinate range of the binary record; a record beyond it is refused with
+// -3 before anything is added. Without gridSnap the anchors are taken exactly
+// as given, on the half-twip grid or not (a document may hold any whole
+// number of shape units); with it they are snapped to the grid first and an
+// edge that becomes a point is left out.
 int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std::vector<XKS_CUBIC_CURVE>& cubics,
                     bool gridSnap);
 int CubicBezierRestoreXKS(SHAPE* shape, int version, std::vector<XKS_CUBIC_CURVE>& cubics);

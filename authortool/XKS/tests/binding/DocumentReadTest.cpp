@@ -6,6 +6,8 @@
 
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
 #include "Library/LibraryController.h"
 #include "Library/LinkageProps.h"
 #include "AppFramework/LibraryDocument.h"
@@ -410,6 +412,81 @@ TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
     EXPECT_EQ(XKSDocumentDump(&c), XKSDocumentDump(&original));
     // The folder holds the files of the package written from it.
     ExpectSameFiles(root + "/B", true, root + "/C.ksa", false);
+}
+
+// The edge coordinates of a folder document are whole numbers of shape units
+// (1/256 twip): each is read exactly as it stands, on the half-twip grid or
+// not, and saved again the same; a coordinate spelt any other way refuses
+// the document with a message and nothing read.
+TEST(DocumentRead, EdgeCoordinatesReadAsTheyStandAndOtherSpellingsAreRefused)
+{
+    const std::string root = xkstest::ScratchFolder("edge-coordinates");
+    {
+        TestDoc doc;
+        CDocumentPage* scene = AddScene(&doc, u"Scene 1");
+        CPicFrame* frame = AddFrame(AddLayer(scene, u"Layer 1", 0), 1);
+        SetShape(frame, {Solid(0xFFFF0000)}, {Stroke(SHAPE_LINE::lineSolid, 20, 0xFF000000)},
+                 {{0, 0, 1600, 0, 1, 0, 1, true, 800, 300}, {1600, 0, 0, 0, 1, 0, 1}});
+        ASSERT_TRUE(WriteTestDocument(&doc, root + "/Written", true));
+    }
+    const std::string written = FileText(root + "/Written/DOMDocument.xml");
+    // The point (1600, 0) twips ends one edge and starts the other.
+    const std::string shared = " x=\"409600\"";
+    size_t uses = 0;
+    for (size_t at = written.find(shared); at != std::string::npos; at = written.find(shared, at + 1))
+        ++uses;
+    ASSERT_GE(uses, 2u);
+    struct Case {
+        const char* text;
+        bool read;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"409600", true, 409600},     {"409601", true, 409601},     {"409664", true, 409664},
+        {"409727", true, 409727},     {"409728", true, 409728},     {"-409601", true, -409601},
+        {"409600.5", false, 0},       {"409601.0", false, 0},       {"4.09601e5", false, 0},
+        {"0x64001", false, 0},        {"+409601", false, 0},        {" 409601", false, 0},
+        {"409601 ", false, 0},        {"", false, 0},               {"2147483648", false, 0},
+        {"1600px", false, 0},         {"#64001.00", false, 0},      {"!0 0|1600 0", false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("x=\"") + c.text + "\"");
+        const std::string name = "C" + std::to_string(n++);
+        const std::string folder = root + "/" + name;
+        stdfs::remove_all(folder);
+        stdfs::copy(root + "/Written", folder, stdfs::copy_options::recursive);
+        stdfs::rename(folder + "/Written.xks", folder + "/" + name + ".xks");
+        const std::string text = std::regex_replace(written, std::regex(shared), std::string(" x=\"") + c.text + "\"");
+        xkstest::WriteDiskFile(folder + "/DOMDocument.xml", text);
+        AlertLog alerts;
+        TestDoc doc;
+        ASSERT_EQ(OpenTestDocument(doc, folder, true), c.read);
+        if (!c.read) {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_NE(alerts.shown[0].find("An error occurred opening file"), std::string::npos) << alerts.shown[0];
+            continue;
+        }
+        EXPECT_TRUE(alerts.shown.empty());
+        auto* frame = static_cast<CPicFrame*>(doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->shape.nEdges, 2);
+        int ends = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &frame->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            for (const SPOINT& p : {e->curve.anchor1, e->curve.anchor2})
+                ends += p.x == c.value && p.y == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(ends, 2);
+        ASSERT_TRUE(WriteTestDocument(&doc, root + "/S" + name, true));
+        // Saved and read again, the edges are the same.
+        TestDoc again;
+        ASSERT_TRUE(OpenTestDocument(again, root + "/S" + name, true));
+        const std::string dump = XKSDocumentDump(&again);
+        EXPECT_EQ(dump, XKSDocumentDump(&doc));
+        EXPECT_NE(dump.find(" " + std::to_string(c.value) + ",0"), std::string::npos) << dump;
+    }
 }
 
 TEST(DocumentRead, CompareXksVersionsAndTheOptionValue)
