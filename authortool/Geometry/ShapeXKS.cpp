@@ -422,6 +422,9 @@ int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std
 {
     std::vector<CURVE> curves;
     curves.reserve(edges.size());
+    std::vector<bool> snapped;
+    snapped.reserve(edges.size());
+    auto onGrid = [](const SPOINT& p) { return p.x % shapeGrid == 0 && p.y % shapeGrid == 0; };
     for (const XKS_EDGE& r : edges) {
         if (!ShapeXKSCoordOk(r.anchor1) || !ShapeXKSCoordOk(r.anchor2) || (!r.straight && !ShapeXKSCoordOk(r.control)))
             return -3;
@@ -430,16 +433,25 @@ int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std
             CurveSetLine(&r.anchor1, &r.anchor2, &c);
         else
             CurveSet(&r.anchor1, &r.control, &r.anchor2, &c);
-        if (gridSnap)
+        // A shape's anchors lie on the half-twip grid. A record off it (a
+        // document may hold any whole number of shape units) is moved onto
+        // it as snapping moves every record; one on it stays exactly as read.
+        const bool snap = gridSnap || !onGrid(c.anchor1) || !onGrid(c.anchor2);
+        if (snap) {
             GridCurve(&c);
+            if (!ShapeXKSCoordOk(c.anchor1) || !ShapeXKSCoordOk(c.anchor2) || !ShapeXKSCoordOk(c.control))
+                return -3;
+        }
         curves.push_back(c);
+        snapped.push_back(snap);
     }
     if (edges.size() >= 1201)
         ++shape->qtree.depth;
     for (size_t i = 0; i < edges.size(); ++i) {
         const XKS_EDGE& r = edges[i];
         CURVE& c = curves[i];
-        if (gridSnap && c.anchor1.x == c.anchor2.x && c.anchor1.y == c.anchor2.y)
+        // A snapped edge that became a point is left out.
+        if (snapped[i] && c.anchor1.x == c.anchor2.x && c.anchor1.y == c.anchor2.y)
             continue;
         SHAPE_EDGE* edge = nullptr;
         if (ShapeEdgeCreate(&c, &edge) != 0 || !edge)

@@ -99,10 +99,11 @@ int FillsRestoreXKS(SHAPE* shape, int version, SHAPE_FILL** fills);
 int LinesRestoreXKS(SHAPE* shape, int version, SHAPE_LINE** lines);
 // Adds the edges and cubic curves. Every point must lie within the
 // coordinate range of the binary record; a record beyond it is refused with
-// -3 before anything is added. Without gridSnap the anchors are taken exactly
-// as given, on the half-twip grid or not (a document may hold any whole
-// number of shape units); with it they are snapped to the grid first and an
-// edge that becomes a point is left out.
+// -3 before anything is added. Records whose anchors lie on the half-twip grid
+// are taken exactly as given; with gridSnap every record, and without it
+// every record with an anchor off the grid (a document may hold any whole
+// number of shape units), is snapped to the grid first (GridCurve), and an
+// edge that then becomes a point is left out.
 int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std::vector<XKS_CUBIC_CURVE>& cubics,
                     bool gridSnap);
 int CubicBezierRestoreXKS(SHAPE* shape, int version, std::vector<XKS_CUBIC_CURVE>& cubics);

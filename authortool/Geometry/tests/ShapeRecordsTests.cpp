@@ -621,44 +621,51 @@ TEST(ShapeXKS, CubicRecordsHoldAtMostSixtyPathPoints)
     EXPECT_EQ(CubicBezierRestoreXKS(&hostile.shape, 6, c.cubics), 0);
 }
 
-// Without snapping, edge records are taken exactly as they stand, on the
-// half-twip grid or not, and two that meet off the grid share one vertex; a
-// record beyond the coordinate range is refused before anything is added.
-TEST(ShapeXKS, EdgeRecordsOffTheGridAreTakenAsTheyStandAndOutOfRangeOnesAreRefused)
+// Records on the half-twip grid are taken exactly as they stand; one with an
+// anchor off it is moved onto it as snapping moves it (its control point by
+// the mean of its anchors' moves), so that edges that met off the grid still
+// share one vertex, and one that becomes a point is left out. A record
+// beyond the coordinate range is refused before anything is added.
+TEST(ShapeXKS, EdgeRecordsOffTheGridAreMovedOntoItAndOutOfRangeOnesAreRefused)
 {
     std::vector<XKS_CUBIC_CURVE> none;
     {
         ShapeHolder h;
         std::vector<XKS_EDGE> edges{{{0, 0}, {0, 0}, {1281, -65}, 1, 0, 0, 0, 0},
-                                    {{1281, -65}, {700, 901}, {-3, 7}, 0, 0, 0, 0, 0}};
+                                    {{1281, -65}, {700, 901}, {-3, 7}, 0, 0, 0, 0, 0},
+                                    {{2560, 0}, {3000, 200}, {3840, 128}, 0, 0, 0, 0, 0},
+                                    {{5120, 0}, {0, 0}, {5130, 40}, 1, 0, 0, 0, 0}};
         ASSERT_EQ(EdgesRestoreXKS(&h.shape, 6, edges, none, false), 0);
         EXPECT_EQ(EdgeSet(&h.shape, false),
-                  (std::multiset<std::string>{"-3,7 700,901 1281,-65 F0:0/0/0 0:0/0/0 L0:0/0/0/0",
-                                              "0,0 - 1281,-65 F0:0/0/0 0:0/0/0 L0:0/0/0/0"}));
+                  (std::multiset<std::string>{"0,0 - 1280,-128 F0:0/0/0 0:0/0/0 L0:0/0/0/0",
+                                              "0,0 701,866 1280,-128 F0:0/0/0 0:0/0/0 L0:0/0/0/0",
+                                              "2560,0 3000,200 3840,128 F0:0/0/0 0:0/0/0 L0:0/0/0/0"}));
         QTREE_ITER iter;
         QTreeIterInit(&iter, &h.shape.qtree, 0, nullptr);
         std::vector<SHAPE_VERTEX*> atJoin;
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
             for (int half = 0; half < 2; ++half) {
                 const SPOINT& p = half == 0 ? e->curve.anchor1 : e->curve.anchor2;
-                if (p.x == 1281 && p.y == -65)
+                if (p.x == 1280 && p.y == -128)
                     atJoin.push_back(e->half[half].vertex);
             }
         }
         ASSERT_EQ(atJoin.size(), 2u);
         EXPECT_EQ(atJoin[0], atJoin[1]);
+        EXPECT_EQ(PlanarMapCheck(&h.shape, PlanarCheckOptions{true, true}), "");
     }
     XKS_EDGE off{{0, 0}, {0, 0}, {1281, 0}, 1, 0, 0, 0, 0};
     XKS_EDGE far{{0, 0}, {0, 0}, {shapeRecordCoordLimit, 0}, 1, 0, 0, 0, 0};
     XKS_EDGE farControl{{0, 0}, {0, -shapeRecordCoordLimit}, {1280, 0}, 0, 0, 0, 0, 0};
-    for (XKS_EDGE e : {far, farControl}) {
+    // In range as read, beyond it once moved onto the grid.
+    XKS_EDGE farOnceSnapped{{0, 0}, {0, 0}, {shapeRecordCoordLimit - 1, 0}, 1, 0, 0, 0, 0};
+    for (XKS_EDGE e : {far, farControl, farOnceSnapped}) {
         ShapeHolder h;
         std::vector<XKS_EDGE> edges{off, e};
         EXPECT_EQ(EdgesRestoreXKS(&h.shape, 6, edges, none, false), -3);
         EXPECT_EQ(h.shape.nEdges, 0);
     }
-    // Snapping to the grid moves the off-grid record onto it, and drops one
-    // that collapses to a point.
+    // Snapping asked for moves every record, as it moves records off the grid.
     ShapeHolder h;
     XKS_EDGE tiny{{0, 0}, {0, 0}, {10, 0}, 1, 0, 0, 0, 0};
     std::vector<XKS_EDGE> edges{off, tiny};

@@ -415,10 +415,11 @@ TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
 }
 
 // The edge coordinates of a folder document are whole numbers of shape units
-// (1/256 twip): each is read exactly as it stands, on the half-twip grid or
-// not, and saved again the same; a coordinate spelt any other way refuses
-// the document with a message and nothing read.
-TEST(DocumentRead, EdgeCoordinatesReadAsTheyStandAndOtherSpellingsAreRefused)
+// (1/256 twip). One on the half-twip grid is read exactly as it stands; one
+// off it is moved onto the nearest grid point (halves up), the same for every
+// edge that ends there; either is saved again as read. A coordinate spelt any
+// other way refuses the document with a message.
+TEST(DocumentRead, EdgeCoordinatesAreReadOntoTheHalfTwipGridAndOtherSpellingsAreRefused)
 {
     const std::string root = xkstest::ScratchFolder("edge-coordinates");
     {
@@ -442,8 +443,9 @@ TEST(DocumentRead, EdgeCoordinatesReadAsTheyStandAndOtherSpellingsAreRefused)
         int32_t value;
     };
     const Case cases[] = {
-        {"409600", true, 409600},     {"409601", true, 409601},     {"409664", true, 409664},
-        {"409727", true, 409727},     {"409728", true, 409728},     {"-409601", true, -409601},
+        {"409600", true, 409600},     {"409601", true, 409600},     {"409663", true, 409600},
+        {"409664", true, 409728},     {"409727", true, 409728},     {"409728", true, 409728},
+        {"-409601", true, -409600},   {"-409664", true, -409600},   {"-409665", true, -409728},
         {"409600.5", false, 0},       {"409601.0", false, 0},       {"4.09601e5", false, 0},
         {"0x64001", false, 0},        {"+409601", false, 0},        {" 409601", false, 0},
         {"409601 ", false, 0},        {"", false, 0},               {"2147483648", false, 0},

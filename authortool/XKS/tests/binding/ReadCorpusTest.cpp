@@ -52,7 +52,7 @@ TEST(ReadCorpus, SeedsReadBack)
         {"sound-envelope.ksa", {"envelope 3"}},
         {"video-item-and-instance.ksa", {"media \"Video 1\""}},
         {"instances.ksa", {"instance of \"plain\"", "filters 1"}},
-        {"off-grid-edges.ksa", {" 409601,0"}},
+        {"off-grid-edges.ksa", {" 409600,0"}},
     };
     size_t kindSeeds = 0;
     int seeds = 0;
