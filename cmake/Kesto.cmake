@@ -209,15 +209,6 @@ function(_kesto_takes_pic target out)
     set(${out} TRUE PARENT_SCOPE)
     return()
   endif()
-  _kesto_links_take_pic(takes ${todo})
-  set(${out} ${takes} PARENT_SCOPE)
-endfunction()
-
-# Whether anything whose usage requirements the given link items bring
-# compiles with -fPIC.
-function(_kesto_links_take_pic out)
-  set(${out} FALSE PARENT_SCOPE)
-  set(todo ${ARGN})
   set(seen "")
   while(todo)
     list(POP_FRONT todo t)
@@ -348,12 +339,12 @@ endfunction()
 # A fuzz target defines its entry with KESTO_FUZZ_TARGET(<name>) (see
 # testing/FuzzTarget.h). With KESTO_FUZZ it is a libFuzzer binary of its own.
 # Otherwise every fuzz target is compiled into one replaying program,
-# kesto_fuzz_replay (kesto_fuzz_replay_qt for the targets whose libraries take
-# Qt's -fPIC, which cannot share the others' precompiled header), whose first
-# argument names the target; CTest replays each target's seed corpus through
-# it as <name>.corpus, so every target keeps building and every seed keeps
-# passing. One program compiles the targets in a few batches and links once,
-# where a program each took 93 compiles and 91 links.
+# kesto_fuzz_replay, whose first argument names the target; CTest replays each
+# target's seed corpus through it as <name>.corpus, so every target keeps
+# building and every seed keeps passing. One program compiles the targets in a
+# few batches and links once, where a program each took 93 compiles and 91
+# links. (A fuzz target linking a library that takes Qt's -fPIC would take the
+# whole program off the shared precompiled header; none does.)
 function(kesto_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS;AREA" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
   if(NOT A_AREA)
@@ -375,12 +366,7 @@ function(kesto_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     return()
   endif()
-  _kesto_links_take_pic(pic ${A_DEPENDS})
-  if(pic)
-    set(program kesto_fuzz_replay_qt)
-  else()
-    set(program kesto_fuzz_replay)
-  endif()
+  set(program kesto_fuzz_replay)
   if(NOT TARGET ${program})
     add_executable(${program})
     _kesto_kind(${program} fuzz)
