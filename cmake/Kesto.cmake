@@ -2,7 +2,7 @@
 #
 #   kesto_library(<name> [AREA <label>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #   kesto_test(<name> [AREA <label>] SOURCES ... [DEPENDS ...])
-#   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [CORPUS <dir>])
+#   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [INCLUDES <dir>...] [CORPUS <dir>])
 #   kesto_benchmark(<name> SOURCES ... [DEPENDS ...])
 #   kesto_test_support(<name> SOURCES ... [DEPENDS ...])
 #
@@ -336,41 +336,80 @@ function(kesto_test_support name)
   endif()
 endfunction()
 
-# A fuzz target defines LLVMFuzzerTestOneInput. With KESTO_FUZZ it is a libFuzzer
-# binary; otherwise it links a small driver and CTest replays its seed corpus, so
-# every target keeps building and every seed keeps passing.
+# A fuzz target defines its entry with KESTO_FUZZ_TARGET(<name>) (see
+# testing/FuzzTarget.h). With KESTO_FUZZ it is a libFuzzer binary of its own.
+# Otherwise every fuzz target is compiled into one replaying program,
+# kesto_fuzz_replay, whose first argument names the target; CTest replays each
+# target's seed corpus through it as <name>.corpus, so every target keeps
+# building and every seed keeps passing. One program compiles the targets in a
+# few batches and links once, where a program each took 93 compiles and 91
+# links. (A fuzz target linking a library that takes Qt's -fPIC would take the
+# whole program off the shared precompiled header; none does.)
 function(kesto_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS;AREA" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;AREA" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  _kesto_kind(${name} fuzz)
-  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
-  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
-    "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
-  target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+  set(includes "")
+  foreach(dir IN LISTS A_INCLUDES)
+    get_filename_component(dir "${dir}" ABSOLUTE)
+    list(APPEND includes "${dir}")
+  endforeach()
   if(KESTO_FUZZ)
+    add_executable(${name} ${A_SOURCES})
+    _kesto_kind(${name} fuzz)
+    target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
+      "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code" ${includes})
+    target_link_libraries(${name} PRIVATE ${A_DEPENDS})
     _kesto_pch(${name} std)
-  else()
-    target_compile_options(${name} PRIVATE ${KESTO_TEST_OPTIONS})
-    if(KESTO_TEST_OPTIONS)
-      _kesto_pch(${name} fuzz)
-    else()
-      _kesto_pch(${name} std)
-    endif()
-  endif()
-  if(KESTO_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    target_link_libraries(${name} PRIVATE kesto_fuzz_main)
-    if(A_CORPUS)
-      add_test(NAME ${name}.corpus COMMAND ${name} "${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS}")
-    else()
-      add_test(NAME ${name}.corpus COMMAND ${name})
-    endif()
-    set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_AREA};fuzz")
+    return()
   endif()
+  set(program kesto_fuzz_replay)
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    _kesto_kind(${program} fuzz)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/testing")
+    target_compile_definitions(${program} PRIVATE KESTO_FUZZ_REPLAY)
+    target_compile_options(${program} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
+    target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
+      "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
+    target_link_libraries(${program} PRIVATE kesto_fuzz_main)
+    if(KESTO_TEST_OPTIONS)
+      _kesto_pch(${program} fuzz)
+    else()
+      _kesto_pch(${program} std)
+    endif()
+  endif()
+  set(sources "")
+  foreach(source IN LISTS A_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND sources "${source}")
+  endforeach()
+  target_sources(${program} PRIVATE ${sources})
+  if(includes)
+    # Folders only these sources search, which keeps them out of the batches.
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${program} PROPERTIES INCLUDE_DIRECTORIES "${includes}")
+  endif()
+  target_link_libraries(${program} PRIVATE ${A_DEPENDS})
+  set_property(GLOBAL PROPERTY KESTO_FUZZ_PROGRAM_${name} ${program})
+  if(A_CORPUS)
+    kesto_fuzz_replay(${name}.corpus ${name} "${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS}")
+  else()
+    kesto_fuzz_replay(${name}.corpus ${name})
+  endif()
+  set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_AREA};fuzz")
+endfunction()
+
+# A test replaying the given files, or every file below the given folders,
+# through the fuzz target <fuzzer> (builds without KESTO_FUZZ).
+function(kesto_fuzz_replay test fuzzer)
+  get_property(program GLOBAL PROPERTY KESTO_FUZZ_PROGRAM_${fuzzer})
+  if(NOT program)
+    message(FATAL_ERROR "kesto_fuzz_replay: no fuzz target ${fuzzer}")
+  endif()
+  add_test(NAME ${test} COMMAND "$<TARGET_FILE:${program}>" ${fuzzer} ${ARGN})
 endfunction()
 
 function(kesto_benchmark name)

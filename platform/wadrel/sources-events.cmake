@@ -20,9 +20,9 @@ target_include_directories(wadrel_events_tests PRIVATE "${CMAKE_CURRENT_SOURCE_D
 kesto_fuzzer(wadrel_events_fuzzer
   SOURCES fuzz/events/WadrelEventReaderFuzzer.cpp
   DEPENDS wadrel
+  INCLUDES "${CMAKE_CURRENT_SOURCE_DIR}"
   CORPUS fuzz/events/corpus)
 
 kesto_benchmark(wadrel_events_bench
   SOURCES bench/events/WadrelEventBench.cpp
   DEPENDS wadrel PkgConfig::WADREL_LIBXML2)
-target_include_directories(wadrel_events_fuzzer PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -2,6 +2,7 @@
 // on and then in brief mode, and checks that a dump that opened its root
 // element is well-formed XML.
 #include "selftest/swfdumplib/CInputScript.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,7 @@ void DumpOnce(const uint8_t* data, size_t size, bool brief)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(swfdump_fuzzer)(const uint8_t* data, size_t size)
 {
     DumpOnce(data, size, false);
     DumpOnce(data, size, true);

@@ -5,6 +5,7 @@
 // must be a SWF file.
 #include "AppFramework/fuzz/DocumentInput_p.h"
 #include "shell/PublishCommand.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_shell_publish_fuzzer)(const uint8_t* data, size_t size)
 {
     const auto folder = fuzzdocument::ScratchFolder() / "publish";
     const auto path = fuzzdocument::WriteDocument(data, size, folder);

@@ -15,8 +15,9 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ActionsPanel_list_fuzzer)(const uint8_t* data, size_t size)
 {
     CMemFile file;
     file.Write(data, size);

@@ -18,6 +18,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_AppFramework_history_fuzzer)(const uint8_t* data, size_t size)
 {
     static bool initialised = [] {
         ObjectStoreClassInit();

@@ -11,8 +11,9 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "mivrel/String.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_AppFramework_ksa_fuzzer)(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
         ObjectStoreClassInit();

@@ -10,12 +10,13 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_AppFramework_open_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool initialised = (ObjectStoreClassInit(), true);
     (void)initialised;

@@ -12,8 +12,9 @@
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_AppFramework_symdepend_fuzzer)(const uint8_t* data, size_t size)
 {
     static bool initialised = [] {
         ObjectStoreClassInit();

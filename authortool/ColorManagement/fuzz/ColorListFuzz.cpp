@@ -5,12 +5,13 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ColorManagement_fuzz)(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     CColorList list;

@@ -7,6 +7,7 @@
 #include "ColorManagement/tests/SwatchReader.h"
 #include "XKS/XKSReaderInterface.h"
 #include "wadrel/WadrelEventIO.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ std::vector<std::pair<int, int>> Kinds(const colortest::SwatchReader& reader)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ColorManagement_xks_fuzz)(const uint8_t* data, size_t size)
 {
     colortest::SwatchReader reader;
     reader.keepCalls = false;

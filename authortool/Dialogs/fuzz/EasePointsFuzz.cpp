@@ -3,6 +3,7 @@
 // the ease editor do. Nothing may hang or crash, and evaluation stays in
 // [0, 1].
 #include "Dialogs/CustomEase.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Dialogs_ease_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

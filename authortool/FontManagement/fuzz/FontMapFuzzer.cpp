@@ -4,13 +4,14 @@
 // gives the same bytes); nothing may crash.
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_FontManagement_fontmap_fuzzer)(const uint8_t* data, size_t size)
 {
     // One manager over the fixture fonts for the whole run.
     static fonttest::ManagedFonts* fonts = new fonttest::ManagedFonts(fonttest::StandardFonts(), false);

@@ -8,6 +8,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/tests/PlanarMapCheck.h"
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,7 @@ struct TracerReader {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_tracer_fuzz)(const uint8_t* data, size_t size)
 {
     if (size > 20000)
         return 0;

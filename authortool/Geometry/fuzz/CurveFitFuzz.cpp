@@ -10,6 +10,7 @@
 // disjoint.
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/Region.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,9 +21,9 @@
 
 namespace {
 
-constexpr size_t maxInput = 16384;
+constexpr size_t curveFitMaxInput = 16384;
 
-struct Reader {
+struct CurveFitReader {
     const uint8_t* data;
     size_t size;
     size_t pos = 0;
@@ -45,7 +46,7 @@ void Check(bool ok)
         std::abort();
 }
 
-void FuzzCurves(Reader& in)
+void FuzzCurves(CurveFitReader& in)
 {
     const uint8_t head = in.Byte();
     const uint8_t flags = in.Byte();
@@ -110,7 +111,7 @@ void TraceAndCheck(REGION& region, bool exact)
             Check(s->traced[0] && s->traced[1]);
 }
 
-void FuzzRegions(Reader& in)
+void FuzzRegions(CurveFitReader& in)
 {
     const uint8_t head = in.Byte();
     REGION region;
@@ -158,11 +159,11 @@ void FuzzRegions(Reader& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_curves_fuzz)(const uint8_t* data, size_t size)
 {
-    if (size > maxInput)
+    if (size > curveFitMaxInput)
         return 0;
-    Reader in{data, size};
+    CurveFitReader in{data, size};
     if (size > 0 && (data[0] & 0x80)) {
         in.Byte();
         FuzzRegions(in);

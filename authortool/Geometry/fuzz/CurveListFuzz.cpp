@@ -7,6 +7,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ void CurveListCheck(bool ok)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_curvelist_fuzz)(const uint8_t* data, size_t size)
 {
     if (size > 8192)
         return 0;

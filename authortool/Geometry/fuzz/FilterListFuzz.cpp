@@ -15,6 +15,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "playerengine/SurfaceFilters.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct ListDeleter {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_filterlist_fuzz)(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     std::unique_ptr<CObList, ListDeleter> list(new CObList(10));

@@ -13,6 +13,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "../tests/MergeTestSupport.h"
 #include "../tests/PlanarMapCheck.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -261,7 +262,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_planar_fuzz)(const uint8_t* data, size_t size)
 {
     if (size > maxInput)
         return 0;

@@ -11,6 +11,7 @@
 #include "Geometry/tests/ShapeXKSCollector.h"
 #include "XKS/XKSReaderInterface.h"
 #include "wadrel/WadrelEventIO.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ bool Restore(SHAPE* shape, int version, wadr::shapetest::Collector& c, bool grid
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Geometry_xks_fuzz)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

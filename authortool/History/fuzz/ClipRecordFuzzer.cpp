@@ -3,11 +3,12 @@
 
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_History_clip_fuzzer)(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     CMemFile file(bytes.data(), bytes.size());

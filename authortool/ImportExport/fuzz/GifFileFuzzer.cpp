@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_GifFileReader_fuzzer)(const uint8_t* data, size_t size)
 {
     SBitmap bitmap;
     gifcodec::DecodeGIF(data, size, bitmap);

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "playerengine/AuthorSound.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_SoundFileReader_fuzzer)(const uint8_t* data, size_t size)
 {
     CAuthorSound sound;
     soundfile::ReadSoundBytes(data, size, sound);

@@ -13,8 +13,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/String.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_SwcImport_fuzzer)(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
         ObjectStoreClassInit();

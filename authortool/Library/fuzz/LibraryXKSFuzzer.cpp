@@ -19,6 +19,7 @@
 #include "Library/LibraryXKS.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "Library/LinkageProps.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void ReadRecord(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Library_xks_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

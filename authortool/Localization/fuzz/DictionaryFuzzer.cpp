@@ -1,13 +1,14 @@
 // Reads arbitrary bytes as a string dictionary and looks up a few keys and the
 // first bytes of the input as a literal: nothing may crash or read out of bounds.
 #include "Localization/Dictionary.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_Localization_dictionary_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     Quarrow::Dictionary dictionary;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

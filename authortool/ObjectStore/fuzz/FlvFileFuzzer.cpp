@@ -9,8 +9,9 @@
 #include <string>
 
 #include "ObjectStore/GorvikFile.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_file_fuzzer)(const uint8_t* data, size_t size)
 {
     static const std::string base = "/tmp/kesto-flv-fuzz-" + std::to_string(getpid());
     const std::string in = base + ".flv";

@@ -12,8 +12,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/fuzz/VideoFrames_p.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool initialised = (ObjectStoreClassInit(), true);
     (void)initialised;

@@ -5,6 +5,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +68,7 @@ void FuzzGuidesRecord(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_guides_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

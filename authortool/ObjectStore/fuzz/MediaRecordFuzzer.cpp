@@ -4,8 +4,9 @@
 // Damaged data must end in the class library's archive exception.
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/fuzz/MediaRecordHarness.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_media_record_fuzzer)(const uint8_t* data, size_t size)
 {
     return FuzzMediaRecord<CMediaBits>(
         data, size, {6, 9, 130}, [](CMediaBits& item, CArchive& ar) { item.Serialize(ar); }, [](CMediaBits&) {});

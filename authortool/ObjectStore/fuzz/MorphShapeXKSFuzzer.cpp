@@ -13,6 +13,7 @@
 #include "ObjectStore/tests/XKSMorphEventReader.h"
 #include "XKS/XKSReaderInterface.h"
 #include "wadrel/WadrelEventIO.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int CurveCount(const CPicMorphShape& t)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_morph_xks_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
         ObjectStoreClassInit();

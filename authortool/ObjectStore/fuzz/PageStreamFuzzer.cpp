@@ -19,6 +19,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ IMPLEMENT_SERIAL(FuzzLinkedNode, CPicObj, 1)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_page_fuzzer)(const uint8_t* data, size_t size)
 {
     static CSketchDoc* doc = [] {
         ObjectStoreClassInit();

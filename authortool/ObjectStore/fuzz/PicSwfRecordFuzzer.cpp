@@ -21,6 +21,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ CSketchDoc* MakePicSwfFuzzDocument()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_picswf_record_fuzzer)(const uint8_t* data, size_t size)
 {
     static CSketchDoc* doc = MakePicSwfFuzzDocument();
     std::vector<uint8_t> bytes(data, data + size);

@@ -7,8 +7,9 @@
 
 #include "ObjectStore/standin/MediaImport.h"
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_png_fuzzer)(const uint8_t* data, size_t size)
 {
     SBitmap pixels;
     if (!pngcodec::DecodePNG(data, size, CString(), pixels))

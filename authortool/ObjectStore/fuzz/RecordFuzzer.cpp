@@ -11,8 +11,9 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "mivrel/String.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_record_fuzzer)(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> bytes(data, data + size);
     CMemFile file(bytes.data(), bytes.size());

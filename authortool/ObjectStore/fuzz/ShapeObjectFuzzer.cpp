@@ -14,8 +14,9 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_shape_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
         ObjectStoreClassInit();

@@ -5,8 +5,9 @@
 // data must end in the class library's archive exception.
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/fuzz/MediaRecordHarness.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_sound_record_fuzzer)(const uint8_t* data, size_t size)
 {
     return FuzzMediaRecord<CMediaSound>(
         data, size, {5, 7, 130},

@@ -9,8 +9,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
 #include "XMLParser/LibXML2ParseHandler.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_swf_catalog_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool initialised = (ObjectStoreClassInit(), kestopro::InitParserFactory(), true);
     (void)initialised;

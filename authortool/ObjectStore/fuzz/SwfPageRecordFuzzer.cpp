@@ -5,8 +5,9 @@
 // Damaged data must end in the class library's archive exception.
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/fuzz/MediaRecordHarness.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_swfpage_record_fuzzer)(const uint8_t* data, size_t size)
 {
     return FuzzMediaRecord<CSwfPage>(
         data, size, {7, 8, 9, 130}, [](CSwfPage& item, CArchive& ar) { item.Serialize(ar); }, [](CSwfPage&) {});

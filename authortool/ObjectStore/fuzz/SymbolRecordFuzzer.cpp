@@ -23,6 +23,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void Exercise(CPicObj* object)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_fuzzer)(const uint8_t* data, size_t size)
 {
     static CSketchDoc* doc = MakeDocument();
     if (size < 1)

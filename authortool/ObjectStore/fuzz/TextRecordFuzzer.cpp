@@ -17,10 +17,11 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
-void CheckWhole(const CPicText& t)
+void CheckWholeRecordText(const CPicText& t)
 {
     if (t.nGlyphs < 1 || int(t.glyphs.size()) != t.nGlyphs || t.glyphs[size_t(t.nGlyphs - 1)].ch != 13)
         std::abort();
@@ -31,7 +32,7 @@ void CheckWhole(const CPicText& t)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_text_record_fuzzer)(const uint8_t* data, size_t size)
 {
     static fonttest::ManagedFonts* fonts = new fonttest::ManagedFonts(fonttest::StandardFonts(), false);
     static bool initialised = [] {
@@ -47,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text.Serialize(ar);
     } catch (const CException&) {
     }
-    CheckWhole(text);
+    CheckWholeRecordText(text);
     text.Compose(false);
-    CheckWhole(text);
+    CheckWholeRecordText(text);
     for (int version : {5, 6, 7, 8, 10, 130}) {
         const HeldDocument docHeld = MakeHeldDocument();
         CSketchDoc& doc = *docHeld;

@@ -9,8 +9,9 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_timeline_effect_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

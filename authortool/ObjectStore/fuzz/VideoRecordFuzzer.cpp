@@ -4,8 +4,9 @@
 // class library's archive exception.
 #include "ObjectStore/fuzz/MediaRecordHarness.h"
 #include "ObjectStore/fuzz/VideoFrames_p.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_video_record_fuzzer)(const uint8_t* data, size_t size)
 {
     return FuzzMediaRecord<CMediaVideoStream>(
         data, size, {5, 6, 8, 130}, [](CMediaVideoStream& item, CArchive& ar) { item.SerializeContent(ar); },

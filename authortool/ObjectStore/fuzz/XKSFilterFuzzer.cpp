@@ -11,8 +11,9 @@
 #include "ObjectStore/tests/XKSFilterEventReader.h"
 #include "XKS/XKSReaderInterface.h"
 #include "wadrel/WadrelEventIO.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_ObjectStore_xks_filter_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
         ObjectStoreClassInit();

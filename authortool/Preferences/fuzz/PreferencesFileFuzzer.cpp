@@ -8,6 +8,7 @@
 #include "revozodod/FileSupport.h"
 #include "revozodod/PropList.h"
 #include "revozodod/UTF.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +69,7 @@ void ReadEveryKind(const char16_t* section, const std::u16string& key)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Preferences_file_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

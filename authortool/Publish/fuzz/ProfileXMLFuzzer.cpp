@@ -2,12 +2,13 @@
 // store back; what is written must read again.
 #include "Publish/PublishProfileXML.h"
 #include "Publish/PublishProfiles.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Publish_profile_xml_fuzzer)(const uint8_t* data, size_t size)
 {
     const CString text = CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
     CPublishProfilesDocument store;

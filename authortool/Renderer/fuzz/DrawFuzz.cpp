@@ -12,6 +12,7 @@
 #include "Renderer/fuzz/FuzzInput.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,10 @@
 
 namespace {
 
-constexpr size_t maxInput = 256;
-constexpr int maxCommands = 8;
-constexpr int maxPoints = 8;
-constexpr int width = 24, height = 20;
+constexpr size_t drawMaxInput = 256;
+constexpr int drawMaxCommands = 8;
+constexpr int drawMaxPoints = 8;
+constexpr int drawWidth = 24, drawHeight = 20;
 
 using renderfuzz::Check;
 using renderfuzz::Reader;
@@ -38,13 +39,13 @@ SFIXED Scale(Reader& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Renderer_draw_fuzzer)(const uint8_t* data, size_t size)
 {
-    if (size > maxInput)
+    if (size > drawMaxInput)
         return 0;
     Reader in{data, size};
     CBitBuffer bits;
-    if (!bits.CreateBits(width, height))
+    if (!bits.CreateBits(drawWidth, drawHeight))
         return 0;
     SBitmap bitmap;
     bitmap.Create(SBitmapCore::format32, 3, 2, nullptr);
@@ -55,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             view = MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
         draw.Concat(&view);
         draw.SetScale(1 + (in.Byte() & 3));
-        for (int command = 0; command < maxCommands && in.More(); ++command) {
+        for (int command = 0; command < drawMaxCommands && in.More(); ++command) {
             PATH path;
-            const int n = 1 + in.Byte() % maxPoints;
+            const int n = 1 + in.Byte() % drawMaxPoints;
             for (int i = 0; i < n; ++i) {
                 SPOINT p{in.Coord(), in.Coord()};
                 PathAddPoint(&path, &p, static_cast<int8_t>(i > 0 && i + 1 < n && (in.Byte() & 1)), 0, n);

@@ -11,6 +11,7 @@
 #include "Renderer/fuzz/FuzzInput.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -204,7 +205,7 @@ void Run(Reader& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Renderer_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size > maxInput)
         return 0;

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as an embedding ranges file.
 #include "SWFExport/EmbedRanges.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KESTO_FUZZ_TARGET(kesto_SWFExport_ranges_fuzzer)(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<UniGlyphRange> table;
   if (!UniGlyphEmbedManager::GetInstance()->ParseTable(text, table))

@@ -33,6 +33,7 @@
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ void Build(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KESTO_FUZZ_TARGET(kesto_SWFExport_movie_fuzzer)(const uint8_t* data, size_t size) {
   static Quiet quiet;
   kestoprocore::trace::InstallMasterTraceHandler(&quiet);
   Build(data, size);

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "SWFExport/SizeReport.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KESTO_FUZZ_TARGET(kesto_SWFExport_sizereport_fuzzer)(const uint8_t* data, size_t size) {
   SizeReport::TurnOn(CString::FromUtf8(std::string(reinterpret_cast<const char*>(data), size < 16 ? size : 16)));
   SizeReport::SetEnablePublishSizeReportXML(true);
   size_t at = 0;

@@ -1,12 +1,13 @@
 // Reads arbitrary bytes as a SWF file and walks what comes out.
 #include "SWFExport/SwfReader.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KESTO_FUZZ_TARGET(kesto_SWFExport_reader_fuzzer)(const uint8_t* data, size_t size) {
   // A copy of exactly `size` bytes, so that any read past the input is caught.
   std::vector<unsigned char> bytes(data, data + size);
   CSwfReader reader;

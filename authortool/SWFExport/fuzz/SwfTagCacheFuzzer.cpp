@@ -7,6 +7,7 @@
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
 #include "revozodod/UTF.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ struct TagCacheFuzzState {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KESTO_FUZZ_TARGET(kesto_SWFExport_tagcache_fuzzer)(const uint8_t* data, size_t size) {
   if (size < 8)
     return 0;
   static TagCacheFuzzState state;

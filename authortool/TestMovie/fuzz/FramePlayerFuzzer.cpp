@@ -2,13 +2,14 @@
 // stage of what reads into a small bitmap and moves and presses the mouse
 // over it (buttons change state and the frame is built again).
 #include "TestMovie/standin/FramePlayer.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_testmovie_frameplayer_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     FramePlayer::MovieInfo info;
     if (!FramePlayer::ReadMovie(data, size, info))

@@ -3,6 +3,7 @@
 #include "Utility/LineReader.h"
 
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,7 @@ std::vector<std::u16string> Lines(const std::uint8_t* data, std::size_t size, un
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_Utility_line_reader_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;

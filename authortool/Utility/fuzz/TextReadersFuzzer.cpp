@@ -4,6 +4,7 @@
 // rest as a folder's "names.xml" of localised names.
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,7 @@ void ReadNames(const std::string& bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_Utility_text_readers_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to both XML readers.
 #include "Utility/XmlParsing.h"
 #include "Utility/XmlReader.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 namespace {
 
-class Nested : public AbstractSubParseHandler {
+class XmlFuzzNested : public AbstractSubParseHandler {
 public:
     int depth = 0;
     std::size_t text = 0;
@@ -17,7 +18,7 @@ public:
         (void)xmlparser::GetIntAttribute(attrs, u"n", 0);
         (void)xmlparser::GetBoolAttribute(attrs, u"b", false);
         if (name.size() % 3 == 0)
-            return new Nested;
+            return new XmlFuzzNested;
         ++depth;
         return this;
     }
@@ -25,21 +26,21 @@ public:
     void Characters(const std::u16string& t) override { text += t.size(); }
 };
 
-class Root : public GenericXMLParseHandler {
+class XmlFuzzRoot : public GenericXMLParseHandler {
 public:
     void StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
     {
         if (!GetCurrentHandler())
-            SetCurrentHandler(new Nested);
+            SetCurrentHandler(new XmlFuzzNested);
         GenericXMLParseHandler::StartElement(name, attrs);
     }
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_Utility_xml_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
-    Root root;
+    XmlFuzzRoot root;
     std::u16string error;
     xmlparser::ParseXMLBuffer(reinterpret_cast<const char*>(data), size, root, &error);
 

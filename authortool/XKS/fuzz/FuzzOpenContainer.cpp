@@ -10,6 +10,7 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKCoreDocAttributes.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -213,7 +214,7 @@ void ReadEverything(CXKSFile& file)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XKS_container_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -3,6 +3,7 @@
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKCoreDocAttributes.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace {
 
-void Drain(xqelt::IQELTInputStream* stream)
+void DrainPackageStream(xqelt::IQELTInputStream* stream)
 {
     std::unique_ptr<xqelt::IQELTInputStream> owned(stream);
     if (!stream)
@@ -38,7 +39,7 @@ void Walk(wadr::CXKSFile& file, wadr::CXKS_FolderPathRoot root)
         if (!next->isFolder()) {
             xqelt::IQELTInputStream* stream = nullptr;
             if (!file.openReadAsset(next, stream))
-                Drain(stream);
+                DrainPackageStream(stream);
         }
         wadr::IKSItem* found = nullptr;
         file.findFolderItem(next->getPath(), found, root);
@@ -48,7 +49,7 @@ void Walk(wadr::CXKSFile& file, wadr::CXKS_FolderPathRoot root)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XKS_fuzz_package)(const uint8_t* data, size_t size)
 {
     auto fs = std::make_unique<InMemoryPKG_QELTFileSystem>(reinterpret_cast<const char*>(data),
                                                            static_cast<unsigned long>(size));
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (auto kind : {wadr::kReservedMetadata, wadr::kReservedMobileSettings, wadr::kReservedPublishSettings}) {
             xqelt::IQELTInputStream* stream = nullptr;
             if (!file->openReadReserved(kind, stream))
-                Drain(stream);
+                DrainPackageStream(stream);
         }
         wadr::CXKCoreDocAttributes attributes;
         file->preParseXKSFileVersion(attributes, nullptr);

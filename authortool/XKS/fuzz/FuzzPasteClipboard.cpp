@@ -18,12 +18,13 @@
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XKSBinding_paste_fuzzer)(const uint8_t* data, size_t size)
 {
     static fonttest::ManagedFonts* fonts = new fonttest::ManagedFonts(fonttest::StandardFonts(), false);
     (void)fonts;

@@ -11,12 +11,13 @@
 #include "XKS/KestoXKSOpen.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSDocumentDump.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XKSBinding_read_fuzzer)(const uint8_t* data, size_t size)
 {
     static fonttest::ManagedFonts* fonts = new fonttest::ManagedFonts(fonttest::StandardFonts(), false);
     (void)fonts;

@@ -12,6 +12,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "mivrel/Collections.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string Lines(const CObList* list)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XML_preset_fuzz)(const uint8_t* data, size_t size)
 {
     static bool ready = (kestopro::InitParserFactory(), true);
     (void)ready;

@@ -2,6 +2,7 @@
 // events pair up: every element end matches its start and every prefix
 // mapping ends after its element.
 #include "XMLParser/LibXML2ParseHandler.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_XMLParser_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     auto checker = std::make_unique<Checker>();
     Checker* c = checker.get();

@@ -4,6 +4,7 @@
 // be written outside the folder, through the link or anywhere else.
 #include "XmlCodeView/UCFPackagingUtils.h"
 #include "XmlCodeView/UCFPkgBase.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Root()
+const fs::path& ExtractRoot()
 {
     // Never destroyed: the clean-up at exit still reads it.
     static const fs::path& root = *[] {
@@ -33,7 +34,7 @@ const fs::path& Root()
         auto* made = new fs::path(chosen);
         std::atexit([] {
             std::error_code ec;
-            fs::remove_all(Root(), ec);
+            fs::remove_all(ExtractRoot(), ec);
         });
         return made;
     }();
@@ -43,19 +44,19 @@ const fs::path& Root()
 // Entries of the root other than the package and the two folders.
 bool OnlyExpectedEntries()
 {
-    for (const auto& entry : fs::directory_iterator(Root())) {
+    for (const auto& entry : fs::directory_iterator(ExtractRoot())) {
         const std::string name = entry.path().filename().string();
         if (name != "package.zip" && name != "out" && name != "outside")
             return false;
     }
-    return fs::is_empty(Root() / "outside");
+    return fs::is_empty(ExtractRoot() / "outside");
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XmlCodeView_fuzz_extract)(const uint8_t* data, size_t size)
 {
-    const fs::path& root = Root();
+    const fs::path& root = ExtractRoot();
     std::error_code ec;
     fs::remove_all(root / "out", ec);
     fs::create_directories(root / "out", ec);

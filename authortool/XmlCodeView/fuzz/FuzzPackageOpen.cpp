@@ -2,6 +2,7 @@
 // records, local headers, inflate, seeking into a temporary copy, properties.
 #include "XmlCodeView/UCFPkgFileSystem.h"
 #include "XmlCodeView/UCFZipPackage.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +59,7 @@ void ReadWhole(pkg::IPkgStream& stream)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XmlCodeView_fuzz_package)(const uint8_t* data, size_t size)
 {
     auto file = std::make_shared<MemoryPkgFile>(std::string(reinterpret_cast<const char*>(data), size));
     try {

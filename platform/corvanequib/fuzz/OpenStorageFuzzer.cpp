@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "corvanequib/Corvanequib.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(corvanequib_open_fuzzer)(const uint8_t* data, size_t size)
 {
     corvanequib::Storage* storage = nullptr;
     if (corvanequib::StgOpenStorageOnMemory(data, size, 0x10, &storage) != corvanequib::kOK)

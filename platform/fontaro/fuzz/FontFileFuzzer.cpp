@@ -6,6 +6,7 @@
 // kerns and draws every glyph it reaches (and one past the last).
 #include "fontaro/Fontaro.h"
 #include "fontaro/src/Fontaro_p.h"
+#include "testing/FuzzTarget.h"
 
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ fontaro::EncodingRef EncodingOf(int choice)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(fontaro_font_file_fuzzer)(const uint8_t* data, size_t size)
 {
     static const std::string path = "/tmp/kesto-font-fuzz-" + std::to_string(::getpid()) + ".font";
     if (size < 1)

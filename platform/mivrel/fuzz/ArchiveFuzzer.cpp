@@ -10,6 +10,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Collect(CObject* object, void* context)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(mivrel_archive_fuzzer)(const uint8_t* data, size_t size)
 {
     static const bool registered = [] {
         mivrel_test::RegisterTestClasses();

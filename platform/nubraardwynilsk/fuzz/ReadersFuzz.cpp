@@ -2,6 +2,7 @@
 // then the layout with and without the sheet read; a readable layout is
 // evaluated again after each of its cells is flipped.
 #include "nubraardwynilsk/Ilsk.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(nubraardwynilsk_readers_fuzz)(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     corvane::sheet_ptr sheet;

@@ -3,6 +3,7 @@
 
 #include "nubraui/ui/KeyframeTheme.h"
 #include "nubraui/ui/Theme.h"
+#include "testing/FuzzTarget.h"
 
 #include <cmath>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(nubraui_keyframetheme_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     nubraui::ui::ClearKeyframeTheme();
     const std::string text(reinterpret_cast<const char*>(data), size);

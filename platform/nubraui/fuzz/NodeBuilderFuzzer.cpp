@@ -3,13 +3,14 @@
 // and adds nothing to the map.
 
 #include "nubraui/ui/NodeBuilder.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(nubraui_nodebuilder_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     using namespace nubraui;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,7 @@
 #include "orrin/Commands.h"
 #include "orrin/KeyCommands.h"
 #include "orrin/Menus.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,7 @@ void CheckShortcutSet(std::string_view text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(orrin_resource_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     orrin::uisupport::CommandRegistry registry;

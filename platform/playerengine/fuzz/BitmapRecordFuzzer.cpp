@@ -11,6 +11,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "playerengine/Bitmap.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void WriteBack(SBitmap& bm)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(playerengine_bitmap_record_fuzzer)(const uint8_t* data, size_t size)
 {
     {
         std::vector<uint8_t> bytes(data, data + size);

@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "playerengine/AuthorSound.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(playerengine_sound_decompress_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -3,12 +3,13 @@
 
 #include "revozodod/Errors.h"
 #include "revozodod/PropList.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(revozodod_proplist_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     using namespace revozodod::proplist;
     PropList list;

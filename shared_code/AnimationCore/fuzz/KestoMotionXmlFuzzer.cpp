@@ -6,6 +6,7 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -49,7 +50,7 @@ void EvaluateFrame(CKestoAnimationCore& motion, const CRationalTime& t)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(AnimationCore_kesto_motion_xml_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     UTF16String text(size / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)

@@ -6,6 +6,7 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AnimationCore/tests/support/TestMotion.h"
+#include "testing/FuzzTarget.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -60,7 +61,7 @@ void Evaluate(AnimationCore::Testing::TestMotion& motion)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(AnimationCore_motion_xml_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     UTF16String text(size / 2, u'\0');
     if (!text.empty())

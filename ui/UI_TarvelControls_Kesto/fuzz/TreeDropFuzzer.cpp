@@ -4,6 +4,7 @@
 // may move a row, and no drop adds or loses one.
 
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_TarvelControls_tree_drop_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     if (size < 9)
         return 0;

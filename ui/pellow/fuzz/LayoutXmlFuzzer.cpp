@@ -3,13 +3,14 @@
 // containers.
 
 #include "ui/pellow/PanelXMLSerializer.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+KESTO_FUZZ_TARGET(kesto_pellowhost_layout_fuzzer)(const std::uint8_t* data, std::size_t size)
 {
     pellowhost::PanelXMLSerializer serializer;
     const std::string text(reinterpret_cast<const char*>(data), size);

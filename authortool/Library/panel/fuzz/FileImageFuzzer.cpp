@@ -11,8 +11,9 @@
 #include "Library/panel/LibraryItemTree.h"
 #include "revozodod/UTF.h"
 #include "shell/Icons.h"
+#include "testing/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_LibraryTree_fileimage_fuzzer)(const uint8_t* data, size_t size)
 {
     const char* root = std::getenv("KESTO_TEST_ROOT");
     const std::filesystem::path file = std::filesystem::path(root ? root : "/tmp") / "custom-icon-fuzz.png";

@@ -15,6 +15,7 @@
 #include "Library/panel/LibraryItemDrop.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/tests/LibraryTestSupport.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_LibraryTree_drop_fuzzer)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

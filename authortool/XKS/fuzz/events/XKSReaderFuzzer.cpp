@@ -7,6 +7,7 @@
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
 #include "wadrel/WadrelEventIO.h"
+#include "testing/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,7 @@ std::set<std::string>* CountedOperations()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(kesto_XKS_events_fuzzer)(const uint8_t* data, size_t size)
 {
     wadr::testing::LogHandler handler;
     wadrel::events::ParseXml(reinterpret_cast<const char*>(data), size, wadr::GetZXKS_READER_Interface(), &handler,
