@@ -22,9 +22,10 @@
 // page lists (SketchDocPages.h, PagesOf), undo history (SketchDocHistory.h,
 // HistoryOf), accessibility (SketchDocAccessibility.h, AccessibilityOf),
 // swatches (SketchDocSwatches.h, SwatchesOf), versions and publish settings
-// (SketchDocVersions.h, VersionsOf, PublishProfilesOf) and the library side
-// (SketchDocLibrary.h, LibraryOf). Code that needs only those includes the
-// small headers, so that a change here rebuilds only what uses the rest.
+// (SketchDocVersions.h, VersionsOf, PublishProfilesOf), the library side
+// (SketchDocLibrary.h, LibraryOf) and the document kinds (SketchDocKinds.h).
+// Code that needs only those includes the small headers, so that a change
+// here rebuilds only what uses the rest.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
@@ -103,24 +105,12 @@ class CSketchDoc : public CDocument,
                    public CSketchDocAccessibility,
                    public CSketchDocSwatches,
                    public CSketchDocVersions,
-                   public CSketchDocLibrary
+                   public CSketchDocLibrary,
+                   public CSketchDocKinds
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
-    // Document kinds: 0 plain, 1 and 2 older kinds met only in stored
-    // documents, 3 ActionScript 2.0, 4 ActionScript 3.0, 5 desktop
-    // application, 6 mobile, 7 and 8 the two phone application kinds.
-    enum SketchDocType : int {
-        kPlain = 0,
-        kSlides = 1,
-        kForms = 2,
-        kActionScript2 = 3,
-        kActionScript3 = 4,
-        kDesktopApp = 5,
-        kMobile = 6,
-        kAppIOS = 7,
-        kAppAndroid = 8,
-    };
+    // The document kinds (SketchDocType): CSketchDocKinds (SketchDocKinds.h).
 
     explicit CSketchDoc(int type = 0);
     ~CSketchDoc() override;
