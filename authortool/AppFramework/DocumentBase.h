@@ -1,5 +1,5 @@
-// The class library's document: title, path name and modified flag. The
-// drawing document (SketchDoc.h) derives from it.
+// The class library's document: title, path name, modified flag and life
+// cycle. The drawing document (SketchDoc.h) derives from it.
 #pragma once
 
 #include "ksadocmodel/src/Visitor.h"
@@ -23,6 +23,13 @@ public:
     virtual void SetPathName(const char16_t* path, bool addToRecentFiles = true);
     bool IsModified() const { return m_bModified; }
     virtual void SetModifiedFlag(bool modified = true, bool notify = true) { m_bModified = modified; }
+    // The life cycle, implemented by the drawing document: a new untitled
+    // document, reading the document at `path`, writing it there, and
+    // emptying it (SketchDoc.h says what each does).
+    virtual bool OnNewDocument() = 0;
+    virtual bool OnOpenDocument(const char16_t* path) = 0;
+    virtual bool OnSaveDocument(const char16_t* path) = 0;
+    virtual void DeleteContents() = 0;
 
 protected:
     CString m_strTitle;

@@ -22,9 +22,10 @@
 // page lists (SketchDocPages.h, PagesOf), undo history (SketchDocHistory.h,
 // HistoryOf), accessibility (SketchDocAccessibility.h, AccessibilityOf),
 // swatches (SketchDocSwatches.h, SwatchesOf), versions and publish settings
-// (SketchDocVersions.h, VersionsOf, PublishProfilesOf) and the library side
-// (SketchDocLibrary.h, LibraryOf). Code that needs only those includes the
-// small headers, so that a change here rebuilds only what uses the rest.
+// (SketchDocVersions.h, VersionsOf, PublishProfilesOf), the library side
+// (SketchDocLibrary.h, LibraryOf) and the document kinds (SketchDocKinds.h).
+// Code that needs only those includes the small headers, so that a change
+// here rebuilds only what uses the rest.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocAccessibility.h"
 #include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocKinds.h"
 #include "AppFramework/SketchDocLibrary.h"
 #include "AppFramework/SketchDocMessages.h"
 #include "AppFramework/SketchDocPages.h"
@@ -103,24 +105,12 @@ class CSketchDoc : public CDocument,
                    public CSketchDocAccessibility,
                    public CSketchDocSwatches,
                    public CSketchDocVersions,
-                   public CSketchDocLibrary
+                   public CSketchDocLibrary,
+                   public CSketchDocKinds
 {
     DECLARE_DYNAMIC(CSketchDoc)
 public:
-    // Document kinds: 0 plain, 1 and 2 older kinds met only in stored
-    // documents, 3 ActionScript 2.0, 4 ActionScript 3.0, 5 desktop
-    // application, 6 mobile, 7 and 8 the two phone application kinds.
-    enum SketchDocType : int {
-        kPlain = 0,
-        kSlides = 1,
-        kForms = 2,
-        kActionScript2 = 3,
-        kActionScript3 = 4,
-        kDesktopApp = 5,
-        kMobile = 6,
-        kAppIOS = 7,
-        kAppAndroid = 8,
-    };
+    // The document kinds (SketchDocType): CSketchDocKinds (SketchDocKinds.h).
 
     explicit CSketchDoc(int type = 0);
     ~CSketchDoc() override;
@@ -166,13 +156,13 @@ public:
     // temporary storage, the next untitled title, one scene, the defaults of
     // the preferences and the default publish profile. False when the
     // temporary storage cannot be made.
-    virtual bool OnNewDocument();
+    bool OnNewDocument() override;
     // Copies the user's defaults (stage, grid, guides, snapping, frame rate,
     // work area, draw mode) from the preferences and builds the swatches.
     void LoadDefaults();
     // Empties the document: pages, symbols, media, swatches, library folders,
     // persistent data and the temporary folder.
-    virtual void DeleteContents();
+    void DeleteContents() override;
     // Last work before the document is deleted: frees the undo lists,
     // releases the lock (when `unlock`) and the storage, and removes a
     // temporary file the document was opened from.
@@ -208,7 +198,7 @@ public:
     // Writes the document to `path`: a document folder or package (format
     // versions 11 and later). A failure shows the failed-to-save message and
     // leaves the previous document on disk as it was.
-    virtual bool OnSaveDocument(const char16_t* path);
+    bool OnSaveDocument(const char16_t* path) override;
     // Writes the whole document as a folder (`path` is the document file
     // inside it) or a package. The previous document at the target stays
     // untouched unless the write succeeded and was checked.
@@ -302,12 +292,8 @@ public:
     virtual void FlushMedia();
     // The scene and symbol lists and the current scene: on the
     // CSketchDocPages base (SketchDocPages.h).
-    // Inserts the scene after `after` (at the head for null).
-    void AddPage(CDocumentPage* page, CDocumentPage* after);
-    // Inserts the symbol page after `after` (at the head for null) and adds
-    // it to the library; with `notify`, refreshes the library, marks the
-    // document modified and tells the page listeners.
-    void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify);
+    void AddPage(CDocumentPage* page, CDocumentPage* after) override;
+    void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify) override;
     // Moves the scene to the trash folder as one undoable "Delete Scene"
     // step. The last scene outside the trash is never deleted.
     void DeletePage(CDocumentPage* page);
@@ -370,7 +356,6 @@ public:
     // Takes the default profile file into the profiles.
     bool LoadDefaultPublishProfile();
     int GetASVersion() override;
-    void SetASVersionCache(int version) { m_asVersionCache = version; }
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
     const CString& GetExportURL() const override;
     void SetSharedLibURL(const CString& url) override;
@@ -379,10 +364,10 @@ public:
     // The plain settings are on the CSketchDocStage base (SketchDocStage.h);
     // these changes also notify, mark the document modified or use the
     // preferences.
-    void SetPaperBounds(const SRECT& bounds);
-    void ToggleGrid();
-    void ToggleGuides();
-    void ToggleGuidesLock();
+    void SetPaperBounds(const SRECT& bounds) override;
+    void ToggleGrid() override;
+    void ToggleGuides() override;
+    void ToggleGuidesLock() override;
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
     // ActionScript 3 document.
@@ -399,8 +384,7 @@ public:
     int GetBreakpointCount() const { return m_breakpointCount; }
     bool HasBreakpoints() const { return m_breakpointCount != 0; }
 
-    // A changed mode is kept, written to "Document" / "DrawMode" and logged.
-    void SetDrawMode(int mode);
+    void SetDrawMode(int mode) override;
 
     // ---- Swatches ------------------------------------------------------------------------
     // The lists themselves: CSketchDocSwatches (SketchDocSwatches.h).
@@ -415,12 +399,10 @@ public:
     void SetMobileSettings(const CString& xml);
     // The font of the default text style (taken on first use).
     const CString& GetDefaultFontName();
-    bool KeepPagesLoaded() const { return m_keepLoaded; }
     // Set when a guard that loads every page for a while could not (the
     // next guard then loads nothing).
     bool AllPagesLoadedMark() const { return m_allPagesLoadedMark; }
     void SetAllPagesLoadedMark(bool set) { m_allPagesLoadedMark = set; }
-    void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
     bool WantsImmediateUpdates() const { return m_immediateUpdate; }
     void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
     // Font library items: the list (newest first, owned) and the font id
@@ -464,7 +446,7 @@ public:
     // document: false (after telling the user why) when it cannot be read,
     // is older than 2.0 or is a slide or form document. A document of a
     // later format version opens with a warning.
-    virtual bool OnOpenDocument(const char16_t* path);
+    bool OnOpenDocument(const char16_t* path) override;
     // Reads the folder or package; false when it cannot be read.
     bool OnOpenDocumentAsXKS(const char16_t* path);
     // Brings the script and player settings of an opened document up to
@@ -474,8 +456,7 @@ public:
     const CString& GetCreatorText() const { return m_creatorText; }
     // The ActionScript version text ("1.0", "2.0", "3.0").
     CString GetASVersionString();
-    // Stores the version in the publish settings and forgets a switch.
-    void SetASVersion(int version);
+    void SetASVersion(int version) override;
     // The version the document had before the open raised it to 3 (0: none).
     int GetSwitchedFromASVersion() const { return m_switchedFromASVersion; }
 
@@ -593,10 +574,8 @@ public:
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
     bool UpdateAutoUpdateSymbols() { return true; }
-    // The guides of a page with a timeline: removed (views redrawn), or
-    // whether it has any.
-    void ClearGuides(CDocumentPage* page);
-    bool HasGuides(CDocumentPage* page) const;
+    void ClearGuides(CDocumentPage* page) override;
+    bool HasGuides(CDocumentPage* page) const override;
     // Swatches: the built-in colours (BuildColorList) and special fills
     // (InitSpecialFillList) as new copies; BuildDefaultColorList(0) drops
     // both lists and takes the user's swatch file again, any other value the
@@ -793,7 +772,6 @@ private:
     uint8_t m_wrapperOption = 0;
     uint8_t m_storedOption2 = 0;
     uint8_t m_stageChanged = 0;
-    bool m_keepLoaded = true;
     bool m_immediateUpdate = true;
     CString m_templateDescription;
     CString m_templateFilename;
@@ -813,7 +791,6 @@ private:
     bool m_opening = false;
     CPersistentData* m_persistentData = nullptr;
     int32_t m_playerVersionCache = -1;
-    int32_t m_asVersionCache = -1;
     bool m_notifyViewsOfStageSize = true;
     PrinterSettings m_printer;
     std::vector<SWFHistoryItem> m_swfHistory;

@@ -2,7 +2,8 @@
 // its two lists, the current scene and the numbers new scenes and symbols
 // are named with. CSketchDoc derives from CSketchDocPages; code that only
 // walks or sets these includes this header and uses PagesOf, without the
-// whole document class. Adding, moving and deleting pages stay on CSketchDoc.
+// whole document class. Adding pages is CSketchDoc's, reached here; moving
+// and deleting pages stay on CSketchDoc.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,16 @@ public:
     uint16_t& NextSymbolNumber() { return m_nextSymbol; }
     // The scene at `index` counting scenes outside the trash; null past the end.
     CDocumentPage* GetPageFromIndex(int index) const;
+    // Inserts the scene after `after` (at the head for null).
+    virtual void AddPage(CDocumentPage* page, CDocumentPage* after) = 0;
+    // Inserts the symbol page after `after` (at the head for null) and adds
+    // it to the library; with `notify`, refreshes the library, marks the
+    // document modified and tells the page listeners.
+    virtual void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify) = 0;
+    // A page keeps its content when its last user releases it (the
+    // default); otherwise the release flushes it.
+    bool KeepPagesLoaded() const { return m_keepLoaded; }
+    void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
 
 protected:
     CSketchDocPages() = default;
@@ -35,6 +46,7 @@ protected:
     uint16_t m_nextScene = 1;
     CDocumentPage* m_firstSymbol = nullptr;
     uint16_t m_nextSymbol = 1;
+    bool m_keepLoaded = true;
 };
 
 // The page lists of a document (its CSketchDocPages base).

@@ -4,7 +4,7 @@
 // sets these values includes this header and reaches them through StageOf,
 // without the whole document class. The changes that mark the document
 // modified, tell its players or views or log (SetPaperBounds, SetDrawMode,
-// the toggles, ...) stay on CSketchDoc.
+// the toggles, the guides of a page) are CSketchDoc's, reached here.
 //
 // Units: twips for lengths and positions; grid spacings and the frame rate
 // are 16.16 fixed point; colours are SRGB words read as 0xAARRGGBB.
@@ -14,6 +14,7 @@
 
 #include "playerengine/Geometry.h"
 
+class CDocumentPage;
 class CSketchDoc;
 
 class CSketchDocStage
@@ -25,6 +26,10 @@ public:
             *rect = m_paperBounds;
     }
     const SRECT& PaperBounds() const { return m_paperBounds; }
+    // A changed stage size keeps the focal length when asked to (the 3D
+    // view angle follows the width), tells the stage players, marks the
+    // document modified and redraws its views.
+    virtual void SetPaperBounds(const SRECT& bounds) = 0;
     SPOINT GetVanishingPoint() const { return m_vanishingPoint; }
     double GetViewAngle3D() const { return m_viewAngle3D; }
     SRGB GetBackgroundColor() const { return m_backgroundColor; }
@@ -39,6 +44,8 @@ public:
     // One frame in samples at 44100 Hz, a multiple of 8; 0x80000000 at rate 0.
     int32_t GetFrameDelay44() const;
     uint8_t GetDrawMode() const { return m_drawMode; }
+    // A changed mode is kept, written to "Document" / "DrawMode" and logged.
+    virtual void SetDrawMode(int mode) = 0;
     int32_t GetGridSpacingX() const { return m_gridSpacingX; }
     int32_t GetGridSpacingY() const { return m_gridSpacingY; }
     int32_t GetPaperType() const { return m_paperType; }
@@ -49,6 +56,15 @@ public:
         return old;
     }
     void ShowGrid(bool on) { m_paperType = on ? 3 : 0; }
+    // The view commands' switches of the grid, the guides and their lock;
+    // the views are redrawn.
+    virtual void ToggleGrid() = 0;
+    virtual void ToggleGuides() = 0;
+    virtual void ToggleGuidesLock() = 0;
+    // The guides of a page with a timeline: removed (views redrawn), or
+    // whether it has any.
+    virtual void ClearGuides(CDocumentPage* page) = 0;
+    virtual bool HasGuides(CDocumentPage* page) const = 0;
     SRGB GetGridColor() const { return m_gridColor; }
     bool GetSnapToGrid() const { return m_snapToGrid; }
     bool GetGridOver() const { return m_gridOver; }

@@ -4,6 +4,8 @@
 // PublishProfilesOf, without the whole document class.
 #pragma once
 
+#include <cstdint>
+
 #include "Publish/PublishProfiles.h"
 
 class CSketchDoc;
@@ -19,6 +21,9 @@ public:
     // "Vector" / "ActionScriptVersion" of the publish settings, read once
     // (its default follows the format the document was read from).
     virtual int GetASVersion() = 0;
+    void SetASVersionCache(int version) { m_asVersionCache = version; }
+    // Stores the version in the publish settings and forgets a switch.
+    virtual void SetASVersion(int version) = 0;
     // The script version the format the document was read from implies (that
     // format capped at `limit` when `limit` is positive).
     virtual int GetDefaultASVersion(int limit) const = 0;
@@ -36,6 +41,7 @@ protected:
     CSketchDocVersions& operator=(const CSketchDocVersions&) = delete;
 
     int m_saveAsVersion = 130;
+    int32_t m_asVersionCache = -1;
     bool m_legacyLineSpacing = false;
 };
 

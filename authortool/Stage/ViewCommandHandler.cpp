@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
@@ -1241,7 +1241,7 @@ bool ViewCommandHandler::SetPreviewMode(int mode)
         return true;
     m_view->SetDrawMode(mode);
     if (CSketchDoc* doc = m_view->GetDocument())
-        doc->SetDrawMode(static_cast<uint8_t>(mode));
+        StageOf(*doc).SetDrawMode(static_cast<uint8_t>(mode));
     m_view->InvalidateDocRect(nullptr, false, false);
     return true;
 }
@@ -2291,7 +2291,7 @@ bool ViewCommandHandler::OnUpdateVayloSettings(EnablementParms& parms)
 bool ViewCommandHandler::OnViewShowGrid(int32_t)
 {
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        doc->ToggleGrid();
+        StageOf(*doc).ToggleGrid();
     return true;
 }
 
@@ -2299,7 +2299,7 @@ bool ViewCommandHandler::OnUpdateViewShowGrid(EnablementParms& parms)
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     parms.enabled = doc != nullptr;
-    parms.checked = doc && doc->GetPaperType() != 0;
+    parms.checked = doc && StageOf(*doc).GetPaperType() != 0;
     return true;
 }
 
@@ -2311,7 +2311,7 @@ bool ViewCommandHandler::OnViewEditGrid(int32_t)
 bool ViewCommandHandler::OnViewShowGuides(int32_t)
 {
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        doc->ToggleGuides();
+        StageOf(*doc).ToggleGuides();
     return true;
 }
 
@@ -2319,14 +2319,14 @@ bool ViewCommandHandler::OnUpdateViewShowGuides(EnablementParms& parms)
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     parms.enabled = doc != nullptr;
-    parms.checked = doc && doc->GetGuidesVisible();
+    parms.checked = doc && StageOf(*doc).GetGuidesVisible();
     return true;
 }
 
 bool ViewCommandHandler::OnViewLockGuides(int32_t)
 {
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        doc->ToggleGuidesLock();
+        StageOf(*doc).ToggleGuidesLock();
     return true;
 }
 
@@ -2334,21 +2334,21 @@ bool ViewCommandHandler::OnUpdateViewLockGuides(EnablementParms& parms)
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     parms.enabled = doc != nullptr;
-    parms.checked = doc && doc->GetGuidesLocked();
+    parms.checked = doc && StageOf(*doc).GetGuidesLocked();
     return true;
 }
 
 bool ViewCommandHandler::OnViewClearGuides(int32_t)
 {
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        doc->ClearGuides(m_view->GetPage());
+        StageOf(*doc).ClearGuides(m_view->GetPage());
     return true;
 }
 
 bool ViewCommandHandler::OnUpdateViewClearGuides(EnablementParms& parms)
 {
     if (CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr)
-        parms.enabled = doc->HasGuides(m_view->GetPage());
+        parms.enabled = StageOf(*doc).HasGuides(m_view->GetPage());
     return true;
 }
 
@@ -2412,11 +2412,11 @@ bool ViewCommandHandler::UpdateSnap(int which, EnablementParms& parms)
     if (!doc)
         return true;
     switch (which) {
-    case 0: parms.checked = doc->GetSnapAlign(); break;
-    case 1: parms.checked = doc->GetSnapToGrid(); break;
-    case 2: parms.checked = doc->GetSnapToGuides(); break;
-    case 3: parms.checked = doc->GetSnapToPixels() != 0; break;
-    default: parms.checked = doc->GetSnapToObjects(); break;
+    case 0: parms.checked = StageOf(*doc).GetSnapAlign(); break;
+    case 1: parms.checked = StageOf(*doc).GetSnapToGrid(); break;
+    case 2: parms.checked = StageOf(*doc).GetSnapToGuides(); break;
+    case 3: parms.checked = StageOf(*doc).GetSnapToPixels() != 0; break;
+    default: parms.checked = StageOf(*doc).GetSnapToObjects(); break;
     }
     return true;
 }

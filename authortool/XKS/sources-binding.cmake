@@ -43,6 +43,9 @@ kesto_fuzzer(kesto_XKSBinding_read_fuzzer
   SOURCES fuzz/FuzzReadDocument.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
   CORPUS fuzz/read-corpus)
+if(TARGET kesto_XKSBinding_read_fuzzer)
+  target_link_libraries(kesto_XKSBinding_read_fuzzer PRIVATE kesto_ObjectStore_docsupport)
+endif()
 
 kesto_benchmark(kesto_XKSBinding_read_bench
   SOURCES

@@ -1,15 +1,17 @@
 #include "AppFramework/bench/BenchStage.h"
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 
 namespace benchstage {
 
-BenchStage::BenchStage() : heldDoc(std::make_unique<CSketchDoc>()), doc(*heldDoc)
+BenchStage::BenchStage() : heldDoc(MakeHeldDocument()), doc(*heldDoc)
 {
-    doc.SetFirstPage(&scene);
-    doc.SetCurrentPage(&scene);
+    PagesOf(doc).SetFirstPage(&scene);
+    PagesOf(doc).SetCurrentPage(&scene);
     scene.SetContent(content);
-    doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+    StageOf(doc).SetPaperBounds(SRECT{0, 25600, 0, 16000});
     for (int l = 0; l < 10; ++l) {
         auto* layer = new CPicLayer;
         content->AddChild(layer, CPicObj::kLast);
@@ -22,7 +24,7 @@ BenchStage::BenchStage() : heldDoc(std::make_unique<CSketchDoc>()), doc(*heldDoc
 BenchStage::~BenchStage()
 {
     view.reset();
-    doc.FreeTransactions(0);
+    HistoryOf(doc).FreeTransactions(0);
     scene.FreeContents();
 }
 

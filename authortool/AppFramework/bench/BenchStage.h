@@ -16,6 +16,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 class CSketchDoc;
 
@@ -29,8 +30,8 @@ public:
 };
 
 struct BenchStage {
-    // The document `doc` names, made and deleted in BenchStage.cpp.
-    std::unique_ptr<CSketchDoc> heldDoc;
+    // The document `doc` names (MakeHeldDocument, in BenchStage.cpp).
+    HeldDocument heldDoc;
     CSketchDoc& doc;
     CDocumentPage scene{&doc};
     CPicPage* content = new CPicPage;

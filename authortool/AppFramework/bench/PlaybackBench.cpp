@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -23,6 +25,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "playerengine/AuthorSound.h"
 
 namespace {
@@ -37,9 +40,9 @@ public:
 };
 
 struct PlaybackBenchStage {
-    CSketchDoc doc;
-    CDocumentPage scene{&doc};
-    CDocumentPage dot{&doc};
+    HeldDocument doc = MakeHeldDocument();
+    CDocumentPage scene{doc.get()};
+    CDocumentPage dot{doc.get()};
     CPicPage* content = new CPicPage;
     std::unique_ptr<PlaybackBenchView> view;
 
@@ -48,12 +51,12 @@ struct PlaybackBenchStage {
         CAuthorSoundMix::s_clockMs = [] { return gPlaybackBenchNowMs; };
         CAuthorSoundMix::theSoundMix()->SetOutput(
             std::make_unique<nubraui::audio::NullOutput>([] { return gPlaybackBenchNowMs; }));
-        doc.SetFirstPage(&scene);
-        doc.SetCurrentPage(&scene);
-        doc.SetFrameRate(24 << 16);
-        doc.SetDisplayFlags(0x10);   // loop, no sounds
+        PagesOf(*doc).SetFirstPage(&scene);
+        PagesOf(*doc).SetCurrentPage(&scene);
+        StageOf(*doc).SetFrameRate(24 << 16);
+        StageOf(*doc).SetDisplayFlags(0x10);   // loop, no sounds
         scene.SetContent(content);
-        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+        StageOf(*doc).SetPaperBounds(SRECT{0, 25600, 0, 16000});
         // The symbol: one filled 400-twip square.
         dot.SetSymbolNumber(1);
         dot.SetContent(new CPicPage);
@@ -109,8 +112,8 @@ struct PlaybackBenchStage {
         view->Stop();
         view.reset();
         CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
-        doc.FreeTransactions(0);
-        CPicObj::sDeleteContext = &doc;
+        HistoryOf(*doc).FreeTransactions(0);
+        CPicObj::sDeleteContext = doc.get();
         scene.FreeContents();
         dot.FreeContents();
         CPicObj::sDeleteContext = nullptr;

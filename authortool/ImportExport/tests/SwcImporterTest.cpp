@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/SwfPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "XmlCodeView/UCFKestoClient.h"
 
 namespace {
@@ -92,8 +92,8 @@ TEST_F(SwcImporterTest, ComponentsBecomeCompiledClipItems)
     const std::string path = Package("two.swc", {{"catalog.xml", SwcCatalog("1.2", components)},
                                                  {"library.swf", "FWS\x0a"},
                                                  {"Button.png", "\x89PNG"}});
-    CSketchDoc doc;
-    CSwcImporter importer(&doc);
+    HeldDocument doc = MakeHeldDocument();
+    CSwcImporter importer(doc.get());
     TVectorOfLibraryItems items;
     ASSERT_EQ(importer.Import(CString::FromUtf8(path), items), 2);
     EXPECT_TRUE(importer.LastImportWasAS3());
@@ -119,7 +119,7 @@ TEST_F(SwcImporterTest, ComponentsBecomeCompiledClipItems)
         SCOPED_TRACE(e.name);
         auto* item = dynamic_cast<CSwfPage*>(items[i]);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetDocument(), &doc);
+        EXPECT_EQ(item->GetDocument(), doc.get());
         CString name;
         item->GetNameForLibrary(name);
         EXPECT_EQ(name.ToUtf8(), e.name);
@@ -173,14 +173,14 @@ TEST_F(SwcImporterTest, DamagedOrUnusablePackagesImportNothing)
         } else {
             path = Package(std::string("case-") + std::to_string(&c - cases) + ".swc", c.entries);
         }
-        CSketchDoc doc;
-        CSwcImporter importer(&doc);
+        HeldDocument doc = MakeHeldDocument();
+        CSwcImporter importer(doc.get());
         TVectorOfLibraryItems items;
         EXPECT_EQ(importer.Import(CString::FromUtf8(path), items), c.count);
         EXPECT_EQ(static_cast<int>(items.size()), c.count);
         EXPECT_EQ(importer.IsSwcAS3(), c.as3);
         int inLibrary = 0;
-        for (CMediaElem* m = doc.MediaState().firstMedia; m; m = m->nextMedia)
+        for (CMediaElem* m = MediaDocument::GetFirstMedia(doc.get()); m; m = m->nextMedia)
             ++inLibrary;
         EXPECT_EQ(inLibrary, c.count);
     }

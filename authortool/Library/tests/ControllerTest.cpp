@@ -14,7 +14,9 @@
 #include "mivrel/Exceptions.h"
 #include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 namespace {
 
@@ -694,7 +696,7 @@ TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewSt
     // and a controller that outlives the document neither reaches nor
     // remakes it.
     CLibraryController controller;
-    auto doc = std::make_unique<CSketchDoc>();
+    HeldDocument doc = MakeHeldDocument();
     CSketchDoc* address = doc.get();
     controller.SetDocument(address);
     GetLibraryDocumentState(address)->folders.push_back(nullptr);
@@ -742,13 +744,13 @@ TEST_F(ControllerTest, SelectAndRevealNamesTheItemAnObjectUses)
 TEST_F(ControllerTest, LibraryEditsAreRecordedOnTheDocumentsUndoContext)
 {
     CDocumentPage scene(&t.doc);
-    t.doc.SetFirstPage(&scene);
+    PagesOf(t.doc).SetFirstPage(&scene);
     TestItem* y = t.AddItem("y");
     y->Delete();
-    ASSERT_NE(t.doc.GetCurrentUndo(), nullptr);
-    EXPECT_EQ(t.doc.GetCurrentUndo()->GetPage(), &scene);  // no transaction was open: the first scene
+    ASSERT_NE(HistoryOf(t.doc).GetCurrentUndo(), nullptr);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->GetPage(), &scene);  // no transaction was open: the first scene
     t.DropHistory();
-    t.doc.SetFirstPage(nullptr);
+    PagesOf(t.doc).SetFirstPage(nullptr);
 }
 
 TEST(LibraryItemTest, EarliestValidModificationDateIsMidnightOfTheSeventhOfMay1999)
@@ -861,26 +863,26 @@ TEST_F(ControllerTest, ALibraryStepKeepsItsKindThroughUndoAndRedo)
 {
     const int createFolder = CLibraryController::kEditCreateFolder;
     ASSERT_TRUE(t.controller.MakeFolder(CString(u"F")));
-    ASSERT_EQ(t.doc.GetCurrentUndo()->m_kind, createFolder);
+    ASSERT_EQ(HistoryOf(t.doc).GetCurrentUndo()->m_kind, createFolder);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         t.Undo();
-        ASSERT_TRUE(t.doc.GetCurrentRedo());
-        EXPECT_EQ(t.doc.GetCurrentRedo()->m_kind, createFolder);
+        ASSERT_TRUE(HistoryOf(t.doc).GetCurrentRedo());
+        EXPECT_EQ(HistoryOf(t.doc).GetCurrentRedo()->m_kind, createFolder);
         t.Redo();
-        EXPECT_EQ(t.doc.GetCurrentUndo()->m_kind, createFolder);
+        EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->m_kind, createFolder);
     }
     {
-        TransactionBlock block(t.doc.GetFirstPage());
+        TransactionBlock block(PagesOf(t.doc).GetFirstPage());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(186));
-        t.doc.GetFirstPage()->SaveUndo();
+        PagesOf(t.doc).GetFirstPage()->SaveUndo();
         block.EndTransaction();
     }
-    ASSERT_EQ(t.doc.GetCurrentUndo()->m_kind, CDocumentPage::kTransEdit);
+    ASSERT_EQ(HistoryOf(t.doc).GetCurrentUndo()->m_kind, CDocumentPage::kTransEdit);
     t.Undo();
-    EXPECT_EQ(t.doc.GetCurrentRedo()->m_kind, CDocumentPage::kTransUndo);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentRedo()->m_kind, CDocumentPage::kTransUndo);
     t.Redo();
-    EXPECT_EQ(t.doc.GetCurrentUndo()->m_kind, CDocumentPage::kTransRedo);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->m_kind, CDocumentPage::kTransRedo);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryTestSupport.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/LibraryDocument.h"
 #include "Utility/MasterHandlers.h"
 
@@ -204,7 +204,7 @@ TEST_F(NamesTest, LinkageIdentifiersAreUniqueAcrossTheLibrary)
     TestItem* b = t.AddItem("b");
     a->GetLinkageProps()->SetIdentifier(CString(u"Hero"));
     b->GetLinkageProps()->SetClassname(CString(u"Enemy"));
-    t.doc.SetASVersionCache(1);  // identifiers fall back on class names
+    VersionsOf(t.doc).SetASVersionCache(1);  // identifiers fall back on class names
     const TVectorOfLibraryItems& items = t.controller.GetItems();
     struct Case
     {

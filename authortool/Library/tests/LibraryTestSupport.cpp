@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "AppFramework/LibraryDocument.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "Library/LibraryTransaction.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
@@ -18,11 +19,11 @@ void TestItem::SetLibraryItemName(const CString& name)
     m_modified = CTime(int64_t(999999));
 }
 
-LibraryDoc::LibraryDoc() : m_heldDoc(std::make_unique<CSketchDoc>()), doc(*m_heldDoc)
+LibraryDoc::LibraryDoc() : m_heldDoc(MakeHeldDocument()), doc(*m_heldDoc)
 {
     // A new document, with its scene: library steps are filed with the
     // scene's history and undone through the document, as in the program.
-    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(DocumentOf(doc).OnNewDocument());
     controller.SetDocument(&doc);
 }
 
@@ -62,7 +63,7 @@ CLibraryFolder* LibraryDoc::AddFolder(const char* name, CLibraryItem* parent)
 void LibraryDoc::Begin()
 {
     ASSERT_EQ(CUndoTransaction::theUndo, nullptr);
-    auto* transaction = new CUndoTransaction(doc.GetUndoContext());
+    auto* transaction = new CUndoTransaction(HistoryOf(doc).GetUndoContext());
     transaction->m_doc = &doc;
     CUndoTransaction::theUndo = transaction;
 }
@@ -77,20 +78,20 @@ void LibraryDoc::End()
 
 void LibraryDoc::Undo()
 {
-    ASSERT_NE(doc.GetCurrentUndo(), nullptr);
-    doc.Undo();
+    ASSERT_NE(HistoryOf(doc).GetCurrentUndo(), nullptr);
+    HistoryOf(doc).Undo();
 }
 
 void LibraryDoc::Redo()
 {
-    ASSERT_NE(doc.GetCurrentRedo(), nullptr);
-    doc.Redo();
+    ASSERT_NE(HistoryOf(doc).GetCurrentRedo(), nullptr);
+    HistoryOf(doc).Redo();
 }
 
 int LibraryDoc::UndoCount() const
 {
     int count = 0;
-    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+    for (CUndoTransaction* t = HistoryOf(doc).GetCurrentUndo(); t; t = t->m_older)
         ++count;
     return count;
 }
@@ -98,19 +99,19 @@ int LibraryDoc::UndoCount() const
 int LibraryDoc::RedoCount() const
 {
     int count = 0;
-    for (CUndoTransaction* t = doc.GetCurrentRedo(); t; t = t->m_older)
+    for (CUndoTransaction* t = HistoryOf(doc).GetCurrentRedo(); t; t = t->m_older)
         ++count;
     return count;
 }
 
 void LibraryDoc::DropHistory()
 {
-    CUndoTransaction* undo = doc.GetCurrentUndo();
+    CUndoTransaction* undo = HistoryOf(doc).GetCurrentUndo();
     DeleteTransactions(undo, 0);
-    doc.SetCurrentUndo(undo);
-    CUndoTransaction* redo = doc.GetCurrentRedo();
+    HistoryOf(doc).SetCurrentUndo(undo);
+    CUndoTransaction* redo = HistoryOf(doc).GetCurrentRedo();
     DeleteTransactions(redo, 0);
-    doc.SetCurrentRedo(redo);
+    HistoryOf(doc).SetCurrentRedo(redo);
 }
 
 std::string LibraryDoc::PathOf(const CLibraryItem* item) const
@@ -211,7 +212,7 @@ std::vector<uint8_t> StoreThrough(CSketchDoc* doc, const std::function<void(CArc
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar.m_pDocument = doc;
+        ar.m_pDocument = doc ? &DocumentOf(*doc) : nullptr;
         write(ar);
         ar.Close();
     }
@@ -226,6 +227,6 @@ void LoadThrough(CSketchDoc* doc, std::vector<uint8_t> bytes, const std::functio
 {
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
-    ar.m_pDocument = doc;
+    ar.m_pDocument = doc ? &DocumentOf(*doc) : nullptr;
     read(ar);
 }

@@ -12,6 +12,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "History/Undo.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 class CArchive;
 class CSketchDoc;
@@ -84,8 +85,8 @@ public:
     void ExpectIndexed(const std::vector<CLibraryItem*>& listed) const;
 
 private:
-    // The document `doc` names, made and deleted in LibraryTestSupport.cpp.
-    std::unique_ptr<CSketchDoc> m_heldDoc;
+    // The document `doc` names (MakeHeldDocument, in LibraryTestSupport.cpp).
+    HeldDocument m_heldDoc;
 
 public:
     CSketchDoc& doc;

@@ -10,7 +10,9 @@
 #include "XKS/XKSAttributeRecords.h"
 #include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "ObjectStore/PersistentData.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -24,7 +26,7 @@ std::vector<uint8_t> Store(CSketchDoc* doc, F write)
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        ar.m_pDocument = doc;
+        ar.m_pDocument = doc ? &DocumentOf(*doc) : nullptr;
         write(ar);
         ar.Close();
     }
@@ -41,7 +43,7 @@ bool Load(std::vector<uint8_t> bytes, F read, CSketchDoc* doc = nullptr)
 {
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
-    ar.m_pDocument = doc;
+    ar.m_pDocument = doc ? &DocumentOf(*doc) : nullptr;
     read(ar);
     uint8_t extra;
     return ar.Read(&extra, 1) == 0;
@@ -90,11 +92,11 @@ TEST_P(LinkageRecordTest, RoundTripsTheFieldsOfItsSchema)
 {
     const VersionCase c = GetParam();
     EXPECT_EQ(CLinkageProps::SchemaForVersion(c.version), c.linkageSchema);
-    CSketchDoc doc;
-    doc.SetKsaVersionForSaveAs(c.version);
+    HeldDocument doc = MakeHeldDocument();
+    VersionsOf(*doc).SetKsaVersionForSaveAs(c.version);
     CLinkageProps written;
     FillLinkage(written);
-    const auto bytes = Store(&doc, [&](CArchive& ar) { written.Serialize(ar); });
+    const auto bytes = Store(doc.get(), [&](CArchive& ar) { written.Serialize(ar); });
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes[0], c.linkageSchema);
 
@@ -119,7 +121,7 @@ TEST_P(LinkageRecordTest, ItemRecordCarriesIdentityAndLinkage)
 {
     const VersionCase c = GetParam();
     LibraryDoc t;
-    t.doc.SetKsaVersionForSaveAs(c.version);
+    VersionsOf(t.doc).SetKsaVersionForSaveAs(c.version);
     CLibraryFolder* folder = t.AddFolder("F");
     TestItem* item = t.AddItem("Hero", folder);
     item->SetExpanded(1);
@@ -255,31 +257,31 @@ TEST(LinkageTest, SettersAndFallBacks)
     EXPECT_EQ(l.GetExportType(), 0);
     EXPECT_FALSE(l.IsExportedForAS());
 
-    CSketchDoc doc;
+    HeldDocument doc = MakeHeldDocument();
     CLinkageProps foo, bar;
     foo.SetIdentifier(CString(u"Foo"));
     bar.SetClassname(CString(u"Bar"));
     EXPECT_EQ(Utf8(foo.GetClassname()), "");  // no document: no fall-back
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
-    foo.SetDocument(&doc);
-    bar.SetDocument(&doc);
-    doc.SetASVersionCache(3);
+    foo.SetDocument(doc.get());
+    bar.SetDocument(doc.get());
+    VersionsOf(*doc).SetASVersionCache(3);
     EXPECT_EQ(Utf8(foo.GetClassname()), "Foo");
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
-    doc.SetASVersionCache(2);
+    VersionsOf(*doc).SetASVersionCache(2);
     EXPECT_EQ(Utf8(foo.GetClassname()), "");
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "Bar");
 
     // Items exported for runtime sharing share the document's URL.
     CLinkageProps one, two;
     for (CLinkageProps* p : {&one, &two}) {
-        p->SetDocument(&doc);
+        p->SetDocument(doc.get());
         p->SetLinkageType(CLinkageProps::kExported);
         p->SetExportType(CLinkageProps::kExportShared);
     }
     one.SetURL(CString(u"http://example.com/lib.swf"), true);
     EXPECT_EQ(Utf8(two.GetURL()), "http://example.com/lib.swf");
-    ForgetLibraryDocument(&doc);
+    ForgetLibraryDocument(doc.get());
 }
 
 // XKS values of identity and linkage.

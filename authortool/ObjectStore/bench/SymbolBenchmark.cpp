@@ -12,7 +12,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 
@@ -48,11 +50,11 @@ struct Library
 {
     Library()
     {
-        doc.SetKeepPagesLoaded(true);
+        PagesOf(*doc).SetKeepPagesLoaded(true);
     }
     ~Library()
     {
-        CPicObj::sDeleteContext = &doc;
+        CPicObj::sDeleteContext = doc.get();
         for (auto it = pages.rbegin(); it != pages.rend(); ++it)
             (*it)->FreeContents();
         CPicObj::sDeleteContext = nullptr;
@@ -60,7 +62,7 @@ struct Library
     // A one-frame symbol; its keyframe is returned through `key`.
     CDocumentPage* Symbol(uint32_t id, CPicFrame** key)
     {
-        auto page = std::make_unique<CDocumentPage>(&doc);
+        auto page = std::make_unique<CDocumentPage>(doc.get());
         page->SetSymbolNumber(id);
         auto* timeline = new CPicPage;
         page->SetContent(timeline);
@@ -80,7 +82,7 @@ struct Library
         return s;
     }
 
-    CSketchDoc doc;
+    HeldDocument doc = MakeHeldDocument();
     std::vector<std::unique_ptr<CDocumentPage>> pages;
 };
 
@@ -98,19 +100,19 @@ void BM_InstanceRecordsWriteAndRead(benchmark::State& state)
         s->SetFrameOffset(i % 7);
         instances.push_back(std::move(s));
     }
-    lib.doc.SetFirstSymbol(page);
+    PagesOf(*lib.doc).SetFirstSymbol(page);
     for (auto _ : state) {
         CMemFile file(1 << 20);
         {
             CArchive ar(&file, CArchive::store);
-            ar.SetDocument(&lib.doc);
+            ar.SetDocument(&DocumentOf(*lib.doc));
             for (auto& s : instances)
                 s->Serialize(ar);
             ar.Close();
         }
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
-        ar.SetDocument(&lib.doc);
+        ar.SetDocument(&DocumentOf(*lib.doc));
         std::vector<std::unique_ptr<CPicSymbol>> back;
         back.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {

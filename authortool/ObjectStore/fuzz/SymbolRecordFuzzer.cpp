@@ -19,7 +19,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocPages.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -30,8 +32,9 @@ namespace {
 CSketchDoc* MakeDocument()
 {
     ObjectStoreClassInit();
-    auto* doc = new CSketchDoc;
-    doc->SetKeepPagesLoaded(true);
+    // Made once and kept for the whole run.
+    CSketchDoc* doc = MakeHeldDocument().release();
+    PagesOf(*doc).SetKeepPagesLoaded(true);
     CDocumentPage* previous = nullptr;
     for (uint32_t id = 1; id <= 3; ++id) {
         auto* page = new CDocumentPage(doc);
@@ -47,7 +50,7 @@ CSketchDoc* MakeDocument()
             previous->SetPrevPage(page);
         previous = page;
     }
-    doc->SetFirstSymbol(previous);
+    PagesOf(*doc).SetFirstSymbol(previous);
     return doc;
 }
 
@@ -87,7 +90,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_fuzzer)(const uint8_t* data, size_t s
     CObject* read = nullptr;
     {
         CArchive ar(&file, CArchive::load);
-        ar.SetDocument(doc);
+        ar.SetDocument(&DocumentOf(*doc));
         CFrameActionContainer frame;
         CActionContainer clip;
         try {
@@ -120,7 +123,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_symbol_fuzzer)(const uint8_t* data, size_t s
     // Everything the reader made, the object read included, is on the lost
     // list until someone takes it.
     CPicObj::FreeLostList(true);
-    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+    for (CDocumentPage* page = PagesOf(*doc).GetFirstSymbol(); page; page = page->GetNextPage())
         if (page->GetFirstInstance())
             std::abort();
     return 0;

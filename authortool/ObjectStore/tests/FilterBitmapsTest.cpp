@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "EffectOwner.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -385,13 +387,13 @@ TEST(FilterBitmaps, ExportAsBitmapStandsARenderedBitmapInForTheInstance)
     CPicSymbol* instance = t.Place(page);
     MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
     instance->SetMatrix(&placed);
-    t.doc.SetModifiedFlag(false);
+    DocumentOf(t.doc).SetModifiedFlag(false);
 
     EXPECT_EQ(instance->GetBitmapObject(), nullptr) << "export is off";
     ASSERT_TRUE(instance->SetBitmapMode(2));
     CPicBitmap* shown = instance->GetBitmapObject();
     ASSERT_NE(shown, nullptr);
-    EXPECT_FALSE(t.doc.IsModified()) << "rendering leaves the document unchanged";
+    EXPECT_FALSE(DocumentOf(t.doc).IsModified()) << "rendering leaves the document unchanged";
     EXPECT_EQ(shown->matrix.tx, 400);
     EXPECT_EQ(shown->matrix.ty, 200);
     const SBitmap& pixels = shown->GetHeldBits()->bitmap;
@@ -700,7 +702,7 @@ TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
     GraphicEffectInstance::DeleteBitmapObject(vectors, &t.doc);
 
     CStagePlayer player;
-    t.doc.SetStagePlayer(&player);
+    PlayersOf(t.doc).SetStagePlayer(&player);
     CPicBitmap* drawn = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(PixelAt(&drawn->GetHeldBits()->bitmap, 10, 10), 0xFF00FF00u);
@@ -713,7 +715,7 @@ TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
     // A page that needs no player is drawn as vectors, unless the document's
     // scripts are of version 3.
     for (int version : {2, 3}) {
-        t.doc.SetASVersionCache(version);
+        VersionsOf(t.doc).SetASVersionCache(version);
         CPicBitmap* plain = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, page->GetContent(), &rect,
                                                                          Colour(0xFF00FF00), false, false, 0, 0,
                                                                          CString(), nullptr);
@@ -721,7 +723,7 @@ TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
         EXPECT_EQ(PixelAt(&plain->GetHeldBits()->bitmap, 10, 10), version == 2 ? kRed : 0xFF00FF00u) << version;
         GraphicEffectInstance::DeleteBitmapObject(plain, &t.doc);
     }
-    t.doc.SetStagePlayer(nullptr);
+    PlayersOf(t.doc).SetStagePlayer(nullptr);
 
     EXPECT_EQ(player.m_log, (std::vector<std::string>{"DrawObject", "DrawPage 3", "DrawPage 0"}));
     ASSERT_EQ(player.m_drawMatrices.size(), 3u);

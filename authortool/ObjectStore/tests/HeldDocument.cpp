@@ -7,7 +7,7 @@ void HeldDocumentDelete::operator()(CSketchDoc* doc) const
     delete doc;
 }
 
-HeldDocument MakeHeldDocument()
+HeldDocument MakeHeldDocument(int type)
 {
-    return HeldDocument(new CSketchDoc);
+    return HeldDocument(new CSketchDoc(type));
 }

@@ -13,5 +13,6 @@ struct HeldDocumentDelete {
 };
 using HeldDocument = std::unique_ptr<CSketchDoc, HeldDocumentDelete>;
 
-// A new document of kind 0, as `CSketchDoc doc;` makes it.
-HeldDocument MakeHeldDocument();
+// A new document of the kind (CSketchDocKinds, SketchDocKinds.h), as
+// `CSketchDoc doc(type);` makes it; kind 0 as `CSketchDoc doc;` does.
+HeldDocument MakeHeldDocument(int type = 0);

@@ -7,7 +7,9 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MotionTweenValues.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -33,12 +35,12 @@ struct TransformScene {
         // Frames after the span, so that the playhead can leave it.
         d.key->Layer()->Create()->SetDuration(20);
         if (threeD) {
-            d.doc.SetASVersionCache(3);
-            d.doc.SetStagePlayer(&player);
+            VersionsOf(d.doc).SetASVersionCache(3);
+            PlayersOf(d.doc).SetStagePlayer(&player);
             instance->SetBehavior(2);
         }
     }
-    ~TransformScene() { d.doc.SetStagePlayer(nullptr); }
+    ~TransformScene() { PlayersOf(d.doc).SetStagePlayer(nullptr); }
     bool Create()
     {
         int last = 0;
@@ -464,7 +466,7 @@ TEST(MotionTweenTransform3D, OnlyTranslationsMoveA3DMotion)
 TEST(MotionTweenTransform3D, AMotionThatCannotBecome3DKeepsIts2DValues)
 {
     TransformScene s(10, true);
-    s.d.doc.SetASVersionCache(2);
+    VersionsOf(s.d.doc).SetASVersionCache(2);
     ASSERT_TRUE(s.Create());
     CPicFrame* span = s.d.key;
     CKestoAnimationCore* motion = s.Motion();
@@ -522,7 +524,7 @@ TEST(MotionTweenTransform3D, TheTargetsOwn3DEditsGoIntoItsTween)
     placement->Get3DRotationAngle(ax, ay, az);
     EXPECT_EQ(ay, 7);
     // Undo takes the edit back.
-    s.d.doc.Undo();
+    HistoryOf(s.d.doc).Undo();
     ASSERT_TRUE(s.Motion());
     EXPECT_FALSE(s.Motion()->Has3DProperties());
 }
@@ -597,7 +599,7 @@ TEST(MotionTween3D, ConversionNeedsScriptVersion3AndA3DTarget)
     for (int version : {2, 3}) {
         SCOPED_TRACE(version);
         TransformScene s(10, true);
-        s.d.doc.SetASVersionCache(version);
+        VersionsOf(s.d.doc).SetASVersionCache(version);
         ASSERT_TRUE(s.Create());
         s.d.key->ConvertMotionObject2Dto3D(false);
         EXPECT_EQ(s.Motion()->Has3DProperties(), version == 3);
@@ -662,8 +664,8 @@ TEST(MotionTween3D, MovingThe2DMatrixInto3D)
     s.instance->GetMatrix(&m);
     EXPECT_TRUE(MatrixIsIdentity(&m));
     EXPECT_FALSE(s.instance->HasMatrix3D());
-    ASSERT_FALSE(s.d.doc.GetStagePlayerManager().m_transformed.empty());
-    EXPECT_EQ(s.d.doc.GetStagePlayerManager().m_transformed.back(), s.instance);
+    ASSERT_FALSE(PlayersOf(s.d.doc).GetStagePlayerManager().m_transformed.empty());
+    EXPECT_EQ(PlayersOf(s.d.doc).GetStagePlayerManager().m_transformed.back(), s.instance);
 
     // A turned target keeps the turn in 3D and its scale in 2D.
     MATRIX turned = RotationMatrix(30, 2.0);

@@ -1,6 +1,6 @@
 // Filters of an element in the document folder: a symbol instance's filters
 // written through the format library's XML and read back from its events.
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +156,7 @@ protected:
 TEST_F(XKSFilters, EveryKindAndBlendModeRoundTripsThroughTheFolder)
 {
     SymbolDocument d;
-    d.doc.SetKsaVersionForSaveAs(130);
+    VersionsOf(d.doc).SetKsaVersionForSaveAs(130);
     CPicSymbol* s = d.Place(d.AddSymbol(7, {10}));
     FilterList list = AllKinds();
     s->SetGraphicEffectList(list.get(), -1, -1, false, 0);

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocPages.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
@@ -18,6 +19,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "SWFExport/SymbolExport.h"
 
 namespace {
@@ -42,13 +44,13 @@ void PngBenchRect(CPicFrame* frame, SRECT r, uint32_t argb) {
 void BM_PngSequence(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   ObjectStoreClassInit();
-  CSketchDoc doc(0);
-  doc.OnNewDocument();
-  auto* symbol = new CDocumentPage(&doc);
-  symbol->Create(&doc, true);
+  HeldDocument doc = MakeHeldDocument();
+  DocumentOf(*doc).OnNewDocument();
+  auto* symbol = new CDocumentPage(doc.get());
+  symbol->Create(doc.get(), true);
   symbol->SetSymbolType(CDocumentPage::kGraphic);
   symbol->SetLabel(u"walk");
-  doc.AddSymbol(symbol, doc.GetFirstSymbol(), false);
+  PagesOf(*doc).AddSymbol(symbol, PagesOf(*doc).GetFirstSymbol(), false);
   CPicLayer* layer = symbol->GetContent()->GetLayerFromIndex(0);
   for (int f = 1; f < frames; ++f)
     layer->Create();

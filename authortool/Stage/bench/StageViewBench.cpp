@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -17,6 +18,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "Stage/StageView.h"
 
 namespace {
@@ -52,15 +54,15 @@ SHAPE_FILL Gradient(uint32_t from, uint32_t to, const SRECT& r)
 
 // A page of `count` shapes spread over a 1280 x 800 pixel stage.
 struct GeneratedPage {
-    CSketchDoc doc;
-    CDocumentPage scene{&doc};
+    HeldDocument doc = MakeHeldDocument();
+    CDocumentPage scene{doc.get()};
     explicit GeneratedPage(int count)
     {
-        doc.SetFirstPage(&scene);
-        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+        PagesOf(*doc).SetFirstPage(&scene);
+        StageOf(*doc).SetPaperBounds(SRECT{0, 25600, 0, 16000});
         SRGB white;
         white.all = 0xFFFFFFFFu;
-        doc.SetBackgroundColor(white);
+        StageOf(*doc).SetBackgroundColor(white);
         auto* content = new CPicPage;
         scene.SetContent(content);
         CPicFrame* frames[10];

@@ -17,6 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "History/Undo.h"
 #include "Renderer/Draw.h"
 
@@ -58,8 +59,8 @@ public:
     }
 
 private:
-    // The document `doc` names, made and deleted in StageFixture.cpp.
-    std::unique_ptr<CSketchDoc> m_heldDoc;
+    // The document `doc` names (MakeHeldDocument, in StageFixture.cpp).
+    HeldDocument m_heldDoc;
 
 public:
     CSketchDoc& doc;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/standin/FindReplaceManager.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
@@ -140,7 +140,7 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
         handler->ActivateDocumentView(&drawing);
         EXPECT_EQ(Ask(name).checked, !before);
     }
-    EXPECT_NE(stage.doc.GetPaperType(), 0);
+    EXPECT_NE(StageOf(stage.doc).GetPaperType(), 0);
     // The dialogs are not there yet.
     EXPECT_FALSE(Ask(u"Grid.EditGrid").enabled);
     // Without a stage view the switches are off.
@@ -161,8 +161,8 @@ TEST_F(ViewCommandRoutingTest, ClearGuidesActsOnTheShownPageOnly)
     other.GetContent()->AddGuide(onOther);
     EXPECT_TRUE(Ask(u"Guides.ClearGuides").enabled);
     EXPECT_TRUE(Run(u"Guides.ClearGuides"));
-    EXPECT_FALSE(stage.doc.HasGuides(&stage.scene));
-    EXPECT_TRUE(stage.doc.HasGuides(&other));
+    EXPECT_FALSE(StageOf(stage.doc).HasGuides(&stage.scene));
+    EXPECT_TRUE(StageOf(stage.doc).HasGuides(&other));
     EXPECT_FALSE(Ask(u"Guides.ClearGuides").enabled);
     other.FreeContents();
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "FontManagement/FontManager.h"
 #include "Geometry/ShapeSelect.h"
@@ -367,7 +370,7 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Transform.Rotate90CW")));
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    stage.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Rotate", undo.back().GetUndoString().ToUtf8());
     EXPECT_EQ(180, undo.back().GetEditType());
@@ -393,7 +396,7 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
     const auto last = [&] {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
-        stage.doc.GetUndoDescriptors(undo, redo, out);
+        HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
         return undo.empty() ? std::string() : undo.back().GetUndoString().ToUtf8();
     };
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.Copy")));
@@ -408,8 +411,8 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
     EXPECT_TRUE(Ask(u"Insert.NewSymbol").enabled);
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.ConvertToSymbol")));
     EXPECT_EQ(3, children()) << "the duplicate became an instance";
-    ASSERT_NE(nullptr, stage.doc.GetFirstSymbol());
-    EXPECT_EQ("Symbol 1", stage.doc.GetFirstSymbol()->GetName().ToUtf8());
+    ASSERT_NE(nullptr, PagesOf(stage.doc).GetFirstSymbol());
+    EXPECT_EQ("Symbol 1", PagesOf(stage.doc).GetFirstSymbol()->GetName().ToUtf8());
     EXPECT_EQ("Convert to Symbol", last());
 
     // The new instance is selected: Show in Library clears the filter.
@@ -417,7 +420,7 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
         void ListenToMessage(const LibraryFilterChangedMessage&) override { ++count; }
         int count = 0;
     } cleared;
-    stage.doc.GetLibraryFilterBroadcaster().AddListener(cleared);
+    BroadcastersOf(stage.doc).GetLibraryFilterBroadcaster().AddListener(cleared);
     EXPECT_TRUE(Ask(u"ViewCommand.ShowInLibrary").enabled);
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"ViewCommand.ShowInLibrary")));
     EXPECT_EQ(1, cleared.count);
@@ -442,7 +445,7 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Shape.ConvertLinesToFills")));
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    stage.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Convert Lines to Fills", undo.back().GetUndoString().ToUtf8());
 
@@ -460,7 +463,7 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
         EXPECT_TRUE(Ask(name).enabled);
     }
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Shape.Straighten")));
-    stage.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(2u, undo.size());
     EXPECT_EQ("Straighten", undo.back().GetUndoString().ToUtf8());
 }
@@ -488,7 +491,7 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.Group")));
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
-    stage.doc.GetUndoDescriptors(undo, redo, out);
+    HistoryOf(stage.doc).GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Group", undo.back().GetUndoString().ToUtf8());
     EXPECT_NE(box->GetParent(), layer->FindFrame(0));
@@ -545,7 +548,7 @@ TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
         symbol->Create(&stage.doc, true);
         symbol->SetSymbolType(c.type);
         symbol->SetLabel(u"walk");
-        stage.doc.AddSymbol(symbol, stage.doc.GetFirstSymbol(), false);
+        PagesOf(stage.doc).AddSymbol(symbol, PagesOf(stage.doc).GetFirstSymbol(), false);
         symbol->GetPropertySymbol().m_visibleAsComponent = c.component ? 1 : 0;
         AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 400, 0, 400}, kRed);
         auto* instance = new CPicSymbol(false);
@@ -693,10 +696,10 @@ TEST_F(ViewCommandTableTest, ControlRowsPlayAndSwitchThePlaybackOptions)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)).c_str());
         EXPECT_EQ(Ask(row.name, false, false).checked, row.checkedBefore);
-        const bool before = (stage.doc.GetDisplayFlags() & row.flagBit) != 0;
+        const bool before = (StageOf(stage.doc).GetDisplayFlags() & row.flagBit) != 0;
         EXPECT_TRUE(handler->DoHandleCommand(CommandId(row.name)));
         EXPECT_EQ(Ask(row.name, false, false).checked, !row.checkedBefore);
-        EXPECT_NE((stage.doc.GetDisplayFlags() & row.flagBit) != 0, before);
+        EXPECT_NE((StageOf(stage.doc).GetDisplayFlags() & row.flagBit) != 0, before);
         EXPECT_TRUE(handler->DoHandleCommand(CommandId(row.name)));
         EXPECT_EQ(Ask(row.name, false, false).checked, row.checkedBefore);
     }
@@ -858,7 +861,7 @@ TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
     view.SetPage(&stage.scene);
     handler->DeactivateView(handler->GetActiveView());
     handler->ActivateView(nullptr);
-    stage.doc.FreeTransactions(0);
+    HistoryOf(stage.doc).FreeTransactions(0);
     for (CDocumentPage* page : {added, symbol}) {
         page->Orphan();
         delete page;

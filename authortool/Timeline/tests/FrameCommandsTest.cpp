@@ -1,6 +1,7 @@
 // The timeline's frame and keyframe commands and the drops of dragged
 // frames.
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
@@ -62,7 +63,7 @@ TEST_F(FrameCommandsTest, InsertKeyframeMovesTheSelectionOnlyFromAKeyframeCell)
     EXPECT_EQ(view.ActiveFrame(), 4);
     t.scene.Undo();
     EXPECT_EQ(Dump(), before);
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     // Inside a span the selection stays.
     track.mSelection = Select({CFrameSelection(layer, 6, 1)});
     ExpectUndoRedo([&] { Model().OnFrameMakeKey(6, &track.mSelection); });
@@ -117,7 +118,7 @@ TEST_F(FrameCommandsTest, EnablersOfTheFrameCommands)
         EXPECT_EQ(Model().OnUpdateFrameReverseframes(c.sel), c.reverse);
         EXPECT_FALSE(Model().OnUpdateFramePaste(c.sel));
     }
-    Model().OnFrameCopy(&rect, t.doc.PaperBounds());
+    Model().OnFrameCopy(&rect, StageOf(t.doc).PaperBounds());
     EXPECT_TRUE(Model().OnUpdateFramePaste(&rect));
     EXPECT_FALSE(Model().OnUpdateFramePaste(&two));
 }
@@ -125,7 +126,7 @@ TEST_F(FrameCommandsTest, EnablersOfTheFrameCommands)
 TEST_F(FrameCommandsTest, FramesPastedIntoASymbolMoveByHalfTheStageAndBack)
 {
     CPicLayer* source = Drawn({1}, u"S");
-    const SRECT paper = t.doc.PaperBounds();
+    const SRECT paper = StageOf(t.doc).PaperBounds();
     const int halfWidth = (paper.xmax - paper.xmin) / 2;
     const int left = ObjectX(source->FindFrame(0));
     CFrameSelectionList copy = Select({CFrameSelection(source, 0, 1)});
@@ -150,7 +151,7 @@ TEST_F(FrameCommandsTest, FramesPastedIntoASymbolMoveByHalfTheStageAndBack)
     EXPECT_EQ(ObjectX(source->FindFrame(0)), left);
     while (symbol.GetTransactionDepth() > 0)
         symbol.EndTransaction();
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     symbol.FreeContents();
 }
 
@@ -249,7 +250,7 @@ TEST_F(FrameCommandsTest, SynchroniseSymbolsSkipsSingleFrameInstancesAndOneFrame
     t.scene.Undo();
     EXPECT_EQ(placed[1][0]->GetFrameOffset(), 0);
     EXPECT_EQ(placed[2][0]->GetFrameOffset(), 0);
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     layer->Orphan();
     delete layer;
     ten.FreeContents();

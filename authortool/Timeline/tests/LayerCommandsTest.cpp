@@ -1,7 +1,7 @@
 // The timeline's layer and folder commands.
 #include <cstring>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "TimelineTestSupport.h"
@@ -33,7 +33,7 @@ protected:
     {
         signed char flag = 0;
         CString form;
-        t.doc.GetCurrentUndo()->GetDescriptor().GetArguments(2, &flag, &form);
+        HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetArguments(2, &flag, &form);
         return {flag != 0, form.ToUtf8()};
     }
 };
@@ -52,7 +52,7 @@ TEST_F(LayerCommandsTest, ANewLayerLandsAboveTheCurrentLayerOrItsOutermostClosed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        t.doc.FreeTransactions(0);
+        HistoryOf(t.doc).FreeTransactions(0);
         while (CPicObj* row = t.content->GetFirstChild()) {
             row->Orphan();
             delete row;
@@ -126,7 +126,7 @@ TEST_F(LayerCommandsTest, HideAndLockOthers)
     track.mClickedLayer = f;
     ExpectUndoRedo([&] { Model().OnLayerOptionsHideOthers(nullptr); });
     EXPECT_EQ(Flags(), "A:h F: B: C:h");
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     CFrameSelectionList folder = Select({CFrameSelection(f)});
     Model().OnLayerOptionsShowAll();
     EXPECT_TRUE(Model().OnUpdateLayerOptionsLockOthers(&folder));

@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocKinds.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
@@ -27,6 +31,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "Timeline/TimelinePanel.h"
 #include "shell/examples/ExamplesGenerator.h"
 #include "Timeline/TrackControl.h"
@@ -112,10 +117,10 @@ TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
 fs::path WriteTwoLayerFixture(const fs::path& path)
 {
     ObjectStoreClassInit();
-    CSketchDoc doc(CSketchDoc::kActionScript3);
-    EXPECT_TRUE(doc.OnNewDocument());
-    doc.SetFrameRate(24 << 16);
-    CPicPage* content = doc.GetFirstPage()->GetContent();
+    HeldDocument doc = MakeHeldDocument(CSketchDocKinds::kActionScript3);
+    EXPECT_TRUE(DocumentOf(*doc).OnNewDocument());
+    StageOf(*doc).SetFrameRate(24 << 16);
+    CPicPage* content = PagesOf(*doc).GetFirstPage()->GetContent();
     // The new document's one layer, with its empty keyframe, is the bottom.
     CPicObj* first = content->GetFirstChild();
     EXPECT_TRUE(first && !first->GetNext());
@@ -142,7 +147,7 @@ fs::path WriteTwoLayerFixture(const fs::path& path)
             kestoexamples::AddPath(key, &rect, &fill, nullptr);
         }
     }
-    EXPECT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+    EXPECT_TRUE(DocumentOf(*doc).OnSaveDocument(path.u16string().c_str()));
     return path;
 }
 
@@ -198,7 +203,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
     ASSERT_TRUE(doc);
     auto undos = [&] {
         int n = 0;
-        for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+        for (CUndoTransaction* t = HistoryOf(*doc).GetCurrentUndo(); t; t = t->m_older)
             ++n;
         return n;
     };
@@ -267,7 +272,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "timeline-panel-edited.png").string()));
 
     // Saved and opened again, every edit holds.
-    ASSERT_TRUE(doc->OnSaveDocument(saved.u16string().c_str()));
+    ASSERT_TRUE(DocumentOf(*doc).OnSaveDocument(saved.u16string().c_str()));
     app->CloseAllOpenDocuments(false);
     settle();
     {

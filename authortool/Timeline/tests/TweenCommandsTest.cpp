@@ -10,7 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/standin/ScriptCommands.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
@@ -304,7 +305,7 @@ TEST_F(TweenCommandsTest, JoiningShowsTheCautionOnceAndJoinsWhatMatches)
     EXPECT_EQ(boxes.seen[0].buttons, u"OK*");
     EXPECT_TRUE(boxes.seen[0].busyCursorSuppressed); // shown in the middle of the edit
     EXPECT_TRUE(alerts.texts.empty());
-    EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 352);
+    EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetEditType(), 352);
 
     // Split at a frame inside a span; not where a span starts.
     CFrameSelectionList at = Select({CFrameSelection(layer, 2, 1)});
@@ -350,7 +351,7 @@ TEST_F(TweenCommandsTest, SingleSpanMotionCommandsAreOneStepEach)
         EXPECT_TRUE(c.enabled());
         ExpectUndoRedo(c.command);
         EXPECT_EQ(MotionDouble::Get(span, c.key), c.value);
-        EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 353);
+        EXPECT_EQ(HistoryOf(t.doc).GetCurrentUndo()->GetDescriptor().GetEditType(), 353);
     }
     bool checked = true;
     EXPECT_TRUE(Model().OnUpdateViewKey(span, TimelineModel::kScaleGroup, checked));
@@ -385,8 +386,8 @@ TEST_F(TweenCommandsTest, TheThreeDSwitchNeedsAPlacedTargetAndANewEnoughDocument
         motion.placed3D.clear();
         if (c.placed)
             motion.placed3D.insert(span->GetFirstChild());
-        t.doc.SetASVersion(c.script);
-        t.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
+        VersionsOf(t.doc).SetASVersion(c.script);
+        PublishProfilesOf(t.doc).WritePublishProfileInt(u"Vector", u"Version", c.player);
         EXPECT_EQ(Model().OnUpdate3DTween(&one), c.enabled);
     }
     motion.placed3D.insert(span->GetFirstChild());
@@ -402,7 +403,7 @@ TEST_F(TweenCommandsTest, MotionPropertiesCopiedFrom3DAreNotPastedOnto2D)
     motion.Set(from->FindFrame(0), "3d", "1");
     motion.Set(onto->FindFrame(0), "colour", "1");
     motion.Set(from->FindFrame(0), "colour", "1");
-    t.doc.FreeTransactions(0);
+    HistoryOf(t.doc).FreeTransactions(0);
     CFrameSelectionList source = Select({CFrameSelection(from, 1, 1)});
     CFrameSelectionList target = Select({CFrameSelection(onto, 2, 1)});
     EXPECT_TRUE(Model().OnUpdateCopyMotionProperties(&source));

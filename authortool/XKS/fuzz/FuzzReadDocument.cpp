@@ -5,7 +5,8 @@
 // Text fields measure with the fixture fonts.
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSOpen.h"
@@ -31,17 +32,17 @@ KESTO_FUZZ_TARGET(kesto_XKSBinding_read_fuzzer)(const uint8_t* data, size_t size
     wadr::CXKSFile* file = nullptr;
     if (!wadr::CWadrel::OpenXKS("kestoMemoryFile.ksa", wadr::kContainerRead, file, fs.get(), nullptr, nullptr) &&
         file) {
-        CSketchDoc doc;
+        HeldDocument doc = MakeHeldDocument();
         CKestoXKSHandler::SetProcessingXKSFile(true);
         XKSReadResult result;
         try {
-            ReadXKSIntoDocument(&doc, file, CString(u"kestoMemoryFile.ksa"), false, 2.2f, result);
+            ReadXKSIntoDocument(doc.get(), file, CString(u"kestoMemoryFile.ksa"), false, 2.2f, result);
         } catch (...) {
         }
         CKestoXKSHandler::SetProcessingXKSFile(false);
         wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
-        XKSDocumentDump(&doc);
-        doc.DeleteContents();
+        XKSDocumentDump(doc.get());
+        DocumentOf(*doc).DeleteContents();
     }
     fs->mainFile().detachData();
     return 0;

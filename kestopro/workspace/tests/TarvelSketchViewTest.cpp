@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "AppFramework/KsCursor.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocKinds.h"
+#include "AppFramework/SketchDocMessages.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -82,7 +86,7 @@ protected:
     }
     static std::unique_ptr<kestopro::KsDocument> MakeDocument()
     {
-        auto doc = std::make_unique<kestopro::KsDocument>(CSketchDoc::kActionScript3);
+        auto doc = std::make_unique<kestopro::KsDocument>(CSketchDocKinds::kActionScript3);
         EXPECT_TRUE(doc->InitNewDocument(u"Untitled-1"));
         return doc;
     }
@@ -113,7 +117,7 @@ protected:
         auto* page = new CDocumentPage(Doc());
         page->SetContent(new CPicPage);
         page->SetLabel(name);
-        Doc()->AddPage(page, after);
+        PagesOf(*Doc()).AddPage(page, after);
         return page;
     }
     CDocumentPage* AddSymbol(const char16_t* name)
@@ -122,7 +126,7 @@ protected:
         page->SetContent(new CPicPage);
         page->SetLabel(name);
         page->SetSymbolNumber(1);
-        Doc()->AddSymbol(page, nullptr, false);
+        PagesOf(*Doc()).AddSymbol(page, nullptr, false);
         return page;
     }
     static KeyboardEvent Key(int16_t code, uint8_t modifiers = 0)
@@ -138,7 +142,7 @@ protected:
 TEST_F(StageNodeTest, DeleteKeysClearOnlyWithoutModifiersAndEditingKeysReportAsTheTableSays)
 {
     // A selected drawing object on the scene's first layer: a Clear removes it.
-    CPicPage* content = Doc()->GetCurrentPage()->GetContent();
+    CPicPage* content = PagesOf(*Doc()).GetCurrentPage()->GetContent();
     ASSERT_NE(content, nullptr);
     CPicLayer* layer = content->GetLayerFromIndex(0);
     ASSERT_NE(layer, nullptr);
@@ -171,7 +175,7 @@ TEST_F(StageNodeTest, DeleteKeysClearOnlyWithoutModifiersAndEditingKeysReportAsT
             box->SetSelected(false);
             box->Clear();
         }
-        Doc()->FreeTransactions(0);
+        HistoryOf(*Doc()).FreeTransactions(0);
     }
     // Keys addressed to another node are not the node's.
     EXPECT_FALSE(view->UI_DoKeyboardEvent(nullptr, Key(51)));
@@ -179,7 +183,7 @@ TEST_F(StageNodeTest, DeleteKeysClearOnlyWithoutModifiersAndEditingKeysReportAsT
 
 TEST_F(StageNodeTest, TimersRunOneFrameApartAndARateChangeReinstallsOnlyTheStagePlayerTimer)
 {
-    Doc()->SetFrameRate(12 << 16);
+    StageOf(*Doc()).SetFrameRate(12 << 16);
     ::SetActiveSketchView(view.get());
     view->ActivateView(true);
     view->Play();
@@ -188,7 +192,7 @@ TEST_F(StageNodeTest, TimersRunOneFrameApartAndARateChangeReinstallsOnlyTheStage
     const int playerInstalls = view->UI_GetTimerInstallCount(view->GetStagePlayerTimerID());
     const int playbackInstalls = view->UI_GetTimerInstallCount(view->GetPlaybackTimerID());
 
-    Doc()->SetFrameRate(30 << 16);
+    StageOf(*Doc()).SetFrameRate(30 << 16);
     EXPECT_EQ(view->UI_GetTimerInstallCount(view->GetStagePlayerTimerID()), playerInstalls + 1);
     EXPECT_NEAR(view->UI_GetTimerInterval(view->GetStagePlayerTimerID()), 1.0 / 30, 1e-9);
     EXPECT_EQ(view->UI_GetTimerInstallCount(view->GetPlaybackTimerID()), playbackInstalls);
@@ -280,7 +284,7 @@ TEST_F(StageNodeTest, ANewDocumentOpensAt100PercentCentredAndViewFitIsDropped)
         if (c.mode == 0) {
             // Centred: the stage's centre sits in the middle of the client area.
             SRECT paper;
-            doc->GetSketchDoc()->GetPaperBounds(&paper);
+            StageOf(*doc->GetSketchDoc()).GetPaperBounds(&paper);
             MATRIX m;
             node->DocToDevice(&m, false, false);
             const SPOINT centre{(paper.xmin + paper.xmax) / 2, (paper.ymin + paper.ymax) / 2};
@@ -316,9 +320,9 @@ TEST_F(StageNodeTest, ChangePageIsOneChangeSceneStepWithTheSceneNumber)
     CDocumentPage* second = AddScene(view->GetPage(), u"Scene 2");
     view->ChangePage(second, 0);
     EXPECT_EQ(view->GetPage(), second);
-    EXPECT_EQ(Doc()->GetCurrentPage(), second);
+    EXPECT_EQ(PagesOf(*Doc()).GetCurrentPage(), second);
     TransactionDescriptor step;
-    ASSERT_TRUE(Doc()->GetNextUndoDescriptor(step));
+    ASSERT_TRUE(HistoryOf(*Doc()).GetNextUndoDescriptor(step));
     EXPECT_EQ(step.GetEditType(), 265);
     int number = 0;
     step.GetArguments(1, &number);
@@ -344,17 +348,17 @@ TEST_F(StageNodeTest, DeletingTheShownSceneShowsTheNextElseThePreviousNeverATras
     third->SetParentIDDirect(kTrashFolderID);
 
     view->SetPage(second, 0, 0, -1);
-    Doc()->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{second});
+    BroadcastersOf(*Doc()).GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{second});
     EXPECT_EQ(view->GetPage(), first);   // the following scene is in the trash
 
     third->SetParentIDDirect(TLibraryItemID{});
     view->SetPage(second, 0, 0, -1);
-    Doc()->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{second});
+    BroadcastersOf(*Doc()).GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{second});
     EXPECT_EQ(view->GetPage(), third);
 
     // Another page's deletion, or none, changes nothing.
-    Doc()->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{first});
-    Doc()->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{nullptr});
+    BroadcastersOf(*Doc()).GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{first});
+    BroadcastersOf(*Doc()).GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{nullptr});
     EXPECT_EQ(view->GetPage(), third);
 }
 

@@ -1,7 +1,8 @@
 // The application's colour well and its swatch popup, headless: clicks,
 // the fill it reports, placement against the monitor, the popup's layout by
 // rows and options, live and final reports, and the deferred close.
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocStage.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
@@ -455,15 +456,15 @@ TEST_F(KestoSwatchOverTextTest, ThePopupAndItsColourDialogFlagTheViewEditingATex
 void SwatchBackgroundStep(stagetest::StageDocument& d, int32_t editType, uint32_t argb)
 {
     RunAsUndoStep(&d.scene, TransactionDescriptor(editType), [&] {
-        d.doc.SaveUndo();
-        d.doc.SetBackgroundColor(stagetest::Argb(argb));
+        HistoryOf(d.doc).SaveUndo();
+        StageOf(d.doc).SetBackgroundColor(stagetest::Argb(argb));
     });
 }
 
 int32_t SwatchNewestEdit(const CSketchDoc& doc)
 {
     TransactionDescriptor newest(0);
-    return doc.GetNextUndoDescriptor(newest) ? newest.GetEditType() : -1;
+    return HistoryOf(doc).GetNextUndoDescriptor(newest) ? newest.GetEditType() : -1;
 }
 
 // The active stage view shows a document with a history.
@@ -501,15 +502,15 @@ TEST_F(KestoSwatchPreviewTest, ACancelTakesBackTheColourPreviewOnlyWhenItIsTheNe
                           Case{"committed preview", false, true, kGreen},
                           Case{"another edit after it", true, false, kBlue}}) {
         SCOPED_TRACE(c.name);
-        d.doc.FreeTransactions(0);
-        d.doc.SetBackgroundColor(stagetest::Argb(stagetest::kWhite));
+        HistoryOf(d.doc).FreeTransactions(0);
+        StageOf(d.doc).SetBackgroundColor(stagetest::Argb(stagetest::kWhite));
         SwatchBackgroundStep(d, 169, kGreen);
         if (c.later)
             SwatchBackgroundStep(d, 1, kBlue);
         Click(*button);
         Popup().CloseSavingChanges(c.commit);
-        EXPECT_EQ(d.doc.GetBackgroundColor().all, c.background);
-        EXPECT_EQ(d.doc.GetNextRepeatDescriptorForType(169) != nullptr, c.commit || c.later)
+        EXPECT_EQ(StageOf(d.doc).GetBackgroundColor().all, c.background);
+        EXPECT_EQ(HistoryOf(d.doc).GetNextRepeatDescriptorForType(169) != nullptr, c.commit || c.later)
             << "the preview step stays unless it was taken back";
         EXPECT_EQ(d.scene.GetTransactionDepth(), 0) << "no edit left open";
     }
@@ -520,7 +521,7 @@ TEST_F(KestoSwatchPreviewTest, WithoutAPreviewStepACancelUndoesNothing)
     SwatchBackgroundStep(d, 1, 0xFF0000FFu);
     Click(*button);
     Popup().CloseSavingChanges(false);
-    EXPECT_EQ(d.doc.GetBackgroundColor().all, 0xFF0000FFu);
+    EXPECT_EQ(StageOf(d.doc).GetBackgroundColor().all, 0xFF0000FFu);
     EXPECT_EQ(SwatchNewestEdit(d.doc), 1);
 }
 

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/tests/HeldDocument.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Publish/PlayerManager.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -21,20 +22,20 @@ struct EnablerScene {
     EnablerScene()
     {
         TarvelWarningDialog::SetDontShowMeAgainState(kVersionWarning, false);
-        doc.AddProfile(u"Default");
+        PublishProfilesOf(*doc).AddProfile(u"Default");
         parent = std::make_shared<nubraui::controls::UI_View>();
         box = std::make_shared<tarvel::UI_Checkbox_Kesto>();
         box->SetFrame({10, 20, 16, 16});
         parent->AppendChild(box);
-        box->m_document = &doc;
+        box->m_document = doc.get();
         box->SetControlSubView(box.get(), nullptr);
     }
     ~EnablerScene() { CPlayerVersionUIEnable::SetInspectorIdleQuery(nullptr); }
     void Target(int player, int script = 0)
     {
-        doc.WritePublishProfileInt(u"Vector", u"Version", player);
+        PublishProfilesOf(*doc).WritePublishProfileInt(u"Vector", u"Version", player);
         if (script)
-            doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
+            PublishProfilesOf(*doc).WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
     }
     // The overlay is a child of the parent, over the box.
     bool Covered() const
@@ -48,7 +49,7 @@ struct EnablerScene {
         return true;
     }
 
-    CSketchDoc doc;
+    HeldDocument doc = MakeHeldDocument();
     std::shared_ptr<nubraui::controls::UI_View> parent;
     std::shared_ptr<tarvel::UI_Checkbox_Kesto> box;
 };
@@ -84,7 +85,7 @@ TEST(PlayerVersionUIEnable, TheTargetsPlayerAndScriptVersionsDecide)
         SCOPED_TRACE(c.name);
         EnablerScene s;
         s.Target(c.player, c.script);
-        s.doc.WritePublishProfileString(u"Vector", u"External Player", c.external);
+        PublishProfilesOf(*s.doc).WritePublishProfileString(u"Vector", u"External Player", c.external);
         s.box->SetFeatureName("$$$/Feature/Blend=blend_modes");
         device.SetFeatureSupport(u"blend_modes", c.librarySays < 0 ? 2 : c.librarySays);
         s.box->m_minPlayerVersion = c.minPlayer;
@@ -148,7 +149,7 @@ TEST(PlayerVersionUIEnable, IdleInspectorsCoverAndTheDontShowChoiceUncovers)
     TarvelWarningDialog::SetDontShowMeAgainState(kVersionWarning, true);
     auto later = std::make_shared<tarvel::UI_Checkbox_Kesto>();
     s.parent->AppendChild(later);
-    later->m_document = &s.doc;
+    later->m_document = s.doc.get();
     later->m_minPlayerVersion = 30;
     later->SetControlSubView(later.get(), nullptr);
     s.Target(9, 3);

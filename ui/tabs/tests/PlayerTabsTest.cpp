@@ -14,7 +14,7 @@
 #include <fstream>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocStage.h"
 #include "TestMovie/standin/FramePlayer.h"
 #include "revozodod/UTF.h"
 #include "shell/KsDocument.h"
@@ -64,11 +64,11 @@ protected:
     {
         auto* drawing = dynamic_cast<kestopro::KsDocument*>(app->OpenDocument(nullptr));
         ASSERT_TRUE(drawing && drawing->GetSketchDoc());
-        SRECT paper = drawing->GetSketchDoc()->PaperBounds();
+        SRECT paper = StageOf(*drawing->GetSketchDoc()).PaperBounds();
         paper.xmin = paper.ymin = 0;
         paper.xmax = widthTwips;
         paper.ymax = heightTwips;
-        drawing->GetSketchDoc()->SetPaperBounds(paper);
+        StageOf(*drawing->GetSketchDoc()).SetPaperBounds(paper);
         app->SetActiveDocument(drawing);
     }
     std::shared_ptr<kestopro::TestMovieTab> OpenTestMovie(const std::u16string& path)

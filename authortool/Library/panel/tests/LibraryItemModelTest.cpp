@@ -3,7 +3,8 @@
 // rename) and the AS Linkage texts and their parsing.
 #include "Library/panel/LibraryItemModel.h"
 #include "Library/tests/LibraryTestSupport.h"
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocVersions.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ std::string ModelNameOf(const CLibraryItem* item)
 
 const TransactionDescriptor* ModelLastStep(const LibraryDoc& lib)
 {
-    CUndoTransaction* undo = lib.doc.GetCurrentUndo();
+    CUndoTransaction* undo = HistoryOf(lib.doc).GetCurrentUndo();
     return undo ? &undo->GetDescriptor() : nullptr;
 }
 
@@ -175,7 +176,7 @@ TEST_F(LibraryItemModelTest, RolledBackRenameAnswersNotRenamed)
 
 TEST_F(LibraryItemModelTest, LinkageTextsAndEdits)
 {
-    lib.doc.SetASVersionCache(3);
+    VersionsOf(lib.doc).SetASVersionCache(3);
     TestItem* item = lib.AddItem("Ball");
     CLinkageProps* linkage = item->GetLinkageProps();
     linkage->SetLinkageType(CLinkageProps::kImported);
@@ -213,7 +214,7 @@ TEST_F(LibraryItemModelTest, LinkageTextsAndEdits)
         EXPECT_LE(ModelLastStep(lib)->GetEditType(), 218);
     }
     // Before ActionScript 3 the identifier is the linkage name.
-    lib.doc.SetASVersionCache(2);
+    VersionsOf(lib.doc).SetASVersionCache(2);
     EXPECT_TRUE(LibraryItemModel::SetLinkageForLibraryItem(item, CString("ident")));
     EXPECT_EQ(Utf8(linkage->StoredIdentifier()), "ident");
     LibraryItemModel::GetLinkageForLibraryItem(item, text);

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
 
 namespace tarvel {
 namespace {
@@ -29,17 +32,17 @@ std::string PanelModelName(const CLibraryItem* item)
 int PanelModelSteps(const CSketchDoc& doc)
 {
     int count = 0;
-    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+    for (CUndoTransaction* t = HistoryOf(doc).GetCurrentUndo(); t; t = t->m_older)
         ++count;
     return count;
 }
 
 class LibraryPanelModelTest : public ::testing::Test {
 protected:
-    LibraryPanelModelTest() : media(0), bitmap(0)
+    LibraryPanelModelTest()
     {
-        EXPECT_TRUE(media.OnOpenDocument(Example("Media").GetString()));
-        EXPECT_TRUE(bitmap.OnOpenDocument(Example("Bitmap").GetString()));
+        EXPECT_TRUE(DocumentOf(media).OnOpenDocument(Example("Media").GetString()));
+        EXPECT_TRUE(DocumentOf(bitmap).OnOpenDocument(Example("Bitmap").GetString()));
     }
     static CString Example(const char* name)
     {
@@ -47,13 +50,15 @@ protected:
     }
     static CLibraryItem* Named(CSketchDoc& doc, const char* name)
     {
-        for (CLibraryItem* item : doc.GetLibraryController()->GetItems())
+        for (CLibraryItem* item : LibraryOf(doc).GetLibraryController()->GetItems())
             if (PanelModelName(item) == name)
                 return item;
         return nullptr;
     }
-    CSketchDoc media;
-    CSketchDoc bitmap;
+    HeldDocument heldMedia = MakeHeldDocument();
+    HeldDocument heldBitmap = MakeHeldDocument();
+    CSketchDoc& media = *heldMedia;
+    CSketchDoc& bitmap = *heldBitmap;
 };
 
 TEST(LibraryPanelModelText, InfoTexts)
@@ -117,16 +122,16 @@ TEST_F(LibraryPanelModelTest, NewFoldersAreNamedAndPlacedInTheirOwnStep)
     EXPECT_EQ(PanelModelName(first), "untitled folder 1");
     EXPECT_EQ(PanelModelName(second), "untitled folder 2");
     EXPECT_EQ(PanelModelSteps(media), before + 2);
-    EXPECT_TRUE(media.IsModified());
-    media.Undo();
-    media.Undo();
+    EXPECT_TRUE(DocumentOf(media).IsModified());
+    HistoryOf(media).Undo();
+    HistoryOf(media).Undo();
     EXPECT_FALSE(Named(media, "untitled folder 2"));
-    media.Redo();
-    media.Redo();
+    HistoryOf(media).Redo();
+    HistoryOf(media).Redo();
     for (const char* name : {"untitled folder 1", "untitled folder 2"}) {
         SCOPED_TRACE(name);
         int found = 0;
-        for (CLibraryItem* item : media.GetLibraryController()->GetItems())
+        for (CLibraryItem* item : LibraryOf(media).GetLibraryController()->GetItems())
             if (PanelModelName(item) == name && item->GetParentID() == parent->GetID())
                 ++found;
         EXPECT_EQ(found, 1);
@@ -151,9 +156,9 @@ TEST_F(LibraryPanelModelTest, SymbolBehaviourStepsSkipSymbolsOfTheTypeAndFolders
     EXPECT_EQ(PanelModelSteps(media), before + 2);
     for (CDocumentPage* page : {car, star, sign})
         EXPECT_EQ(page->GetSymbolType(), 1);
-    ASSERT_TRUE(media.GetCurrentUndo());
-    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 206);
-    media.Undo();
+    ASSERT_TRUE(HistoryOf(media).GetCurrentUndo());
+    EXPECT_EQ(HistoryOf(media).GetCurrentUndo()->GetDescriptor().GetEditType(), 206);
+    HistoryOf(media).Undo();
     EXPECT_NE(sign->GetSymbolType(), 1);
 }
 
@@ -166,8 +171,8 @@ TEST_F(LibraryPanelModelTest, EditingAndExpanding)
     const signed char was = folder->IsExpanded();
     LibraryPanelModel::SetLibraryItemExpand(&media, folder, !was);
     EXPECT_EQ(folder->IsExpanded() != 0, !was);
-    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 197);
-    media.Undo();
+    EXPECT_EQ(HistoryOf(media).GetCurrentUndo()->GetDescriptor().GetEditType(), 197);
+    HistoryOf(media).Undo();
     EXPECT_EQ(folder->IsExpanded() != 0, was != 0);
 }
 
@@ -176,18 +181,18 @@ TEST_F(LibraryPanelModelTest, ItemListPutsOrphansAtTheTopAndMarksTheDocument)
     CLibraryItem* car = Named(media, "Car");
     ASSERT_TRUE(car);
     car->SetParentIDDirect(TLibraryItemID(12345, 678));
-    media.SetModifiedFlag(false);
+    DocumentOf(media).SetModifiedFlag(false);
     TVectorOfLibraryItems list;
     LibraryPanelModel::GetLibraryItemList(&media, list);
     EXPECT_TRUE(list.Contains(car));
     EXPECT_EQ(car->GetParentID(), kNoParentID);
-    EXPECT_TRUE(media.IsModified());
+    EXPECT_TRUE(DocumentOf(media).IsModified());
     for (CLibraryItem* item : list)
         EXPECT_FALSE(item->IsScenePage()) << PanelModelName(item);
     // Nothing to repair: the document stays as it was.
-    media.SetModifiedFlag(false);
+    DocumentOf(media).SetModifiedFlag(false);
     LibraryPanelModel::GetLibraryItemList(&media, list);
-    EXPECT_FALSE(media.IsModified());
+    EXPECT_FALSE(DocumentOf(media).IsModified());
     LibraryPanelModel::GetLibraryItemList(nullptr, list);
     EXPECT_TRUE(list.empty());
 }
@@ -209,7 +214,7 @@ CMediaBits* PanelModelBitmap(CSketchDoc& doc, const char16_t* name, const TLibra
     item->Create(&doc, false);
     MediaDocument::AddMedia(&doc, item, nullptr);
     item->SetParentIDDirect(parent);
-    doc.GetLibraryController()->Add(item);
+    LibraryOf(doc).GetLibraryController()->Add(item);
     return item;
 }
 
@@ -324,22 +329,22 @@ TEST_F(LibraryPanelModelTest, DuplicatesGoThroughTheDialogForSymbolsAndTheContro
         proposed = name;
         return nullptr;
     });
-    media.SetModifiedFlag(false);
+    DocumentOf(media).SetModifiedFlag(false);
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
     EXPECT_EQ(proposed.ToUtf8(), "Car copy");
-    EXPECT_FALSE(media.IsModified());
+    EXPECT_FALSE(DocumentOf(media).IsModified());
     // An answered dialog gives its page and marks the document.
     auto* page = dynamic_cast<CDocumentPage*>(car);
     dialogs::SetDuplicateSymbolAnswer([page](CSketchDoc*, CDocumentPage*, const CString&) { return page; });
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), car);
-    EXPECT_TRUE(media.IsModified());
+    EXPECT_TRUE(DocumentOf(media).IsModified());
     dialogs::SetDuplicateSymbolAnswer(old);
     // The stand-in answers as a cancel; the controller copies symbols only.
-    media.SetModifiedFlag(false);
+    DocumentOf(media).SetModifiedFlag(false);
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, folder), nullptr);
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, Named(media, "Chime")), nullptr);
-    EXPECT_FALSE(media.IsModified());
+    EXPECT_FALSE(DocumentOf(media).IsModified());
     EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr), nullptr);
 }
 

@@ -25,7 +25,10 @@
 #include <vector>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
+#include "AppFramework/DocumentBase.h"
+#include "AppFramework/SketchDocHistory.h"
+#include "AppFramework/SketchDocLibrary.h"
+#include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
@@ -69,7 +72,7 @@ using nubraui::ui::KeyboardEvent;
 CLibraryItem* LibraryScreenItemNamed(CSketchDoc* doc, const char* name)
 {
     std::vector<CLibraryItem*> items;
-    doc->BuildLibraryItemList(items, 15);
+    LibraryOf(*doc).BuildLibraryItemList(items, 15);
     for (CLibraryItem* item : items) {
         CString text;
         item->GetNameForLibrary(text);
@@ -330,28 +333,28 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
             return std::make_unique<ScriptedLibraryDrag>(stage, &drops);
         });
-        CUndoTransaction* beforeDrag = target->GetCurrentUndo();
+        CUndoTransaction* beforeDrag = HistoryOf(*target).GetCurrentUndo();
         auto* ballRow = tree->GetTreeRow(ballItem);
         ASSERT_TRUE(ballRow);
         const auto rowCell = ballRow->GetCellRect(0);
         const nubraui::ui::PointF at{rowCell.x + 40, panel->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - panel->GetScroll()};
         // Selecting is a step of Tween's; the drag adds none there.
         tree->SelectAndRevealItem(ballItem);
-        CUndoTransaction* tweenBefore = tween->GetCurrentUndo();
+        CUndoTransaction* tweenBefore = HistoryOf(*tween).GetCurrentUndo();
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
         nubraui::controls::SetDragFactory(previous);
         EXPECT_EQ(drops, 1);
-        ASSERT_TRUE(target->GetCurrentUndo());
-        EXPECT_EQ(target->GetCurrentUndo()->m_older, beforeDrag);
-        EXPECT_EQ(tween->GetCurrentUndo(), tweenBefore);
+        ASSERT_TRUE(HistoryOf(*target).GetCurrentUndo());
+        EXPECT_EQ(HistoryOf(*target).GetCurrentUndo()->m_older, beforeDrag);
+        EXPECT_EQ(HistoryOf(*tween).GetCurrentUndo(), tweenBefore);
         CLibraryItem* copied = LibraryScreenItemNamed(target, "Ball");
         ASSERT_TRUE(copied);
         CString uses;
         copied->GetUsageStringForLibrary(uses);
         EXPECT_EQ(uses, CString(u"1"));
-        target->Undo();
+        HistoryOf(*target).Undo();
         settle();
         EXPECT_FALSE(LibraryScreenItemNamed(target, "Ball"));
     }
@@ -361,7 +364,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     CLibraryItem* ball = LibraryScreenItemNamed(doc, "Ball");
     ASSERT_TRUE(ball);
     tree->SelectAndRevealItem(ball);
-    CUndoTransaction* before = doc->GetCurrentUndo();
+    CUndoTransaction* before = HistoryOf(*doc).GetCurrentUndo();
     panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::controls::UI_MultiColumnTree_Kesto::kKeyF2, false));
     ASSERT_TRUE(tree->GetEditRow());
     for (char16_t c : std::u16string(u"Ball2"))
@@ -370,14 +373,14 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     EXPECT_FALSE(tree->GetEditRow());
     const int rebuildsBeforeRename = panel->GetRebuildCount();
     settle();
-    ASSERT_TRUE(doc->GetCurrentUndo());
-    EXPECT_EQ(doc->GetCurrentUndo()->m_older, before);
-    EXPECT_EQ(doc->GetCurrentUndo()->GetDescriptor().GetEditType(), 240);
+    ASSERT_TRUE(HistoryOf(*doc).GetCurrentUndo());
+    EXPECT_EQ(HistoryOf(*doc).GetCurrentUndo()->m_older, before);
+    EXPECT_EQ(HistoryOf(*doc).GetCurrentUndo()->GetDescriptor().GetEditType(), 240);
     EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
     EXPECT_EQ(panel->GetRebuildCount(), rebuildsBeforeRename) << "a rename keeps the rows";
-    doc->Undo();
+    HistoryOf(*doc).Undo();
     EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball"));
-    doc->Redo();
+    HistoryOf(*doc).Redo();
     settle();
     ASSERT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
     EXPECT_TRUE(tree->GetTreeRow(LibraryScreenItemNamed(doc, "Ball2")));
@@ -389,7 +392,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
         EXPECT_EQ(panel->GetInfoText(), u"2 items");
         std::vector<CLibraryItem*> all;
-        doc->BuildLibraryItemList(all, 1);
+        LibraryOf(*doc).BuildLibraryItemList(all, 1);
         ASSERT_EQ(all.size(), 1u);
         CLibraryItem* folder = all.front();
         CLibraryItem* ball2 = LibraryScreenItemNamed(doc, "Ball2");
@@ -414,13 +417,13 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
             EXPECT_EQ(folderMenu.items[26].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
         }
         // The selector's tip: the shown document's file.
-        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), panel->GetDocument()->GetPathName().GetString());
+        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), DocumentOf(*panel->GetDocument()).GetPathName().GetString());
     }
 
     // Saved as XKS and opened again, the library keeps the new name.
     const fs::path saved = fs::path(std::getenv("KESTO_TEST_ROOT")) / ("Renamed" + std::string(GetParam())) / "Renamed.xks";
     fs::create_directories(saved.parent_path());
-    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    ASSERT_TRUE(DocumentOf(*doc).OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
     app->CloseAllOpenDocuments(false);
     settle();
     revozodod::filesupport::File again(revozodod::utility::UTF8to16(saved.string()));
@@ -582,7 +585,7 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
         return std::make_unique<LibraryScreenDragOver>(
             first, std::vector<nubraui::ui::PointF>{{60, middle}, {60, middle + 4}}, seen);
     });
-    CUndoTransaction* before = tween->GetCurrentUndo();
+    CUndoTransaction* before = HistoryOf(*tween).GetCurrentUndo();
     second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
     second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
     second->UI_DoMouseEvent(second, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
@@ -596,9 +599,9 @@ TEST_P(LibraryPanelScreen, SecondPanelsTakeDropsAndDuplicateToTheLimit)
     CLibraryItem* copy = LibraryScreenItemNamed(tween, "Bitmap 1");
     ASSERT_TRUE(copy);
     EXPECT_TRUE(LibraryScreenItemNamed(bitmap, "Bitmap 1")) << "a copy, not a move";
-    ASSERT_TRUE(tween->GetCurrentUndo());
-    EXPECT_EQ(tween->GetCurrentUndo()->m_older, before);
-    EXPECT_EQ(tween->GetCurrentUndo()->GetDescriptor().GetEditType(), 205);
+    ASSERT_TRUE(HistoryOf(*tween).GetCurrentUndo());
+    EXPECT_EQ(HistoryOf(*tween).GetCurrentUndo()->m_older, before);
+    EXPECT_EQ(HistoryOf(*tween).GetCurrentUndo()->GetDescriptor().GetEditType(), 205);
     first->Sync();
     EXPECT_TRUE(first->GetTree()->GetTreeRow(copy));
 
@@ -887,9 +890,9 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
     auto* three = new CDocumentPage(doc);
     three->Create(doc, true);
     three->SetLabel(u"Three");
-    doc->AddSymbol(three, nullptr, true);
+    PagesOf(*doc).AddSymbol(three, nullptr, true);
     dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);
-    CLibraryFolder* folder = doc->MakeLibraryFolder(CString::FromUtf8("Box"));
+    CLibraryFolder* folder = LibraryOf(*doc).MakeLibraryFolder(CString::FromUtf8("Box"));
     panel->Sync();
     panel->GetCommands()->PreviewThis(three);
     h.Settle();
