@@ -2,8 +2,10 @@
 #
 #   kesto_library(<name> [AREA <label>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 #   kesto_test(<name> [AREA <label>] SOURCES ... [DEPENDS ...])
+#   kesto_test_sources(<test> SOURCES ... [DEPENDS ...])
 #   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [INCLUDES <dir>...] [CORPUS <dir>])
 #   kesto_benchmark(<name> SOURCES ... [DEPENDS ...])
+#   kesto_benchmark_sources(<benchmark> SOURCES ... [DEPENDS ...])
 #   kesto_test_support(<name> SOURCES ... [DEPENDS ...])
 #
 # Include paths name their area: "mivrel/Archive.h", "Geometry/Shape.h",
@@ -319,6 +321,25 @@ function(kesto_test name)
     PROPERTIES LABELS "${A_AREA}")
 endfunction()
 
+# An area has one test executable (or a few, where tests need a process
+# set up differently: Qt on screen, a toolkit of their own): each part of the
+# area adds its tests to it here, so they share its unity batches and its one
+# link, run in the same folder and keep the area's label. Every test still
+# runs in a process of its own (see testing/TestMain.cpp).
+function(_kesto_add_to kind name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  get_target_property(dir ${name} SOURCE_DIR)
+  if(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    message(FATAL_ERROR "${kind} ${name} is defined in ${dir}: add sources to it from that folder")
+  endif()
+  target_sources(${name} PRIVATE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+endfunction()
+
+function(kesto_test_sources name)
+  _kesto_add_to(test ${name} ${ARGN})
+endfunction()
+
 # Helpers that several test, fuzz or benchmark targets of an area share,
 # compiled once as a library of their own at the tests' optimisation level.
 function(kesto_test_support name)
@@ -428,6 +449,14 @@ function(kesto_benchmark name)
     _kesto_pch(${name} std)
   else()
     _kesto_pch(${name} bench)
+  endif()
+endfunction()
+
+# The benchmarks of an area share one executable as its tests do; each is run
+# on its own with --benchmark_filter.
+function(kesto_benchmark_sources name)
+  if(KESTO_BENCHMARKS)
+    _kesto_add_to(benchmark ${name} ${ARGN})
   endif()
 endfunction()
 

@@ -2,7 +2,7 @@
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DrawingAssistant.cpp
 )
-kesto_test(kesto_Geometry_assistant_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/DrawingAssistantTests.cpp
   DEPENDS kesto_Geometry

@@ -15,7 +15,7 @@ target_sources(kesto_Geometry PRIVATE
 # Optimize squares recognised figures as the drawing tools snap rectangles.
 target_link_libraries(kesto_Geometry PUBLIC kesto_DrawingTools)
 
-kesto_test(kesto_Geometry_curves_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/CurveFitTests.cpp
     tests/CurveFitSegmentTests.cpp
@@ -34,7 +34,7 @@ kesto_fuzzer(kesto_Geometry_curves_fuzz
   CORPUS fuzz/corpus/curves
 )
 
-kesto_benchmark(kesto_Geometry_curves_bench
+kesto_benchmark_sources(kesto_Geometry_bench
   SOURCES
     bench/CurveFitBench.cpp
   DEPENDS kesto_Geometry

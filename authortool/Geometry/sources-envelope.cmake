@@ -3,7 +3,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Envelope.cpp
 )
 
-kesto_test(kesto_Geometry_envelope_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/EnvelopeTests.cpp
   DEPENDS kesto_Geometry kesto_Geometry_testsupport

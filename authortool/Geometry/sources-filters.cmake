@@ -11,7 +11,7 @@ target_sources(kesto_Geometry PRIVATE
 )
 target_link_libraries(kesto_Geometry PUBLIC ksadocmodel kesto_Utility AnimationCore)
 
-kesto_test(kesto_Geometry_filter_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/GraphicEffectTests.cpp
     tests/GraphicEffectListTests.cpp

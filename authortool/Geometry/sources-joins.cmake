@@ -3,7 +3,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeJoin.cpp
 )
 
-kesto_test(kesto_Geometry_joins_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/ShapeJoinTests.cpp
   DEPENDS kesto_Geometry kesto_Geometry_testsupport

@@ -12,7 +12,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStyleSet.cpp
 )
 
-kesto_test(kesto_Geometry_planar_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/PlanarMapTests.cpp
     tests/ShapeTransformTests.cpp
@@ -29,7 +29,7 @@ kesto_fuzzer(kesto_Geometry_planar_fuzz
   CORPUS fuzz/corpus/planarmap
 )
 
-kesto_benchmark(kesto_Geometry_planar_bench
+kesto_benchmark_sources(kesto_Geometry_bench
   SOURCES
     bench/PlanarMapBench.cpp
   DEPENDS kesto_Geometry

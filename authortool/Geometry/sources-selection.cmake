@@ -5,7 +5,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeLeak.cpp
 )
 
-kesto_test(kesto_Geometry_selection_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/ShapeSelectTests.cpp
     tests/ShapePathFillTests.cpp

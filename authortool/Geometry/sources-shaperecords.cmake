@@ -13,7 +13,7 @@ if(KESTO_ONLY AND NOT TARGET wadrel AND NOT "platform/wadrel" IN_LIST KESTO_ONLY
 endif()
 target_link_libraries(kesto_Geometry PUBLIC wadrel)
 
-kesto_test(kesto_Geometry_records_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/ShapeRecordsTests.cpp
     tests/ShapeMergeContextTests.cpp
@@ -36,7 +36,7 @@ kesto_fuzzer(kesto_Geometry_xks_fuzz
   CORPUS fuzz/corpus/shapexks
 )
 
-kesto_benchmark(kesto_Geometry_records_bench
+kesto_benchmark_sources(kesto_Geometry_bench
   SOURCES
     bench/ShapeRecordsBench.cpp
   DEPENDS kesto_Geometry

@@ -19,7 +19,7 @@ if(KESTO_ONLY AND NOT TARGET kesto_Renderer AND NOT "authortool/Renderer" IN_LIS
 endif()
 target_link_libraries(kesto_Geometry PUBLIC kesto_Renderer)
 
-kesto_test(kesto_Geometry_stage_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/ShapeHitTestTests.cpp
     tests/ShapeStrokeTests.cpp
@@ -31,7 +31,7 @@ kesto_test(kesto_Geometry_stage_tests
   DEPENDS kesto_Geometry kesto_Renderer kesto_Geometry_testsupport
 )
 
-kesto_benchmark(kesto_Geometry_stage_bench
+kesto_benchmark_sources(kesto_Geometry_bench
   SOURCES
     bench/StageBench.cpp
     bench/SoftenBench.cpp

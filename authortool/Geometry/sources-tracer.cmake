@@ -3,7 +3,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BitmapTracer.cpp
 )
 
-kesto_test(kesto_Geometry_tracer_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/BitmapTracerTests.cpp
   DEPENDS kesto_Geometry
@@ -16,7 +16,7 @@ kesto_fuzzer(kesto_Geometry_tracer_fuzz
   CORPUS fuzz/corpus/tracer
 )
 
-kesto_benchmark(kesto_Geometry_tracer_bench
+kesto_benchmark_sources(kesto_Geometry_bench
   SOURCES
     bench/BitmapTracerBench.cpp
   DEPENDS kesto_Geometry

@@ -4,7 +4,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeVertexMap.cpp
 )
 
-kesto_test(kesto_Geometry_vertexmap_tests
+kesto_test_sources(kesto_Geometry_tests
   SOURCES
     tests/ShapeVertexMapTests.cpp
   DEPENDS kesto_Geometry kesto_Geometry_testsupport

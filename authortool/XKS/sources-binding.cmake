@@ -26,7 +26,7 @@ kesto_test_support(kesto_XKSBinding_testsupport
   SOURCES tests/binding/XKSBindingTestSupport.cpp
   DEPENDS kesto_XKSBinding)
 
-kesto_test(kesto_XKSBinding_tests
+kesto_test_sources(kesto_XKS_tests
   SOURCES
     tests/binding/ReaderEventsTest.cpp
     tests/binding/DocumentReadTest.cpp
@@ -35,7 +35,7 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/ClipboardFragmentTest.cpp
     tests/binding/CompiledClipPasteTest.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport kesto_XKS_testsupport kesto_XKSBinding_testsupport)
-target_compile_definitions(kesto_XKSBinding_tests PRIVATE
+target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
 
 # Documents held as packages in memory, read into a drawing document.

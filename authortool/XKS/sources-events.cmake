@@ -7,7 +7,7 @@ target_sources(kesto_XKS PRIVATE
   XKSReaderInterface.cpp
   XKSFileEvents.cpp)
 
-kesto_test(kesto_XKS_events_tests
+kesto_test(kesto_XKS_tests
   SOURCES
     tests/events/XKSHandlerRoundTripTest.cpp
     tests/events/XKSReaderRecipeTest.cpp
@@ -15,7 +15,7 @@ kesto_test(kesto_XKS_events_tests
     tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
   DEPENDS kesto_XKS kesto_XKS_testsupport)
-target_compile_definitions(kesto_XKS_events_tests PRIVATE
+target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
 
 kesto_fuzzer(kesto_XKS_events_fuzzer

@@ -12,10 +12,10 @@ target_sources(wadrel PRIVATE
 target_include_directories(wadrel PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(wadrel PRIVATE PkgConfig::WADREL_LIBXML2)
 
-kesto_test(wadrel_events_tests
+kesto_test(wadrel_tests
   SOURCES tests/events/WadrelEventRoundTripTest.cpp tests/events/WadrelEventReaderTest.cpp
   DEPENDS wadrel)
-target_include_directories(wadrel_events_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(wadrel_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 
 kesto_fuzzer(wadrel_events_fuzzer
   SOURCES fuzz/events/WadrelEventReaderFuzzer.cpp

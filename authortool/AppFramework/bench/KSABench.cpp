@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using benchdoc::Scratch;
 
-void MakeDocument(CSketchDoc& doc, int pages)
+void MakeKsaBenchDocument(CSketchDoc& doc, int pages)
 {
     benchdoc::MakeDocument(doc, 8, pages, false);
 }
@@ -48,7 +48,7 @@ void BM_SaveBinary(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     Scratch scratch("kesto_ksa_bench");
     CSketchDoc doc(0);
-    MakeDocument(doc, n);
+    MakeKsaBenchDocument(doc, n);
     const std::string path = (scratch.root / "Doc.ksa").string();
     for (auto _ : state)
         if (!SaveBinary(doc, path)) {
@@ -67,7 +67,7 @@ void BM_OpenBinary(benchmark::State& state)
     const std::string path = (scratch.root / "Doc.ksa").string();
     {
         CSketchDoc doc(0);
-        MakeDocument(doc, n);
+        MakeKsaBenchDocument(doc, n);
         if (!SaveBinary(doc, path)) {
             state.SkipWithError("save failed");
             return;
@@ -93,7 +93,7 @@ void BM_SavePackageBeside(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     Scratch scratch("kesto_ksa_bench");
     CSketchDoc doc(0);
-    MakeDocument(doc, n);
+    MakeKsaBenchDocument(doc, n);
     const std::string path = (scratch.root / "Doc.ksa").string();
     for (auto _ : state)
         if (!doc.WriteXKS(CString::FromUtf8(path).GetString())) {

@@ -14,6 +14,7 @@
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManagerBase.h"
+#include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"

@@ -85,7 +85,7 @@ bool Have(const char* tool)
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class RecordingAlerts : public kestoprocore::alerts::AlertHandler
+class WriteXksRecordingAlerts : public kestoprocore::alerts::AlertHandler
 {
 public:
     std::vector<std::u16string> texts;
@@ -125,7 +125,7 @@ protected:
         return page;
     }
 
-    RecordingAlerts alerts;
+    WriteXksRecordingAlerts alerts;
     kestoprocore::alerts::AlertHandler* m_previousAlerts = nullptr;
     CSketchDoc doc{0};
 };

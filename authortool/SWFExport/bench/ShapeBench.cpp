@@ -29,7 +29,7 @@
 
 namespace {
 
-class Quiet : public kestoprocore::trace::TraceHandler {
+class ShapeBenchQuiet : public kestoprocore::trace::TraceHandler {
  public:
   void HandleAppendString(const std::u16string&) override {}
 };
@@ -87,7 +87,7 @@ class SharingScene {
 };
 
 void BM_Optimize(benchmark::State& state) {
-  Quiet quiet;
+  ShapeBenchQuiet quiet;
   auto* previous = kestoprocore::trace::InstallMasterTraceHandler(&quiet);
   const int n = static_cast<int>(state.range(0));
   SharingScene scene(n);

@@ -11,6 +11,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "ObjectStore/tests/SymbolFixture.h"
+#include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPISymbol.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"

@@ -32,7 +32,7 @@ TEST(ModDateTime, RefusesValuesOutsideTheLayoutAndLeavesTheOutputAlone)
                         {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},  {2000, 1, 32, 0, 0, 0},
                         {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60}};
     for (const Case& c : bad) {
-        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":"
+        SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":"
                                         << c.minute << ":" << c.second);
         uint32_t stamp = 0x12345678;
         EXPECT_EQ(CXKSFile::EncodeModDateTime(stamp, c.year, c.month, c.day, c.hour, c.minute, c.second), -1);

@@ -12,6 +12,7 @@
 using namespace tarvel;
 using nubraui::controls::UI_ControlChangedMessage;
 using nubraui::ui::KeyboardEvent;
+using tarvel::testing::IconRecorder;
 
 namespace {
 
