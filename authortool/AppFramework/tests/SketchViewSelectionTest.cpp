@@ -17,6 +17,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
@@ -824,7 +825,23 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
         {"several frames edited", [&] { s.view.SetOnionMode(CSketchView::kEditMultiple); }},
         {"one frame edited", [&] { s.view.SetOnionMode(0); }},
         {"the first keyframe longer", [&] { other->FindFrame(0)->SetDuration(2); }},
-        {"and short again", [&] { other->FindFrame(0)->SetDuration(1); }},
+        {"its second frame shown", [&] { s.view.SetActiveFrame(1); }},
+        {"the keyframe a tween", [&] {
+             other->FindFrame(0)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kClassicTween));
+         }},
+        {"and still again", [&] { other->FindFrame(0)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kStatic)); }},
+        {"and short again", [&] {
+             other->FindFrame(0)->SetDuration(1);
+             s.view.SetActiveFrame(0);
+         }},
+        {"the other layer locked as an edit", [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] { other->SetLocked(true, true); });
+         }},
+        {"the lock undone", [&] { s.d.doc.Undo(); }},
+        {"the text's flags set", [&] { s.text->SetFlags(0); }},
+        {"and set back", [&] { s.text->SetFlags(CPicText::kEditable); }},
+        {"a selection bit restored", [&] { second->RestoreStateBits(CPicObj::kSelected, CPicObj::kSelected); }},
+        {"and cleared", [&] { second->RestoreStateBits(CPicObj::kSelected, 0); }},
         {"the other layer locked", [&] { other->SetLocked(true, false); }},
         {"and hidden", [&] { other->SetHidden(true, false); }},
         {"shown and unlocked", [&] {
