@@ -770,6 +770,15 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
     CPicShape* early = AddDrawingBox(other->FindFrame(0), SRECT{0, 500, 2000, 2500});
     CPicShape* late = AddDrawingBox(other->FindFrame(1), SRECT{0, 500, 3000, 3500});
     CPicShape* added = nullptr;
+    // A symbol's page, a drawing object selected on it.
+    CDocumentPage symbol{&s.d.doc};
+    auto* symbolContent = new CPicPage;
+    symbol.SetContent(symbolContent);
+    symbol.SetSymbolNumber(1);
+    auto* symbolLayer = new CPicLayer;
+    symbolContent->AddChild(symbolLayer, CPicObj::kLast);
+    symbolLayer->Create()->SetDuration(1);
+    AddDrawingBox(symbolLayer->FindFrame(0), SRECT{0, 500, 0, 500})->Select(true, true);
     const struct {
         const char* name;
         std::function<void()> change;
@@ -817,6 +826,10 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
         {"an object in the group", [&] { inGroup->Select(true, true); }},
         {"the group left", [&] { s.view.ExitGroup(false, true); }},
         {"the group selected", [&] { group->Select(true, true); }},
+        {"the symbol's page shown", [&] { s.view.SetPage(&symbol); }},
+        {"back on the scene", [&] { s.view.SetPage(&s.d.scene); }},
+        {"the symbol shown in place", [&] { s.view.ShowPageInPlace(&symbol); }},
+        {"and the scene again", [&] { s.view.ShowPageInPlace(&s.d.scene); }},
         {"select none once more", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
         {"the other layer's first frame", [&] { early->Select(true, true); }},
         {"at the second frame", [&] { s.view.SetActiveFrame(1); }},
@@ -860,6 +873,7 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
         step.change();
         ExpectAPassAnswersAsAWalk(s.view);
     }
+    symbol.FreeContents();
 }
 
 // Zooming, scrolling and drawing the view change nothing the selection
