@@ -2055,17 +2055,48 @@ public:
     void OnEditGlobalFindNext();
 
 private:
-    // ----- What HasSelection looks at (SketchViewSelection.cpp). The kinds
-    // of selection found in the frames the view works on (every layer with
-    // `allLayers`), walking until one of `stopKinds` is found; 0 walks them
-    // all. Within one enablement pass every query is answered from one whole
-    // walk per `allLayers`, kept here with the pass's id.
-    int WalkSelectionKinds(int stopKinds, bool allLayers);
-    struct KeptSelectionKinds {
-        std::uint64_t pass = 0;
+    // ----- What the selection queries look at (SketchViewSelection.cpp).
+    // What a walk of the frames the view works on (every layer with
+    // `allLayers`) finds: the kinds of HasSelection, and what
+    // CountSelectedObjects, GetSingleSelectedObject and
+    // GetTheSingleSelectedObject answer from.
+    struct SelectionWalk {
         int kinds = 0;
+        int count = 0;                       // selected objects and frames with selected parts
+        int selectedChildren = 0;
+        CPicObj* firstSelectedChild = nullptr;
+        int selectedPaths = 0;               // selected motion paths
+        CPicObj* firstSelectedPath = nullptr;
+        CPicShape* firstPartFrame = nullptr; // the first frame with selected parts
     };
-    KeptSelectionKinds m_keptSelectionKinds[2];
+    // What the walk reads: the document through the change clock
+    // (Geometry/ChangeClock.h), and the view's page, group, frames and
+    // playback state.
+    struct SelectionWalkKey {
+        std::uint64_t clock = 0;
+        CPicPage* page = nullptr;
+        CPicObj* group = nullptr;
+        int firstFrame = 0;
+        int lastFrame = 0;
+        bool editMultiple = false;
+        bool playbackLocked = false;
+        bool playing = false;
+        bool operator==(const SelectionWalkKey&) const = default;
+    };
+    SelectionWalkKey CurrentSelectionWalkKey();
+    // Walks until one of `stopKinds` is found (0 walks them all) and
+    // answers the kinds found; `out` (whole walks only) gets the rest.
+    int WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk* out = nullptr);
+    // Within an enablement pass: the whole walk for `allLayers`, kept across
+    // passes while its key holds. Null outside a pass, where every query
+    // walks.
+    const SelectionWalk* KeptSelectionWalk(bool allLayers);
+    struct KeptSelection {
+        bool valid = false;
+        SelectionWalkKey key;
+        SelectionWalk walk;
+    };
+    KeptSelection m_keptSelection[2];
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

@@ -144,6 +144,8 @@ int CSketchView::CountSelectedObjects()
 {
     if (ActiveText())
         return 0;
+    if (const SelectionWalk* kept = KeptSelectionWalk(false))
+        return kept->count;
     int count = 0;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {
@@ -160,6 +162,14 @@ CPicObj* CSketchView::GetTheSingleSelectedObject(bool allowTransformableChildren
 {
     if (m_handleMode == 12 || ActiveText() || CountSelectedObjects() > 1)
         return nullptr;
+    if (const SelectionWalk* kept = KeptSelectionWalk(false)) {
+        // Nothing or one thing selected: a selected object, else the frame
+        // whose drawing has the selected parts.
+        CPicObj* child = kept->firstSelectedChild;
+        if (child && !allowTransformableChildren && child->HasTransformableChildObjects())
+            return nullptr;
+        return child ? child : kept->firstPartFrame;
+    }
     CPicShape* partFrame = nullptr;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {

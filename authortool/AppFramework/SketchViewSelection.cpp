@@ -30,6 +30,7 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 #include "orrin/Commands.h"
+#include "Geometry/ChangeClock.h"
 
 namespace {
 
@@ -114,31 +115,65 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
 {
     if (ActiveText())
         return false;
-    const std::uint64_t pass = orrin::uisupport::EnablementPass::Current();
-    if (pass == 0)
-        return (WalkSelectionKinds(kindMask, allLayers) & kindMask) != 0;
-    KeptSelectionKinds& kept = m_keptSelectionKinds[allLayers ? 1 : 0];
-    if (kept.pass != pass) {
-        kept.kinds = WalkSelectionKinds(0, allLayers);
-        kept.pass = pass;
-    }
-    return (kept.kinds & kindMask) != 0;
+    if (const SelectionWalk* kept = KeptSelectionWalk(allLayers))
+        return (kept->kinds & kindMask) != 0;
+    return (WalkSelectionKinds(kindMask, allLayers) & kindMask) != 0;
 }
 
-int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers)
+CSketchView::SelectionWalkKey CSketchView::CurrentSelectionWalkKey()
+{
+    SelectionWalkKey key;
+    key.clock = changeclock::Now();
+    key.page = PageObj();
+    key.group = m_groupLink.Get();
+    key.editMultiple = EditMultiple();
+    key.firstFrame = key.editMultiple ? FirstOnion() : ActiveFrame();
+    key.lastFrame = key.editMultiple ? LastOnion() : ActiveFrame();
+    key.playbackLocked = PlaybackLocked();
+    key.playing = m_playing;
+    return key;
+}
+
+const CSketchView::SelectionWalk* CSketchView::KeptSelectionWalk(bool allLayers)
+{
+    if (orrin::uisupport::EnablementPass::Current() == 0)
+        return nullptr;
+    KeptSelection& kept = m_keptSelection[allLayers ? 1 : 0];
+    const SelectionWalkKey key = CurrentSelectionWalkKey();
+    if (!kept.valid || !(kept.key == key)) {
+        kept.walk = SelectionWalk{};
+        WalkSelectionKinds(0, allLayers, &kept.walk);
+        kept.key = key;
+        kept.valid = true;
+    }
+    return &kept.walk;
+}
+
+int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk* out)
 {
     int kinds = 0;
     int drawingObjects = 0;
     CViewParentIter iter(this, WalkOptions(allLayers));
     while (CPicShape* frame = iter.NextFrame()) {
-        if (ShapeHasSelection(&frame->shape))
+        if (ShapeHasSelection(&frame->shape)) {
             kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;
+            if (out) {
+                ++out->count;
+                if (!out->firstPartFrame)
+                    out->firstPartFrame = frame;
+            }
+        }
         for (CPicObj* object = frame->GetFirstChild(); object && !(kinds & stopKinds); object = object->GetNext()) {
             if (IsEditableText(object))
                 kinds |= kSelEditableText;
             if (!object->IsSelected())
                 continue;
             kinds |= kSelObject;
+            if (out) {
+                ++out->count;
+                if (out->selectedChildren++ == 0)
+                    out->firstSelectedChild = object;
+            }
             if (object->IsFloater())
                 kinds |= kSelShapeOrDrawing | kSelShapeOrFloater;
             if (!IsDrawingObject(object))
@@ -153,11 +188,16 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers)
         }
         // A frame's selected motion path.
         if (CPicFrame* key = frame->GetCPicFramePtr())
-            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected())
+            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
                 kinds |= kSelShapeOrDrawing | kSelMotionPath;
+                if (out && out->selectedPaths++ == 0)
+                    out->firstSelectedPath = path;
+            }
         if (kinds & stopKinds)
             break;
     }
+    if (out)
+        out->kinds = kinds;
     return kinds;
 }
 
@@ -173,6 +213,12 @@ bool CSketchView::DoesFloaterExist()
 
 CPicObj* CSketchView::GetSingleSelectedObject(bool countMotionPaths)
 {
+    if (const SelectionWalk* kept = KeptSelectionWalk(false)) {
+        const int paths = countMotionPaths ? kept->selectedPaths : 0;
+        if (kept->selectedChildren + paths != 1)
+            return nullptr;
+        return kept->selectedChildren ? kept->firstSelectedChild : kept->firstSelectedPath;
+    }
     CPicObj* found = nullptr;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {

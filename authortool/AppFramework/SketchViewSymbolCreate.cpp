@@ -352,7 +352,7 @@ void CSketchView::OnConvertToSymbol()
     // their selected parts.
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame())
-        frame->shape.flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+        ShapeDropSelectionAnswer(&frame->shape);
 }
 
 bool CSketchView::CanConvertToSymbol()

@@ -4,6 +4,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeLoops.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeVertexMap.h"
 
 #include <cstddef>
@@ -359,7 +360,7 @@ void ShapeChange(SHAPE* shape)
     if (shape->changeProc)
         shape->changeProc(shape->changeContext);
     shape->flags |= SHAPE::shapeChangeNotified;
-    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeDropSelectionAnswer(shape);
 }
 
 void ShapeEdgeAddBounds(SHAPE* shape, const SHAPE_EDGE* edge, SRECT* r)

@@ -259,7 +259,7 @@ void SelectShapeFromBezier(SHAPE* shape)
             }
         }
     }
-    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeDropSelectionAnswer(shape);
     ShapeBuildContours(shape);
 }
 

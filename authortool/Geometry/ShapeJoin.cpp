@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeVertices_p.h"
 #include "Geometry/Spin.h"
 
@@ -456,7 +457,7 @@ void SaveOriginalCurveList(SHAPE* shape, CBezierCurveList* list)
     if (shape->changeProc)
         shape->changeProc(shape->changeContext);
     shape->flags |= SHAPE::shapeChangeNotified;
-    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeDropSelectionAnswer(shape);
     shape->bezierList = own;
 }
 

@@ -2,6 +2,7 @@
 // clipping.
 #include "Geometry/ShapeSelect.h"
 
+#include "Geometry/ChangeClock.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
@@ -40,7 +41,7 @@ void SelectTouchCache(SHAPE* shape, signed char select)
 {
     bool cached = (shape->flags & SHAPE::shapeHasSelection) != 0;
     if ((select != 0) != cached)
-        shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+        ShapeDropSelectionAnswer(shape);
 }
 
 // A new unattached edge with the curve, no line and the two side fills.
@@ -121,6 +122,12 @@ int ShapeHasSelection(SHAPE* shape)
     }
     shape->flags |= SHAPE::shapeSelectionValid;
     return 0;
+}
+
+void ShapeDropSelectionAnswer(SHAPE* shape)
+{
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    changeclock::Tick();
 }
 
 int ShapeBezierHasSelection(SHAPE* shape)
@@ -240,7 +247,7 @@ int ShapeSelectArea(SHAPE* shape, PATH* path)
             ShapeEdgeChange(shape, e);
             if (static_cast<int16_t>(e->line) > 0) {
                 if (!(shape->flags & SHAPE::shapeHasSelection))
-                    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+                    ShapeDropSelectionAnswer(shape);
                 e->line |= styleSelectBit;
             }
             for (SHAPE_EDGE_HALF& h : e->half) {
@@ -266,7 +273,7 @@ int ShapeSelectArea(SHAPE* shape, PATH* path)
         }
     }
 
-    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeDropSelectionAnswer(shape);
     ShapeFree(&lasso);
     ShapeFreeAreas(shape);
     return 0;
@@ -295,7 +302,7 @@ int ShapeClearSelected(SHAPE* shape)
         shape->bezierList->SelectAllCurveBCPS(0);
     }
     ShapeSelectAll(shape, 0);
-    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeDropSelectionAnswer(shape);
     if (shape->bezierList)
         shape->bezierList->InvalidateCurveList(0);
     return 0;

@@ -5,7 +5,8 @@
 //
 // The answer of ShapeHasSelection is cached in the shape's flags
 // (shapeHasSelection, valid while shapeSelectionValid is set); every setter
-// that may change the answer clears shapeSelectionValid.
+// that may change the answer drops it through ShapeDropSelectionAnswer, which
+// also ticks the change clock (Geometry/ChangeClock.h).
 //
 // Clipping marks what must disappear with the fill index shapeClipFill,
 // which passes through style mapping unchanged and is removed at the end.
@@ -27,6 +28,8 @@ inline constexpr uint16_t shapeClipFill = 32753;   // 0x7ff1
 // Queries.
 
 int ShapeHasSelection(SHAPE* shape);
+// Forgets the cached answer of ShapeHasSelection and ticks the change clock.
+void ShapeDropSelectionAnswer(SHAPE* shape);
 int ShapeEdgeSelected(const SHAPE_EDGE* edge);
 int ShapeEdgeLineSelected(const SHAPE_EDGE* edge);
 int ShapeVertexSelected(const SHAPE_VERTEX* vertex);

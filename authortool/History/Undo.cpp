@@ -1,5 +1,6 @@
 #include "History/Undo.h"
 
+#include "Geometry/ChangeClock.h"
 #include "Geometry/Shape.h"
 #include "Geometry/Spin.h"
 #include "History/UndoPage.h"
@@ -47,6 +48,7 @@ void CUndoTransaction::Apply()
         Spin();
         item->Apply();
     }
+    changeclock::Tick();
 }
 
 void CUndoTransaction::AddItem(CUndoItem* item)

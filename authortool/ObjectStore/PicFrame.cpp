@@ -1,5 +1,6 @@
 #include "ObjectStore/PicFrame.h"
 
+#include "Geometry/ChangeClock.h"
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
 
@@ -140,6 +141,7 @@ void CPicFrame::StoreKeyMode(int32_t word)
 {
     const int oldType = GetSpanType();
     m_keyMode = NormalizeKeyMode(word);
+    changeclock::Tick();
     if (oldType != kStatic && GetSpanType() == kStatic) {
         m_acceleration = 0;
         m_hasCustomEase = false;

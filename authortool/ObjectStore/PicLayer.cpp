@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
@@ -360,6 +361,7 @@ bool CPicLayer::SetStateValue(int which, bool value, bool record)
         m_outlineView = value ? 1 : 0;
         break;
     }
+    changeclock::Tick();
     TellStage(which);
     return true;
 }
@@ -445,6 +447,7 @@ void CPicLayer::InvalidateBetweenAll()
 
 void CPicLayer::InvalFramesOfAncestors()
 {
+    changeclock::Tick();
     for (CPicLayer* a = this; a; a = a->m_parentLayer) {
         a->m_numFrames = -1;
         a->m_frameCache.clear();
@@ -895,6 +898,7 @@ void CPicLayer::UpdateFrames()
 
 void CPicLayer::InvalFrames()
 {
+    changeclock::Tick();
     m_lastFrameAsked = -2;
     m_lastFrameFound = nullptr;
     m_lastFrameOffset = 0;
@@ -1398,6 +1402,7 @@ void CPicLayerUndoItem::Apply()
     l->m_open = m_open;
     l->m_locked = m_locked;
     l->m_hidden = m_hidden;
+    changeclock::Tick();
     l->m_animationType = m_animationType;
     l->InvalidateFlag(CPicLayer::kRowChanged | CPicLayer::kFramesChanged);
 

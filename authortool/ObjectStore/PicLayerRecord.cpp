@@ -19,6 +19,7 @@
 // Links are checked once the page is read (CheckParentsAfterRead).
 #include <unordered_set>
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -119,6 +120,7 @@ void CPicLayer::StoreRecord(CArchive& ar)
 
 void CPicLayer::LoadRecord(CArchive& ar)
 {
+    changeclock::Tick();
     uint8_t schema = 0;
     ar >> schema;
     SerializeCString(ar, schema, m_name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Geometry/ChangeClock.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicEnvelope.h"
@@ -58,6 +59,7 @@ CPicObj* CPicObj::sTheLostList = LostListEnd();
 
 CPicObj::CPicObj(bool recordUndo) : m_center{rectEmptyValue, rectEmptyValue}
 {
+    changeclock::Tick();
     MatrixIdentity(&m_keyMatrix);
     if (recordUndo)
         SaveUndo(kUndoCreated, nullptr);
@@ -69,6 +71,7 @@ CPicObj::~CPicObj()
     RestoreOnExit<CSketchDoc*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
 
     CleanUpInStagePlayerForDestructor();
+    changeclock::Tick();
 
     m_unlinkBroadcaster.BroadcastMessage(UnlinkPicObjMessage{this});
 
@@ -259,6 +262,7 @@ void CPicObj::AddChild(CPicObj* child, int position, CPicObj* sibling)
         SaveUndo(kUndoStateChange, doc);
         m_firstChild = child;
     }
+    changeclock::Tick();
     ChildAdded(child);
 }
 
@@ -298,6 +302,7 @@ void CPicObj::Orphan()
     m_next = nullptr;
     m_prev = nullptr;
     SetParent(nullptr);
+    changeclock::Tick();
 
     if (docPage && player) {
         SRECT rect;
@@ -450,6 +455,7 @@ void CPicObj::SetSelected(bool selected)
         m_stateBits |= kSelected;
     else
         m_stateBits &= static_cast<uint8_t>(~kSelected);
+    changeclock::Tick();
 }
 
 void CPicObj::Lock(bool locked, bool secondary)
@@ -462,6 +468,7 @@ void CPicObj::Lock(bool locked, bool secondary)
     m_stateBits = static_cast<uint8_t>((m_stateBits & ~(kLocked | kSecondaryLock)) | wanted);
     if (locked)
         m_stateBits &= static_cast<uint8_t>(~kSelected);
+    changeclock::Tick();
 }
 
 void CPicObj::SetFloater(bool floater)
@@ -474,6 +481,7 @@ void CPicObj::SetFloater(bool floater)
         m_stateBits |= kFloater;
     else
         m_stateBits &= static_cast<uint8_t>(~kFloater);
+    changeclock::Tick();
 }
 
 // ---------------------------------------------------------------------------
@@ -536,6 +544,7 @@ void CPicObj::ClearEnvelope(int mode)
         shapeObject->ShapeChanged();
     delete m_envelope;
     m_envelope = nullptr;
+    changeclock::Tick();
 }
 
 // ---------------------------------------------------------------------------
@@ -620,6 +629,7 @@ void CPicObj::SetProxyEnvelopePoints(SPOINT* points, bool twentyFive)
 {
     if (!m_envelope)
         m_envelope = new PicEnvelope(twentyFive);
+    changeclock::Tick();
     if (points)
         std::copy_n(points, twentyFive ? PicEnvelope::kMaxProxyPoints : 4, m_envelope->proxyPoints);
 }
@@ -630,6 +640,7 @@ void CPicObj::SetEnvelopeShape(SHAPE* envelopeShape, bool twentyFive)
         return;
     if (!m_envelope)
         m_envelope = new PicEnvelope(twentyFive);
+    changeclock::Tick();
     ShapeFree(&m_envelope->shape);
     ShapeInit(&m_envelope->shape, nullptr);
     if (envelopeShape)

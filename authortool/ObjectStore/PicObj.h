@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicUpdate.h"
@@ -423,9 +424,17 @@ public:
     uint8_t GetStateBits() const { return m_stateBits; }
     // Sets or clears bits of the state byte as they were saved before a
     // change that is to leave no trace.
-    void RestoreStateBits(uint8_t mask, uint8_t saved) { m_stateBits = (m_stateBits & ~mask) | (saved & mask); }
+    void RestoreStateBits(uint8_t mask, uint8_t saved)
+    {
+        m_stateBits = (m_stateBits & ~mask) | (saved & mask);
+        changeclock::Tick();
+    }
     uint8_t GetObjectBits() const { return m_objectBits; }
-    void SetObjectBits(uint8_t bits) { m_objectBits = bits; }
+    void SetObjectBits(uint8_t bits)
+    {
+        m_objectBits = bits;
+        changeclock::Tick();
+    }
     uint8_t GetResolveBits() const { return m_resolveBits; }
     CPicUpdate& GetUpdate() { return m_update; }
     int64_t GetStagePlayerId() const { return m_stagePlayerId; }

@@ -1,5 +1,6 @@
 // Bounds, transformation point, invalidation and update collection of
 // CPicObj.
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicObj.h"
 
 #include <algorithm>
@@ -292,6 +293,7 @@ void CPicObj::MarkNeedsResolve()
 
 void CPicObj::Invalidate(int kind)
 {
+    changeclock::Tick();
     const bool collect = CollectsUpdates();
     switch (kind) {
     case kInvalidateAdded:

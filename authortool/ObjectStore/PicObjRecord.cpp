@@ -22,6 +22,7 @@
 // record this read has just made (a reference back to an object read
 // before, or to one being read, would give a node two parents or make the
 // tree a cycle); the archive bounds the nesting of records.
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PrimitiveConversion.h"
@@ -193,6 +194,7 @@ void CPicObj::LoadObjectRecord(CArchive& ar)
     uint8_t state = 0;
     ar >> schema >> state;
     m_stateBits = ObjectStateFromRecord(m_stateBits, state);
+    changeclock::Tick();
     if (IsScreenObj())
         m_stateBits &= static_cast<uint8_t>(~kSelected);
 

@@ -1,5 +1,6 @@
 #include "ObjectStore/PicObjUndo.h"
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicObj.h"
 #include "AppFramework/SketchDoc.h"
 
@@ -54,6 +55,7 @@ void CPicObjUndoItem::Apply()
     object->m_lastChild = m_lastChild;
     object->m_firstChild = m_firstChild;
     object->m_center = m_center;
+    changeclock::Tick();
 
     // The record has been played; it no longer holds a cleared object (the
     // redo record made above does, when there is one).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
@@ -72,6 +73,7 @@ void CPicPage::Invalidate(int kind)
 
 void CPicPage::InvalNumFrames()
 {
+    changeclock::Tick();
     m_numFrames = -1;
     m_numFramesNoGuides = -1;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Geometry/ChangeClock.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
 #include "Geometry/GraphicEffectList.h"
@@ -172,6 +173,7 @@ void CPicSwf::ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttrib
     SetSelected(selected);
     m_stateBits =
         static_cast<uint8_t>(secondLock ? (m_stateBits | kSecondaryLock) : (m_stateBits & ~kSecondaryLock));
+    changeclock::Tick();
     SetCacheAsBitmap(cacheAsBitmap);
     if (guid && std::strlen(guid) == static_cast<size_t>(kUIDLength)) {
         SetUID(guid);

@@ -1,6 +1,7 @@
 // The classic text object: construction, the style table, the edit flags
 // and their setters, undo, and the run stream of undo and the clipboard.
 #include "ObjectStore/PicText.h"
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicText_p.h"
 
 #include <algorithm>
@@ -289,6 +290,7 @@ void CPicText::SetFlags(uint32_t flags)
 {
     SaveUndo(true);
     editFlags = flags;
+    changeclock::Tick();
     DoApplyTextTypeStyle(nullptr, 0);
 }
 
@@ -299,6 +301,7 @@ void CPicText::SetEditTextFlags(uint32_t bits, bool set)
         editFlags |= bits;
     else
         editFlags &= ~bits;
+    changeclock::Tick();
     DoApplyTextTypeStyle(nullptr, 0);
     bool measure = false;
     if (bits & 0x5C) {
@@ -479,6 +482,7 @@ void CPicTextUndoItem::Apply()
     o->InvalidateCharacters();
     o->SetInstanceName(m_instanceName);
     o->editFlags = m_editFlags;
+    changeclock::Tick();
     o->maxLength = m_maxLength;
     o->variable = m_variable;
     o->includedChars = m_includedChars;

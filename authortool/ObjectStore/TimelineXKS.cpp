@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -193,6 +194,7 @@ bool CPicLayer::ReadXKS(const char* name, const wadr::CKSColor& color, int paren
         m_animationType = animationType;
     m_hidden = !visible;
     m_locked = locked;
+    changeclock::Tick();
     m_outlineView = outline ? 1 : 0;
     m_current = current;
     auto truncated = [](double v) {

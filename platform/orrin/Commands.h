@@ -269,9 +269,10 @@ private:
 
 // A run of enablement queries that edits nothing: the items of a menu being
 // filled, the idle update of the shortcut actions. Handlers may answer the
-// later queries of a pass from what they worked out at its first one, and
-// must work everything out again in the next pass. Passes nest; an inner one
-// is part of the outer one. Main thread only.
+// later queries of a pass from what they worked out at its first one; in a
+// later pass they work it out again unless they can tell that nothing it
+// depends on has changed since. Passes nest; an inner one is part of the
+// outer one. Main thread only.
 class EnablementPass {
 public:
     EnablementPass();

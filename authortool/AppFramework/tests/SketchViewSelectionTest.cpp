@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/ChangeClock.h"
 #include "Geometry/Path.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
@@ -16,6 +17,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
@@ -28,6 +30,8 @@
 #include "SketchViewFixture.h"
 #include "orrin/Commands.h"
 
+#include <bitset>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -678,33 +682,74 @@ TEST(SketchViewSelection, SelectedFramesOfTheTimeline)
 
 namespace {
 
-// Every kind mask, asked of the view in one enablement pass, answers as a
-// walk of the frames outside any pass does; a second query of the pass and
-// one from a nested pass too.
+// What the selection queries of the command updates answer.
+struct SelectionAnswers {
+    std::bitset<0x200> kinds[2];   // by mask, the view's frames and every layer
+    int count = 0;
+    CPicObj* single[2] = {};       // GetSingleSelectedObject without and with motion paths
+    CPicObj* theSingle[2] = {};    // GetTheSingleSelectedObject without and with transformable children
+};
+
+SelectionAnswers AskSelection(CSketchView& view)
+{
+    SelectionAnswers a;
+    for (int scope = 0; scope < 2; ++scope)
+        for (int mask = 1; mask < 0x200; ++mask)
+            a.kinds[scope][mask] = view.HasSelection(mask, scope == 1);
+    a.count = view.CountSelectedObjects();
+    for (int flag = 0; flag < 2; ++flag) {
+        a.single[flag] = view.GetSingleSelectedObject(flag == 1);
+        a.theSingle[flag] = view.GetTheSingleSelectedObject(flag == 1);
+    }
+    return a;
+}
+
+// The answers that differ, named; empty when none does.
+std::string SelectionDifferences(const SelectionAnswers& got, const SelectionAnswers& walked)
+{
+    std::string out;
+    for (int scope = 0; scope < 2; ++scope)
+        for (int mask = 1; mask < 0x200; ++mask)
+            if (got.kinds[scope][mask] != walked.kinds[scope][mask])
+                out += (scope ? "all layers mask " : "mask ") + std::to_string(mask) + " ";
+    if (got.count != walked.count)
+        out += "count " + std::to_string(got.count) + " for " + std::to_string(walked.count) + " ";
+    for (int flag = 0; flag < 2; ++flag) {
+        if (got.single[flag] != walked.single[flag])
+            out += "single object (" + std::to_string(flag) + ") ";
+        if (got.theSingle[flag] != walked.theSingle[flag])
+            out += "the single object (" + std::to_string(flag) + ") ";
+    }
+    return out;
+}
+
+// The queries asked in an enablement pass (the answers kept from an earlier
+// pass, while nothing they read has changed), twice and from a nested pass,
+// answer as a walk of the frames outside any pass does; asking moves the
+// change clock not at all (else no answer would ever be kept).
 void ExpectAPassAnswersAsAWalk(CSketchView& view)
 {
-    for (bool allLayers : {false, true}) {
-        SCOPED_TRACE(allLayers ? "all layers" : "the view's frames");
-        bool walked[0x200] = {};
-        for (int mask = 1; mask < 0x200; ++mask)
-            walked[mask] = view.HasSelection(mask, allLayers);
-        std::string wrong;
+    const std::uint64_t clock = changeclock::Now();
+    SelectionAnswers inPass;
+    std::string wrong;
+    {
         orrin::uisupport::EnablementPass pass;
-        for (int round = 0; round < 2; ++round)
-            for (int mask = 1; mask < 0x200; ++mask) {
-                orrin::uisupport::EnablementPass inner;
-                if (view.HasSelection(mask, allLayers) != walked[mask])
-                    wrong += std::to_string(mask) + " ";
-            }
-        EXPECT_EQ(wrong, "");
+        inPass = AskSelection(view);
+        orrin::uisupport::EnablementPass inner;
+        wrong = SelectionDifferences(AskSelection(view), inPass);
     }
+    EXPECT_EQ(wrong, "") << "a second round of the pass";
+    const SelectionAnswers walked = AskSelection(view);
+    EXPECT_EQ(SelectionDifferences(inPass, walked), "");
+    EXPECT_EQ(changeclock::Now(), clock);
 }
 
 } // namespace
 
-// The kinds a pass keeps are worked out again in each pass: after selecting,
-// deselecting, editing, undoing and redoing, changing frames, locking or
-// hiding a layer and editing a text, a pass answers as a walk does.
+// The answers a pass keeps hold until something they read changes: after
+// selecting, deselecting, editing, undoing and redoing, changing frames,
+// locking or hiding a layer, editing a text, entering a group and leaving
+// it, the next pass answers as a walk does.
 TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
 {
     SelectionScene s;
@@ -712,10 +757,28 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
     auto* enveloped = AddDrawingBox(s.frame, SRECT{12000, 13000, 0, 1000});
     SPOINT corners[4] = {{12000, 0}, {13000, 0}, {13000, 1000}, {12000, 1000}};
     enveloped->SetProxyEnvelopePoints(corners, false);
+    // A group of two drawing objects.
+    auto* group = new CPicShape(false);
+    s.frame->AddChild(group);
+    group->SetObjectBits(CPicShape::kDrawingObject);
+    auto* inGroup = new CPicShape(false);
+    group->AddChild(inGroup);
+    AddFilledRect(inGroup, SRECT{14000, 15000, 0, 1000}, kRed);
+    inGroup->SetObjectBits(CPicShape::kDrawingObject);
     // A second layer, its two keyframes each with a drawing object.
     CPicLayer* other = s.d.AddLayer({1, 1});
     CPicShape* early = AddDrawingBox(other->FindFrame(0), SRECT{0, 500, 2000, 2500});
     CPicShape* late = AddDrawingBox(other->FindFrame(1), SRECT{0, 500, 3000, 3500});
+    CPicShape* added = nullptr;
+    // A symbol's page, a drawing object selected on it.
+    CDocumentPage symbol{&s.d.doc};
+    auto* symbolContent = new CPicPage;
+    symbol.SetContent(symbolContent);
+    symbol.SetSymbolNumber(1);
+    auto* symbolLayer = new CPicLayer;
+    symbolContent->AddChild(symbolLayer, CPicObj::kLast);
+    symbolLayer->Create()->SetDuration(1);
+    AddDrawingBox(symbolLayer->FindFrame(0), SRECT{0, 500, 0, 500})->Select(true, true);
     const struct {
         const char* name;
         std::function<void()> change;
@@ -728,27 +791,78 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
         {"select none", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
         {"a drawing object", [&] { s.drawing->Select(true, true); }},
         {"two drawing objects", [&] { second->Select(true, true); }},
+        {"the second one no drawing object", [&] { second->SetObjectBits(0); }},
+        {"and again one", [&] { second->SetObjectBits(CPicShape::kDrawingObject); }},
+        {"the first one locked", [&] { s.drawing->Lock(true, false); }},
+        {"and unlocked", [&] { s.drawing->Lock(false, false); }},
         {"an envelope", [&] {
              s.view.SelectAll(false, false, true, nullptr, false);
              enveloped->Select(true, true);
          }},
+        {"the envelope removed", [&] { enveloped->ClearEnvelope(2); }},
+        {"and given again", [&] { enveloped->SetProxyEnvelopePoints(corners, false); }},
         {"deleted", [&] { s.view.DeleteSelection(false); }},
         {"undone", [&] { s.d.doc.Undo(); }},
         {"redone", [&] { s.d.doc.Redo(); }},
+        {"undone again", [&] { s.d.doc.Undo(); }},
         {"select all", [&] { s.view.SelectAll(true, false, true, nullptr, false); }},
         {"the text edited", [&] { s.view.SetEditedText(s.text); }},
         {"the text left", [&] { s.view.SetEditedText(nullptr); }},
         {"select none again", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
+        {"the text made static", [&] { s.text->SetEditTextFlags(CPicText::kEditable, false); }},
+        {"and editable again", [&] { s.text->SetEditTextFlags(CPicText::kEditable, true); }},
+        {"a floater made a plain shape", [&] { s.floater->SetFloater(false); }},
+        {"and selected", [&] { s.floater->Select(true, false); }},
+        {"a floater again", [&] { s.floater->SetFloater(true); }},
+        {"an object added, selected", [&] {
+             added = AddDrawingBox(s.frame, SRECT{17000, 18000, 0, 1000});
+             added->Select(true, true);
+         }},
+        {"the floater deselected", [&] { s.floater->Select(false, true); }},
+        {"the added object taken out", [&] { added->Orphan(); }},
+        {"and put back", [&] { s.frame->AddChild(added, CPicObj::kFirst); }},
+        {"and deleted", [&] { delete added; }},
+        {"the group entered", [&] { s.view.EditGroup(group, true); }},
+        {"an object in the group", [&] { inGroup->Select(true, true); }},
+        {"the group left", [&] { s.view.ExitGroup(false, true); }},
+        {"the group selected", [&] { group->Select(true, true); }},
+        {"the symbol's page shown", [&] { s.view.SetPage(&symbol); }},
+        {"back on the scene", [&] { s.view.SetPage(&s.d.scene); }},
+        {"the symbol shown in place", [&] { s.view.ShowPageInPlace(&symbol); }},
+        {"and the scene again", [&] { s.view.ShowPageInPlace(&s.d.scene); }},
+        {"select none once more", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
         {"the other layer's first frame", [&] { early->Select(true, true); }},
         {"at the second frame", [&] { s.view.SetActiveFrame(1); }},
         {"its second frame too", [&] { late->Select(true, true); }},
         {"back at the first frame", [&] { s.view.SetActiveFrame(0); }},
+        {"several frames edited", [&] { s.view.SetOnionMode(CSketchView::kEditMultiple); }},
+        {"one frame edited", [&] { s.view.SetOnionMode(0); }},
+        {"the first keyframe longer", [&] { other->FindFrame(0)->SetDuration(2); }},
+        {"its second frame shown", [&] { s.view.SetActiveFrame(1); }},
+        {"the keyframe a tween", [&] {
+             other->FindFrame(0)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kClassicTween));
+         }},
+        {"and still again", [&] { other->FindFrame(0)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kStatic)); }},
+        {"and short again", [&] {
+             other->FindFrame(0)->SetDuration(1);
+             s.view.SetActiveFrame(0);
+         }},
+        {"the other layer locked as an edit", [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] { other->SetLocked(true, true); });
+         }},
+        {"the lock undone", [&] { s.d.doc.Undo(); }},
+        {"the text's flags set", [&] { s.text->SetFlags(0); }},
+        {"and set back", [&] { s.text->SetFlags(CPicText::kEditable); }},
+        {"a selection bit restored", [&] { second->RestoreStateBits(CPicObj::kSelected, CPicObj::kSelected); }},
+        {"and cleared", [&] { second->RestoreStateBits(CPicObj::kSelected, 0); }},
         {"the other layer locked", [&] { other->SetLocked(true, false); }},
         {"and hidden", [&] { other->SetHidden(true, false); }},
         {"shown and unlocked", [&] {
              other->SetHidden(false, false);
              other->SetLocked(false, false);
          }},
+        {"the other layer taken out", [&] { other->Orphan(); }},
+        {"and put back", [&] { s.d.content->AddChild(other, CPicObj::kLast); }},
         {"deselected on the other layer", [&] {
              early->Select(false, true);
              late->Select(false, true);
@@ -759,8 +873,48 @@ TEST(SketchViewSelection, APassAnswersAsAWalkAfterEachChange)
         step.change();
         ExpectAPassAnswersAsAWalk(s.view);
     }
+    symbol.FreeContents();
 }
 
+// Zooming, scrolling and drawing the view change nothing the selection
+// queries read: a pass after them answers from the walk kept before, without
+// walking again. (Shown by a change the queries cannot see: a selection bit
+// written past every setter.)
+TEST(SketchViewSelection, APassAfterZoomScrollAndDrawingWalksNothing)
+{
+    SelectionScene s;
+    FakeScroll scroll;
+    TestSketchView view(&scroll);
+    view.SetPage(&s.d.scene);
+    s.drawing->Select(true, true);
+    view.UpdateBuffer();
+    SelectionAnswers kept;
+    {
+        orrin::uisupport::EnablementPass pass;
+        kept = AskSelection(view);
+    }
+    ASSERT_EQ(kept.count, 1);
+    const std::uint64_t clock = changeclock::Now();
+    view.ZoomIn();
+    view.UpdateBuffer();
+    view.SEV_ScrollToPosition(SPOINT{40, 30});
+    view.UpdateBuffer();
+    view.ZoomOut();
+    view.ZoomOut();
+    const SRECT all{0, view.Width(), 0, view.Height()};
+    view.InvalidateBufferRect(&all);
+    view.UpdateBuffer();
+    EXPECT_EQ(changeclock::Now(), clock);
+    // Past the setters: the bit alone, the clock not told.
+    s.drawing->RestoreStateBits(CPicObj::kSelected, 0);
+    changeclock::gChangeClockTicks.store(clock);
+    {
+        orrin::uisupport::EnablementPass pass;
+        EXPECT_EQ(SelectionDifferences(AskSelection(view), kept), "");
+    }
+    // Outside a pass the queries walk and see it.
+    EXPECT_EQ(view.CountSelectedObjects(), 0);
+}
 TEST(SketchViewSelection, APassAnswersAsAWalkForAMotionPath)
 {
     MotionPathStage s;

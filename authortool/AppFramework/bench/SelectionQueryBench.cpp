@@ -1,0 +1,107 @@
+// Speed of what the idle command update asks the stage view: the kinds of
+// selection the edit and modify commands ask, the count of selected objects
+// and the single selected object, all in one enablement pass, over N layers
+// (500 and 5,000) of one keyframe holding three squares, one selected.
+// BM_CommandUpdateAfterZoom: the view zooms in or out (not timed), then the
+// pass asks (timed); the zoom changes nothing the answers read, so the
+// answers kept from the last pass hold. BM_CommandUpdateAfterChange: the same
+// with a change of the document in between (the change clock ticked), so the
+// pass walks every layer once, as every pass did before answers were kept
+// across passes.
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+
+#include "AppFramework/SketchView.h"
+#include "BenchStage.h"
+#include "Geometry/ChangeClock.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "orrin/Commands.h"
+
+namespace {
+
+struct QueryPage : benchstage::BenchStage {
+    explicit QueryPage(int layers)
+    {
+        for (int l = static_cast<int>(frames.size()); l < layers; ++l) {
+            auto* layer = new CPicLayer;
+            content->AddChild(layer, CPicObj::kLast);
+            CPicFrame* frame = layer->Create();
+            frame->SetDuration(1);
+            frames.push_back(frame);
+        }
+        for (int l = 0; l < layers; ++l)
+            for (int k = 0; k < 3; ++k) {
+                auto* square = new CPicShape(false);
+                const SCOORD x = ((l * 3 + k) * 397) % 25000, y = ((l * 3 + k) * 211) % 15400;
+                SRECT r{x, x + 400, y, y + 400};
+                PATH path;
+                PathMakeRect(&path, &r);
+                ShapeAddPath(&square->shape, &path, 0, 0, 0);
+                square->SetObjectBits(CPicShape::kDrawingObject);
+                frames[static_cast<size_t>(l)]->AddChild(square, CPicObj::kLast);
+                if (l == layers / 2 && k == 1)
+                    square->Select(true, true);
+            }
+        ShowAt(3277);
+    }
+};
+
+int AskAsTheCommandUpdate(CSketchView& view)
+{
+    orrin::uisupport::EnablementPass pass;
+    int answers = 0;
+    for (int mask : {CSketchView::kSelShapeOrDrawing, CSketchView::kSelObject, CSketchView::kSelDrawingObject,
+                     CSketchView::kSelEnvelope, CSketchView::kSelShapeOrFloater, CSketchView::kSelEditableText,
+                     CSketchView::kSelDrawingObjectNotGroup, CSketchView::kSelMotionPath,
+                     CSketchView::kSelTwoDrawingObjects})
+        answers += view.HasSelection(mask, false) ? 1 : 0;
+    answers += view.HasSelection(CSketchView::kSelObject, true) ? 1 : 0;
+    answers += view.CountSelectedObjects();
+    answers += view.GetSingleSelectedObject(true) ? 1 : 0;
+    answers += view.GetTheSingleSelectedObject(false) ? 1 : 0;
+    return answers;
+}
+
+void CommandUpdate(benchmark::State& state, bool changed)
+{
+    QueryPage page(static_cast<int>(state.range(0)));
+    CSketchView& view = *page.view;
+    int answers = AskAsTheCommandUpdate(view);
+    bool in = true;
+    for (auto _ : state) {
+        // The zoom itself (which measures the selection) is not timed.
+        state.PauseTiming();
+        if (in)
+            view.ZoomIn();
+        else
+            view.ZoomOut();
+        in = !in;
+        if (changed)
+            changeclock::Tick();
+        state.ResumeTiming();
+        answers = AskAsTheCommandUpdate(view);
+        benchmark::DoNotOptimize(answers);
+    }
+    // The sum of the answers: the same in both benchmarks.
+    state.counters["answers"] = answers;
+}
+
+void BM_CommandUpdateAfterZoom(benchmark::State& state)
+{
+    CommandUpdate(state, false);
+}
+BENCHMARK(BM_CommandUpdateAfterZoom)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_CommandUpdateAfterChange(benchmark::State& state)
+{
+    CommandUpdate(state, true);
+}
+BENCHMARK(BM_CommandUpdateAfterChange)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
