@@ -140,6 +140,12 @@ uint64_t DrawEdgeKey::Hash() const
     return h | 1;
 }
 
+bool DrawCallKey::operator==(const DrawCallKey& o) const
+{
+    return drawFlags == o.drawFlags && drawFlags3 == o.drawFlags3 && gradMaxBands == o.gradMaxBands &&
+           std::equal(std::begin(stamp.words), std::end(stamp.words), std::begin(o.stamp.words));
+}
+
 struct DrawEdgeCache::State
 {
     DrawEdgeKey taped;    // the state the tape was made in
@@ -148,6 +154,15 @@ struct DrawEdgeCache::State
     bool haveFailed = false;
     uint32_t replays = 0;
     RenderTape tape;
+    // The call record, the state it was made in, and the bounds of the
+    // shape's edges (shape units) for the stamp they were found under.
+    DrawCallKey recorded;
+    bool haveCalls = false;
+    uint32_t callReplays = 0;
+    RenderCalls calls;
+    DrawEdgeStamp boundsStamp;
+    bool haveBounds = false;
+    SRECT bounds{};
 };
 
 DrawEdgeCache::DrawEdgeCache() = default;
@@ -166,6 +181,16 @@ bool DrawEdgeCache::Holds() const
 uint32_t DrawEdgeCache::Replays() const
 {
     return state_ ? state_->replays : 0;
+}
+
+bool DrawEdgeCache::HoldsCalls() const
+{
+    return state_ && state_->haveCalls;
+}
+
+uint32_t DrawEdgeCache::CallReplays() const
+{
+    return state_ ? state_->callReplays : 0;
 }
 
 void DrawEdgeCache::SetEnabled(bool on)
@@ -265,6 +290,115 @@ void KeptDrawing::Finish()
         state->failed = key_;
         state->haveFailed = true;
         state->tape = RenderTape{};
+    }
+}
+
+namespace {
+
+// The bounds of every edge's curve (control points included), shape units.
+SRECT KeptCallsEdgeBounds(SHAPE* shape)
+{
+    SRECT b{0, 0, 0, 0};
+    bool any = false;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        SRECT c;
+        CurveBounds(&e->curve, &c);
+        if (!any) {
+            b = c;
+            any = true;
+            continue;
+        }
+        b.xmin = std::min(b.xmin, c.xmin);
+        b.xmax = std::max(b.xmax, c.xmax);
+        b.ymin = std::min(b.ymin, c.ymin);
+        b.ymax = std::max(b.ymax, c.ymax);
+    }
+    if (!any)
+        RectSetEmpty(&b);
+    return b;
+}
+
+// Whether edges within `b` (shape units) lie inside both areas a walk of
+// the shape draws in (DrawShapeEdges' faces and DrawStyledLines' strokes,
+// worked out as they do): the walk then leaves nothing out, whatever the
+// clip.
+bool KeptCallsInside(const CDraw* draw, const SRECT& b)
+{
+    if (RectIsEmpty(&b))
+        return false;
+    SRECT faces = draw->clipRect;
+    RectShift(&faces, shapeUnitShift);
+    SRECT strokes = faces;
+    RectInset(-kContourMargin, &faces);
+    RectInset(-(shapeDrawStrokeMargin << shapeUnitShift), &strokes);
+    auto inside = [&b](const SRECT& r) {
+        return !RectIsEmpty(&r) && b.xmin >= r.xmin && b.xmax <= r.xmax && b.ymin >= r.ymin && b.ymax <= r.ymax;
+    };
+    return inside(faces) && inside(strokes);
+}
+
+} // namespace
+
+KeptCalls::KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape)
+{
+    CRender* r = draw->renderer;
+    if (!kept || !r || !DrawEdgeCache::Enabled() || typeid(*r) != typeid(CRender) || r->blend.count != 0 ||
+        r->definingClip || draw->DefiningClip() || draw->gradMaxBands <= 31 || !draw->FillsShown())
+        return;
+    key_.drawFlags = draw->drawFlags;
+    key_.drawFlags3 = draw->drawFlags3;
+    key_.gradMaxBands = draw->gradMaxBands;
+    key_.stamp = stamp;
+    try {
+        if (!kept->state_)
+            kept->state_ = std::make_unique<DrawEdgeCache::State>();
+    } catch (...) {
+        return;
+    }
+    DrawEdgeCache::State& state = *kept->state_;
+    if (!state.haveBounds || !std::equal(std::begin(stamp.words), std::end(stamp.words),
+                                         std::begin(state.boundsStamp.words))) {
+        state.bounds = KeptCallsEdgeBounds(shape);
+        state.boundsStamp = stamp;
+        state.haveBounds = true;
+    }
+    if (!KeptCallsInside(draw, state.bounds))
+        return;
+    if (state.haveCalls && state.recorded == key_) {
+        r->PlayCalls(state.calls);
+        ++state.callReplays;
+        played_ = true;
+        return;
+    }
+    if (r->RecordingCalls())
+        return;
+    state.haveCalls = false;
+    recording_ = r->BeginCalls(&state.calls);
+    if (recording_) {
+        renderer_ = r;
+        kept_ = kept;
+    }
+}
+
+KeptCalls::~KeptCalls()
+{
+    if (recording_)
+        renderer_->EndCalls();   // unfinished: nothing is kept
+}
+
+void KeptCalls::Finish()
+{
+    if (!recording_)
+        return;
+    recording_ = false;
+    DrawEdgeCache::State& state = *kept_->state_;
+    if (renderer_->EndCalls()) {
+        state.recorded = key_;
+        state.haveCalls = true;
+    } else {
+        state.calls = RenderCalls{};
     }
 }
 
@@ -529,19 +663,25 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
     KeptDrawing keptDrawing(this, settled ? kept : nullptr, stamp);
     if (keptDrawing.Replayed())
         return;
-    if (settled && ShapeTapeable(shape))
+    const bool tapeable = settled && ShapeTapeable(shape);
+    if (tapeable)
         keptDrawing.Tape();
 
     ++renderer->paintDepth;
-    if (FillsShown())
-        DrawShapeEdges(shape, showSelection);
-    if (!showSelection) {
-        const uint16_t keptFlags = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
-        drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
-        ShapeDrawLines(shape, this);
-        drawFlags |= keptFlags;
-    } else {
-        ShapeDrawLines(shape, this);
+    // Under a new zoom or scroll the calls of the last walk are asked again.
+    KeptCalls keptCalls(this, tapeable ? kept : nullptr, stamp, shape);
+    if (!keptCalls.Played()) {
+        if (FillsShown())
+            DrawShapeEdges(shape, showSelection);
+        if (!showSelection) {
+            const uint16_t keptFlags = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
+            drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
+            ShapeDrawLines(shape, this);
+            drawFlags |= keptFlags;
+        } else {
+            ShapeDrawLines(shape, this);
+        }
+        keptCalls.Finish();
     }
     keptDrawing.Finish();
 }
@@ -644,7 +784,9 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         for (SHAPE_EDGE_HALF* x = h; x;) {
             SHAPE_EDGE* xe = HalfEdge(x);
             xe->half[0].visit = xe->half[1].visit = stamp;
-            if (active) {
+            // A call record holds the run's curves whatever the fill's
+            // colours: under another colour transform they may paint.
+            if (active || renderer->RecordingCalls()) {
                 CURVE c;
                 HalfDirectedCurve(x, &c);
                 CurveShift(&c, -shapeUnitShift);
