@@ -243,6 +243,7 @@ KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& 
     // Taped only when drawn in this state twice in a row.
     const uint64_t hash = key_.Hash();
     const bool again = kept->lastDrawn_ == hash;
+    stateChanged_ = kept->lastDrawn_ != 0 && !again;
     kept->lastDrawn_ = hash;
     if (!again)
         return;
@@ -295,29 +296,35 @@ void KeptDrawing::Finish()
 
 namespace {
 
-// The bounds of every edge's curve (control points included), shape units.
+// Bounds holding every edge's curve, its control point included (shape
+// units).
 SRECT KeptCallsEdgeBounds(SHAPE* shape)
 {
-    SRECT b{0, 0, 0, 0};
-    bool any = false;
+    SCOORD x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        SRECT c;
-        CurveBounds(&e->curve, &c);
-        if (!any) {
-            b = c;
-            any = true;
-            continue;
+        for (const SPOINT& p : {e->curve.anchor1, e->curve.control, e->curve.anchor2}) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
         }
-        b.xmin = std::min(b.xmin, c.xmin);
-        b.xmax = std::max(b.xmax, c.xmax);
-        b.ymin = std::min(b.ymin, c.ymin);
-        b.ymax = std::max(b.ymax, c.ymax);
     }
-    if (!any)
+    SRECT b;
+    if (x0 > x1)
         RectSetEmpty(&b);
+    else
+        b = SRECT{x0, x1, y0, y1};
     return b;
+}
+
+// What a walk records into before it is kept: its storage serves every
+// shape recorded on the thread, and a kept record takes just its length.
+RenderCalls& KeptCallsScratch()
+{
+    thread_local RenderCalls scratch;
+    return scratch;
 }
 
 // Whether edges within `b` (shape units) lie inside both areas a walk of
@@ -341,10 +348,11 @@ bool KeptCallsInside(const CDraw* draw, const SRECT& b)
 
 } // namespace
 
-KeptCalls::KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape)
+KeptCalls::KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape, bool record)
 {
     CRender* r = draw->renderer;
-    if (!kept || !r || !DrawEdgeCache::Enabled() || typeid(*r) != typeid(CRender) || r->blend.count != 0 ||
+    // Nothing is worked out for a shape without a record that gets none.
+    if (!kept || (!record && !(kept->state_ && kept->state_->haveCalls)) || !r || !DrawEdgeCache::Enabled() || typeid(*r) != typeid(CRender) || r->blend.count != 0 ||
         r->definingClip || draw->DefiningClip() || draw->gradMaxBands <= 31 || !draw->FillsShown())
         return;
     key_.drawFlags = draw->drawFlags;
@@ -372,10 +380,10 @@ KeptCalls::KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stam
         played_ = true;
         return;
     }
-    if (r->RecordingCalls())
+    if (!record || r->RecordingCalls())
         return;
     state.haveCalls = false;
-    recording_ = r->BeginCalls(&state.calls);
+    recording_ = r->BeginCalls(&KeptCallsScratch());
     if (recording_) {
         renderer_ = r;
         kept_ = kept;
@@ -394,12 +402,21 @@ void KeptCalls::Finish()
         return;
     recording_ = false;
     DrawEdgeCache::State& state = *kept_->state_;
-    if (renderer_->EndCalls()) {
-        state.recorded = key_;
-        state.haveCalls = true;
-    } else {
+    state.calls = RenderCalls{};
+    if (!renderer_->EndCalls())
+        return;
+    const RenderCalls& made = KeptCallsScratch();
+    try {
+        state.calls.calls.assign(made.calls.begin(), made.calls.end());
+        state.calls.fills.assign(made.fills.begin(), made.fills.end());
+        state.calls.lines.assign(made.lines.begin(), made.lines.end());
+    } catch (...) {
         state.calls = RenderCalls{};
+        return;
     }
+    state.calls.depth = made.depth;
+    state.recorded = key_;
+    state.haveCalls = true;
 }
 
 void SetOutlineContextFactory(OutlineContextFactory factory)
@@ -651,6 +668,10 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
         ShapeDrawLines(shape, this);
         return;
     }
+    // Contours are built before anything is kept (as the fills' walk would
+    // build them), so that a first drawing is settled too.
+    if (kept && FillsShown())
+        ShapeBuildContours(shape);
     // A shape drawn as it was last time gives its tape again.
     const bool settled = kept && !(drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes)) &&
                          !(shape->flags & (SHAPE::shapeChangeNotified | SHAPE::shapeNeedsMerge)) &&
@@ -669,7 +690,7 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
 
     ++renderer->paintDepth;
     // Under a new zoom or scroll the calls of the last walk are asked again.
-    KeptCalls keptCalls(this, tapeable ? kept : nullptr, stamp, shape);
+    KeptCalls keptCalls(this, tapeable ? kept : nullptr, stamp, shape, keptDrawing.StateChanged());
     if (!keptCalls.Played()) {
         if (FillsShown())
             DrawShapeEdges(shape, showSelection);

@@ -14,11 +14,12 @@
 // CRender itself and whose gradients are banded by the renderer, outside
 // blend layers and clip definitions.
 //
-// A shape also keeps the calls its walk made of the renderer, in document
-// units (a RenderCalls, KeptCalls below): under a new zoom or scroll, where
-// no tape fits, they are asked again instead of walking the shape, and the
+// A shape drawn in a state other than the last one (a zoom or scroll since)
+// also keeps the calls its walk made of the renderer, in document units (a
+// RenderCalls, KeptCalls below): under later zooms and scrolls, where no
+// tape fits, they are asked again instead of walking the shape, and the
 // renderer works out everything that depends on the transforms as the walk
-// would have. They are kept and used only where the whole shape lies inside
+// would have. A first drawing records nothing. They are kept and used only where the whole shape lies inside
 // the area drawn (so that the walk leaves out nothing at either clip) and
 // while the display modes and the shape's stamp stay what they were.
 #pragma once
@@ -115,6 +116,8 @@ public:
     KeptDrawing& operator=(const KeptDrawing&) = delete;
 
     bool Replayed() const { return replayed_; }
+    // The owner was last drawn in another state (a zoom or scroll since).
+    bool StateChanged() const { return stateChanged_; }
     void Tape();
     void Finish();
 
@@ -124,19 +127,21 @@ private:
     DrawEdgeKey key_;
     bool replayed_ = false;
     bool taping_ = false;
+    bool stateChanged_ = false;
 };
 
 // One walk of a shape through its kept calls: made before the walk, it asks
 // the kept calls again when they were recorded in the same display state
 // and the shape lies inside the area drawn, now as then (Played: nothing
 // more is to be drawn); otherwise, where the shape lies inside the area
-// drawn, it records the walk's calls, and Finish keeps them when whole.
+// drawn and `record` is set, it records the walk's calls, and Finish keeps
+// them when whole.
 class KeptCalls
 {
 public:
     // `kept` null: nothing is asked again or recorded. The shape is settled
     // and draws through the renderer alone (ShapeTapeable).
-    KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape);
+    KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape, bool record);
     ~KeptCalls();
     KeptCalls(const KeptCalls&) = delete;
     KeptCalls& operator=(const KeptCalls&) = delete;

@@ -506,23 +506,26 @@ TEST(KeptDrawing, CallsAskedAgainUnderAnotherZoomOrScrollMakeTheEdgesAndPixelsOf
             page->Flush();
             return page;
         };
-        std::vector<std::string> walkedThere, recorded, walkedHere, asked, askedAgain;
+        // A first drawing records nothing; one in another state records
+        // its calls, asked again from then on wherever the shape lies
+        // inside the area drawn.
+        std::vector<std::string> walkedThere, walkedHere, drawn[4];
         auto there = draw(c.recorded, false, &walkedThere);
-        auto first = draw(c.recorded, true, &recorded);
-        EXPECT_EQ(kept.HoldsCalls(), c.recordedInside);
         auto here = draw(c.asked, false, &walkedHere);
-        auto second = draw(c.asked, true, &asked);
-        EXPECT_EQ(kept.CallReplays(), c.recordedInside && c.askedInside ? 1u : 0u);
+        const View* views[4] = {&c.recorded, &c.asked, &c.recorded, &c.asked};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            auto page = draw(*views[k], true, &drawn[k]);
+            EXPECT_EQ(drawn[k], k % 2 ? walkedHere : walkedThere);
+            EXPECT_TRUE(SameBuffers((k % 2 ? here : there)->bits, page->bits));
+            if (k == 0) {
+                EXPECT_FALSE(kept.HoldsCalls());
+            }
+        }
+        EXPECT_EQ(kept.HoldsCalls(), c.recordedInside || c.askedInside);
+        EXPECT_EQ(kept.CallReplays(), c.recordedInside && c.askedInside ? 2u : c.askedInside ? 1u : 0u);
         EXPECT_EQ(kept.Replays(), 0u);
-        EXPECT_EQ(recorded, walkedThere);
-        EXPECT_EQ(asked, walkedHere);
-        EXPECT_TRUE(SameBuffers(there->bits, first->bits));
-        EXPECT_TRUE(SameBuffers(here->bits, second->bits));
-        EXPECT_GT(Painted(second->bits), 100);
-        // Back in the first view, once more.
-        auto back = draw(c.recorded, true, &askedAgain);
-        EXPECT_EQ(askedAgain, walkedThere);
-        EXPECT_TRUE(SameBuffers(there->bits, back->bits));
+        EXPECT_GT(Painted(here->bits), 100);
         // An edit drops the record with the tapes.
         kept.Drop();
         EXPECT_FALSE(kept.HoldsCalls());
