@@ -449,8 +449,39 @@ CDraw::~CDraw()
 // ---------------------------------------------------------------------------
 // State and transforms.
 
+namespace {
+
+bool DrawSameCx(const ColorTransform& a, const ColorTransform& b)
+{
+    return a.flags == b.flags && a.Equal(b);
+}
+
+// Field by field (RectEqual takes any two empty rectangles for the same).
+bool DrawSameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+} // namespace
+
+bool CDraw::MatMemoHolds() const
+{
+    const MatMemo& m = matMemo_;
+    if (!m.valid || m.renderer != renderer || !MatrixEqual(&m.view, &viewMatrix) ||
+        !MatrixEqual(&m.view4, &viewMatrix4) || !MatrixEqual(&m.line, &lineMatrix) ||
+        !DrawSameRect(m.deviceBounds, deviceBounds) || !DrawSameCx(m.cx, colorTransform) ||
+        !MatrixEqual(&m.inv, &invViewMatrix) || !DrawSameRect(m.clip, clipRect))
+        return false;
+    return !renderer ||
+           (renderer->origin == m.origin && MatrixEqual(&renderer->scaleMatrix, &m.scale) &&
+            MatrixEqual(&renderer->deviceMatrix, &m.device) && MatrixEqual(&renderer->lineMatrix, &m.deviceLine) &&
+            DrawSameCx(renderer->cxform, m.deviceCx));
+}
+
 void CDraw::UpdateMat()
 {
+    if (MatMemoHolds())
+        return;
     if (!MatrixInvert(&viewMatrix, &invViewMatrix))
         MatrixIdentity(&invViewMatrix);
     if (HugeRect(deviceBounds))
@@ -459,6 +490,23 @@ void CDraw::UpdateMat()
         MatrixTransformRect(&invViewMatrix, &deviceBounds, &clipRect);
     if (renderer)
         renderer->SetTransform(&viewMatrix, &lineMatrix, &viewMatrix4, &colorTransform);
+    MatMemo& m = matMemo_;
+    m.valid = true;
+    m.view = viewMatrix;
+    m.view4 = viewMatrix4;
+    m.line = lineMatrix;
+    m.deviceBounds = deviceBounds;
+    m.cx = colorTransform;
+    m.renderer = renderer;
+    m.inv = invViewMatrix;
+    m.clip = clipRect;
+    if (renderer) {
+        m.origin = renderer->origin;
+        m.scale = renderer->scaleMatrix;
+        m.device = renderer->deviceMatrix;
+        m.deviceLine = renderer->lineMatrix;
+        m.deviceCx = renderer->cxform;
+    }
 }
 
 void CDraw::SetBounds(SRECT* r)
