@@ -140,6 +140,12 @@ uint64_t DrawEdgeKey::Hash() const
     return h | 1;
 }
 
+bool DrawCallKey::operator==(const DrawCallKey& o) const
+{
+    return drawFlags == o.drawFlags && drawFlags3 == o.drawFlags3 && gradMaxBands == o.gradMaxBands &&
+           std::equal(std::begin(stamp.words), std::end(stamp.words), std::begin(o.stamp.words));
+}
+
 struct DrawEdgeCache::State
 {
     DrawEdgeKey taped;    // the state the tape was made in
@@ -148,6 +154,15 @@ struct DrawEdgeCache::State
     bool haveFailed = false;
     uint32_t replays = 0;
     RenderTape tape;
+    // The call record, the state it was made in, and the bounds of the
+    // shape's edges (shape units) for the stamp they were found under.
+    DrawCallKey recorded;
+    bool haveCalls = false;
+    uint32_t callReplays = 0;
+    RenderCalls calls;
+    DrawEdgeStamp boundsStamp;
+    bool haveBounds = false;
+    SRECT bounds{};
 };
 
 DrawEdgeCache::DrawEdgeCache() = default;
@@ -166,6 +181,16 @@ bool DrawEdgeCache::Holds() const
 uint32_t DrawEdgeCache::Replays() const
 {
     return state_ ? state_->replays : 0;
+}
+
+bool DrawEdgeCache::HoldsCalls() const
+{
+    return state_ && state_->haveCalls;
+}
+
+uint32_t DrawEdgeCache::CallReplays() const
+{
+    return state_ ? state_->callReplays : 0;
 }
 
 void DrawEdgeCache::SetEnabled(bool on)
@@ -218,6 +243,7 @@ KeptDrawing::KeptDrawing(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& 
     // Taped only when drawn in this state twice in a row.
     const uint64_t hash = key_.Hash();
     const bool again = kept->lastDrawn_ == hash;
+    stateChanged_ = kept->lastDrawn_ != 0 && !again;
     kept->lastDrawn_ = hash;
     if (!again)
         return;
@@ -268,6 +294,131 @@ void KeptDrawing::Finish()
     }
 }
 
+namespace {
+
+// Bounds holding every edge's curve, its control point included (shape
+// units).
+SRECT KeptCallsEdgeBounds(SHAPE* shape)
+{
+    SCOORD x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        for (const SPOINT& p : {e->curve.anchor1, e->curve.control, e->curve.anchor2}) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    SRECT b;
+    if (x0 > x1)
+        RectSetEmpty(&b);
+    else
+        b = SRECT{x0, x1, y0, y1};
+    return b;
+}
+
+// What a walk records into before it is kept: its storage serves every
+// shape recorded on the thread, and a kept record takes just its length.
+RenderCalls& KeptCallsScratch()
+{
+    thread_local RenderCalls scratch;
+    return scratch;
+}
+
+// Whether edges within `b` (shape units) lie inside both areas a walk of
+// the shape draws in (DrawShapeEdges' faces and DrawStyledLines' strokes,
+// worked out as they do): the walk then leaves nothing out, whatever the
+// clip.
+bool KeptCallsInside(const CDraw* draw, const SRECT& b)
+{
+    if (RectIsEmpty(&b))
+        return false;
+    SRECT faces = draw->clipRect;
+    RectShift(&faces, shapeUnitShift);
+    SRECT strokes = faces;
+    RectInset(-kContourMargin, &faces);
+    RectInset(-(shapeDrawStrokeMargin << shapeUnitShift), &strokes);
+    auto inside = [&b](const SRECT& r) {
+        return !RectIsEmpty(&r) && b.xmin >= r.xmin && b.xmax <= r.xmax && b.ymin >= r.ymin && b.ymax <= r.ymax;
+    };
+    return inside(faces) && inside(strokes);
+}
+
+} // namespace
+
+KeptCalls::KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape, bool record)
+{
+    CRender* r = draw->renderer;
+    // Nothing is worked out for a shape without a record that gets none.
+    if (!kept || (!record && !(kept->state_ && kept->state_->haveCalls)) || !r || !DrawEdgeCache::Enabled() || typeid(*r) != typeid(CRender) || r->blend.count != 0 ||
+        r->definingClip || draw->DefiningClip() || draw->gradMaxBands <= 31 || !draw->FillsShown())
+        return;
+    key_.drawFlags = draw->drawFlags;
+    key_.drawFlags3 = draw->drawFlags3;
+    key_.gradMaxBands = draw->gradMaxBands;
+    key_.stamp = stamp;
+    try {
+        if (!kept->state_)
+            kept->state_ = std::make_unique<DrawEdgeCache::State>();
+    } catch (...) {
+        return;
+    }
+    DrawEdgeCache::State& state = *kept->state_;
+    if (!state.haveBounds || !std::equal(std::begin(stamp.words), std::end(stamp.words),
+                                         std::begin(state.boundsStamp.words))) {
+        state.bounds = KeptCallsEdgeBounds(shape);
+        state.boundsStamp = stamp;
+        state.haveBounds = true;
+    }
+    if (!KeptCallsInside(draw, state.bounds))
+        return;
+    if (state.haveCalls && state.recorded == key_) {
+        r->PlayCalls(state.calls);
+        ++state.callReplays;
+        played_ = true;
+        return;
+    }
+    if (!record || r->RecordingCalls())
+        return;
+    state.haveCalls = false;
+    recording_ = r->BeginCalls(&KeptCallsScratch());
+    if (recording_) {
+        renderer_ = r;
+        kept_ = kept;
+    }
+}
+
+KeptCalls::~KeptCalls()
+{
+    if (recording_)
+        renderer_->EndCalls();   // unfinished: nothing is kept
+}
+
+void KeptCalls::Finish()
+{
+    if (!recording_)
+        return;
+    recording_ = false;
+    DrawEdgeCache::State& state = *kept_->state_;
+    state.calls = RenderCalls{};
+    if (!renderer_->EndCalls())
+        return;
+    const RenderCalls& made = KeptCallsScratch();
+    try {
+        state.calls.calls.assign(made.calls.begin(), made.calls.end());
+        state.calls.fills.assign(made.fills.begin(), made.fills.end());
+        state.calls.lines.assign(made.lines.begin(), made.lines.end());
+    } catch (...) {
+        state.calls = RenderCalls{};
+        return;
+    }
+    state.calls.depth = made.depth;
+    state.recorded = key_;
+    state.haveCalls = true;
+}
+
 void SetOutlineContextFactory(OutlineContextFactory factory)
 {
     g_outlineFactory = factory;
@@ -298,8 +449,39 @@ CDraw::~CDraw()
 // ---------------------------------------------------------------------------
 // State and transforms.
 
+namespace {
+
+bool DrawSameCx(const ColorTransform& a, const ColorTransform& b)
+{
+    return a.flags == b.flags && a.Equal(b);
+}
+
+// Field by field (RectEqual takes any two empty rectangles for the same).
+bool DrawSameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+} // namespace
+
+bool CDraw::MatMemoHolds() const
+{
+    const MatMemo& m = matMemo_;
+    if (!m.valid || m.renderer != renderer || !MatrixEqual(&m.view, &viewMatrix) ||
+        !MatrixEqual(&m.view4, &viewMatrix4) || !MatrixEqual(&m.line, &lineMatrix) ||
+        !DrawSameRect(m.deviceBounds, deviceBounds) || !DrawSameCx(m.cx, colorTransform) ||
+        !MatrixEqual(&m.inv, &invViewMatrix) || !DrawSameRect(m.clip, clipRect))
+        return false;
+    return !renderer ||
+           (renderer->origin == m.origin && MatrixEqual(&renderer->scaleMatrix, &m.scale) &&
+            MatrixEqual(&renderer->deviceMatrix, &m.device) && MatrixEqual(&renderer->lineMatrix, &m.deviceLine) &&
+            DrawSameCx(renderer->cxform, m.deviceCx));
+}
+
 void CDraw::UpdateMat()
 {
+    if (MatMemoHolds())
+        return;
     if (!MatrixInvert(&viewMatrix, &invViewMatrix))
         MatrixIdentity(&invViewMatrix);
     if (HugeRect(deviceBounds))
@@ -308,6 +490,23 @@ void CDraw::UpdateMat()
         MatrixTransformRect(&invViewMatrix, &deviceBounds, &clipRect);
     if (renderer)
         renderer->SetTransform(&viewMatrix, &lineMatrix, &viewMatrix4, &colorTransform);
+    MatMemo& m = matMemo_;
+    m.valid = true;
+    m.view = viewMatrix;
+    m.view4 = viewMatrix4;
+    m.line = lineMatrix;
+    m.deviceBounds = deviceBounds;
+    m.cx = colorTransform;
+    m.renderer = renderer;
+    m.inv = invViewMatrix;
+    m.clip = clipRect;
+    if (renderer) {
+        m.origin = renderer->origin;
+        m.scale = renderer->scaleMatrix;
+        m.device = renderer->deviceMatrix;
+        m.deviceLine = renderer->lineMatrix;
+        m.deviceCx = renderer->cxform;
+    }
 }
 
 void CDraw::SetBounds(SRECT* r)
@@ -517,6 +716,10 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
         ShapeDrawLines(shape, this);
         return;
     }
+    // Contours are built before anything is kept (as the fills' walk would
+    // build them), so that a first drawing is settled too.
+    if (kept && FillsShown())
+        ShapeBuildContours(shape);
     // A shape drawn as it was last time gives its tape again.
     const bool settled = kept && !(drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes)) &&
                          !(shape->flags & (SHAPE::shapeChangeNotified | SHAPE::shapeNeedsMerge)) &&
@@ -529,19 +732,25 @@ void CDraw::DrawShape(SHAPE* shape, bool showSelection)
     KeptDrawing keptDrawing(this, settled ? kept : nullptr, stamp);
     if (keptDrawing.Replayed())
         return;
-    if (settled && ShapeTapeable(shape))
+    const bool tapeable = settled && ShapeTapeable(shape);
+    if (tapeable)
         keptDrawing.Tape();
 
     ++renderer->paintDepth;
-    if (FillsShown())
-        DrawShapeEdges(shape, showSelection);
-    if (!showSelection) {
-        const uint16_t keptFlags = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
-        drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
-        ShapeDrawLines(shape, this);
-        drawFlags |= keptFlags;
-    } else {
-        ShapeDrawLines(shape, this);
+    // Under a new zoom or scroll the calls of the last walk are asked again.
+    KeptCalls keptCalls(this, tapeable ? kept : nullptr, stamp, shape, keptDrawing.StateChanged());
+    if (!keptCalls.Played()) {
+        if (FillsShown())
+            DrawShapeEdges(shape, showSelection);
+        if (!showSelection) {
+            const uint16_t keptFlags = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
+            drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
+            ShapeDrawLines(shape, this);
+            drawFlags |= keptFlags;
+        } else {
+            ShapeDrawLines(shape, this);
+        }
+        keptCalls.Finish();
     }
     keptDrawing.Finish();
 }
@@ -644,7 +853,9 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         for (SHAPE_EDGE_HALF* x = h; x;) {
             SHAPE_EDGE* xe = HalfEdge(x);
             xe->half[0].visit = xe->half[1].visit = stamp;
-            if (active) {
+            // A call record holds the run's curves whatever the fill's
+            // colours: under another colour transform they may paint.
+            if (active || renderer->RecordingCalls()) {
                 CURVE c;
                 HalfDirectedCurve(x, &c);
                 CurveShift(&c, -shapeUnitShift);

@@ -332,6 +332,26 @@ protected:
     void SelectionFill(SHAPE_FILL* fill, bool selected, bool showSelection) const;
     void DrawShapeEdges(SHAPE* shape, bool showSelection);
     void DrawSpecialFill(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill);
+
+private:
+    // What UpdateMat last worked from and what it made: a Restore to the
+    // state the context is in (every object drawn restores one) finds the
+    // same inputs and the outputs untouched, and works out nothing again.
+    struct MatMemo {
+        bool valid = false;
+        MATRIX view{}, view4{}, line{};
+        SRECT deviceBounds{};
+        ColorTransform cx{};
+        CRender* renderer = nullptr;
+        SPOINT origin{};
+        MATRIX scale{};
+        MATRIX inv{};
+        SRECT clip{};
+        MATRIX device{}, deviceLine{};
+        ColorTransform deviceCx{};
+    };
+    bool MatMemoHolds() const;
+    MatMemo matMemo_;
 };
 
 // A context over a bit buffer with its own renderer; the result is copied

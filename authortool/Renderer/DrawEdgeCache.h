@@ -13,6 +13,15 @@
 // fills and solid strokes (ShapeTapeable), by a context whose renderer is a
 // CRender itself and whose gradients are banded by the renderer, outside
 // blend layers and clip definitions.
+//
+// A shape drawn in a state other than the last one (a zoom or scroll since)
+// also keeps the calls its walk made of the renderer, in document units (a
+// RenderCalls, KeptCalls below): under later zooms and scrolls, where no
+// tape fits, they are asked again instead of walking the shape, and the
+// renderer works out everything that depends on the transforms as the walk
+// would have. A first drawing records nothing. They are kept and used only where the whole shape lies inside
+// the area drawn (so that the walk leaves out nothing at either clip) and
+// while the display modes and the shape's stamp stay what they were.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +58,18 @@ struct DrawEdgeKey
     uint64_t Hash() const;
 };
 
+// The display state a call record was made in: what the walk of a shape
+// reads of the context besides the clip and the shape itself (stamped).
+struct DrawCallKey
+{
+    uint16_t drawFlags = 0;
+    uint8_t drawFlags3 = 0;
+    int32_t gradMaxBands = 0;
+    DrawEdgeStamp stamp;
+
+    bool operator==(const DrawCallKey& o) const;
+};
+
 class DrawEdgeCache
 {
 public:
@@ -63,6 +84,9 @@ public:
     bool Holds() const;
     // How many draws gave the kept tapes again.
     uint32_t Replays() const;
+    // A call record is kept; how many draws asked its calls again.
+    bool HoldsCalls() const;
+    uint32_t CallReplays() const;
 
     // Whether tapes are recorded and given again at all (on by default);
     // off, every shape is walked as if nothing were kept. For comparisons:
@@ -72,6 +96,7 @@ public:
 
 private:
     friend class KeptDrawing;
+    friend class KeptCalls;
     struct State;
     std::unique_ptr<State> state_;
     uint64_t lastDrawn_ = 0;   // the hash of the state last drawn in
@@ -91,6 +116,8 @@ public:
     KeptDrawing& operator=(const KeptDrawing&) = delete;
 
     bool Replayed() const { return replayed_; }
+    // The owner was last drawn in another state (a zoom or scroll since).
+    bool StateChanged() const { return stateChanged_; }
     void Tape();
     void Finish();
 
@@ -100,6 +127,34 @@ private:
     DrawEdgeKey key_;
     bool replayed_ = false;
     bool taping_ = false;
+    bool stateChanged_ = false;
+};
+
+// One walk of a shape through its kept calls: made before the walk, it asks
+// the kept calls again when they were recorded in the same display state
+// and the shape lies inside the area drawn, now as then (Played: nothing
+// more is to be drawn); otherwise, where the shape lies inside the area
+// drawn and `record` is set, it records the walk's calls, and Finish keeps
+// them when whole.
+class KeptCalls
+{
+public:
+    // `kept` null: nothing is asked again or recorded. The shape is settled
+    // and draws through the renderer alone (ShapeTapeable).
+    KeptCalls(CDraw* draw, DrawEdgeCache* kept, const DrawEdgeStamp& stamp, SHAPE* shape, bool record);
+    ~KeptCalls();
+    KeptCalls(const KeptCalls&) = delete;
+    KeptCalls& operator=(const KeptCalls&) = delete;
+
+    bool Played() const { return played_; }
+    void Finish();
+
+private:
+    CRender* renderer_ = nullptr;
+    DrawEdgeCache* kept_ = nullptr;
+    DrawCallKey key_;
+    bool played_ = false;
+    bool recording_ = false;
 };
 
 // Whether every style of the shape draws through the renderer alone: no

@@ -130,6 +130,8 @@ void CRender::SetScale(double s)
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     scale = s;
     const double unit = subPixelFactor == 1 ? s : subPixelFactor * s;
     minWidth = pixelUnit = std::max(1, static_cast<int32_t>(std::clamp(unit, 0.0, 65536.0)));
@@ -137,6 +139,8 @@ void CRender::SetScale(double s)
 
 void CRender::SetTransform(MATRIX* view, MATRIX* line, MATRIX* view4, ColorTransform* cx)
 {
+    if (calls_)
+        BreakCalls();
     auto less = [](SCOORD v, int64_t d) {
         return static_cast<SCOORD>(std::clamp<int64_t>(int64_t{v} - d, INT32_MIN, INT32_MAX));
     };
@@ -229,6 +233,8 @@ void CRender::Clear()
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     for (REdge* e = edgeList_; e;) {
         REdge* next = e->next;
         edgePool_.Free(e);
@@ -257,6 +263,8 @@ void CRender::Paint()
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     BeginPaint();
     FreeBlendRecords(&blend);
     blend = BlendStack{};
@@ -369,6 +377,8 @@ void CRender::AddCurveDirected(CURVE c, int8_t sign)
 
 void CRender::AddCurve(CURVE* curve)
 {
+    if (calls_)
+        BreakCalls();
     AddCurveDirected(*curve, 1);
 }
 
@@ -550,6 +560,8 @@ RColor* CRender::FindColor(SHAPE_FILL* fillIn)
 
 bool CRender::BeginFill(SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start, int rule)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kBeginFill, start, nullptr, false, left, right, rule);
     Spin();
     if (tape_)
         ++tape_->spins;
@@ -581,11 +593,15 @@ bool CRender::BeginFill(SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start, int 
 
 void CRender::FillMoveTo(SPOINT* point)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kMoveTo, point, nullptr, false);
     Transform(point, &pen);
 }
 
 void CRender::AddFillLine(SPOINT* anchor)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kFillLine, anchor, nullptr, false);
     if (!pathActive)
         return;
     SPOINT a;
@@ -596,6 +612,8 @@ void CRender::AddFillLine(SPOINT* anchor)
 
 void CRender::AddFillCurve(SPOINT* control, SPOINT* anchor)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kFillCurve, control, anchor, false);
     if (!pathActive)
         return;
     SPOINT ctl, a;
@@ -609,6 +627,8 @@ void CRender::AddFillCurve(SPOINT* control, SPOINT* anchor)
 
 void CRender::AddPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, int rule)
 {
+    if (calls_)
+        BreakCalls();
     if (!path || path->nPoints < 2)
         return;
     SPOINT first = path->points[0].pt;
@@ -650,6 +670,8 @@ bool CRender::DrawBitmap(SBitmap* bitmap, int smoothing)
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     ++paintDepth;
     if (blend.count)
         blend.lastDepth[blend.count - 1] = paintDepth;
@@ -701,6 +723,8 @@ void CRender::DefineClip()
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     definingClip = true;
     if (clipTop + 1 >= clipStackSize) {
         ++clipOverflow;   // deeper definitions are ignored
@@ -713,6 +737,8 @@ void CRender::BeginClip()
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     definingClip = false;
     if (clipOverflow > 0 || clipTop < 0)
         return;
@@ -739,6 +765,8 @@ void CRender::EndClip()
 {
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     if (clipOverflow > 0) {
         --clipOverflow;
         ++paintDepth;
@@ -766,6 +794,8 @@ bool CRender::BeginBlendLayer(unsigned char mode)
         return false;
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     ++paintDepth;
     const int level = blend.count;
     if (blend.record[level]) {
@@ -788,6 +818,8 @@ void CRender::EndBlendLayer()
         return;
     if (tape_)
         BreakTape();
+    if (calls_)
+        BreakCalls();
     const int level = --blend.count;
     if (blend.record[level]) {
         SFree(blend.record[level]->buffer);
@@ -959,4 +991,112 @@ void CRender::PlayTape(const RenderTape& tape)
     strokeStarted = tape.strokeStarted;
     lineFlags = tape.lineFlags;
     miterLimit = tape.miterLimit;
+}
+
+// ---------------------------------------------------------------------------
+// Call records.
+
+bool CRender::BeginCalls(RenderCalls* calls)
+{
+    if (!calls || calls_)
+        return false;
+    calls->Clear();
+    calls_ = calls;
+    callsDepth_ = paintDepth;
+    callsWhole_ = true;
+    return true;
+}
+
+bool CRender::EndCalls()
+{
+    RenderCalls* calls = calls_;
+    if (!calls)
+        return false;
+    calls_ = nullptr;
+    calls->depth = paintDepth - callsDepth_;
+    return callsWhole_;
+}
+
+void CRender::RecordCall(uint8_t op, const SPOINT* a, const SPOINT* b, bool joined, const SHAPE_FILL* left,
+                         const SHAPE_FILL* right, int rule, const SHAPE_LINE* line)
+{
+    RenderCalls& calls = *calls_;
+    if (!callsWhole_ || calls.calls.size() >= RenderCalls::kMaxCalls ||
+        (op == RenderCalls::kBeginStroke && !line)) {
+        BreakCalls();
+        return;
+    }
+    RenderCalls::Call call;
+    call.op = op;
+    call.depth = paintDepth - callsDepth_;
+    call.joined = joined ? 1 : 0;
+    call.hasStart = a ? 1 : 0;
+    if (a)
+        call.a = *a;
+    if (b)
+        call.b = *b;
+    call.rule = rule;
+    try {
+        if (left) {
+            call.left = static_cast<int32_t>(calls.fills.size());
+            calls.fills.push_back(*left);
+        }
+        if (right) {
+            call.right = static_cast<int32_t>(calls.fills.size());
+            calls.fills.push_back(*right);
+        }
+        if (line) {
+            call.left = static_cast<int32_t>(calls.lines.size());
+            calls.lines.push_back(*line);
+        }
+        calls.calls.push_back(call);
+    } catch (...) {
+        BreakCalls();
+    }
+}
+
+void CRender::PlayCalls(const RenderCalls& calls)
+{
+    // Each call gets copies, as the drawing's own did: the renderer may
+    // change what it is given.
+    const int32_t start = paintDepth;
+    for (const RenderCalls::Call& c : calls.calls) {
+        paintDepth = start + c.depth;
+        SPOINT a = c.a, b = c.b;
+        switch (c.op) {
+        case RenderCalls::kBeginFill: {
+            SHAPE_FILL left = c.left >= 0 ? calls.fills[static_cast<size_t>(c.left)] : SHAPE_FILL{};
+            SHAPE_FILL right = c.right >= 0 ? calls.fills[static_cast<size_t>(c.right)] : SHAPE_FILL{};
+            BeginFill(c.left >= 0 ? &left : nullptr, c.right >= 0 ? &right : nullptr, c.hasStart ? &a : nullptr,
+                      c.rule);
+            break;
+        }
+        case RenderCalls::kMoveTo:
+            FillMoveTo(&a);
+            break;
+        case RenderCalls::kFillLine:
+            AddFillLine(&a);
+            break;
+        case RenderCalls::kFillCurve:
+            AddFillCurve(&a, &b);
+            break;
+        case RenderCalls::kBeginStroke: {
+            SHAPE_LINE line = calls.lines[static_cast<size_t>(c.left)];
+            BeginStroke(&line, c.hasStart ? &a : nullptr, c.joined != 0);
+            break;
+        }
+        case RenderCalls::kStrokeLine:
+            AddStrokeLine(&a, c.joined != 0);
+            break;
+        case RenderCalls::kStrokeCurve:
+            AddStrokeCurve(&a, &b, c.joined != 0);
+            break;
+        case RenderCalls::kEndStroke:
+            EndStroke(c.joined != 0);
+            break;
+        default:
+            break;
+        }
+    }
+    paintDepth = start + calls.depth;
 }

@@ -37,6 +37,7 @@
 class CBitBuffer;
 struct SBitmap;
 struct PATH;
+struct RenderCalls;
 struct RenderTape;
 
 // The inverse of a bitmap's placement: buffer pixels to bitmap pixels, for
@@ -124,6 +125,18 @@ public:
     bool Taping() const { return tape_ != nullptr; }
     void PlayTape(const RenderTape& tape);
 
+    // Call records (RenderCalls in RenderTape.h): BeginCalls records into
+    // `calls` every fill and stroke call until EndCalls, which answers
+    // whether the record is whole (false: something else was asked, such as
+    // a path, a clip, a blend layer, a bitmap or a new transform, or the
+    // record grew too large). BeginCalls answers false, recording nothing,
+    // while a record is open. PlayCalls asks the recorded calls again, at the
+    // same depths above the current one, under the current transforms.
+    bool BeginCalls(RenderCalls* calls);
+    bool EndCalls();
+    bool RecordingCalls() const { return calls_ != nullptr; }
+    void PlayCalls(const RenderCalls& calls);
+
     // Internals with their own names (used by the operations above; public
     // for tests).
     void AddCurve(CURVE* curve);
@@ -172,6 +185,12 @@ private:
     void TapeEdge(const REdge& edge);
     uint16_t TapeIndex(const RColor* color) const;
     void BreakTape() { tapeWhole_ = false; }
+    void BreakCalls() { callsWhole_ = false; }
+    // Adds a call (a RenderCalls::Op) to the open record at the current
+    // depth; `fill` and `line` are kept with it (BeginFill's left fill
+    // first, then its right one; BeginStroke's line).
+    void RecordCall(uint8_t op, const SPOINT* a, const SPOINT* b, bool joined, const SHAPE_FILL* left = nullptr,
+                    const SHAPE_FILL* right = nullptr, int rule = 0, const SHAPE_LINE* line = nullptr);
     void AddCurveDirected(CURVE c, int8_t sign);
     void StoreEdge(const CURVE& c, int8_t dir);
     void AddLineEdge(const SPOINT& a, const SPOINT& b);
@@ -223,4 +242,9 @@ private:
     bool tapeWhole_ = false;
     std::vector<RColor*> tapeColors_;
     std::vector<RColor*> playColors_;
+
+    // The open call record, its start depth and whether it is still whole.
+    RenderCalls* calls_ = nullptr;
+    int32_t callsDepth_ = 0;
+    bool callsWhole_ = false;
 };

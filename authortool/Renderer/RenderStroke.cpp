@@ -77,6 +77,8 @@ int Sign(int64_t v)
 
 bool CRender::BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kBeginStroke, start, nullptr, joinedStart, nullptr, nullptr, 0, line);
     Spin();
     if (tape_)
         ++tape_->spins;
@@ -149,6 +151,8 @@ bool CRender::BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart)
 
 void CRender::AddStrokeCurve(SPOINT* control, SPOINT* anchor, bool joinedEnd)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kStrokeCurve, control, anchor, joinedEnd);
     if (strokeMode == 0)
         return;
     SPOINT ctl, end;
@@ -165,6 +169,8 @@ void CRender::AddStrokeCurve(SPOINT* control, SPOINT* anchor, bool joinedEnd)
 
 void CRender::AddStrokeLine(SPOINT* anchor, bool joinedEnd)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kStrokeLine, anchor, nullptr, joinedEnd);
     if (strokeMode == 0)
         return;
     SPOINT end;
@@ -374,6 +380,8 @@ void CRender::StrokeThickCurve(const CURVE& c)
 
 void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 {
+    if (calls_)
+        BreakCalls();
     StrokeJoinImpl(*from, *to, *centre, false);
 }
 
@@ -537,6 +545,8 @@ void CRender::StrokeDot()
 
 void CRender::EndStroke(bool joinedEnd)
 {
+    if (calls_)
+        RecordCall(RenderCalls::kEndStroke, nullptr, nullptr, joinedEnd);
     if (strokeMode == 0) {
         strokeStarted = false;
         return;

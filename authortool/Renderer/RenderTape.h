@@ -65,3 +65,52 @@ struct RenderTape
         depth = 0;
     }
 };
+
+// A call record: what one drawing asked of the renderer (CRender::BeginCalls
+// to EndCalls) before any transform, in document units: each fill and stroke
+// call with its points, styles and the paint depth (above the depth the
+// drawing started at) it came at. Asked again (CRender::PlayCalls) under
+// other transforms, the calls make what the drawing makes there: everything
+// that depends on the matrices (the device points, stroke widths and joins,
+// curve splits, culling at the clip, colours under the colour transform)
+// is worked out again by the renderer.
+struct RenderCalls
+{
+    // The most calls a record holds; a larger drawing leaves it broken.
+    static constexpr size_t kMaxCalls = size_t{1} << 16;
+
+    enum Op : uint8_t {
+        kBeginFill,     // left, right (fills or -1), a = start, rule
+        kMoveTo,        // a
+        kFillLine,      // a = anchor
+        kFillCurve,     // a = control, b = anchor
+        kBeginStroke,   // left = the line, a = start, joined
+        kStrokeLine,    // a = anchor, joined
+        kStrokeCurve,   // a = control, b = anchor, joined
+        kEndStroke,     // joined
+    };
+    struct Call {
+        SPOINT a{0, 0}, b{0, 0};
+        int32_t depth = 0;
+        int32_t left = -1, right = -1;
+        int32_t rule = 0;
+        uint8_t op = kMoveTo;
+        uint8_t joined = 0;
+        uint8_t hasStart = 0;
+    };
+
+    std::vector<Call> calls;
+    std::vector<SHAPE_FILL> fills;
+    std::vector<SHAPE_LINE> lines;
+    // The paint depth above the start at the end.
+    int32_t depth = 0;
+
+    // Empties the records, keeping their storage.
+    void Clear()
+    {
+        calls.clear();
+        fills.clear();
+        lines.clear();
+        depth = 0;
+    }
+};

@@ -4,12 +4,18 @@
 // stage, drawn through the editing view into a 1280 by 800 pixel buffer.
 // BM_FirstPaint: a new view over the page, zoomed and drawn whole.
 // BM_RepaintAfterZoom: a view drawn at 100 %, then zoomed to 400 % or 25 %
-// and drawn again (only the second draw and the zoom are timed).
+// and drawn again (only the second draw and the zoom are timed). The
+// shapes ask again the calls their last walk made of the renderer
+// (DrawEdgeCache.h); BM_RepaintAfterZoomWalked: the same with nothing kept,
+// every zoom walking every shape.
 // BM_FrameChange: each layer holds two keyframes of other shapes; the view
 // goes to the other frame and draws it. A keyframe keeps what it gave the
 // renderer (DrawEdgeCache.h): its first drawing walks its shapes, later
 // ones give that again. BM_FrameChangeWalked: the same with nothing kept,
 // every frame change walking every shape (what a first visit costs).
+// BM_FirstVisit: a page just made (as one just opened) drawn for the first
+// time at 100 %: nothing is kept yet, every shape is walked and keeps what
+// it asked of the renderer. BM_FirstVisitWalked: the same keeping nothing.
 // BM_ScrollRepaint: the view at 100 % scrolls by a line (30 pixels) down
 // or up and draws what came into view.
 // BM_PartialRepaint: a 64 by 64 pixel part of the view is invalidated (as
@@ -185,7 +191,15 @@ void BM_RepaintAfterZoom(benchmark::State& state)
         view.Zoom(scale, nullptr);
         benchmark::DoNotOptimize(view.UpdateBuffer());
     }
+    state.counters["pixels"] = LayersPixelHash(view);
     state.SetComplexityN(state.range(0));
+}
+
+void BM_RepaintAfterZoomWalked(benchmark::State& state)
+{
+    DrawEdgeCache::SetEnabled(false);
+    BM_RepaintAfterZoom(state);
+    DrawEdgeCache::SetEnabled(true);
 }
 
 void BM_FrameChange(benchmark::State& state)
@@ -210,6 +224,30 @@ void BM_FrameChangeWalked(benchmark::State& state)
 {
     DrawEdgeCache::SetEnabled(false);
     BM_FrameChange(state);
+    DrawEdgeCache::SetEnabled(true);
+}
+
+void BM_FirstVisit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<LayersPage>(static_cast<int>(state.range(0)));
+        auto view = std::make_unique<LayersBenchView>();
+        view->SetPage(&page->scene);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view->UpdateBuffer());
+        state.PauseTiming();
+        view.reset();
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_FirstVisitWalked(benchmark::State& state)
+{
+    DrawEdgeCache::SetEnabled(false);
+    BM_FirstVisit(state);
     DrawEdgeCache::SetEnabled(true);
 }
 
@@ -265,6 +303,13 @@ BENCHMARK(BM_RepaintAfterZoom)
     ->ArgNames({"layers", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_RepaintAfterZoomWalked)
+    ->Args({500, 25})
+    ->Args({5000, 400})
+    ->Args({5000, 25})
+    ->ArgNames({"layers", "zoom"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_FrameChange)
     ->Arg(500)
@@ -278,6 +323,20 @@ BENCHMARK(BM_FrameChangeWalked)
     ->Arg(500)
     ->Arg(5000)
     ->ArgName("layers")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FirstVisit)
+    ->Arg(500)
+    ->Arg(5000)
+    ->ArgName("layers")
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FirstVisitWalked)
+    ->Arg(500)
+    ->Arg(5000)
+    ->ArgName("layers")
+    ->Iterations(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ScrollRepaint)

@@ -431,4 +431,105 @@ TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
     }
 }
 
+TEST(KeptDrawing, CallsAskedAgainUnderAnotherZoomOrScrollMakeTheEdgesAndPixelsOfAWalk)
+{
+    // A view: its zoom, where it is scrolled to (twips) and whether a
+    // colour transform applies.
+    struct View {
+        double zoom;
+        SCOORD dx, dy;
+        bool transformed;
+    };
+    struct Case {
+        const char* name;
+        View recorded, asked;
+        bool recordedInside;   // the whole shape lies inside the area drawn there
+        bool askedInside;
+    };
+    const Case cases[] = {
+        {"100 % to 25 %", {1.0, 0, 0, false}, {0.25, 0, 0, false}, true, true},
+        {"100 % to 50 %", {1.0, 0, 0, false}, {0.5, 0, 0, false}, true, true},
+        {"25 % to 100 %", {0.25, 0, 0, false}, {1.0, 0, 0, false}, true, true},
+        {"100 % to 137 %", {1.0, 0, 0, false}, {1.37, 0, 0, false}, true, true},
+        {"50 % to 200 %", {0.5, 0, 0, false}, {2.0, 0, 0, false}, true, true},
+        {"100 % to 350 %", {1.0, 0, 0, false}, {3.5, 0, 0, false}, true, true},
+        {"100 % to 400 %", {1.0, 0, 0, false}, {4.0, 0, 0, false}, true, true},
+        {"scrolled by whole pixels", {1.0, 0, 0, false}, {1.0, -40, 60, false}, true, true},
+        {"scrolled by parts of a pixel", {1.0, 0, 0, false}, {1.0, 7, -13, false}, true, true},
+        {"zoomed and scrolled", {0.5, 33, -21, false}, {1.5, -17, 9, false}, true, true},
+        {"under a colour transform", {1.0, 0, 0, false}, {2.0, 0, 0, true}, true, true},
+        {"out of a colour transform", {1.0, 0, 0, true}, {0.75, 0, 0, false}, true, true},
+        // Faces beyond the area drawn are left out of a walk: a record of
+        // such a walk is not kept, nor asked again where they are left out.
+        {"800 % (faces left out) to 100 %", {8.0, 0, 0, false}, {1.0, 0, 0, false}, false, true},
+        {"100 % to 800 % (faces left out)", {1.0, 0, 0, false}, {8.0, 0, 0, false}, true, false},
+        {"scrolled until faces are left out", {1.0, 0, 0, false}, {4.0, 1200, 0, false}, true, false},
+    };
+    // Faces of solid, half-transparent and gradient fills sharing sides, an
+    // oval, and thick, thin and hairline strokes.
+    TestShape shape;
+    const uint16_t thick = shape.Line(Line(80, kBlue));
+    const uint16_t thin = shape.Line(Line(20, 0x80402010u));
+    const uint16_t hair = shape.Line(Line(1, kBlack));
+    shape.AddRect(100, 100, 500, 400, thick);
+    shape.AddRect(500, 100, 900, 400);
+    shape.AddRect(200, 500, 700, 800, thin);
+    shape.AddRect(760, 520, 880, 760, hair);
+    PATH oval;
+    const SRECT ovalBounds{950, 1400, 150, 700};
+    PathMakeCircle(&oval, &ovalBounds);
+    EXPECT_EQ(0, ShapeAddPath(&shape.s, &oval, thick, 0, 0));
+    shape.Paint(300, 250, shape.Fill(Solid(kRed)));
+    shape.Paint(700, 250, shape.Fill(Linear(kGreen, 0x80ff00ffu, MATRIX{fixed1 / 80, 0, 0, fixed1 / 80, 700, 250})));
+    shape.Paint(400, 600, shape.Fill(Solid(0x8000ff00u)));
+    shape.Paint(1175, 425, shape.Fill(Solid(kBlack)));
+    SRECT changed;
+    ShapeCalcUpdate(&shape.s, &changed);
+    ShapeBuildContours(&shape.s);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawEdgeCache kept;
+        auto draw = [&](const View& v, bool useKept, std::vector<std::string>* edges) {
+            auto page = std::make_unique<Page>(400, 260, v.zoom);
+            CDraw& d = *page->draw;
+            MATRIX scroll{fixed1, 0, 0, fixed1, -v.dx, -v.dy};
+            d.Concat(&scroll);
+            if (v.transformed) {
+                ColorTransform cx{0, 200, 10, 128, 40, 256, 0, 256, -30};
+                cx.CalcFlags();
+                d.Concat(&cx);
+            }
+            d.shapeEdges = useKept ? &kept : nullptr;
+            d.DrawShape(&shape.s, false);
+            *edges = KeptDrawingEdges(*d.renderer);
+            page->Flush();
+            return page;
+        };
+        // A first drawing records nothing; one in another state records
+        // its calls, asked again from then on wherever the shape lies
+        // inside the area drawn.
+        std::vector<std::string> walkedThere, walkedHere, drawn[4];
+        auto there = draw(c.recorded, false, &walkedThere);
+        auto here = draw(c.asked, false, &walkedHere);
+        const View* views[4] = {&c.recorded, &c.asked, &c.recorded, &c.asked};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            auto page = draw(*views[k], true, &drawn[k]);
+            EXPECT_EQ(drawn[k], k % 2 ? walkedHere : walkedThere);
+            EXPECT_TRUE(SameBuffers((k % 2 ? here : there)->bits, page->bits));
+            if (k == 0) {
+                EXPECT_FALSE(kept.HoldsCalls());
+            }
+        }
+        EXPECT_EQ(kept.HoldsCalls(), c.recordedInside || c.askedInside);
+        EXPECT_EQ(kept.CallReplays(), c.recordedInside && c.askedInside ? 2u : c.askedInside ? 1u : 0u);
+        EXPECT_EQ(kept.Replays(), 0u);
+        EXPECT_GT(Painted(here->bits), 100);
+        // An edit drops the record with the tapes.
+        kept.Drop();
+        EXPECT_FALSE(kept.HoldsCalls());
+    }
+}
+
 } // namespace
