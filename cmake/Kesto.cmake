@@ -40,11 +40,11 @@
 #                the shell, the panel host and the Qt front) in optimised
 #                builds (default -O1); a debug build keeps -O0. Their code
 #                handles events and spends its run time in Qt, yet took a
-#                sixth of the product's compile time, most of it optimising:
-#                -O1 compiles them about a third faster than -O2. The
-#                document model, geometry, the renderer and the stage's
-#                drawing keep the build type's level. Empty: the build
-#                type's own level.
+#                fifth of the product's compile time, most of it optimising:
+#                at -O1 they compile about a sixth faster than at -O2 (their
+#                largest batches a quarter). The document model, geometry,
+#                the renderer and the stage's drawing keep the build type's
+#                level. Empty: the build type's own level.
 #   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
 #                builds whose flags carry it (RelWithDebInfo), Debug aside:
 #                default -g1, file and line for backtraces and profiles, no
