@@ -37,6 +37,16 @@
 #                level. With line tables only, -O0 compiles them about a tenth
 #                faster than -Og and the whole suite runs no slower.
 #                Empty: the build type's own level. Benchmarks keep it.
+#   KESTO_UI_OPTIMIZE  the optimisation level of the front-end libraries
+#                (kesto_library(... FRONT_END ...): panels, dialogs, controls,
+#                the shell, the panel host and the Qt front) in optimised
+#                builds (default -O1); a debug build keeps -O0. Their code
+#                handles events and spends its run time in Qt, yet took a
+#                fifth of the product's compile time, most of it optimising:
+#                at -O1 they compile about a sixth faster than at -O2 (their
+#                largest batches a quarter). The document model, geometry,
+#                the renderer and the stage's drawing keep the build type's
+#                level. Empty: the build type's own level.
 #   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
 #                builds whose flags carry it (RelWithDebInfo), Debug aside:
 #                default -g1, file and line for backtraces and profiles, no
@@ -57,6 +67,7 @@ set(KESTO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
 set(KESTO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
+set(KESTO_UI_OPTIMIZE -O1 CACHE STRING "Optimisation level of the front-end libraries in optimised builds (empty: the build type's own)")
 set(KESTO_DEBUG_INFO -g1 CACHE STRING "Debug information of libraries and programs in builds that carry it (empty: the build type's own)")
 set(KESTO_TEST_DEBUG_INFO -g0 CACHE STRING "Debug information of tests, fuzz targets and benchmarks in builds that carry it (empty: as the libraries)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
@@ -71,6 +82,11 @@ endif()
 set(KESTO_TEST_OPTIONS "")
 if(KESTO_TEST_OPTIMIZE)
   set(KESTO_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${KESTO_TEST_OPTIMIZE}>")
+endif()
+# Compile options of the front ends, placed the same way.
+set(KESTO_UI_OPTIONS "")
+if(KESTO_UI_OPTIMIZE)
+  set(KESTO_UI_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${KESTO_UI_OPTIMIZE}>")
 endif()
 # The debug information levels apply to the configurations whose flags ask for
 # debug information (RelWithDebInfo by default), never to Debug, and never add
@@ -135,12 +151,14 @@ endif()
 # serves every test executable, kesto_pch_fuzz (the standard library at the
 # tests' optimisation level) every fuzz target replaying its corpus, and
 # kesto_pch_bench (Google Benchmark and the standard library at the
-# benchmarks' debug information level) every benchmark, and kesto_pch_std
+# benchmarks' debug information level) every benchmark, kesto_pch_ui (the
+# standard library at the front ends' level) every front end, and kesto_pch_std
 # (the standard library) every other target of ours; each is compiled once and reused. A precompiled header only
 # serves compilations of the same code model, optimisation and debug level, so
 # targets that take -fPIC from what they link (Qt asks for it) take
-# kesto_pch_qt or kesto_pch_qttests (the same with the common Qt headers), a
-# fuzz target or benchmark among them goes without, and so do C sources.
+# kesto_pch_qt (front ends) or kesto_pch_qttests (the same with the common Qt
+# headers), any other target of theirs, fuzz target or benchmark among them goes
+# without, and so do C sources.
 set(KESTO_PCH_STD_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
@@ -168,6 +186,12 @@ function(kesto_pch_targets)
   endif()
   add_library(kesto_pch_std OBJECT "${empty}")
   target_precompile_headers(kesto_pch_std PRIVATE ${KESTO_PCH_STD_HEADERS})
+  # The front ends' own, at their optimisation level.
+  if(KESTO_UI_OPTIONS)
+    add_library(kesto_pch_ui OBJECT "${empty}")
+    target_compile_options(kesto_pch_ui PRIVATE ${KESTO_UI_OPTIONS})
+    target_precompile_headers(kesto_pch_ui PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
   add_library(kesto_pch_tests OBJECT "${empty}")
   target_compile_options(kesto_pch_tests PRIVATE ${KESTO_TEST_OPTIONS})
   target_link_libraries(kesto_pch_tests PRIVATE GTest::gtest)
@@ -187,10 +211,12 @@ function(kesto_pch_targets)
     target_precompile_headers(kesto_pch_bench PRIVATE <benchmark/benchmark.h> ${KESTO_PCH_STD_HEADERS})
   endif()
   # The Qt front ends and their tests compile with -fPIC, as Qt asks: they take
-  # precompiled headers of their own, which also hold the Qt headers they share.
+  # precompiled headers of their own, which also hold the Qt headers they share;
+  # the front ends' at their optimisation level.
   if(KESTO_UI)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     add_library(kesto_pch_qt OBJECT "${empty}")
+    target_compile_options(kesto_pch_qt PRIVATE ${KESTO_UI_OPTIONS})
     target_link_libraries(kesto_pch_qt PRIVATE Qt6::Widgets)
     target_precompile_headers(kesto_pch_qt PRIVATE ${KESTO_PCH_STD_HEADERS} ${KESTO_PCH_QT_HEADERS})
     add_library(kesto_pch_qttests OBJECT "${empty}")
@@ -237,12 +263,17 @@ function(_kesto_takes_pic target out)
 endfunction()
 
 function(_kesto_use_pch name kind)
+  if(kind STREQUAL "ui" AND NOT KESTO_UI_OPTIONS)
+    set(kind std)
+  endif()
   if(NOT TARGET kesto_pch_${kind})
     return()
   endif()
   _kesto_takes_pic(${name} pic)
   if(pic)
-    if(kind STREQUAL "std" AND TARGET kesto_pch_qt)
+    if(kind STREQUAL "ui" AND TARGET kesto_pch_qt)
+      set(kind qt)
+    elseif(kind STREQUAL "std" AND TARGET kesto_pch_qt AND NOT KESTO_UI_OPTIONS)
       set(kind qt)
     elseif(kind STREQUAL "tests" AND TARGET kesto_pch_qttests)
       set(kind qttests)
@@ -289,8 +320,10 @@ function(_kesto_kind name kind)
   file(APPEND "${KESTO_TARGET_KINDS}" "${name}\t${kind}\n")
 endfunction()
 
+# FRONT_END: a library of panels, dialogs or controls (see KESTO_UI_OPTIMIZE);
+# nothing that draws the stage or holds loops over a document's contents.
 function(kesto_library name)
-  cmake_parse_arguments(A "" "AREA" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "FRONT_END" "AREA" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   _kesto_kind(${name} product)
   target_include_directories(${name} PUBLIC
@@ -298,7 +331,12 @@ function(kesto_library name)
     "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPENDS} PRIVATE ${A_PRIVATE_DEPENDS})
-  _kesto_pch(${name} std)
+  if(A_FRONT_END)
+    target_compile_options(${name} PRIVATE ${KESTO_UI_OPTIONS})
+    _kesto_pch(${name} ui)
+  else()
+    _kesto_pch(${name} std)
+  endif()
 endfunction()
 
 function(kesto_test name)
