@@ -41,12 +41,14 @@
 #                (kesto_library(... FRONT_END ...): panels, dialogs, controls,
 #                the shell, the panel host and the Qt front) in optimised
 #                builds (default -O1); a debug build keeps -O0. Their code
-#                handles events and spends its run time in Qt, yet took a
-#                fifth of the product's compile time, most of it optimising:
+#                handles events and spends its run time in Qt, yet took about
+#                a sixth of the product's compile time, most of it optimising:
 #                at -O1 they compile about a sixth faster than at -O2 (their
 #                largest batches a quarter). The document model, geometry,
 #                the renderer and the stage's drawing keep the build type's
-#                level. Empty: the build type's own level.
+#                level, and so does the Properties panel, whose section models
+#                walk every selected keyframe or object on each update (twice
+#                the time at -O1). Empty: the build type's own level.
 #   KESTO_DEBUG_INFO  the debug information of the libraries and programs in
 #                builds whose flags carry it (RelWithDebInfo), Debug aside:
 #                default -g1, file and line for backtraces and profiles, no
