@@ -760,6 +760,14 @@ bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
     return p == c.anchor1 || p == c.anchor2;
 }
 
+// Whether the chords of two curves are parallel (or one is a point), exactly.
+bool MergeParallel(const CURVE& a, const CURVE& b)
+{
+    const int64_t ax = int64_t{a.anchor2.x} - a.anchor1.x, ay = int64_t{a.anchor2.y} - a.anchor1.y;
+    const int64_t bx = int64_t{b.anchor2.x} - b.anchor1.x, by = int64_t{b.anchor2.y} - b.anchor1.y;
+    return static_cast<__int128>(ax) * by == static_cast<__int128>(ay) * bx;
+}
+
 void MergeSetLine(CURVE* c)
 {
     uint8_t user = c->userFlags;
@@ -1114,11 +1122,14 @@ rescan:
             // anchor meet only there. Rectangles that meet along a side do
             // not say as much: a flat edge may run along the other edge or
             // end on it.
-            if ((r.xmin >= r2.xmax || r2.xmin >= r.xmax) && (r.ymin >= r2.ymax || r2.ymin >= r.ymax)) {
-                int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
-                if (shared == 1)
-                    continue;
-            }
+            const int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
+            if (shared == 1 && (r.xmin >= r2.xmax || r2.xmin >= r.xmax) && (r.ymin >= r2.ymax || r2.ymin >= r.ymax))
+                continue;
+            // Two straight edges that share one anchor and are not parallel
+            // meet only there, which cuts neither (it is a grid point of c).
+            // Around a vertex most of the edges tested are such.
+            if (shared == 1 && c.isLine && c2.isLine && !MergeParallel(c, c2))
+                continue;
             CURVE_SECT_LIST sects;
             if (CurveIntersectionPoints(&c, &c2, &sects, mergeSectPrecision) == 0) {
                 if (mergeScanCache && MergeFarApart(c, c2))
