@@ -1210,11 +1210,14 @@ rescan:
                     MergeTellSplit(shape, c, first, second);
                     e->curve = first;
                     // The first piece gathers its own candidates when the
-                    // index can find them along it; the second, which runs
-                    // on past the cut, reads on in this list.
+                    // index can find them along it, for itself alone (those
+                    // near it: what its own pieces need they gather too);
+                    // the second, which runs on past the cut, reads on in
+                    // this list.
                     record.restScope = MergeScope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
                     record.firstScope = record.restScope;
                     record.firstScope.fresh = QTreeIndexed(&shape->qtree);
+                    record.firstScope.narrow = record.firstScope.fresh;
                     // What the first piece learns about the edges it meets
                     // is forgotten before the second one starts.
                     work->pending.push_back({n, mergeId, mode, &record.restScope, &tested, tested.trail.size()});
