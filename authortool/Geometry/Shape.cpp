@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeVertexMap.h"
+#include "Geometry/ShapeVertices_p.h"
 
 #include <cstddef>
 
@@ -502,6 +503,16 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
     half->next = v->halves;
     v->halves = half;
     return 0;
+}
+
+void ShapeVertexHint(SHAPE* shape, SHAPE_VERTEX* a, SHAPE_VERTEX* b)
+{
+    if (!a || !b || a->shape != shape || b->shape != shape || !ShapeVertexMapTrusted(shape))
+        return;
+    vertexCache.shape = shape;
+    vertexCache.vertex[0] = a;
+    vertexCache.vertex[1] = b;
+    vertexCache.replace = 0;
 }
 
 void ShapeVertexFree(SHAPE_VERTEX* vertex)

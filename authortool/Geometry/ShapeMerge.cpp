@@ -1164,7 +1164,10 @@ rescan:
                         return memFullErr;
                     }
                     CURVE old = c2;
+                    SHAPE_VERTEX* const ends[2] = {e2->half[0].vertex, e2->half[1].vertex};
                     MergeRemoveEdge(shape, e2);
+                    // The pieces come back on the vertices the edge leaves.
+                    ShapeVertexHint(shape, ends[0], ends[1]);
                     mergeCutLog.push_back(e2);
                     e2->curve = first2;
                     MergeTellSplit(shape, old, first2, second2);
