@@ -877,6 +877,9 @@ struct MergePieceRecord {
     size_t floor = 0;
     MergeTested ownTested;
     std::vector<MergeCand> ownBase;
+    // Edges the scan met without a crossing, not yet looked at for
+    // distance (see MergeFarApart).
+    std::vector<SHAPE_EDGE*> farPending;
     MergeList list;
     MergeScope firstScope{};
     MergeScope restScope{};
@@ -894,6 +897,9 @@ struct MergePieceRecord {
         ownBase.clear();
         if (ownBase.capacity() > keepMost)
             std::vector<MergeCand>().swap(ownBase);
+        farPending.clear();
+        if (farPending.capacity() > keepMost)
+            std::vector<SHAPE_EDGE*>().swap(farPending);
         std::vector<MergeCand> extra;
         extra.swap(list.extra);
         extra.clear();
@@ -1132,8 +1138,10 @@ rescan:
                 continue;
             CURVE_SECT_LIST sects;
             if (CurveIntersectionPoints(&c, &c2, &sects, mergeSectPrecision) == 0) {
-                if (mergeScanCache && MergeFarApart(c, c2))
-                    tested.Insert(e2);
+                // Whether it lies far from c matters only to the pieces of
+                // a cut: it is found out when the scan cuts something.
+                if (mergeScanCache)
+                    record.farPending.push_back(e2);
                 continue;
             }
             if (sects.count > 1 && ((c2.anchor1 == c.anchor1 && c2.anchor2 == c.anchor2) ||
@@ -1155,6 +1163,16 @@ rescan:
                 GridPoint(&p);
                 bool cutE2 = !MergeSameAnchor(p, c2);
                 bool cutE = !MergeSameAnchor(p, c);
+                if (cutE2 || cutE) {
+                    // Before anything changes: the edges met without a
+                    // crossing since the last cut, in the order met, with
+                    // the curves they were tested with.
+                    for (SHAPE_EDGE* met : record.farPending) {
+                        if (MergeFarApart(c, met->curve))
+                            tested.Insert(met);
+                    }
+                    record.farPending.clear();
+                }
                 if (cutE2) {
                     first2.anchor2 = p;
                     second2.anchor1 = p;
