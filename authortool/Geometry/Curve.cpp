@@ -624,14 +624,9 @@ int CvListSects(const CvSect* begin, const CvSect* end, const CURVE* a, const CU
 int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list, SCOORD precision)
 {
     list->count = 0;
-    SRECT ra, rb;
-    CurveBounds(a, &ra);
-    CurveBounds(b, &rb);
-    if (!RectTestIntersect(&ra, &rb))
-        return 0;
-
-    if (CvIsStraight(*a) && CvIsStraight(*b)) {
-        // Exact crossings need no grouping: sorted along a, they are the result.
+    // Exact crossings of straight curves need no grouping: sorted along a,
+    // they are the result.
+    auto straightSects = [&] {
         CvSectFew few;
         CvLineLineSects(*a, *b, &few);
         for (int k = 1; k < few.n; ++k) {
@@ -639,7 +634,24 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
                 std::swap(few.v[j], few.v[j - 1]);
         }
         return CvListSects(few.v, few.v + few.n, a, b, list);
-    }
+    };
+    // Straight curves whose bounds miss each other have no crossing, which
+    // the exact test finds as soon as comparing bounds would. Bounds start
+    // at the leftmost point at the least, so only a point on the empty
+    // marker's x can make them empty (and the curves meet nowhere).
+    auto onMarker = [](const CURVE* c) {
+        return c->anchor1.x == rectEmptyValue || c->anchor2.x == rectEmptyValue || c->control.x == rectEmptyValue;
+    };
+    const bool straight = CvIsStraight(*a) && CvIsStraight(*b);
+    if (straight && !onMarker(a) && !onMarker(b))
+        return straightSects();
+    SRECT ra, rb;
+    CurveBounds(a, &ra);
+    CurveBounds(b, &rb);
+    if (!RectTestIntersect(&ra, &rb))
+        return 0;
+    if (straight)
+        return straightSects();
 
     const double leaf = precision > 0 ? static_cast<double>(precision) : 1.0;
     std::vector<CvSect> cands;

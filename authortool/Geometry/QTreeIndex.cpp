@@ -327,12 +327,14 @@ void IdxUnregister(QTREE_INDEX* index, uint32_t slot)
 }
 
 // A cell side that gives about one item per cell over the items' extent
-// (left in `all`).
-int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count, SRECT& all)
+// (left in `all`, and their number in `count`), from one walk of the items.
+int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long& count, SRECT& all)
 {
     std::vector<SRECT> boxes;
     RectSetEmpty(&all);
+    count = 0;
     IdxForEachItem(tree, [&](QTREE_LINK* link) {
+        ++count;
         boxes.clear();
         index->pieces(link, idxWholeItem, &boxes);
         for (const SRECT& b : boxes)
@@ -372,7 +374,6 @@ void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
     // Freed slots are taken lowest first.
     std::reverse(index->freeSlots.begin(), index->freeSlots.end());
     long count = 0;
-    IdxForEachItem(tree, [&](QTREE_LINK*) { ++count; });
     SRECT all;
     index->shift = IdxChooseShift(tree, index, count, all);
     index->builtFor = count;

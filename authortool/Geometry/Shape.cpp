@@ -6,6 +6,7 @@
 #include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeVertexMap.h"
+#include "Geometry/ShapeVertices_p.h"
 
 #include <cstddef>
 
@@ -444,9 +445,6 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
     if (!v) {
         SRECT r;
         RectSetPoint(&p, &r);
-        QTREE_NODE* node = QTreeFind(&shape->qtree, &r, 1);
-        if (!node)
-            return memFullErr;
         // The transforms move vertices in place, leaving them in the nodes of
         // their old points: while moved edges wait to be merged again the
         // lookup may be stale and the scan decides. Only a shape without
@@ -457,11 +455,20 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
         if (!shape->vertexMap && !shape->vertexMapOff && ShapeVertexMapEnabled() &&
             !(shape->flags & SHAPE::shapeNeedsMerge))
             ShapeVertexMapBuild(shape);
+        QTREE_NODE* node = nullptr;
         if (shape->vertexMap) {
             // No two vertices share a point and each lives in the node of its
-            // point: the lookup finds what the scan below would.
+            // point: the lookup finds what the scan below would. The node is
+            // needed only for a new vertex (the nodes down to a vertex found
+            // exist already, so looking for it would make none).
             v = shape->vertexMap->Find(p);
-        } else {
+        }
+        if (!v) {
+            node = QTreeFind(&shape->qtree, &r, 1);
+            if (!node)
+                return memFullErr;
+        }
+        if (!v && !shape->vertexMap) {
             for (auto* link = static_cast<QTREE_LINK*>(node->list[1]); link; link = static_cast<QTREE_LINK*>(link->next)) {
                 auto* candidate = reinterpret_cast<SHAPE_VERTEX*>(link);
                 if (candidate->pt == p) {
@@ -497,6 +504,16 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
     half->next = v->halves;
     v->halves = half;
     return 0;
+}
+
+void ShapeVertexHint(SHAPE* shape, SHAPE_VERTEX* a, SHAPE_VERTEX* b)
+{
+    if (!a || !b || a->shape != shape || b->shape != shape || !ShapeVertexMapTrusted(shape))
+        return;
+    vertexCache.shape = shape;
+    vertexCache.vertex[0] = a;
+    vertexCache.vertex[1] = b;
+    vertexCache.replace = 0;
 }
 
 void ShapeVertexFree(SHAPE_VERTEX* vertex)

@@ -760,6 +760,14 @@ bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
     return p == c.anchor1 || p == c.anchor2;
 }
 
+// Whether the chords of two curves are parallel (or one is a point), exactly.
+bool MergeParallel(const CURVE& a, const CURVE& b)
+{
+    const int64_t ax = int64_t{a.anchor2.x} - a.anchor1.x, ay = int64_t{a.anchor2.y} - a.anchor1.y;
+    const int64_t bx = int64_t{b.anchor2.x} - b.anchor1.x, by = int64_t{b.anchor2.y} - b.anchor1.y;
+    return static_cast<__int128>(ax) * by == static_cast<__int128>(ay) * bx;
+}
+
 void MergeSetLine(CURVE* c)
 {
     uint8_t user = c->userFlags;
@@ -869,6 +877,9 @@ struct MergePieceRecord {
     size_t floor = 0;
     MergeTested ownTested;
     std::vector<MergeCand> ownBase;
+    // Edges the scan met without a crossing, not yet looked at for
+    // distance (see MergeFarApart).
+    std::vector<SHAPE_EDGE*> farPending;
     MergeList list;
     MergeScope firstScope{};
     MergeScope restScope{};
@@ -886,6 +897,9 @@ struct MergePieceRecord {
         ownBase.clear();
         if (ownBase.capacity() > keepMost)
             std::vector<MergeCand>().swap(ownBase);
+        farPending.clear();
+        if (farPending.capacity() > keepMost)
+            std::vector<SHAPE_EDGE*>().swap(farPending);
         std::vector<MergeCand> extra;
         extra.swap(list.extra);
         extra.clear();
@@ -1114,15 +1128,20 @@ rescan:
             // anchor meet only there. Rectangles that meet along a side do
             // not say as much: a flat edge may run along the other edge or
             // end on it.
-            if ((r.xmin >= r2.xmax || r2.xmin >= r.xmax) && (r.ymin >= r2.ymax || r2.ymin >= r.ymax)) {
-                int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
-                if (shared == 1)
-                    continue;
-            }
+            const int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
+            if (shared == 1 && (r.xmin >= r2.xmax || r2.xmin >= r.xmax) && (r.ymin >= r2.ymax || r2.ymin >= r.ymax))
+                continue;
+            // Two straight edges that share one anchor and are not parallel
+            // meet only there, which cuts neither (it is a grid point of c).
+            // Around a vertex most of the edges tested are such.
+            if (shared == 1 && c.isLine && c2.isLine && !MergeParallel(c, c2))
+                continue;
             CURVE_SECT_LIST sects;
             if (CurveIntersectionPoints(&c, &c2, &sects, mergeSectPrecision) == 0) {
-                if (mergeScanCache && MergeFarApart(c, c2))
-                    tested.Insert(e2);
+                // Whether it lies far from c matters only to the pieces of
+                // a cut: it is found out when the scan cuts something.
+                if (mergeScanCache)
+                    record.farPending.push_back(e2);
                 continue;
             }
             if (sects.count > 1 && ((c2.anchor1 == c.anchor1 && c2.anchor2 == c.anchor2) ||
@@ -1144,6 +1163,16 @@ rescan:
                 GridPoint(&p);
                 bool cutE2 = !MergeSameAnchor(p, c2);
                 bool cutE = !MergeSameAnchor(p, c);
+                if (cutE2 || cutE) {
+                    // Before anything changes: the edges met without a
+                    // crossing since the last cut, in the order met, with
+                    // the curves they were tested with.
+                    for (SHAPE_EDGE* met : record.farPending) {
+                        if (MergeFarApart(c, met->curve))
+                            tested.Insert(met);
+                    }
+                    record.farPending.clear();
+                }
                 if (cutE2) {
                     first2.anchor2 = p;
                     second2.anchor1 = p;
@@ -1153,7 +1182,10 @@ rescan:
                         return memFullErr;
                     }
                     CURVE old = c2;
+                    SHAPE_VERTEX* const ends[2] = {e2->half[0].vertex, e2->half[1].vertex};
                     MergeRemoveEdge(shape, e2);
+                    // The pieces come back on the vertices the edge leaves.
+                    ShapeVertexHint(shape, ends[0], ends[1]);
                     mergeCutLog.push_back(e2);
                     e2->curve = first2;
                     MergeTellSplit(shape, old, first2, second2);
@@ -1199,11 +1231,14 @@ rescan:
                     MergeTellSplit(shape, c, first, second);
                     e->curve = first;
                     // The first piece gathers its own candidates when the
-                    // index can find them along it; the second, which runs
-                    // on past the cut, reads on in this list.
+                    // index can find them along it, for itself alone (those
+                    // near it: what its own pieces need they gather too);
+                    // the second, which runs on past the cut, reads on in
+                    // this list.
                     record.restScope = MergeScope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
                     record.firstScope = record.restScope;
                     record.firstScope.fresh = QTreeIndexed(&shape->qtree);
+                    record.firstScope.narrow = record.firstScope.fresh;
                     // What the first piece learns about the edges it meets
                     // is forgotten before the second one starts.
                     work->pending.push_back({n, mergeId, mode, &record.restScope, &tested, tested.trail.size()});

@@ -245,6 +245,37 @@ TEST_F(PlanarMapTest, CrossingOnAnAnchorSplitsOnlyTheOtherEdge)
     EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
 }
 
+// A straight edge leaving from an anchor of another one meets it only there
+// unless the two run along the same line: then they overlap and are cut and
+// fused where they do.
+TEST_F(PlanarMapTest, StraightEdgesSharingAnAnchorAreCutOnlyWhereTheyOverlap)
+{
+    struct Case {
+        const char* name;
+        SCOORD x1, y1, x2, y2;   // the second edge, in twips; the first runs (0,0)-(100,0)
+        std::vector<EdgeKey> edges;
+    };
+    auto key = [](SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2) { return EdgeKey{x1 * T, y1 * T, x2 * T, y2 * T, 1, 0, 0}; };
+    const Case cases[] = {
+        {"on past the end", 0, 0, 200, 0, {key(0, 0, 100, 0), key(100, 0, 200, 0)}},
+        {"back from the far end", 200, 0, 0, 0, {key(0, 0, 100, 0), key(100, 0, 200, 0)}},
+        {"short of the end", 0, 0, 40, 0, {key(0, 0, 40, 0), key(40, 0, 100, 0)}},
+        {"back over it from its end", 100, 0, -50, 0, {key(-50, 0, 0, 0), key(0, 0, 100, 0)}},
+        {"away along the line", 0, 0, -50, 0, {key(-50, 0, 0, 0), key(0, 0, 100, 0)}},
+        {"at an angle", 0, 0, 100, 1, {key(0, 0, 100, 0), key(0, 0, 100, 1)}},
+        {"at an angle from the far end", 100, 0, 0, -1, {key(0, -1, 100, 0), key(0, 0, 100, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestShape s;
+        ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+        ASSERT_EQ(0, MergeCurve(s.get(), LineTw(c.x1, c.y1, c.x2, c.y2), 1, 0, 0));
+        std::multiset<EdgeKey> keys = EdgeKeys(s.get());
+        EXPECT_EQ(Describe(c.edges), Describe(std::vector<EdgeKey>(keys.begin(), keys.end())));
+        EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+    }
+}
+
 TEST_F(PlanarMapTest, CurvesCrossingTwiceAreCutAtBothPoints)
 {
     TestShape s;
