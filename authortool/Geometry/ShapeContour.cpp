@@ -759,13 +759,23 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
     c->firstHalf = first;
     RectSetEmpty(&c->bounds);
 
+    // One walk of the loop: its bounds, the counts of its fills, its lowest
+    // point (largest y) and whether the loop has itself on both sides of
+    // every edge (a half-edge whose partner was met before it makes a pair).
     uint16_t values[16];
     int counts[16];
     int nValues = 0;
+    int32_t stamp = ++shapeTime;
+    int32_t paired = 0;
+    bool atVertex = true;
+    SHAPE_EDGE_HALF* extreme = nullptr;
+    int64_t maxY = INT64_MIN;
     for (SHAPE_EDGE_HALF* h = first; h && !h->contour; h = ShapeLoopNext(h)) {
         h->contour = c;
+        h->visit = stamp;
+        const CURVE& cv = HalfEdge(h)->curve;
         SRECT t;
-        CurveTightBounds(&HalfEdge(h)->curve, &t);
+        CurveTightBounds(&cv, &t);
         RectUnion(&c->bounds, &t, &c->bounds);
         int i = 0;
         while (i < nValues && values[i] != h->fill)
@@ -777,29 +787,11 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
             counts[nValues++] = 1;
         }
         ++c->nHalves;
-    }
-    int best = 0;
-    for (int i = 1; i < nValues; ++i) {
-        if (counts[i] > counts[best])
-            best = i;
-    }
-    c->fill = nValues ? values[best] : 0;
-
-    // The lowest point (largest y) of the loop, and whether the loop has
-    // itself on both sides of every edge.
-    int32_t stamp = ++shapeTime;
-    bool degenerate = true;
-    bool atVertex = true;
-    SHAPE_EDGE_HALF* extreme = nullptr;
-    int64_t maxY = INT64_MIN;
-    for (SHAPE_EDGE_HALF* h = first; h && h->contour == c && h->visit != stamp; h = ShapeLoopNext(h)) {
-        h->visit = stamp;
         if (h->vertex && h->vertex->pt.y > maxY) {
             maxY = h->vertex->pt.y;
             extreme = h;
             atVertex = true;
         }
-        const CURVE& cv = HalfEdge(h)->curve;
         SCOORD anchorMax = std::max(cv.anchor1.y, cv.anchor2.y);
         if (cv.control.y > maxY && cv.control.y > anchorMax) {
             SPOINT ext;
@@ -810,9 +802,16 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
                 atVertex = false;
             }
         }
-        if (HalfPartner(h)->contour != c)
-            degenerate = false;
+        if (HalfPartner(h)->contour == c)
+            paired += 2;
     }
+    int best = 0;
+    for (int i = 1; i < nValues; ++i) {
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    c->fill = nValues ? values[best] : 0;
+    const bool degenerate = paired == c->nHalves;
 
     if (degenerate) {
         c->flags |= SHAPE_CONTOUR::contourDegenerate;
