@@ -15,16 +15,6 @@
 
 namespace {
 
-std::vector<SHAPE_EDGE*> CleanEdgesIn(SHAPE* shape, const SRECT* rect)
-{
-    std::vector<SHAPE_EDGE*> edges;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, rect);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-        edges.push_back(e);
-    return edges;
-}
-
 // Adds a piece of a cut edge with both ends attached; frees it on failure.
 int CleanAddPiece(SHAPE* shape, SHAPE_EDGE* edge)
 {
@@ -125,10 +115,18 @@ int CleanJoinPair(SHAPE* shape, SHAPE_EDGE_HALF* h, SHAPE_EDGE_HALF* h2, SCOORD 
 
 int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect)
 {
-    for (SHAPE_EDGE* e : CleanEdgesIn(shape, rect)) {
+    // Freeing an edge changes neither the line nor the fills of another: the
+    // edges are picked in one walk of the tree and freed after it, in its
+    // order.
+    std::vector<SHAPE_EDGE*> meaningless;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, rect);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
         if (!(e->line & styleIndexMask) && e->half[0].fill == e->half[1].fill)
-            ShapeEdgeFree(shape, e);
+            meaningless.push_back(e);
     }
+    for (SHAPE_EDGE* e : meaningless)
+        ShapeEdgeFree(shape, e);
     return 0;
 }
 
@@ -489,13 +487,20 @@ void CheckShapeMultipleJoin(SHAPE* shape)
 {
     if (!shape)
         return;
-    std::vector<SHAPE_EDGE*> edges = CleanEdgesIn(shape, nullptr);
-    for (SHAPE_EDGE* e : edges)
-        e->curve.userFlags &= static_cast<uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
     bool anyCap = false;
     for (uint16_t i = 0; i < shape->nLines; ++i) {
         if (shape->lines[i].capType != 1)
             anyCap = true;
+    }
+    // One walk clears the flags of every edge (and keeps the edges when
+    // some stroke has caps) before any is set again.
+    std::vector<SHAPE_EDGE*> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        e->curve.userFlags &= static_cast<uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+        if (anyCap)
+            edges.push_back(e);
     }
     if (!anyCap)
         return;
