@@ -547,6 +547,9 @@ struct ContourNestIndex {
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
+    // `current` when a test may have recounted it while the walk was in it
+    // (else the walk's own count of it is its length); null otherwise.
+    QTREE_NODE* touched = nullptr;
     // Passed nodes whose count is not their length, until a test's ray
     // meets them.
     ContourRecountedNodes recounted;
@@ -723,8 +726,10 @@ void ContourNoteWalk(ContourNestIndex* nest)
     if (now == nest->current)
         return;
     QTREE_NODE* left = nest->current;
+    const bool touched = left && left == nest->touched;
     nest->current = now;
-    if (left && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
+    nest->touched = nullptr;
+    if (touched && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
         nest->recounted.Add(left, left->box, left->parent == nullptr, nest->shape->qtree.root->box);
 }
 
@@ -762,8 +767,10 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
     nest->raysNotWalked.push_back(ray);
     QTREE_NODE* current = nest->walk->node;
     nest->recounted.TakeMet(ray, current, [nest](QTREE_NODE* node) { ContourRecountNode(nest, node); });
-    if (current && current->list[0] && ContourRayVisits(current, ray))
+    if (current && current->list[0] && ContourRayVisits(current, ray)) {
         ContourRecountNode(nest, current);
+        nest->touched = current;
+    }
 }
 
 // When the build stops early its walk leaves the rest of its nodes alone:
@@ -953,11 +960,19 @@ namespace {
 int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 {
     ContourNestIndex* nest = contourNestActive;
+    if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
+        (c->flags & SHAPE_CONTOUR::contourDegenerate))
+        return ShapeContourPointIn(c, p);   // no walk of the tree
+    // A long loop tested the plain way walks the tree along its ray, through
+    // the node the build's walk is in.
+    auto walkAlong = [nest, c, p] {
+        nest->touched = nest->walk->node;
+        return ShapeContourPointIn(c, p);
+    };
     // Moved edges wait in nodes that may not hold them: only the walk along
     // the ray sees what it sees then.
-    if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
-        (c->flags & SHAPE_CONTOUR::contourDegenerate) || (c->shape->flags & SHAPE::shapeNeedsMerge))
-        return ShapeContourPointIn(c, p);
+    if (c->shape->flags & SHAPE::shapeNeedsMerge)
+        return walkAlong();
     SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
     auto it = nest->rays.find(c);
     if (it == nest->rays.end()) {
@@ -967,7 +982,7 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
         it = nest->rays.emplace(c, std::move(table)).first;
     }
     if (!it->second)
-        return ShapeContourPointIn(c, p);
+        return walkAlong();
     ContourRayNotWalked(nest, ray);
     return static_cast<int>(it->second->Crossings(p) & 1);
 }
