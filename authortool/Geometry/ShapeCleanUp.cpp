@@ -3,6 +3,7 @@
 #include "Geometry/ShapeCleanUp.h"
 
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/QTreeIndex.h"
@@ -352,17 +353,24 @@ void ShapeSimplify(SHAPE* shape)
 {
     ShapeMergeSelf(shape);
     if (!RectIsEmpty(&shape->changedRect)) {
-        ShapeBuildContours(shape);
-        ShapeBuildContours(shape);
+        ShapeBuildContoursMarkingOneFill(shape);
+        ShapeBuildContoursMarkingOneFill(shape);
         SHAPE_CONTOUR_ITER iter;
         ShapeContourIterInit(&iter, shape);
         while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+            // A loop just made whose half-edges all hold the fill it is given
+            // is left as it is.
+            const bool oneFill = (c->flags & shapeContourOneFillLoop) != 0;
+            c->flags &= static_cast<uint16_t>(~shapeContourOneFillLoop);
             uint16_t target = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) ? c->fill
                               : iter.parent                                   ? iter.parent->fill
                                                                               : 0;
             if (!(c->flags & SHAPE_CONTOUR::contourFillAssigned) || c->fill != target) {
+                const bool holds = oneFill && c->fill == target;
                 c->fill = target;
                 c->flags |= SHAPE_CONTOUR::contourFillAssigned;
+                if (holds)
+                    continue;
                 SHAPE_EDGE_HALF* start = c->firstHalf;
                 SHAPE_EDGE_HALF* h = start;
                 int32_t guard = c->nHalves;

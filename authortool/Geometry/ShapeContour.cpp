@@ -563,6 +563,11 @@ struct ContourNestIndex {
 };
 
 ContourNestIndex* contourNestActive = nullptr;
+bool contourMarkOneFill = false;   // while ShapeBuildContoursMarkingOneFill runs
+
+static_assert((shapeContourOneFillLoop & (SHAPE_CONTOUR::contourEnclosesFill | SHAPE_CONTOUR::contourDegenerate |
+                                          SHAPE_CONTOUR::contourHoleLinks | SHAPE_CONTOUR::contourFillAssigned)) == 0,
+              "the build's mark is a flag of its own");
 size_t contourNestLastBytes = 0;
 
 ContourNestList* ContourNestFind(SHAPE* shape, SHAPE_CONTOUR* parent)
@@ -833,6 +838,14 @@ int ShapeBuildContours(SHAPE* shape)
     return 0;
 }
 
+int ShapeBuildContoursMarkingOneFill(SHAPE* shape)
+{
+    contourMarkOneFill = true;
+    const int err = ShapeBuildContours(shape);
+    contourMarkOneFill = false;
+    return err;
+}
+
 int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out)
 {
     Spin();
@@ -897,6 +910,8 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
             best = i;
     }
     c->fill = nValues ? values[best] : 0;
+    if (contourMarkOneFill && nValues == 1)
+        c->flags |= shapeContourOneFillLoop;
     const bool degenerate = paired == c->nHalves;
 
     if (degenerate) {
