@@ -505,8 +505,10 @@ void CheckShapeMultipleJoin(SHAPE* shape)
     std::vector<SHAPE_EDGE*> edges;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    constexpr uint8_t joinFlags = SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd;
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        e->curve.userFlags &= static_cast<uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+        if (e->curve.userFlags & joinFlags)   // (edges without the flags are only read)
+            e->curve.userFlags &= static_cast<uint8_t>(~joinFlags);
         if (anyCap)
             edges.push_back(e);
     }
