@@ -3,6 +3,7 @@
 #include "Geometry/ShapeCleanUp.h"
 
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/QTreeIndex.h"
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<SHAPE_EDGE*> CleanEdgesIn(SHAPE* shape, const SRECT* rect)
-{
-    std::vector<SHAPE_EDGE*> edges;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, rect);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-        edges.push_back(e);
-    return edges;
-}
 
 // Adds a piece of a cut edge with both ends attached; frees it on failure.
 int CleanAddPiece(SHAPE* shape, SHAPE_EDGE* edge)
@@ -125,10 +116,18 @@ int CleanJoinPair(SHAPE* shape, SHAPE_EDGE_HALF* h, SHAPE_EDGE_HALF* h2, SCOORD 
 
 int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect)
 {
-    for (SHAPE_EDGE* e : CleanEdgesIn(shape, rect)) {
+    // Freeing an edge changes neither the line nor the fills of another: the
+    // edges are picked in one walk of the tree and freed after it, in its
+    // order.
+    std::vector<SHAPE_EDGE*> meaningless;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, rect);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
         if (!(e->line & styleIndexMask) && e->half[0].fill == e->half[1].fill)
-            ShapeEdgeFree(shape, e);
+            meaningless.push_back(e);
     }
+    for (SHAPE_EDGE* e : meaningless)
+        ShapeEdgeFree(shape, e);
     return 0;
 }
 
@@ -354,17 +353,24 @@ void ShapeSimplify(SHAPE* shape)
 {
     ShapeMergeSelf(shape);
     if (!RectIsEmpty(&shape->changedRect)) {
-        ShapeBuildContours(shape);
-        ShapeBuildContours(shape);
+        ShapeBuildContoursMarkingOneFill(shape);
+        ShapeBuildContoursMarkingOneFill(shape);
         SHAPE_CONTOUR_ITER iter;
         ShapeContourIterInit(&iter, shape);
         while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+            // A loop just made whose half-edges all hold the fill it is given
+            // is left as it is.
+            const bool oneFill = (c->flags & shapeContourOneFillLoop) != 0;
+            c->flags &= static_cast<uint16_t>(~shapeContourOneFillLoop);
             uint16_t target = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) ? c->fill
                               : iter.parent                                   ? iter.parent->fill
                                                                               : 0;
             if (!(c->flags & SHAPE_CONTOUR::contourFillAssigned) || c->fill != target) {
+                const bool holds = oneFill && c->fill == target;
                 c->fill = target;
                 c->flags |= SHAPE_CONTOUR::contourFillAssigned;
+                if (holds)
+                    continue;
                 SHAPE_EDGE_HALF* start = c->firstHalf;
                 SHAPE_EDGE_HALF* h = start;
                 int32_t guard = c->nHalves;
@@ -489,13 +495,22 @@ void CheckShapeMultipleJoin(SHAPE* shape)
 {
     if (!shape)
         return;
-    std::vector<SHAPE_EDGE*> edges = CleanEdgesIn(shape, nullptr);
-    for (SHAPE_EDGE* e : edges)
-        e->curve.userFlags &= static_cast<uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
     bool anyCap = false;
     for (uint16_t i = 0; i < shape->nLines; ++i) {
         if (shape->lines[i].capType != 1)
             anyCap = true;
+    }
+    // One walk clears the flags of every edge (and keeps the edges when
+    // some stroke has caps) before any is set again.
+    std::vector<SHAPE_EDGE*> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    constexpr uint8_t joinFlags = SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd;
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e->curve.userFlags & joinFlags)   // (edges without the flags are only read)
+            e->curve.userFlags &= static_cast<uint8_t>(~joinFlags);
+        if (anyCap)
+            edges.push_back(e);
     }
     if (!anyCap)
         return;

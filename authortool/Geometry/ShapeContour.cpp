@@ -442,6 +442,100 @@ private:
     std::vector<std::vector<const SHAPE_EDGE*>> bands_;
 };
 
+// Nodes a build's walk has passed whose count is not their length, kept
+// until a ray meets one. Rays are rows (a point and the right end of a
+// loop's bounds): the nodes are kept in bands of y over the tree's box, each
+// node in the bands its box covers, so that a ray looks only at the nodes of
+// its own band. A node's box is fixed, and the walk passes a node once.
+class ContourRecountedNodes {
+public:
+    // Calls `recount(node)` for each kept node other than `current` whose box
+    // meets the row `ray` (the root meets every ray) and lets it go.
+    template <class Recount>
+    void TakeMet(const SRECT& ray, const QTREE_NODE* current, Recount recount)
+    {
+        if (live_ == 0)
+            return;
+        auto met = [&](uint32_t at) {
+            const Kept& k = kept_[at];
+            return k.root || ContourRectsMeet(k.box, ray);
+        };
+        auto scan = [&](std::vector<uint32_t>& list) {
+            for (size_t i = 0; i < list.size();) {
+                const uint32_t at = list[i];
+                Kept& k = kept_[at];
+                if (!k.node) {
+                    // Let go through another band.
+                    list[i] = list.back();
+                    list.pop_back();
+                } else if (met(at) && k.node != current) {
+                    QTREE_NODE* node = k.node;
+                    k.node = nullptr;
+                    --live_;
+                    list[i] = list.back();
+                    list.pop_back();
+                    recount(node);
+                } else {
+                    ++i;
+                }
+            }
+        };
+        scan(roots_);
+        if (ray.ymin == ray.ymax) {
+            scan(bands_[Band(ray.ymin)]);
+        } else {
+            const size_t first = ray.ymin <= ray.ymax ? Band(ray.ymin) : 0;
+            const size_t last = ray.ymin <= ray.ymax ? Band(ray.ymax) : bands_.size() - 1;
+            for (size_t b = first; b <= last; ++b)
+                scan(bands_[b]);
+        }
+    }
+
+    // Keeps `node` (the tree's root when `root`); `range` is the box of the
+    // tree's root, which holds every node's box.
+    void Add(QTREE_NODE* node, const SRECT& box, bool root, const SRECT& range)
+    {
+        if (bands_.empty()) {
+            y0_ = range.ymin;
+            const int64_t span = int64_t{range.ymax} - range.ymin + 1;
+            shift_ = 0;
+            while ((span >> shift_) > static_cast<int64_t>(contourRecountBands))
+                ++shift_;
+            bands_.resize(static_cast<size_t>(((span - 1) >> shift_) + 1));
+        }
+        const auto at = static_cast<uint32_t>(kept_.size());
+        kept_.push_back({box, node, root});
+        ++live_;
+        if (root || box.xmin == rectEmptyValue || box.xmin > box.xmax || box.ymin > box.ymax) {
+            roots_.push_back(at);   // tested by every ray
+            return;
+        }
+        for (size_t b = Band(box.ymin); b <= Band(box.ymax); ++b)
+            bands_[b].push_back(at);
+    }
+
+private:
+    static constexpr int64_t contourRecountBands = 512;
+
+    size_t Band(int64_t y) const
+    {
+        const int64_t b = (y - y0_) >> shift_;
+        return static_cast<size_t>(std::clamp<int64_t>(b, 0, static_cast<int64_t>(bands_.size()) - 1));
+    }
+
+    struct Kept {
+        SRECT box;
+        QTREE_NODE* node;   // null once let go
+        bool root;
+    };
+    std::vector<Kept> kept_;
+    std::vector<uint32_t> roots_;
+    std::vector<std::vector<uint32_t>> bands_;
+    size_t live_ = 0;
+    int64_t y0_ = 0;
+    int shift_ = 0;
+};
+
 // The index of one contour build; lists are keyed by their parent (null for
 // the shape's top list).
 struct ContourNestIndex {
@@ -453,14 +547,12 @@ struct ContourNestIndex {
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
-    // Passed nodes whose count is not their length, with their boxes (a
-    // node's box is fixed) so that rays are tested against them in turn.
-    struct Recounted {
-        SRECT box;
-        QTREE_NODE* node;
-        bool root;      // the root, which every ray visits
-    };
-    std::vector<Recounted> recounted;
+    // `current` when a test may have recounted it while the walk was in it
+    // (else the walk's own count of it is its length); null otherwise.
+    QTREE_NODE* touched = nullptr;
+    // Passed nodes whose count is not their length, until a test's ray
+    // meets them.
+    ContourRecountedNodes recounted;
     IdxFlatMap<uint16_t> nodeEdges;   // edges in a node's list (fixed during a build), by the node's address
     std::vector<SRECT> raysNotWalked;
     // Nodes the build's walk never visits (their boxes miss its rectangle)
@@ -471,6 +563,11 @@ struct ContourNestIndex {
 };
 
 ContourNestIndex* contourNestActive = nullptr;
+bool contourMarkOneFill = false;   // while ShapeBuildContoursMarkingOneFill runs
+
+static_assert((shapeContourOneFillLoop & (SHAPE_CONTOUR::contourEnclosesFill | SHAPE_CONTOUR::contourDegenerate |
+                                          SHAPE_CONTOUR::contourHoleLinks | SHAPE_CONTOUR::contourFillAssigned)) == 0,
+              "the build's mark is a flag of its own");
 size_t contourNestLastBytes = 0;
 
 ContourNestList* ContourNestFind(SHAPE* shape, SHAPE_CONTOUR* parent)
@@ -634,9 +731,11 @@ void ContourNoteWalk(ContourNestIndex* nest)
     if (now == nest->current)
         return;
     QTREE_NODE* left = nest->current;
+    const bool touched = left && left == nest->touched;
     nest->current = now;
-    if (left && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
-        nest->recounted.push_back({left->box, left, left->parent == nullptr});
+    nest->touched = nullptr;
+    if (touched && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
+        nest->recounted.Add(left, left->box, left->parent == nullptr, nest->shape->qtree.root->box);
 }
 
 void ContourFindOutside(ContourNestIndex* nest)
@@ -672,19 +771,11 @@ void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
     }
     nest->raysNotWalked.push_back(ray);
     QTREE_NODE* current = nest->walk->node;
-    auto& recounted = nest->recounted;
-    for (size_t i = 0; i < recounted.size();) {
-        QTREE_NODE* node = recounted[i].node;
-        if ((recounted[i].root || ContourRectsMeet(recounted[i].box, ray)) && node != current) {
-            ContourRecountNode(nest, node);
-            recounted[i] = recounted.back();
-            recounted.pop_back();
-        } else {
-            ++i;
-        }
-    }
-    if (current && current->list[0] && ContourRayVisits(current, ray))
+    nest->recounted.TakeMet(ray, current, [nest](QTREE_NODE* node) { ContourRecountNode(nest, node); });
+    if (current && current->list[0] && ContourRayVisits(current, ray)) {
         ContourRecountNode(nest, current);
+        nest->touched = current;
+    }
 }
 
 // When the build stops early its walk leaves the rest of its nodes alone:
@@ -747,6 +838,14 @@ int ShapeBuildContours(SHAPE* shape)
     return 0;
 }
 
+int ShapeBuildContoursMarkingOneFill(SHAPE* shape)
+{
+    contourMarkOneFill = true;
+    const int err = ShapeBuildContours(shape);
+    contourMarkOneFill = false;
+    return err;
+}
+
 int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out)
 {
     Spin();
@@ -759,13 +858,23 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
     c->firstHalf = first;
     RectSetEmpty(&c->bounds);
 
+    // One walk of the loop: its bounds, the counts of its fills, its lowest
+    // point (largest y) and whether the loop has itself on both sides of
+    // every edge (a half-edge whose partner was met before it makes a pair).
     uint16_t values[16];
     int counts[16];
     int nValues = 0;
+    int32_t stamp = ++shapeTime;
+    int32_t paired = 0;
+    bool atVertex = true;
+    SHAPE_EDGE_HALF* extreme = nullptr;
+    int64_t maxY = INT64_MIN;
     for (SHAPE_EDGE_HALF* h = first; h && !h->contour; h = ShapeLoopNext(h)) {
         h->contour = c;
+        h->visit = stamp;
+        const CURVE& cv = HalfEdge(h)->curve;
         SRECT t;
-        CurveTightBounds(&HalfEdge(h)->curve, &t);
+        CurveTightBounds(&cv, &t);
         RectUnion(&c->bounds, &t, &c->bounds);
         int i = 0;
         while (i < nValues && values[i] != h->fill)
@@ -777,29 +886,11 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
             counts[nValues++] = 1;
         }
         ++c->nHalves;
-    }
-    int best = 0;
-    for (int i = 1; i < nValues; ++i) {
-        if (counts[i] > counts[best])
-            best = i;
-    }
-    c->fill = nValues ? values[best] : 0;
-
-    // The lowest point (largest y) of the loop, and whether the loop has
-    // itself on both sides of every edge.
-    int32_t stamp = ++shapeTime;
-    bool degenerate = true;
-    bool atVertex = true;
-    SHAPE_EDGE_HALF* extreme = nullptr;
-    int64_t maxY = INT64_MIN;
-    for (SHAPE_EDGE_HALF* h = first; h && h->contour == c && h->visit != stamp; h = ShapeLoopNext(h)) {
-        h->visit = stamp;
         if (h->vertex && h->vertex->pt.y > maxY) {
             maxY = h->vertex->pt.y;
             extreme = h;
             atVertex = true;
         }
-        const CURVE& cv = HalfEdge(h)->curve;
         SCOORD anchorMax = std::max(cv.anchor1.y, cv.anchor2.y);
         if (cv.control.y > maxY && cv.control.y > anchorMax) {
             SPOINT ext;
@@ -810,9 +901,18 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
                 atVertex = false;
             }
         }
-        if (HalfPartner(h)->contour != c)
-            degenerate = false;
+        if (HalfPartner(h)->contour == c)
+            paired += 2;
     }
+    int best = 0;
+    for (int i = 1; i < nValues; ++i) {
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    c->fill = nValues ? values[best] : 0;
+    if (contourMarkOneFill && nValues == 1)
+        c->flags |= shapeContourOneFillLoop;
+    const bool degenerate = paired == c->nHalves;
 
     if (degenerate) {
         c->flags |= SHAPE_CONTOUR::contourDegenerate;
@@ -875,11 +975,19 @@ namespace {
 int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 {
     ContourNestIndex* nest = contourNestActive;
+    if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
+        (c->flags & SHAPE_CONTOUR::contourDegenerate))
+        return ShapeContourPointIn(c, p);   // no walk of the tree
+    // A long loop tested the plain way walks the tree along its ray, through
+    // the node the build's walk is in.
+    auto walkAlong = [nest, c, p] {
+        nest->touched = nest->walk->node;
+        return ShapeContourPointIn(c, p);
+    };
     // Moved edges wait in nodes that may not hold them: only the walk along
     // the ray sees what it sees then.
-    if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
-        (c->flags & SHAPE_CONTOUR::contourDegenerate) || (c->shape->flags & SHAPE::shapeNeedsMerge))
-        return ShapeContourPointIn(c, p);
+    if (c->shape->flags & SHAPE::shapeNeedsMerge)
+        return walkAlong();
     SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
     auto it = nest->rays.find(c);
     if (it == nest->rays.end()) {
@@ -889,7 +997,7 @@ int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
         it = nest->rays.emplace(c, std::move(table)).first;
     }
     if (!it->second)
-        return ShapeContourPointIn(c, p);
+        return walkAlong();
     ContourRayNotWalked(nest, ray);
     return static_cast<int>(it->second->Crossings(p) & 1);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -340,6 +341,52 @@ TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
         // Ends were snapped onto nearby edges (or dropped as too short).
         EXPECT_LT(ends[1] + 10, ends[0]);
         EXPECT_EQ(prints[0], prints[1]);
+    }
+}
+
+// The fill pass after the contour build gives each loop its fill even when
+// every half-edge of the loop already holds one other fill: a square drawn
+// with fill 1 on both sides and, inside it, one drawn with a single fill on
+// both sides. The outside of the outer square takes no fill, the space
+// between the squares the outer square's, the inner square its own.
+TEST(ShapeSimplifyFillTest, LoopsOfOneFillTakeTheFillOfTheFaceAroundThem)
+{
+    struct Case {
+        uint16_t innerFill;
+        uint16_t innerOutside;   // the fill the outside of the inner square gets
+    };
+    for (const Case& c : {Case{2, 1}, Case{1, 1}, Case{0, 1}}) {
+        SCOPED_TRACE(c.innerFill);
+        CuShape s;
+        mergetest::AddSolidFills(s.get(), 2, 0xff306090u);
+        auto square = [&](SCOORD x0, SCOORD x1, uint16_t fill) {
+            ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x0, x0, x1, x0, 1, fill, fill));
+            ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x1, x0, x1, x1, 1, fill, fill));
+            ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x1, x1, x0, x1, 1, fill, fill));
+            ASSERT_EQ(0, mergetest::MergeLineTw(s.get(), x0, x1, x0, x0, 1, fill, fill));
+        };
+        square(100, 4000, 1);
+        square(1000, 2000, c.innerFill);
+        ShapeSimplify(s.get());
+        int outer = 0, inner = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            const uint16_t lo = std::min(e->half[0].fill, e->half[1].fill);
+            const uint16_t hi = std::max(e->half[0].fill, e->half[1].fill);
+            if (e->curve.anchor1.x <= 100 * cuTwip || e->curve.anchor1.x >= 4000 * cuTwip ||
+                e->curve.anchor1.y <= 100 * cuTwip || e->curve.anchor1.y >= 4000 * cuTwip) {
+                ++outer;
+                EXPECT_EQ(0, lo);
+                EXPECT_EQ(1, hi);
+            } else {
+                ++inner;
+                EXPECT_EQ(std::min(c.innerFill, c.innerOutside), lo);
+                EXPECT_EQ(std::max(c.innerFill, c.innerOutside), hi);
+            }
+        }
+        EXPECT_EQ(4, outer);
+        EXPECT_EQ(4, inner);
     }
 }
 
