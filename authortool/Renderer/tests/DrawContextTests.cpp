@@ -341,6 +341,29 @@ std::vector<std::string> KeptDrawingEdges(const CRender& r)
     return out;
 }
 
+// The kept drawing tests' shape: faces of solid, half-transparent and
+// gradient fills sharing sides and an oval, outlined with the given strokes
+// (a hairline rectangle when hair is not 0), its contours built.
+void BuildKeptDrawingShape(TestShape& shape, uint16_t thick, uint16_t thin, uint16_t hair)
+{
+    shape.AddRect(100, 100, 500, 400, thick);
+    shape.AddRect(500, 100, 900, 400);
+    shape.AddRect(200, 500, 700, 800, thin);
+    if (hair)
+        shape.AddRect(760, 520, 880, 760, hair);
+    PATH oval;
+    const SRECT ovalBounds{950, 1400, 150, 700};
+    PathMakeCircle(&oval, &ovalBounds);
+    EXPECT_EQ(0, ShapeAddPath(&shape.s, &oval, thick, 0, 0));
+    shape.Paint(300, 250, shape.Fill(Solid(kRed)));
+    shape.Paint(700, 250, shape.Fill(Linear(kGreen, 0x80ff00ffu, MATRIX{fixed1 / 80, 0, 0, fixed1 / 80, 700, 250})));
+    shape.Paint(400, 600, shape.Fill(Solid(0x8000ff00u)));
+    shape.Paint(1175, 425, shape.Fill(Solid(kBlack)));
+    SRECT changed;
+    ShapeCalcUpdate(&shape.s, &changed);
+    ShapeBuildContours(&shape.s);
+}
+
 TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
 {
     struct Case {
@@ -360,20 +383,8 @@ TEST(KeptDrawing, AShapeGivenAgainMakesTheEdgesAndPixelsItsWalkMakes)
     TestShape shape;
     const uint16_t thick = shape.Line(Line(80, kBlue));
     const uint16_t thin = shape.Line(Line(1, 0x80402010u));
-    shape.AddRect(100, 100, 500, 400, thick);
-    shape.AddRect(500, 100, 900, 400);
-    shape.AddRect(200, 500, 700, 800, thin);
-    PATH oval;
-    const SRECT ovalBounds{950, 1400, 150, 700};
-    PathMakeCircle(&oval, &ovalBounds);
-    EXPECT_EQ(0, ShapeAddPath(&shape.s, &oval, thick, 0, 0));
-    shape.Paint(300, 250, shape.Fill(Solid(kRed)));
-    shape.Paint(700, 250, shape.Fill(Linear(kGreen, 0x80ff00ffu, MATRIX{fixed1 / 80, 0, 0, fixed1 / 80, 700, 250})));
-    shape.Paint(400, 600, shape.Fill(Solid(0x8000ff00u)));
-    shape.Paint(1175, 425, shape.Fill(Solid(kBlack)));
+    BuildKeptDrawingShape(shape, thick, thin, 0);
     SRECT changed;
-    ShapeCalcUpdate(&shape.s, &changed);
-    ShapeBuildContours(&shape.s);
     TestShape before;
     before.AddRect(0, 0, 300, 300);
     before.Paint(150, 150, before.Fill(Solid(kGreen)));
@@ -471,21 +482,7 @@ TEST(KeptDrawing, CallsAskedAgainUnderAnotherZoomOrScrollMakeTheEdgesAndPixelsOf
     const uint16_t thick = shape.Line(Line(80, kBlue));
     const uint16_t thin = shape.Line(Line(20, 0x80402010u));
     const uint16_t hair = shape.Line(Line(1, kBlack));
-    shape.AddRect(100, 100, 500, 400, thick);
-    shape.AddRect(500, 100, 900, 400);
-    shape.AddRect(200, 500, 700, 800, thin);
-    shape.AddRect(760, 520, 880, 760, hair);
-    PATH oval;
-    const SRECT ovalBounds{950, 1400, 150, 700};
-    PathMakeCircle(&oval, &ovalBounds);
-    EXPECT_EQ(0, ShapeAddPath(&shape.s, &oval, thick, 0, 0));
-    shape.Paint(300, 250, shape.Fill(Solid(kRed)));
-    shape.Paint(700, 250, shape.Fill(Linear(kGreen, 0x80ff00ffu, MATRIX{fixed1 / 80, 0, 0, fixed1 / 80, 700, 250})));
-    shape.Paint(400, 600, shape.Fill(Solid(0x8000ff00u)));
-    shape.Paint(1175, 425, shape.Fill(Solid(kBlack)));
-    SRECT changed;
-    ShapeCalcUpdate(&shape.s, &changed);
-    ShapeBuildContours(&shape.s);
+    BuildKeptDrawingShape(shape, thick, thin, hair);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
