@@ -290,6 +290,11 @@ SHAPE_VERTEX* ShapeVertexIterNext(QTREE_ITER* iter);
 
 void GridPoint(SPOINT* pt);
 void GridCurve(CURVE* curve);
+// Whether a point lies on the half-twip grid, as every anchor of a shape does.
+inline bool PointOnShapeGrid(const SPOINT& p)
+{
+    return p.x % shapeGrid == 0 && p.y % shapeGrid == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Style tables.

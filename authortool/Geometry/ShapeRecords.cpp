@@ -98,11 +98,6 @@ SPOINT ShapeRecAdd(const SPOINT& base, const SPOINT& delta)
     return SPOINT{static_cast<SCOORD>(x), static_cast<SCOORD>(y)};
 }
 
-bool ShapeRecOnGrid(const SPOINT& p)
-{
-    return p.x % shapeGrid == 0 && p.y % shapeGrid == 0;
-}
-
 struct ShapeRecWriter {
     CArchive& ar;
     int version;
@@ -793,7 +788,7 @@ int ShapeRestore(SHAPE* shape, CArchive& ar, int version)
             const SPOINT a1 = ShapeRecAdd(pen, move);
             const SPOINT c1 = ShapeRecAdd(a1, control);
             const SPOINT a2 = ShapeRecAdd(a1, anchor);
-            if (!ShapeRecOnGrid(a1) || !ShapeRecOnGrid(a2))
+            if (!PointOnShapeGrid(a1) || !PointOnShapeGrid(a2))
                 ShapeRecBad();
             pen = a2;
             CURVE curve;

@@ -424,7 +424,6 @@ int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std
     curves.reserve(edges.size());
     std::vector<bool> snapped;
     snapped.reserve(edges.size());
-    auto onGrid = [](const SPOINT& p) { return p.x % shapeGrid == 0 && p.y % shapeGrid == 0; };
     for (const XKS_EDGE& r : edges) {
         if (!ShapeXKSCoordOk(r.anchor1) || !ShapeXKSCoordOk(r.anchor2) || (!r.straight && !ShapeXKSCoordOk(r.control)))
             return -3;
@@ -436,7 +435,7 @@ int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std
         // A shape's anchors lie on the half-twip grid. A record off it (a
         // document may hold any whole number of shape units) is moved onto
         // it as snapping moves every record; one on it stays exactly as read.
-        const bool snap = gridSnap || !onGrid(c.anchor1) || !onGrid(c.anchor2);
+        const bool snap = gridSnap || !PointOnShapeGrid(c.anchor1) || !PointOnShapeGrid(c.anchor2);
         if (snap) {
             GridCurve(&c);
             if (!ShapeXKSCoordOk(c.anchor1) || !ShapeXKSCoordOk(c.anchor2) || !ShapeXKSCoordOk(c.control))

@@ -113,11 +113,20 @@ DrawEdgeStamp ShapeEdgeStamp(const SHAPE* shape)
     return stamp;
 }
 
+namespace {
+
+bool DrawSameCx(const ColorTransform& a, const ColorTransform& b)
+{
+    return a.flags == b.flags && a.Equal(b);
+}
+
+} // namespace
+
 bool DrawEdgeKey::operator==(const DrawEdgeKey& o) const
 {
     return MatrixEqual(&device, &o.device) && MatrixEqual(&line, &o.line) && RectEqual(&rasterClip, &o.rasterClip) &&
            RectEqual(&clip, &o.clip) && factor == o.factor && pixelUnit == o.pixelUnit && minWidth == o.minWidth &&
-           cx.flags == o.cx.flags && cx.Equal(o.cx) && drawFlags == o.drawFlags && drawFlags3 == o.drawFlags3 && outline == o.outline &&
+           DrawSameCx(cx, o.cx) && drawFlags == o.drawFlags && drawFlags3 == o.drawFlags3 && outline == o.outline &&
            std::equal(std::begin(stamp.words), std::end(stamp.words), std::begin(o.stamp.words));
 }
 
@@ -450,11 +459,6 @@ CDraw::~CDraw()
 // State and transforms.
 
 namespace {
-
-bool DrawSameCx(const ColorTransform& a, const ColorTransform& b)
-{
-    return a.flags == b.flags && a.Equal(b);
-}
 
 // Field by field (RectEqual takes any two empty rectangles for the same).
 bool DrawSameRect(const SRECT& a, const SRECT& b)
