@@ -640,9 +640,9 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
     CSketchView* target = TargetStageView();
     if (!target)
         return false;
-    const auto& registry = orrin::uisupport::CommandRegistry::Get();
-    parms.enabled = (parms.commandID == registry.CommandIDForName(u"TestMovie.Test") ||
-                     parms.commandID == registry.CommandIDForName(u"Control.TestScene")) &&
+    static const orrin::uisupport::NamedCommandID testMovie(u"TestMovie.Test");
+    static const orrin::uisupport::NamedCommandID testScene(u"Control.TestScene");
+    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get()) &&
                     target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;
@@ -1071,7 +1071,8 @@ bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
     parms.checked = false;
     // The Play row reads "Stop" while the view plays; the Stop row beside
     // it always reads "Stop".
-    const bool playRow = parms.commandID == CommandRegistry::Get().CommandIDForName(u"Control.Play");
+    static const orrin::uisupport::NamedCommandID play(u"Control.Play");
+    const bool playRow = parms.commandID == play.Get();
     CStringZ text;
     text.LoadString(m_view->Playing() || !playRow ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
     parms.itemText = text.GetString();

@@ -1,5 +1,6 @@
 #include "Timeline/TimelineCommandAttachment.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "AppFramework/SketchDocStage.h"
@@ -141,13 +142,20 @@ TimelineCommandAttachment* TimelineCommandAttachment::GetInstance()
 
 int TimelineCommandAttachment::CommandIndex(std::int32_t id)
 {
+    // The table's commands by id, looked up by name again only after the
+    // registry changed: every item of every command update asks.
+    static std::uint64_t generation = 0;
+    static std::unordered_map<std::int32_t, int> indexOfID;
     const orrin::uisupport::CommandRegistry& registry = orrin::uisupport::CommandRegistry::Get();
-    for (int i = 0; i < kCommandCount; ++i) {
-        const std::int32_t known = registry.CommandIDForName(Ascii(kNames[i]));
-        if (known != 0 && known == id)
-            return i;
+    if (generation != registry.GetGeneration()) {
+        indexOfID.clear();
+        for (int i = 0; i < kCommandCount; ++i)
+            if (const std::int32_t known = registry.CommandIDForName(Ascii(kNames[i])))
+                indexOfID.emplace(known, i);
+        generation = registry.GetGeneration();
     }
-    return -1;
+    const auto it = indexOfID.find(id);
+    return it == indexOfID.end() ? -1 : it->second;
 }
 
 void TimelineCommandAttachment::LayerProperties()

@@ -4,7 +4,8 @@
 // text and compiled-movie tabs, and with no document open): for each
 // command and each enabling question it makes a TimelineModel on that
 // view's page with the view's current frame and frame selection. Command
-// names are looked up in the command registry on every call.
+// names are looked up in the command registry once, and again after the
+// registry changed.
 #pragma once
 
 #include <cstdint>

@@ -116,6 +116,7 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
         m_names[id] = name;
     }
     m_shortcuts = std::move(shortcuts);
+    ++m_generation;
 }
 
 bool CommandRegistry::RegisterCommand(const std::u16string& name, std::int32_t id)
@@ -128,6 +129,7 @@ bool CommandRegistry::RegisterCommand(const std::u16string& name, std::int32_t i
         return known != m_ids.end() && known->second == id;
     m_ids.emplace(name, id);
     m_names.emplace(id, name);
+    ++m_generation;
     return true;
 }
 
@@ -148,6 +150,7 @@ void CommandRegistry::Clear()
     m_ids.clear();
     m_names.clear();
     m_shortcuts.clear();
+    ++m_generation;
 }
 
 // ---------------------------------------------------------------------------

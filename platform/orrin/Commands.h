@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orrin::uisupport {
@@ -70,11 +71,39 @@ public:
     // The commands' default shortcuts in canonical form, by id.
     const std::map<std::int32_t, std::u16string>& GetDefaultShortcuts() const { return m_shortcuts; }
     void Clear();
+    // Moves whenever the ids of names may have changed (commands added, the
+    // registry cleared): an id looked up by name holds while this does.
+    std::uint64_t GetGeneration() const { return m_generation; }
 
 private:
+    std::uint64_t m_generation = 1;
     std::unordered_map<std::u16string, std::int32_t> m_ids;
     std::map<std::int32_t, std::u16string> m_names;
     std::map<std::int32_t, std::u16string> m_shortcuts;
+};
+
+// The id of one named command for code that asks it often (command
+// enablers run for every item on every update): looked up in the registry
+// at first use and again only after the registry changed, so it answers as
+// CommandIDForName does. Main thread only.
+class NamedCommandID {
+public:
+    explicit NamedCommandID(std::u16string name) : m_name(std::move(name)) {}
+    // The id, or 0 while the registry does not know the name.
+    std::int32_t Get() const
+    {
+        const CommandRegistry& registry = CommandRegistry::Get();
+        if (m_generation != registry.GetGeneration()) {
+            m_id = registry.CommandIDForName(m_name);
+            m_generation = registry.GetGeneration();
+        }
+        return m_id;
+    }
+
+private:
+    std::u16string m_name;
+    mutable std::uint64_t m_generation = 0;
+    mutable std::int32_t m_id = 0;
 };
 
 // Hands out ranges of command ids for dynamic menu items.

@@ -169,7 +169,8 @@ bool RunColorPickerDialog(ColorRGBA& color)
 
 std::int32_t ColorPickerCommand::CommandID() const
 {
-    return orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Window.ColorPicker");
+    static const orrin::uisupport::NamedCommandID colorPicker(u"Window.ColorPicker");
+    return colorPicker.Get();
 }
 
 bool ColorPickerCommand::DoHandleCommand(std::int32_t id)

@@ -14,11 +14,6 @@ namespace pellowhost {
 
 namespace {
 
-std::int32_t IdOf(const char16_t* name)
-{
-    return orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
-}
-
 // A menu text without its mnemonic marks ("&&" stays one "&").
 std::u16string StripMenuString(const std::u16string& text)
 {
@@ -143,15 +138,20 @@ ScreenModeCommandAttachment& ScreenModeCommandAttachment::GetInstance()
 
 int ScreenModeCommandAttachment::ModeOf(std::int32_t id) const
 {
+    using orrin::uisupport::NamedCommandID;
+    static const NamedCommandID normal(u"ScreenMode.ScreenModeNormal");
+    static const NamedCommandID withUI(u"ScreenMode.ScreenModeFullScreenWithUI");
+    static const NamedCommandID withoutUI(u"ScreenMode.ScreenModeFullScreenWithoutUI");
+    static const NamedCommandID toggle(u"ScreenMode.ToggleScreenMode");
     if (id == 0)
         return -2;
-    if (id == IdOf(u"ScreenMode.ScreenModeNormal"))
+    if (id == normal.Get())
         return 0;
-    if (id == IdOf(u"ScreenMode.ScreenModeFullScreenWithUI"))
+    if (id == withUI.Get())
         return 1;
-    if (id == IdOf(u"ScreenMode.ScreenModeFullScreenWithoutUI"))
+    if (id == withoutUI.Get())
         return 2;
-    if (id == IdOf(u"ScreenMode.ToggleScreenMode"))
+    if (id == toggle.Get())
         return -1;
     return -2;
 }

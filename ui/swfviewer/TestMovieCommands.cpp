@@ -29,32 +29,29 @@ enum class MovieCommand {
 
 MovieCommand CommandOf(std::int32_t id)
 {
+    using orrin::uisupport::NamedCommandID;
+    // Looked up again whenever the registry changed: it may be loaded late.
+    static const struct {
+        NamedCommandID id;
+        MovieCommand command;
+    } kCommands[] = {
+        {NamedCommandID(u"View.ZoomIn"), MovieCommand::kZoomIn},
+        {NamedCommandID(u"View.ZoomOut"), MovieCommand::kZoomOut},
+        {NamedCommandID(u"Magnification.Percent100"), MovieCommand::kPercent100},
+        {NamedCommandID(u"Magnification.ShowAll"), MovieCommand::kShowAll},
+        {NamedCommandID(u"Control.Play"), MovieCommand::kPlay},
+        {NamedCommandID(u"Control.LoopPlayback"), MovieCommand::kLoop},
+        {NamedCommandID(u"Control.Rewind"), MovieCommand::kRewind},
+        {NamedCommandID(u"Control.GoToEnd"), MovieCommand::kGoToEnd},
+        {NamedCommandID(u"Control.StepForwardOneFrame"), MovieCommand::kStepForward},
+        {NamedCommandID(u"Control.StepBackwardOneFrame"), MovieCommand::kStepBackward},
+        {NamedCommandID(u"TestMovie.Test"), MovieCommand::kTest},
+    };
     if (id == 0)
         return MovieCommand::kNone;
-    const auto& registry = orrin::uisupport::CommandRegistry::Get();
-    // Looked up on each call: the registry may be loaded late.
-    if (id == registry.CommandIDForName(u"View.ZoomIn"))
-        return MovieCommand::kZoomIn;
-    if (id == registry.CommandIDForName(u"View.ZoomOut"))
-        return MovieCommand::kZoomOut;
-    if (id == registry.CommandIDForName(u"Magnification.Percent100"))
-        return MovieCommand::kPercent100;
-    if (id == registry.CommandIDForName(u"Magnification.ShowAll"))
-        return MovieCommand::kShowAll;
-    if (id == registry.CommandIDForName(u"Control.Play"))
-        return MovieCommand::kPlay;
-    if (id == registry.CommandIDForName(u"Control.LoopPlayback"))
-        return MovieCommand::kLoop;
-    if (id == registry.CommandIDForName(u"Control.Rewind"))
-        return MovieCommand::kRewind;
-    if (id == registry.CommandIDForName(u"Control.GoToEnd"))
-        return MovieCommand::kGoToEnd;
-    if (id == registry.CommandIDForName(u"Control.StepForwardOneFrame"))
-        return MovieCommand::kStepForward;
-    if (id == registry.CommandIDForName(u"Control.StepBackwardOneFrame"))
-        return MovieCommand::kStepBackward;
-    if (id == registry.CommandIDForName(u"TestMovie.Test"))
-        return MovieCommand::kTest;
+    for (const auto& entry : kCommands)
+        if (id == entry.id.Get())
+            return entry.command;
     return MovieCommand::kNone;
 }
 

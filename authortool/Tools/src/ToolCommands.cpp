@@ -62,6 +62,19 @@ std::int32_t IdOf(const char16_t* name)
     return orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
 }
 
+// The stroke size commands, asked on every command update.
+const orrin::uisupport::NamedCommandID& DecreaseStrokeSize()
+{
+    static const orrin::uisupport::NamedCommandID id(u"Tool.DecreaseStrokeSize");
+    return id;
+}
+
+const orrin::uisupport::NamedCommandID& IncreaseStrokeSize()
+{
+    static const orrin::uisupport::NamedCommandID id(u"Tool.IncreaseStrokeSize");
+    return id;
+}
+
 } // namespace
 
 ToolCommandAttachment* ToolCommandAttachment::GetInstance()
@@ -140,8 +153,8 @@ bool ToolCommandAttachment::DoHandleCommand(std::int32_t command)
             m->ActivateTool(tool);
         return true;
     }
-    const std::int32_t decrease = IdOf(u"Tool.DecreaseStrokeSize");
-    const std::int32_t increase = IdOf(u"Tool.IncreaseStrokeSize");
+    const std::int32_t decrease = DecreaseStrokeSize().Get();
+    const std::int32_t increase = IncreaseStrokeSize().Get();
     if (command != 0 && (command == decrease || command == increase)) {
         // The stroke size belongs to the current tool of an existing manager.
         CToolManager* manager = CToolManager::Get();
@@ -160,8 +173,8 @@ bool ToolCommandAttachment::DoHandleCommand(std::int32_t command)
 bool ToolCommandAttachment::DoCommandEnabled(std::int32_t command, bool& enabled, bool&, std::u16string&)
 {
     const bool ours = m_commandToTool.count(command) != 0 ||
-                      (command != 0 && (command == IdOf(u"Tool.DecreaseStrokeSize") ||
-                                        command == IdOf(u"Tool.IncreaseStrokeSize")));
+                      (command != 0 && (command == DecreaseStrokeSize().Get() ||
+                                        command == IncreaseStrokeSize().Get()));
     if (ours)
         enabled = true;
     return ours;

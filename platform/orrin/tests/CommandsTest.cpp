@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,42 @@ TEST(CommandRegistryTest, RegisterCommandRefusesConflicts)
     EXPECT_FALSE(registry.RegisterCommand(u"File.Other", 100));
     EXPECT_FALSE(registry.RegisterCommand(u"File.Late", kFirstSyntheticCommandID));
     EXPECT_EQ(registry.CommandIDForName(u"File.New"), 100);
+}
+
+// A kept id answers as the registry does after every kind of change: a late
+// load, an added command, a clear and a load that gives the name another id.
+TEST(NamedCommandIDTest, AnswersAsTheRegistryAfterEachChange)
+{
+    CommandRegistry& registry = CommandRegistry::Get();
+    registry.Clear();
+    const NamedCommandID closeAll(u"File.CloseAll");
+    const NamedCommandID late(u"File.Late");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"empty registry", [] {}},
+        {"loaded", [&] { registry.LoadFromXml(kRegistry); }},
+        {"loaded again", [&] { registry.LoadFromXml(kRegistry); }},
+        {"a command added", [&] { registry.RegisterCommand(u"File.Late", 500); }},
+        {"a conflict refused", [&] { registry.RegisterCommand(u"File.Late", 501); }},
+        {"a bad load refused",
+         [&] { EXPECT_THROW(registry.LoadFromXml("<CommandRegistry><Group"), ResourceError); }},
+        {"cleared", [&] { registry.Clear(); }},
+        {"other ids",
+         [&] {
+             registry.LoadFromXml("<CommandRegistry><Group name='File'><Command name='CloseAll' id='600'/>"
+                                  "<Command name='Late' id='601'/></Group></CommandRegistry>");
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(closeAll.Get(), registry.CommandIDForName(u"File.CloseAll"));
+        EXPECT_EQ(late.Get(), registry.CommandIDForName(u"File.Late"));
+    }
+    EXPECT_EQ(closeAll.Get(), 600);
+    registry.Clear();
 }
 
 TEST(SyntheticCmdMgrTest, RangesStartAt37000AndNeverOverlap)
