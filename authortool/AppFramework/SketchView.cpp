@@ -680,7 +680,7 @@ void CSketchView::ZoomIn()
     m_fit = false;
     kestoprocore::KSPreferences::WriteProfileInt(u"Frame Settings", u"View Fit", 0);
     SRECT selection;
-    SelectionBounds(&selection, false);
+    ZoomSelectionBounds(&selection);
     SPOINT centre;
     if (!RectIsEmpty(&selection)) {
         MATRIX toRoot;
@@ -712,7 +712,7 @@ void CSketchView::ZoomView(SFIXED factor, bool force)
         return;
     SPOINT centre;
     SRECT selection;
-    SelectionBounds(&selection, false);
+    ZoomSelectionBounds(&selection);
     if ((scale > GetScale() || force) && !RectIsEmpty(&selection)) {
         MATRIX toRoot;
         SymbolToRoot(&toRoot);
@@ -859,6 +859,25 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
                 RectUnion(out, &b.m_rect, out);
             }
     }
+}
+
+void CSketchView::ZoomSelectionBounds(SRECT* out)
+{
+    if (m_handleMode == 12) {
+        SelectionBounds(out, false);
+        return;
+    }
+    KeptZoomBounds& kept = m_keptZoomBounds;
+    const SelectionWalkKey key = CurrentSelectionWalkKey();
+    CPicObj* text = ActiveText();
+    if (!kept.valid || !(kept.key == key) || kept.text != text || kept.handleMode != m_handleMode) {
+        SelectionBounds(&kept.bounds, false);
+        kept.key = key;
+        kept.text = text;
+        kept.handleMode = m_handleMode;
+        kept.valid = true;
+    }
+    *out = kept.bounds;
 }
 
 SRECT CSketchView::ClientSizedStageRect()

@@ -1123,6 +1123,12 @@ public:
     void ViewRect(SRECT* out, bool symbolCoordinates);
     void GetZoomViewRect(SRECT* out);
     void SelectionBounds(SRECT* out, bool allFrames);
+    // What ZoomIn and ZoomView centre on: SelectionBounds of the view's
+    // frames, kept from the last zoom while nothing it reads has changed
+    // (the change clock, the view's page, group, frames, edited text and
+    // handle mode); the Bezier point mode, whose bounds grow with the
+    // device pixel, measures each time.
+    void ZoomSelectionBounds(SRECT* out);
     virtual void UpdateExtents();
     int GetLOGPIXELSX() const { return 96; }
     int GetLOGPIXELSY() const { return 96; }
@@ -2058,8 +2064,9 @@ private:
     // ----- What the selection queries look at (SketchViewSelection.cpp).
     // What a walk of the frames the view works on (every layer with
     // `allLayers`) finds: the kinds of HasSelection, and what
-    // CountSelectedObjects, GetSingleSelectedObject and
-    // GetTheSingleSelectedObject answer from.
+    // CountSelectedObjects, GetSingleSelectedObject,
+    // GetTheSingleSelectedObject, DoesFloaterExist and HasBezierSelection
+    // answer from.
     struct SelectionWalk {
         int kinds = 0;
         int count = 0;                       // selected objects and frames with selected parts
@@ -2068,6 +2075,10 @@ private:
         int selectedPaths = 0;               // selected motion paths
         CPicObj* firstSelectedPath = nullptr;
         CPicShape* firstPartFrame = nullptr; // the first frame with selected parts
+        bool floater = false;                // a floater among the frames' objects
+        // Whether a cubic curve of a frame's drawing or of a drawing-object
+        // group on it is selected; -1 until HasBezierSelection first asks.
+        int curvesSelected = -1;
     };
     // What the walk reads: the document through the change clock
     // (Geometry/ChangeClock.h), and the view's page, group, frames and
@@ -2090,13 +2101,23 @@ private:
     // Within an enablement pass: the whole walk for `allLayers`, kept across
     // passes while its key holds. Null outside a pass, where every query
     // walks.
-    const SelectionWalk* KeptSelectionWalk(bool allLayers);
+    SelectionWalk* KeptSelectionWalk(bool allLayers);
+    // Walks the frames for a selected cubic curve (see HasBezierSelection).
+    bool WalkCurveSelection();
     struct KeptSelection {
         bool valid = false;
         SelectionWalkKey key;
         SelectionWalk walk;
     };
     KeptSelection m_keptSelection[2];
+    struct KeptZoomBounds {
+        bool valid = false;
+        SelectionWalkKey key;
+        CPicObj* text = nullptr;
+        int handleMode = 0;
+        SRECT bounds{};
+    };
+    KeptZoomBounds m_keptZoomBounds;
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

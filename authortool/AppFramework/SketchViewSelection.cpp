@@ -134,7 +134,7 @@ CSketchView::SelectionWalkKey CSketchView::CurrentSelectionWalkKey()
     return key;
 }
 
-const CSketchView::SelectionWalk* CSketchView::KeptSelectionWalk(bool allLayers)
+CSketchView::SelectionWalk* CSketchView::KeptSelectionWalk(bool allLayers)
 {
     if (orrin::uisupport::EnablementPass::Current() == 0)
         return nullptr;
@@ -166,6 +166,8 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk
         for (CPicObj* object = frame->GetFirstChild(); object && !(kinds & stopKinds); object = object->GetNext()) {
             if (IsEditableText(object))
                 kinds |= kSelEditableText;
+            if (out && object->IsFloater() && object->GetCPicShapePtr())
+                out->floater = true;
             if (!object->IsSelected())
                 continue;
             kinds |= kSelObject;
@@ -203,6 +205,8 @@ int CSketchView::WalkSelectionKinds(int stopKinds, bool allLayers, SelectionWalk
 
 bool CSketchView::DoesFloaterExist()
 {
+    if (const SelectionWalk* kept = KeptSelectionWalk(false))
+        return kept->floater;
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame())
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
@@ -421,6 +425,18 @@ bool CSketchView::HasBezierSelection()
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     if (ActiveText() || !tools || !(tools->TheBezierSelectToolIsActive(false) || tools->TheBezierPenToolIsActive(false)))
         return false;
+    // The curve lists' writers tick the change clock too, so the answer is
+    // kept with the walk.
+    if (SelectionWalk* kept = KeptSelectionWalk(false)) {
+        if (kept->curvesSelected < 0)
+            kept->curvesSelected = WalkCurveSelection() ? 1 : 0;
+        return kept->curvesSelected != 0;
+    }
+    return WalkCurveSelection();
+}
+
+bool CSketchView::WalkCurveSelection()
+{
     auto selectedCurves = [](CPicShape* shape) { return shape->shape.bezierList && shape->shape.bezierList->AreAnyCurvesSelected(); };
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {

@@ -1,4 +1,5 @@
 #include "DrawingTools/BezierPointDrags.h"
+#include "Geometry/ChangeClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,7 @@ void BezierMoveDragGesture::Commit(bool copyOnDrop)
     CBezierCurveList* list = workingList.release();
     shape->bezierList = list;
     list->shape = shape;
+    changeclock::Tick();
     CDocumentPage* page = m_view ? m_view->GetPage() : nullptr;
     if (changed && moved && page) {
         TransactionDescriptor descriptor(kEditMovePoint);

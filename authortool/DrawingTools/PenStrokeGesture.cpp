@@ -1,4 +1,5 @@
 #include "DrawingTools/PenStrokeGesture.h"
+#include "Geometry/ChangeClock.h"
 
 #include <cstdlib>
 #include <memory>
@@ -621,6 +622,7 @@ bool DragGestureBezierPenStroke::CommitSegment(bool& joined)
             delete joinedShape->shape.bezierList;
             joinedShape->shape.bezierList = curves;
             curves->shape = &joinedShape->shape;
+            changeclock::Tick();
             if (parent)
                 parent->AddChild(joinedShape, CPicObj::kLast);
             joinedShape->Select(true, false);

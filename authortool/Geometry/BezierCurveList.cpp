@@ -1,4 +1,5 @@
 #include "Geometry/BezierCurveList.h"
+#include "Geometry/ChangeClock.h"
 
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
@@ -168,6 +169,8 @@ void CBezierCurveDef::Copy(const CBezierCurveDef* from)
     startsAtAnchor0 = from->startsAtAnchor0;
     startsAtAnchor3 = from->startsAtAnchor3;
     creationAge = from->creationAge;
+    if ((curveFlags ^ from->curveFlags) & curveSelected)
+        changeclock::Tick();
     curveFlags = static_cast<uint16_t>(from->curveFlags & 0x1f);
     lineStyle = from->lineStyle;
     fillStyle0 = from->fillStyle0;
@@ -222,6 +225,8 @@ int CBezierCurveDef::BuildPathFromBCP(PATH* target, SRECT* bounds, int8_t reset,
 
 void CBezierCurveDef::SelectCurve(int8_t select)
 {
+    if (IsCurveSelected() != (select != 0))
+        changeclock::Tick();
     curveFlags = static_cast<uint16_t>(select ? curveFlags | curveSelected : curveFlags & ~curveSelected);
 }
 
@@ -301,6 +306,8 @@ bool CBezierCurveDef::GetNewCurveBCPS(SPOINT* out) const
 
 CBezierCurveList::~CBezierCurveList()
 {
+    if (AreAnyCurvesSelected())
+        changeclock::Tick();
     for (CBezierCurveDef* def : curves)
         delete def;
 }
@@ -321,6 +328,8 @@ bool CBezierCurveList::InsertBezierCurveAt(CBezierCurveDef* def, long i)
 {
     if (!def)
         return false;
+    if (def->IsCurveSelected())
+        changeclock::Tick();
     if (i < 0 || i >= GetNumCurves())
         curves.push_back(def);
     else
@@ -333,6 +342,8 @@ void CBezierCurveList::RemoveAt(long i)
     CBezierCurveDef* def = curves[static_cast<size_t>(i)];
     if (def && def->creationAge != -1)
         newestCreatedCurveWasDeleted = true;
+    if (def && def->IsCurveSelected())
+        changeclock::Tick();
     curves.erase(curves.begin() + i);
     delete def;
 }
@@ -358,6 +369,8 @@ void CBezierCurveList::Copy(const CBezierCurveList* from)
 {
     if (from == this)
         return;
+    if (AreAnyCurvesSelected())
+        changeclock::Tick();
     for (CBezierCurveDef* def : curves)
         delete def;
     curves.clear();
@@ -375,7 +388,7 @@ void CBezierCurveList::AppendBezierCurveList(const CBezierCurveList* from)
     for (size_t i = 0; i < n; ++i) {
         auto* def = new CBezierCurveDef;
         if (from->curves[i])
-            def->Copy(from->curves[i]);
+            def->Copy(from->curves[i]);   // ticks for a selected curve
         curves.push_back(def);
     }
 }

@@ -7,6 +7,13 @@
 // The tools extend it with hit tests, connectivity and the rebuild of the
 // list from the shape's edges.
 //
+// Whether a list holds a selected curve is read by the stage's kept
+// selection answers: whatever changes it (a curve (de)selected, or copied
+// over one in another state, a selected curve added or removed, a list with
+// one deleted, a list given to or taken from a shape) ticks the change
+// clock (Geometry/ChangeClock.h). The members are public; code that writes
+// them directly ticks it itself.
+//
 // Units: control points, prevBCP, nextBCP and the curve's path are twips;
 // shapeStart and shapeEnd are shape units (twips shifted left by 8), as the
 // shape's vertices hold them.

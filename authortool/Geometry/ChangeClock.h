@@ -1,6 +1,7 @@
 // A count of the changes to shapes, and to the documents built of them, that
 // answers worked out by walking a document may depend on: what is selected
-// (objects, shape parts, curves), which objects a frame, layer or page holds,
+// (objects, shape parts, curves), the cubic curve lists of shapes and the
+// curves they hold, which objects a frame, layer or page holds,
 // the frames of a layer, layer flags, and undo and redo of any of these.
 //
 // Whoever keeps such an answer keeps the count it saw with it and works the

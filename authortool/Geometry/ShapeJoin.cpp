@@ -1,4 +1,5 @@
 #include "Geometry/ShapeJoin.h"
+#include "Geometry/ChangeClock.h"
 
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
@@ -459,6 +460,7 @@ void SaveOriginalCurveList(SHAPE* shape, CBezierCurveList* list)
     shape->flags |= SHAPE::shapeChangeNotified;
     ShapeDropSelectionAnswer(shape);
     shape->bezierList = own;
+    changeclock::Tick();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // frame markers, and the frame's questions about the path and the keyframe
 // groups the timeline shows.
 #include "ObjectStore/PicFrame.h"
+#include "Geometry/ChangeClock.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -239,6 +240,7 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
             list->DeleteAllBezierCurves();
             list->shape = &path->shape;
             path->shape.bezierList = list;
+            changeclock::Tick();
         }
     }
     data.curveOrder.reset();

@@ -7,13 +7,20 @@
 // answers kept from the last pass hold. BM_CommandUpdateAfterChange: the same
 // with a change of the document in between (the change clock ticked), so the
 // pass walks every layer once, as every pass did before answers were kept
-// across passes.
+// across passes. BM_SubselectUpdateAfter{Zoom,Change}: the same under the
+// subselection tool, the pass also asking for a selected curve and a
+// floater. BM_ZoomInAndOut{,AfterChange}: a zoom in and a zoom out (timed);
+// the zoom in centres on the selection's bounds, kept from the zoom before
+// unless the change clock ticked in between.
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
 
 #include "AppFramework/SketchView.h"
 #include "BenchStage.h"
+#include "DrawingTools/BezierSelectTool.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "Geometry/ChangeClock.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -68,11 +75,22 @@ int AskAsTheCommandUpdate(CSketchView& view)
     return answers;
 }
 
-void CommandUpdate(benchmark::State& state, bool changed)
+// The subselection tool's part of the pass: besides the above, a selected
+// curve (the Bezier commands) and a floater.
+int AskAsTheSubselectUpdate(CSketchView& view)
+{
+    orrin::uisupport::EnablementPass pass;
+    int answers = AskAsTheCommandUpdate(view);
+    answers += view.HasBezierSelection() ? 1 : 0;
+    answers += view.DoesFloaterExist() ? 1 : 0;
+    return answers;
+}
+
+void CommandUpdate(benchmark::State& state, bool changed, int (*ask)(CSketchView&) = AskAsTheCommandUpdate)
 {
     QueryPage page(static_cast<int>(state.range(0)));
     CSketchView& view = *page.view;
-    int answers = AskAsTheCommandUpdate(view);
+    int answers = ask(view);
     bool in = true;
     for (auto _ : state) {
         // The zoom itself (which measures the selection) is not timed.
@@ -85,7 +103,7 @@ void CommandUpdate(benchmark::State& state, bool changed)
         if (changed)
             changeclock::Tick();
         state.ResumeTiming();
-        answers = AskAsTheCommandUpdate(view);
+        answers = ask(view);
         benchmark::DoNotOptimize(answers);
     }
     // The sum of the answers: the same in both benchmarks.
@@ -103,5 +121,65 @@ void BM_CommandUpdateAfterChange(benchmark::State& state)
     CommandUpdate(state, true);
 }
 BENCHMARK(BM_CommandUpdateAfterChange)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The subselection tool is current while `state` runs.
+struct SubselectTool {
+    SubselectTool()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->BezierSelect(), 0, 0, 0);
+    }
+    ~SubselectTool()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+    }
+};
+
+void BM_SubselectUpdateAfterZoom(benchmark::State& state)
+{
+    SubselectTool tool;
+    CommandUpdate(state, false, AskAsTheSubselectUpdate);
+}
+BENCHMARK(BM_SubselectUpdateAfterZoom)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_SubselectUpdateAfterChange(benchmark::State& state)
+{
+    SubselectTool tool;
+    CommandUpdate(state, true, AskAsTheSubselectUpdate);
+}
+BENCHMARK(BM_SubselectUpdateAfterChange)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void ZoomInAndOut(benchmark::State& state, bool changed)
+{
+    QueryPage page(static_cast<int>(state.range(0)));
+    CSketchView& view = *page.view;
+    view.ZoomIn();
+    view.ZoomOut();
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            changeclock::Tick();
+            state.ResumeTiming();
+        }
+        view.ZoomIn();
+        view.ZoomOut();
+    }
+    SRECT bounds;
+    view.ZoomSelectionBounds(&bounds);
+    state.counters["xmin"] = bounds.xmin;
+}
+
+void BM_ZoomInAndOut(benchmark::State& state)
+{
+    ZoomInAndOut(state, false);
+}
+BENCHMARK(BM_ZoomInAndOut)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_ZoomInAndOutAfterChange(benchmark::State& state)
+{
+    ZoomInAndOut(state, true);
+}
+BENCHMARK(BM_ZoomInAndOutAfterChange)->ArgName("layers")->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/ChangeClock.h"
 #include "Geometry/Path.h"
+#include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/PenTool.h"
 #include "DrawingTools/Tool.h"
@@ -30,6 +31,7 @@
 #include "SketchViewFixture.h"
 #include "orrin/Commands.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -928,4 +930,159 @@ TEST(SketchViewSelection, APassAnswersAsAWalkForAMotionPath)
     s.view.SetActiveFrame(10);
     path->Select(false, false);
     ExpectAPassAnswersAsAWalk(s.view);
+}
+
+namespace {
+
+// What the Bezier tools and the zoom ask besides: asked in a pass (twice,
+// the second time in a nested pass) and outside any, they answer the same,
+// and asking ticks no change; the bounds a zoom centres on are the
+// selection's bounds measured now.
+void ExpectCurveAnswersAsAWalk(CSketchView& view)
+{
+    const std::uint64_t clock = changeclock::Now();
+    bool curves[2] = {}, floater[2] = {};
+    {
+        orrin::uisupport::EnablementPass pass;
+        curves[0] = view.HasBezierSelection();
+        floater[0] = view.DoesFloaterExist();
+        orrin::uisupport::EnablementPass inner;
+        curves[1] = view.HasBezierSelection();
+        floater[1] = view.DoesFloaterExist();
+    }
+    EXPECT_EQ(curves[1], curves[0]) << "a second round of the pass";
+    EXPECT_EQ(floater[1], floater[0]) << "a second round of the pass";
+    EXPECT_EQ(curves[0], view.HasBezierSelection()) << "curves";
+    EXPECT_EQ(floater[0], view.DoesFloaterExist()) << "floater";
+    SRECT kept, measured;
+    view.ZoomSelectionBounds(&kept);
+    view.SelectionBounds(&measured, false);
+    EXPECT_EQ(kept.xmin, measured.xmin);
+    EXPECT_EQ(kept.xmax, measured.xmax);
+    EXPECT_EQ(kept.ymin, measured.ymin);
+    EXPECT_EQ(kept.ymax, measured.ymax);
+    EXPECT_EQ(changeclock::Now(), clock);
+}
+
+} // namespace
+
+// Under the subselection tool, after every kind of change of the cubic curves
+// of a frame's drawing and of a drawing-object group on it (lists made,
+// filled, copied and freed, curves selected, added, copied over and deleted,
+// an edit undone and redone) and of the floaters, a pass answers whether a
+// curve is selected and whether a floater exists as a walk does, and a zoom
+// centres on the selection as it is.
+TEST(SketchViewSelection, CurveAndFloaterAnswersAndZoomBoundsFollowEachChange)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    SelectionScene s;
+    s.layer->SetCurrent();
+    // A drawing-object group of one floater, its curves kept on the group.
+    auto* group = new CPicShape(false);
+    s.frame->AddChild(group);
+    group->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape(false);
+    group->AddChild(part);
+    AddFilledRect(part, SRECT{8000, 9000, 0, 1000}, kRed);
+    part->SetFloater(true);
+    ASSERT_TRUE(group->GetMultiPicObj());
+    CBezierCurveList other;
+    other.InsertBezierCurveAt(Curve({0, 3000}, {900, 3000}, true), -1);
+    CBezierCurveList* list = nullptr;
+    CBezierCurveList* groupList = nullptr;
+    tools->SetTool(tools->BezierSelect(), 0, 0, 0);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"no curve lists", [] {}},
+        {"the frame's curves made from its edges", [&] {
+             list = EnsurePenCurveList(&s.frame->shape);
+             list->CreateCubicCurvesFromScene(&s.frame->shape);
+             ASSERT_GT(list->GetNumCurves(), 0);
+         }},
+        {"a curve selected", [&] { list->GetCurveSegment(0)->SelectCurve(1); }},
+        {"and again", [&] { list->GetCurveSegment(0)->SelectCurve(1); }},
+        {"deselected", [&] { list->GetCurveSegment(0)->SelectCurve(0); }},
+        {"all selected", [&] { list->SelectAllCurveSegments(1); }},
+        {"a selection vector applied", [&] {
+             std::vector<unsigned> none;
+             list->GetSelectedCurvesAndBCPS(none);
+             std::fill(none.begin() + 1, none.end(), 0u);
+             list->SetSelectedCurvesAndBCPS(none);
+         }},
+        {"selected by a rectangle", [&] {
+             const SRECT r{-100, 1100, -100, 1100};
+             list->SelectCurvesAndBCPSinRect(&r, 1, nullptr, 0);
+         }},
+        {"all deselected", [&] { list->SelectAllCurveSegments(0); }},
+        {"a selected curve added", [&] { list->InsertBezierCurveAt(Curve({0, 2000}, {900, 2000}, true), 0); }},
+        {"and deleted", [&] { list->DeleteBezierCurveAt(0); }},
+        {"a list with a selection copied in", [&] { list->Copy(&other); }},
+        {"an unselected curve copied over it", [&] {
+             CBezierCurveDef plain;
+             plain.Copy(other.GetCurveSegment(0));
+             plain.SelectCurve(0);
+             list->GetCurveSegment(0)->Copy(&plain);
+         }},
+        {"a list with a selection appended", [&] { list->AppendBezierCurveList(&other); }},
+        {"every curve deleted", [&] { list->DeleteAllBezierCurves(); }},
+        {"selected again", [&] { list->AppendBezierCurveList(&other); }},
+        {"a deselection undone", [&] {
+             RunAsUndoStep(&s.d.scene, TransactionDescriptor(1), [&] {
+                 s.frame->SaveUndo();
+                 list->SelectAllCurveSegments(0);
+             });
+             s.d.doc.Undo();
+             list = s.frame->shape.bezierList;
+         }},
+        {"and redone", [&] {
+             s.d.doc.Redo();
+             list = s.frame->shape.bezierList;
+         }},
+        {"all selected once more", [&] { list->SelectAllCurveSegments(1); }},
+        {"the drawing and its curves freed", [&] {
+             ShapeFree(&s.frame->shape);
+             ShapeInit(&s.frame->shape, nullptr);
+             s.frame->ConnectShape();
+             list = nullptr;
+             AddFilledRect(s.frame, SRECT{0, 1000, 0, 1000}, kRed);
+         }},
+        {"the group's curves made", [&] {
+             groupList = EnsurePenCurveList(&group->shape);
+             groupList->AppendBezierCurveList(&other);
+         }},
+        {"the group no drawing object", [&] { group->SetObjectBits(0); }},
+        {"and one again", [&] { group->SetObjectBits(CPicShape::kDrawingObject); }},
+        {"its part no floater", [&] { part->SetFloater(false); }},
+        {"and one again", [&] { part->SetFloater(true); }},
+        {"the group's curves deselected", [&] { groupList->SelectAllCurveSegments(0); }},
+        {"select all", [&] { s.view.SelectAll(true, false, true, nullptr, false); }},
+        {"the group moved", [&] {
+             MATRIX m;
+             MatrixIdentity(&m);
+             m.tx = 400;
+             group->Transform(&m);
+         }},
+        {"select none", [&] { s.view.SelectAll(false, false, true, nullptr, false); }},
+        {"the floater merged", [&] { s.view.MergeSelection(true, false); }},
+        {"the pen tool", [&] { tools->SetTool(tools->Pen(), 0, 0, 0); }},
+        {"a curve selected under it", [&] { groupList->SelectAllCurveSegments(1); }},
+        {"the text edited", [&] { s.view.SetEditedText(s.text); }},
+        {"and left", [&] { s.view.SetEditedText(nullptr); }},
+        {"the arrow tool", [&] { tools->SetTool(tools->Gesture(), 0, 0, 0); }},
+        {"the group's drawing freed", [&] {
+             tools->SetTool(tools->BezierSelect(), 0, 0, 0);
+             ShapeFree(&group->shape);
+             ShapeInit(&group->shape, nullptr);
+             group->ConnectShape();
+             groupList = nullptr;
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ExpectCurveAnswersAsAWalk(s.view);
+    }
+    tools->SetTool(tools->Gesture(), 0, 0, 0);
 }
