@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeFeatures.h"
@@ -52,6 +53,164 @@ void Shift(CURVE* c, int32_t dx, int32_t dy)
     c->anchor2 = Add(c->anchor2, d);
 }
 
+int Sign(int64_t v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// ---------------------------------------------------------------------------
+// The library's rounded trigonometry, mostly without calling it.
+//
+// Joins and caps place their arc points with PointPolar and size the arcs
+// with _FPCos: each is a double from the maths library, scaled and rounded
+// to an integer. Polar and Cos16 below work out the same double to within
+// far less than kSureRelative (relative to the scale) plus kSureAbsolute,
+// and give the rounded integer only when every value that close to theirs
+// rounds to the same integer; otherwise (about once in 10^10 calls, and for
+// values beyond 2^30) they call the library functions. So the integers are
+// always the library's own.
+//
+// Their error: the angle is reduced in integers, exactly, to [0, 45]
+// degrees; its radians (one rounding) differ from the library's argument
+// angle / 65536 * pi / 180 (three roundings) by under 3e-13 for any 16.16
+// angle; the Taylor series to x^15 and x^16 on [0, pi/4] are within 1e-16
+// and evaluate within a few units of the last place; the library's sine and
+// cosine are within an ulp or two. Scaled by r, the two doubles differ by
+// less than |r| 1e-12 + 2^-22 for products below 2^30, and the margin is ten
+// times that.
+
+constexpr double kSureRelative = 1e-11;
+constexpr double kSureAbsolute = 1e-6;
+
+int64_t Floor(double v)
+{
+    const auto t = static_cast<int64_t>(v);
+    return t - (static_cast<double>(t) > v);
+}
+
+// The nearest integer of every value within `margin` of v, when they all
+// have the same one (no half then lies within reach, so how halves round
+// does not matter); false when they may not, or when |v| nears 2^30.
+// Working out v - margin + 0.5 and v + margin + 0.5 costs under 2^-22
+// each, less than the margin's own least part.
+bool SureRound(double v, double margin, int64_t* out)
+{
+    if (!(v > -0x1p30 && v < 0x1p30))
+        return false;
+    const int64_t lo = Floor(v - margin + 0.5);
+    const int64_t hi = Floor(v + margin + 0.5);
+    if (lo != hi)
+        return false;
+    *out = lo;
+    return true;
+}
+
+// Sine and cosine of a 16.16 angle in degrees.
+void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
+{
+    constexpr int32_t kQuarter = 90 * kDegree;
+    constexpr double kRadiansPerUnit = 3.14159265358979323846 / (180.0 * 65536.0);
+    int32_t a = angle % (4 * kQuarter);
+    if (a < 0)
+        a += 4 * kQuarter;
+    const int quadrant = a / kQuarter;
+    int32_t r = a - quadrant * kQuarter;
+    const bool complement = r > kQuarter / 2;
+    if (complement)
+        r = kQuarter - r;
+    const double x = r * kRadiansPerUnit;
+    const double x2 = x * x;
+    // 1/n! for the terms of the series.
+    constexpr double f2 = 1.0 / 2, f3 = f2 / 3, f4 = f3 / 4, f5 = f4 / 5, f6 = f5 / 6, f7 = f6 / 7, f8 = f7 / 8,
+                     f9 = f8 / 9, f10 = f9 / 10, f11 = f10 / 11, f12 = f11 / 12, f13 = f12 / 13, f14 = f13 / 14,
+                     f15 = f14 / 15, f16 = f15 / 16;
+    double s =
+        x * (1 - x2 * (f3 - x2 * (f5 - x2 * (f7 - x2 * (f9 - x2 * (f11 - x2 * (f13 - x2 * f15)))))));
+    double c = 1 - x2 * (f2 - x2 * (f4 - x2 * (f6 - x2 * (f8 - x2 * (f10 - x2 * (f12 - x2 * (f14 - x2 * f16)))))));
+    if (complement)
+        std::swap(s, c);
+    switch (quadrant) {
+    case 0:
+        *sine = s;
+        *cosine = c;
+        break;
+    case 1:
+        *sine = c;
+        *cosine = -s;
+        break;
+    case 2:
+        *sine = -s;
+        *cosine = -c;
+        break;
+    default:
+        *sine = -c;
+        *cosine = s;
+        break;
+    }
+}
+
+// PointPolar(radius, angle, &centre, out).
+void Polar(SCOORD radius, SFIXED angle, const SPOINT& centre, SPOINT* out)
+{
+    double s, c;
+    SinCosDegrees(angle, &s, &c);
+    const double r = radius;
+    const double margin = std::fabs(r) * kSureRelative + kSureAbsolute;
+    int64_t dx, dy;
+    if (!SureRound(r * c, margin, &dx) || !SureRound(r * s, margin, &dy)) {
+        PointPolar(radius, angle, &centre, out);
+        return;
+    }
+    out->x = Sat(int64_t{centre.x} + dx);
+    out->y = Sat(int64_t{centre.y} + dy);
+}
+
+// _FPCos(angle).
+SFIXED Cos16(SFIXED angle)
+{
+    double s, c;
+    SinCosDegrees(angle, &s, &c);
+    int64_t v;
+    if (!SureRound(c * 65536.0, 65536.0 * kSureRelative + kSureAbsolute, &v))
+        return _FPCos(angle);
+    return static_cast<SFIXED>(v);
+}
+
+// PointNormalize(v, length), which works in long double: here in double,
+// within |length| 7e-16 + 2^-22 of its quotients, rounded the same way.
+void Normalize(SPOINT* v, SCOORD length)
+{
+    if (v->x == 0 && v->y == 0)
+        return;
+    const double x = v->x, y = v->y, l = length;
+    const double len = std::sqrt(x * x + y * y);
+    const double margin = std::fabs(l) * kSureRelative + kSureAbsolute;
+    int64_t nx, ny;
+    if (!SureRound(x * l / len, margin, &nx) || !SureRound(y * l / len, margin, &ny)) {
+        PointNormalize(v, length);
+        return;
+    }
+    v->x = static_cast<SCOORD>(nx);
+    v->y = static_cast<SCOORD>(ny);
+}
+
+// Whether the turn from `from` to `to` about `centre`, by falling angle,
+// is surely more than a half turn, whatever the rounding of their angles:
+// the join is then one straight edge, and the angles need not be worked
+// out. With u and v the two points less the centre, the turn is 360
+// degrees less the angle f from u to v by rising angle, where cross(u, v)
+// = |u| |v| sin f > 0. Asking sin f > 1e-4 (the doubles are within 1e-15
+// of it) puts f within 0.0056 degrees (367 angle units) of neither 0 nor
+// 180, far more than the rounding of the two angles (an angle unit) and
+// the caps' slack (kCapSlack units) could move it.
+bool SurelyPastHalfTurn(const SPOINT& from, const SPOINT& to, const SPOINT& centre)
+{
+    const double ux = double(from.x) - centre.x, uy = double(from.y) - centre.y;
+    const double vx = double(to.x) - centre.x, vy = double(to.y) - centre.y;
+    const double cross = ux * vy - uy * vx;
+    return cross > 0 && cross * cross > 1e-8 * (ux * ux + uy * uy) * (vx * vx + vy * vy);
+}
+
 // The left normal of a direction, of the given length.
 SPOINT LeftNormal(SPOINT d, SCOORD length)
 {
@@ -61,13 +220,8 @@ SPOINT LeftNormal(SPOINT d, SCOORD length)
         ny /= 2;
     }
     SPOINT n{static_cast<SCOORD>(nx), static_cast<SCOORD>(ny)};
-    PointNormalize(&n, length);
+    Normalize(&n, length);
     return n;
-}
-
-int Sign(int64_t v)
-{
-    return (v > 0) - (v < 0);
 }
 
 } // namespace
@@ -335,7 +489,7 @@ void CRender::StrokeThickCurve(const CURVE& c)
     const SPOINT d0 = (c.isLine || c.control == c.anchor1) ? chord : Sub(c.control, c.anchor1);
     const SPOINT d1 = (c.isLine || c.control == c.anchor2) ? chord : Sub(c.anchor2, c.control);
     const SPOINT n0 = LeftNormal(d0, h);
-    const SPOINT n1 = LeftNormal(d1, h);
+    const SPOINT n1 = d1 == d0 ? n0 : LeftNormal(d1, h);
 
     CURVE left = c, right = c;
     const SPOINT l0 = Add(c.anchor1, n0), l1 = Add(c.anchor2, n1);
@@ -387,7 +541,7 @@ void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 
 void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
 {
-    if (PointFastDistance(&from, &to) < 5) {
+    if (PointFastDistance(&from, &to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
         AddLineEdge(from, to);
         return;
     }
@@ -406,11 +560,11 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
     }
     const int n = std::max<int>(1, static_cast<int>((turn + 44 * int64_t{kDegree}) / (45 * int64_t{kDegree})));
     const int64_t step = turn / n;
-    const SCOORD radius = FixedDiv(strokeWidth / 2, _FPCos(static_cast<SFIXED>(step / 2)));
+    const SCOORD radius = FixedDiv(strokeWidth / 2, Cos16(static_cast<SFIXED>(step / 2)));
     SPOINT controls[8];
     for (int k = 0; k < n; ++k) {
         const int64_t angle = a1 - step / 2 - k * step;
-        PointPolar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), &centre, &controls[k]);
+        Polar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), centre, &controls[k]);
     }
     SPOINT prev = from;
     for (int k = 0; k < n; ++k) {
