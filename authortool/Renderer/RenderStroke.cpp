@@ -70,14 +70,14 @@ int Sign(int64_t v)
 // values beyond 2^30) they call the library functions. So the integers are
 // always the library's own.
 //
-// Their error: the angle is reduced in integers, exactly, to [0, 45]
-// degrees; its radians (one rounding) differ from the library's argument
-// angle / 65536 * pi / 180 (three roundings) by under 3e-13 for any 16.16
-// angle; the Taylor series to x^15 and x^16 on [0, pi/4] are within 1e-16
-// and evaluate within a few units of the last place; the library's sine and
-// cosine are within an ulp or two. Scaled by r, the two doubles differ by
-// less than |r| 1e-12 + 2^-22 for products below 2^30, and the margin is ten
-// times that.
+// Their error: the angle is reduced in integers, exactly, to a quarter
+// turn; the sine and cosine of its whole degrees come from a table (the
+// library's, within an ulp) and those of the rest, under a degree, from
+// series within 1e-16. Its radians differ from the library's argument
+// angle / 65536 * pi / 180 by under 3e-13 for any 16.16 angle, and the
+// library's sine and cosine are within an ulp or two. Scaled by r, the two
+// doubles differ by less than |r| 1e-12 + 2^-22 for products below 2^30;
+// the margin is ten times that.
 
 constexpr double kSureRelative = 1e-11;
 constexpr double kSureAbsolute = 1e-6;
@@ -91,21 +91,73 @@ int64_t Floor(double v)
 // The nearest integer of every value within `margin` of v, when they all
 // have the same one (no half then lies within reach, so how halves round
 // does not matter); false when they may not, or when |v| nears 2^30.
-// Working out v - margin + 0.5 and v + margin + 0.5 costs under 2^-22
-// each, less than the margin's own least part.
+// v + 0.5 is within 2^-23 of its double, less than the margin's own least
+// part; its fraction is exact.
 bool SureRound(double v, double margin, int64_t* out)
 {
     if (!(v > -0x1p30 && v < 0x1p30))
         return false;
-    const int64_t lo = Floor(v - margin + 0.5);
-    const int64_t hi = Floor(v + margin + 0.5);
-    if (lo != hi)
+    const double f = v + 0.5;
+    const int64_t k = Floor(f);
+    const double fraction = f - static_cast<double>(k);
+    if (!(fraction > margin && fraction < 1 - margin))
         return false;
-    *out = lo;
+    *out = k;
     return true;
 }
 
-// Sine and cosine of a 16.16 angle in degrees.
+// Sine and cosine of the whole degrees 0 to 89.
+constexpr double kDegreeTable[90][2] = {
+    {0x0.0p+0, 0x1.0000000000000p+0}, {0x1.1df0b2b89dd1ep-6, 0x1.ffec097f5af8ap-1},
+    {0x1.1de58c9f7dc27p-5, 0x1.ffb0278bf0567p-1}, {0x1.acbc748efc90ep-5, 0x1.ff4c5ed12e61dp-1},
+    {0x1.1db8f6d6a5128p-4, 0x1.fec0b7170fff6p-1}, {0x1.64fd6b8c28102p-4, 0x1.fe0d3b41815a2p-1},
+    {0x1.ac2609b3c576cp-4, 0x1.fd31f94f867c6p-1}, {0x1.f32d44c4f62d3p-4, 0x1.fc2f025a23e8bp-1},
+    {0x1.1d06c968d9e19p-3, 0x1.fb046a930947ap-1}, {0x1.4060b67a85375p-3, 0x1.f9b24942fe45cp-1},
+    {0x1.63a1a7e0b7389p-3, 0x1.f838b8c811c17p-1}, {0x1.86c6ddd76624fp-3, 0x1.f697d6938b6c2p-1},
+    {0x1.a9cd9ac4258f6p-3, 0x1.f4cfc327a0080p-1}, {0x1.ccb3236cdc675p-3, 0x1.f2e0a214e870fp-1},
+    {0x1.ef74bf2e4b91dp-3, 0x1.f0ca99f79ba25p-1}, {0x1.0907dc1930690p-2, 0x1.ee8dd4748bf15p-1},
+    {0x1.1a40add328e29p-2, 0x1.ec2a7e35e7b80p-1}, {0x1.2b637cf83d5c8p-2, 0x1.e9a0c6e7bdb1fp-1},
+    {0x1.3c6ef372fe94fp-2, 0x1.e6f0e134454ffp-1}, {0x1.4d61bd000cddcp-2, 0x1.e41b02bfeb4cbp-1},
+    {0x1.5e3a8748a0bf5p-2, 0x1.e11f642522d1cp-1}, {0x1.6ef801fced33cp-2, 0x1.ddfe40effb805p-1},
+    {0x1.7f98deee59681p-2, 0x1.dab7d7997cb58p-1}, {0x1.901bd2298ffabp-2, 0x1.d74c6982c666fp-1},
+    {0x1.a07f921061ad1p-2, 0x1.d3bc3aeff7f95p-1}, {0x1.b0c2d77379853p-2, 0x1.d0079302dd767p-1},
+    {0x1.c0e45dabe05c8p-2, 0x1.cc2ebbb5638cap-1}, {0x1.d0e2e2b44de00p-2, 0x1.c83201d3d2c6dp-1},
+    {0x1.e0bd274245079p-2, 0x1.c411b4f6d2708p-1}, {0x1.f071eedefa0edp-2, 0x1.bfce277d339c6p-1},
+    {0x1.fffffffffffffp-2, 0x1.bb67ae8584cabp-1}, {0x1.07b3120fddf13p-1, 0x1.b6dea1e76eadep-1},
+    {0x1.0f5193eacdd2ap-1, 0x1.b2335c2cda945p-1}, {0x1.16daed770771dp-1, 0x1.ad663a8ae2fdcp-1},
+    {0x1.1e4e88411fd13p-1, 0x1.a8779cda8eea4p-1}, {0x1.25abcf87c4978p-1, 0x1.a367e59158747p-1},
+    {0x1.2cf2304755a5ep-1, 0x1.9e3779b97f4a8p-1}, {0x1.342119455beb6p-1, 0x1.98e6c0ea27a14p-1},
+    {0x1.3b37fb1bdc939p-1, 0x1.9376253f463d1p-1}, {0x1.4236484487abdp-1, 0x1.8de613515a328p-1},
+    {0x1.491b7523c161cp-1, 0x1.8836fa2cf5039p-1}, {0x1.4fe6f81384fd4p-1, 0x1.82694b4a11c37p-1},
+    {0x1.5698496e20bd8p-1, 0x1.7c7d7a833bec2p-1}, {0x1.5d2ee398c9c2bp-1, 0x1.7673fe0c86982p-1},
+    {0x1.63aa430e07310p-1, 0x1.704d4e6a54d39p-1}, {0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
+    {0x1.704d4e6a54d38p-1, 0x1.63aa430e07310p-1}, {0x1.7673fe0c86982p-1, 0x1.5d2ee398c9c2bp-1},
+    {0x1.7c7d7a833bec2p-1, 0x1.5698496e20bd8p-1}, {0x1.82694b4a11c37p-1, 0x1.4fe6f81384fd4p-1},
+    {0x1.8836fa2cf5039p-1, 0x1.491b7523c161dp-1}, {0x1.8de613515a328p-1, 0x1.4236484487abep-1},
+    {0x1.9376253f463d2p-1, 0x1.3b37fb1bdc939p-1}, {0x1.98e6c0ea27a14p-1, 0x1.342119455beb7p-1},
+    {0x1.9e3779b97f4a8p-1, 0x1.2cf2304755a5ep-1}, {0x1.a367e59158747p-1, 0x1.25abcf87c4979p-1},
+    {0x1.a8779cda8eea5p-1, 0x1.1e4e88411fd12p-1}, {0x1.ad663a8ae2fdcp-1, 0x1.16daed770771dp-1},
+    {0x1.b2335c2cda945p-1, 0x1.0f5193eacdd2ap-1}, {0x1.b6dea1e76eadep-1, 0x1.07b3120fddf13p-1},
+    {0x1.bb67ae8584caap-1, 0x1.0000000000001p-1}, {0x1.bfce277d339c6p-1, 0x1.f071eedefa0eep-2},
+    {0x1.c411b4f6d2707p-1, 0x1.e0bd27424507ap-2}, {0x1.c83201d3d2c6cp-1, 0x1.d0e2e2b44de01p-2},
+    {0x1.cc2ebbb5638cap-1, 0x1.c0e45dabe05c9p-2}, {0x1.d0079302dd767p-1, 0x1.b0c2d77379853p-2},
+    {0x1.d3bc3aeff7f95p-1, 0x1.a07f921061ad1p-2}, {0x1.d74c6982c666fp-1, 0x1.901bd2298ffaap-2},
+    {0x1.dab7d7997cb58p-1, 0x1.7f98deee59680p-2}, {0x1.ddfe40effb805p-1, 0x1.6ef801fced33ep-2},
+    {0x1.e11f642522d1bp-1, 0x1.5e3a8748a0bf7p-2}, {0x1.e41b02bfeb4cap-1, 0x1.4d61bd000cdddp-2},
+    {0x1.e6f0e134454ffp-1, 0x1.3c6ef372fe950p-2}, {0x1.e9a0c6e7bdb1fp-1, 0x1.2b637cf83d5c8p-2},
+    {0x1.ec2a7e35e7b80p-1, 0x1.1a40add328e29p-2}, {0x1.ee8dd4748bf15p-1, 0x1.0907dc1930690p-2},
+    {0x1.f0ca99f79ba25p-1, 0x1.ef74bf2e4b91bp-3}, {0x1.f2e0a214e870fp-1, 0x1.ccb3236cdc672p-3},
+    {0x1.f4cfc327a007fp-1, 0x1.a9cd9ac4258fap-3}, {0x1.f697d6938b6c2p-1, 0x1.86c6ddd766253p-3},
+    {0x1.f838b8c811c17p-1, 0x1.63a1a7e0b738cp-3}, {0x1.f9b24942fe45cp-1, 0x1.4060b67a85377p-3},
+    {0x1.fb046a930947ap-1, 0x1.1d06c968d9e1ap-3}, {0x1.fc2f025a23e8bp-1, 0x1.f32d44c4f62d4p-4},
+    {0x1.fd31f94f867c6p-1, 0x1.ac2609b3c576bp-4}, {0x1.fe0d3b41815a2p-1, 0x1.64fd6b8c28100p-4},
+    {0x1.fec0b7170fff6p-1, 0x1.1db8f6d6a5123p-4}, {0x1.ff4c5ed12e61dp-1, 0x1.acbc748efc921p-5},
+    {0x1.ffb0278bf0567p-1, 0x1.1de58c9f7dc37p-5}, {0x1.ffec097f5af8ap-1, 0x1.1df0b2b89dd37p-6},
+};
+
+// Sine and cosine of a 16.16 angle in degrees: those of its whole degrees
+// (the table) and of the rest, under a degree, by their series to x^5 and
+// x^6 (within 1e-16), put together by the sum formulas.
 void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
 {
     constexpr int32_t kQuarter = 90 * kDegree;
@@ -114,21 +166,14 @@ void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
     if (a < 0)
         a += 4 * kQuarter;
     const int quadrant = a / kQuarter;
-    int32_t r = a - quadrant * kQuarter;
-    const bool complement = r > kQuarter / 2;
-    if (complement)
-        r = kQuarter - r;
-    const double x = r * kRadiansPerUnit;
+    const int32_t r = a - quadrant * kQuarter;
+    const double* whole = kDegreeTable[r >> 16];
+    const double x = (r & 0xffff) * kRadiansPerUnit;
     const double x2 = x * x;
-    // 1/n! for the terms of the series.
-    constexpr double f2 = 1.0 / 2, f3 = f2 / 3, f4 = f3 / 4, f5 = f4 / 5, f6 = f5 / 6, f7 = f6 / 7, f8 = f7 / 8,
-                     f9 = f8 / 9, f10 = f9 / 10, f11 = f10 / 11, f12 = f11 / 12, f13 = f12 / 13, f14 = f13 / 14,
-                     f15 = f14 / 15, f16 = f15 / 16;
-    double s =
-        x * (1 - x2 * (f3 - x2 * (f5 - x2 * (f7 - x2 * (f9 - x2 * (f11 - x2 * (f13 - x2 * f15)))))));
-    double c = 1 - x2 * (f2 - x2 * (f4 - x2 * (f6 - x2 * (f8 - x2 * (f10 - x2 * (f12 - x2 * (f14 - x2 * f16)))))));
-    if (complement)
-        std::swap(s, c);
+    const double sx = x * (1 - x2 * (1.0 / 6) * (1 - x2 * (1.0 / 20)));
+    const double cx = 1 - x2 * 0.5 * (1 - x2 * (1.0 / 12) * (1 - x2 * (1.0 / 30)));
+    const double s = whole[0] * cx + whole[1] * sx;
+    const double c = whole[1] * cx - whole[0] * sx;
     switch (quadrant) {
     case 0:
         *sine = s;
@@ -192,6 +237,53 @@ void Normalize(SPOINT* v, SCOORD length)
     }
     v->x = static_cast<SCOORD>(nx);
     v->y = static_cast<SCOORD>(ny);
+}
+
+// atan(k / 32) for k = 0 to 32.
+constexpr double kAtanTable[33] = {
+    0x0.0p+0, 0x1.ffd55bba97625p-6, 0x1.ff55bb72cfdeap-5,
+    0x1.7ee182602f10fp-4, 0x1.fd5ba9aac2f6ep-4, 0x1.3d6eee8c6626cp-3,
+    0x1.7b97b4bce5b02p-3, 0x1.b90d7529260a2p-3, 0x1.f5b75f92c80ddp-3,
+    0x1.18bf5a30bf178p-2, 0x1.362773707ebccp-2, 0x1.530ad9951cd4ap-2,
+    0x1.6f61941e4def1p-2, 0x1.8b24d394a1b25p-2, 0x1.a64eec3cc23fdp-2,
+    0x1.c0db4c94ec9f0p-2, 0x1.dac670561bb4fp-2, 0x1.f40dd0b541418p-2,
+    0x1.0657e94db30d0p-1, 0x1.1255d9bfbd2a9p-1, 0x1.1e00babdefeb4p-1,
+    0x1.2958e59308e31p-1, 0x1.345f01cce37bbp-1, 0x1.3f13fb89e96f4p-1,
+    0x1.4978fa3269ee1p-1, 0x1.538f57b89061fp-1, 0x1.5d58987169b18p-1,
+    0x1.66d663923e087p-1, 0x1.700a7c5784634p-1, 0x1.78f6bbd5d315ep-1,
+    0x1.819d0b7158a4dp-1, 0x1.89ff5ff57f1f8p-1, 0x1.921fb54442d18p-1,
+};
+
+// PointAngle(p, centre): the angle of p - centre in 16.16 degrees, in
+// (-180, 180]. The arc tangent of the smaller over the larger component
+// is atan(k / 32) (the table, within an ulp) plus that of a difference
+// below 1/64, whose series to z^7 is within 1e-17: within 1e-15 radians
+// in all of the library's, 4e-9 angle units, against a margin of 1e-4.
+SFIXED Angle(const SPOINT& p, const SPOINT& centre)
+{
+    const double dx = double(p.x) - centre.x, dy = double(p.y) - centre.y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax;
+    const int k = static_cast<int>(t * 32 + 0.5);
+    const double c = k / 32.0;
+    const double z = (t - c) / (1 + t * c);
+    const double z2 = z * z;
+    double a = kAtanTable[k] + z * (1 - z2 * (1.0 / 3 - z2 * (1.0 / 5 - z2 * (1.0 / 7))));
+    constexpr double kPi = 3.14159265358979323846;
+    if (steep)
+        a = kPi / 2 - a;
+    if (dx < 0)
+        a = kPi - a;
+    if (dy < 0)
+        a = -a;
+    constexpr double kUnitsPerRadian = 180.0 * 65536.0 / kPi;
+    int64_t v;
+    if (!SureRound(a * kUnitsPerRadian, 180.0 * 65536.0 * kSureRelative + kSureAbsolute, &v))
+        return PointAngle(&p, &centre);
+    return v <= -0xb40000 ? 0xb40000 : static_cast<SFIXED>(v);
 }
 
 // Whether the turn from `from` to `to` about `centre`, by falling angle,
@@ -545,8 +637,8 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
         AddLineEdge(from, to);
         return;
     }
-    int64_t a1 = PointAngle(&from, &centre);
-    const int64_t a2 = PointAngle(&to, &centre);
+    int64_t a1 = Angle(from, centre);
+    const int64_t a2 = Angle(to, centre);
     while (a1 < a2)
         a1 += 360 * int64_t{kDegree};
     int64_t turn = a1 - a2;
