@@ -672,23 +672,29 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
 
 void CRender::StrokeMiterJoin(CURVE* before, CURVE* after, SPOINT* centre, signed char side)
 {
-    CURVE dummy;
-    CURVE endPiece = *before;
-    if (!before->isLine)
-        CurveDivide(before, 0xF000, &dummy, &endPiece);
-    if (endPiece.anchor1 == endPiece.anchor2)
-        endPiece = *before;
-    CURVE startPiece = *after;
-    if (!after->isLine)
-        CurveDivide(after, 0x1000, &startPiece, &dummy);
-    if (startPiece.anchor1 == startPiece.anchor2)
-        startPiece = *after;
+    // The directions at the join: the chords of the last sixteenth of
+    // `before` and the first of `after` (of the whole curve where that
+    // piece has no length). Only the point dividing each is needed.
+    SPOINT endFrom = before->anchor1;
+    if (!before->isLine) {
+        SPOINT m;
+        CurveCalcPoint(before, 0xF000, &m);
+        if (!(m == before->anchor2))
+            endFrom = m;
+    }
+    SPOINT startTo = after->anchor2;
+    if (!after->isLine) {
+        SPOINT m;
+        CurveCalcPoint(after, 0x1000, &m);
+        if (!(m == after->anchor1))
+            startTo = m;
+    }
 
     const SPOINT P = before->anchor2, Q = after->anchor1;
-    const double dBx = double(endPiece.anchor2.x) - endPiece.anchor1.x;
-    const double dBy = double(endPiece.anchor2.y) - endPiece.anchor1.y;
-    const double dAx = double(startPiece.anchor2.x) - startPiece.anchor1.x;
-    const double dAy = double(startPiece.anchor2.y) - startPiece.anchor1.y;
+    const double dBx = double(before->anchor2.x) - endFrom.x;
+    const double dBy = double(before->anchor2.y) - endFrom.y;
+    const double dAx = double(startTo.x) - after->anchor1.x;
+    const double dAy = double(startTo.y) - after->anchor1.y;
     const double qpx = double(Q.x) - P.x, qpy = double(Q.y) - P.y;
 
     SPOINT pts[4];
