@@ -58,6 +58,27 @@ int Sign(int64_t v)
     return (v > 0) - (v < 0);
 }
 
+// CurveFlatness(c) > 2 without its square root: the flatness is
+// sqrt(d2) / 4 rounded (halves up), above 2 exactly when sqrt(d2) >= 10,
+// that is d2 >= 100 (the double d2 is exact wherever that is in doubt).
+bool FlatterThan2(const CURVE& c)
+{
+    if (c.isLine)
+        return false;
+    const int64_t dx = int64_t{c.anchor1.x} - 2 * int64_t{c.control.x} + c.anchor2.x;
+    const int64_t dy = int64_t{c.anchor1.y} - 2 * int64_t{c.control.y} + c.anchor2.y;
+    return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy >= 100;
+}
+
+// PointFastDistance(&p, &q), here to be inlined.
+SCOORD FastDistance(const SPOINT& p, const SPOINT& q)
+{
+    const int64_t dx = std::llabs(int64_t{q.x} - p.x);
+    const int64_t dy = std::llabs(int64_t{q.y} - p.y);
+    const int64_t d = (std::max(dx, dy) * 123 + std::min(dx, dy) * 51 + 64) >> 7;
+    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
+}
+
 // ---------------------------------------------------------------------------
 // The library's rounded trigonometry, mostly without calling it.
 //
@@ -546,7 +567,7 @@ void CRender::StrokeThinLine(const CURVE& c)
 
 void CRender::StrokeThinCurve(const CURVE& c, int depth)
 {
-    if (CurveFlatness(&c) > 2 && depth < kMaxThinDepth) {
+    if (FlatterThan2(c) && depth < kMaxThinDepth) {
         const int64_t l0x = int64_t{c.control.x} - c.anchor1.x, l0y = int64_t{c.control.y} - c.anchor1.y;
         const int64_t l1x = int64_t{c.anchor2.x} - c.control.x, l1y = int64_t{c.anchor2.y} - c.control.y;
         const bool sameAxis = (std::llabs(l0x) >= std::llabs(l0y)) == (std::llabs(l1x) >= std::llabs(l1y));
@@ -633,7 +654,7 @@ void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 
 void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
 {
-    if (PointFastDistance(&from, &to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
+    if (FastDistance(from, to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
         AddLineEdge(from, to);
         return;
     }
@@ -663,8 +684,10 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
         SPOINT next = to;
         if (k + 1 < n)
             PointAverage(&controls[k], &controls[k + 1], &next);
-        CURVE arc;
-        CurveSet(&prev, &controls[k], &next, &arc);
+        CURVE arc{};
+        arc.anchor1 = prev;
+        arc.control = controls[k];
+        arc.anchor2 = next;
         AddCurveDirected(arc, 1);
         prev = next;
     }
