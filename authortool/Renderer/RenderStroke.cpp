@@ -84,12 +84,12 @@ SCOORD FastDistance(const SPOINT& p, const SPOINT& q)
 //
 // Joins and caps place their arc points with PointPolar and size the arcs
 // with _FPCos: each is a double from the maths library, scaled and rounded
-// to an integer. Polar and Cos16 below work out the same double to within
-// far less than kSureRelative (relative to the scale) plus kSureAbsolute,
-// and give the rounded integer only when every value that close to theirs
-// rounds to the same integer; otherwise (about once in 10^10 calls, and for
-// values beyond 2^30) they call the library functions. So the integers are
-// always the library's own.
+// to an integer. PolarFrom and Cos16From below work out the same double to
+// within far less than kSureRelative (relative to the scale) plus
+// kSureAbsolute, and give the rounded integer only when every value that
+// close to theirs rounds to the same integer; otherwise (for values within
+// the margin of a half, as exact halves are, and beyond 2^30) they call the
+// library functions. So the integers are always the library's own.
 //
 // Their error: the angle is reduced in integers, exactly, to a quarter
 // turn; the sine and cosine of its whole degrees come from a table (the
@@ -215,11 +215,10 @@ void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
     }
 }
 
-// PointPolar(radius, angle, &centre, out).
-void Polar(SCOORD radius, SFIXED angle, const SPOINT& centre, SPOINT* out)
+// PointPolar(radius, angle, &centre, out), given the sine and cosine of
+// the angle (within 1e-14).
+void PolarFrom(SCOORD radius, SFIXED angle, double s, double c, const SPOINT& centre, SPOINT* out)
 {
-    double s, c;
-    SinCosDegrees(angle, &s, &c);
     const double r = radius;
     const double margin = std::fabs(r) * kSureRelative + kSureAbsolute;
     int64_t dx, dy;
@@ -231,15 +230,22 @@ void Polar(SCOORD radius, SFIXED angle, const SPOINT& centre, SPOINT* out)
     out->y = Sat(int64_t{centre.y} + dy);
 }
 
-// _FPCos(angle).
-SFIXED Cos16(SFIXED angle)
+// _FPCos(angle), given its cosine (within 1e-14).
+SFIXED Cos16From(double c, SFIXED angle)
 {
-    double s, c;
-    SinCosDegrees(angle, &s, &c);
     int64_t v;
     if (!SureRound(c * 65536.0, 65536.0 * kSureRelative + kSureAbsolute, &v))
         return _FPCos(angle);
     return static_cast<SFIXED>(v);
+}
+
+// The sine and cosine of the angle less `step` angle units, from those of
+// the angle and of the step (two or three units of the last place more).
+void TurnBack(double* s, double* c, double stepSine, double stepCosine)
+{
+    const double s0 = *s, c0 = *c;
+    *s = s0 * stepCosine - c0 * stepSine;
+    *c = c0 * stepCosine + s0 * stepSine;
 }
 
 // PointNormalize(v, length), which works in long double: here in double,
@@ -673,11 +679,26 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
     }
     const int n = std::max<int>(1, static_cast<int>((turn + 44 * int64_t{kDegree}) / (45 * int64_t{kDegree})));
     const int64_t step = turn / n;
-    const SCOORD radius = FixedDiv(strokeWidth / 2, Cos16(static_cast<SFIXED>(step / 2)));
+    // The sine and cosine of the half step size the arcs; those of the whole
+    // step (twice the half, and an angle unit more when the step is odd)
+    // turn each arc point's direction into the next one's. Over four arcs
+    // they stay within 1e-14 of the directions' own.
+    double halfSine, halfCosine;
+    SinCosDegrees(static_cast<SFIXED>(step / 2), &halfSine, &halfCosine);
+    const SCOORD radius = FixedDiv(strokeWidth / 2, Cos16From(halfCosine, static_cast<SFIXED>(step / 2)));
+    double stepSine = 2 * halfSine * halfCosine, stepCosine = halfCosine * halfCosine - halfSine * halfSine;
+    if (step & 1) {
+        constexpr double kUnit = 3.14159265358979323846 / (180.0 * 65536.0);
+        constexpr double kUnitSine = kUnit, kUnitCosine = 1 - kUnit * kUnit / 2;
+        TurnBack(&stepSine, &stepCosine, -kUnitSine, kUnitCosine);
+    }
     SPOINT controls[8];
+    double s, c;
+    SinCosDegrees(static_cast<SFIXED>((a1 - step / 2) % (360 * int64_t{kDegree})), &s, &c);
     for (int k = 0; k < n; ++k) {
         const int64_t angle = a1 - step / 2 - k * step;
-        Polar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), centre, &controls[k]);
+        PolarFrom(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), s, c, centre, &controls[k]);
+        TurnBack(&s, &c, stepSine, stepCosine);
     }
     SPOINT prev = from;
     for (int k = 0; k < n; ++k) {
