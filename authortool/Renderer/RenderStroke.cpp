@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeFeatures.h"
@@ -284,8 +283,9 @@ constexpr double kAtanTable[33] = {
 // PointAngle(p, centre): the angle of p - centre in 16.16 degrees, in
 // (-180, 180]. The arc tangent of the smaller over the larger component
 // is atan(k / 32) (the table, within an ulp) plus that of a difference
-// below 1/64, whose series to z^7 is within 1e-17: within 1e-15 radians
-// in all of the library's, 4e-9 angle units, against a margin of 1e-4.
+// below 1/64, whose series to z^7 is within 1e-17. The angle is then
+// within 1e-15 radians of the library's, 4e-9 angle units, against a
+// rounding margin of 1e-4 units.
 SFIXED Angle(const SPOINT& p, const SPOINT& centre)
 {
     const double dx = double(p.x) - centre.x, dy = double(p.y) - centre.y;
