@@ -585,4 +585,40 @@ TEST(RenderStrokes, OutlinesOfManyRandomStrokesArePinned)
     }
 }
 
+TEST(RenderStrokes, JoinsAndCapsAtEveryTurnArePinned)
+{
+    // Two-segment strokes turning by every 1.5 degrees (plus a quarter)
+    // from 0.25 to 179.5, each facing another way: the arcs' count and
+    // size change at turns of 1, 46, 91 and 136 degrees, and the caps point
+    // every way. Round joins and caps, then miter joins and square caps.
+    struct Pass {
+        uint8_t caps, joins;
+        uint64_t edges, pixels;
+    } passes[] = {{capRound, joinRound, 0x854623d099bf9907ull, 0x18a6b5e8e6f410f4ull},
+                  {capSquare, joinMiter, 0x1f8efb26805e3611ull, 0x90df755b77492b6aull}};
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(std::to_string(p.joins));
+        Stage st(256, 256, true, 0);
+        uint64_t edges = 14695981039346656037ull;
+        for (int k = 0; k < 120; ++k) {
+            const double turn = (0.25 + 1.5 * k) * M_PI / 180, facing = 17.0 * k * M_PI / 180;
+            const double cx = 180 + 360 * (k % 11), cy = 180 + 360 * (k / 11), len = 120;
+            auto at = [](double x, double y) {
+                return SPOINT{static_cast<SCOORD>(std::lround(x)), static_cast<SCOORD>(std::lround(y))};
+            };
+            const SPOINT a = at(cx - len * std::cos(facing), cy - len * std::sin(facing));
+            const SPOINT b = at(cx, cy);
+            const SPOINT c = at(cx + len * std::cos(facing + turn), cy + len * std::sin(facing + turn));
+            SHAPE_LINE l = Style(static_cast<int16_t>(120 + k % 5 * 37), p.caps, p.joins);
+            l.fill = Solid(0x60000000u | static_cast<uint32_t>(k * 0x020305));
+            StrokeSegments(*st.render, &l, a, {L(b.x, b.y), L(c.x, c.y)});
+            edges = EdgeHash(*st.render, edges);
+            st.Paint();
+        }
+        WriteBuffer(st.bits, "pinned-turns-" + std::to_string(p.joins));
+        EXPECT_EQ(edges, p.edges) << std::hex << "0x" << edges;
+        EXPECT_EQ(PixelHash(st.bits), p.pixels) << std::hex << "0x" << PixelHash(st.bits);
+    }
+}
+
 } // namespace render_stroke_tests
