@@ -52,6 +52,284 @@ void Shift(CURVE* c, int32_t dx, int32_t dy)
     c->anchor2 = Add(c->anchor2, d);
 }
 
+int Sign(int64_t v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// CurveFlatness(c) > 2 without its square root: the flatness is
+// sqrt(d2) / 4 rounded (halves up), above 2 exactly when sqrt(d2) >= 10,
+// that is d2 >= 100 (the double d2 is exact wherever that is in doubt).
+bool FlatterThan2(const CURVE& c)
+{
+    if (c.isLine)
+        return false;
+    const int64_t dx = int64_t{c.anchor1.x} - 2 * int64_t{c.control.x} + c.anchor2.x;
+    const int64_t dy = int64_t{c.anchor1.y} - 2 * int64_t{c.control.y} + c.anchor2.y;
+    return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy >= 100;
+}
+
+// PointFastDistance(&p, &q), here to be inlined.
+SCOORD FastDistance(const SPOINT& p, const SPOINT& q)
+{
+    const int64_t dx = std::llabs(int64_t{q.x} - p.x);
+    const int64_t dy = std::llabs(int64_t{q.y} - p.y);
+    const int64_t d = (std::max(dx, dy) * 123 + std::min(dx, dy) * 51 + 64) >> 7;
+    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
+}
+
+// ---------------------------------------------------------------------------
+// The library's rounded trigonometry, mostly without calling it.
+//
+// Joins and caps place their arc points with PointPolar and size the arcs
+// with _FPCos: each is a double from the maths library, scaled and rounded
+// to an integer. PolarFrom and Cos16From below work out the same double to
+// within far less than kSureRelative (relative to the scale) plus
+// kSureAbsolute, and give the rounded integer only when every value that
+// close to theirs rounds to the same integer; otherwise (for values within
+// the margin of a half, as exact halves are, and beyond 2^30) they call the
+// library functions. So the integers are always the library's own.
+//
+// Their error: the angle is reduced in integers, exactly, to a quarter
+// turn; the sine and cosine of its whole degrees come from a table (the
+// library's, within an ulp) and those of the rest, under a degree, from
+// series within 1e-16. Its radians differ from the library's argument
+// angle / 65536 * pi / 180 by under 3e-13 for any 16.16 angle, and the
+// library's sine and cosine are within an ulp or two. Scaled by r, the two
+// doubles differ by less than |r| 1e-12 + 2^-22 for products below 2^30;
+// the margin is ten times that.
+
+constexpr double kSureRelative = 1e-11;
+constexpr double kSureAbsolute = 1e-6;
+
+int64_t Floor(double v)
+{
+    const auto t = static_cast<int64_t>(v);
+    return t - (static_cast<double>(t) > v);
+}
+
+// The nearest integer of every value within `margin` of v, when they all
+// have the same one (no half then lies within reach, so how halves round
+// does not matter); false when they may not, or when |v| nears 2^30.
+// v + 0.5 is within 2^-23 of its double, less than the margin's own least
+// part; its fraction is exact.
+bool SureRound(double v, double margin, int64_t* out)
+{
+    if (!(v > -0x1p30 && v < 0x1p30))
+        return false;
+    const double f = v + 0.5;
+    const int64_t k = Floor(f);
+    const double fraction = f - static_cast<double>(k);
+    if (!(fraction > margin && fraction < 1 - margin))
+        return false;
+    *out = k;
+    return true;
+}
+
+// Sine and cosine of the whole degrees 0 to 89.
+constexpr double kDegreeTable[90][2] = {
+    {0x0.0p+0, 0x1.0000000000000p+0}, {0x1.1df0b2b89dd1ep-6, 0x1.ffec097f5af8ap-1},
+    {0x1.1de58c9f7dc27p-5, 0x1.ffb0278bf0567p-1}, {0x1.acbc748efc90ep-5, 0x1.ff4c5ed12e61dp-1},
+    {0x1.1db8f6d6a5128p-4, 0x1.fec0b7170fff6p-1}, {0x1.64fd6b8c28102p-4, 0x1.fe0d3b41815a2p-1},
+    {0x1.ac2609b3c576cp-4, 0x1.fd31f94f867c6p-1}, {0x1.f32d44c4f62d3p-4, 0x1.fc2f025a23e8bp-1},
+    {0x1.1d06c968d9e19p-3, 0x1.fb046a930947ap-1}, {0x1.4060b67a85375p-3, 0x1.f9b24942fe45cp-1},
+    {0x1.63a1a7e0b7389p-3, 0x1.f838b8c811c17p-1}, {0x1.86c6ddd76624fp-3, 0x1.f697d6938b6c2p-1},
+    {0x1.a9cd9ac4258f6p-3, 0x1.f4cfc327a0080p-1}, {0x1.ccb3236cdc675p-3, 0x1.f2e0a214e870fp-1},
+    {0x1.ef74bf2e4b91dp-3, 0x1.f0ca99f79ba25p-1}, {0x1.0907dc1930690p-2, 0x1.ee8dd4748bf15p-1},
+    {0x1.1a40add328e29p-2, 0x1.ec2a7e35e7b80p-1}, {0x1.2b637cf83d5c8p-2, 0x1.e9a0c6e7bdb1fp-1},
+    {0x1.3c6ef372fe94fp-2, 0x1.e6f0e134454ffp-1}, {0x1.4d61bd000cddcp-2, 0x1.e41b02bfeb4cbp-1},
+    {0x1.5e3a8748a0bf5p-2, 0x1.e11f642522d1cp-1}, {0x1.6ef801fced33cp-2, 0x1.ddfe40effb805p-1},
+    {0x1.7f98deee59681p-2, 0x1.dab7d7997cb58p-1}, {0x1.901bd2298ffabp-2, 0x1.d74c6982c666fp-1},
+    {0x1.a07f921061ad1p-2, 0x1.d3bc3aeff7f95p-1}, {0x1.b0c2d77379853p-2, 0x1.d0079302dd767p-1},
+    {0x1.c0e45dabe05c8p-2, 0x1.cc2ebbb5638cap-1}, {0x1.d0e2e2b44de00p-2, 0x1.c83201d3d2c6dp-1},
+    {0x1.e0bd274245079p-2, 0x1.c411b4f6d2708p-1}, {0x1.f071eedefa0edp-2, 0x1.bfce277d339c6p-1},
+    {0x1.fffffffffffffp-2, 0x1.bb67ae8584cabp-1}, {0x1.07b3120fddf13p-1, 0x1.b6dea1e76eadep-1},
+    {0x1.0f5193eacdd2ap-1, 0x1.b2335c2cda945p-1}, {0x1.16daed770771dp-1, 0x1.ad663a8ae2fdcp-1},
+    {0x1.1e4e88411fd13p-1, 0x1.a8779cda8eea4p-1}, {0x1.25abcf87c4978p-1, 0x1.a367e59158747p-1},
+    {0x1.2cf2304755a5ep-1, 0x1.9e3779b97f4a8p-1}, {0x1.342119455beb6p-1, 0x1.98e6c0ea27a14p-1},
+    {0x1.3b37fb1bdc939p-1, 0x1.9376253f463d1p-1}, {0x1.4236484487abdp-1, 0x1.8de613515a328p-1},
+    {0x1.491b7523c161cp-1, 0x1.8836fa2cf5039p-1}, {0x1.4fe6f81384fd4p-1, 0x1.82694b4a11c37p-1},
+    {0x1.5698496e20bd8p-1, 0x1.7c7d7a833bec2p-1}, {0x1.5d2ee398c9c2bp-1, 0x1.7673fe0c86982p-1},
+    {0x1.63aa430e07310p-1, 0x1.704d4e6a54d39p-1}, {0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
+    {0x1.704d4e6a54d38p-1, 0x1.63aa430e07310p-1}, {0x1.7673fe0c86982p-1, 0x1.5d2ee398c9c2bp-1},
+    {0x1.7c7d7a833bec2p-1, 0x1.5698496e20bd8p-1}, {0x1.82694b4a11c37p-1, 0x1.4fe6f81384fd4p-1},
+    {0x1.8836fa2cf5039p-1, 0x1.491b7523c161dp-1}, {0x1.8de613515a328p-1, 0x1.4236484487abep-1},
+    {0x1.9376253f463d2p-1, 0x1.3b37fb1bdc939p-1}, {0x1.98e6c0ea27a14p-1, 0x1.342119455beb7p-1},
+    {0x1.9e3779b97f4a8p-1, 0x1.2cf2304755a5ep-1}, {0x1.a367e59158747p-1, 0x1.25abcf87c4979p-1},
+    {0x1.a8779cda8eea5p-1, 0x1.1e4e88411fd12p-1}, {0x1.ad663a8ae2fdcp-1, 0x1.16daed770771dp-1},
+    {0x1.b2335c2cda945p-1, 0x1.0f5193eacdd2ap-1}, {0x1.b6dea1e76eadep-1, 0x1.07b3120fddf13p-1},
+    {0x1.bb67ae8584caap-1, 0x1.0000000000001p-1}, {0x1.bfce277d339c6p-1, 0x1.f071eedefa0eep-2},
+    {0x1.c411b4f6d2707p-1, 0x1.e0bd27424507ap-2}, {0x1.c83201d3d2c6cp-1, 0x1.d0e2e2b44de01p-2},
+    {0x1.cc2ebbb5638cap-1, 0x1.c0e45dabe05c9p-2}, {0x1.d0079302dd767p-1, 0x1.b0c2d77379853p-2},
+    {0x1.d3bc3aeff7f95p-1, 0x1.a07f921061ad1p-2}, {0x1.d74c6982c666fp-1, 0x1.901bd2298ffaap-2},
+    {0x1.dab7d7997cb58p-1, 0x1.7f98deee59680p-2}, {0x1.ddfe40effb805p-1, 0x1.6ef801fced33ep-2},
+    {0x1.e11f642522d1bp-1, 0x1.5e3a8748a0bf7p-2}, {0x1.e41b02bfeb4cap-1, 0x1.4d61bd000cdddp-2},
+    {0x1.e6f0e134454ffp-1, 0x1.3c6ef372fe950p-2}, {0x1.e9a0c6e7bdb1fp-1, 0x1.2b637cf83d5c8p-2},
+    {0x1.ec2a7e35e7b80p-1, 0x1.1a40add328e29p-2}, {0x1.ee8dd4748bf15p-1, 0x1.0907dc1930690p-2},
+    {0x1.f0ca99f79ba25p-1, 0x1.ef74bf2e4b91bp-3}, {0x1.f2e0a214e870fp-1, 0x1.ccb3236cdc672p-3},
+    {0x1.f4cfc327a007fp-1, 0x1.a9cd9ac4258fap-3}, {0x1.f697d6938b6c2p-1, 0x1.86c6ddd766253p-3},
+    {0x1.f838b8c811c17p-1, 0x1.63a1a7e0b738cp-3}, {0x1.f9b24942fe45cp-1, 0x1.4060b67a85377p-3},
+    {0x1.fb046a930947ap-1, 0x1.1d06c968d9e1ap-3}, {0x1.fc2f025a23e8bp-1, 0x1.f32d44c4f62d4p-4},
+    {0x1.fd31f94f867c6p-1, 0x1.ac2609b3c576bp-4}, {0x1.fe0d3b41815a2p-1, 0x1.64fd6b8c28100p-4},
+    {0x1.fec0b7170fff6p-1, 0x1.1db8f6d6a5123p-4}, {0x1.ff4c5ed12e61dp-1, 0x1.acbc748efc921p-5},
+    {0x1.ffb0278bf0567p-1, 0x1.1de58c9f7dc37p-5}, {0x1.ffec097f5af8ap-1, 0x1.1df0b2b89dd37p-6},
+};
+
+// Sine and cosine of a 16.16 angle in degrees: those of its whole degrees
+// (the table) and of the rest, under a degree, by their series to x^5 and
+// x^6 (within 1e-16), put together by the sum formulas.
+void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
+{
+    constexpr int32_t kQuarter = 90 * kDegree;
+    constexpr double kRadiansPerUnit = 3.14159265358979323846 / (180.0 * 65536.0);
+    int32_t a = angle % (4 * kQuarter);
+    if (a < 0)
+        a += 4 * kQuarter;
+    const int quadrant = a / kQuarter;
+    const int32_t r = a - quadrant * kQuarter;
+    const double* whole = kDegreeTable[r >> 16];
+    const double x = (r & 0xffff) * kRadiansPerUnit;
+    const double x2 = x * x;
+    const double sx = x * (1 - x2 * (1.0 / 6) * (1 - x2 * (1.0 / 20)));
+    const double cx = 1 - x2 * 0.5 * (1 - x2 * (1.0 / 12) * (1 - x2 * (1.0 / 30)));
+    const double s = whole[0] * cx + whole[1] * sx;
+    const double c = whole[1] * cx - whole[0] * sx;
+    switch (quadrant) {
+    case 0:
+        *sine = s;
+        *cosine = c;
+        break;
+    case 1:
+        *sine = c;
+        *cosine = -s;
+        break;
+    case 2:
+        *sine = -s;
+        *cosine = -c;
+        break;
+    default:
+        *sine = -c;
+        *cosine = s;
+        break;
+    }
+}
+
+// PointPolar(radius, angle, &centre, out), given the sine and cosine of
+// the angle (within 1e-14).
+void PolarFrom(SCOORD radius, SFIXED angle, double s, double c, const SPOINT& centre, SPOINT* out)
+{
+    const double r = radius;
+    const double margin = std::fabs(r) * kSureRelative + kSureAbsolute;
+    int64_t dx, dy;
+    if (!SureRound(r * c, margin, &dx) || !SureRound(r * s, margin, &dy)) {
+        PointPolar(radius, angle, &centre, out);
+        return;
+    }
+    out->x = Sat(int64_t{centre.x} + dx);
+    out->y = Sat(int64_t{centre.y} + dy);
+}
+
+// _FPCos(angle), given its cosine (within 1e-14).
+SFIXED Cos16From(double c, SFIXED angle)
+{
+    int64_t v;
+    if (!SureRound(c * 65536.0, 65536.0 * kSureRelative + kSureAbsolute, &v))
+        return _FPCos(angle);
+    return static_cast<SFIXED>(v);
+}
+
+// The sine and cosine of the angle less `step` angle units, from those of
+// the angle and of the step (two or three units of the last place more).
+void TurnBack(double* s, double* c, double stepSine, double stepCosine)
+{
+    const double s0 = *s, c0 = *c;
+    *s = s0 * stepCosine - c0 * stepSine;
+    *c = c0 * stepCosine + s0 * stepSine;
+}
+
+// PointNormalize(v, length), which works in long double: here in double,
+// within |length| 7e-16 + 2^-22 of its quotients, rounded the same way.
+void Normalize(SPOINT* v, SCOORD length)
+{
+    if (v->x == 0 && v->y == 0)
+        return;
+    const double x = v->x, y = v->y, l = length;
+    const double len = std::sqrt(x * x + y * y);
+    const double margin = std::fabs(l) * kSureRelative + kSureAbsolute;
+    int64_t nx, ny;
+    if (!SureRound(x * l / len, margin, &nx) || !SureRound(y * l / len, margin, &ny)) {
+        PointNormalize(v, length);
+        return;
+    }
+    v->x = static_cast<SCOORD>(nx);
+    v->y = static_cast<SCOORD>(ny);
+}
+
+// atan(k / 32) for k = 0 to 32.
+constexpr double kAtanTable[33] = {
+    0x0.0p+0, 0x1.ffd55bba97625p-6, 0x1.ff55bb72cfdeap-5,
+    0x1.7ee182602f10fp-4, 0x1.fd5ba9aac2f6ep-4, 0x1.3d6eee8c6626cp-3,
+    0x1.7b97b4bce5b02p-3, 0x1.b90d7529260a2p-3, 0x1.f5b75f92c80ddp-3,
+    0x1.18bf5a30bf178p-2, 0x1.362773707ebccp-2, 0x1.530ad9951cd4ap-2,
+    0x1.6f61941e4def1p-2, 0x1.8b24d394a1b25p-2, 0x1.a64eec3cc23fdp-2,
+    0x1.c0db4c94ec9f0p-2, 0x1.dac670561bb4fp-2, 0x1.f40dd0b541418p-2,
+    0x1.0657e94db30d0p-1, 0x1.1255d9bfbd2a9p-1, 0x1.1e00babdefeb4p-1,
+    0x1.2958e59308e31p-1, 0x1.345f01cce37bbp-1, 0x1.3f13fb89e96f4p-1,
+    0x1.4978fa3269ee1p-1, 0x1.538f57b89061fp-1, 0x1.5d58987169b18p-1,
+    0x1.66d663923e087p-1, 0x1.700a7c5784634p-1, 0x1.78f6bbd5d315ep-1,
+    0x1.819d0b7158a4dp-1, 0x1.89ff5ff57f1f8p-1, 0x1.921fb54442d18p-1,
+};
+
+// PointAngle(p, centre): the angle of p - centre in 16.16 degrees, in
+// (-180, 180]. The arc tangent of the smaller over the larger component
+// is atan(k / 32) (the table, within an ulp) plus that of a difference
+// below 1/64, whose series to z^7 is within 1e-17. The angle is then
+// within 1e-15 radians of the library's, 4e-9 angle units, against a
+// rounding margin of 1e-4 units.
+SFIXED Angle(const SPOINT& p, const SPOINT& centre)
+{
+    const double dx = double(p.x) - centre.x, dy = double(p.y) - centre.y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax;
+    const int k = static_cast<int>(t * 32 + 0.5);
+    const double c = k / 32.0;
+    const double z = (t - c) / (1 + t * c);
+    const double z2 = z * z;
+    double a = kAtanTable[k] + z * (1 - z2 * (1.0 / 3 - z2 * (1.0 / 5 - z2 * (1.0 / 7))));
+    constexpr double kPi = 3.14159265358979323846;
+    if (steep)
+        a = kPi / 2 - a;
+    if (dx < 0)
+        a = kPi - a;
+    if (dy < 0)
+        a = -a;
+    constexpr double kUnitsPerRadian = 180.0 * 65536.0 / kPi;
+    int64_t v;
+    if (!SureRound(a * kUnitsPerRadian, 180.0 * 65536.0 * kSureRelative + kSureAbsolute, &v))
+        return PointAngle(&p, &centre);
+    return v <= -0xb40000 ? 0xb40000 : static_cast<SFIXED>(v);
+}
+
+// Whether the turn from `from` to `to` about `centre`, by falling angle,
+// is surely more than a half turn, whatever the rounding of their angles:
+// the join is then one straight edge, and the angles need not be worked
+// out. With u and v the two points less the centre, the turn is 360
+// degrees less the angle f from u to v by rising angle, where cross(u, v)
+// = |u| |v| sin f > 0. Asking sin f > 1e-4 (the doubles are within 1e-15
+// of it) puts f within 0.0056 degrees (367 angle units) of neither 0 nor
+// 180, far more than the rounding of the two angles (an angle unit) and
+// the caps' slack (kCapSlack units) could move it.
+bool SurelyPastHalfTurn(const SPOINT& from, const SPOINT& to, const SPOINT& centre)
+{
+    const double ux = double(from.x) - centre.x, uy = double(from.y) - centre.y;
+    const double vx = double(to.x) - centre.x, vy = double(to.y) - centre.y;
+    const double cross = ux * vy - uy * vx;
+    return cross > 0 && cross * cross > 1e-8 * (ux * ux + uy * uy) * (vx * vx + vy * vy);
+}
+
 // The left normal of a direction, of the given length.
 SPOINT LeftNormal(SPOINT d, SCOORD length)
 {
@@ -61,13 +339,8 @@ SPOINT LeftNormal(SPOINT d, SCOORD length)
         ny /= 2;
     }
     SPOINT n{static_cast<SCOORD>(nx), static_cast<SCOORD>(ny)};
-    PointNormalize(&n, length);
+    Normalize(&n, length);
     return n;
-}
-
-int Sign(int64_t v)
-{
-    return (v > 0) - (v < 0);
 }
 
 } // namespace
@@ -300,7 +573,7 @@ void CRender::StrokeThinLine(const CURVE& c)
 
 void CRender::StrokeThinCurve(const CURVE& c, int depth)
 {
-    if (CurveFlatness(&c) > 2 && depth < kMaxThinDepth) {
+    if (FlatterThan2(c) && depth < kMaxThinDepth) {
         const int64_t l0x = int64_t{c.control.x} - c.anchor1.x, l0y = int64_t{c.control.y} - c.anchor1.y;
         const int64_t l1x = int64_t{c.anchor2.x} - c.control.x, l1y = int64_t{c.anchor2.y} - c.control.y;
         const bool sameAxis = (std::llabs(l0x) >= std::llabs(l0y)) == (std::llabs(l1x) >= std::llabs(l1y));
@@ -335,7 +608,7 @@ void CRender::StrokeThickCurve(const CURVE& c)
     const SPOINT d0 = (c.isLine || c.control == c.anchor1) ? chord : Sub(c.control, c.anchor1);
     const SPOINT d1 = (c.isLine || c.control == c.anchor2) ? chord : Sub(c.anchor2, c.control);
     const SPOINT n0 = LeftNormal(d0, h);
-    const SPOINT n1 = LeftNormal(d1, h);
+    const SPOINT n1 = d1 == d0 ? n0 : LeftNormal(d1, h);
 
     CURVE left = c, right = c;
     const SPOINT l0 = Add(c.anchor1, n0), l1 = Add(c.anchor2, n1);
@@ -387,12 +660,12 @@ void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 
 void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
 {
-    if (PointFastDistance(&from, &to) < 5) {
+    if (FastDistance(from, to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
         AddLineEdge(from, to);
         return;
     }
-    int64_t a1 = PointAngle(&from, &centre);
-    const int64_t a2 = PointAngle(&to, &centre);
+    int64_t a1 = Angle(from, centre);
+    const int64_t a2 = Angle(to, centre);
     while (a1 < a2)
         a1 += 360 * int64_t{kDegree};
     int64_t turn = a1 - a2;
@@ -406,19 +679,36 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
     }
     const int n = std::max<int>(1, static_cast<int>((turn + 44 * int64_t{kDegree}) / (45 * int64_t{kDegree})));
     const int64_t step = turn / n;
-    const SCOORD radius = FixedDiv(strokeWidth / 2, _FPCos(static_cast<SFIXED>(step / 2)));
+    // The sine and cosine of the half step size the arcs; those of the whole
+    // step (twice the half, and an angle unit more when the step is odd)
+    // turn each arc point's direction into the next one's. Over four arcs
+    // they stay within 1e-14 of the directions' own.
+    double halfSine, halfCosine;
+    SinCosDegrees(static_cast<SFIXED>(step / 2), &halfSine, &halfCosine);
+    const SCOORD radius = FixedDiv(strokeWidth / 2, Cos16From(halfCosine, static_cast<SFIXED>(step / 2)));
+    double stepSine = 2 * halfSine * halfCosine, stepCosine = halfCosine * halfCosine - halfSine * halfSine;
+    if (step & 1) {
+        constexpr double kUnit = 3.14159265358979323846 / (180.0 * 65536.0);
+        constexpr double kUnitSine = kUnit, kUnitCosine = 1 - kUnit * kUnit / 2;
+        TurnBack(&stepSine, &stepCosine, -kUnitSine, kUnitCosine);
+    }
     SPOINT controls[8];
+    double s, c;
+    SinCosDegrees(static_cast<SFIXED>((a1 - step / 2) % (360 * int64_t{kDegree})), &s, &c);
     for (int k = 0; k < n; ++k) {
         const int64_t angle = a1 - step / 2 - k * step;
-        PointPolar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), &centre, &controls[k]);
+        PolarFrom(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), s, c, centre, &controls[k]);
+        TurnBack(&s, &c, stepSine, stepCosine);
     }
     SPOINT prev = from;
     for (int k = 0; k < n; ++k) {
         SPOINT next = to;
         if (k + 1 < n)
             PointAverage(&controls[k], &controls[k + 1], &next);
-        CURVE arc;
-        CurveSet(&prev, &controls[k], &next, &arc);
+        CURVE arc{};
+        arc.anchor1 = prev;
+        arc.control = controls[k];
+        arc.anchor2 = next;
         AddCurveDirected(arc, 1);
         prev = next;
     }
@@ -426,23 +716,29 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
 
 void CRender::StrokeMiterJoin(CURVE* before, CURVE* after, SPOINT* centre, signed char side)
 {
-    CURVE dummy;
-    CURVE endPiece = *before;
-    if (!before->isLine)
-        CurveDivide(before, 0xF000, &dummy, &endPiece);
-    if (endPiece.anchor1 == endPiece.anchor2)
-        endPiece = *before;
-    CURVE startPiece = *after;
-    if (!after->isLine)
-        CurveDivide(after, 0x1000, &startPiece, &dummy);
-    if (startPiece.anchor1 == startPiece.anchor2)
-        startPiece = *after;
+    // The directions at the join: the chords of the last sixteenth of
+    // `before` and the first of `after` (of the whole curve where that
+    // piece has no length). Only the point dividing each is needed.
+    SPOINT endFrom = before->anchor1;
+    if (!before->isLine) {
+        SPOINT m;
+        CurveCalcPoint(before, 0xF000, &m);
+        if (!(m == before->anchor2))
+            endFrom = m;
+    }
+    SPOINT startTo = after->anchor2;
+    if (!after->isLine) {
+        SPOINT m;
+        CurveCalcPoint(after, 0x1000, &m);
+        if (!(m == after->anchor1))
+            startTo = m;
+    }
 
     const SPOINT P = before->anchor2, Q = after->anchor1;
-    const double dBx = double(endPiece.anchor2.x) - endPiece.anchor1.x;
-    const double dBy = double(endPiece.anchor2.y) - endPiece.anchor1.y;
-    const double dAx = double(startPiece.anchor2.x) - startPiece.anchor1.x;
-    const double dAy = double(startPiece.anchor2.y) - startPiece.anchor1.y;
+    const double dBx = double(before->anchor2.x) - endFrom.x;
+    const double dBy = double(before->anchor2.y) - endFrom.y;
+    const double dAx = double(startTo.x) - after->anchor1.x;
+    const double dAy = double(startTo.y) - after->anchor1.y;
     const double qpx = double(Q.x) - P.x, qpy = double(Q.y) - P.y;
 
     SPOINT pts[4];

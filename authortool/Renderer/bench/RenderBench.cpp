@@ -1,7 +1,8 @@
 // Speed of the renderer: fill rate at 1920 x 1080 and 3840 x 2160 with and
 // without antialiasing (opaque, half transparent, linear and focal
 // gradients, bitmaps turned 30 degrees, nearest and bilinear) beside a
-// memset of the buffer; quadratic edges from 1k to 100k; 10k hairlines; 16
+// memset of the buffer; quadratic edges from 1k to 100k; 10k hairlines;
+// 5,000 curved strokes (their outlines only, not painted); 16
 // stacked half-transparent layers; 250 to 4,000 antialiased rectangles,
 // opaque and half transparent, beside pixman drawing the same rectangles as
 // trapezoids through an a8 mask.
@@ -226,6 +227,62 @@ void BM_Hairlines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// Stroke expansion alone (no painting): 5,000 strokes of four quadratic
+// curves and a line, 2 to 12 pixels wide, with round caps and joins (arg 0)
+// or miter joins and square caps (arg 1). The counter "outline" hashes the
+// edges the strokes make (its last six decimal digits).
+void BM_CurvedStrokes(benchmark::State& state)
+{
+    Screen& s = ScreenOf(1920, 1080);
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> x(0, 1920 * kUnits), y(0, 1080 * kUnits), d(-40 * kUnits, 40 * kUnits);
+    std::uniform_int_distribution<int> width(2 * kUnits, 12 * kUnits);
+    struct Stroke {
+        SPOINT start;
+        SPOINT points[9];
+        int16_t thickness;
+    };
+    std::vector<Stroke> strokes(5000);
+    for (Stroke& k : strokes) {
+        k.start = {x(rng), y(rng)};
+        SPOINT p = k.start;
+        for (SPOINT& q : k.points) {
+            q = {p.x + d(rng), p.y + d(rng)};
+            p = q;
+        }
+        k.thickness = static_cast<int16_t>(width(rng));
+    }
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.fill.color.all = 0xff000000u;
+    if (state.range(0) != 0) {
+        line.capType = 2;
+        line.joinType = 0;
+    }
+    uint64_t outline = 0;
+    for (auto _ : state) {
+        CRender r(&s.bits, nullptr, nullptr, 1, 1);
+        SetView(r);
+        ++r.paintDepth;
+        for (Stroke& k : strokes) {
+            line.thickness = k.thickness;
+            SPOINT start = k.start;
+            r.BeginStroke(&line, &start, false);
+            for (int i = 0; i < 8; i += 2)
+                r.AddStrokeCurve(&k.points[i], &k.points[i + 1], false);
+            r.AddStrokeLine(&k.points[8], false);
+            r.EndStroke(false);
+        }
+        outline = 1469598103934665603ull;
+        for (const REdge* e = r.Edges(); e; e = e->next)
+            for (int32_t v : {e->x0, e->y0, e->cx, e->cy, e->x1, e->y1, int32_t{e->dir}})
+                outline = (outline ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+        r.Clear();
+    }
+    state.counters["outline"] = static_cast<double>(outline % 1000000);
+    state.SetItemsProcessed(state.iterations() * 5000);
+}
+
 void BM_StackedLayers(benchmark::State& state)
 {
     Screen& s = ScreenOf(1920, 1080);
@@ -348,4 +405,5 @@ BENCHMARK(BM_Memset)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRate)->Apply(FillRateArgs)->ArgNames({"width", "aa", "fill"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadraticEdges)->RangeMultiplier(2)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hairlines)->Arg(1)->Arg(0)->ArgNames({"aa"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvedStrokes)->Arg(0)->Arg(1)->ArgNames({"miter"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackedLayers)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "RenderTestSupport.h"
 
@@ -361,6 +363,262 @@ TEST(RenderStrokes, PathsFillThenStrokeAtTheirOwnDepths)
     EXPECT_EQ(st.bits.Pixel(5, 15), kBlue);    // the stroke covers the fill's edge
     EXPECT_EQ(st.bits.Pixel(24, 24), kBlue);
     EXPECT_EQ(st.bits.Pixel(1, 1), kWhite);
+}
+
+// ---------------------------------------------------------------------------
+// Outlines pinned: the edges and pixels of a table of strokes, and of many
+// strokes of random styles and shapes in several views, each hashed. The
+// values are those of the present code: any change of a computed point
+// (join and cap arcs, offsets, splits, hinting, thin bands) changes them.
+
+struct Segment {
+    bool curve;
+    SPOINT control;
+    SPOINT anchor;
+};
+
+uint64_t Mix(uint64_t h, int64_t v)
+{
+    for (int i = 0; i < 8; ++i) {
+        h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xff;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t EdgeHash(const CRender& r, uint64_t h)
+{
+    for (const REdge& e : EdgeList(r)) {
+        for (int64_t v : {int64_t{e.x0}, int64_t{e.y0}, int64_t{e.cx}, int64_t{e.cy}, int64_t{e.x1}, int64_t{e.y1},
+                          int64_t{e.isLine}, int64_t{e.fillRule}, int64_t{e.dir}, int64_t{e.strokeWidth}})
+            h = Mix(h, v);
+    }
+    return h;
+}
+
+uint64_t PixelHash(const CBitBuffer& bits)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x)
+            h = Mix(h, bits.Pixel(x, y));
+    return h;
+}
+
+void StrokeSegments(CRender& r, SHAPE_LINE* line, SPOINT start, const std::vector<Segment>& segments,
+                    bool joinedStart = false, bool joinedEnd = false)
+{
+    ++r.paintDepth;
+    if (!r.BeginStroke(line, &start, joinedStart))
+        return;
+    for (const Segment& s : segments) {
+        SPOINT c = s.control, a = s.anchor;
+        if (s.curve)
+            r.AddStrokeCurve(&c, &a, false);
+        else
+            r.AddStrokeLine(&a, false);
+    }
+    r.EndStroke(joinedEnd);
+}
+
+Segment L(SCOORD x, SCOORD y)
+{
+    return Segment{false, {0, 0}, {x, y}};
+}
+
+Segment Q(SCOORD cx, SCOORD cy, SCOORD x, SCOORD y)
+{
+    return Segment{true, {cx, cy}, {x, y}};
+}
+
+TEST(RenderStrokes, OutlinesOfATableOfStrokesArePinned)
+{
+    struct Case {
+        const char* name;
+        bool antialias;
+        int16_t thickness;
+        uint8_t caps, joins;
+        bool hinted;
+        double miter;
+        SPOINT start;
+        std::vector<Segment> segments;
+        uint64_t edges, pixels;
+    };
+    const std::vector<Case> cases = {
+        {"round joins and caps, zigzag", true, 48, capRound, joinRound, false, 3,
+         {40, 40}, {L(500, 60), L(120, 200), L(560, 330), L(300, 560), L(330, 120)},
+         0x1be8e7ee1676737dull, 0x81364f97643ade2eull},
+        {"miter joins, sharp and gentle", true, 64, capNone, joinMiter, false, 3,
+         {40, 500}, {L(300, 80), L(560, 500), L(600, 420), L(900, 460)},
+         0x93f8ccc33af64ffaull, 0xd229a498b35142b3ull},
+        {"miter joins, long limit", true, 80, capSquare, joinMiter, false, 10,
+         {60, 900}, {L(400, 100), L(740, 900)},
+         0xb6c16e486fd915b6ull, 0xb105fc718a404285ull},
+        {"bevel joins, square caps", true, 96, capSquare, joinBevel, false, 3,
+         {100, 100}, {L(800, 120), L(820, 800), L(140, 760)},
+         0xc4c7f8356fbaac8eull, 0x4ecf7a3ef83eac9aull},
+        {"closed polygon, round joins", true, 40, capRound, joinRound, false, 3,
+         {100, 100}, {L(560, 140), L(420, 560), L(100, 100)},
+         0xfaf37e9ccaedd50dull, 0xab771f60bc0db15cull},
+        {"closed polygon, miter joins", true, 40, capNone, joinMiter, false, 2,
+         {100, 100}, {L(560, 140), L(420, 560), L(100, 100)},
+         0xba81beb085daaddcull, 0x7afee827268e2821ull},
+        {"gentle curves, round", true, 56, capRound, joinRound, false, 3,
+         {80, 500}, {Q(300, 100, 520, 500), Q(740, 900, 960, 500)},
+         0x8705d67ab3f95b18ull, 0x20b1b4a0bd2fd0f7ull},
+        {"sharp curve, split before offsetting", true, 120, capRound, joinRound, false, 3,
+         {100, 900}, {Q(500, -300, 900, 900)},
+         0x345c4a88d942a57bull, 0xd78be4386b4d8d07ull},
+        {"curve and lines, miter", true, 72, capNone, joinMiter, false, 4,
+         {100, 100}, {L(500, 100), Q(900, 100, 900, 500), L(900, 900), Q(100, 900, 100, 100)},
+         0x97ece09e83e9e7efull, 0xc7ab2ad1e340ace7ull},
+        {"wide stroke, round caps", true, 1600, capRound, joinRound, false, 3,
+         {300, 300}, {L(700, 650)},
+         0x621ca2d7b8b9d90eull, 0xcf762ecc02af2325ull},
+        {"hairline curves", true, 0, capRound, joinRound, false, 3,
+         {30, 30}, {Q(900, 30, 900, 900), Q(30, 900, 500, 400), L(1000, 100)},
+         0x5bfb6fdc08b562ddull, 0xc3d7d4827a92afbull},
+        {"thin curves without antialiasing", false, 1, capRound, joinRound, false, 3,
+         {3, 3}, {Q(60, 3, 60, 60), Q(3, 60, 30, 20), L(62, 8)},
+         0x476d73cbbe914137ull, 0xaeee2a3d4f6d1785ull},
+        {"two pixel curves without antialiasing", false, 2, capRound, joinRound, false, 3,
+         {5, 40}, {Q(20, -10, 35, 40), Q(50, 70, 60, 10)},
+         0x94198217f545c0acull, 0x6f898e474c9fe885ull},
+        {"hinted lines and curve", true, 40, capNone, joinRound, true, 3,
+         {205, 40}, {L(205, 800), L(700, 803), Q(900, 400, 700, 50)},
+         0xb4c4e6f98e860899ull, 0xb75faf1d26cec05ull},
+        {"hinted odd width", true, 60, capSquare, joinBevel, true, 3,
+         {110, 110}, {L(110, 900), L(905, 900), L(905, 110)},
+         0x616be6260ce7fe0dull, 0x3d2376c5c10ab125ull},
+        {"round dot", true, 400, capRound, joinRound, false, 3, {500, 500}, {},
+         0x430d4e37d09cf155ull, 0xb9b7c429d80ba26full},
+        {"square dot", true, 400, capSquare, joinRound, false, 3, {500, 500}, {},
+         0xaa4308016fc555b8ull, 0x75a6a2efba7a0798ull},
+        {"reversal: a half turn", true, 64, capRound, joinRound, false, 3,
+         {100, 500}, {L(800, 500), L(200, 500)},
+         0x339ccb624de28905ull, 0x9c3a316fe68b7fb2ull},
+        {"tiny segments", true, 48, capRound, joinRound, false, 3,
+         {500, 500}, {L(502, 501), L(503, 503), L(500, 505), Q(498, 506, 497, 503)},
+         0x2ff2916de47b58dfull, 0x4babdc77e4b82516ull},
+        {"partly outside the buffer", true, 200, capRound, joinRound, false, 3,
+         {-300, 200}, {L(500, -400), Q(1600, 300, 600, 1500), L(-200, 900)},
+         0x843f02e861d97001ull, 0xb90833b11bc01693ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st(64, 64, c.antialias, 0);
+        if (!c.antialias)
+            st.SetView(MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+        SHAPE_LINE l = Style(c.thickness, c.caps, c.joins, c.hinted, c.miter);
+        StrokeSegments(*st.render, &l, c.start, c.segments);
+        const uint64_t edges = EdgeHash(*st.render, 14695981039346656037ull);
+        st.Paint();
+        WriteBuffer(st.bits, "pinned-" + std::to_string(&c - cases.data()));
+        EXPECT_EQ(edges, c.edges) << std::hex << "0x" << edges;
+        EXPECT_EQ(PixelHash(st.bits), c.pixels) << std::hex << "0x" << PixelHash(st.bits);
+    }
+}
+
+TEST(RenderStrokes, OutlinesOfManyRandomStrokesArePinned)
+{
+    // Strokes of random widths, caps, joins, hinting and miter limits, of
+    // lines and curves (some of no length, some closed), in views that
+    // scale, stretch and turn, with and without antialiasing.
+    struct View {
+        const char* name;
+        bool antialias;
+        double a, b, c, d;
+        uint64_t edges, pixels;
+    } views[] = {
+        {"plain", true, 1.0 / 16, 0, 0, 1.0 / 16,
+         0x664516967c6994ebull, 0x75360bd9fb0dab20ull},
+        {"turned 30 degrees", true, 0.0541266, 0.03125, -0.03125, 0.0541266,
+         0x45e406068b893e42ull, 0x30f8b2213e1f0822ull},
+        {"stretched", true, 1.0 / 8, 0, 0, 1.0 / 40,
+         0x5671eab141f92e97ull, 0x83f656ad2cafda2ull},
+        {"turned and zoomed in", true, 0.17, -0.23, 0.23, 0.17,
+         0x5839fb11c21faac7ull, 0x9975fa683a7b9113ull},
+        {"no antialiasing", false, 1.0 / 16, 0, 0, 1.0 / 16,
+         0xfbfff2a966832abfull, 0xb40bc5f3c78c6362ull},
+        {"no antialiasing, turned", false, 0.05, 0.04, -0.04, 0.05,
+         0x8dd7845f0d9d8e6eull, 0x1318940c29240397ull},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        Stage st(96, 96, v.antialias, 0);
+        st.SetView(MATRIX{Fx(v.a), Fx(v.b), Fx(v.c), Fx(v.d), 8, 8});
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int32_t>((seed >> 8) % range);
+        };
+        const int16_t widths[] = {0, 1, 8, 16, 20, 24, 33, 40, 48, 64, 100, 333, 800, 1600};
+        const double miters[] = {1, 2, 3, 10};
+        uint64_t edges = 14695981039346656037ull;
+        for (int i = 0; i < 120; ++i) {
+            SHAPE_LINE l = Style(widths[next(14)], static_cast<uint8_t>(next(3)), static_cast<uint8_t>(next(3)),
+                                 next(4) == 0, miters[next(4)]);
+            // Translucent colours: what lies under a stroke still shows.
+            l.fill = Solid(0x30000000u | static_cast<uint32_t>(next(0xFFFFFF)));
+            auto point = [&]() { return SPOINT{next(1700) - 150, next(1700) - 150}; };
+            const SPOINT start = point();
+            std::vector<Segment> segments;
+            const int n = next(6);
+            for (int k = 0; k < n; ++k) {
+                SPOINT a = next(8) == 0 ? (segments.empty() ? start : segments.back().anchor) : point();
+                if (k + 1 == n && next(4) == 0)
+                    a = start;
+                if (next(2) == 0) {
+                    segments.push_back(L(a.x, a.y));
+                } else {
+                    const SPOINT ctl = point();
+                    segments.push_back(Q(ctl.x, ctl.y, a.x, a.y));
+                }
+            }
+            StrokeSegments(*st.render, &l, start, segments, next(5) == 0, next(5) == 0);
+            edges = EdgeHash(*st.render, edges);
+            st.Paint();
+        }
+        WriteBuffer(st.bits, std::string("pinned-random-") + std::to_string(&v - views));
+        EXPECT_EQ(edges, v.edges) << std::hex << "0x" << edges;
+        EXPECT_EQ(PixelHash(st.bits), v.pixels) << std::hex << "0x" << PixelHash(st.bits);
+    }
+}
+
+TEST(RenderStrokes, JoinsAndCapsAtEveryTurnArePinned)
+{
+    // Two-segment strokes turning by every 1.5 degrees (plus a quarter)
+    // from 0.25 to 179.5, each facing another way: the arcs' count and
+    // size change at turns of 1, 46, 91 and 136 degrees, and the caps point
+    // every way. Round joins and caps, then miter joins and square caps.
+    struct Pass {
+        uint8_t caps, joins;
+        uint64_t edges, pixels;
+    } passes[] = {{capRound, joinRound, 0x854623d099bf9907ull, 0x18a6b5e8e6f410f4ull},
+                  {capSquare, joinMiter, 0x1f8efb26805e3611ull, 0x90df755b77492b6aull}};
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(std::to_string(p.joins));
+        Stage st(256, 256, true, 0);
+        uint64_t edges = 14695981039346656037ull;
+        for (int k = 0; k < 120; ++k) {
+            const double turn = (0.25 + 1.5 * k) * M_PI / 180, facing = 17.0 * k * M_PI / 180;
+            const double cx = 180 + 360 * (k % 11), cy = 180 + 360 * (k / 11), len = 120;
+            auto at = [](double x, double y) {
+                return SPOINT{static_cast<SCOORD>(std::lround(x)), static_cast<SCOORD>(std::lround(y))};
+            };
+            const SPOINT a = at(cx - len * std::cos(facing), cy - len * std::sin(facing));
+            const SPOINT b = at(cx, cy);
+            const SPOINT c = at(cx + len * std::cos(facing + turn), cy + len * std::sin(facing + turn));
+            SHAPE_LINE l = Style(static_cast<int16_t>(120 + k % 5 * 37), p.caps, p.joins);
+            l.fill = Solid(0x60000000u | static_cast<uint32_t>(k * 0x020305));
+            StrokeSegments(*st.render, &l, a, {L(b.x, b.y), L(c.x, c.y)});
+            edges = EdgeHash(*st.render, edges);
+            st.Paint();
+        }
+        WriteBuffer(st.bits, "pinned-turns-" + std::to_string(p.joins));
+        EXPECT_EQ(edges, p.edges) << std::hex << "0x" << edges;
+        EXPECT_EQ(PixelHash(st.bits), p.pixels) << std::hex << "0x" << PixelHash(st.bits);
+    }
 }
 
 } // namespace render_stroke_tests
