@@ -13,11 +13,13 @@
 #
 # Build speed (scripts/build-times measures it):
 #   KESTO_UNITY  compiles the sources of each target in batches of
-#                KESTO_UNITY_BATCH_SIZE files (KESTO_TEST_UNITY_BATCH_SIZE
-#                for test executables; both 32 by default, so that a batch
+#                KESTO_UNITY_BATCH_SIZE files (32 by default, so that a batch
 #                parses the shared headers, and compiles the inline functions
 #                they use, once for more files: two batches of 16 took a sixth
-#                longer than one of 32); OFF compiles
+#                longer than one of 32). Test executables take
+#                KESTO_TEST_UNITY_BATCH_SIZE (128), which compiles each in one
+#                batch: the object tree's 93 test files compiled in 69 s as
+#                one batch against 84 s as three, at about 2 GB); OFF compiles
 #                every file on its own, for working on a single file.
 #                File-local names (anonymous namespaces, statics, macros)
 #                must therefore be unique within a target: a batch compiles
@@ -66,7 +68,7 @@
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(KESTO_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
-set(KESTO_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch of a test executable")
+set(KESTO_TEST_UNITY_BATCH_SIZE 128 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
 set(KESTO_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_UI_OPTIMIZE -O1 CACHE STRING "Optimisation level of the front-end libraries in optimised builds (empty: the build type's own)")
@@ -405,9 +407,12 @@ endfunction()
 # building and every seed keeps passing. One program compiles the targets in a
 # few batches and links once, where a program each took 93 compiles and 91
 # links. (A fuzz target linking a library that takes Qt's -fPIC would take the
-# whole program off the shared precompiled header; none does.)
+# whole program off the shared precompiled header; none does.) DOCUMENT marks
+# targets whose sources include the whole drawing document (SketchDoc.h): the
+# program takes them last, after every other target's sources, so that they
+# share one batch and the other batches go without the document's headers.
 function(kesto_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS;AREA" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "DOCUMENT" "CORPUS;AREA" "SOURCES;DEPENDS;INCLUDES" ${ARGN})
   if(NOT A_AREA)
     _kesto_label(A_AREA)
   endif()
@@ -448,7 +453,16 @@ function(kesto_fuzzer name)
     get_filename_component(source "${source}" ABSOLUTE)
     list(APPEND sources "${source}")
   endforeach()
-  target_sources(${program} PRIVATE ${sources})
+  if(A_DOCUMENT)
+    get_property(pending GLOBAL PROPERTY KESTO_FUZZ_DOCUMENT_SOURCES)
+    if(NOT pending)
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _kesto_fuzz_document_sources [[${program}]])")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KESTO_FUZZ_DOCUMENT_SOURCES ${sources})
+  else()
+    target_sources(${program} PRIVATE ${sources})
+  endif()
   if(includes)
     # Folders only these sources search, which keeps them out of the batches.
     set_source_files_properties(${sources} TARGET_DIRECTORY ${program} PROPERTIES INCLUDE_DIRECTORIES "${includes}")
@@ -461,6 +475,13 @@ function(kesto_fuzzer name)
     kesto_fuzz_replay(${name}.corpus ${name})
   endif()
   set_tests_properties(${name}.corpus PROPERTIES LABELS "${A_AREA};fuzz")
+endfunction()
+
+# Adds the sources of the DOCUMENT fuzz targets to the replaying program once
+# every other source is in (see kesto_fuzzer).
+function(_kesto_fuzz_document_sources program)
+  get_property(sources GLOBAL PROPERTY KESTO_FUZZ_DOCUMENT_SOURCES)
+  target_sources(${program} PRIVATE ${sources})
 endfunction()
 
 # A test replaying the given files, or every file below the given folders,

@@ -53,7 +53,7 @@ kesto_benchmark(kesto_XKSBinding_read_bench
   DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport)
 
 # Clipboard bytes pasted onto a keyframe of a document.
-kesto_fuzzer(kesto_XKSBinding_paste_fuzzer
+kesto_fuzzer(kesto_XKSBinding_paste_fuzzer DOCUMENT
   SOURCES fuzz/FuzzPasteClipboard.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
   CORPUS fuzz/paste-corpus)

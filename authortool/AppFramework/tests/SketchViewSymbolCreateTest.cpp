@@ -35,18 +35,18 @@ public:
     bool failRead = false;
 };
 
-struct SymbolScene {
+struct SymbolCreateScene {
     StageDocument d;
     CPicLayer* layer = d.AddLayer({1});
     CPicFrame* frame = layer->FindFrame(0);
     SymbolView view;
-    SymbolScene()
+    SymbolCreateScene()
     {
         layer->SetCurrent();
         view.SetPage(&d.scene);
         view.Zoom(3277, nullptr);
     }
-    ~SymbolScene()
+    ~SymbolCreateScene()
     {
         view.SetPage(&d.scene);
     }
@@ -79,7 +79,7 @@ TEST(SketchViewSymbolCreate, TheInstanceStandsAtTheRegistrationPointOfTheBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SymbolScene s;
+        SymbolCreateScene s;
         s.AddBox(SRECT{100, 301, 40, 90});
         CString name;
         CDocumentPage* page = s.view.DoConvertToSymbol(0, name, c.regPoint, kNoParentID, false, nullptr);
@@ -116,7 +116,7 @@ TEST(SketchViewSymbolCreate, KindsAndNamesOfTheNewSymbol)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SymbolScene s;
+        SymbolCreateScene s;
         s.AddBox(SRECT{0, 200, 0, 200});
         CString name(c.given);
         CDocumentPage* page = s.view.DoConvertToSymbol(c.type, name, 4, kNoParentID, false, nullptr);
@@ -130,7 +130,7 @@ TEST(SketchViewSymbolCreate, KindsAndNamesOfTheNewSymbol)
         EXPECT_EQ(c.expected, page->GetName().ToUtf8());
     }
 
-    SymbolScene s;
+    SymbolCreateScene s;
     CString first;
     ASSERT_NE(nullptr, s.view.CreateNewSymbolNoDialog(0, first, 0, kNoParentID));
     CString second;
@@ -145,7 +145,7 @@ TEST(SketchViewSymbolCreate, KindsAndNamesOfTheNewSymbol)
 
 TEST(SketchViewSymbolCreate, ConvertingIsTwoStepsThatUndoToTheObjectsInTheirOrder)
 {
-    SymbolScene s;
+    SymbolCreateScene s;
     CPicShape* back = s.AddBox(SRECT{0, 200, 0, 200});
     auto* keep = new CPicShape(false);
     s.frame->AddChild(keep, CPicObj::kLast);
@@ -171,7 +171,7 @@ TEST(SketchViewSymbolCreate, ConvertingIsTwoStepsThatUndoToTheObjectsInTheirOrde
 
 TEST(SketchViewSymbolCreate, ANullInstanceIsRefusedWithItsMessage)
 {
-    SymbolScene s;
+    SymbolCreateScene s;
     auto* empty = new CPicSymbol;
     s.frame->AddChild(empty, CPicObj::kLast);
     empty->Select(true, true);
@@ -187,7 +187,7 @@ TEST(SketchViewSymbolCreate, ANullInstanceIsRefusedWithItsMessage)
 
 TEST(SketchViewSymbolCreate, NewSymbolSelectsItsItemAndOpensItWithoutTouchingTheStage)
 {
-    SymbolScene s;
+    SymbolCreateScene s;
     CPicShape* box = s.AddBox(SRECT{0, 200, 0, 200});
     std::vector<CDocumentPage*> opened;
     auto previous = symbolediting::SetEditSymbolHook(
@@ -209,7 +209,7 @@ TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
 {
     {
         SCOPED_TRACE("a kind without instances of its own");
-        SymbolScene s;
+        SymbolCreateScene s;
         s.AddBox(SRECT{0, 200, 0, 200});
         CString name;
         ASSERT_NE(nullptr, s.view.DoConvertToSymbol(3, name, 4, kNoParentID, false, nullptr));
@@ -220,7 +220,7 @@ TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
     }
     {
         SCOPED_TRACE("a document that cannot be read back");
-        SymbolScene s;
+        SymbolCreateScene s;
         CPicShape* box = s.AddBox(SRECT{0, 200, 0, 200});
         s.view.failRead = true;
         CString name;
@@ -233,7 +233,7 @@ TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
 
 TEST(SketchViewSymbolCreate, ACancelledDialogLeavesAnUnmodifiedDocumentUnmodified)
 {
-    SymbolScene s;
+    SymbolCreateScene s;
     s.AddBox(SRECT{0, 200, 0, 200});
     s.d.doc.SetModifiedFlag(false, false);
     auto previous = tarvel::dialogs::SetCreateSymbolAnswerer(

@@ -533,13 +533,13 @@ struct Rng {
     }
 };
 
-struct Seg {
+struct LineSeg {
     double x0, y0, x1, y1, t0, t1;
 };
 
-std::vector<Seg> Polyline(const CURVE& c, int n)
+std::vector<LineSeg> Polyline(const CURVE& c, int n)
 {
-    std::vector<Seg> segs;
+    std::vector<LineSeg> segs;
     auto at = [&](double t, double* x, double* y) {
         double s = 1 - t;
         double cx = c.isLine ? 0.5 * (c.anchor1.x + c.anchor2.x) : c.control.x;
@@ -582,10 +582,10 @@ TEST(CurvesRandom, IntersectionsAgreeWithPolylines)
             }
         }
         // Every clean polyline crossing is reported near its place.
-        std::vector<Seg> sa = Polyline(a, 400), sb = Polyline(b, 400);
+        std::vector<LineSeg> sa = Polyline(a, 400), sb = Polyline(b, 400);
         std::vector<double> ref;
-        for (const Seg& p : sa) {
-            for (const Seg& q : sb) {
+        for (const LineSeg& p : sa) {
+            for (const LineSeg& q : sb) {
                 double rx = p.x1 - p.x0, ry = p.y1 - p.y0, sx = q.x1 - q.x0, sy = q.y1 - q.y0;
                 double den = rx * sy - ry * sx;
                 if (den == 0)
@@ -618,7 +618,7 @@ TEST(CurvesRandom, RayCrossingsAgreeWithPolylines)
     int checked = 0;
     for (int k = 0; k < 200; ++k) {
         CURVE c = rng.Curve(10000);
-        std::vector<Seg> segs = Polyline(c, 2000);
+        std::vector<LineSeg> segs = Polyline(c, 2000);
         for (int j = 0; j < 20; ++j) {
             SPOINT p{rng.Next(12000) - 1000, rng.Next(12000) - 1000};
             if (CurveNearestPoint(&c, &p, 30, nullptr) >= 0)
@@ -628,7 +628,7 @@ TEST(CurvesRandom, RayCrossingsAgreeWithPolylines)
             if (std::abs(e.y - p.y) < 30 || std::abs(c.anchor1.y - p.y) < 2 || std::abs(c.anchor2.y - p.y) < 2)
                 continue;
             int ref = 0;
-            for (const Seg& s : segs) {
+            for (const LineSeg& s : segs) {
                 if ((s.y0 <= p.y) == (s.y1 <= p.y))
                     continue;
                 double x = s.x0 + (p.y - s.y0) * (s.x1 - s.x0) / (s.y1 - s.y0);

@@ -155,21 +155,26 @@ struct Maker {
 template <class P>
 using Held = std::remove_cv_t<std::remove_reference_t<P>>;
 
-template <auto Op, class... P, std::size_t... I>
-void CallImpl(IXKSHandler& h, int seed, detail::TypeList<P...>, std::index_sequence<I...>)
+// The values are the parameters of a lambda rather than the members of a
+// tuple: a tuple of every parameter list took a good part of the compile
+// time of the tests that use these helpers. The fold makes them first to last.
+template <auto Op, class... P>
+void CallImpl(IXKSHandler& h, int seed, detail::TypeList<P...>)
 {
     Store store;
     [[maybe_unused]] Maker maker{seed, store};
-    std::tuple<Held<P>...> values;
-    (maker.make(std::get<I>(values)), ...);
-    (h.*Op)(std::get<I>(values)...);
+    auto call = [&](Held<P>... values) {
+        (maker.make(values), ...);
+        (h.*Op)(values...);
+    };
+    call(Held<P>{}...);
 }
 
 template <auto Op>
 void CallWithValues(IXKSHandler& h, int seed)
 {
     using Params = typename detail::OpTraits<decltype(Op)>::Params;
-    CallImpl<Op>(h, seed, Params{}, std::make_index_sequence<Params::size>{});
+    CallImpl<Op>(h, seed, Params{});
 }
 
 struct OpEntry {
