@@ -6,6 +6,7 @@
 // Curve coordinates in these lists are twips; angles are 16.16 degrees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -86,7 +87,7 @@ public:
     int GetNumberOfHintSegments(CObList* hints, int side) const;
     // The next run from `position`: up to, not including, the next item
     // starting at a hint. False past the end.
-    bool NextHintRun(size_t& position, std::vector<CURVE>& cuts, int64_t& length) const;
+    bool NextHintRun(std::size_t& position, std::vector<CURVE>& cuts, int64_t& length) const;
 
     std::vector<CCurveItem> items;
     int32_t reversed = 0;

@@ -679,7 +679,7 @@ bool LayerHorzResizeCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 
 LayerLabelMoveCapture::LayerLabelMoveCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
                                              const TCHitTestInfo& hit, bool shift, bool command, bool option)
-    : TimelineCapture(control, press), mNow(hit, control), mBefore(hit, control), mHit(hit, control), mOption(option)
+    : TimelineCapture(control, press), mNow(hit, control), mBefore(hit, control), mHit(hit, control)
 {
     mRepeats = true;
     mWasSelected = control->F4_DoLayerSelection(hit.layer, mView ? mView->ActiveLayer() : nullptr, shift, command,

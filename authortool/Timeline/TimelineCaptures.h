@@ -270,7 +270,6 @@ private:
     bool mOverDelete = false;
     bool mButtonDown = false;
     bool mMoved = false;
-    bool mOption = false;
     TRect mDuplicateRect, mDeleteRect;
     TPoint mPressPoint;
     CPicLayer* mTarget = nullptr;

@@ -188,6 +188,9 @@ public:
     bool UI_GetInputMethodCursorRect(nubraui::ui::RectF& out) override;
     // Tab walks the stage's objects (or types into the edited text).
     bool UI_TakesTabKey() const override { return true; }
+    // The tool manager's message keeps CSketchView's handler beside the
+    // listeners below.
+    using CSketchView::ListenToMessage;
 
 private:
     void ListenToMessage(const InvalidateViewMessage&) override;

@@ -169,7 +169,7 @@ public:
     // The cell's rectangle as it is.
     void UI_SetLocalRectF(const RectF& rect) { UI_View::SetFrame(rect); }
     // The swatch button's colour popup closed.
-    void AfterPopupWindowClosed() { this->FinishInteractiveChange(); }
+    void AfterPopupWindowClosed() override { this->FinishInteractiveChange(); }
 };
 
 // The colour editor of tree cells: the control flags are the swatch

@@ -45,7 +45,14 @@ public:
 
     TarvelSketchView* GetSketchView() const { return m_view.get(); }
     nubraui::ui::QtScrollView* GetScrollView() const { return m_scroll; }
+    // The tab's own document, there for the tab's whole life; it hides on
+    // purpose DocumentTarvelPanel::GetDocument, which answers any tab's
+    // document through its view and null once the tab is closed (and is not
+    // overridden here: calls through the base keep that answer).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     kestopro::KsDocument& GetDocument() const { return m_document; }
+#pragma GCC diagnostic pop
 
     // Shows or hides the rulers (the corner and both slots) and lays the
     // tab out again.

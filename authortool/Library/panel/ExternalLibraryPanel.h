@@ -36,6 +36,7 @@ public:
     bool ObliterateWhenClosed() override { return true; }
     void DestroyYourself() override;
     void ListenToMessage(const kestopro::messaging::SetKsDocForExternalLibrary& message) override;
+    using LibraryPanel::ListenToMessage;
 
     // Whether a saved state names a file that can be shown again: a regular
     // file ending ".ksa" or ".xks".

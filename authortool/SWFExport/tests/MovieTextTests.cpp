@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "MovieTestSupport.h"
@@ -284,8 +285,10 @@ class MovieTextTest : public ::testing::Test {
     t->Compose(false);
     return t;
   }
+  // The document stays until the test ends: publishing leaves the text's
+  // styles pointing at it, and the tests measure the text again afterwards.
   ParsedMovie Publish(CPicText* text, int version = 10) {
-    MovieDocument d;
+    MovieDocument& d = *published.emplace_back(std::make_unique<MovieDocument>());
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* layer = d.AddLayer(scene, {1});
     d.Put(layer, 0, new MovieTextPlacer(text));
@@ -300,6 +303,7 @@ class MovieTextTest : public ::testing::Test {
     return nullptr;
   }
   fonttest::ManagedFonts fonts;
+  std::vector<std::unique_ptr<MovieDocument>> published;
 };
 
 TEST_F(MovieTextTest, StaticTextWritesItsFontAndGlyphRecords) {

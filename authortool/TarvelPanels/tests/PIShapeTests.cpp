@@ -107,7 +107,8 @@ TEST(PIHeaderSections, EachHeaderTakesItsOwnSelectionTypeOnly)
         const tarvel::PISectionP copy = header->NewSection();
         EXPECT_EQ(copy->GetSectionType(), c.sectionType);
         EXPECT_EQ(std::u16string(copy->GetLayoutName()), std::u16string(header->GetLayoutName()));
-        EXPECT_EQ(typeid(*copy), typeid(*header));
+        const tarvel::PISection& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(*header));
     }
     auto fillAndStroke = PISection::Make<tarvel::PIShapeDrawingSection>();
     for (int type = 0; type <= tarvel::kSelectionTypeVeldsparTextTool; ++type)

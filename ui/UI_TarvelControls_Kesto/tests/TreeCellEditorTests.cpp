@@ -19,6 +19,8 @@ using ui::KeyboardEvent;
 // Stands in for the swatch button the colour editor is built on.
 struct EdSwatchStandIn : UI_InteractiveControlView {
     explicit EdSwatchStandIn(uint32_t flags) : flagsGiven(flags) {}
+    // The swatch button calls it once its colour popup has closed.
+    virtual void AfterPopupWindowClosed() {}
     uint32_t flagsGiven;
 };
 using EdColorEditor = UI_TreeCellColorOn<EdSwatchStandIn>;

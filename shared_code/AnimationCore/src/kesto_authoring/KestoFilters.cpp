@@ -7,6 +7,8 @@
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
 
+#include <utility>
+
 namespace KestoMotion {
 
 using namespace AnimationCore;
