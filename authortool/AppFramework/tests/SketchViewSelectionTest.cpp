@@ -88,6 +88,21 @@ bool AnyFilledEdge(SHAPE* shape)
     return false;
 }
 
+// A drawing-object group of one floater part filled over `rect`.
+CPicShape* AddFloaterDrawingGroup(CPicShape* frame, const SRECT& rect, CPicShape** partOut = nullptr)
+{
+    auto* group = new CPicShape(false);
+    frame->AddChild(group);
+    group->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape(false);
+    group->AddChild(part);
+    AddFilledRect(part, rect, kRed);
+    part->SetFloater(true);
+    if (partOut)
+        *partOut = part;
+    return group;
+}
+
 TEST(SketchViewSelection, KindMask)
 {
     SelectionScene s;
@@ -145,13 +160,7 @@ TEST(SketchViewSelection, KindMaskOfEachSelection)
     oval->rect = SRECT{6000, 7000, 0, 1000};
     oval->SetObjectBits(CPicShape::kOvalObject);
     oval->UpdatePrimitiveShape();
-    auto* drawingGroup = new CPicShape(false);
-    s.frame->AddChild(drawingGroup);
-    drawingGroup->SetObjectBits(CPicShape::kDrawingObject);
-    auto* groupPart = new CPicShape(false);
-    drawingGroup->AddChild(groupPart);
-    AddFilledRect(groupPart, SRECT{8000, 9000, 0, 1000}, kRed);
-    groupPart->SetFloater(true);
+    CPicShape* drawingGroup = AddFloaterDrawingGroup(s.frame, SRECT{8000, 9000, 0, 1000});
     ASSERT_TRUE(drawingGroup->GetMultiPicObj());
     auto* group = new CPicShape(false);
     s.frame->AddChild(group);
@@ -978,13 +987,8 @@ TEST(SketchViewSelection, CurveAndFloaterAnswersAndZoomBoundsFollowEachChange)
     SelectionScene s;
     s.layer->SetCurrent();
     // A drawing-object group of one floater, its curves kept on the group.
-    auto* group = new CPicShape(false);
-    s.frame->AddChild(group);
-    group->SetObjectBits(CPicShape::kDrawingObject);
-    auto* part = new CPicShape(false);
-    group->AddChild(part);
-    AddFilledRect(part, SRECT{8000, 9000, 0, 1000}, kRed);
-    part->SetFloater(true);
+    CPicShape* part = nullptr;
+    CPicShape* group = AddFloaterDrawingGroup(s.frame, SRECT{8000, 9000, 0, 1000}, &part);
     ASSERT_TRUE(group->GetMultiPicObj());
     CBezierCurveList other;
     other.InsertBezierCurveAt(Curve({0, 3000}, {900, 3000}, true), -1);
