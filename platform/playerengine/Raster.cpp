@@ -158,6 +158,7 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
+        touched_.resize(state_.size());
         const std::vector<RColor*>& colours = paint.colours;
         sets_.push_back({0, 0, 0, -2, -2});
         singleStack_.assign(colours.size(), -1);
@@ -206,11 +207,15 @@ private:
         return static_cast<int32_t>(v);
     }
 
-    void Touch(int32_t slot)
+    // Notes a colour the walk changes, once, so the walk's end can reset
+    // it. touched_ has room for every colour, which keeps this a store
+    // that both compilers inline into the walk's loop.
+    [[gnu::always_inline]] void Touch(int32_t slot)
     {
-        if (!state_[slot].touched) {
-            state_[slot].touched = 1;
-            touched_.push_back(slot);
+        ColourState& st = state_[static_cast<size_t>(slot)];
+        if (!st.touched) {
+            st.touched = 1;
+            touched_[touchedCount_++] = slot;
         }
     }
     bool Update(int32_t slot, int32_t place, int side);
@@ -361,7 +366,8 @@ private:
     // none). A paintable colour below it that enters or leaves changes
     // nothing that shows.
     int32_t floorRank_ = -1;
-    std::vector<int32_t> touched_;
+    std::vector<int32_t> touched_;   // sized to the colours; the first touchedCount_ are used
+    size_t touchedCount_ = 0;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
     std::vector<std::vector<::Run>> runs_;
@@ -575,7 +581,12 @@ void Sweep::WalkSubrow(int s, double y)
     // the new crossings are nearly sorted: insertion sort, then the
     // pieces that have just joined merged in. Pieces that end above y
     // leave here.
-    fresh_.clear();
+    // fresh_ is sized once for every active piece and written through a
+    // pointer, then cut to those kept: a push_back per piece is left as a
+    // call by some compilers in this loop.
+    fresh_.resize(active_.size());
+    ActiveRef* const kept0 = fresh_.data();
+    ActiveRef* keptEnd = kept0;
     for (const ActiveRef& ref : active_) {
         const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
@@ -583,9 +594,10 @@ void Sweep::WalkSubrow(int s, double y)
             continue;
         }
         __builtin_prefetch(&state_[static_cast<size_t>(p.c1)]);
-        fresh_.push_back(ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule});
+        *keptEnd++ = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
     }
-    const size_t kept = fresh_.size();
+    const auto kept = static_cast<size_t>(keptEnd - kept0);
+    fresh_.resize(kept);
     for (size_t i = 1; i < kept; ++i) {
         const ActiveRef c = fresh_[i];
         size_t j = i;
@@ -659,8 +671,8 @@ void Sweep::WalkSubrow(int s, double y)
     if (current >= 0 && xMaxF_ > lastX)
         out.push_back({lastX, xMaxF_, current});
 
-    for (int32_t slot : touched_) {
-        ColourState& st = state_[slot];
+    for (size_t t = 0; t < touchedCount_; ++t) {
+        ColourState& st = state_[static_cast<size_t>(touched_[t])];
         if (listMode_ && st.on)
             SetOff(st.rank);
         st.winding = 0;
@@ -668,7 +680,7 @@ void Sweep::WalkSubrow(int s, double y)
         st.on = 0;
         st.touched = 0;
     }
-    touched_.clear();
+    touchedCount_ = 0;
     onSet_ = 0;
     floorRank_ = -1;
     lastSubrow_ = s;
