@@ -523,8 +523,9 @@ int32_t Sweep::ComputeStack()
         return sets_[id].stack;
     visible_.clear();
     floorRank_ = -1;
-    // From the top down, until an opaque colour that shows.
-    auto ends = [this](int32_t slot) {
+    // From the top down, until an opaque colour that shows. Always inlined:
+    // clang otherwise keeps it a call for each colour looked at.
+    auto ends = [this](int32_t slot) __attribute__((always_inline)) {
         const ColourState& st = state_[static_cast<size_t>(slot)];
         if (!st.paintable || (st.clipped && !ClipOn(paint_.colours[slot])))
             return false;
