@@ -69,15 +69,6 @@ bool FlatterThan2(const CURVE& c)
     return static_cast<double>(dx) * dx + static_cast<double>(dy) * dy >= 100;
 }
 
-// PointFastDistance(&p, &q), here to be inlined.
-SCOORD FastDistance(const SPOINT& p, const SPOINT& q)
-{
-    const int64_t dx = std::llabs(int64_t{q.x} - p.x);
-    const int64_t dy = std::llabs(int64_t{q.y} - p.y);
-    const int64_t d = (std::max(dx, dy) * 123 + std::min(dx, dy) * 51 + 64) >> 7;
-    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
-}
-
 // ---------------------------------------------------------------------------
 // The library's rounded trigonometry, mostly without calling it.
 //
@@ -660,7 +651,7 @@ void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 
 void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
 {
-    if (FastDistance(from, to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
+    if (PointFastDistance(&from, &to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
         AddLineEdge(from, to);
         return;
     }

@@ -171,17 +171,6 @@ SCOORD PointLength(const SPOINT* v)
     return GeoVectorLength(v->x, v->y);
 }
 
-SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q)
-{
-    int64_t dx = std::llabs(static_cast<int64_t>(q->x) - p->x);
-    int64_t dy = std::llabs(static_cast<int64_t>(q->y) - p->y);
-    int64_t hi = std::max(dx, dy);
-    int64_t lo = std::min(dx, dy);
-    // 123/128 of the larger and 51/128 of the smaller component: within 4 %.
-    int64_t d = (hi * 123 + lo * 51 + 64) >> 7;
-    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
-}
-
 SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out)
 {
     int64_t vx = static_cast<int64_t>(b->x) - a->x;

@@ -168,8 +168,17 @@ void PointSet(SCOORD x, SCOORD y, SPOINT* out);
 // Euclidean distance, rounded to nearest.
 SCOORD PointDistance(const SPOINT* p, const SPOINT* q);
 // An approximation of the distance that needs no square root (within about
-// 4% of the exact one): max + min * 3/8 of |dx|, |dy|.
-SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q);
+// 4% of the exact one): 123/128 of the larger and 51/128 of the smaller of
+// |dx|, |dy|. Inline: stroke joins ask it for every join.
+inline SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q)
+{
+    const int64_t dx = q->x > p->x ? int64_t{q->x} - p->x : int64_t{p->x} - q->x;
+    const int64_t dy = q->y > p->y ? int64_t{q->y} - p->y : int64_t{p->y} - q->y;
+    const int64_t hi = dx > dy ? dx : dy;
+    const int64_t lo = dx > dy ? dy : dx;
+    const int64_t d = (hi * 123 + lo * 51 + 64) >> 7;
+    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
+}
 // Length of the vector (x, y), rounded to nearest.
 SCOORD PointLength(const SPOINT* v);
 // Distance of p from the segment ab; `out` (when not null) receives the
