@@ -556,8 +556,13 @@ TEST(RenderStrokes, OutlinesOfManyRandomStrokesArePinned)
         const double miters[] = {1, 2, 3, 10};
         uint64_t edges = 14695981039346656037ull;
         for (int i = 0; i < 120; ++i) {
-            SHAPE_LINE l = Style(widths[next(14)], static_cast<uint8_t>(next(3)), static_cast<uint8_t>(next(3)),
-                                 next(4) == 0, miters[next(4)]);
+            // One draw a statement: the order of a call's arguments is the
+            // compiler's, and these were drawn last to first.
+            const double miter = miters[next(4)];
+            const bool hinted = next(4) == 0;
+            const auto joins = static_cast<uint8_t>(next(3));
+            const auto caps = static_cast<uint8_t>(next(3));
+            SHAPE_LINE l = Style(widths[next(14)], caps, joins, hinted, miter);
             // Translucent colours: what lies under a stroke still shows.
             l.fill = Solid(0x30000000u | static_cast<uint32_t>(next(0xFFFFFF)));
             auto point = [&]() { return SPOINT{next(1700) - 150, next(1700) - 150}; };
@@ -575,7 +580,9 @@ TEST(RenderStrokes, OutlinesOfManyRandomStrokesArePinned)
                     segments.push_back(Q(ctl.x, ctl.y, a.x, a.y));
                 }
             }
-            StrokeSegments(*st.render, &l, start, segments, next(5) == 0, next(5) == 0);
+            const bool joinedEnd = next(5) == 0;
+            const bool joinedStart = next(5) == 0;
+            StrokeSegments(*st.render, &l, start, segments, joinedStart, joinedEnd);
             edges = EdgeHash(*st.render, edges);
             st.Paint();
         }
