@@ -113,6 +113,10 @@ if(_kesto_debug_configs AND KESTO_DEBUG_INFO)
   # Every target takes it; test code's own level comes later on its command line.
   add_compile_options("$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_DEBUG_INFO}>")
 endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+  # Debian's valgrind (3.19) reads no DWARF 5, clang 14's default.
+  add_compile_options(-gdwarf-4)
+endif()
 
 set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
 if(KESTO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -177,6 +181,11 @@ if(KESTO_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(_kesto_ccache_env "${CMAKE_COMMAND}" -E env
     "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime")
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_kesto_ccache_env} ${CMAKE_CXX_COMPILER_LAUNCHER})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang writes the time it was built into a precompiled header and checks
+    # it on use, so a cached header, or a compilation using one, never matches.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
 endif()
 
 # Called once GoogleTest is found.
