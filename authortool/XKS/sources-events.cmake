@@ -7,6 +7,13 @@ target_sources(kesto_XKS PRIVATE
   XKSReaderInterface.cpp
   XKSFileEvents.cpp)
 
+# The handler that logs every call as text, which the format's tests and fuzz
+# targets and the document's writer tests share: its two hundred operations
+# compiled once instead of in every program using it.
+kesto_test_support(kesto_XKS_handlerlog
+  SOURCES tests/events/XKSHandlerLog.cpp
+  DEPENDS kesto_XKS)
+
 kesto_test(kesto_XKS_tests
   SOURCES
     tests/events/XKSHandlerRoundTripTest.cpp
@@ -14,18 +21,18 @@ kesto_test(kesto_XKS_tests
     tests/events/XKSDocumentFileTest.cpp
     tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
-  DEPENDS kesto_XKS kesto_XKS_testsupport)
+  DEPENDS kesto_XKS kesto_XKS_testsupport kesto_XKS_handlerlog)
 target_compile_definitions(kesto_XKS_tests PRIVATE
   KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
 
 kesto_fuzzer(kesto_XKS_events_fuzzer
   SOURCES fuzz/events/XKSReaderFuzzer.cpp
-  DEPENDS kesto_XKS
+  DEPENDS kesto_XKS kesto_XKS_handlerlog
   CORPUS fuzz/events/corpus)
 
 # The folder and memory containers opened for reading with everything in
 # them read: assets, reserved files and their trees, XML files.
 kesto_fuzzer(kesto_XKS_container_fuzzer
   SOURCES fuzz/FuzzOpenContainer.cpp
-  DEPENDS kesto_XKS
+  DEPENDS kesto_XKS kesto_XKS_handlerlog
   CORPUS fuzz/container-corpus)

@@ -1,156 +1,28 @@
-// Test helpers: a handler that writes every call it receives as one line of
-// text (operation name and every value, reals by their bits), and makers of
-// representative values for every parameter type of the vocabulary.
+// Test helper: a handler that writes every call it receives as one line of
+// text (operation name and every value, reals by their bits).
 #pragma once
 
 #include "XKS/XKSHandler.h"
-#include "XKS/events/XKSEventCells_p.h"
 #include "XKS/events/XKSParamNames_p.h"
 
-#include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace wadr::testing {
 
-inline void Describe(std::string& out, const char* t)
-{
-    out += t == nullptr ? std::string("null") : "\"" + std::string(t) + "\"";
-    out += ' ';
-}
-inline void Describe(std::string& out, bool v)
-{
-    out += v ? "true " : "false ";
-}
-template <class T>
-std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>> Describe(std::string& out, T v)
-{
-    out += std::to_string(int64_t(v)) + ' ';
-}
-inline void Describe(std::string& out, const CKSReal& r)
-{
-    const double v = r.toDouble();
-    uint64_t bits = 0;
-    std::memcpy(&bits, &v, 8);
-    out += "r" + std::to_string(bits) + ' ';
-}
-inline void Describe(std::string& out, const CKSColor& c)
-{
-    out += "#" + std::to_string(c.m_red) + "," + std::to_string(c.m_green) + "," + std::to_string(c.m_blue) + ' ';
-}
-inline void Describe(std::string& out, const CXKSCoord& c)
-{
-    out += std::to_string(c.m_value) + ' ';
-}
-inline void Describe(std::string& out, const CXKSCoord* c)
-{
-    out += c == nullptr ? std::string("null ") : "*" + std::to_string(c->m_value) + ' ';
-}
-inline void Describe(std::string& out, const CXKFixedPointPoint& p)
-{
-    out += "(" + std::to_string(p.m_x) + "," + std::to_string(p.m_y) + ") ";
-}
-inline void Describe(std::string& out, const CKSMatrix3D* m)
-{
-    if (m == nullptr) {
-        out += "null ";
-        return;
-    }
-    for (double v : m->m_values) {
-        Describe(out, CKSReal(v));
-    }
-}
-inline void Describe(std::string& out, const CKSMatrix& m)
-{
-    for (const CKSReal* r : {&m.m_a, &m.m_b, &m.m_c, &m.m_d, &m.m_tx, &m.m_ty}) {
-        Describe(out, *r);
-    }
-}
-inline void Describe(std::string& out, const CKSGradient& g)
-{
-    Describe(out, g.m_spreadMethod);
-    Describe(out, g.m_interpolationMethod);
-    Describe(out, g.m_focalPointRatio);
-}
-inline void Describe(std::string& out, const CXKSHatchedStrokeAttrs& h)
-{
-    for (int32_t v : h.m_values) {
-        Describe(out, v);
-    }
-}
-inline void Describe(std::string& out, const CWDPrivAttrs* p)
-{
-    out += p == nullptr ? "null " : "attrs ";
-}
-inline void Describe(std::string& out, const void* p)
-{
-    out += p == nullptr ? "null " : "pointer ";
-}
-template <class T>
-std::enable_if_t<detail::HasFields<T>::value> Describe(std::string& out, const T& r)
-{
-    std::apply([&](auto... m) { (Describe(out, r.*m), ...); }, T::Fields());
-}
-inline void Describe(std::string& out, const CXKSDOMTextAbstract& t)
-{
-    for (const CKSReal* r : {&t.m_top, &t.m_left, &t.m_width, &t.m_height}) {
-        Describe(out, *r);
-    }
-    Describe(out, t.m_autoExpand);
-    Describe(out, t.m_fontRenderingMode);
-    Describe(out, t.m_antiAliasSharpness);
-    Describe(out, t.m_antiAliasThickness);
-    Describe(out, t.m_element);
-    Describe(out, t.m_stringId);
-    Describe(out, t.m_flag);
-}
-inline void Describe(std::string& out, const CXKDocumentAttributes& d)
-{
-    for (const char* t : {d.m_xksVersion, d.m_applicationName, d.m_platform, d.m_creatorInfo}) {
-        Describe(out, t);
-    }
-    for (int32_t v : {d.m_majorVersion, d.m_minorVersion, d.m_buildNumber, d.m_currentTimeline}) {
-        Describe(out, v);
-    }
-    Describe(out, d.m_backgroundColor);
-    for (const CKSReal* r : {&d.m_width, &d.m_height, &d.m_frameRate}) {
-        Describe(out, *r);
-    }
-    detail::VisitDocumentTail(d, [&](const auto& v) { Describe(out, v); });
-}
-inline void Describe(std::string& out, const CXKDocumentAttributes2& d)
-{
-    Describe(out, static_cast<const CXKDocumentAttributes&>(d));
-    for (bool b : {d.m_laterFlag1, d.m_laterFlag2, d.m_laterFlag3, d.m_laterFlag4}) {
-        Describe(out, b);
-    }
-    Describe(out, d.m_laterValue);
-}
-
-// Writes every call as a line; forwards it to `next` when one is given.
+// Writes every call as a line (operation name and every value, reals by their
+// bits); forwards it to `next` when one is given. The operations are defined
+// in XKSHandlerLog.cpp, compiled once for every test and fuzz target using it.
 class LogHandler : public IXKSHandler {
 public:
     explicit LogHandler(IXKSHandler* next = nullptr) : m_next(next) {}
     std::vector<std::string> lines;
 
-#define XKS_LOG_OP(op, params, hasDefault)                                            \
-    QELTErrorPtr op XKS_NAMED(params) override                                         \
-    {                                                                                  \
-        std::string line = #op ": ";                                                   \
-        log(line XKS_COMMA_NAMES(params));                                             \
-        lines.push_back(line);                                                         \
-        return m_next != nullptr ? m_next->op(XKS_NAMES(params)) : nullptr;           \
-    }
+#define XKS_LOG_OP(op, params, hasDefault) QELTErrorPtr op XKS_NAMED(params) override;
     XKS_HANDLER_OPS(XKS_LOG_OP)
 #undef XKS_LOG_OP
 
 private:
-    template <class... A>
-    static void log(std::string& line, const A&... a)
-    {
-        (Describe(line, a), ...);
-    }
     IXKSHandler* m_next;
 };
 
