@@ -5,10 +5,12 @@
 #include "XKS/XKSWriterHandler.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
 #include "wadrel/WadrelEventIO.h"
+#include "wadrel/WadrelEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace wadr::testing {
