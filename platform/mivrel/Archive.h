@@ -38,6 +38,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,35 +90,151 @@ public:
 
     // Raw bytes. Read returns the count read, short only at the end of data.
     size_t Read(void* buffer, size_t count);
-    void Write(const void* buffer, size_t count);
+    void Write(const void* buffer, size_t count)
+    {
+        if (!m_loading && !m_closed && m_file && count <= m_buffer.size() - m_bufferPos) {
+            std::memcpy(m_buffer.data() + m_bufferPos, buffer, count);
+            m_bufferPos += count;
+            return;
+        }
+        WriteThroughFile(buffer, count);
+    }
     // Reads exactly `count` bytes or raises endOfFile.
-    void ReadExact(void* buffer, size_t count);
+    void ReadExact(void* buffer, size_t count)
+    {
+        if (m_loading && !m_closed && m_bufferEnd - m_bufferPos >= count) {
+            std::memcpy(buffer, m_buffer.data() + m_bufferPos, count);
+            m_bufferPos += count;
+            return;
+        }
+        ReadExactThroughFile(buffer, count);
+    }
 
-    CArchive& operator<<(uint8_t v);
+    // The fixed-width values and the byte copies under them are defined here
+    // so that they inline into the records' Serialize: a value that fits in
+    // the buffer is then a bounds check and one store or load of known width.
+    // Out of line, each took two calls (the operator, then a memcpy of one to
+    // eight bytes); clang inlined less of this than GCC did.
+    CArchive& operator<<(uint8_t v)
+    {
+        Write(&v, 1);
+        return *this;
+    }
     CArchive& operator<<(int8_t v) { return *this << static_cast<uint8_t>(v); }
-    CArchive& operator<<(uint16_t v);
+    CArchive& operator<<(uint16_t v)
+    {
+        const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+        Write(b, 2);
+        return *this;
+    }
     CArchive& operator<<(int16_t v) { return *this << static_cast<uint16_t>(v); }
-    CArchive& operator<<(uint32_t v);
+    CArchive& operator<<(uint32_t v)
+    {
+        uint8_t b[4];
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<uint8_t>(v >> (8 * i));
+        Write(b, 4);
+        return *this;
+    }
     CArchive& operator<<(int32_t v) { return *this << static_cast<uint32_t>(v); }
-    CArchive& operator<<(uint64_t v);
+    CArchive& operator<<(uint64_t v)
+    {
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<uint8_t>(v >> (8 * i));
+        Write(b, 8);
+        return *this;
+    }
     CArchive& operator<<(int64_t v) { return *this << static_cast<uint64_t>(v); }
-    CArchive& operator<<(float v);
-    CArchive& operator<<(double v);
+    CArchive& operator<<(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return *this << bits;
+    }
+    CArchive& operator<<(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        return *this << bits;
+    }
     CArchive& operator<<(const CString& s);
     CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
     CArchive& operator<<(bool) = delete;
     CArchive& operator<<(char) = delete;
 
-    CArchive& operator>>(uint8_t& v);
-    CArchive& operator>>(int8_t& v);
-    CArchive& operator>>(uint16_t& v);
-    CArchive& operator>>(int16_t& v);
-    CArchive& operator>>(uint32_t& v);
-    CArchive& operator>>(int32_t& v);
-    CArchive& operator>>(uint64_t& v);
-    CArchive& operator>>(int64_t& v);
-    CArchive& operator>>(float& v);
-    CArchive& operator>>(double& v);
+    CArchive& operator>>(uint8_t& v)
+    {
+        ReadExact(&v, 1);
+        return *this;
+    }
+    CArchive& operator>>(int8_t& v)
+    {
+        uint8_t u;
+        *this >> u;
+        v = static_cast<int8_t>(u);
+        return *this;
+    }
+    CArchive& operator>>(uint16_t& v)
+    {
+        uint8_t b[2];
+        ReadExact(b, 2);
+        v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        return *this;
+    }
+    CArchive& operator>>(int16_t& v)
+    {
+        uint16_t u;
+        *this >> u;
+        v = static_cast<int16_t>(u);
+        return *this;
+    }
+    CArchive& operator>>(uint32_t& v)
+    {
+        uint8_t b[4];
+        ReadExact(b, 4);
+        v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return *this;
+    }
+    CArchive& operator>>(int32_t& v)
+    {
+        uint32_t u;
+        *this >> u;
+        v = static_cast<int32_t>(u);
+        return *this;
+    }
+    CArchive& operator>>(uint64_t& v)
+    {
+        uint8_t b[8];
+        ReadExact(b, 8);
+        v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | b[i];
+        return *this;
+    }
+    CArchive& operator>>(int64_t& v)
+    {
+        uint64_t u;
+        *this >> u;
+        v = static_cast<int64_t>(u);
+        return *this;
+    }
+    CArchive& operator>>(float& v)
+    {
+        uint32_t bits;
+        *this >> bits;
+        std::memcpy(&v, &bits, 4);
+        return *this;
+    }
+    CArchive& operator>>(double& v)
+    {
+        uint64_t bits;
+        *this >> bits;
+        std::memcpy(&v, &bits, 8);
+        return *this;
+    }
     CArchive& operator>>(CString& s);
     CArchive& operator>>(bool&) = delete;
     CArchive& operator>>(char&) = delete;
@@ -179,6 +296,9 @@ private:
     void CheckStoring() const;
     void CheckLoading() const;
     void FillBuffer(size_t wanted);
+    // The rest of Write and ReadExact: checks, the file, a full buffer.
+    void WriteThroughFile(const void* buffer, size_t count);
+    void ReadExactThroughFile(void* buffer, size_t count);
     void FlushBuffer();
     [[noreturn]] void Fail(int cause) const;
     uint32_t NextIndex();

@@ -166,18 +166,13 @@ size_t CArchive::Read(void* buffer, size_t count)
     return done;
 }
 
-void CArchive::ReadExact(void* buffer, size_t count)
+void CArchive::ReadExactThroughFile(void* buffer, size_t count)
 {
-    if (m_loading && !m_closed && m_bufferEnd - m_bufferPos >= count) {
-        std::memcpy(buffer, m_buffer.data() + m_bufferPos, count);
-        m_bufferPos += count;
-        return;
-    }
     if (Read(buffer, count) != count)
         Fail(CArchiveException::endOfFile);
 }
 
-void CArchive::Write(const void* buffer, size_t count)
+void CArchive::WriteThroughFile(const void* buffer, size_t count)
 {
     CheckStoring();
     if (count <= m_buffer.size() - m_bufferPos) {
@@ -192,135 +187,6 @@ void CArchive::Write(const void* buffer, size_t count)
         std::memcpy(m_buffer.data(), buffer, count);
         m_bufferPos = count;
     }
-}
-
-// Fixed-width values, least significant byte first.
-
-CArchive& CArchive::operator<<(uint8_t v)
-{
-    Write(&v, 1);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(uint16_t v)
-{
-    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    Write(b, 2);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(uint32_t v)
-{
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-    Write(b, 4);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(uint64_t v)
-{
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<uint8_t>(v >> (8 * i));
-    Write(b, 8);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return *this << bits;
-}
-
-CArchive& CArchive::operator<<(double v)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    return *this << bits;
-}
-
-CArchive& CArchive::operator>>(uint8_t& v)
-{
-    ReadExact(&v, 1);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int8_t& v)
-{
-    uint8_t u;
-    *this >> u;
-    v = static_cast<int8_t>(u);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(uint16_t& v)
-{
-    uint8_t b[2];
-    ReadExact(b, 2);
-    v = static_cast<uint16_t>(b[0] | (b[1] << 8));
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int16_t& v)
-{
-    uint16_t u;
-    *this >> u;
-    v = static_cast<int16_t>(u);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(uint32_t& v)
-{
-    uint8_t b[4];
-    ReadExact(b, 4);
-    v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int32_t& v)
-{
-    uint32_t u;
-    *this >> u;
-    v = static_cast<int32_t>(u);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(uint64_t& v)
-{
-    uint8_t b[8];
-    ReadExact(b, 8);
-    v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int64_t& v)
-{
-    uint64_t u;
-    *this >> u;
-    v = static_cast<int64_t>(u);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(float& v)
-{
-    uint32_t bits;
-    *this >> bits;
-    std::memcpy(&v, &bits, 4);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(double& v)
-{
-    uint64_t bits;
-    *this >> bits;
-    std::memcpy(&v, &bits, 8);
-    return *this;
 }
 
 // Counts and texts.

@@ -127,6 +127,9 @@ const EventTables& TheTables()
             EventXml& x = t.xml[d.number];
             x.desc = &d;
             x.alwaysWrite.assign(d.paramCount, false);
+            for (int p = 0; p < d.paramCount; ++p) {
+                x.attributeOpen.push_back(std::string(" ") + d.params[p].name + "=\"");
+            }
             if (d.kind == EventKind::Start || d.kind == EventKind::End || d.kind == EventKind::Leaf) {
                 x.element = ElementOf(d.name);
             }

@@ -16,6 +16,7 @@ struct EventXml {
     int endNumber = 0;         // start events: the end event that closes them
     int startNumber = 0;       // end events: one start event they close
     std::vector<bool> alwaysWrite;  // texts written even when null (they tell a later form apart)
+    std::vector<std::string> attributeOpen;  // ' name="' of each parameter, as the writer starts it
     std::vector<std::string> extraNames;  // attribute names that only this later form has
 };
 

@@ -17,6 +17,20 @@ void AppendReal(TextBuffer& out, double value)
         return;
     }
     char buffer[64];
+    // Whole numbers below 100000 in size (0 and 1 of the unit matrix, alphas,
+    // pixel positions: most reals of a document) print as the integer. That
+    // is the shortest form too: up to five digits are never longer than the
+    // exponent form ("1e+04" ties with "10000", and ties go to the plain
+    // one), so the text is the same, only without the general conversion.
+    // -0 keeps its sign through the general conversion.
+    if (value > -100000.0 && value < 100000.0) {
+        const auto whole = int32_t(value);
+        if (double(whole) == value && (whole != 0 || !std::signbit(value))) {
+            auto result = std::to_chars(buffer, buffer + sizeof(buffer), whole);
+            out.append(buffer, size_t(result.ptr - buffer));
+            return;
+        }
+    }
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     out.append(buffer, size_t(result.ptr - buffer));
 }

@@ -14,6 +14,12 @@ namespace wadrel::events {
 // The growing text of a writer. Appending is a capacity check and a copy;
 // the storage grows with realloc, which moves the pages of a large block
 // instead of copying the bytes, so a long text costs no copy per doubling.
+//
+// The appends are always inlined: most pieces are literals of two to ten
+// bytes, whose length the compiler then knows, so the copy becomes a store or
+// two instead of calls to strlen and memcpy. Left to itself, clang keeps
+// operator+=(const char*) out of line and the writer pays both calls for
+// every '="' and "/>". Growing is rare and stays out of line.
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -33,7 +39,7 @@ public:
         }
     }
 
-    void append(const char* text, size_t length)
+    [[gnu::always_inline]] void append(const char* text, size_t length)
     {
         // An empty piece may come with no text at all.
         if (length == 0) {
@@ -45,14 +51,14 @@ public:
         std::memcpy(m_data + m_size, text, length);
         m_size += length;
     }
-    TextBuffer& operator+=(std::string_view text)
+    [[gnu::always_inline]] TextBuffer& operator+=(std::string_view text)
     {
         append(text.data(), text.size());
         return *this;
     }
-    TextBuffer& operator+=(const char* text) { return *this += std::string_view(text); }
-    TextBuffer& operator+=(const std::string& text) { return *this += std::string_view(text); }
-    TextBuffer& operator+=(char c)
+    [[gnu::always_inline]] TextBuffer& operator+=(const char* text) { return *this += std::string_view(text); }
+    [[gnu::always_inline]] TextBuffer& operator+=(const std::string& text) { return *this += std::string_view(text); }
+    [[gnu::always_inline]] TextBuffer& operator+=(char c)
     {
         if (m_size == m_capacity) {
             grow(1);
@@ -62,7 +68,7 @@ public:
     }
 
 private:
-    void grow(size_t more)
+    [[gnu::noinline]] void grow(size_t more)
     {
         size_t capacity = m_capacity < 4096 ? 4096 : m_capacity;
         while (capacity - m_size < more) {

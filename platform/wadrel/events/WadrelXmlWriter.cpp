@@ -55,7 +55,7 @@ private:
     xqelt::QELTError* fail(int64_t number, const std::string& message);
     void closePendingTag();
     bool appendAttributes(const EventDesc& d, const EventXml& x, const CArg* args, int firstParam);
-    bool appendAttribute(const ParamDesc& p, const CArg* args, int& i, bool always);
+    bool appendAttribute(const ParamDesc& p, const std::string& open, const CArg* args, int& i, bool always);
     xqelt::QELTError* content(int number, const CArg* args);
 
     std::vector<OpenElement> m_open;
@@ -83,25 +83,22 @@ void XmlWriter::closePendingTag()
     }
 }
 
-bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bool always)
+// `open` is the parameter's ' name="', made once with the tables.
+bool XmlWriter::appendAttribute(const ParamDesc& p, const std::string& open, const CArg* args, int& i, bool always)
 {
     const CArg& a = args[i];
-    auto attr = [&](const char* name) {
-        m_text += ' ';
-        m_text += name;
-        m_text += "=\"";
-    };
+    auto attr = [&] { m_text += open; };
     switch (p.kind) {
     case ParamKind::Int:
     case ParamKind::UInt:
     case ParamKind::Length:
-        attr(p.name);
+        attr();
         AppendInteger(m_text, p.kind == ParamKind::UInt ? int64_t(uint32_t(a.i)) : int64_t(int32_t(a.i)));
         break;
     case ParamKind::Bool:
     case ParamKind::Bool8: {
         const int64_t v = p.kind == ParamKind::Bool8 ? int64_t(uint8_t(a.i)) : int64_t(int32_t(a.i));
-        attr(p.name);
+        attr();
         if (v == 1 || v == 0) {
             m_text += v == 1 ? "true" : "false";
         } else {
@@ -114,7 +111,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
     case ParamKind::Orientation:
     case ParamKind::Alignment:
     case ParamKind::CharPosition: {
-        attr(p.name);
+        attr();
         const char* word = WordFor(p.kind, int32_t(a.i));
         if (word != nullptr) {
             m_text += word;
@@ -125,7 +122,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
     }
     case ParamKind::Red: {
         static const char kHex[] = "0123456789ABCDEF";
-        attr(p.name);
+        attr();
         m_text += '#';
         for (int c = 0; c < 3; ++c) {
             const unsigned v = uint8_t(args[i + c].i);
@@ -141,7 +138,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
     case ParamKind::Real: {
         const auto* r = static_cast<const RealRecord*>(a.p);
         const double v = r != nullptr ? r->value : 0.0;
-        attr(p.name);
+        attr();
         // The number's own text keeps its spelling when it still reads back
         // to the value; otherwise the shortest exact form of the value.
         if (r != nullptr && r->hasText() && TextMatchesReal(r->text, v)) {
@@ -161,7 +158,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
             m_badParam = p.name;
             return false;
         }
-        attr(p.name);
+        attr();
         AppendEscapedAttribute(m_text, s);
         break;
     }
@@ -170,7 +167,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
         if (m == nullptr) {
             break;
         }
-        attr(p.name);
+        attr();
         for (int k = 0; k < 16; ++k) {
             if (k > 0) {
                 m_text += ' ';
@@ -184,7 +181,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
         if (c == nullptr) {
             break;
         }
-        attr(p.name);
+        attr();
         AppendInteger(m_text, *c);
         break;
     }
@@ -227,7 +224,7 @@ bool XmlWriter::appendAttributes(const EventDesc& d, const EventXml& x, const CA
 {
     for (int i = firstParam; i < d.paramCount; ++i) {
         const size_t before = m_text.size();
-        if (!appendAttribute(d.params[i], args, i, x.alwaysWrite[i])) {
+        if (!appendAttribute(d.params[i], x.attributeOpen[i], args, i, x.alwaysWrite[i])) {
             return false;
         }
         // Each value is closed here; a private set closes its own values.

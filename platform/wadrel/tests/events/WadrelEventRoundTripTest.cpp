@@ -367,6 +367,31 @@ TEST(WadrelEventRoundTrip, RealsKeepTheirTextOnlyWhenItReadsBackToTheValue)
     }
 }
 
+TEST(WadrelEventRoundTrip, RealsWithoutTextAreWrittenInTheirShortestForm)
+{
+    // Whole numbers, the edges of the five-digit range, negative zero and
+    // numbers the shortest form writes with an exponent.
+    const double values[] = {0.0,     -0.0,     1.0,     -1.0,   7.0,      10000.0,  -10000.0, 99999.0,
+                             -99999.0, 99999.5, 100000.0, -100000.0, 200000.0, 123456.0, 1e15,    1e22,
+                             0.5,     -45.5,    1e-7,    4503599627370496.0, 2147483648.0, -2147483649.0};
+    for (const double v : values) {
+        char expected[64];
+        *std::to_chars(expected, expected + sizeof(expected) - 1, v).ptr = '\0';
+        SCOPED_TRACE(expected);
+        RealRecord x;
+        x.value = v;
+        RealRecord y;
+        CArg cells[2];
+        cells[0].p = &x;
+        cells[1].p = &y;
+        void* w = NewXmlWriter();
+        ASSERT_EQ(WriteEvent(w, 66, cells), nullptr);  // addPoint
+        EXPECT_NE(XmlWriterText(w).find("x=\"" + std::string(expected) + "\""), std::string::npos)
+            << XmlWriterText(w);
+        DeleteXmlWriter(w);
+    }
+}
+
 TEST(WadrelEventRoundTrip, WriterRefusesWhatWouldBreakTheXml)
 {
     CArg wrap;
