@@ -1365,12 +1365,16 @@ int64_t LayerId(const RColor* c, int level)
 }
 
 // The piece storage of the last paint finished, up to kKeptPieces pieces a
-// list (a paint on another thread at the same time starts afresh). Never
-// freed: a raster may be destroyed as the program ends.
+// list, and its list of edges with their slots, up to kKeptPieces edges (a
+// paint on another thread at the same time starts afresh): a renderer is
+// made for each drawing, and a list grown anew would be reallocated and
+// its fresh pages faulted in again on every paint. Never freed: a raster
+// may be destroyed as the program ends.
 struct RasterSparePieces {
     std::mutex lock;
     std::vector<std::vector<RasterPiece>> runs;
     std::vector<RasterPiece> sorted;
+    std::vector<RasterPaint::EdgeSlots> edges;
 };
 
 constexpr size_t kKeptPieces = size_t{1} << 19;
@@ -1383,8 +1387,9 @@ RasterSparePieces& SparePieces()
 
 // The sorted pieces keep their length (each paint writes all of them
 // before reading), so that they are not cleared again; runs are emptied
-// when taken into use.
-void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare)
+// when taken into use, the edges when a paint's edges come.
+template <class T>
+void KeepSpareList(std::vector<T>& from, std::vector<T>& spare)
 {
     if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
         return;
@@ -1419,6 +1424,8 @@ void RasterPaint::TakeSparePieces()
     runs.swap(spare.runs);
     if (pieces.capacity() == 0)
         pieces.swap(spare.sorted);
+    if (edgeScratch_.capacity() == 0)
+        edgeScratch_.swap(spare.edges);
 }
 
 RasterPaint::~RasterPaint()
@@ -1426,7 +1433,8 @@ RasterPaint::~RasterPaint()
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
     KeepSpareRuns(runs, spare.runs);
-    KeepSparePieces(pieces, spare.sorted);
+    KeepSpareList(pieces, spare.sorted);
+    KeepSpareList(edgeScratch_, spare.edges);
 }
 
 void RasterPaint::Paint()
