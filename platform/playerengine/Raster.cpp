@@ -207,24 +207,7 @@ private:
         return static_cast<int32_t>(v);
     }
 
-    // Notes a colour the walk changes, once, so the walk's end can reset
-    // it. touched_ has room for every colour, which keeps this a store
-    // that both compilers inline into the walk's loop.
-    [[gnu::always_inline]] void Touch(int32_t slot)
-    {
-        ColourState& st = state_[static_cast<size_t>(slot)];
-        if (!st.touched) {
-            st.touched = 1;
-            touched_[touchedCount_++] = slot;
-        }
-    }
-    bool Update(int32_t slot, int32_t place, int side);
-    // Whether a change of the colour may change the stack shown.
-    bool Shows(int32_t slot) const
-    {
-        const ColourState& st = state_[static_cast<size_t>(slot)];
-        return !listMode_ | !st.paintable | (st.rank >= floorRank_);
-    }
+    void UpdateSet(int32_t slot, uint8_t on, int32_t place, int side);
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
     int32_t StackOfVisible(int32_t set);
@@ -233,6 +216,9 @@ private:
     int32_t FindOrAddSet(uint64_t hash, const int32_t* slots, int32_t count);
     void AddSetToTable(int32_t id);
     void WalkSubrow(int s, double y);
+    // The intervals of the sub-scanline whose crossings active_ holds.
+    template <bool kListMode>
+    void WalkCrossings(std::vector<Interval>& out);
     void AssembleRow(int32_t row);
     // Paints a row crossed by many intervals, all of plain solid stacks, from
     // each pixel's sums; false (nothing painted) for other rows. `built`
@@ -245,6 +231,14 @@ private:
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
     // A new stack of the colours `slots` (from the top down).
     int32_t AddStack(const int32_t* slots, int32_t count);
+    // The stack of one colour alone, made once.
+    int32_t SingleStack(int32_t slot)
+    {
+        int32_t& single = singleStack_[static_cast<size_t>(slot)];
+        if (single < 0)
+            single = AddStack(&slot, 1);
+        return single;
+    }
     // The pixels of a stack along a span of a row (premultiplied).
     void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
 
@@ -326,18 +320,18 @@ private:
     std::vector<uint64_t> onBits_;
     std::vector<uint64_t> onWords_;
     const int32_t* byRank_;   // the slot of each rank
-    void SetOn(int32_t rank)
+    static void SetOn(uint64_t* bits, uint64_t* words, int32_t rank)
     {
         const auto w = static_cast<size_t>(rank) >> 6;
-        onBits_[w] |= uint64_t{1} << (rank & 63);
-        onWords_[w >> 6] |= uint64_t{1} << (w & 63);
+        bits[w] |= uint64_t{1} << (rank & 63);
+        words[w >> 6] |= uint64_t{1} << (w & 63);
     }
-    void SetOff(int32_t rank)
+    static void SetOff(uint64_t* bits, uint64_t* words, int32_t rank)
     {
         const auto w = static_cast<size_t>(rank) >> 6;
-        onBits_[w] &= ~(uint64_t{1} << (rank & 63));
-        if (onBits_[w] == 0)
-            onWords_[w >> 6] &= ~(uint64_t{1} << (w & 63));
+        bits[w] &= ~(uint64_t{1} << (rank & 63));
+        if (bits[w] == 0)
+            words[w >> 6] &= ~(uint64_t{1} << (w & 63));
     }
     // The highest rank inside below `rank` (-1: none).
     int32_t OnBelow(int32_t rank) const
@@ -400,26 +394,14 @@ size_t TableHome(uint64_t hash, size_t mask)
     return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
 }
 
-// A colour's on-state follows its parity and winding; the set of colours
-// inside follows it. True when the state changed.
-bool Sweep::Update(int32_t slot, int32_t place, int side)
+// Set mode: the set of colours inside after the colour `slot` turned `on`
+// (or off) at its crossing by the active piece `place`.
+void Sweep::UpdateSet(int32_t slot, uint8_t on, int32_t place, int side)
 {
-    ColourState& st = state_[slot];
-    const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
-    if (on == st.on)
-        return false;
-    st.on = on;
-    if (listMode_) {
-        if (on)
-            SetOn(st.rank);
-        else
-            SetOff(st.rank);
-        return true;
-    }
     ActivePiece& piece = pool_[static_cast<size_t>(place)];
     if (piece.memoFrom[side] == onSet_) {
         onSet_ = piece.memoTo[side];
-        return true;
+        return;
     }
     piece.memoFrom[side] = onSet_;
     ColourStep& step = colourSteps_[static_cast<size_t>(slot) * 2 + on];
@@ -431,7 +413,6 @@ bool Sweep::Update(int32_t slot, int32_t place, int side)
         step.to = onSet_;
     }
     piece.memoTo[side] = onSet_;
-    return true;
 }
 
 int32_t Sweep::FindSet(uint64_t hash, const int32_t* slots, int32_t count) const
@@ -538,6 +519,9 @@ int32_t Sweep::ComputeStack()
     if (listMode_) {
         for (int32_t r = OnBelow(static_cast<int32_t>(state_.size())); r >= 0 && !ends(byRank_[r]); r = OnBelow(r)) {
         }
+        // Mostly the colour on top is opaque and shows alone.
+        if (visible_.size() == 1)
+            return SingleStack(visible_[0]);
         return StackOfVisible(-1);
     }
     const int32_t* inside = setSlots_.data() + sets_[id].offset;
@@ -558,12 +542,8 @@ int32_t Sweep::StackOfVisible(int32_t set)
     const auto count = static_cast<int32_t>(visible_.size());
     if (count == 0)
         return -1;
-    if (count == 1) {
-        int32_t& single = singleStack_[static_cast<size_t>(visible_[0])];
-        if (single < 0)
-            single = AddStack(visible_.data(), 1);
-        return single;
-    }
+    if (count == 1)
+        return SingleStack(visible_[0]);
     if (set < 0) {
         uint64_t hash = 0;
         for (int32_t slot : visible_)
@@ -584,34 +564,38 @@ void Sweep::WalkSubrow(int s, double y)
     // leave here.
     // fresh_ is sized once for every active piece and written through a
     // pointer, then cut to those kept: a push_back per piece is left as a
-    // call by some compilers in this loop.
+    // call by some compilers in this loop. The loops read the lists through
+    // pointers of their own: a store of a byte may change any memory, so
+    // the lists' own pointers would be read again after each.
     fresh_.resize(active_.size());
     ActiveRef* const kept0 = fresh_.data();
     ActiveRef* keptEnd = kept0;
+    const ActivePiece* const pool = pool_.data();
+    ColourState* const state = state_.data();
     for (const ActiveRef& ref : active_) {
-        const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+        const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
             freePlaces_.push_back(ref.piece);
             continue;
         }
-        __builtin_prefetch(&state_[static_cast<size_t>(p.c1)]);
+        __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
         *keptEnd++ = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
     }
     const auto kept = static_cast<size_t>(keptEnd - kept0);
     fresh_.resize(kept);
     for (size_t i = 1; i < kept; ++i) {
-        const ActiveRef c = fresh_[i];
+        const ActiveRef c = kept0[i];
         size_t j = i;
-        while (j > 0 && c.x < fresh_[j - 1].x) {
-            fresh_[j] = fresh_[j - 1];
+        while (j > 0 && c.x < kept0[j - 1].x) {
+            kept0[j] = kept0[j - 1];
             --j;
         }
-        fresh_[j] = c;
+        kept0[j] = c;
     }
     if (!joining_.empty()) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
         for (ActiveRef& ref : joining_) {
-            const ActivePiece& p = pool_[static_cast<size_t>(ref.piece)];
+            const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
             ref = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
@@ -634,31 +618,90 @@ void Sweep::WalkSubrow(int s, double y)
         return;
     }
     out.clear();
+    if (listMode_)
+        WalkCrossings<true>(out);
+    else
+        WalkCrossings<false>(out);
+
+    for (size_t t = 0; t < touchedCount_; ++t) {
+        ColourState& st = state[static_cast<size_t>(touched_[t])];
+        if (listMode_ && st.on)
+            SetOff(onBits_.data(), onWords_.data(), st.rank);
+        st.winding = 0;
+        st.parity = 0;
+        st.on = 0;
+        st.touched = 0;
+    }
+    touchedCount_ = 0;
+    onSet_ = 0;
+    floorRank_ = -1;
+    lastSubrow_ = s;
+}
+
+template <bool kListMode>
+void Sweep::WalkCrossings(std::vector<Interval>& out)
+{
+    // The colours' states change at each crossing, one after another in
+    // x order; the stack shown is worked out again where a change may
+    // show. What the loop reads on every crossing is held in locals (see
+    // WalkSubrow); floorRank_ and onSet_ stay members, as the stack's
+    // workings read and write them.
+    ColourState* const state = state_.data();
+    const ActiveRef* const act = active_.data();
+    const size_t n = active_.size();
+    int32_t* const touched = touched_.data();
+    size_t touchedCount = touchedCount_;
+    uint64_t* const onBits = kListMode ? onBits_.data() : nullptr;
+    uint64_t* const onWords = kListMode ? onWords_.data() : nullptr;
+    // Whether the colour's change of state changed the set inside, and may
+    // change the stack shown.
+    auto cross = [&](ColourState& st, int32_t slot, int32_t place, int side) __attribute__((always_inline)) {
+        if (!st.touched) {
+            st.touched = 1;
+            touched[touchedCount++] = slot;
+        }
+        const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
+        if (on == st.on)
+            return false;
+        st.on = on;
+        if constexpr (kListMode) {
+            if (on)
+                SetOn(onBits, onWords, st.rank);
+            else
+                SetOff(onBits, onWords, st.rank);
+            return !st.paintable || st.rank >= floorRank_;
+        } else {
+            UpdateSet(slot, on, place, side);
+            return true;
+        }
+    };
     int32_t current = -1;
     int32_t lastX = xMinF_;
     size_t i = 0;
-    while (i < active_.size()) {
-        const int32_t x = active_[i].x;
+    while (i < n) {
+        const int32_t x = act[i].x;
         bool changed = false;
         do {
-            const ActiveRef& p = active_[i];
-            if (p.c1 >= 0 && state_[p.c1].involved) {
-                Touch(p.c1);
-                if (p.rule == 2)
-                    state_[p.c1].winding += p.dir;
-                else
-                    state_[p.c1].parity ^= 1;
-                const bool moved = Update(p.c1, p.piece, 0);
-                changed |= moved & Shows(p.c1);
+            const ActiveRef& p = act[i];
+            if (p.c1 >= 0) {
+                ColourState& st = state[static_cast<size_t>(p.c1)];
+                if (st.involved) {
+                    if (p.rule == 2)
+                        st.winding += p.dir;
+                    else
+                        st.parity ^= 1;
+                    changed |= cross(st, p.c1, p.piece, 0);
+                }
             }
-            if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
-                Touch(p.c2);
-                state_[p.c2].parity ^= 1;
-                const bool moved = Update(p.c2, p.piece, 1);
-                changed |= moved & Shows(p.c2);
+            if (p.rule == 0 && p.c2 >= 0) {
+                ColourState& st = state[static_cast<size_t>(p.c2)];
+                if (st.involved) {
+                    st.parity ^= 1;
+                    changed |= cross(st, p.c2, p.piece, 1);
+                }
             }
             ++i;
-        } while (i < active_.size() && active_[i].x == x);
+        } while (i < n && act[i].x == x);
         if (!changed)
             continue;
         const int32_t next = ComputeStack();
@@ -669,22 +712,9 @@ void Sweep::WalkSubrow(int s, double y)
             lastX = x;
         }
     }
+    touchedCount_ = touchedCount;
     if (current >= 0 && xMaxF_ > lastX)
         out.push_back({lastX, xMaxF_, current});
-
-    for (size_t t = 0; t < touchedCount_; ++t) {
-        ColourState& st = state_[static_cast<size_t>(touched_[t])];
-        if (listMode_ && st.on)
-            SetOff(st.rank);
-        st.winding = 0;
-        st.parity = 0;
-        st.on = 0;
-        st.touched = 0;
-    }
-    touchedCount_ = 0;
-    onSet_ = 0;
-    floorRank_ = -1;
-    lastSubrow_ = s;
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
@@ -1342,12 +1372,16 @@ int64_t LayerId(const RColor* c, int level)
 }
 
 // The piece storage of the last paint finished, up to kKeptPieces pieces a
-// list (a paint on another thread at the same time starts afresh). Never
-// freed: a raster may be destroyed as the program ends.
+// list, and its list of edges with their slots, up to kKeptPieces edges (a
+// paint on another thread at the same time starts afresh): a renderer is
+// made for each drawing, and a list grown anew would be reallocated and
+// its fresh pages faulted in again on every paint. Never freed: a raster
+// may be destroyed as the program ends.
 struct RasterSparePieces {
     std::mutex lock;
     std::vector<std::vector<RasterPiece>> runs;
     std::vector<RasterPiece> sorted;
+    std::vector<RasterPaint::EdgeSlots> edges;
 };
 
 constexpr size_t kKeptPieces = size_t{1} << 19;
@@ -1360,8 +1394,9 @@ RasterSparePieces& SparePieces()
 
 // The sorted pieces keep their length (each paint writes all of them
 // before reading), so that they are not cleared again; runs are emptied
-// when taken into use.
-void KeepSparePieces(std::vector<RasterPiece>& from, std::vector<RasterPiece>& spare)
+// when taken into use, the edges when a paint's edges come.
+template <class T>
+void KeepSpareList(std::vector<T>& from, std::vector<T>& spare)
 {
     if (from.capacity() > kKeptPieces || from.capacity() <= spare.capacity())
         return;
@@ -1396,6 +1431,8 @@ void RasterPaint::TakeSparePieces()
     runs.swap(spare.runs);
     if (pieces.capacity() == 0)
         pieces.swap(spare.sorted);
+    if (edgeScratch_.capacity() == 0)
+        edgeScratch_.swap(spare.edges);
 }
 
 RasterPaint::~RasterPaint()
@@ -1403,7 +1440,8 @@ RasterPaint::~RasterPaint()
     RasterSparePieces& spare = SparePieces();
     const std::lock_guard<std::mutex> hold(spare.lock);
     KeepSpareRuns(runs, spare.runs);
-    KeepSparePieces(pieces, spare.sorted);
+    KeepSpareList(pieces, spare.sorted);
+    KeepSpareList(edgeScratch_, spare.edges);
 }
 
 void RasterPaint::Paint()
