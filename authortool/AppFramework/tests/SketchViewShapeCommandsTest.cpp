@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
@@ -225,7 +228,8 @@ TEST(SketchViewShapeCommands, WelcomeLineIsAFillAfterSaveAndReopen)
 {
     ObjectStoreClassInit();
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / "kesto_shapecmd_welcome";
+    // A folder of this process's own: another run of the tests may be at the same step.
+    const fs::path folder = fs::temp_directory_path() / ("kesto_shapecmd_welcome_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder, fs::copy_options::recursive);
     const std::string file = (folder / "Welcome.xks").string();
