@@ -114,8 +114,11 @@ if(_kesto_debug_configs AND KESTO_DEBUG_INFO)
   add_compile_options("$<$<CONFIG:${_kesto_debug_configs}>:${KESTO_DEBUG_INFO}>")
 endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
-  # Debian's valgrind (3.19) reads no DWARF 5, clang 14's default.
-  add_compile_options(-gdwarf-4)
+  # Debian's valgrind (3.19) reads no DWARF 5, clang 14's default. The
+  # version alone: -gdwarf-4 would also turn on full debug information after
+  # the level chosen above (clang takes the last -g option for the level),
+  # which made the libraries' -g1 a -g and cost a sixth of their compile time.
+  add_compile_options(-fdebug-default-version=4)
 endif()
 
 set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
