@@ -231,14 +231,6 @@ private:
     void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
     // A new stack of the colours `slots` (from the top down).
     int32_t AddStack(const int32_t* slots, int32_t count);
-    // The stack of one colour alone, made once.
-    int32_t SingleStack(int32_t slot)
-    {
-        int32_t& single = singleStack_[static_cast<size_t>(slot)];
-        if (single < 0)
-            single = AddStack(&slot, 1);
-        return single;
-    }
     // The pixels of a stack along a span of a row (premultiplied).
     void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
 
@@ -519,9 +511,6 @@ int32_t Sweep::ComputeStack()
     if (listMode_) {
         for (int32_t r = OnBelow(static_cast<int32_t>(state_.size())); r >= 0 && !ends(byRank_[r]); r = OnBelow(r)) {
         }
-        // Mostly the colour on top is opaque and shows alone.
-        if (visible_.size() == 1)
-            return SingleStack(visible_[0]);
         return StackOfVisible(-1);
     }
     const int32_t* inside = setSlots_.data() + sets_[id].offset;
@@ -542,8 +531,12 @@ int32_t Sweep::StackOfVisible(int32_t set)
     const auto count = static_cast<int32_t>(visible_.size());
     if (count == 0)
         return -1;
-    if (count == 1)
-        return SingleStack(visible_[0]);
+    if (count == 1) {
+        int32_t& single = singleStack_[static_cast<size_t>(visible_[0])];
+        if (single < 0)
+            single = AddStack(visible_.data(), 1);
+        return single;
+    }
     if (set < 0) {
         uint64_t hash = 0;
         for (int32_t slot : visible_)
