@@ -217,6 +217,9 @@ TEST_P(LayoutDialogScreenTest, AWizardDrawsItsTitleAndStepsToFinish)
         EXPECT_TRUE(back->isEnabled());
         QPushButton* finish = ButtonNamed(window, "Finish");
         ASSERT_TRUE(finish);
+        // A widget has the focus only in the active window; under a busy
+        // machine the dialog may be shown before it is activated.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         EXPECT_TRUE(finish->hasFocus());
         QTest::keyClick(finish, Qt::Key_Space);
     });
