@@ -6,17 +6,21 @@
 // holding a drawing copied in the application.
 // BM_CommandUpdateWithPasteAfterZoom: the view zooms in or out (not timed)
 // between passes and the clipboard does not change.
-// BM_CommandUpdateWithPasteAfterCopy: the drawing is copied again (not
-// timed) before each pass, so the paste check finds a new content every
-// time. BM_PasteCheck: the paste questions alone, the clipboard unchanged.
+// BM_CommandUpdateWithPasteAfterCopy: the copied drawing is put on the
+// clipboard again (not timed) before each pass, so the paste check finds a
+// new content every time. BM_PasteCheck: the paste questions alone, the clipboard unchanged.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "AppFramework/StageClipboard.h"
 #include "AppFramework/bench/IdleQueryPage.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/clipboard/Clipboard.h"
 
 namespace {
 
@@ -51,6 +55,8 @@ void CommandUpdate(benchmark::State& state, Between between)
     page.content->GetLastChild()->GetCPicLayerPtr()->SetCurrent();
     CSketchView& view = *page.view;
     view.HandleEditCopy();
+    std::vector<uint8_t> drawing;
+    nubraui::clipboard::GetData(stageclipboard::kKestoNativeDrawingDataType, drawing);
     int answers = AskAsTheCommandUpdateWithPaste(view);
     bool in = true;
     for (auto _ : state) {
@@ -62,7 +68,7 @@ void CommandUpdate(benchmark::State& state, Between between)
         }
         state.PauseTiming();
         if (between == Between::kCopy) {
-            view.HandleEditCopy();
+            nubraui::clipboard::PutData(stageclipboard::kKestoNativeDrawingDataType, drawing);
         } else {
             if (in)
                 view.ZoomIn();
