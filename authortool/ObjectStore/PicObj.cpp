@@ -492,18 +492,24 @@ void CPicObj::AddToLostList()
     if (m_lostNext)
         return;
     m_lostNext = sTheLostList;
+    m_lostPrev = nullptr;
+    if (sTheLostList != LostListEnd())
+        sTheLostList->m_lostPrev = this;
     sTheLostList = this;
 }
 
 void CPicObj::RemoveFromLostList()
 {
-    for (CPicObj** link = &sTheLostList; *link != LostListEnd(); link = &(*link)->m_lostNext) {
-        if (*link == this) {
-            *link = m_lostNext;
-            break;
-        }
-    }
+    if (!m_lostNext)
+        return;
+    if (m_lostPrev)
+        m_lostPrev->m_lostNext = m_lostNext;
+    else if (sTheLostList == this)
+        sTheLostList = m_lostNext;
+    if (m_lostNext != LostListEnd())
+        m_lostNext->m_lostPrev = m_lostPrev;
     m_lostNext = nullptr;
+    m_lostPrev = nullptr;
 }
 
 void CPicObj::FreeLostList(bool deleteObjects)
@@ -518,6 +524,7 @@ void CPicObj::FreeLostList(bool deleteObjects)
     while (object != LostListEnd()) {
         CPicObj* next = object->m_lostNext;
         object->m_lostNext = nullptr;
+        object->m_lostPrev = nullptr;
         object = next;
     }
     sTheLostList = LostListEnd();

@@ -493,7 +493,11 @@ protected:
     };
     std::unique_ptr<XKSTransformPoint> m_xksTransformPoint;
     uint8_t m_objectBits = 0;
+    // The lost list is linked both ways, so that an object leaves it at once
+    // wherever it stands (a document read in leaves every object on it until
+    // the next transaction, and deleting the document takes each one off).
     CPicObj* m_lostNext = nullptr;
+    CPicObj* m_lostPrev = nullptr;
     MATRIX m_keyMatrix;
     bool m_keyMatrixValid = false;
     // Set and owned by derived classes.

@@ -192,4 +192,42 @@ TEST_F(LostListTest, DeletedObjectLeavesTheList)
     EXPECT_TRUE(CPicObj::IsLostListEmpty());
 }
 
+// Objects leave the list from any place, in any order; the others stay on it
+// and a later FreeLostList(true) deletes exactly those.
+TEST_F(LostListTest, ObjectsLeaveTheListFromAnyPlace)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> deleted;  // indices in listing order (3 heads the list)
+    };
+    const Case cases[] = {
+        {"the head", {3}},
+        {"the tail", {0}},
+        {"one inside", {1}},
+        {"head and tail", {3, 0}},
+        {"all, first listed first", {0, 1, 2, 3}},
+        {"all, last listed first", {3, 2, 1, 0}},
+        {"all, from the inside out", {1, 2, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gReadNodeDeletions = 0;
+        std::vector<ReadNode*> nodes;
+        for (int i = 0; i < 4; ++i) {
+            nodes.push_back(new ReadNode);
+            nodes.back()->AddToLostList();
+        }
+        for (int i : c.deleted) {
+            delete nodes[static_cast<size_t>(i)];
+            nodes[static_cast<size_t>(i)] = nullptr;
+        }
+        for (ReadNode* node : nodes)
+            if (node)
+                EXPECT_TRUE(node->IsOnLostList());
+        CPicObj::FreeLostList(true);
+        EXPECT_EQ(gReadNodeDeletions, 4);
+        EXPECT_TRUE(CPicObj::IsLostListEmpty());
+    }
+}
+
 } // namespace lost_list_tests

@@ -1,6 +1,7 @@
 #include "nubraui/clipboard/Clipboard.h"
 
 #include <map>
+#include <utility>
 
 namespace nubraui::clipboard {
 
@@ -14,6 +15,7 @@ public:
         m_data.clear();
         m_hasText = false;
         m_data[format] = bytes;
+        NoteChange();
     }
     bool GetData(const std::string& format, std::vector<uint8_t>& bytes) const override
     {
@@ -28,6 +30,7 @@ public:
         m_data.clear();
         m_text = text;
         m_hasText = true;
+        NoteChange();
     }
     bool GetText(std::u16string& text) const override
     {
@@ -41,6 +44,7 @@ public:
         m_data = content.data;
         m_hasText = content.hasText;
         m_text = content.hasText ? content.text : std::u16string();
+        NoteChange();
     }
     bool HasData(const std::string& format) const override
     {
@@ -48,6 +52,8 @@ public:
         return found != m_data.end() && found->second.size() <= kMaxDataSize;
     }
     bool HasText() const override { return m_hasText; }
+    // Its content changes only through the setters above.
+    bool ReportsChanges() const override { return true; }
 
 private:
     std::map<std::string, std::vector<uint8_t>> m_data;
@@ -63,11 +69,39 @@ ProcessBackend& Process()
 
 Backend* g_backend = nullptr;
 
+// Counts the changes of the clipboard's content (and of the backend).
+uint64_t g_changes = 0;
+
+// The answers of HasData and HasText asked since the last change.
+struct KeptAnswers {
+    uint64_t change = 0;
+    std::vector<std::pair<std::string, bool>> formats;
+    bool textKnown = false;
+    bool hasText = false;
+};
+
+KeptAnswers& Kept()
+{
+    static KeptAnswers kept;
+    if (kept.change != g_changes) {
+        kept.change = g_changes;
+        kept.formats.clear();
+        kept.textKnown = false;
+    }
+    return kept;
+}
+
 } // namespace
 
 void SetBackend(Backend* backend)
 {
     g_backend = backend;
+    NoteChange();
+}
+
+void NoteChange()
+{
+    ++g_changes;
 }
 
 Backend& CurrentBackend()
@@ -78,6 +112,7 @@ Backend& CurrentBackend()
 void PutData(const std::string& format, const std::vector<uint8_t>& bytes)
 {
     CurrentBackend().SetData(format, bytes);
+    NoteChange();
 }
 
 bool GetData(const std::string& format, std::vector<uint8_t>& bytes)
@@ -88,6 +123,7 @@ bool GetData(const std::string& format, std::vector<uint8_t>& bytes)
 void PutText(const std::u16string& text)
 {
     CurrentBackend().SetText(text);
+    NoteChange();
 }
 
 bool GetText(std::u16string& text)
@@ -98,16 +134,42 @@ bool GetText(std::u16string& text)
 void PutContent(const Content& content)
 {
     CurrentBackend().SetContent(content);
+    NoteChange();
 }
 
+// An answer is kept only when no change came while the backend answered
+// (a desktop clipboard may hear of one while it asks).
 bool HasData(const std::string& format)
 {
-    return CurrentBackend().HasData(format);
+    Backend& backend = CurrentBackend();
+    if (!backend.ReportsChanges())
+        return backend.HasData(format);
+    KeptAnswers& kept = Kept();
+    for (const auto& [known, has] : kept.formats)
+        if (known == format)
+            return has;
+    const uint64_t before = g_changes;
+    const bool has = backend.HasData(format);
+    if (g_changes == before)
+        kept.formats.emplace_back(format, has);
+    return has;
 }
 
 bool HasText()
 {
-    return CurrentBackend().HasText();
+    Backend& backend = CurrentBackend();
+    if (!backend.ReportsChanges())
+        return backend.HasText();
+    KeptAnswers& kept = Kept();
+    if (kept.textKnown)
+        return kept.hasText;
+    const uint64_t before = g_changes;
+    const bool has = backend.HasText();
+    if (g_changes == before) {
+        kept.textKnown = true;
+        kept.hasText = has;
+    }
+    return has;
 }
 
 std::string MimeTypeOf(const std::string& format)

@@ -4,6 +4,12 @@
 //
 // Clipboard data may come from another process: what is read is bounded
 // (kMaxDataSize) and handed over as bytes only.
+//
+// The idle command update asks HasData and HasText on every pass; asking the
+// desktop's clipboard for its formats each time is costly. Of a backend that
+// reports every change of its content (ReportsChanges), the layer keeps the
+// answers and asks again only after a change: one made through this layer
+// or one the backend notes (NoteChange), such as another program copying.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +47,10 @@ public:
     // plain text.
     virtual bool HasData(const std::string& format) const = 0;
     virtual bool HasText() const = 0;
+    // Whether every change of the content, its own Set* calls and changes
+    // from outside alike, reaches NoteChange(): only then are the answers of
+    // HasData and HasText kept between changes.
+    virtual bool ReportsChanges() const { return false; }
 };
 
 // Installs the backend (null: the clipboard inside the process again).
@@ -54,6 +64,10 @@ bool GetText(std::u16string& text);
 void PutContent(const Content& content);
 bool HasData(const std::string& format);
 bool HasText();
+
+// The clipboard's content has changed: the kept answers of HasData and
+// HasText are dropped, and the next ones ask the backend again.
+void NoteChange();
 
 // The MIME type a format travels under on the desktop's clipboard: the
 // stage's PNG and PDF flavours ("kUTTypePNG", "kUTTypePDF") under the

@@ -15,6 +15,26 @@ QClipboard* SystemClipboard()
 
 } // namespace
 
+QtBackend::~QtBackend()
+{
+    QObject::disconnect(m_watch);
+}
+
+bool QtBackend::ReportsChanges() const
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard)
+        return false;
+    if (clipboard != m_watched) {
+        QObject::disconnect(m_watch);
+        m_watch = QObject::connect(clipboard, &QClipboard::dataChanged, [] { NoteChange(); });
+        m_watched = clipboard;
+        // What the layer kept may be from before this clipboard was watched.
+        NoteChange();
+    }
+    return true;
+}
+
 void QtBackend::SetData(const std::string& format, const std::vector<uint8_t>& bytes)
 {
     QClipboard* clipboard = SystemClipboard();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace nubraui::clipboard;
@@ -47,6 +49,80 @@ TEST(Clipboard, AnInstalledBackendServesUntilTakenAway)
     EXPECT_EQ(log.formats, (std::vector<std::string>{"A", "text"}));
     SetBackend(nullptr);
     EXPECT_NE(&CurrentBackend(), &log);
+}
+
+// A backend whose content the test changes behind the layer's back,
+// counting what it is asked.
+struct Watched : Backend {
+    void SetData(const std::string& format, const std::vector<uint8_t>&) override { formats = {format}; }
+    bool GetData(const std::string&, std::vector<uint8_t>&) const override { return false; }
+    void SetText(const std::u16string&) override { formats = {"text"}; }
+    bool GetText(std::u16string&) const override { return false; }
+    void SetContent(const Content&) override {}
+    bool HasData(const std::string& format) const override
+    {
+        ++asked;
+        if (changeWhileAsked)
+            NoteChange();
+        return std::find(formats.begin(), formats.end(), format) != formats.end();
+    }
+    bool HasText() const override
+    {
+        ++asked;
+        return std::find(formats.begin(), formats.end(), "text") != formats.end();
+    }
+    bool ReportsChanges() const override { return reports; }
+    std::vector<std::string> formats;
+    bool reports = true;
+    bool changeWhileAsked = false;
+    mutable int asked = 0;
+};
+
+TEST(Clipboard, AnswersAreKeptUntilTheContentChanges)
+{
+    Watched backend;
+    backend.formats = {"A"};
+    SetBackend(&backend);
+    EXPECT_TRUE(HasData("A"));
+    EXPECT_FALSE(HasData("B"));
+    EXPECT_FALSE(HasText());
+    EXPECT_TRUE(HasData("A"));
+    EXPECT_FALSE(HasData("B"));
+    EXPECT_FALSE(HasText());
+    EXPECT_EQ(backend.asked, 3);
+
+    // A change the backend notes (another program copied).
+    backend.formats = {"B", "text"};
+    EXPECT_TRUE(HasData("A"));
+    NoteChange();
+    EXPECT_FALSE(HasData("A"));
+    EXPECT_TRUE(HasData("B"));
+    EXPECT_TRUE(HasText());
+    EXPECT_EQ(backend.asked, 6);
+
+    // A copy through the layer.
+    PutData("A", {1});
+    EXPECT_TRUE(HasData("A"));
+    EXPECT_FALSE(HasText());
+    EXPECT_EQ(backend.asked, 8);
+    SetBackend(nullptr);
+}
+
+TEST(Clipboard, AnswersAreAskedEachTimeWhenChangesMayGoUnheard)
+{
+    for (const bool reports : {false, true}) {
+        SCOPED_TRACE(reports ? "a change came while the backend answered" : "the backend reports no changes");
+        Watched backend;
+        backend.formats = {"A"};
+        backend.reports = reports;
+        backend.changeWhileAsked = reports;
+        SetBackend(&backend);
+        EXPECT_TRUE(HasData("A"));
+        backend.formats.clear();
+        EXPECT_FALSE(HasData("A"));
+        EXPECT_EQ(backend.asked, 2);
+        SetBackend(nullptr);
+    }
 }
 
 TEST(Clipboard, FormatsTravelUnderPrivateMimeTypes)
