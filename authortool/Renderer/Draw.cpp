@@ -805,7 +805,7 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         }
         return &faces.emplace(face, f).first->second;
     };
-    auto faceFill = [&](SHAPE_CONTOUR* loop) -> const Face* {
+    auto faceFill = [&](SHAPE_CONTOUR* loop) -> Face* {
         SHAPE_CONTOUR* face = FaceOf(loop);
         if (!face)
             return nullptr;
@@ -847,18 +847,18 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         SHAPE_EDGE_HALF* h = &e->half[0];
         SHAPE_CONTOUR* leftLoop = h->contour;
         SHAPE_CONTOUR* rightLoop = e->half[1].contour;
-        const Face* left = faceFill(leftLoop);
-        const Face* right = faceFill(rightLoop);
+        Face* left = faceFill(leftLoop);
+        Face* right = faceFill(rightLoop);
         if (!left && !right) {
             e->half[0].visit = e->half[1].visit = stamp;
             continue;
         }
-        SHAPE_FILL leftFill = left ? left->fill : SHAPE_FILL{};
-        SHAPE_FILL rightFill = right ? right->fill : SHAPE_FILL{};
         SPOINT start;
         HalfStartPoint(h, &start);
         PointShift(&start, -shapeUnitShift);
-        const bool active = renderer->BeginFill(left ? &leftFill : nullptr, right ? &rightFill : nullptr, &start, 0);
+        // The renderer reads the faces' fills (it keeps copies of its own).
+        const bool active =
+            renderer->BeginFill(left ? &left->fill : nullptr, right ? &right->fill : nullptr, &start, 0);
         // The run: the loop onwards while the contours on both sides stay.
         for (SHAPE_EDGE_HALF* x = h; x;) {
             SHAPE_EDGE* xe = HalfEdge(x);

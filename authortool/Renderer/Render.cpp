@@ -443,14 +443,19 @@ RColor* CRender::FindColor(SHAPE_FILL* fillIn)
         return c;
     }
 
-    SHAPE_FILL f = *fillIn;
+    // The fill as given, or its copy under the colour transform.
+    SHAPE_FILL transformed;
+    const SHAPE_FILL* given = fillIn;
     if (cxform.flags) {
-        f.color = cxform.Apply(f.color);
-        if (f.style & SHAPE_FILL::fillGradientBit) {
-            for (int i = 0; i < std::min<int>(f.gradCount, SHAPE_FILL::maxGradient); ++i)
-                f.colorArray[i] = cxform.Apply(f.colorArray[i]);
+        transformed = *fillIn;
+        transformed.color = cxform.Apply(transformed.color);
+        if (transformed.style & SHAPE_FILL::fillGradientBit) {
+            for (int i = 0; i < std::min<int>(transformed.gradCount, SHAPE_FILL::maxGradient); ++i)
+                transformed.colorArray[i] = cxform.Apply(transformed.colorArray[i]);
         }
+        given = &transformed;
     }
+    const SHAPE_FILL& f = *given;
     const uint8_t kind = (f.style & SHAPE_FILL::fillGradientBit) ? RColor::kindGradient
                          : (f.style & SHAPE_FILL::fillBitmapBit) ? RColor::kindBitmap
                                                                  : RColor::kindSolid;
