@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-namespace {
+long memory_detail::allocationsBeforeFailure = -1;
 
-long gAllocationsBeforeFailure = -1;   // negative: no fault injected
+namespace {
 
 // Every block carries its size in front, so that SResize can zero the part
 // it adds.
@@ -25,16 +25,16 @@ SBlockHeader* SBlockHeaderOf(void* block)
 
 void MemoryFailAfter(long n)
 {
-    gAllocationsBeforeFailure = n;
+    memory_detail::allocationsBeforeFailure = n;
 }
 
 bool MemoryTakeAllocation()
 {
-    if (gAllocationsBeforeFailure < 0)
+    if (memory_detail::allocationsBeforeFailure < 0)
         return false;
-    if (gAllocationsBeforeFailure == 0)
+    if (memory_detail::allocationsBeforeFailure == 0)
         return true;
-    --gAllocationsBeforeFailure;
+    --memory_detail::allocationsBeforeFailure;
     return false;
 }
 
@@ -131,7 +131,7 @@ bool ChunkAlloc::AddChunk()
     return true;
 }
 
-void* ChunkAlloc::Alloc()
+void* ChunkAlloc::AllocSlow()
 {
     if (limit_ >= 0 && inUse_ >= limit_)
         return nullptr;

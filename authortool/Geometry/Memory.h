@@ -47,6 +47,11 @@ int SResize(long size, T** block)
 // Fault injection: after `n` more successful allocations every allocation
 // fails; a negative n lifts the fault.
 void MemoryFailAfter(long n);
+namespace memory_detail {
+// The count MemoryFailAfter set (negative: no fault injected), read in
+// place by the pools' Alloc.
+extern long allocationsBeforeFailure;
+} // namespace memory_detail
 // True when the next allocation is to fail (and counts it as made otherwise).
 bool MemoryTakeAllocation();
 
@@ -71,7 +76,7 @@ public:
     ChunkAlloc(const ChunkAlloc&) = delete;
     ChunkAlloc& operator=(const ChunkAlloc&) = delete;
 
-    void* Alloc();            // null when exhausted
+    void* Alloc();            // null when exhausted (below)
     void Free(void* item);    // null is ignored
 
     size_t ItemSize() const { return itemSize_; }
@@ -87,6 +92,7 @@ private:
     };
 
     bool AddChunk();
+    void* AllocSlow();
 
     size_t itemSize_;
     int perChunk_;
@@ -97,3 +103,17 @@ private:
     long inUse_ = 0;
     long limit_ = -1;
 };
+
+// The common case in place (the pools hand out an item for every edge a
+// paint makes): no cap, no fault injected, no zero fill and an item free.
+// Everything else takes AllocSlow, which does the same in full.
+inline void* ChunkAlloc::Alloc()
+{
+    if (limit_ < 0 && memory_detail::allocationsBeforeFailure < 0 && freeList_ && !(flags_ & chunkZeroFill)) {
+        FreeItem* item = freeList_;
+        freeList_ = item->next;
+        ++inUse_;
+        return item;
+    }
+    return AllocSlow();
+}

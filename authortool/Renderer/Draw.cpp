@@ -466,19 +466,25 @@ bool DrawSameRect(const SRECT& a, const SRECT& b)
     return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
 }
 
+// MatrixEqual, here where it is asked several times for every object drawn.
+bool DrawSameMatrix(const MATRIX& a, const MATRIX& b)
+{
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
 } // namespace
 
 bool CDraw::MatMemoHolds() const
 {
     const MatMemo& m = matMemo_;
-    if (!m.valid || m.renderer != renderer || !MatrixEqual(&m.view, &viewMatrix) ||
-        !MatrixEqual(&m.view4, &viewMatrix4) || !MatrixEqual(&m.line, &lineMatrix) ||
+    if (!m.valid || m.renderer != renderer || !DrawSameMatrix(m.view, viewMatrix) ||
+        !DrawSameMatrix(m.view4, viewMatrix4) || !DrawSameMatrix(m.line, lineMatrix) ||
         !DrawSameRect(m.deviceBounds, deviceBounds) || !DrawSameCx(m.cx, colorTransform) ||
-        !MatrixEqual(&m.inv, &invViewMatrix) || !DrawSameRect(m.clip, clipRect))
+        !DrawSameMatrix(m.inv, invViewMatrix) || !DrawSameRect(m.clip, clipRect))
         return false;
     return !renderer ||
-           (renderer->origin == m.origin && MatrixEqual(&renderer->scaleMatrix, &m.scale) &&
-            MatrixEqual(&renderer->deviceMatrix, &m.device) && MatrixEqual(&renderer->lineMatrix, &m.deviceLine) &&
+           (renderer->origin == m.origin && DrawSameMatrix(renderer->scaleMatrix, m.scale) &&
+            DrawSameMatrix(renderer->deviceMatrix, m.device) && DrawSameMatrix(renderer->lineMatrix, m.deviceLine) &&
             DrawSameCx(renderer->cxform, m.deviceCx));
 }
 
@@ -799,7 +805,7 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         }
         return &faces.emplace(face, f).first->second;
     };
-    auto faceFill = [&](SHAPE_CONTOUR* loop) -> const Face* {
+    auto faceFill = [&](SHAPE_CONTOUR* loop) -> Face* {
         SHAPE_CONTOUR* face = FaceOf(loop);
         if (!face)
             return nullptr;
@@ -841,18 +847,18 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
         SHAPE_EDGE_HALF* h = &e->half[0];
         SHAPE_CONTOUR* leftLoop = h->contour;
         SHAPE_CONTOUR* rightLoop = e->half[1].contour;
-        const Face* left = faceFill(leftLoop);
-        const Face* right = faceFill(rightLoop);
+        Face* left = faceFill(leftLoop);
+        Face* right = faceFill(rightLoop);
         if (!left && !right) {
             e->half[0].visit = e->half[1].visit = stamp;
             continue;
         }
-        SHAPE_FILL leftFill = left ? left->fill : SHAPE_FILL{};
-        SHAPE_FILL rightFill = right ? right->fill : SHAPE_FILL{};
         SPOINT start;
         HalfStartPoint(h, &start);
         PointShift(&start, -shapeUnitShift);
-        const bool active = renderer->BeginFill(left ? &leftFill : nullptr, right ? &rightFill : nullptr, &start, 0);
+        // The renderer reads the faces' fills (it keeps copies of its own).
+        const bool active =
+            renderer->BeginFill(left ? &left->fill : nullptr, right ? &right->fill : nullptr, &start, 0);
         // The run: the loop onwards while the contours on both sides stay.
         for (SHAPE_EDGE_HALF* x = h; x;) {
             SHAPE_EDGE* xe = HalfEdge(x);

@@ -280,26 +280,27 @@ void CRender::StoreEdge(const CURVE& c, int8_t dir)
     auto* e = static_cast<REdge*>(edgePool_.Alloc());
     if (!e)
         return;
-    *e = REdge{};
-    e->x0 = c.anchor1.x;
-    e->y0 = c.anchor1.y;
-    e->cx = c.control.x;
-    e->cy = c.control.y;
-    e->x1 = c.anchor2.x;
-    e->y1 = c.anchor2.y;
     bool straight = c.isLine != 0;
     if (!straight) {
         const double dx = std::fabs((double(c.anchor1.x) + c.anchor2.x) / 2.0 - c.control.x);
         const double dy = std::fabs((double(c.anchor1.y) + c.anchor2.y) / 2.0 - c.control.y);
         straight = dx + dy - std::min(dx, dy) / 2.0 < 2.0;
     }
-    e->isLine = straight ? 1 : 0;
-    e->dir = dir;
-    e->strokeWidth = strokeMode ? strokeWidth : 0;
-    e->fillRule = static_cast<uint8_t>(fillRule);
+    // Every field is set (the pool's items come as they were left).
+    e->next = edgeList_;
     e->color1 = color1;
     e->color2 = color2;
-    e->next = edgeList_;
+    e->x0 = c.anchor1.x;
+    e->y0 = c.anchor1.y;
+    e->cx = c.control.x;
+    e->cy = c.control.y;
+    e->x1 = c.anchor2.x;
+    e->y1 = c.anchor2.y;
+    e->isLine = straight ? 1 : 0;
+    e->fillRule = static_cast<uint8_t>(fillRule);
+    e->dir = dir;
+    e->reserved = 0;
+    e->strokeWidth = strokeMode ? strokeWidth : 0;
     edgeList_ = e;
     if (tape_)
         TapeEdge(*e);
@@ -318,8 +319,17 @@ void CRender::AddCurveDirected(CURVE c, int8_t sign)
 
     // A curve lies inside the bounds of its points: above, below or right
     // of the clip it changes no pixel.
+    // The bounds of its points (as CurveBounds gives them, worked out here:
+    // they are asked for every edge).
     SRECT b;
-    CurveBounds(&c, &b);
+    if (c.anchor1.x == rectEmptyValue || c.anchor2.x == rectEmptyValue || c.control.x == rectEmptyValue) {
+        CurveBounds(&c, &b);
+    } else {
+        b.xmin = std::min(std::min(c.anchor1.x, c.anchor2.x), c.control.x);
+        b.xmax = std::max(std::max(c.anchor1.x, c.anchor2.x), c.control.x);
+        b.ymin = std::min(std::min(c.anchor1.y, c.anchor2.y), c.control.y);
+        b.ymax = std::max(std::max(c.anchor1.y, c.anchor2.y), c.control.y);
+    }
     const SRECT& clip = ClipRect();
     const int64_t S = subPixelFactor;
     const int64_t top = clip.ymin * S, bottom = clip.ymax * S;
@@ -433,14 +443,19 @@ RColor* CRender::FindColor(SHAPE_FILL* fillIn)
         return c;
     }
 
-    SHAPE_FILL f = *fillIn;
+    // The fill as given, or its copy under the colour transform.
+    SHAPE_FILL transformed;
+    const SHAPE_FILL* given = fillIn;
     if (cxform.flags) {
-        f.color = cxform.Apply(f.color);
-        if (f.style & SHAPE_FILL::fillGradientBit) {
-            for (int i = 0; i < std::min<int>(f.gradCount, SHAPE_FILL::maxGradient); ++i)
-                f.colorArray[i] = cxform.Apply(f.colorArray[i]);
+        transformed = *fillIn;
+        transformed.color = cxform.Apply(transformed.color);
+        if (transformed.style & SHAPE_FILL::fillGradientBit) {
+            for (int i = 0; i < std::min<int>(transformed.gradCount, SHAPE_FILL::maxGradient); ++i)
+                transformed.colorArray[i] = cxform.Apply(transformed.colorArray[i]);
         }
+        given = &transformed;
     }
+    const SHAPE_FILL& f = *given;
     const uint8_t kind = (f.style & SHAPE_FILL::fillGradientBit) ? RColor::kindGradient
                          : (f.style & SHAPE_FILL::fillBitmapBit) ? RColor::kindBitmap
                                                                  : RColor::kindSolid;

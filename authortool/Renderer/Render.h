@@ -222,6 +222,27 @@ private:
     int32_t curveDepth_ = 0;
     int32_t thickDepth_ = 0;
 
+    // Round joins and caps of the last strokes, by their end points less
+    // the centre, the stroke width and whether they are caps: what such a
+    // join makes depends on those alone but for the centre it is placed at
+    // (its arcs' control points are the centre plus kept offsets; the arcs'
+    // anchors, their midpoints, are worked out where they are placed), so
+    // the many strokes of one width and direction in a paint work it out
+    // once. A join whose points came from the library's own rounding is not
+    // kept.
+    struct JoinMemo {
+        int32_t ux = 0, uy = 0, vx = 0, vy = 0;
+        int32_t width = 0;
+        bool cap = false;
+        bool valid = false;
+        uint8_t arcs = 0;          // 0: one straight edge
+        SPOINT offsets[4] = {};    // the control points less the centre
+    };
+    static constexpr uint32_t kJoinMemos = 256;
+    JoinMemo joinMemo_[kJoinMemos];
+    // The arcs of a round join about the given control points.
+    void StrokeJoinArcs(const SPOINT& from, const SPOINT& to, int arcs, const SPOINT* controls);
+
     // Stroke bookkeeping.
     bool joinedStart_ = false;
     bool joinedEnd_ = false;

@@ -74,7 +74,7 @@ bool FlatterThan2(const CURVE& c)
 //
 // Joins and caps place their arc points with PointPolar and size the arcs
 // with _FPCos: each is a double from the maths library, scaled and rounded
-// to an integer. PolarFrom and Cos16From below work out the same double to
+// to an integer. PolarOffset and Cos16From below work out the same double to
 // within far less than kSureRelative (relative to the scale) plus
 // kSureAbsolute, and give the rounded integer only when every value that
 // close to theirs rounds to the same integer; otherwise (for values within
@@ -205,19 +205,24 @@ void SinCosDegrees(SFIXED angle, double* sine, double* cosine)
     }
 }
 
-// PointPolar(radius, angle, &centre, out), given the sine and cosine of
-// the angle (within 1e-14).
-void PolarFrom(SCOORD radius, SFIXED angle, double s, double c, const SPOINT& centre, SPOINT* out)
+// The offset from the centre of PointPolar(radius, angle, &centre, out),
+// given the sine and cosine of the angle (within 1e-14): false when the
+// library's own rounding must decide it. The offset is below 2^30.
+bool PolarOffset(SCOORD radius, double s, double c, SPOINT* offset)
 {
     const double r = radius;
     const double margin = std::fabs(r) * kSureRelative + kSureAbsolute;
     int64_t dx, dy;
-    if (!SureRound(r * c, margin, &dx) || !SureRound(r * s, margin, &dy)) {
-        PointPolar(radius, angle, &centre, out);
-        return;
-    }
-    out->x = Sat(int64_t{centre.x} + dx);
-    out->y = Sat(int64_t{centre.y} + dy);
+    if (!SureRound(r * c, margin, &dx) || !SureRound(r * s, margin, &dy))
+        return false;
+    offset->x = static_cast<SCOORD>(dx);
+    offset->y = static_cast<SCOORD>(dy);
+    return true;
+}
+
+SPOINT Placed(const SPOINT& centre, const SPOINT& offset)
+{
+    return SPOINT{Sat(int64_t{centre.x} + offset.x), Sat(int64_t{centre.y} + offset.y)};
 }
 
 // _FPCos(angle), given its cosine (within 1e-14).
@@ -651,7 +656,49 @@ void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
 
 void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
 {
+    // The join by the points less the centre (kept only where those fit).
+    const int64_t ux = int64_t{from.x} - centre.x, uy = int64_t{from.y} - centre.y;
+    const int64_t vx = int64_t{to.x} - centre.x, vy = int64_t{to.y} - centre.y;
+    auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    JoinMemo* memo = nullptr;
+    if (fits(ux) && fits(uy) && fits(vx) && fits(vy)) {
+        const uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(ux)) * 0x9E3779B97F4A7C15ull) ^
+                           (static_cast<uint64_t>(static_cast<uint32_t>(uy)) * 0xC2B2AE3D27D4EB4Full) ^
+                           (static_cast<uint64_t>(static_cast<uint32_t>(vx)) * 0x165667B19E3779F9ull) ^
+                           (static_cast<uint64_t>(static_cast<uint32_t>(vy)) * 0x27D4EB2F165667C5ull) ^
+                           (static_cast<uint64_t>(static_cast<uint32_t>(strokeWidth)) * 0x85EBCA77C2B2AE63ull) ^
+                           (cap ? 0x94D049BB133111EBull : 0);
+        memo = &joinMemo_[(h >> 56) % kJoinMemos];
+        if (memo->valid && memo->ux == ux && memo->uy == uy && memo->vx == vx && memo->vy == vy &&
+            memo->width == strokeWidth && memo->cap == cap) {
+            if (memo->arcs == 0) {
+                AddLineEdge(from, to);
+                return;
+            }
+            SPOINT controls[4];
+            for (int k = 0; k < memo->arcs; ++k)
+                controls[k] = Placed(centre, memo->offsets[k]);
+            StrokeJoinArcs(from, to, memo->arcs, controls);
+            return;
+        }
+        memo->valid = false;
+    }
+    auto keep = [&](int arcs, const SPOINT* offsets) {
+        if (!memo)
+            return;
+        memo->ux = static_cast<int32_t>(ux);
+        memo->uy = static_cast<int32_t>(uy);
+        memo->vx = static_cast<int32_t>(vx);
+        memo->vy = static_cast<int32_t>(vy);
+        memo->width = strokeWidth;
+        memo->cap = cap;
+        memo->arcs = static_cast<uint8_t>(arcs);
+        std::copy(offsets, offsets + arcs, memo->offsets);
+        memo->valid = true;
+    };
+
     if (PointFastDistance(&from, &to) < 5 || SurelyPastHalfTurn(from, to, centre)) {
+        keep(0, nullptr);
         AddLineEdge(from, to);
         return;
     }
@@ -665,6 +712,7 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
         turn = kHalfTurn;
     }
     if (turn <= kDegree || turn > kHalfTurn) {
+        keep(0, nullptr);
         AddLineEdge(from, to);
         return;
     }
@@ -683,18 +731,32 @@ void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT&
         constexpr double kUnitSine = kUnit, kUnitCosine = 1 - kUnit * kUnit / 2;
         TurnBack(&stepSine, &stepCosine, -kUnitSine, kUnitCosine);
     }
-    SPOINT controls[8];
+    // At most four arcs: the turn is at most a half turn.
+    SPOINT offsets[4], controls[4];
+    bool keepable = true;
     double s, c;
     SinCosDegrees(static_cast<SFIXED>((a1 - step / 2) % (360 * int64_t{kDegree})), &s, &c);
     for (int k = 0; k < n; ++k) {
-        const int64_t angle = a1 - step / 2 - k * step;
-        PolarFrom(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), s, c, centre, &controls[k]);
+        if (PolarOffset(radius, s, c, &offsets[k])) {
+            controls[k] = Placed(centre, offsets[k]);
+        } else {
+            const int64_t angle = a1 - step / 2 - k * step;
+            PointPolar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), &centre, &controls[k]);
+            keepable = false;
+        }
         TurnBack(&s, &c, stepSine, stepCosine);
     }
+    if (keepable)
+        keep(n, offsets);
+    StrokeJoinArcs(from, to, n, controls);
+}
+
+void CRender::StrokeJoinArcs(const SPOINT& from, const SPOINT& to, int arcs, const SPOINT* controls)
+{
     SPOINT prev = from;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < arcs; ++k) {
         SPOINT next = to;
-        if (k + 1 < n)
+        if (k + 1 < arcs)
             PointAverage(&controls[k], &controls[k + 1], &next);
         CURVE arc{};
         arc.anchor1 = prev;

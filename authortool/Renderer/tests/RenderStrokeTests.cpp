@@ -628,4 +628,83 @@ TEST(RenderStrokes, JoinsAndCapsAtEveryTurnArePinned)
     }
 }
 
+// The edges' geometry, field by field (the colours are each renderer's own).
+void ExpectSameEdges(const std::vector<REdge>& got, const std::vector<REdge>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const REdge& a = got[i];
+        const REdge& b = want[i];
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.cx == b.cx && a.cy == b.cy && a.x1 == b.x1 && a.y1 == b.y1 &&
+                    a.isLine == b.isLine && a.fillRule == b.fillRule && a.dir == b.dir &&
+                    a.strokeWidth == b.strokeWidth && a.reserved == 0);
+    }
+}
+
+TEST(RenderStrokes, JoinsAndCapsAskedAgainGiveTheEdgesOfAFirstDrawing)
+{
+    // A renderer keeps what its last round joins and caps made, by their
+    // points less the centre and the width: one asked again about another
+    // centre, after others of other widths, must give the edges a renderer
+    // drawing it first gives.
+    const SPOINT turns[][2] = {{{0, -200}, {200, 0}},   {{-2, -1}, {1, 2}},       {{-141, 141}, {141, 141}},
+                               {{0, 200}, {0, -200}},   {{3, -150}, {-150, -2}},  {{200, 1}, {-200, 0}}};
+    const int16_t thicknesses[] = {1600, 1604, 32};     // 400, 401 and 8 sub-pixels wide
+    const SPOINT centres[] = {{400, 400}, {1001, 1377}, {1534, 611}};   // inside the buffer's 2048 sub-pixels
+    auto join = [](CRender& r, int16_t thickness, SPOINT centre, const SPOINT* turn) {
+        SHAPE_LINE l = Style(thickness, capRound, joinRound);
+        SPOINT start{0, 0};
+        ++r.paintDepth;
+        ASSERT_TRUE(r.BeginStroke(&l, &start, false));
+        SPOINT from{centre.x + turn[0].x, centre.y + turn[0].y}, to{centre.x + turn[1].x, centre.y + turn[1].y};
+        r.StrokeJoin(&from, &to, &centre);
+    };
+    Stage warm(512, 512, true);
+    for (const auto& turn : turns) {
+        for (const int16_t thickness : thicknesses) {
+            for (const SPOINT centre : centres) {
+                SCOPED_TRACE(std::to_string(thickness) + " at " + std::to_string(centre.x));
+                Stage first(512, 512, true);
+                join(*first.render, thickness, centre, turn);
+                for (const auto& other : turns)
+                    for (const int16_t t : thicknesses)
+                        join(*warm.render, t, SPOINT{centre.x == 400 ? 1001 : 400, 400}, other);
+                warm.render->Clear();
+                join(*warm.render, thickness, centre, turn);
+                ASSERT_FALSE(EdgeList(*first.render).empty());
+                ExpectSameEdges(EdgeList(*warm.render), EdgeList(*first.render));
+                warm.render->Clear();
+            }
+        }
+    }
+
+    // Whole strokes with round caps and joins (the caps of both ends are
+    // asked the same way), drawn elsewhere first, then where a fresh
+    // renderer draws them.
+    const std::vector<SPOINT> polylines[] = {{{100, 100}, {900, 100}, {900, 700}, {100, 700}},
+                                             {{50, 400}, {450, 37}, {830, 391}},
+                                             {{300, 300}, {300, 1100}}};
+    for (const auto& points : polylines) {
+        for (const int16_t thickness : {int16_t{160}, int16_t{40}, int16_t{333}}) {
+            SHAPE_LINE l = Style(thickness, capRound, joinRound);
+            auto draw = [&](CRender& r, SCOORD dx, SCOORD dy) {
+                std::vector<Segment> segments;
+                for (size_t i = 1; i < points.size(); ++i)
+                    segments.push_back(L(points[i].x + dx, points[i].y + dy));
+                StrokeSegments(r, &l, SPOINT{points[0].x + dx, points[0].y + dy}, segments);
+            };
+            Stage first(256, 256, true);
+            draw(*first.render, 0, 0);
+            Stage again(256, 256, true);
+            // 48 by 80 sub-pixels away (the same rounding), then 29 by -13.
+            draw(*again.render, 64 * 3, 64 * 5);
+            draw(*again.render, 4 * 29, -4 * 13);
+            again.render->Clear();
+            draw(*again.render, 0, 0);
+            ExpectSameEdges(EdgeList(*again.render), EdgeList(*first.render));
+        }
+    }
+}
+
 } // namespace render_stroke_tests
