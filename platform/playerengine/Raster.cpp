@@ -1494,7 +1494,11 @@ void RasterPaint::Paint()
     }
     if (PieceCount() == 0)
         return;
+    // The colours' records are read once here, in the order of the slots
+    // (a large page has many thousands of them, all over the memory).
     slotFacts.resize(colours.size());
+    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
+    std::vector<uint8_t> paintable(colours.size());
     for (size_t i = 0; i < colours.size(); ++i) {
         const RColor* c = colours[i];
         SlotFacts& f = slotFacts[i];
@@ -1502,14 +1506,13 @@ void RasterPaint::Paint()
         f.solid = RasterSolidValue(c, &f.solidValue) ? 1 : 0;
         f.transparent = c->transparent;
         f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
+        byOrder[i] = {c->order, static_cast<int32_t>(i)};
+        paintable[i] = Paintable(c) ? 1 : 0;
     }
     // The colours from the bottom up (by order, then slot): each one's
     // rank, so that keeping the colours inside in order reads no colour
-    // records, and the paintable ones in that order.
-    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i)
-        byOrder[i] = {colours[i]->order, static_cast<int32_t>(i)};
-    // Colours mostly take their slots in the order they stack in.
+    // records, and the paintable ones in that order. Colours mostly take
+    // their slots in the order they stack in.
     if (!std::is_sorted(byOrder.begin(), byOrder.end()))
         std::sort(byOrder.begin(), byOrder.end());
     rank.resize(colours.size());
@@ -1519,7 +1522,7 @@ void RasterPaint::Paint()
         const int32_t slot = byOrder[i].second;
         rank[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
         byRank[i] = slot;
-        if (Paintable(colours[static_cast<size_t>(slot)]))
+        if (paintable[static_cast<size_t>(slot)])
             slots.push_back(slot);
     }
     SortPiecesByFirstSubrow();
