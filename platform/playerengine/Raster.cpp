@@ -1499,6 +1499,7 @@ void RasterPaint::Paint()
     slotFacts.resize(colours.size());
     std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
     std::vector<uint8_t> paintable(colours.size());
+    bool anyLayer = false;
     for (size_t i = 0; i < colours.size(); ++i) {
         const RColor* c = colours[i];
         SlotFacts& f = slotFacts[i];
@@ -1508,6 +1509,7 @@ void RasterPaint::Paint()
         f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
         byOrder[i] = {c->order, static_cast<int32_t>(i)};
         paintable[i] = Paintable(c) ? 1 : 0;
+        anyLayer |= LayerId(c, 0) >= 0;
     }
     // The colours from the bottom up (by order, then slot): each one's
     // rank, so that keeping the colours inside in order reads no colour
@@ -1526,7 +1528,12 @@ void RasterPaint::Paint()
             slots.push_back(slot);
     }
     SortPiecesByFirstSubrow();
-    PaintLevel(slots, 0, main);
+    // Without blend layers every colour is painted in one pass; the levels
+    // would read every colour's record again to find that.
+    if (anyLayer)
+        PaintLevel(slots, 0, main);
+    else if (!slots.empty())
+        SweepPass(slots, main);
 }
 
 int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
@@ -1716,6 +1723,8 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
+        if (!slotFacts[s].clipped)
+            continue;   // no clip chain: the colour's record is not read
         int guard = 0;
         for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
             if (p->paintSerial == raster->paintSerial_ && p->slot >= 0)
