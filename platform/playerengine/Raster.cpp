@@ -609,17 +609,18 @@ void Sweep::WalkSubrow(int s, double y)
         std::sort(joining_.begin(), joining_.end(), less);
         // From the back, in place: each joining piece goes after the kept
         // ones of its key or less (where keys are equal the kept piece
-        // stays first, as a forward merge has it), and the kept pieces
-        // between two joining ones move as a block. The kept pieces left
-        // of the first one joining stay where they are.
+        // stays first, as a forward merge has it). The kept pieces left of
+        // the first one joining stay where they are. (Moved one by one:
+        // the blocks between two joining pieces are short, and a binary
+        // search with a block move for each costs more time, though
+        // fewer instructions.)
         const ActiveRef* const join = joining_.data();
-        ActiveRef* keptTop = kept0 + kept;   // the kept pieces not moved yet: [kept0, keptTop)
+        ptrdiff_t i = static_cast<ptrdiff_t>(kept) - 1;   // the last kept piece not moved yet
         ActiveRef* w = kept0 + kept + joins;
         for (size_t j = joins; j-- > 0;) {
-            ActiveRef* const at = std::upper_bound(kept0, keptTop, join[j].x,
-                                                   [](int32_t x, const ActiveRef& a) { return x < a.x; });
-            w = std::move_backward(at, keptTop, w);
-            keptTop = at;
+            const int32_t x = join[j].x;
+            while (i >= 0 && x < kept0[i].x)
+                *--w = kept0[i--];
             *--w = join[j];
         }
         joining_.clear();
