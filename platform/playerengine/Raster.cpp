@@ -263,7 +263,6 @@ private:
     std::vector<int32_t> freePlaces_;
     std::vector<ActiveRef> active_;
     std::vector<ActiveRef> joining_;   // pieces joined since the last walk
-    std::vector<ActiveRef> mergeScratch_;
     // The last sub-scanline walked: its crossings and the intervals they
     // gave. A sub-scanline with the same crossings (the same colours
     // changing at the same places, in the same order) has the same
@@ -552,19 +551,39 @@ int32_t Sweep::StackOfVisible(int32_t set)
 void Sweep::WalkSubrow(int s, double y)
 {
     // The active pieces stay in the order of their last crossings, so
-    // the new crossings are nearly sorted: insertion sort, then the
-    // pieces that have just joined merged in. Pieces that end above y
-    // leave here.
+    // the new crossings are nearly sorted: each is put in place as it is
+    // worked out (insertion sort, stable), then the pieces that have just
+    // joined are merged in from the back, in place. Pieces that end above
+    // y leave here.
     // fresh_ is sized once for every active piece and written through a
     // pointer, then cut to those kept: a push_back per piece is left as a
-    // call by some compilers in this loop. The loops read the lists through
-    // pointers of their own: a store of a byte may change any memory, so
-    // the lists' own pointers would be read again after each.
-    fresh_.resize(active_.size());
+    // call by some compilers in this loop. The loops read the lists and
+    // the bounds of ToFixed through locals of their own: a store of a byte
+    // or of a crossing's int may change any such memory, so members would
+    // be read again after each.
+    const size_t joins = joining_.size();
+    fresh_.resize(active_.size() + joins);
     ActiveRef* const kept0 = fresh_.data();
     ActiveRef* keptEnd = kept0;
     const ActivePiece* const pool = pool_.data();
     ColourState* const state = state_.data();
+    const bool clampOnly = S_ != 1 && xMinF_ >= 0;
+    const double scale = scale_;
+    const int32_t xMin = xMinF_;
+    const int32_t xMax = xMaxF_;
+    auto fixed = [&](const ActivePiece& p) __attribute__((always_inline)) {
+        const double x = p.x + (y - p.yTop) * p.dxdy;
+        if (clampOnly) {
+            // As ToFixed.
+            const double w = x * scale + 0.5;
+            if (!(w > xMin))
+                return xMin;
+            if (w >= xMax)
+                return xMax;
+            return static_cast<int32_t>(w);
+        }
+        return ToFixed(x);
+    };
     for (const ActiveRef& ref : active_) {
         const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
         if (p.yBot <= y) {
@@ -572,31 +591,41 @@ void Sweep::WalkSubrow(int s, double y)
             continue;
         }
         __builtin_prefetch(&state[static_cast<size_t>(p.c1)]);
-        *keptEnd++ = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
-    }
-    const auto kept = static_cast<size_t>(keptEnd - kept0);
-    fresh_.resize(kept);
-    for (size_t i = 1; i < kept; ++i) {
-        const ActiveRef c = kept0[i];
-        size_t j = i;
-        while (j > 0 && c.x < kept0[j - 1].x) {
-            kept0[j] = kept0[j - 1];
+        const ActiveRef c{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
+        ActiveRef* j = keptEnd++;
+        while (j > kept0 && c.x < j[-1].x) {
+            *j = j[-1];
             --j;
         }
-        kept0[j] = c;
+        *j = c;
     }
-    if (!joining_.empty()) {
+    const auto kept = static_cast<size_t>(keptEnd - kept0);
+    if (joins != 0) {
         auto less = [](const ActiveRef& a, const ActiveRef& b) { return a.x < b.x; };
         for (ActiveRef& ref : joining_) {
             const ActivePiece& p = pool[static_cast<size_t>(ref.piece)];
-            ref = ActiveRef{ToFixed(p.x + (y - p.yTop) * p.dxdy), ref.piece, p.c1, p.c2, p.dir, p.rule};
+            ref = ActiveRef{fixed(p), ref.piece, p.c1, p.c2, p.dir, p.rule};
         }
         std::sort(joining_.begin(), joining_.end(), less);
-        mergeScratch_.resize(fresh_.size() + joining_.size());
-        std::merge(fresh_.begin(), fresh_.end(), joining_.begin(), joining_.end(), mergeScratch_.begin(), less);
-        fresh_.swap(mergeScratch_);
+        // From the back, in place: each joining piece goes after the kept
+        // ones of its key or less (where keys are equal the kept piece
+        // stays first, as a forward merge has it). The kept pieces left of
+        // the first one joining stay where they are. (Moved one by one:
+        // the blocks between two joining pieces are short, and a binary
+        // search with a block move for each costs more time, though
+        // fewer instructions.)
+        const ActiveRef* const join = joining_.data();
+        ptrdiff_t i = static_cast<ptrdiff_t>(kept) - 1;   // the last kept piece not moved yet
+        ActiveRef* w = kept0 + kept + joins;
+        for (size_t j = joins; j-- > 0;) {
+            const int32_t x = join[j].x;
+            while (i >= 0 && x < kept0[i].x)
+                *--w = kept0[i--];
+            *--w = join[j];
+        }
         joining_.clear();
     }
+    fresh_.resize(kept + joins);
     // From here on active_ is this sub-scanline's, fresh_ the last one's.
     active_.swap(fresh_);
 
@@ -616,10 +645,14 @@ void Sweep::WalkSubrow(int s, double y)
     else
         WalkCrossings<false>(out);
 
-    for (size_t t = 0; t < touchedCount_; ++t) {
-        ColourState& st = state[static_cast<size_t>(touched_[t])];
-        if (listMode_ && st.on)
-            SetOff(onBits_.data(), onWords_.data(), st.rank);
+    const bool listMode = listMode_;
+    uint64_t* const onBits = onBits_.data();
+    uint64_t* const onWords = onWords_.data();
+    const int32_t* const touched = touched_.data();
+    for (size_t t = 0, n = touchedCount_; t < n; ++t) {
+        ColourState& st = state[static_cast<size_t>(touched[t])];
+        if (listMode && st.on)
+            SetOff(onBits, onWords, st.rank);
         st.winding = 0;
         st.parity = 0;
         st.on = 0;
@@ -675,8 +708,10 @@ void Sweep::WalkCrossings(std::vector<Interval>& out)
         const int32_t x = act[i].x;
         bool changed = false;
         do {
+            // Every piece has a first colour (edges without one are left
+            // out when added).
             const ActiveRef& p = act[i];
-            if (p.c1 >= 0) {
+            {
                 ColourState& st = state[static_cast<size_t>(p.c1)];
                 if (st.involved) {
                     if (p.rule == 2)
@@ -1217,10 +1252,21 @@ void RasterPaint::AddPiece(std::vector<RasterPiece>& out, double xa, double ya, 
     out.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
 }
 
-bool RasterPaint::SlotsOf(const REdge* e, EdgeSlots* out)
+bool RasterPaint::SlotsOf(const REdge* e, EdgeSlots* out, SlotMemo& memo)
 {
-    int32_t c1 = SlotOf(e->color1);
-    int32_t c2 = SlotOf(e->color2);
+    // The edges of a shape mostly come one after another with the same
+    // colours: those keep the slots just given (a colour's slot stays
+    // for the paint), and their records are not read again.
+    if (e->color1 != memo.colour1) {
+        memo.colour1 = e->color1;
+        memo.slot1 = SlotOf(e->color1);
+    }
+    if (e->color2 != memo.colour2) {
+        memo.colour2 = e->color2;
+        memo.slot2 = SlotOf(e->color2);
+    }
+    int32_t c1 = memo.slot1;
+    int32_t c2 = memo.slot2;
     uint8_t rule = e->fillRule > 2 ? 1 : e->fillRule;
     if (c1 < 0) {
         std::swap(c1, c2);
@@ -1259,9 +1305,10 @@ void RasterPaint::AddEdges(const REdge* edges)
     // The colours take their slots in the order of the edges, here; the
     // pieces only read them.
     edgeScratch_.clear();
+    SlotMemo memo;
     for (const REdge* e = edges; e; e = e->next) {
         EdgeSlots es;
-        if (SlotsOf(e, &es))
+        if (SlotsOf(e, &es, memo))
             edgeScratch_.push_back(es);
     }
     const size_t n = edgeScratch_.size();
@@ -1448,7 +1495,12 @@ void RasterPaint::Paint()
     }
     if (PieceCount() == 0)
         return;
+    // The colours' records are read once here, in the order of the slots
+    // (a large page has many thousands of them, all over the memory).
     slotFacts.resize(colours.size());
+    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
+    std::vector<uint8_t> paintable(colours.size());
+    bool anyLayer = false;
     for (size_t i = 0; i < colours.size(); ++i) {
         const RColor* c = colours[i];
         SlotFacts& f = slotFacts[i];
@@ -1456,14 +1508,16 @@ void RasterPaint::Paint()
         f.solid = RasterSolidValue(c, &f.solidValue) ? 1 : 0;
         f.transparent = c->transparent;
         f.clipped = ClipChainHasMore(c->clipParent) ? 1 : 0;
+        byOrder[i] = {c->order, static_cast<int32_t>(i)};
+        paintable[i] = Paintable(c) ? 1 : 0;
+        anyLayer |= LayerId(c, 0) >= 0;
     }
     // The colours from the bottom up (by order, then slot): each one's
     // rank, so that keeping the colours inside in order reads no colour
-    // records, and the paintable ones in that order.
-    std::vector<std::pair<uint64_t, int32_t>> byOrder(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i)
-        byOrder[i] = {colours[i]->order, static_cast<int32_t>(i)};
-    std::sort(byOrder.begin(), byOrder.end());
+    // records, and the paintable ones in that order. Colours mostly take
+    // their slots in the order they stack in.
+    if (!std::is_sorted(byOrder.begin(), byOrder.end()))
+        std::sort(byOrder.begin(), byOrder.end());
     rank.resize(colours.size());
     byRank.resize(colours.size());
     std::vector<int32_t> slots;
@@ -1471,11 +1525,16 @@ void RasterPaint::Paint()
         const int32_t slot = byOrder[i].second;
         rank[static_cast<size_t>(slot)] = static_cast<int32_t>(i);
         byRank[i] = slot;
-        if (Paintable(colours[static_cast<size_t>(slot)]))
+        if (paintable[static_cast<size_t>(slot)])
             slots.push_back(slot);
     }
     SortPiecesByFirstSubrow();
-    PaintLevel(slots, 0, main);
+    // Without blend layers every colour is painted in one pass; the levels
+    // would read every colour's record again to find that.
+    if (anyLayer)
+        PaintLevel(slots, 0, main);
+    else if (!slots.empty())
+        SweepPass(slots, main);
 }
 
 int32_t RasterPaint::FirstSubrowOf(const RasterPiece& p, int32_t lowest)
@@ -1665,6 +1724,8 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     for (int32_t s : slots) {
         state[s].paintable = 1;
         state[s].involved = 1;
+        if (!slotFacts[s].clipped)
+            continue;   // no clip chain: the colour's record is not read
         int guard = 0;
         for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
             if (p->paintSerial == raster->paintSerial_ && p->slot >= 0)

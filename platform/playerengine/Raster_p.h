@@ -168,11 +168,20 @@ struct RasterPaint {
         uint8_t rule;
     };
 
+    // The colours of the edge before, with their slots (null: none yet
+    // or no colour, slot -1).
+    struct SlotMemo {
+        RColor* colour1 = nullptr;
+        RColor* colour2 = nullptr;
+        int32_t slot1 = -1;
+        int32_t slot2 = -1;
+    };
+
     int32_t SlotOf(RColor* c);
     size_t PieceCount() const;
     void AddEdges(const REdge* edges);
     // The colours' slots of an edge; false when it paints nothing.
-    bool SlotsOf(const REdge* e, EdgeSlots* out);
+    bool SlotsOf(const REdge* e, EdgeSlots* out, SlotMemo& memo);
     void BuildPieces(const EdgeSlots& e, std::vector<RasterPiece>& out) const;
     void AddPiece(std::vector<RasterPiece>& out, double xa, double ya, double xb, double yb, int8_t dir, int32_t c1,
                   int32_t c2, uint8_t rule) const;
