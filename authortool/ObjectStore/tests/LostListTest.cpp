@@ -221,9 +221,11 @@ TEST_F(LostListTest, ObjectsLeaveTheListFromAnyPlace)
             delete nodes[static_cast<size_t>(i)];
             nodes[static_cast<size_t>(i)] = nullptr;
         }
-        for (ReadNode* node : nodes)
-            if (node)
+        for (ReadNode* node : nodes) {
+            if (node) {
                 EXPECT_TRUE(node->IsOnLostList());
+            }
+        }
         CPicObj::FreeLostList(true);
         EXPECT_EQ(gReadNodeDeletions, 4);
         EXPECT_TRUE(CPicObj::IsLostListEmpty());
