@@ -7,6 +7,8 @@
 //   above).
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/KsaVersion.h"
@@ -16,6 +18,7 @@
 #include "Utility/Localizer.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
+#include "mivrel/StringFold.h"
 
 namespace {
 
@@ -175,19 +178,35 @@ bool AnyLayerNamed(CPicPage* page, const CString& name)
     return false;
 }
 
+// The first number from `number` on (below 0xFFFF) whose numbered name no
+// layer of the page has, case aside. Adding a layer usually finds its number
+// free at once; a page read in with its layers numbered 1 to N finds the next
+// one only after N names, so past the first the names are looked up among
+// every layer's folded name, gathered once.
+int FirstFreeNumber(CPicPage* page, const char* key, int number)
+{
+    if (number >= 0xFFFF || !AnyLayerNamed(page, NumberedName(key, number)))
+        return number;
+    std::unordered_set<std::u16string> taken;
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            taken.insert(mivrel::FoldedCase(layer->GetName().View()));
+    ++number;
+    while (number < 0xFFFF && taken.count(mivrel::FoldedCase(NumberedName(key, number).View())) != 0)
+        ++number;
+    return number;
+}
+
 } // namespace
 
 void CPicPage::FixNextLayerID()
 {
-    while (m_nextLayerID < 0xFFFF && AnyLayerNamed(this, NumberedName("$$$/IDS_LAYER_LABEL_S55=Layer @0", m_nextLayerID)))
-        ++m_nextLayerID;
+    m_nextLayerID = FirstFreeNumber(this, "$$$/IDS_LAYER_LABEL_S55=Layer @0", m_nextLayerID);
 }
 
 void CPicPage::FixNextFolderID()
 {
-    while (m_nextFolderID < 0xFFFF &&
-           AnyLayerNamed(this, NumberedName("$$$/IDS_LAYERFOLDER_LABEL_S55=Folder @0", m_nextFolderID)))
-        ++m_nextFolderID;
+    m_nextFolderID = FirstFreeNumber(this, "$$$/IDS_LAYERFOLDER_LABEL_S55=Folder @0", m_nextFolderID);
 }
 
 // ---------------------------------------------------------------------------

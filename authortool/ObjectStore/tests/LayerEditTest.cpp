@@ -80,6 +80,46 @@ protected:
     RecordingAlerts alerts;
 };
 
+// The next layer and folder numbers pass over every numbered name a page
+// already has, case aside, however many layers hold them.
+TEST_F(LayerEditTest, TheNextNumbersPassOverEveryNameTakenWhateverItsCase)
+{
+    struct Case {
+        const char* what;
+        int layers;        // "Layer 1" .. "Layer n", but for the changes below
+        int renamed;       // this one is "LAYER k" (0: none)
+        int missing;       // this one is "Other" (0: none)
+        int start;         // the counter before
+        int expected;
+    };
+    const Case cases[] = {
+        {"the counter's name is free", 5, 0, 0, 6, 6},
+        {"a page numbered 1 to 400", 400, 0, 0, 1, 401},
+        {"one in capitals", 400, 200, 0, 1, 401},
+        {"a gap", 400, 0, 120, 1, 120},
+        {"a gap behind the counter", 400, 0, 120, 250, 401},
+        {"a counter of 0, whose name no layer has", 3, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimelineDocument page;
+        for (int n = 1; n <= c.layers; ++n) {
+            std::u16string name = n == c.renamed ? u"LAYER " : u"Layer ";
+            for (char ch : std::to_string(n))
+                name += static_cast<char16_t>(ch);
+            page.AddLayer({1}, n == c.missing ? u"Other" : name.c_str());
+        }
+        page.AddLayer({}, u"Folder 1")->SetFolder();
+        page.AddLayer({}, u"fOLDER 2")->SetFolder();
+        page.content->NextLayerID() = c.start;
+        page.content->NextFolderID() = 1;
+        page.content->FixNextLayerID();
+        page.content->FixNextFolderID();
+        EXPECT_EQ(page.content->NextLayerID(), c.expected);
+        EXPECT_EQ(page.content->NextFolderID(), 3);
+    }
+}
+
 TEST_F(LayerEditTest, NewLayersAndFoldersAreNumberedAndColoured)
 {
     CPicLayer* first = t.content->AddLayer(false, true);

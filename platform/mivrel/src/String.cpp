@@ -1,4 +1,5 @@
 #include "mivrel/String.h"
+#include "mivrel/StringFold.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,12 +219,14 @@ int CString::Compare(const char16_t* other) const
     return Sign(View().compare(ViewOf(other)));
 }
 
+std::u16string mivrel::FoldedCase(std::u16string_view text)
+{
+    return MapCodePoints(text, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+}
+
 int CString::CompareNoCase(const char16_t* other) const
 {
-    auto fold = [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); };
-    std::u16string a = MapCodePoints(m_text, fold);
-    std::u16string b = MapCodePoints(ViewOf(other), fold);
-    return Sign(a.compare(b));
+    return Sign(mivrel::FoldedCase(m_text).compare(mivrel::FoldedCase(ViewOf(other))));
 }
 
 int CString::Find(char16_t ch, int start) const
