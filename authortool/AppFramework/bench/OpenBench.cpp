@@ -3,13 +3,16 @@
 // `kestopro --publish` does. Each shape is a drawing object of its own: a
 // rectangle or (every other one) an oval of curved edges, with a solid fill
 // and a stroke, 100 to a keyframe, 10 keyframes to a layer: about 1.4 KB of
-// DOMDocument.xml a shape. Reports the bytes of DOMDocument.xml.
+// DOMDocument.xml a shape. BM_OpenManyLayers: documents of 500 and 5,000
+// layers of three such shapes in one keyframe, the layers numbered as new
+// layers are ("Layer 1" on). Reports the bytes of DOMDocument.xml.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/bench/BenchDocument.h"
@@ -58,27 +61,32 @@ CPicShape* OpenBenchShape(int i)
 
 struct OpenBenchFiles {
     benchdoc::Scratch scratch{"kesto_open_bench"};
-    std::map<int, std::string> written;
+    std::map<std::pair<int, int>, std::string> written;
 
-    // The folder document of `shapes` shapes, written on first use.
-    const std::string& Document(int shapes)
+    // The folder document of `shapes` shapes, `perLayer` to a layer (named
+    // as new layers are when fewer than 1,000), written on first use.
+    const std::string& Document(int shapes, int perLayer)
     {
-        auto it = written.find(shapes);
+        const std::pair<int, int> key{shapes, perLayer};
+        auto it = written.find(key);
         if (it != written.end())
             return it->second;
-        const fs::path folder = scratch.root / ("Doc" + std::to_string(shapes));
-        const std::string path = (folder / ("Doc" + std::to_string(shapes) + ".xks")).string();
+        const std::string name = "Doc" + std::to_string(shapes) + (perLayer < 1000 ? "x" + std::to_string(perLayer) : "");
+        const fs::path folder = scratch.root / name;
+        const std::string path = (folder / (name + ".xks")).string();
         CSketchDoc doc(0);
         doc.OnNewDocument();
         CPicPage* content = doc.GetFirstPage()->GetContent();
         CPicLayer* layer = nullptr;
         CPicFrame* frame = nullptr;
         for (int i = 0; i < shapes; ++i) {
-            if (i % 1000 == 0) {
+            if (i % perLayer == 0) {
                 layer = new CPicLayer;
+                if (perLayer < 1000)
+                    layer->SetName(CString::FromUtf8("Layer " + std::to_string(i / perLayer + 1)), true);
                 content->AddChild(layer, CPicObj::kLast);
             }
-            if (i % 100 == 0) {
+            if (i % perLayer % 100 == 0) {
                 frame = layer->Create();
                 frame->SetDuration(1);
             }
@@ -86,9 +94,9 @@ struct OpenBenchFiles {
         }
         doc.SetFolderFormat(true);
         if (!doc.WriteXKS(CString::FromUtf8(path)))
-            return written.emplace(shapes, std::string()).first->second;
+            return written.emplace(key, std::string()).first->second;
         doc.FreeTransactions(0);
-        return written.emplace(shapes, path).first->second;
+        return written.emplace(key, path).first->second;
     }
 };
 
@@ -98,15 +106,15 @@ OpenBenchFiles& Files()
     return files;
 }
 
-void Open(benchmark::State& state, bool publish)
+void Open(benchmark::State& state, bool publish, int perLayer = 1000)
 {
     static const bool initialised = [] {
         ObjectStoreClassInit();
         return true;
     }();
     (void)initialised;
-    const int shapes = static_cast<int>(state.range(0));
-    const std::string& path = Files().Document(shapes);
+    const int shapes = static_cast<int>(state.range(0)) * (perLayer < 1000 ? perLayer : 1);
+    const std::string& path = Files().Document(shapes, perLayer);
     if (path.empty()) {
         state.SkipWithError("the document could not be written");
         return;
@@ -144,7 +152,13 @@ void BM_OpenAndPublish(benchmark::State& state)
     Open(state, true);
 }
 
+void BM_OpenManyLayers(benchmark::State& state)
+{
+    Open(state, false, 3);
+}
+
 BENCHMARK(BM_OpenFolderDocument)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenManyLayers)->Arg(500)->Arg(5000)->ArgName("layers")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndPublish)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
