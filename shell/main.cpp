@@ -11,6 +11,7 @@
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
+#include "shell/ExitGuard.h"
 #include "shell/PublishCommand.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
+    // The toolkit calls exit(1) from inside the event loop when the display
+    // goes away: from here until main returns, such an exit ends the process
+    // without the static destructors, which would run against main's objects.
+    const kestopro::ExitGuard exitGuard;
     // The toolkit takes its own options (such as -platform) off the command line first.
     nubraui::Toolkit toolkit(argc, argv);
     std::vector<std::u16string> arguments = kestopro::ArgumentsFromCommandLine(argc, argv);
