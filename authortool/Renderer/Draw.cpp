@@ -466,25 +466,19 @@ bool DrawSameRect(const SRECT& a, const SRECT& b)
     return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
 }
 
-// MatrixEqual, here where it is asked several times for every object drawn.
-bool DrawSameMatrix(const MATRIX& a, const MATRIX& b)
-{
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
-}
-
 } // namespace
 
 bool CDraw::MatMemoHolds() const
 {
     const MatMemo& m = matMemo_;
-    if (!m.valid || m.renderer != renderer || !DrawSameMatrix(m.view, viewMatrix) ||
-        !DrawSameMatrix(m.view4, viewMatrix4) || !DrawSameMatrix(m.line, lineMatrix) ||
+    if (!m.valid || m.renderer != renderer || !MatrixEqual(&m.view, &viewMatrix) ||
+        !MatrixEqual(&m.view4, &viewMatrix4) || !MatrixEqual(&m.line, &lineMatrix) ||
         !DrawSameRect(m.deviceBounds, deviceBounds) || !DrawSameCx(m.cx, colorTransform) ||
-        !DrawSameMatrix(m.inv, invViewMatrix) || !DrawSameRect(m.clip, clipRect))
+        !MatrixEqual(&m.inv, &invViewMatrix) || !DrawSameRect(m.clip, clipRect))
         return false;
     return !renderer ||
-           (renderer->origin == m.origin && DrawSameMatrix(renderer->scaleMatrix, m.scale) &&
-            DrawSameMatrix(renderer->deviceMatrix, m.device) && DrawSameMatrix(renderer->lineMatrix, m.deviceLine) &&
+           (renderer->origin == m.origin && MatrixEqual(&renderer->scaleMatrix, &m.scale) &&
+            MatrixEqual(&renderer->deviceMatrix, &m.device) && MatrixEqual(&renderer->lineMatrix, &m.deviceLine) &&
             DrawSameCx(renderer->cxform, m.deviceCx));
 }
 

@@ -572,11 +572,6 @@ void Interpolate(const SRGB* a, const SRGB* b, int ratio, SRGB* out)
     *out = r;
 }
 
-bool MatrixEqual(const MATRIX* a, const MATRIX* b)
-{
-    return a->a == b->a && a->b == b->b && a->c == b->c && a->d == b->d && a->tx == b->tx && a->ty == b->ty;
-}
-
 void MatrixConcat(const MATRIX* a, const MATRIX* b, MATRIX* out)
 {
     // Each term is the exact 64-bit sum of products, rounded once.

@@ -247,7 +247,11 @@ SCOORD RectDistance(const SRECT* a, const SRECT* b);
 
 void MatrixIdentity(MATRIX* m);
 bool MatrixIsIdentity(const MATRIX* m);
-bool MatrixEqual(const MATRIX* a, const MATRIX* b);
+// Inline: the stage asks it several times for every object it draws.
+inline bool MatrixEqual(const MATRIX* a, const MATRIX* b)
+{
+    return a->a == b->a && a->b == b->b && a->c == b->c && a->d == b->d && a->tx == b->tx && a->ty == b->ty;
+}
 // In-betweens at a 16.16 ratio (0 gives a, 0x10000 gives b): every matrix
 // term, and every colour channel (alpha too), moves as
 // a + (((b - a) * ratio + 0x8000) >> 16), rounded to nearest.
