@@ -334,6 +334,20 @@ TEST(WadrelEventRoundTrip, DocumentTextEndsWithTheDocumentElement)
     }
 }
 
+// What the writer makes of an addPoint event carrying the real x.
+std::string WrittenPoint(RealRecord x)
+{
+    RealRecord y;
+    CArg cells[2];
+    cells[0].p = &x;
+    cells[1].p = &y;
+    void* w = NewXmlWriter();
+    const bool written = WriteEvent(w, 66, cells) == nullptr;  // addPoint
+    std::string text = written ? std::string(XmlWriterText(w)) : std::string("(not written)");
+    DeleteXmlWriter(w);
+    return text;
+}
+
 TEST(WadrelEventRoundTrip, RealsKeepTheirTextOnlyWhenItReadsBackToTheValue)
 {
     struct Case {
@@ -356,14 +370,8 @@ TEST(WadrelEventRoundTrip, RealsKeepTheirTextOnlyWhenItReadsBackToTheValue)
         x.value = c.value;
         x.text = c.text;
         x.magic2 = c.magic2;
-        RealRecord y;
-        CArg cells[2];
-        cells[0].p = &x;
-        cells[1].p = &y;
-        void* w = NewXmlWriter();
-        ASSERT_EQ(WriteEvent(w, 66, cells), nullptr);  // addPoint
-        EXPECT_NE(XmlWriterText(w).find(c.written), std::string::npos) << XmlWriterText(w);
-        DeleteXmlWriter(w);
+        const std::string text = WrittenPoint(x);
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
     }
 }
 
@@ -380,15 +388,8 @@ TEST(WadrelEventRoundTrip, RealsWithoutTextAreWrittenInTheirShortestForm)
         SCOPED_TRACE(expected);
         RealRecord x;
         x.value = v;
-        RealRecord y;
-        CArg cells[2];
-        cells[0].p = &x;
-        cells[1].p = &y;
-        void* w = NewXmlWriter();
-        ASSERT_EQ(WriteEvent(w, 66, cells), nullptr);  // addPoint
-        EXPECT_NE(XmlWriterText(w).find("x=\"" + std::string(expected) + "\""), std::string::npos)
-            << XmlWriterText(w);
-        DeleteXmlWriter(w);
+        const std::string text = WrittenPoint(x);
+        EXPECT_NE(text.find("x=\"" + std::string(expected) + "\""), std::string::npos) << text;
     }
 }
 
