@@ -184,17 +184,23 @@ public:
     void Run(const std::vector<int32_t>& order);
 
 private:
+    // ToFixed where several sub-scanlines make a pixel and the left side is
+    // not below 0: past it, rounding down is cutting off. Static, so that a
+    // loop can pass its own copies of the bounds.
+    static int32_t ClampedFixed(double x, double scale, int32_t xMin, int32_t xMax)
+    {
+        const double w = x * scale + 0.5;
+        if (!(w > xMin))   // also NaN
+            return xMin;
+        if (w >= xMax)
+            return xMax;
+        return static_cast<int32_t>(w);
+    }
+
     int32_t ToFixed(double x) const
     {
-        if (S_ != 1 && xMinF_ >= 0) {
-            // Past a left side not below 0, rounding down is cutting off.
-            const double w = x * scale_ + 0.5;
-            if (!(w > xMinF_))   // also NaN
-                return xMinF_;
-            if (w >= xMaxF_)
-                return xMaxF_;
-            return static_cast<int32_t>(w);
-        }
+        if (S_ != 1 && xMinF_ >= 0)
+            return ClampedFixed(x, scale_, xMinF_, xMaxF_);
         double v;
         if (S_ == 1)
             v = std::ceil(x - 0.5) * 256.0;
@@ -573,15 +579,8 @@ void Sweep::WalkSubrow(int s, double y)
     const int32_t xMax = xMaxF_;
     auto fixed = [&](const ActivePiece& p) __attribute__((always_inline)) {
         const double x = p.x + (y - p.yTop) * p.dxdy;
-        if (clampOnly) {
-            // As ToFixed.
-            const double w = x * scale + 0.5;
-            if (!(w > xMin))
-                return xMin;
-            if (w >= xMax)
-                return xMax;
-            return static_cast<int32_t>(w);
-        }
+        if (clampOnly)
+            return ClampedFixed(x, scale, xMin, xMax);
         return ToFixed(x);
     };
     for (const ActiveRef& ref : active_) {
