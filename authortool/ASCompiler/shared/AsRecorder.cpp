@@ -46,6 +46,22 @@ void ActionRecorder::Overflow(int error)
         m_overflow = error;
 }
 
+void ActionRecorder::Patch(long long position, long long value, int bytes, int error)
+{
+    if (value > (bytes == 1 ? 0xFF : 0xFFFF)) {
+        Overflow(error);
+        return;
+    }
+    AsRecorder& w = *m_writer;
+    const int back = w.GetPos();
+    w.SetPos(static_cast<int>(position));
+    if (bytes == 1)
+        w.PutByte(static_cast<unsigned char>(value));
+    else
+        w.PutWord(static_cast<unsigned short>(value));
+    w.SetPos(back);
+}
+
 void ActionRecorder::BeginAction(int code)
 {
     lastActionCode = code;
@@ -55,33 +71,16 @@ void ActionRecorder::BeginAction(int code)
         if (code == 0)
             return;
         const int p = w.GetPos();
-        if (!m_firstRecord) {
-            const long long offset = p - m_conditionPosition;
-            if (offset > 0xFFFF) {
-                Overflow(kAsErrorConditionTooLong);
-            } else {
-                w.SetPos(static_cast<int>(m_conditionPosition));
-                w.PutWord(static_cast<unsigned short>(offset));
-                w.SetPos(p);
-            }
-        }
+        if (!m_firstRecord)
+            Patch(m_conditionPosition, p - m_conditionPosition, 2, kAsErrorConditionTooLong);
         m_conditionPosition = p;
         w.PutWord(0);
         w.PutWord(m_condition);
         m_recordOpen = 1;
         m_firstRecord = false;
     }
-    if (m_lengthPosition >= 0) {
-        const int p = w.GetPos();
-        const long long length = p - m_lengthPosition - 2;
-        if (length > 0xFFFF) {
-            Overflow(kAsErrorActionTooLong);
-        } else {
-            w.SetPos(static_cast<int>(m_lengthPosition));
-            w.PutWord(static_cast<unsigned short>(length));
-            w.SetPos(p);
-        }
-    }
+    if (m_lengthPosition >= 0)
+        Patch(m_lengthPosition, w.GetPos() - m_lengthPosition - 2, 2, kAsErrorActionTooLong);
     w.PutByte(static_cast<unsigned char>(code & 0xFF));
     if (code & 0x80) {
         m_lengthPosition = w.GetPos();
@@ -114,14 +113,7 @@ void ActionRecorder::EndSkip()
 {
     if (m_skipPosition < 0)
         return;
-    if (m_actionCount > 255) {
-        Overflow(kAsErrorSkipTooLong);
-    } else {
-        const int p = m_writer->GetPos();
-        m_writer->SetPos(static_cast<int>(m_skipPosition));
-        m_writer->PutByte(static_cast<unsigned char>(m_actionCount));
-        m_writer->SetPos(p);
-    }
+    Patch(m_skipPosition, m_actionCount, 1, kAsErrorSkipTooLong);
     m_skipPosition = -1;
 }
 

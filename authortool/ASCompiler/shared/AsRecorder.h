@@ -95,6 +95,9 @@ public:
 
 private:
     void Overflow(int error);
+    // Writes a value of `bytes` bytes at `position` and comes back; a value
+    // too large for them is the error instead.
+    void Patch(long long position, long long value, int bytes, int error);
 
     AsRecorder* m_writer;
     long long m_lengthPosition = -1;
