@@ -116,8 +116,9 @@ TEST(AscArchive, ShortDataReadsEmptyAndMarksTheArchive)
             break;
         }
         EXPECT_TRUE(in.archive.Failed());
-        if (c.read != 3)
+        if (c.read != 3) {
             EXPECT_EQ(in.archive.Input().Remaining(), 0) << "stopped at the end";
+        }
     }
 }
 
