@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -186,8 +187,10 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
             arguments.push_back(argv[i]);
     }
     const int status = RunPublishCommand(arguments, err);
-    // The shutdown of the program: the publish cache deletes its folder.
+    // The shutdown of the program: the publish cache deletes its folder and
+    // the compiler frees its tables.
     SwfTagCache::Terminate();
+    ActionScriptCompiler::Shutdown();
     return status;
 }
 

@@ -27,7 +27,8 @@
 #include "ObjectStore/DrawContext.h"
 #include "SWFExport/MObject.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/ASCompiler.h"
+#include "ASCompiler/shared/AsRecorder.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 

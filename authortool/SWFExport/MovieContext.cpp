@@ -19,6 +19,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"
 #include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -194,7 +195,7 @@ void CMovieContext::ReportEnd() {
         "property applied in combination with HTML text properties that do not support Superscript or Subscript.");
     trace.AppendLine(line.Str(), true);
   }
-  if (CAuthASCompiler::TotalErrors() > 0)
+  if (CAuthASCompiler::gTotalErrors > 0)
     CAuthASCompiler::DumpTotalErrors();
   GetMovieObjects().ClearFoundSceneActions();
   if (kestoprocore::KSPreferences::GetProfileBool(u"Settings", u"exportTimer", false)) {

@@ -7,6 +7,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/PathUtilities.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 
 namespace kestopro {
@@ -51,9 +52,29 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
     return output.parent_path() != folder || extension != ".swf";
 }
 
+namespace {
+
+// Tells the listeners of compiles (the errors panel) that the publish ended,
+// on every way out: completed only when the movie was written.
+struct CompileMessages {
+    explicit CompileMessages(CSketchDoc& document) : document(document)
+    {
+        ksacompiler::messaging::GetStartCompileMessageBroadcaster().BroadcastMessage({&document, true});
+    }
+    ~CompileMessages()
+    {
+        ksacompiler::messaging::GetStopCompileMessageBroadcaster().BroadcastMessage({&document, completed});
+    }
+    CSketchDoc& document;
+    bool completed = false;
+};
+
+} // namespace
+
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
                                std::string* damagedPage, CDocumentPage* singlePage)
 {
+    CompileMessages messages(document);
     bool written = false;
     {
         VectorExport exporter;
@@ -74,6 +95,7 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
             *damagedPage = damaged->GetNameForMessages().ToUtf8();
         return false;
     }
+    messages.completed = written;
     return written;
 }
 

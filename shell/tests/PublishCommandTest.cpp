@@ -27,6 +27,7 @@
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
 #include "shell/examples/ExamplesGenerator.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,42 @@ TEST(PublishCommand, FailuresExitWithAStatus)
     const auto [badPath, badPathText] = Publish({doc.string(), (scratch.path / "no/such/folder.swf").string()});
     EXPECT_EQ(badPath, 1);
     EXPECT_NE(badPathText.find("Destination directory does not exist"), std::string::npos) << badPathText;
+}
+
+// A publish tells the listeners of compiles (the errors panel) that it
+// starts, clearing their errors, and how it ended.
+TEST(PublishCommand, APublishIsFramedByStartAndStopCompileMessages)
+{
+    using namespace ksacompiler::messaging;
+    struct Heard : orrin::messaging::Listener<const StartCompileMessage&>,
+                   orrin::messaging::Listener<const StopCompileMessage&> {
+        Heard()
+        {
+            orrin::messaging::Listener<const StartCompileMessage&>::ListenTo(GetStartCompileMessageBroadcaster());
+            orrin::messaging::Listener<const StopCompileMessage&>::ListenTo(GetStopCompileMessageBroadcaster());
+        }
+        void ListenToMessage(const StartCompileMessage& m) override
+        {
+            log.push_back(std::string("start ") + (m.clear ? "clear" : "keep"));
+            documents.push_back(m.document);
+        }
+        void ListenToMessage(const StopCompileMessage& m) override
+        {
+            log.push_back(std::string("stop ") + (m.completed ? "completed" : "early"));
+            documents.push_back(m.document);
+        }
+        std::vector<std::string> log;
+        std::vector<CSketchDoc*> documents;
+    } heard;
+    Scratch scratch;
+    const fs::path doc = GeneratedExamples() / "Shapes" / "Shapes.xks";
+    std::ostringstream err;
+    EXPECT_EQ(kestopro::RunPublishCommand({doc.string(), (scratch.path / "Shapes.swf").string()}, err), 0);
+    EXPECT_EQ(kestopro::RunPublishCommand({doc.string(), (scratch.path / "no/such/Shapes.swf").string()}, err), 1);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"start clear", "stop completed", "start clear", "stop early"}));
+    ASSERT_EQ(heard.documents.size(), 4u);
+    EXPECT_NE(heard.documents[0], nullptr);
+    EXPECT_EQ(heard.documents[0], heard.documents[1]) << "both name the published document";
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish
