@@ -5,6 +5,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
@@ -247,7 +248,12 @@ void CPubSwfProperties::Load()
     publishsections::LoadFields(*this, store, kVector, kPlainFields);
     debuggingPassword = store.GetPublishProfileString(kVector, kDebuggingPasswordKey, debuggingPassword);
     telemetryPassword = store.GetPublishProfileString(kVector, kTelemetryPasswordKey, telemetryPassword);
-    version = store.GetPublishProfileInt(kVector, u"Version", document->GetKsaVersionOpened());
+    // Without a stored version: the player of the format the document was
+    // opened from (formats 115 and later are numbered apart from their
+    // players; a format number saved as the target would make no movie).
+    const int opened = document->GetKsaVersionOpened();
+    const int openedPlayer = CKsaVersion::LookupPlayerVersion(opened);
+    version = store.GetPublishProfileInt(kVector, u"Version", openedPlayer > 0 ? openedPlayer : opened);
     actionScriptVersion =
         store.GetPublishProfileInt(kVector, u"ActionScriptVersion", document->GetDefaultASVersion(version));
     // The lists become the store's: lists the section built go first.

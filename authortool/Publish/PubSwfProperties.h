@@ -39,8 +39,8 @@ public:
     // The user's defaults ("VectorDefault"); a document opened from a file
     // of format version 6 or older defaults to script version 1.
     void Init(CSketchDoc* document) override;
-    // From "Vector" of the current profile. Without "Version" the format
-    // version the document was opened from; without "ActionScriptVersion"
+    // From "Vector" of the current profile. Without "Version" the player of
+    // the format the document was opened from; without "ActionScriptVersion"
     // the document's default for that version; the script paths and
     // configuration constants default to empty.
     void Load() override;

@@ -88,6 +88,15 @@ TEST_F(SwfSectionTest, MissingVersionsTakeTheOpenedFormatAndScriptPathsStayEmpty
     EXPECT_TRUE(section.as3PackagePaths.IsEmpty());
     EXPECT_TRUE(section.as3ConfigConst.IsEmpty());
 
+    // The current format's player, not its format number.
+    CSketchDoc current;
+    current.AddProfile(CString(u"Default"));
+    CPubSwfProperties newest;
+    newest.Init(&current);
+    newest.Load();
+    EXPECT_EQ(newest.version, 13);
+    EXPECT_EQ(newest.actionScriptVersion, 3);
+
     doc.WritePublishProfileInt(u"Vector", u"Version", 7);
     CPubSwfProperties older;
     Loaded(older);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
 #include "credentials/Credentials.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -51,7 +52,13 @@ protected:
         doc.AddProfile(CString(u"Default"));
         doc.SetCurrentProfileName(CString(u"Default"));
     }
-    ~SectionFixture() override { credentials::InstallCredentialStore(m_previousSecrets); }
+    ~SectionFixture() override
+    {
+        credentials::InstallCredentialStore(m_previousSecrets);
+        // The preferences go to this case's folder: the next case, with a
+        // folder of its own, starts from none.
+        kestoprocore::KSPreferences::WritePreferences();
+    }
 
     CString Stored(const char16_t* section, const char16_t* key)
     {
