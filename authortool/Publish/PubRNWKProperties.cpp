@@ -117,20 +117,14 @@ int CPubRNWKProperties::GetVariable(const CString& name, CString& value, signed 
         value = u"0";
         return 1;
     }
-    return publishsections::GetFieldVariable(*this, name, value, kDefaultFields) ||
-                   publishsections::GetFieldVariable(*this, name, value, kProfileFields)
-               ? 1
-               : 0;
+    return publishsections::GetFieldVariable(*this, name, value, kDefaultFields, kProfileFields) ? 1 : 0;
 }
 
 int CPubRNWKProperties::SetVariable(const CString& name, const CString& value, const char16_t*, int)
 {
     if (name == kBitRate)
         return 1;
-    return publishsections::SetFieldVariable(*this, name, value, kDefaultFields) ||
-                   publishsections::SetFieldVariable(*this, name, value, kProfileFields)
-               ? 1
-               : 0;
+    return publishsections::SetFieldVariable(*this, name, value, kDefaultFields, kProfileFields) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -196,7 +196,7 @@ void CPubSwfProperties::OwnLibraryPaths()
 
 CString CPubSwfProperties::GetSectionNameID()
 {
-    return SwfLocalized("$$$/private/IDS_PUBLISH_KESTO_PROPS=PublishKestoProperties");
+    return publishsections::SectionName("$$$/private/IDS_PUBLISH_KESTO_PROPS=PublishKestoProperties");
 }
 
 template <class Reader>
@@ -512,10 +512,7 @@ int CPubSwfProperties::GetVariable(const CString& name, CString& value, signed c
         markup = 1;
         return 1;
     }
-    return publishsections::GetFieldVariable(*this, name, value, kPlainFields) ||
-                   publishsections::GetFieldVariable(*this, name, value, kPlainVariables)
-               ? 1
-               : 0;
+    return publishsections::GetFieldVariable(*this, name, value, kPlainFields, kPlainVariables) ? 1 : 0;
 }
 
 int CPubSwfProperties::SetVariable(const CString& name, const CString& value, const char16_t*, int)
@@ -589,8 +586,5 @@ int CPubSwfProperties::SetVariable(const CString& name, const CString& value, co
         rslPreloaderMethod = value == u"event" ? 1 : 0;
         return 1;
     }
-    return publishsections::SetFieldVariable(*this, name, value, kPlainFields) ||
-                   publishsections::SetFieldVariable(*this, name, value, kPlainVariables)
-               ? 1
-               : 0;
+    return publishsections::SetFieldVariable(*this, name, value, kPlainFields, kPlainVariables) ? 1 : 0;
 }

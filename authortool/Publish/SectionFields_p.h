@@ -136,6 +136,20 @@ bool SetFieldVariable(Section& s, const CString& name, const CString& value, con
     return true;
 }
 
+// The same over two tables, the first one first.
+template <class Section, size_t N, size_t M>
+bool GetFieldVariable(const Section& s, const CString& name, CString& value, const Field<Section> (&first)[N],
+                      const Field<Section> (&second)[M])
+{
+    return GetFieldVariable(s, name, value, first) || GetFieldVariable(s, name, value, second);
+}
+template <class Section, size_t N, size_t M>
+bool SetFieldVariable(Section& s, const CString& name, const CString& value, const Field<Section> (&first)[N],
+                      const Field<Section> (&second)[M])
+{
+    return SetFieldVariable(s, name, value, first) || SetFieldVariable(s, name, value, second);
+}
+
 // The section name of a private localisation entry.
 CString SectionName(const char* entry);
 

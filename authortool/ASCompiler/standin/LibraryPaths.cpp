@@ -28,6 +28,19 @@ void CopyCommon(const Entry& from, Entry& to)
     to.swcPath = from.swcPath;
 }
 
+// Links `entry` after `last` (the list's end), making it the head of an
+// empty list; `last` becomes the entry.
+template <class Entry>
+void Append(Entry*& head, Entry*& last, Entry* entry)
+{
+    entry->prev = last;
+    if (last)
+        last->next = entry;
+    else
+        head = entry;
+    last = entry;
+}
+
 template <class Entry>
 void DeleteList(Entry* list)
 {
@@ -84,12 +97,7 @@ LibraryPathInfo* LibraryPathInfo::CreateListFromPathString(const CString& text, 
         entry->isFolder = !EndsWithSwc(piece);
         entry->usesDefaultLinkage = usesDefaultLinkage;
         entry->linkType = entry->isFolder && linkType == 2 ? 1 : linkType;
-        entry->prev = last;
-        if (last)
-            last->next = entry;
-        else
-            head = entry;
-        last = entry;
+        Append(head, last, entry);
     }
     if (tail && last)
         *tail = last;
@@ -122,12 +130,7 @@ LibraryPathInfo* LibraryPathInfo::CopyLinkedList(const LibraryPathInfo* list)
         copy->isFolder = entry->isFolder;
         copy->usesDefaultLinkage = entry->usesDefaultLinkage;
         copy->linkType = entry->linkType;
-        copy->prev = last;
-        if (last)
-            last->next = copy;
-        else
-            head = copy;
-        last = copy;
+        Append(head, last, copy);
     }
     return head;
 }
@@ -169,12 +172,7 @@ GlobalRSLPathInfo* GlobalRSLPathInfo::CopyLinkedList(const GlobalRSLPathInfo* li
         copy->minorVersion = entry->minorVersion;
         copy->build = entry->build;
         copy->minimumPlayerVersion = entry->minimumPlayerVersion;
-        copy->prev = last;
-        if (last)
-            last->next = copy;
-        else
-            head = copy;
-        last = copy;
+        Append(head, last, copy);
     }
     return head;
 }
