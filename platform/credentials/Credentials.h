@@ -43,8 +43,9 @@ public:
 
 // The desktop's secret service (the freedesktop secret service over the
 // session bus, through libsecret). Without a session bus it is unavailable
-// and nothing is started to provide one. Lookups are remembered for the
-// run, so that reading a default again does not ask the service again.
+// and nothing is started to provide one. Lookups (failed ones too) are
+// remembered for the run, so that reading a default again does not ask the
+// service again; storing and removing update what is remembered.
 class SecretServiceStore : public CredentialStore {
 public:
     SecretServiceStore();

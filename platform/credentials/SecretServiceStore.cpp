@@ -88,13 +88,13 @@ std::optional<std::u16string> SecretServiceStore::Lookup(const std::u16string& s
     GError* error = nullptr;
     gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "section", s.c_str(), "key", k.c_str(),
                                                nullptr);
+    std::optional<std::u16string> result;
     if (Failed(error)) {
+        // A service that cannot be asked is not asked again this run: a
+        // section reads its defaults each time it is made.
         if (found)
             secret_password_free(found);
-        return std::nullopt;
-    }
-    std::optional<std::u16string> result;
-    if (found) {
+    } else if (found) {
         result = revozodod::utility::UTF8to16(std::string(found));
         secret_password_free(found);
     }
