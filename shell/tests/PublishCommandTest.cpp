@@ -532,8 +532,9 @@ TEST(Examples, AProfilesMovieNameOutsideTheFolderOfDefaultNamesNeedsOut)
         EXPECT_EQ(code, c.code) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         auto after = copy.Files();
-        if (*c.written)
+        if (*c.written) {
             EXPECT_EQ(after.erase(c.written), 1u);
+        }
         EXPECT_EQ(after, before);
     }
     // OUT given: the profile's name does not matter.

@@ -62,8 +62,9 @@ std::vector<std::pair<std::u16string, int>> Entries(const LibraryPathInfo* list)
 {
     std::vector<std::pair<std::u16string, int>> entries;
     for (const LibraryPathInfo* entry = list; entry; entry = entry->next) {
-        if (entry->next)
+        if (entry->next) {
             EXPECT_EQ(entry->next->prev, entry);
+        }
         entries.emplace_back(entry->swcPath.Str(), entry->linkType);
     }
     return entries;
