@@ -2,6 +2,7 @@
 
 #include "Publish/SectionFields_p.h"
 #include "Utility/Localizer.h"
+#include "revozodod/UTF.h"
 
 #include <climits>
 #include <string>
@@ -58,4 +59,12 @@ CString AddFileExtension(CString& path, const CString& extension)
 CString publishsections::SectionName(const char* entry)
 {
     return CString(LoadLocalizedText(entry));
+}
+
+int publishsections::StoredPreferenceInt(const char16_t* prefs, const char16_t* key, int fallback)
+{
+    using kestoprocore::KSPreferences;
+    if (!KSPreferences::GetInstanceBySection(prefs)->m_propList.HasKey(revozodod::utility::UTF16to8(key)))
+        return fallback;
+    return KSPreferences::GetProfileInt(prefs, key, fallback);
 }

@@ -129,8 +129,8 @@ void CPubImageProperties::InitSize(const CString& section)
         width = stageWidth;
         height = stageHeight;
     } else {
-        width = KSPreferences::GetProfileInt(section, u"Width", stageWidth);
-        height = KSPreferences::GetProfileInt(section, u"Height", stageHeight);
+        width = publishsections::StoredPreferenceInt(section, u"Width", stageWidth);
+        height = publishsections::StoredPreferenceInt(section, u"Height", stageHeight);
     }
 }
 

@@ -217,9 +217,8 @@ void CPubSwfProperties::Init(CSketchDoc* doc)
     as3ConfigConst = KSPreferences::GetProfileString(kVectorDefault, u"AS3 Config Const", as3ConfigConst);
     // The default follows the document: it is not entered into the user's
     // defaults (an old document would make it every new document's).
-    actionScriptVersion = doc && doc->GetKsaVersionOpened() <= 6 ? 1 : 3;
-    if (KSPreferences::GetInstanceBySection(kVectorDefault)->m_propList.HasKey("ActionScriptVersion"))
-        actionScriptVersion = KSPreferences::GetProfileInt(kVectorDefault, u"ActionScriptVersion", actionScriptVersion);
+    actionScriptVersion = publishsections::StoredPreferenceInt(kVectorDefault, u"ActionScriptVersion",
+                                                               doc && doc->GetKsaVersionOpened() <= 6 ? 1 : 3);
     ReadAS3Bits([](const char16_t* key, int def) { return KSPreferences::GetProfileInt(kVectorDefault, key, def); });
     ReadDefaultPassword(kDebuggingPasswordKey, debuggingPassword);
     ReadDefaultPassword(kTelemetryPasswordKey, telemetryPassword);

@@ -23,6 +23,12 @@ struct Field {
     std::variant<bool Section::*, int Section::*, CString Section::*> member;
 };
 
+// A user's default whose fallback depends on the document (the script
+// version of an old document, the stage size): read only when stored, so
+// that the fallback is not entered into the user's defaults for every
+// later document.
+int StoredPreferenceInt(const char16_t* prefs, const char16_t* key, int fallback);
+
 // Every field with a key, from the preferences section, each with its
 // current value as default.
 template <class Section, size_t N>

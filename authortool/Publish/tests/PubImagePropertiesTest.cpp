@@ -67,6 +67,10 @@ TEST_F(ImageSectionTest, AnUnmatchedSizeComesFromThePreferencesThenTheProfile)
     EXPECT_EQ(jpeg.width, 550) << "no stored width: the stage's";
     jpeg.Load();
     EXPECT_EQ(jpeg.width, 550) << "Load keeps what Init set";
+    Stage(4000, 2000);
+    CPubJpegProperties smaller;
+    smaller.Init(&doc);
+    EXPECT_EQ(smaller.width, 200) << "one document's stage is no user's default for the next";
     KSPreferences::WriteProfileInt(u"PublishJpegProperties", u"Width", 300);
     doc.WritePublishProfileInt(u"PublishJpegProperties", u"Height", 200);
     CPubJpegProperties stored;

@@ -65,7 +65,7 @@ TEST_F(SwfSectionTest, TheScriptVersionDefaultFollowsTheFormatTheDocumentWasOpen
     }
     CPubSwfProperties detached;
     detached.Init(nullptr);
-    EXPECT_EQ(detached.actionScriptVersion, 3);
+    EXPECT_EQ(detached.actionScriptVersion, 3) << "an old document's default is not the user's";
     // A user's default wins over the format's.
     doc.SetOpenedVersionChar('#');
     KSPreferences::WriteProfileInt(u"VectorDefault", u"ActionScriptVersion", 2);
