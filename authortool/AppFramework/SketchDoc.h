@@ -350,6 +350,9 @@ public:
     bool WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object) override;
     void ClearDefaultPublishProfile() override;
     using CPublishProfilesDocument::GetPublishProfileInt;
+    // A document without a publish profile keeps no publish setting: it gets
+    // a profile of the default name first.
+    void EnsurePublishProfile();
     // Sets "Vector" / "Invisible Layer" in the current profile (made when
     // the document has none).
     void SetInvisibleLayerSetting(int value);

@@ -33,6 +33,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
 #include "AppFramework/SwcCache.h"
+#include "ASCompiler/standin/LibraryPaths.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -266,6 +267,38 @@ CPicObj* FirstObject(CDocumentPage* page)
 {
     CPicFrame* frame = page ? page->DefaultLayer() : nullptr;
     return frame ? frame->GetFirstChild() : nullptr;
+}
+
+TEST(SketchDocKSA, TheScript3LibraryPathTravelsAsTextsOnlyInVersionTen)
+{
+    for (int target : {10, 9, 8}) {
+        SCOPED_TRACE(target);
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        LibraryPathInfo* tail = nullptr;
+        LibraryPathInfo* list =
+            LibraryPathInfo::CreateListFromPathString(CString(u"lib/a.swc;lib/b.swc"), 0, false, &tail);
+        tail->linkType = 1;
+        doc->SetPublishProfileLibraryPathInfo(list);
+        doc->WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::X=1"));
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"src"));
+        const std::string path = KsaScratch("paths" + std::to_string(target) + ".ksa");
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false), doc.get());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        auto stored = [&opened](const char16_t* key) {
+            return opened.GetPublishProfileString(u"Vector", key, u"(none)");
+        };
+        EXPECT_EQ(stored(u"AS3 Package Paths"), CString(u"src")) << "kept by every version";
+        if (target == 10) {
+            EXPECT_EQ(stored(u"AS3 Library Paths"), CString(u"lib/a.swc"));
+            EXPECT_EQ(stored(u"AS3 External Library Paths"), CString(u"lib/b.swc"));
+            EXPECT_EQ(stored(u"AS3 Config Const"), CString(u"CONFIG::X=1"));
+        } else {
+            for (const char16_t* key : {u"AS3 Library Paths", u"AS3 External Library Paths", u"AS3 Config Const"})
+                EXPECT_EQ(stored(key), CString(u"(none)")) << CString(key).ToUtf8();
+        }
+    }
 }
 
 TEST(SketchDocKSA, SavingForVersionEightTurnsPrimitivesIntoDrawingObjectsOutsideUndo)
