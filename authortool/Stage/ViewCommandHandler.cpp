@@ -317,6 +317,8 @@ ViewCommandHandler* ViewCommandHandler::GetInstance()
 ViewCommandHandler::ViewCommandHandler()
 {
     SetupCommandHandlers();
+    orrin::messaging::Listener<const kestopro::DocumentViewGoingMessage&>::ListenTo(
+        kestopro::GetDocumentViewGoingBroadcaster());
     AttachSources();
 }
 
@@ -497,6 +499,11 @@ void ViewCommandHandler::ListenToMessage(const pellowhost::PellowTabPanelFocusCh
     m_actionsPanel = nullptr;
     if (message.gained && message.panel->GetTabType() == pellowhost::kActionsPanel)
         m_actionsPanel = dynamic_cast<kestoauth::TextEditorContainer*>(message.panel);
+}
+
+void ViewCommandHandler::ListenToMessage(const kestopro::DocumentViewGoingMessage& message)
+{
+    DeactivateView(message.view);
 }
 
 CSketchView* ViewCommandHandler::TargetStageView() const
