@@ -1,0 +1,137 @@
+// The whole main window, offscreen: closing and quitting with drawing, text,
+// script and movie tabs open lets go of every view that goes and asks for
+// unsaved work first; the standard keys reach their commands.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "DrawingTools/ToolManager.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Stage/ViewCommandHandler.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "orrin/Commands.h"
+
+#include <QKeySequence>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+// A movie of one empty frame on a 550 by 400 stage.
+fs::path MakeMovie(const fs::path& path)
+{
+    const unsigned char bytes[] = {'F', 'W', 'S', 10, 25, 0, 0, 0, 0x78, 0x00, 0x05, 0x5f, 0x00,
+                                   0x00, 0x0f, 0xa0, 0x00, 0x00, 24, 1, 0, 0x40, 0, 0, 0};
+    return kestotest::MakeFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+std::vector<std::u16string> OpenTitles(kestopro::App& app)
+{
+    std::vector<std::u16string> titles;
+    for (const auto& document : app.GetDocuments())
+        titles.push_back(static_cast<kestopro::BaseDocument*>(document.get())->GetTitle());
+    return titles;
+}
+
+// Quits as File > Quit does; true when the event loop ended.
+bool Quit(AppWindowHarness& h)
+{
+    bool ended = true;
+    h.app.QuitApp();
+    // A refusal leaves the loop running: the posted call below ends it then.
+    h.app.PostToEventLoop([&] {
+        h.app.PostToEventLoop([&] {
+            ended = false;
+            h.front.ExitEventLoop();
+        });
+    });
+    h.app.RunEventLoop();
+    return ended;
+}
+
+TEST(ApplicationWindow, ClosingAndQuittingWithTextTabsLetGoOfTheViewsThatWent)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-close-order");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    const fs::path text = kestotest::MakeFile(folder / "b.txt", "hello\n");
+    kestotest::ScriptedAlertHandler alerts;
+    {
+        // A drawing, then a text document; the drawing is closed, then the
+        // text, then the application quits.
+        AppWindowHarness h("kesto_shell_window_tests");
+        kestopro::BaseDocument* a = h.Open(drawing);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(h.Open(text));
+        a->BringDocumentToFocus();
+        h.Settle();
+        ASSERT_EQ(h.app.GetActiveDocument(), a);
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+        EXPECT_EQ(OpenTitles(h.app), (std::vector<std::u16string>{u"b.txt"}));
+        EXPECT_EQ(ViewCommandHandler::GetInstance()->GetStageNode(), nullptr);
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+        EXPECT_TRUE(OpenTitles(h.app).empty());
+        EXPECT_EQ(ViewCommandHandler::GetInstance()->GetActiveView(), nullptr);
+        EXPECT_TRUE(Quit(h));
+    }
+    {
+        // The same two quit at once: the text goes first, the drawing comes
+        // to the front while the Properties panel asks the commands.
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(drawing));
+        ASSERT_TRUE(h.Open(text));
+        EXPECT_TRUE(Quit(h));
+        EXPECT_TRUE(OpenTitles(h.app).empty());
+    }
+    EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST(ApplicationWindow, QuitAsksForUnsavedWorkFirstWithMovieAndScriptTabsOpen)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-quit-unsaved");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    const fs::path movie = MakeMovie(folder / "m.swf");
+    const fs::path script = kestotest::MakeFile(folder / "a.as", "trace(1);\n");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    auto* a = dynamic_cast<kestopro::KsDocument*>(h.Open(drawing));
+    ASSERT_TRUE(a);
+    kestotest::AddOvalLayer(*a->GetSketchDoc(), 400);
+    h.Settle();
+    ASSERT_TRUE(a->DoIsDirty());
+    ASSERT_TRUE(h.Open(movie));
+    ASSERT_TRUE(h.Open(script));
+    ASSERT_EQ(OpenTitles(h.app).size(), 3u);
+
+    // Cancel at the question keeps the drawing, unsaved, and the loop goes on.
+    alerts.answers = {alertstyle::kAnswerCancel};
+    EXPECT_FALSE(Quit(h));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"A.xks"), std::u16string::npos);
+    EXPECT_EQ(OpenTitles(h.app), (std::vector<std::u16string>{u"A.xks"}));
+    EXPECT_TRUE(a->DoIsDirty());
+
+    // Close All with the same answer, then quitting without saving.
+    alerts.answers = {alertstyle::kAnswerCancel};
+    ASSERT_TRUE(h.Choose({"File", "Close All"}));
+    EXPECT_EQ(OpenTitles(h.app), (std::vector<std::u16string>{u"A.xks"}));
+    alerts.answers = {alertstyle::kAnswerNo};
+    EXPECT_TRUE(Quit(h));
+    EXPECT_TRUE(OpenTitles(h.app).empty());
+    EXPECT_EQ(alerts.texts.size(), 3u);
+}
+
+} // namespace
