@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/CreateSymbolDialog.h"
+#include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -132,6 +133,111 @@ TEST(ApplicationWindow, QuitAsksForUnsavedWorkFirstWithMovieAndScriptTabsOpen)
     EXPECT_TRUE(Quit(h));
     EXPECT_TRUE(OpenTitles(h.app).empty());
     EXPECT_EQ(alerts.texts.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// The text of the Edit menu's first item: "Undo" and the next step's name.
+QString UndoItemText(AppWindowHarness& h)
+{
+    QMenu* edit = h.Menu("Edit");
+    Q_EMIT edit->aboutToShow();
+    return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
+}
+
+// The kinds of the objects of the view's current keyframes, bottom first.
+std::string StageObjects(CSketchView* view)
+{
+    std::string kinds;
+    CPicPage* page = view->PageObj();
+    for (CPicObj* o = page ? page->GetFirstChild() : nullptr; o; o = o->GetNext()) {
+        auto* layer = static_cast<CPicLayer*>(o);
+        CPicFrame* frame = layer->FindFrame(view->ActiveFrame());
+        for (CPicObj* c = frame ? frame->GetFirstChild() : nullptr; c; c = c->GetNext())
+            kinds += c->IsPicSymbol()  ? (c->GetCPicSymbolPtr()->GetBehavior() == 2 ? "clip " : "instance ")
+                     : c->IsPicOval()  ? "oval "
+                     : c->IsFloater()  ? "drawing "
+                     : c->IsPicShape() ? "group "
+                                       : "object ";
+        if (frame && frame->shape.nEdges > 0)
+            kinds += "lines ";
+    }
+    return kinds;
+}
+
+TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-keys");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    kestotest::ScriptedAlertHandler alerts;
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
+        tarvel::dialogs::CreateSymbolAnswer answer;
+        answer.name = CString(u"Clip");
+        answer.symbolType = 2;
+        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+    });
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(drawing));
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    h.ClickStage(SPOINT{1200, 1200});
+    ASSERT_EQ(StageObjects(view), "oval ");
+
+    CPicLayer* layer = view->ActiveLayer();
+    ASSERT_TRUE(layer);
+    auto keyframes = [&] {
+        int n = 0;
+        for (int f = 0; f < layer->GetNumFrames(); f += std::max(1, layer->FindFrame(f)->GetDuration()))
+            ++n;
+        return n;
+    };
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command;
+        const char* shortcut;
+        const char* undo;     // the Edit menu's first item afterwards; null: not checked
+        const char* objects;  // what the stage starts with afterwards
+        int frames;           // the layer's frames and keyframes afterwards
+        int keys;
+    };
+    const Row rows[] = {
+        {Qt::Key_G, Qt::ControlModifier, "Modify.Group", "Ctrl+G", "Undo Group", "group ", 1, 1},
+        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "Modify.Ungroup", "Ctrl+Shift+G", "Undo Ungroup", "",
+         1, 1},
+        {Qt::Key_F8, Qt::NoModifier, "Modify.ConvertToSymbol", "F8", "Undo Convert to Symbol", "clip ", 1, 1},
+        {Qt::Key_D, Qt::ControlModifier, "Edit.Duplicate", "Ctrl+D", "Undo Duplicate", "clip clip ", 1, 1},
+        {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval", 1, 1},
+        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", nullptr, "clip oval", 2, 1},
+        {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval", 2, 2},
+        {Qt::Key_F7, Qt::NoModifier, "Timeline.InsertBlankKeyframe", "F7", "Undo Insert Blank Keyframe", "", 3, 3},
+    };
+    // Every enabled menu item's shortcut, by command: one item each.
+    std::map<int, QKeySequence> shortcuts;
+    std::set<QKeySequence> taken;
+    for (QAction* action : h.Window()->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty() || action->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        EXPECT_TRUE(taken.insert(action->shortcut()).second) << action->shortcut().toString().toStdString();
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const std::int32_t id = h.app.CommandID(row.command);
+        ASSERT_NE(id, 0);
+        bool shown = false;
+        for (QAction* action : h.Window()->findChildren<QAction*>())
+            shown = shown || (action->shortcut() == QKeySequence(QString::fromLatin1(row.shortcut)));
+        EXPECT_TRUE(shown);
+        h.Key(row.key, row.modifiers);
+        if (row.undo)
+            EXPECT_EQ(UndoItemText(h).toStdString(), row.undo);
+        EXPECT_EQ(StageObjects(view).rfind(row.objects, 0), 0u) << StageObjects(view);
+        EXPECT_EQ(layer->GetNumFrames(), row.frames);
+        EXPECT_EQ(keyframes(), row.keys);
+    }
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
