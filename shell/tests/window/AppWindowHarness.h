@@ -47,6 +47,7 @@ public:
         window->Open();
         Window()->resize(1600, 1000);
         Window()->show();
+        Window()->activateWindow();
         QApplication::setActiveWindow(Window());
         Settle();
     }
