@@ -1,6 +1,7 @@
 #include "ui/pellow/WindowPanelCommands.h"
 
 #include "revozodod/UTF.h"
+#include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -67,8 +68,10 @@ bool WindowPanelCommands::DoCommandEnabled(std::int32_t id, bool& enabled, bool&
     if (panel < 0)
         return false;
     PanelManager* manager = PanelManager::PeekInstance();
-    enabled = manager != nullptr;
     checked = manager && manager->IsPanelShown(panel);
+    // A panel without a class of its own would open empty: its item is
+    // disabled, unless such a panel is on screen (the item hides it).
+    enabled = manager != nullptr && (PanelFactory::HasPanelClass(panel) || checked);
     return true;
 }
 

@@ -13,7 +13,10 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "Stage/ViewCommandHandler.h"
+#include "nubraui/controls/Dialog.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
@@ -238,6 +241,47 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         EXPECT_EQ(keyframes(), row.keys);
     }
     tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApplicationWindow, NothingEnabledDoesNothing)
+{
+    AppWindowHarness h("kesto_shell_window_tests");
+    // Panels with a class of their own open from the Window menu; those that
+    // would open empty are disabled (unless one is on screen to be hidden).
+    for (const char* shown : {"Timeline", "Tools", "Properties", "Library"}) {
+        QAction* item = h.MenuItem({"Window", shown});
+        ASSERT_TRUE(item) << shown;
+        EXPECT_TRUE(item->isEnabled()) << shown;
+    }
+    for (const char* empty : {"Actions", "History", "Color", "Swatches", "Align", "Info", "Transform", "Components",
+                              "Scene", "Motion Presets", "Compiler Errors"}) {
+        QAction* item = h.MenuItem({"Window", empty});
+        ASSERT_TRUE(item) << empty;
+        EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
+    }
+    // The Commands menu has nothing in it yet.
+    QMenu* commands = h.Menu("Commands");
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->actions().isEmpty());
+    EXPECT_FALSE(commands->menuAction()->isEnabled());
+
+    // The Color Picker's OK gives its colour to the fill.
+    // (The dialog is driven as a script, off screen.)
+    theColorManager().SetFillFocus();
+    auto* presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        dialog.RequestDefault();
+    });
+    ASSERT_TRUE(h.Choose({"Window", "Color Picker..."}));
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(presenter);
+    TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
+    EXPECT_FALSE(theColorManager().GetFillColor(fill));
+    EXPECT_EQ(fill.GetShapeFill()->color.all & 0xFFFFFFu, 0xFF0000u) << std::hex << fill.GetShapeFill()->color.all;
 }
 
 } // namespace
