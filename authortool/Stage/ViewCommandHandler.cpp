@@ -35,6 +35,7 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
+#include "nubraui/ui/SubView.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
@@ -2256,6 +2257,10 @@ bool ViewCommandHandler::OnPublishMovie(int32_t)
     if (CSketchView* target = TargetStageView()) {
         SaveASChanges();
         target->OnFilePublishMovie();
+        // The keys go back to the stage that was published (a progress
+        // window may have held them).
+        if (auto* node = dynamic_cast<nubraui::ui::UI_SubView*>(m_view))
+            node->UI_GainKeyboardFocus(3);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "Tools/src/ToolCommands.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/audio/QtAudio.h"
 #include "nubraui/controls/QtControls.h"
@@ -29,8 +30,54 @@
 #include "ui/swfviewer/front/TestMovieWindows.h"
 
 #include <QMainWindow>
+#include <QStatusBar>
 
 namespace kestopro {
+
+// The lines written for the Output panel go on to the handler before (the
+// standard output by default); the last one shows in the status line.
+class ApplicationWindow::StatusLineTrace : public kestoprocore::trace::TraceHandler {
+public:
+    explicit StatusLineTrace(nubraui::QtFront& front)
+        : m_front(front), m_previous(kestoprocore::trace::InstallMasterTraceHandler(this))
+    {
+    }
+    ~StatusLineTrace() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
+    void HandleAppendString(const std::u16string& text) override
+    {
+        Next().HandleAppendString(text);
+        m_pending += text;
+        bool changed = false;
+        for (size_t end = m_pending.find(u'\n'); end != std::u16string::npos; end = m_pending.find(u'\n')) {
+            if (end > 0) {
+                m_line = m_pending.substr(0, end);
+                changed = true;
+            }
+            m_pending.erase(0, end + 1);
+        }
+        if (QMainWindow* window = m_front.GetMainWindow(); window && changed)
+            window->statusBar()->showMessage(QString::fromStdU16String(m_line));
+    }
+    void HandleClear() override { Next().HandleClear(); }
+    void HandleBringOutputWinToTopOnNextFlush(bool top) override { Next().HandleBringOutputWinToTopOnNextFlush(top); }
+    void HandleSaveTextFile(const std::u16string& path, bool append, bool system) override
+    {
+        Next().HandleSaveTextFile(path, append, system);
+    }
+    const std::u16string& Line() const { return m_line; }
+
+private:
+    kestoprocore::trace::TraceHandler& Next()
+    {
+        static kestoprocore::trace::TraceHandler standardOutput;
+        return m_previous ? *m_previous : standardOutput;
+    }
+
+    nubraui::QtFront& m_front;
+    kestoprocore::trace::TraceHandler* m_previous;
+    std::u16string m_pending;
+    std::u16string m_line;
+};
 
 ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Options& options)
     : m_app(app), m_front(front), m_options(options)
@@ -104,10 +151,17 @@ void ApplicationWindow::Open()
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
+    m_statusLine = std::make_unique<StatusLineTrace>(m_front);
+}
+
+std::u16string ApplicationWindow::GetStatusLine() const
+{
+    return m_statusLine ? m_statusLine->Line() : std::u16string();
 }
 
 void ApplicationWindow::Close()
 {
+    m_statusLine.reset();
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class DocumentTabHost;
 
@@ -52,9 +53,14 @@ public:
     void Close();
 
     DocumentTabHost* GetTabs() const { return m_tabs.get(); }
+    // The last line written for the Output panel, as the window's status
+    // line shows it (until the Output panel shows them all).
+    std::u16string GetStatusLine() const;
     pellowhost::PanelHostFront* GetPanels() const { return m_panels.get(); }
 
 private:
+    class StatusLineTrace;
+
     App& m_app;
     nubraui::QtFront& m_front;
     Options m_options;
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<ColorPickerCommand> m_colorPicker;
     std::unique_ptr<swfviewer::TestMovieWindows> m_movies;
     std::unique_ptr<swfviewer::StartPageFront> m_startPage;
+    std::unique_ptr<StatusLineTrace> m_statusLine;
     bool m_open = false;
 };
 

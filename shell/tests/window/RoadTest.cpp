@@ -374,6 +374,9 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     ASSERT_TRUE(h.Choose({"File", "Close"}));
     ASSERT_TRUE(h.Open(saved));
     ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    // It says what it wrote, and the keys go back to the stage.
+    EXPECT_EQ(h.window->GetStatusLine(), u"Published " + kestotest::U16(saved.parent_path() / "movie1.swf"));
+    EXPECT_TRUE(h.ActiveStage()->GetSketchView()->UI_HasKeyboardFocus());
     const fs::path movie = saved.parent_path() / "movie1.swf";
     ASSERT_TRUE(fs::exists(movie)) << "published beside the document";
 
