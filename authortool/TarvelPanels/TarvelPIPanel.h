@@ -12,6 +12,10 @@
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
+namespace nubraui::controls {
+class UI_View;
+}
+
 namespace tarvel {
 
 extern const char* const TabType_PIPanel;

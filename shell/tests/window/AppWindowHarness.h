@@ -29,6 +29,7 @@
 #include "shell/App.h"
 #include "shell/window/ApplicationWindow.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 
 namespace kestotest {
 
@@ -152,12 +153,7 @@ public:
     // The viewport point (device-independent pixels) of a page point in twips.
     static QPoint ViewportPoint(SketchViewPanel& stage, SPOINT twips)
     {
-        MATRIX m;
-        stage.GetSketchView()->DocToDevice(&m, false, true);
-        SPOINT out;
-        MatrixTransformPoint(&m, &twips, &out);
-        const double ratio = stage.GetScrollView()->viewport()->devicePixelRatioF();
-        return QPoint(static_cast<int>(out.x / ratio), static_cast<int>(out.y / ratio));
+        return MainWindowHarness::ViewportPoint(stage, twips).toPoint();
     }
     // A left click at a page point (twips) of the stage, as the toolkit
     // delivers it (the stage takes the keyboard focus).
