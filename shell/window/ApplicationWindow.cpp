@@ -25,6 +25,7 @@
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
@@ -141,6 +142,8 @@ void ApplicationWindow::Open()
     pellowhost::PanelFactory::RegisterPanelClass(
         pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     m_open = true;
+    // Panels without a class yet are not offered (they would open empty).
+    pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
     m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());
     // Window > Color Picker...
     m_colorPicker = std::make_unique<ColorPickerCommand>();
@@ -168,6 +171,7 @@ void ApplicationWindow::Close()
         m_app.GetCommandHandler().RemoveAttachment(ToolCommandAttachment::GetInstance());
         m_panels.reset();
         pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
+        pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(false);
         m_open = false;
     }
     if (m_options.interactive)

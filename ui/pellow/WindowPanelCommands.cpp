@@ -31,7 +31,14 @@ const WindowPanelCommands::Entry kEntries[] = {
     {"Window.Scene", kScenePanel},
 };
 
+bool s_standInsDisabled = false;
+
 } // namespace
+
+void WindowPanelCommands::SetStandInPanelsDisabled(bool disabled)
+{
+    s_standInsDisabled = disabled;
+}
 
 const WindowPanelCommands::Entry* WindowPanelCommands::GetEntries(std::size_t& count)
 {
@@ -69,9 +76,7 @@ bool WindowPanelCommands::DoCommandEnabled(std::int32_t id, bool& enabled, bool&
         return false;
     PanelManager* manager = PanelManager::PeekInstance();
     checked = manager && manager->IsPanelShown(panel);
-    // A panel without a class of its own would open empty: its item is
-    // disabled, unless such a panel is on screen (the item hides it).
-    enabled = manager != nullptr && (PanelFactory::HasPanelClass(panel) || checked);
+    enabled = manager != nullptr && (!s_standInsDisabled || PanelFactory::HasPanelClass(panel) || checked);
     return true;
 }
 
