@@ -35,6 +35,7 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
+#include "nubraui/ui/SubView.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
@@ -317,6 +318,8 @@ ViewCommandHandler* ViewCommandHandler::GetInstance()
 ViewCommandHandler::ViewCommandHandler()
 {
     SetupCommandHandlers();
+    orrin::messaging::Listener<const kestopro::DocumentViewGoingMessage&>::ListenTo(
+        kestopro::GetDocumentViewGoingBroadcaster());
     AttachSources();
 }
 
@@ -497,6 +500,11 @@ void ViewCommandHandler::ListenToMessage(const pellowhost::PellowTabPanelFocusCh
     m_actionsPanel = nullptr;
     if (message.gained && message.panel->GetTabType() == pellowhost::kActionsPanel)
         m_actionsPanel = dynamic_cast<kestoauth::TextEditorContainer*>(message.panel);
+}
+
+void ViewCommandHandler::ListenToMessage(const kestopro::DocumentViewGoingMessage& message)
+{
+    DeactivateView(message.view);
 }
 
 CSketchView* ViewCommandHandler::TargetStageView() const
@@ -2249,6 +2257,10 @@ bool ViewCommandHandler::OnPublishMovie(int32_t)
     if (CSketchView* target = TargetStageView()) {
         SaveASChanges();
         target->OnFilePublishMovie();
+        // The keys go back to the stage that was published (a progress
+        // window may have held them).
+        if (auto* node = dynamic_cast<nubraui::ui::UI_SubView*>(m_view))
+            node->UI_GainKeyboardFocus(3);
     }
     return true;
 }

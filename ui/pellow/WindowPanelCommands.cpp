@@ -1,6 +1,7 @@
 #include "ui/pellow/WindowPanelCommands.h"
 
 #include "revozodod/UTF.h"
+#include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -30,7 +31,14 @@ const WindowPanelCommands::Entry kEntries[] = {
     {"Window.Scene", kScenePanel},
 };
 
+bool s_standInsDisabled = false;
+
 } // namespace
+
+void WindowPanelCommands::SetStandInPanelsDisabled(bool disabled)
+{
+    s_standInsDisabled = disabled;
+}
 
 const WindowPanelCommands::Entry* WindowPanelCommands::GetEntries(std::size_t& count)
 {
@@ -67,8 +75,8 @@ bool WindowPanelCommands::DoCommandEnabled(std::int32_t id, bool& enabled, bool&
     if (panel < 0)
         return false;
     PanelManager* manager = PanelManager::PeekInstance();
-    enabled = manager != nullptr;
     checked = manager && manager->IsPanelShown(panel);
+    enabled = manager != nullptr && (!s_standInsDisabled || PanelFactory::HasPanelClass(panel) || checked);
     return true;
 }
 

@@ -30,6 +30,11 @@ public:
     };
     static const Entry* GetEntries(std::size_t& count);
 
+    // The application's window disables the items of panels that have no
+    // class of their own (they would open as empty stand-ins) unless one
+    // is on screen to be hidden; off by default, where the stand-ins serve.
+    static void SetStandInPanelsDisabled(bool disabled);
+
 private:
     PellowWorkspace* m_workspace;
     std::map<std::int32_t, ITabType> m_panels;
