@@ -425,44 +425,65 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
     }
 }
 
+// Steps this process never wrote came from outside, with a script of their
+// own or without one: the script that would run (the step's, or the
+// clipboard's text pasted with several steps) waits for the user's yes.
 TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
 {
-    // A record this process never wrote: its script came from outside.
-    std::vector<uint8_t> payload{1, 0, 0, 0};
-    auto units = [&](const std::u16string& s) {
-        const uint32_t n = static_cast<uint32_t>(s.size());
-        for (int i = 0; i < 4; ++i)
-            payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
-        for (char16_t u : s) {
-            payload.push_back(static_cast<uint8_t>(u));
-            payload.push_back(static_cast<uint8_t>(u >> 8));
+    // A payload of records named "Step" of type 30 with the given scripts.
+    auto payloadOf = [](const std::vector<std::u16string>& scripts) {
+        std::vector<uint8_t> payload;
+        auto u32 = [&](uint32_t n) {
+            for (int i = 0; i < 4; ++i)
+                payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        };
+        auto units = [&](const std::u16string& s) {
+            u32(static_cast<uint32_t>(s.size()));
+            for (char16_t u : s) {
+                payload.push_back(static_cast<uint8_t>(u));
+                payload.push_back(static_cast<uint8_t>(u >> 8));
+            }
+        };
+        u32(static_cast<uint32_t>(scripts.size()));
+        for (const std::u16string& script : scripts) {
+            units(u"Step");
+            units(u"");
+            units(script);
+            payload.push_back(0);
+            u32(30);
         }
+        return payload;
     };
-    units(u"Step");
-    units(u"");
-    units(u"planted();");
-    payload.push_back(0);
-    for (int i = 0; i < 4; ++i)
-        payload.push_back(i == 0 ? 30 : 0);
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        TransferScene s;
-        clip::Content content;
-        content.data[stageclipboard::kHistoryDataType] = payload;
-        content.hasText = true;
-        content.text = u"planted();";
-        clip::PutContent(content);
-        stagealerts::RecordingAlerts alerts;
-        alerts.yes = yes;
-        int ran = 0;
-        auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor&, CDocumentPage*) {
-            ++ran;
-            return true;
-        });
-        s.view.HandleEditPaste(true, false);
-        stageclipboard::SetScriptRunner(previous);
-        EXPECT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ(yes ? 1 : 0, ran);
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> scripts;
+    };
+    const Case cases[] = {
+        {"one step with a script", {u"planted();"}},
+        {"two steps without scripts", {u"", u""}},
+        {"a script and an empty step", {u"", u"planted();"}},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
+            TransferScene s;
+            clip::Content content;
+            content.data[stageclipboard::kHistoryDataType] = payloadOf(c.scripts);
+            content.hasText = true;
+            content.text = u"planted();";
+            clip::PutContent(content);
+            stagealerts::RecordingAlerts alerts;
+            alerts.yes = yes;
+            int ran = 0;
+            auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor&, CDocumentPage*) {
+                ++ran;
+                return true;
+            });
+            s.view.HandleEditPaste(true, false);
+            stageclipboard::SetScriptRunner(previous);
+            EXPECT_EQ(1u, alerts.calls.size());
+            EXPECT_EQ(yes ? 1 : 0, ran);
+        }
     }
 }
 
