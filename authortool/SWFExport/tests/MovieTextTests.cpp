@@ -593,13 +593,21 @@ TEST_F(MovieTextTest, ADefineFont2PastItsOffsetRangeIsRewrittenWide) {
 }
 
 TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
-  // One text entry per text character, its tag's bytes under its page's
-  // name; one font entry per export font with its characters (no control
-  // codes) and the bytes of its tags.
+  // One text entry per text character under its page's name, counting its
+  // tags through its CSMTextSettings tag (a vertical text's two texts and
+  // their clip too); one font entry per export font with its characters (no
+  // control codes) and the bytes of its tags.
   std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi\rHo");
   for (CTextStyle& style : text->styles)
     style.bold = 1;
   std::unique_ptr<CPicText> field = MakeText(CPicText::textDynamic, u"ab");
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
   SizeReport::TurnOn(u"movie");
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
@@ -607,17 +615,29 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   // Texts placed on the stage of the scene itself.
   d.Put(layer, 0, text.release());
   d.Put(layer, 0, field.release());
+  d.Put(layer, 0, column.release());
   const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2, true}));
   std::vector<SizeReportEntry> texts = SizeReport::List(SizeReportEntry::kRecText);
   std::vector<SizeReportEntry> fonts = SizeReport::List(SizeReportEntry::kRecFont);
   SizeReport::TurnOff();
+  // The bytes of each text character: its tags (all with long headers)
+  // from its first text tag through its settings tag.
   std::vector<size_t> tagSizes;
-  for (const SwfTag& t : movie.tags)
-    if (t.code == 11 || t.code == 37)
-      tagSizes.push_back(t.body.size() + 6);
-  ASSERT_EQ(texts.size(), 2u);
-  ASSERT_EQ(tagSizes.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  size_t running = 0;
+  int settings = 0;
+  for (const SwfTag& t : movie.tags) {
+    if (t.code == 11 || t.code == 37 || t.code == 39)
+      running += t.body.size() + 6;
+    if (t.code == 74) {
+      ++settings;
+      tagSizes.push_back(running + t.body.size() + 6);
+      running = 0;
+    }
+  }
+  EXPECT_EQ(settings, 3) << "each text is anti-aliased";
+  ASSERT_EQ(texts.size(), 3u);
+  ASSERT_EQ(tagSizes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(texts[i].m_name, CString(u"Scene 1"));
     EXPECT_EQ(size_t(texts[i].m_bytes), tagSizes[i]);
   }
