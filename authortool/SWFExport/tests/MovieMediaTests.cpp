@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "ImportExport/SoundCompressors.h"
 #include "Geometry/GraphicEffectList.h"
@@ -27,6 +28,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "playerengine/AuthorSound.h"
+#include "revozodod/UTF.h"
 
 namespace movietest {
 namespace {
@@ -164,6 +166,15 @@ TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
       EXPECT_EQ(encodedAgain.Tags().at(0).body, made);
       EXPECT_TRUE(cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10)->CachedToFile());
     }
+    MemoryRecorder again(10);
+    again.recorder.DefineSound(2, &tone, 1, 10, false);
+    EXPECT_EQ(again.Tags().at(0).body, made);
+  }
+  // A spill file cut short: the sound is encoded again, into the same tag.
+  {
+    const SwfTagCache::EntryPtr spilled = cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10);
+    ASSERT_TRUE(spilled && spilled->CachedToFile());
+    std::filesystem::resize_file(revozodod::utility::UTF16to8(spilled->GetFile()->FullPath()), 10);
     MemoryRecorder again(10);
     again.recorder.DefineSound(2, &tone, 1, 10, false);
     EXPECT_EQ(again.Tags().at(0).body, made);
