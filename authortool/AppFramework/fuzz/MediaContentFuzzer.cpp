@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
 #include "AppFramework/fuzz/MediaTemplate_p.h"
-#include "mivrel/Exceptions.h"
+#include "AppFramework/fuzz/OpenedDocument_p.h"
 #include "testing/FuzzTarget.h"
 
 namespace mediacontentfuzz {
@@ -68,22 +67,7 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_media_content_fuzzer)(const uint8_t* data, 
         if (!mediacontentfuzz::ReplaceStream(path, t.stream, data + 1, size - 1))
             return 0;
     }
-    {
-        CSketchDoc doc;
-        CSketchDoc::g_bSuppressForcedAlerts = true;
-        if (doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString())) {
-            for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia) {
-                try {
-                    item->AddRef();
-                    item->Release();
-                } catch (const CException&) {
-                } catch (const std::bad_alloc&) {
-                }
-            }
-        }
-        doc.OnCloseDocument(false);
-        doc.DeleteContents();
-    }
+    fuzzdocument::OpenLoadAndClose(path, false);
     fs::remove_all(work, ec);
     return 0;
 }

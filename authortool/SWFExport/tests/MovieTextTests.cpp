@@ -764,63 +764,53 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
   };
   SwfTagCache::Terminate();
   {
-    // An item exported in the first frame is written without any text.
-    MovieDocument d;
-    CDocumentPage* scene = d.AddScene(u"Scene 1");
-    d.AddLayer(scene, {1});
-    auto* item = new CFontElem;
-    item->CreateQuietly(&d.doc);
-    item->SetLabel(u"Titles", false);
-    CTextStyle style;
-    ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
-    style.size = 240;
-    item->SetTextStyle(style);
-    item->ApplyEmbeddedInfoToFontSymbol(u"", u"ZYX");
-    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-    item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    item->GetLinkageProps()->SetIdentifier(u"Titles");
-    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
-    const SwfTag* font = Find(movie, 75);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(fontCodes(*font), u"XYZ");
-    const SwfTag* exported = Find(movie, 56);
-    ASSERT_NE(exported, nullptr) << "the item's export name";
-    EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
-  }
-  {
-    // An exported item that names neither ranges nor characters: the face's
-    // 8-bit codes (printable ASCII and Latin-1, no control codes).
-    MovieDocument d;
-    CDocumentPage* scene = d.AddScene(u"Scene 1");
-    d.AddLayer(scene, {1});
-    auto* item = new CFontElem;
-    item->CreateQuietly(&d.doc);
-    item->SetLabel(u"Plain", false);
-    CTextStyle style;
-    ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
-    item->SetTextStyle(style);
-    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-    item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    item->GetLinkageProps()->SetIdentifier(u"Plain");
-    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
-    const SwfTag* font = Find(movie, 75);
-    ASSERT_NE(font, nullptr) << "a DefineFont3 of its own";
-    const std::u16string codes = fontCodes(*font);
-    EXPECT_GT(codes.size(), 180u);
-    EXPECT_LE(codes.size(), 256u);
-    for (char16_t c : std::u16string(u"AZaz09 !~\u00A0\u00E9\u00FF"))
-      EXPECT_NE(codes.find(c), std::u16string::npos) << int(c);
-    for (char16_t c : codes) {
-      EXPECT_GE(c, 32) << "no control codes";
-      EXPECT_LE(c, 255);
-    }
-    const SwfTag* exported = Find(movie, 56);
-    ASSERT_NE(exported, nullptr) << "the item's export name";
-    EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
+    // An item exported in the first frame is written without any text: its
+    // included characters, or, when it names neither ranges nor characters,
+    // the face's 8-bit codes (printable ASCII and Latin-1, no control
+    // codes). Not exported, it has nothing to embed and no tag.
+    struct Case {
+      const char16_t* characters;
+      const char16_t* codes;  // null: the face's 8-bit codes
+    };
+    for (const Case& c : {Case{u"ZYX", u"XYZ"}, Case{u"", nullptr}}) {
+      SCOPED_TRACE(revozodod::utility::UTF16to8(c.characters));
+      MovieDocument d;
+      CDocumentPage* scene = d.AddScene(u"Scene 1");
+      d.AddLayer(scene, {1});
+      auto* item = new CFontElem;
+      item->CreateQuietly(&d.doc);
+      item->SetLabel(u"Titles", false);
+      CTextStyle style;
+      ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
+      style.size = 240;
+      item->SetTextStyle(style);
+      item->ApplyEmbeddedInfoToFontSymbol(u"", c.characters);
+      item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+      item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+      item->GetLinkageProps()->SetIdentifier(u"Titles");
+      const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
+      const SwfTag* font = Find(movie, 75);
+      ASSERT_NE(font, nullptr) << "a DefineFont3 of its own";
+      const std::u16string codes = fontCodes(*font);
+      if (c.codes) {
+        EXPECT_EQ(codes, c.codes);
+      } else {
+        EXPECT_GT(codes.size(), 180u);
+        EXPECT_LE(codes.size(), 256u);
+        for (char16_t code : std::u16string(u"AZaz09 !~\u00A0\u00E9\u00FF"))
+          EXPECT_NE(codes.find(code), std::u16string::npos) << int(code);
+        for (char16_t code : codes) {
+          EXPECT_GE(code, 32) << "no control codes";
+          EXPECT_LE(code, 255);
+        }
+      }
+      const SwfTag* exported = Find(movie, 56);
+      ASSERT_NE(exported, nullptr) << "the item's export name";
+      EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
 
-    // Not exported: nothing to embed, no tag.
-    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kNoLinkage);
-    EXPECT_EQ(Find(Parse(BuildMovie(d, {scene}, {10, 2})), 75), nullptr);
+      item->GetLinkageProps()->SetLinkageType(CLinkageProps::kNoLinkage);
+      EXPECT_EQ(Find(Parse(BuildMovie(d, {scene}, {10, 2})), 75), nullptr);
+    }
   }
   {
     // A text in the font of an item also embeds the item's characters.
