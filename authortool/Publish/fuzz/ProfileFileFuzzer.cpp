@@ -3,9 +3,8 @@
 // A profile taken must save to a file that reads back as a profile.
 #include "Publish/PublishProfileXML.h"
 #include "Publish/PublishProfiles.h"
+#include "testing/FuzzScratch.h"
 #include "testing/FuzzTarget.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,31 +12,11 @@
 #include <fstream>
 #include <string>
 
-namespace profilefilefuzz {
-
-std::filesystem::path Folder()
-{
-    static const std::filesystem::path folder = [] {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        const std::filesystem::path made = base / ("kesto-profile-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made, ec);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
-}
-
-} // namespace profilefilefuzz
 
 
 KESTO_FUZZ_TARGET(kesto_Publish_profile_file_fuzzer)(const uint8_t* data, size_t size)
 {
-    const std::filesystem::path file = profilefilefuzz::Folder() / "profile.xml";
+    const std::filesystem::path file = kesto::fuzz::ScratchFolder("profile-fuzz") / "profile.xml";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const CString path = CString::FromUtf8(file.string());
@@ -46,7 +25,7 @@ KESTO_FUZZ_TARGET(kesto_Publish_profile_file_fuzzer)(const uint8_t* data, size_t
         return 0;
     if (store.GetTotalProfiles() == 0)
         std::abort();
-    const CString saved = CString::FromUtf8((profilefilefuzz::Folder() / "saved.xml").string());
+    const CString saved = CString::FromUtf8((kesto::fuzz::ScratchFolder("profile-fuzz") / "saved.xml").string());
     if (!CPublishProfile::SaveCurrentProfileXMLToDisk(&store, saved))
         return 0;
     CPublishProfilesDocument again;

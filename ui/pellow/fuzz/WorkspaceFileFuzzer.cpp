@@ -5,8 +5,6 @@
 // user's layout file "Fuzz.xml". A fresh panel host (a 1400 by 900 screen)
 // serves each input. Nothing may crash or leak, and no name current.txt
 // gives may lead outside the workspace folders.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "revozodod/UTF.h"
+#include "testing/FuzzScratch.h"
 #include "testing/FuzzTarget.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -27,25 +26,14 @@ namespace workspacefilefuzz {
 
 namespace fs = std::filesystem;
 
-// HOME, the XDG folders and the application folder point into a folder of
-// this process's own, removed at exit.
+// The configuration and the application folder lie in the scratch folder.
 const fs::path& Scratch()
 {
-    static const fs::path folder = [] {
+    static const fs::path& folder = [] () -> const fs::path& {
+        const fs::path& made = kesto::fuzz::ScratchFolder("workspace-fuzz");
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const fs::path made = base / ("kesto-workspace-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(made / "home" / ".config", ec);
         fs::create_directories(made / "app", ec);
-        setenv("HOME", (made / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (made / "home" / ".config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (made / "home" / ".local" / "share").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (made / "home" / ".cache").c_str(), 1);
         setenv("KESTO_APP_DIR", (made / "app").c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(Scratch(), ignored);
-        });
         return made;
     }();
     return folder;

@@ -4,9 +4,8 @@
 // 2 KiB long, after the user agreed to that very address (the question is
 // answered yes here); nothing else may reach it.
 #include "ui/swfviewer/KestoPlayerInstance.h"
+#include "testing/FuzzScratch.h"
 #include "testing/FuzzTarget.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,23 +47,6 @@ PlayerEntryTable MakeEntries()
     return t;
 }
 
-const std::filesystem::path& Folder()
-{
-    static const std::filesystem::path folder = [] {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        const std::filesystem::path made = base / ("kesto-address-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made, ec);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
-}
-
 int Run(const uint8_t* data, size_t size)
 {
     static const PlayerEntryTable entries = MakeEntries();
@@ -78,7 +60,7 @@ int Run(const uint8_t* data, size_t size)
         return true;
     }();
     (void)installed;
-    const std::filesystem::path file = Folder() / "movie.http";
+    const std::filesystem::path file = kesto::fuzz::ScratchFolder("address-fuzz") / "movie.http";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     calls = Calls();
