@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
@@ -63,6 +64,12 @@ struct Stage {
         CPicObj::sDeleteContext = nullptr;
         if (symbol)
             symbol->Orphan();
+        // The items a paste or drop brought into the library go with the
+        // document's other contents (its pages are the stage's own).
+        PagesOf(doc).SetFirstPage(nullptr);
+        PagesOf(doc).SetCurrentPage(nullptr);
+        PagesOf(doc).SetFirstSymbol(nullptr);
+        doc.DeleteContents();
     }
     // A movie clip symbol of one empty frame, its instance placed and
     // selected on the layer's keyframe.
