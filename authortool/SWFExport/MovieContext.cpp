@@ -187,6 +187,8 @@ void CMovieContext::ReportEnd() {
     BringOutputToFront();
     SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);
   }
+  if (needToEmbedWarning)
+    WarnNeedToEmbed();
   if (htmlSubSuperWarning) {
     BringOutputToFront();
     CStringZ line;
