@@ -3,6 +3,8 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
@@ -118,18 +120,24 @@ TarvelTimelinePanel::TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16s
 {
     if (!ActiveStageView())
         SetDisabled(true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().AddListener(*this);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateFPSMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetSetPlayModeMessageBroadcaster().AddListener(*this);
 }
 
 TarvelTimelinePanel::~TarvelTimelinePanel()
 {
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().RemoveListener(*this);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateFPSMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetSetPlayModeMessageBroadcaster().RemoveListener(*this);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     if (m_followsActivations)
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -373,6 +381,35 @@ bool TarvelTimelinePanel::DoFlyoutMenuCommand(unsigned id)
     return true;
 }
 
+namespace {
+
+// The keyframe whose script a container is, when it is one.
+CPicFrame* FrameOfActions(CActionTextContainer* container)
+{
+    auto* actions = dynamic_cast<CFrameActionContainer*>(container);
+    return actions ? actions->GetFrame() : nullptr;
+}
+
+} // namespace
+
+void TarvelTimelinePanel::ActionsOfFrameChanged(CPicFrame* frame)
+{
+    if (!frame || !m_currentView || frame->OwnerDoc() != m_currentView->GetDocument())
+        return;
+    const int n = frame->FrameNum();
+    UpdateTracks(n, n);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage& message)
+{
+    ActionsOfFrameChanged(FrameOfActions(message.container));
+}
+
+void TarvelTimelinePanel::ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage& message)
+{
+    ActionsOfFrameChanged(FrameOfActions(message.container));
+}
+
 void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message)
 {
     if (message.view == m_currentView)
@@ -395,6 +432,12 @@ void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateFPSMe
 {
     if (m_trackControl && message.view && message.view == m_trackControl->GetView())
         m_trackControl->SetFPS(message.rate);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::SetPlayModeMessage& message)
+{
+    if (m_trackControl && message.view && message.view == m_trackControl->GetView())
+        m_trackControl->SetPlayMode(message.playing, message.second);
 }
 
 void TarvelTimelinePanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)

@@ -11,6 +11,7 @@
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
+class CPicFrame;
 class CSketchView;
 struct UnlinkSketchViewMessage;
 namespace kestopro {
@@ -20,8 +21,13 @@ struct ActiveFrameChangedMessage;
 struct UpdateTracksMessage;
 struct UpdateLayersMessage;
 struct UpdateFPSMessage;
+struct SetPlayModeMessage;
 } // namespace messaging
 } // namespace kestopro
+namespace ksadocmodel::messaging {
+struct NonEmptyActionContainerAddedMessage;
+struct NonEmptyActionContainerRemovedMessage;
+} // namespace ksadocmodel::messaging
 
 namespace tarvel {
 
@@ -35,10 +41,13 @@ constexpr unsigned kTimelineOptionShort = 40007;
 constexpr unsigned kTimelineOptionSpan = 40008;
 
 class TarvelTimelinePanel : public pellowhost::PellowPanel,
+                            public orrin::messaging::Listener<const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage&>,
+                            public orrin::messaging::Listener<const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::ActiveFrameChangedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateLayersMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateFPSMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::SetPlayModeMessage&>,
                             public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                             public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
 public:
@@ -66,11 +75,16 @@ public:
     bool DoFlyoutMenuCommand(unsigned id) override;
     std::u16string GetHelpID() override { return u"HELPID_PANEL_TIMELINE"; }
 
+    // A keyframe's script came or went: its column is redrawn.
+    void ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message) override;
     // The status window shows the rate of its view's document.
     void ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message) override;
+    // Playback began or ended in the control's view.
+    void ListenToMessage(const kestopro::messaging::SetPlayModeMessage& message) override;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
 
@@ -90,6 +104,7 @@ public:
     static constexpr int kControlTimerBase = 0x10000;
 
 private:
+    void ActionsOfFrameChanged(CPicFrame* frame);
     class ControlPeer;
     std::unique_ptr<TarvelTrackControl> m_trackControl;
     std::unique_ptr<ControlPeer> m_controlPeer;
