@@ -67,6 +67,12 @@ private:
     void UpdateWindowTitle();
     // The tab's display name and tool tip on its tab (and the window title).
     void ShowLabels(SketchViewPanel& panel);
+    // The workspace's group of stage tabs follows the tab widget: its
+    // selection is the current tab and its order the tabs' order; a tab the
+    // workspace selects becomes the current one.
+    void SelectInWorkspace(SketchViewPanel& panel);
+    void FollowTabOrderInWorkspace();
+    void WorkspaceShowsTab(SketchViewPanel* panel);
 
     kestopro::App& m_app;
     QMainWindow* m_window;

@@ -2977,3 +2977,71 @@ TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
 }
 
 } // namespace
+
+namespace {
+
+// Window > Next Document and Previous Document walk the stage tabs in the
+// order they show, wrapping round; the tab widget shows the chosen one and
+// the application follows it. A tab dragged to another place keeps its
+// place in the walk.
+TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    ASSERT_TRUE(OpenExample());
+    app->OpenDocument(nullptr);
+    app->OpenDocument(nullptr);
+    Settle();
+    QTabWidget* tabs = host->GetTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(app->GetActiveDocumentPanel(), static_cast<pellowhost::PellowPanel*>(static_cast<SketchViewPanel*>(tabs->currentWidget())))
+        << "the current stage tab is the active one";
+    auto item = [&](const char16_t* command) -> QAction* {
+        const int id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(command);
+        for (QAction* action : window->menuBar()->actions()) {
+            if (!action->menu())
+                continue;
+            Q_EMIT action->menu()->aboutToShow();
+            for (QAction* entry : action->menu()->actions())
+                if (entry->data().toInt() == id)
+                    return entry;
+        }
+        return nullptr;
+    };
+    auto choose = [&](const char16_t* command) {
+        QAction* action = item(command);
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        Settle();
+    };
+    struct Step {
+        const char16_t* command;
+        int index;
+    };
+    for (const Step& step : {Step{u"Goto.NextTab", 0}, Step{u"Goto.NextTab", 1}, Step{u"Goto.PrevTab", 0},
+                             Step{u"Goto.PrevTab", 2}, Step{u"Goto.NextTab", 0}}) {
+        SCOPED_TRACE(tabs->currentIndex());
+        choose(step.command);
+        EXPECT_EQ(tabs->currentIndex(), step.index);
+        EXPECT_EQ(app->GetActiveSketchViewPanel(), tabs->currentWidget());
+        EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(tabs->currentWidget())->GetDocument());
+    }
+    // A click on a tab, then Next: the tab to its right.
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    // The first tab dragged to the end: Next from the (now) middle tab
+    // reaches it.
+    QWidget* first = tabs->widget(0);
+    tabs->tabBar()->moveTab(0, 2);
+    Settle();
+    ASSERT_EQ(tabs->widget(2), first);
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentWidget(), first);
+}
+
+} // namespace

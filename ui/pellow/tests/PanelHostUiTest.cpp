@@ -120,7 +120,7 @@ protected:
 TEST_F(PanelHostUiTest, WindowTimelineTogglesAFloatingTimelinePanel)
 {
     EXPECT_EQ(app->GetPanelWorkspace(), &panels->GetWorkspace()) << "the application keeps its workspace";
-    EXPECT_EQ(app->GetActiveDocumentPanel(), nullptr) << "document tabs are not panels yet";
+    EXPECT_EQ(app->GetActiveDocumentPanel(), nullptr) << "no document tab is open";
     QAction* item = FindAction(windowMenu, QStringLiteral("Timeline"));
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->isChecked());
