@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Timeline/standin/PlaybackControl.h"
+#include "Timeline/PlaybackControl.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 

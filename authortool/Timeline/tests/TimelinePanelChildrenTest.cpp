@@ -22,7 +22,7 @@
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
-#include "Timeline/standin/PlaybackControl.h"
+#include "Timeline/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
 
@@ -862,6 +862,18 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
     press(PlaybackControl::kNext);
     EXPECT_FALSE(view.Playing());
     EXPECT_EQ(view.ActiveFrame(), 2);
+    // The first and last frames are those of the loop range while loop
+    // playback is on, as with the Control menu.
+    view.SetLoopPlayback(true);
+    view.SetLoopStartFrame(1);
+    view.SetLoopEndFrame(3);
+    press(PlaybackControl::kLast);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    press(PlaybackControl::kFirst);
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    view.SetLoopPlayback(false);
+    press(PlaybackControl::kLast);
+    EXPECT_EQ(view.ActiveFrame(), 4);
     Track().DocumentViewActivationChanged(nullptr);
     for (int b = 0; b < PlaybackControl::kButtonCount; ++b)
         EXPECT_FALSE(playback->GetButton(static_cast<PlaybackControl::Button>(b))->IsEnabled()) << b;
