@@ -8,6 +8,7 @@
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // The timeline's Layer Properties and motion preset name dialogs.
+    tarvel::dialogs::InstallTimelineDialogs();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

@@ -204,6 +204,9 @@ public:
     CSketchView* GetView() const { return mView; }
     CDocumentPage* GetPage() const { return mPage; }
     virtual CPicLayer* SelectedLayer() const;
+    // The Layer Properties dialog: of the layers selected as a whole when
+    // there are two or more, else of the selected layer.
+    void OnLayerProperties();
     CFrameSelectionList* GetFrameSelectionList() { return &mSelection; }
     // The child controls the panel builds (not owned; null: none).
     void SetScrollBars(nubraui::controls::UI_ScrollBar* horizontal, nubraui::controls::UI_ScrollBar* vertical);

@@ -22,6 +22,7 @@
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
+#include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
@@ -522,6 +523,56 @@ protected:
     std::vector<tarvel::TimelineMenu> shown;
     int answer = 0;
 };
+
+// Properties... (item 20) is enabled only while the application has the
+// dialog; it opens the list form for two or more whole layers, else the
+// dialog of the clicked layer. A double click on a layer's icon opens it too.
+TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersSelected)
+{
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    ContextClick(Row(1));
+    ASSERT_TRUE(Item(20));
+    EXPECT_FALSE(Item(20)->enabled) << "no dialog: nothing it could do";
+    std::vector<std::string> opened;
+    tarvel::dialogs::GetHooks().layerProperties = [&](CSketchView*, CPicLayer* layer) {
+        opened.push_back(layer->GetName().ToUtf8());
+    };
+    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](CSketchView*, const std::vector<CPicLayer*>& list) {
+        std::string names;
+        for (CPicLayer* layer : list)
+            names += layer->GetName().ToUtf8() + " ";
+        opened.push_back(names);
+    };
+    answer = 20;
+    ContextClick(Row(1));
+    EXPECT_TRUE(Item(20)->enabled);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], layers[1]->GetName().ToUtf8());
+    // Two whole layers: the list form, in selection order.
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0]));
+    Track().SetSelection(CFrameSelection(layers[2]));
+    Track().OnLayerProperties();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], layers[0]->GetName().ToUtf8() + " " + layers[2]->GetName().ToUtf8() + " ");
+    // A double click on the icon of a row.
+    Track().ClearSelection(true);
+    tarvel::TCHitTestInfo hit;
+    tarvel::TPoint icon{};
+    for (float x = Track().mLayerListRect.x; x < Track().mLayerListRect.x + 60; x += 1) {
+        hit = {};
+        if (Track().HitTest({x, Row(0).y}, &hit) && hit.hitKind == tarvel::TCHitTestInfo::kLayer &&
+            hit.hitPart == tarvel::TCHitTestInfo::kIcon) {
+            icon = {x, Row(0).y};
+            break;
+        }
+    }
+    ASSERT_EQ(hit.hitPart, tarvel::TCHitTestInfo::kIcon);
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 2, icon, 0));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], hit.layer->GetName().ToUtf8());
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+}
 
 TEST_F(TimelineMenuTest, TheLayerMenuRunsItsCommandsAndNoneOpensWithoutAView)
 {
