@@ -88,7 +88,15 @@ public:
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
 
-    void InitControls();
+    // Builds the panel's controls from the layout text of "timelinepanel"
+    // (FinishCreate reads it from the application's resources); false when
+    // the text cannot be read (nothing is built then).
+    bool BuildControls(const std::string& layout);
+    // Takes the built layout's controls: the track control of id
+    // "TrackControl" (another kind of node raises "Invalid type
+    // conversion."), which is bound to the active stage view, and the other
+    // controls over it.
+    void InitControls(nubraui::controls::UI_ViewP root, const nubraui::ui::UI_ControlIdMap& ids);
     void UpdateLayers();
     void UpdateTracks(int first, int last);
     void SetFrameNum(int frame);
@@ -96,7 +104,8 @@ public:
     TarvelTrackControl* GetTrackControl() const { return m_trackControl.get(); }
     // The child controls over the track control, by node id.
     nubraui::controls::UI_View* FindChild(const std::string& id) const;
-    TimelineChildRoot* GetChildRoot() const { return m_childRoot.get(); }
+    // The layout's root: the controls drawn over the track control.
+    nubraui::controls::UI_View* GetChildRoot() const { return m_childRoot.get(); }
     CSketchView* GetCurrentView() const { return m_currentView; }
 
     // The control's timers run on the panel's screen side under ids from
@@ -106,9 +115,9 @@ public:
 private:
     void ActionsOfFrameChanged(CPicFrame* frame);
     class ControlPeer;
-    std::unique_ptr<TarvelTrackControl> m_trackControl;
+    std::shared_ptr<TarvelTrackControl> m_trackControl;
     std::unique_ptr<ControlPeer> m_controlPeer;
-    std::shared_ptr<TimelineChildRoot> m_childRoot;
+    nubraui::controls::UI_ViewP m_childRoot;
     std::unique_ptr<ControlPeer> m_childPeer;
     TimelineNodes m_childNodes;
     bool m_pressOnChild = false;

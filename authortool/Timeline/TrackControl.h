@@ -142,7 +142,7 @@ struct TCLayerHitFeedbacker {
 };
 
 class TarvelTrackControl
-    : public nubraui::ui::UI_SubView,
+    : public nubraui::controls::UI_View,
       public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::SyncTimelineSelectionMessage&>,

@@ -40,6 +40,9 @@ std::shared_ptr<TarvelTimelinePanel> MakeChildrenTestPanel()
     panel->UI_SetSize(700, 200);
     panel->CreateControlsContainer();
     panel->FinishCreate();
+    // No application here: the shipped layout is handed over as the
+    // application's resources would give it.
+    EXPECT_TRUE(panel->BuildControls(TimelinePanelLayoutText()));
     return panel;
 }
 

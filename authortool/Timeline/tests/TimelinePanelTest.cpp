@@ -10,7 +10,11 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "shell/Documents.h"
 #include "Preferences/KSPreferences.h"
+#include "Timeline/PlaybackControl.h"
 #include "Timeline/TimelinePanel.h"
+#include "nubraui/controls/ColorControls.h"
+#include "revozodod/Errors.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "nubraui/ui/Input.h"
@@ -28,6 +32,9 @@ std::shared_ptr<TarvelTimelinePanel> MakeBuiltTimelinePanel()
     panel->UI_SetSize(600, 200);
     panel->CreateControlsContainer();
     panel->FinishCreate();
+    // No application here: the shipped layout is handed over as the
+    // application's resources would give it.
+    EXPECT_TRUE(panel->BuildControls(TimelinePanelLayoutText()));
     return panel;
 }
 
@@ -62,6 +69,102 @@ TEST(TimelinePanelNoView, StartsDisabledWithoutOptionItemsAndHandlesOnlyItsIds)
     EXPECT_EQ(panel->GetHelpID(), u"HELPID_PANEL_TIMELINE");
     panel.reset();
     EXPECT_EQ(tarvel::FindTimelineTrackControl(), nullptr);
+}
+
+// The panel is built from its layout: the factory's five custom controls,
+// the track control of id "TrackControl" as the container's content, the
+// other controls over it in the layout's root with their signs, icons and
+// number formats.
+TEST(TimelinePanelLayout, ThePanelIsBuiltFromTheTimelinePanelLayout)
+{
+    struct Made {
+        const char16_t* name;
+        bool (*is)(const nubraui::controls::UI_View*);
+    };
+    const Made made[] = {
+        {u"TarvelTrackControl", [](const nubraui::controls::UI_View* v) { return dynamic_cast<const tarvel::TarvelTrackControl*>(v) != nullptr; }},
+        {u"TimelineStatusWindow", [](const nubraui::controls::UI_View* v) { return dynamic_cast<const tarvel::TimelineStatusWindow*>(v) != nullptr; }},
+        {u"KestoPicturePopup", [](const nubraui::controls::UI_View* v) { return dynamic_cast<const tarvel::KestoPicturePopup*>(v) != nullptr; }},
+        {u"PlaybackControl", [](const nubraui::controls::UI_View* v) { return dynamic_cast<const tarvel::PlaybackControl*>(v) != nullptr; }},
+        {u"UI_PictureButton_Kesto", [](const nubraui::controls::UI_View* v) { return dynamic_cast<const tarvel::UI_PictureButton_Kesto*>(v) != nullptr; }},
+    };
+    for (const Made& m : made) {
+        nubraui::controls::UI_ViewP view = tarvel::InstantiateCustomControl(m.name);
+        EXPECT_TRUE(view && m.is(view.get())) << CString(m.name).ToUtf8();
+    }
+    for (const char16_t* other : {u"UI_SubView", u"trackcontrol", u"TarvelTrackControl ", u""})
+        EXPECT_FALSE(tarvel::InstantiateCustomControl(other)) << CString(other).ToUtf8();
+
+    // Without the application's resources FinishCreate builds nothing.
+    auto bare = std::make_shared<TarvelTimelinePanel>(266, u"Timeline");
+    bare->UI_SetSize(600, 200);
+    bare->CreateControlsContainer();
+    bare->FinishCreate();
+    EXPECT_FALSE(bare->GetTrackControl());
+
+    std::shared_ptr<TarvelTimelinePanel> panel = MakeBuiltTimelinePanel();
+    ASSERT_TRUE(panel->GetTrackControl());
+    EXPECT_EQ(panel->GetTrackControl()->GetNodeID(), "TrackControl");
+    EXPECT_EQ(panel->GetControlsContainer()->GetContent(), panel->GetTrackControl());
+    ASSERT_TRUE(panel->GetChildRoot());
+    EXPECT_EQ(panel->GetChildRoot()->GetNodeID(), "TimelinePanelRoot");
+    for (const auto& child : panel->GetChildRoot()->GetChildren())
+        EXPECT_NE(child.get(), panel->GetTrackControl()) << "the track control is not drawn twice";
+    EXPECT_TRUE(dynamic_cast<tarvel::TimelineStatusWindow*>(panel->FindChild("StatusWindow")));
+    EXPECT_TRUE(dynamic_cast<tarvel::PlaybackControl*>(panel->FindChild("PlaybackControl")));
+    EXPECT_EQ(panel->GetTrackControl()->GetStatusWindow(), panel->FindChild("StatusWindow"));
+    struct Button {
+        const char* id;
+        tarvel::TimelineButton::Sign sign;
+        const char* icon;
+    };
+    for (const Button& b : {Button{"TimelineLayerHidden", tarvel::TimelineButton::kEye, "Visibility"},
+                            Button{"TimelineDelete", tarvel::TimelineButton::kDelete, "Delete"},
+                            Button{"PlaybackPlay", tarvel::TimelineButton::kPlay, "Play"},
+                            Button{"TimelineLoopControl", tarvel::TimelineButton::kLoop, "Loop"},
+                            Button{"TimelineOnionModify", tarvel::TimelineButton::kOnionModify, "OnionModify"}}) {
+        SCOPED_TRACE(b.id);
+        auto* button = dynamic_cast<tarvel::TimelineButton*>(panel->FindChild(b.id));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetSign(), b.sign);
+        EXPECT_EQ(button->GetImageBaseName(), b.icon);
+        EXPECT_FALSE(button->GetText().empty()) << "its tip";
+    }
+    auto* fps = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(panel->FindChild("TimelineFPS"));
+    ASSERT_TRUE(fps);
+    EXPECT_EQ(fps->GetDecimalPlaces(), 2);
+    EXPECT_EQ(fps->GetUnitLabel(), u" fps");
+    EXPECT_TRUE(panel->FindChild("HorzScrollBar") && panel->FindChild("VertScrollBar"));
+    // The bottom row keeps the layout's widths of the playback buttons and
+    // the status bar.
+    EXPECT_EQ(panel->GetTrackControl()->mPlaybackWidth, panel->FindChild("PlaybackControl")->GetFrame().width);
+    EXPECT_EQ(panel->GetTrackControl()->mStatusWidth, panel->FindChild("StatusWindow")->GetFrame().width);
+}
+
+// A layout that cannot be read builds nothing; a "TrackControl" of another
+// kind is the toolkit's invalid type conversion.
+TEST(TimelinePanelLayout, AnUnreadableLayoutBuildsNothingAndAWrongTrackControlIsRefused)
+{
+    auto panel = std::make_shared<TarvelTimelinePanel>(266, u"Timeline");
+    panel->UI_SetSize(600, 200);
+    panel->CreateControlsContainer();
+    panel->FinishCreate();
+    for (const char* text : {"", "<UI_SubView id=\"Root\">", "<NoSuchControl/>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(panel->BuildControls(text));
+        EXPECT_FALSE(panel->GetTrackControl());
+    }
+    const std::string wrong = R"(<UI_SubView id="Root"><UI_SubView id="TrackControl"/></UI_SubView>)";
+    try {
+        panel->BuildControls(wrong);
+        ADD_FAILURE() << "no error";
+    } catch (const revozodod::Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("Invalid type conversion."), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(panel->GetTrackControl());
+    EXPECT_TRUE(panel->BuildControls(TimelinePanelLayoutText()));
+    EXPECT_TRUE(panel->GetTrackControl());
+    EXPECT_FALSE(panel->BuildControls(TimelinePanelLayoutText())) << "built once";
 }
 
 class TimelinePanelTest : public TrackControlTest {
