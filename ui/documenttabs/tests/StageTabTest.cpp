@@ -74,6 +74,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "SWFExport/SwfTagCache.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
@@ -2901,12 +2902,27 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     ASSERT_EQ(tested.size(), 3u);
     EXPECT_EQ(fs::path(tested[2]), sceneMovie);
     EXPECT_TRUE(fs::exists(sceneMovie));
+    // Clear Publish Cache and Test Movie: the cache is emptied, then the
+    // movie tested; enabled as Test Movie is.
+    EXPECT_TRUE(state(u"Control.ClearPublishCacheAndTestMovie"));
+    SwfTagCache* cache = SwfTagCache::Get();
+    ASSERT_TRUE(cache) << "the cache is on by default";
+    auto entry = std::make_shared<SwfTagCache::SoundEntry>(CString(u"kept"), 2, 100, 2, 16);
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    entry->AddData(cache, bytes, sizeof bytes, true);
+    cache->Add(entry);
+    ASSERT_FALSE(cache->GetMemoryCache().Entries().empty());
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
+    ASSERT_EQ(tested.size(), 4u);
+    EXPECT_EQ(fs::path(tested[3]), movie);
 
     app->OpenDocument(nullptr);
     Settle();
     ASSERT_TRUE(Run(u"TestMovie.Test"));
     ASSERT_TRUE(Run(u"Control.TestScene"));
-    EXPECT_EQ(tested.size(), 3u) << "nothing published, nothing tested";
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_EQ(tested.size(), 4u) << "nothing published, nothing tested";
     CSketchView::SetMovieTester({});
 }
 
