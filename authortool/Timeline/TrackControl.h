@@ -29,6 +29,7 @@
 #include "orrin/Messaging.h"
 
 class CDocumentPage;
+class CBitBuffer;
 class CPicFrame;
 class CPicLayer;
 class CPicPage;
@@ -602,7 +603,8 @@ protected:
 
 private:
     // Drawing helpers (TrackControlDraw.cpp).
-    void DrawFrame(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n) const;
+    void DrawFrame(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n,
+                   CBitBuffer* thumbnails) const;
     void DrawFrameBackground(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect r,
                              int n) const;
     void DrawFrameCounter(nubraui::drawbot::Drawbot& d, TRect r, CPicLayer* layer, int n) const;
