@@ -9,6 +9,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -38,6 +39,9 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QMenu>
 #include <QTimer>
 #include <QMainWindow>
@@ -177,6 +181,75 @@ TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
     EXPECT_EQ(edit->text(), QString::fromUtf16(u"\u2039Space\u203a")) << "the widget shows the key's name";
     field->UI_LoseKeyboardFocus();
     delete widget;
+}
+
+// A multi-line field is a widget that holds line breaks: typed lines reach
+// the node, and a text with a line break set on the node shows as two
+// lines. The search field shows its magnifying glass and, with text, a
+// button that clears it (the clear reaching the node as an edit).
+TEST_P(ControlsScreenTest, AMultiLineFieldHoldsLineBreaksAndTheSearchFieldItsMagnifierAndClearButton)
+{
+    auto description = std::make_shared<UI_MultiLineScrollTextEdit_Kesto>();
+    description->SetFrame({20, 140, 160, 60});
+    std::vector<int> kinds;
+    description->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*description, host);
+    widget->show();
+    auto* lines = qobject_cast<QPlainTextEdit*>(widget);
+    ASSERT_NE(lines, nullptr) << "not a one-line field";
+    widget->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(widget, QStringLiteral("first"));
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, QStringLiteral("second"));
+    EXPECT_EQ(description->GetText(), u"first\nsecond");
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), nubraui::controls::kChangeEditing);
+    description->SetText(u"one\ntwo");
+    description->Changed();
+    QApplication::processEvents();
+    EXPECT_EQ(lines->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(lines->document()->blockCount(), 2);
+    widget->clearFocus();
+    host->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(kinds.back(), nubraui::controls::kChangeCommitted) << "leaving the field commits it";
+    delete widget;
+
+    auto search = std::make_shared<UI_SearchBox_Kesto>(false, false);
+    search->SetFrame({20, 210, 180, 24});
+    QWidget* box = nubraui::controls::MakeControlWidget(*search, host);
+    box->show();
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isClearButtonEnabled());
+    QAction* magnifier = box->findChild<QAction*>(QStringLiteral("searchMagnifier"));
+    ASSERT_NE(magnifier, nullptr);
+    EXPECT_FALSE(magnifier->icon().isNull());
+    search->SetText(u"ball");
+    search->Changed();
+    QApplication::processEvents();
+    const QImage grab = box->grab().toImage();
+    // The glass's ink at the left, beside the text.
+    int ink = 0;
+    const QColor base = grab.pixelColor(QPoint(box->width() / 2, 1) * grab.devicePixelRatio());
+    for (int y = 4; y < 20; ++y)
+        for (int x = 2; x < 20; ++x)
+            ink += grab.pixelColor(QPoint(x, y) * grab.devicePixelRatio()) != base;
+    EXPECT_GT(ink, 10) << "the magnifying glass is drawn";
+    Grab(*box, "searchbox");
+    // The clear button empties the field as the user's edit.
+    QAction* clear = box->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    ASSERT_NE(clear, nullptr) << "the clear button";
+    QToolButton* clearButton = nullptr;
+    for (QToolButton* button : box->findChildren<QToolButton*>())
+        if (button->defaultAction() == clear)
+            clearButton = button;
+    ASSERT_NE(clearButton, nullptr);
+    clearButton->click();
+    QApplication::processEvents();
+    EXPECT_EQ(search->GetText(), u"");
+    delete box;
 }
 
 TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
