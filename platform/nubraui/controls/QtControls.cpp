@@ -1039,8 +1039,17 @@ void PresentPictureMenu(UI_PicturePopup& popup)
         anchor = dynamic_cast<QWidget*>(peer);
     QMenu menu(anchor);
     const std::vector<std::u16string>& items = popup.GetItems();
+    const double ratio = anchor ? anchor->devicePixelRatioF() : 1.0;
     for (size_t i = 0; i < items.size(); ++i) {
         QAction* action = menu.addAction(ToQ(items[i]));
+        // Each item with its own picture (a popup of icons).
+        if (UI_PictureP picture = popup.GetItemPicture(i, ratio); picture && picture->bytes) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(picture->bytes->data(), static_cast<unsigned>(picture->bytes->size()))) {
+                pixmap.setDevicePixelRatio(ratio);
+                action->setIcon(QIcon(pixmap));
+            }
+        }
         action->setData(static_cast<qulonglong>(i));
         action->setEnabled(!popup.IsItemDisabled(i));
         action->setCheckable(true);

@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QBuffer>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -284,6 +285,52 @@ TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
     Grab(*widget, "picturepopup");
     EXPECT_EQ(icons.Last().name, "AlignRight") << "the face shows the chosen item's icon";
     delete widget;
+}
+
+// The menu of a popup of icons shows each item with its icon.
+TEST_P(ControlsScreenTest, APicturePopupsMenuItemsCarryTheirIcons)
+{
+    std::vector<std::string> asked;
+    IconSource previous = SetIconSource([&](const std::string& name, const kestopro::IconOptions&) {
+        asked.push_back(name);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(name == "AlignRight" ? Qt::red : Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+        picture->name = name;
+        picture->bytes = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        return nubraui::controls::UI_PictureP(picture);
+    });
+    auto popup = std::make_shared<KestoPicturePopup>();
+    popup->Init();
+    for (const char* name : {"AlignLeft", "AlignCenter", "AlignRight"}) {
+        popup->AddItem(std::u16string(name, name + std::char_traits<char>::length(name)));
+        popup->AddImage(name, kestopro::kIconSm);
+    }
+    popup->nubraui::controls::UI_InteractiveControlView::SetValue(0);
+    popup->SetFrame({20, 180, 32, 22});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    std::vector<bool> withIcons;
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                withIcons.push_back(!action->icon().isNull());
+            menu->close();
+        }
+    });
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(withIcons, (std::vector<bool>{true, true, true}));
+    for (const char* name : {"AlignLeft", "AlignCenter", "AlignRight"})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
+    // A plain picture popup's items have none.
+    EXPECT_FALSE(nubraui::controls::UI_PicturePopup().GetItemPicture(0, 1));
+    EXPECT_FALSE(popup->GetItemPicture(3, 1)) << "outside the items";
+    delete widget;
+    SetIconSource(std::move(previous));
 }
 
 TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)
