@@ -1,6 +1,7 @@
 #include "ui/documenttabs/DocumentTabs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QMainWindow>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include "pellow/Pellow.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -36,6 +38,29 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     // The current stage tab is the workspace's active document panel (Window
     // > Next Document and Previous Document start from it).
     app.SetActiveDocumentPanelQuery([this]() -> pellowhost::PellowPanel* { return m_current; });
+    // A font chosen for the stage's edited text from the Properties panel's
+    // menu: the text stays edited and the stage takes the keys again.
+    tarvel::KestoPreviewPopup::SetStageTextMenuHooks(
+        {[this] {
+             m_fontMenuText = m_current ? m_current->GetSketchView()->ActiveText() : nullptr;
+             m_fontMenuPanel = m_fontMenuText ? m_current : nullptr;
+             if (m_fontMenuPanel)
+                 m_fontMenuPanel->GetSketchView()->SetKeepActiveText(true);
+         },
+         [this] {
+             CPicObj* text = std::exchange(m_fontMenuText, nullptr);
+             SketchViewPanel* panel = std::exchange(m_fontMenuPanel, nullptr);
+             // The tab may have gone while the menu was open.
+             if (!panel || std::none_of(m_panels.begin(), m_panels.end(),
+                                        [panel](const auto& held) { return held.get() == panel; }))
+                 return;
+             TarvelSketchView* view = panel->GetSketchView();
+             if (panel == m_current && view->ActiveText() == text) {
+                 TakeFocus();
+                 panel->UI_GainKeyboardFocus(3);
+             }
+             view->SetKeepActiveText(false);
+         }});
     tarvel::SketchViewHost::Set(this);
     app.RegisterForDocumentViewActivationChangedMessage(*this);
     // A symbol edited in a new window gets a new tab of the active document.
@@ -61,6 +86,7 @@ DocumentTabHost::~DocumentTabHost()
 {
     m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
     m_app.SetActiveDocumentPanelQuery({});
+    tarvel::KestoPreviewPopup::SetStageTextMenuHooks({});
     CSketchView::openNewWindow = nullptr;
     if (m_app.GetSketchViewPanelHost() == this)
         m_app.SetSketchViewPanelHost(nullptr);

@@ -18,6 +18,7 @@
 #include "shell/Messages.h"
 #include "shell/SketchViewPanelHost.h"
 
+class CPicObj;
 class QMainWindow;
 class QTabWidget;
 class SketchViewPanel;
@@ -88,4 +89,8 @@ private:
     kestopro::KsDocument* m_opening = nullptr;
     SketchViewPanel* m_current = nullptr;
     bool m_switching = false;
+    // The stage text edited when a font menu for it opened, and its tab
+    // (not owned).
+    CPicObj* m_fontMenuText = nullptr;
+    SketchViewPanel* m_fontMenuPanel = nullptr;
 };

@@ -3061,3 +3061,58 @@ TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
 }
 
 } // namespace
+
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+
+namespace {
+
+// A font chosen from a Properties popup that edits the stage's text: the
+// text stays edited and the stage has the keyboard again once the menu has
+// closed; a popup of no stage text leaves the focus where it is.
+TEST_F(StageTabTest, AFontMenuForTheEditedStageTextGivesTheStageTheKeysBack)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("font-menu-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    CKestoToolManager::GetInstance()->ActivateTool(33513);
+    const QPoint at = Device(view, 60 * 20, 250 * 20);
+    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(viewport, &up);
+    Settle();
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited);
+    window->activateWindow();
+    Settle();
+    // The popup's menu takes the keyboard while it is open.
+    QLineEdit elsewhere(window);
+    elsewhere.show();
+    struct Popup : tarvel::KestoFontNamePreviewPopup {
+        Popup() : KestoFontNamePreviewPopup(260, 1000) {}
+        void Open() { DoPopupMenu(0); }
+        void Close() { PopupWindowClosing(true); }
+    };
+    for (bool stageText : {false, true}) {
+        SCOPED_TRACE(stageText);
+        Popup popup;
+        popup.SetStageTextMenu(stageText);
+        popup.Open();
+        elsewhere.setFocus();
+        Settle();
+        ASSERT_FALSE(view->UI_HasKeyboardFocus());
+        ASSERT_TRUE(popup.IsPopupShowing());
+        popup.Close();
+        Settle();
+        EXPECT_EQ(view->ActiveText(), edited) << "the text is still edited";
+        EXPECT_EQ(view->UI_HasKeyboardFocus(), stageText);
+    }
+}
+
+} // namespace
