@@ -179,6 +179,19 @@ protected:
         MatrixTransformPoint(&m, &in, &out);
         return QPoint(out.x, out.y);
     }
+    // A left click at a page point (twips) of the tab's stage, settled.
+    void ClickPage(SketchViewPanel& panel, int32_t x, int32_t y)
+    {
+        QWidget* viewport = panel.GetScrollView()->viewport();
+        const QPoint at = Device(panel.GetSketchView(), x, y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
+    }
     // The probes of the example: inside the stage, around it, inside the
     // rectangle; every probe that falls into the grab is checked.
     static int CheckProbes(SketchViewPanel* panel, const QImage& image)
@@ -2001,18 +2014,11 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
     nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
-    QWidget* viewport = scroll->viewport();
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33513);
     const QImage before = Grab(panel, "typing_before");
     const QPoint at = Device(view, 60 * 20, 250 * 20);
-    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(viewport, &up);
-    Settle();
+    ClickPage(*panel, 60 * 20, 250 * 20);
     CPicObj* edited = view->ActiveText();
     ASSERT_TRUE(edited && edited->IsPicText());
     auto* text = static_cast<CPicText*>(edited);
@@ -3077,16 +3083,8 @@ TEST_F(StageTabTest, AFontMenuForTheEditedStageTextGivesTheStageTheKeysBack)
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
-    QWidget* viewport = panel->GetScrollView()->viewport();
     CKestoToolManager::GetInstance()->ActivateTool(33513);
-    const QPoint at = Device(view, 60 * 20, 250 * 20);
-    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(viewport, &up);
-    Settle();
+    ClickPage(*panel, 60 * 20, 250 * 20);
     CPicObj* edited = view->ActiveText();
     ASSERT_TRUE(edited);
     window->activateWindow();
