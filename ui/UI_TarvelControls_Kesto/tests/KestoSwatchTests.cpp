@@ -617,8 +617,9 @@ TEST_F(KestoSwatchSamplingTest, TheCursorIsTheEyedropperOverTheGridAndTheHotText
     ASSERT_TRUE(popup.GetGrid());
     EXPECT_EQ(shownAt(centre(*popup.GetGrid())), 14710u);
     EXPECT_EQ(shownAt(centre(popup.GetHexField())), 18u);
-    if (popup.GetAlphaField().IsVisible())
+    if (popup.GetAlphaField().IsVisible()) {
         EXPECT_EQ(shownAt(centre(popup.GetAlphaField())), 18u);
+    }
     EXPECT_EQ(shownAt(centre(popup.GetNoneButton())), 0u);
     // The same answers when asked for the cursor itself.
     EXPECT_TRUE(popup.UI_DoCursor(&popup, centre(*popup.GetGrid()), 0));
