@@ -577,7 +577,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
@@ -650,7 +649,9 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
         return false;
     static const orrin::uisupport::NamedCommandID testMovie(u"TestMovie.Test");
     static const orrin::uisupport::NamedCommandID testScene(u"Control.TestScene");
-    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get()) &&
+    static const orrin::uisupport::NamedCommandID clearAndTest(u"Control.ClearPublishCacheAndTestMovie");
+    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get() ||
+                     parms.commandID == clearAndTest.Get()) &&
                     target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;
@@ -662,6 +663,18 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 {
     if (SwfTagCache* cache = SwfTagCache::Peek())
         cache->ClearCache();
+    return true;
+}
+
+// The cache emptied, then Test Movie, without first keeping the Actions
+// panel's edited script.
+bool ViewCommandHandler::OnControlClearPublishCacheAndTestMovie(int32_t id)
+{
+    CSketchView* target = TargetStageView();
+    if (!target)
+        return true;
+    OnControlClearPublishCache(id);
+    target->OnControlTestMovie();
     return true;
 }
 

@@ -304,6 +304,7 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             if (item.commandID != 0)
                 CommandRouter::Get().UpdateEnablement(parms);
             QAction* action = qmenu->addAction(MenuText(parms.itemText));
+            action->setData(item.commandID);
             action->setEnabled(parms.enabled && item.commandID != 0);
             if (parms.checked) {
                 action->setCheckable(true);

@@ -1,6 +1,7 @@
 #include "shell/window/ApplicationWindow.h"
 
 #include "Dialogs/Alerts.h"
+#include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
@@ -104,6 +105,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // The timeline's Layer Properties and motion preset name dialogs.
+    tarvel::dialogs::InstallTimelineDialogs();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

@@ -425,6 +425,9 @@ void PanelManager::ShowPanel(const PanelRef& panel, ShowType show, bool)
     if (show == kShow) {
         if (!host)
             return;
+        // A panel asked for while all are hidden brings them all back.
+        if (m_allPanelsHidden)
+            ToggleAllPanels();
         if (bits == 2) {
             PELLOWWidgetChangeIsClosed(host, false);
             PELLOWWidgetShow(host);

@@ -1,9 +1,6 @@
-#include "Timeline/standin/PlaybackControl.h"
-
-#include <algorithm>
+#include "Timeline/PlaybackControl.h"
 
 #include "AppFramework/SketchView.h"
-#include "ObjectStore/PicPage.h"
 #include "Timeline/TrackControl.h"
 
 namespace tarvel {
@@ -37,19 +34,16 @@ void PlaybackControl::Press(Button button)
     CSketchView* view = mControl ? mControl->GetView() : nullptr;
     if (!view)
         return;
-    CPicPage* page = view->PageObj();
-    const int last = std::max(0, (page ? page->GetNumFrames(true) : 1) - 1);
-    const int frame = view->ActiveFrame();
-    if (button == kPlay) {
-        view->OnVCRPlay();
-        return;
-    }
-    view->Stop();
+    // The Control menu's own operations: the steps stop playback first and
+    // keep to the loop range and, with all scenes played, go on across the
+    // scenes.
     switch (button) {
-    case kFirst: view->SetActiveFrame(0); break;
-    case kBack: view->SetActiveFrame(std::max(0, frame - 1)); break;
-    case kNext: view->SetActiveFrame(std::min(last, frame + 1)); break;
-    case kLast: view->SetActiveFrame(last); break;
+    case kStop: view->OnVCRStop(); break;
+    case kFirst: view->OnVCRRewind(); break;
+    case kBack: view->OnVCRStepBack(); break;
+    case kPlay: view->OnVCRPlay(); break;
+    case kNext: view->OnVCRStepForward(); break;
+    case kLast: view->OnVCRFastForward(); break;
     default: break;
     }
 }

@@ -1,7 +1,6 @@
-// The playback buttons under the layer list until the playback of the
-// stage exists: stop, first frame, previous frame, play, next frame, last
-// frame. The steps move the view's playhead within its page (stopping
-// playback first); play starts the view's playback, or stops it.
+// The playback buttons under the layer list: stop, first frame, previous
+// frame, play, next frame, last frame. Each runs the Control menu's command
+// on the track control's stage view.
 #pragma once
 
 #include "Timeline/TimelineChildren.h"
