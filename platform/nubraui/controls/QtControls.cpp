@@ -8,6 +8,8 @@
 #include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/texteditor/TextEditor.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
@@ -645,6 +647,45 @@ private:
     QtTreeScrollView* m_scroll;
 };
 
+// A code editor: its component's widget fills the peer while the peer
+// lives, and goes back to its node (hidden, without a parent) after.
+class TextEditorPeer : public QWidget, public PeerBase {
+public:
+    TextEditorPeer(nubratexteditor::UI_TextEditor& node, QWidget* parent)
+        : QWidget(parent), PeerBase(node, *this), m_editor(nubratexteditor::EditorWidgetOf(node))
+    {
+        if (!m_editor)
+            return;
+        m_editor->setParent(this);
+        m_editor->setGeometry(rect());
+        m_editor->show();
+        setFocusProxy(m_editor);
+    }
+    ~TextEditorPeer() override
+    {
+        if (!m_editor)
+            return;
+        setFocusProxy(nullptr);
+        m_editor->hide();
+        m_editor->setParent(nullptr);
+    }
+
+protected:
+    void SyncOwn() override
+    {
+        if (m_editor)
+            m_editor->setGeometry(rect());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        SyncOwn();
+    }
+
+private:
+    QPointer<QWidget> m_editor;
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -663,7 +704,9 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         widget = made;
         peer = made;
     };
-    if (auto* button = dynamic_cast<UI_TextButton*>(&node))
+    if (auto* editor = dynamic_cast<nubratexteditor::UI_TextEditor*>(&node))
+        make(new TextEditorPeer(*editor, parent));
+    else if (auto* button = dynamic_cast<UI_TextButton*>(&node))
         make(new ButtonPeer(*button, parent));
     else if (auto* box = dynamic_cast<UI_Checkbox*>(&node))
         make(new CheckPeer(*box, parent));
