@@ -104,6 +104,15 @@ public:
         m_widget->setVisible(m_node->IsVisible());
         m_widget->setEnabled(m_node->IsEnabled());
         m_widget->setFont(FontOfSize(m_node->GetFontSize()));
+        const std::u16string& tip = m_node->GetToolTip();
+        if (tip.empty())
+            m_widget->setToolTip(QString());
+        else if (m_node->GetToolTipWidth() > 0)
+            m_widget->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap; width:%1px\">%2</p>")
+                                     .arg(static_cast<int>(m_node->GetToolTipWidth()))
+                                     .arg(ToQ(tip).toHtmlEscaped()));
+        else
+            m_widget->setToolTip(ToQ(tip));
         SyncOwn();
         m_syncing = false;
     }
@@ -415,6 +424,10 @@ private:
     {
         auto* node = NodeAs<UI_StaticText>(*this);
         setWordWrap(node->IsMultiLine());
+        const Qt::Alignment horizontal = node->GetTextAlignment() == UI_StaticText::kAlignRight    ? Qt::AlignRight
+                                         : node->GetTextAlignment() == UI_StaticText::kAlignCenter ? Qt::AlignHCenter
+                                                                                                   : Qt::AlignLeft;
+        setAlignment(horizontal | (node->IsMultiLine() ? Qt::AlignTop : Qt::AlignVCenter));
         setText(ToQ(node->GetText()));
         if (node->HasTextColor()) {
             const drawbot::ColorRGBA& c = node->GetTextColor();
@@ -439,9 +452,18 @@ public:
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
                 edit->UI_UserEditedText(text.toStdU16String(), cursorPosition());
         });
-        connect(this, &QLineEdit::editingFinished, this, [this] {
+        // Return commits with its reason; the editing-finished signal that
+        // follows it commits nothing more, one from the focus leaving does.
+        connect(this, &QLineEdit::returnPressed, this, [this] {
+            m_returned = true;
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
-                edit->UI_UserCommitted();
+                edit->UI_UserCommitted(UI_TextEdit::kCommitReturn);
+        });
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (std::exchange(m_returned, false))
+                return;
+            if (auto* edit = NodeAs<UI_TextEdit>(*this))
+                edit->UI_UserCommitted(UI_TextEdit::kCommitFocusLeft);
         });
         connect(this, &QLineEdit::selectionChanged, this, [this] { ReportSelection(); });
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { ReportSelection(); });
@@ -453,6 +475,12 @@ protected:
     {
         if (Node() && OfferToFilters(*event))
             return;
+        if (auto* edit = NodeAs<UI_TextEdit>(*this);
+            edit && event->key() == Qt::Key_Escape && edit->CancelsOnEscape()) {
+            edit->CancelInteractiveChange();
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
     }
     void focusInEvent(QFocusEvent* event) override
@@ -521,6 +549,7 @@ private:
         }
     }
     int m_selGeneration = -1;
+    bool m_returned = false;
 };
 
 class PopupPeer : public QComboBox, public PeerBase {

@@ -119,6 +119,8 @@ struct Builder {
             return std::make_shared<UI_ProgressBar>();
         if (name == "UI_Slider")
             return std::make_shared<UI_Slider>();
+        if (name == "UI_StaticImage")
+            return std::make_shared<UI_StaticImage>();
         return nullptr;
     }
 
