@@ -38,12 +38,19 @@ public:
     // True when the manager took the event; the stand-in never does.
     bool HandleNotification(const UI_TextNotification&) { return false; }
     bool HandleKeyboardEvent(TextEditorContainer*, const nubraui::ui::KeyboardEvent&) { return false; }
-    bool HandleEditUndo() { return false; }
+    // Offered the Undo command first; the stand-in counts and declines.
+    bool HandleEditUndo()
+    {
+        ++m_undoOffers;
+        return false;
+    }
+    int GetUndoOffers() const { return m_undoOffers; }
     void ShowCodeHint(TextEditorContainer*) {}
 
 private:
     CodeHintManager() = default;
     bool m_enabled = true;
+    int m_undoOffers = 0;
     UI_TextEditor_Kesto* m_activeEditor = nullptr;
 };
 
