@@ -31,6 +31,8 @@
 #include "Library/panel/standin/SymbolPropertiesDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "ActionscriptEditor/CodeEditorServices.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -130,6 +132,10 @@ int main(int argc, char** argv)
     nubraui::controls::InstallQtDialogPresenter();
     // Panels that draw themselves show their layouts' controls as widgets.
     nubraui::controls::InstallQtControlHosts();
+    // Code editors edit on the Scintilla component's widget; the editor
+    // presets are read at start-up, the code hints end at shut-down.
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterCodeEditorServices(app);
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();

@@ -19,10 +19,10 @@ bool CScriptSelector::ShowDoc(CSketchDoc* doc)
 
 kestoauth::TextEditorContainer* CScriptSelector::GetActiveTextContainer()
 {
+    // The active document tab's document: the application's active document
+    // (the document tabs are no panels of the workspace yet).
     kestopro::App* app = kestopro::App::GetApp();
-    if (!app || !app->GetActiveDocumentPanel())
-        return nullptr;
-    kestopro::BaseDocument* document = app->GetActiveDocument();
+    kestopro::BaseDocument* document = app ? app->GetActiveDocument() : nullptr;
     if (!document)
         return nullptr;
     kestopro::DocumentView* view = &document->GetView();
@@ -34,7 +34,8 @@ kestoauth::TextEditorContainer* CScriptSelector::GetActiveTextContainer()
     if (!panels)
         return nullptr;
     const pellowhost::PanelRef actions = panels->FindFirstTabOfType(pellowhost::kActionsPanel);
-    if (!actions || !panels->IsPanelShown(actions))
+    // Shown: open and visible in its palette, wherever that palette stands.
+    if (!actions || actions->IsPanelClosed() || !actions->IsPanelVisible())
         return nullptr;
     return dynamic_cast<kestoauth::TextEditorContainer*>(actions.get());
 }

@@ -17,9 +17,8 @@ public:
     // window becomes the active one. False only for no drawing.
     static bool ShowDoc(CSketchDoc* doc);
 
-    // The editor container active now: with a document tab active, the
-    // text document view's own container when it shows a script or text;
-    // while it shows a drawing, the Actions panel's when that panel is
-    // shown. Else none.
+    // The editor container active now: with a document active, its text
+    // document view's own container when it is a script or text; while it
+    // is a drawing, the Actions panel's when that panel is shown. Else none.
     static kestoauth::TextEditorContainer* GetActiveTextContainer();
 };

@@ -57,9 +57,10 @@ void UI_TextEditorStatusBar::Update(int line, int column, int lineCount)
         return;
     CStringZ text;
     text.ReplaceInString("$$$/IDS_LINE_NUMBER=Line @0 of @1, Col @2", line, lineCount, column);
+    // The caret's news come while the editor draws: the text is drawn
+    // again with the next paint, never from inside this one.
     m_statusText->SetText(text.Str());
     m_statusText->Redraw();
-    m_statusText->UI_UpdateNow();
 }
 
 void UI_TextEditorStatusBar::UpdateCodeModelWarning(const std::u16string& text, const std::u16string& tooltip,

@@ -360,8 +360,6 @@ public:
 TEST_F(TextEditorContainerTest, AWarningOfLevelOneReachesOnlyTheActiveContainerAndLevelZeroAll)
 {
     auto* document = static_cast<ScriptDocument*>(app.AddDocument(std::make_unique<ScriptDocument>()));
-    pellowhost::PellowPanel tab(pellowhost::kScriptTab, u"Untitled-1.jsks");
-    app.SetActiveDocumentPanelQuery([&tab] { return &tab; });
     app.SetActiveDocument(document);
     ScriptView& active = *document->container;
     ASSERT_TRUE(active.CreateControlsContainer(nullptr));
@@ -391,10 +389,10 @@ TEST_F(TextEditorContainerTest, AWarningOfLevelOneReachesOnlyTheActiveContainerA
     // Other levels, and no active container, reach nobody.
     warnings.BroadcastMessage({3, u"odd", u""});
     EXPECT_EQ(active.GetStatusBar()->GetWarningText()->GetText(), u"");
-    app.SetActiveDocumentPanelQuery(nullptr);
+    app.SetActiveDocument(nullptr);
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), nullptr);
     warnings.BroadcastMessage({2, u"Cannot build", u""});
     EXPECT_EQ(active.GetStatusBar()->GetWarningLevel(), 0);
-    app.SetActiveDocument(nullptr);
 }
 
 TEST_F(TextEditorContainerTest, RunScriptNeedsAnAutomationScriptWithTextAndAHost)

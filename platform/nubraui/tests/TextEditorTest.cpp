@@ -354,6 +354,14 @@ TEST_F(TextEditorTest, AutoIndentClosingBracesAndBraceMatching)
     Type(editor, "{\n");
     EXPECT_EQ(editor.GetText(), "    x(){\n        }");
     EXPECT_EQ(editor.GetCurrentPosition(), editor.GetLength() - 1);
+    // Typing the closing brace steps over the one put there, and the typing
+    // stays one undo step.
+    editor.SetText("");
+    editor.EmptyUndoCollection();
+    Type(editor, "stop();");
+    EXPECT_EQ(editor.GetText(), "stop();");
+    editor.Undo();
+    EXPECT_EQ(editor.GetText(), "");
     editor.SetAutoCloseBraces(false);
     editor.SetText("a");
     editor.SetCurrentPosition(1);

@@ -318,6 +318,16 @@ protected:
         }
         return QsciScintillaBase::event(event);
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        if (m_node && text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            m_node->OverTypeCharacter(text.at(0).unicode())) {
+            event->accept();
+            return;
+        }
+        QsciScintillaBase::keyPressEvent(event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         event->accept();

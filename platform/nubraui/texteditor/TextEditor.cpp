@@ -1372,9 +1372,23 @@ void UI_TextEditor::CharAdded(int character)
             next == '}' || next == ';' || next == ',') {
             const char closing[2] = {ClosingBrace(character), 0};
             InsertText(closing, caret);
+            m_autoClosedAt = caret;
         }
     }
     m_inCharAdded = false;
+}
+
+bool UI_TextEditor::OverTypeCharacter(int character)
+{
+    if (!m_autoCloseBraces || m_autoClosedAt < 0 || GetReadOnly() || HasSelection())
+        return false;
+    const int caret = GetCurrentPosition();
+    const bool over = (character == ')' || character == ']' || character == '}') && caret == m_autoClosedAt &&
+                      GetCharAt(caret) == character;
+    m_autoClosedAt = -1;
+    if (over)
+        SetCurrentPosition(caret + 1);
+    return over;
 }
 
 void UI_TextEditor::UpdateBraceHighlight()

@@ -352,6 +352,10 @@ public:
 
     // ----- Events: the engine hands every event of the component here.
     void Notify(UI_TextNotification& notification);
+    // A character about to be typed: a closing brace typed just before the
+    // one closing braces put there moves the caret past it instead (true:
+    // the component inserts nothing).
+    bool OverTypeCharacter(int character);
     // The component closes: the close hooks run and the engine goes. Once.
     void Close();
     bool IsClosed() const { return m_closed; }
@@ -406,6 +410,8 @@ private:
     bool m_readOnly = false;
     bool m_closed = false;
     bool m_inCharAdded = false;
+    // Where the last closing brace that was put in stands (-1: none).
+    int m_autoClosedAt = -1;
 };
 
 } // namespace nubratexteditor
