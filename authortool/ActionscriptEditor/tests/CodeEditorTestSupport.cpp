@@ -5,9 +5,7 @@
 #include "ActionscriptEditor/TextEditorColoringManager.h"
 #include "ActionscriptEditor/standin/CodeHints.h"
 #include "Preferences/KSPreferences.h"
-#include "nubraui/QtFront.h"
-#include "nubraui/texteditor/QtTextEditor.h"
-#include "nubraui/texteditor/TextEditor.h"
+#include "ActionscriptEditor/tests/QtEditorEnvironment.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
@@ -16,28 +14,8 @@ namespace codeeditortest {
 
 namespace {
 
-// One toolkit for the whole run, gone before the process's exit handlers.
-class ToolkitEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_toolkit = std::make_unique<nubraui::Toolkit>(m_argc, m_argv);
-        nubratexteditor::InstallQtTextEditor();
-    }
-    void TearDown() override
-    {
-        nubratexteditor::SetEngineFactory({});
-        m_toolkit.reset();
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[24] = "kesto_CodeEditor_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<nubraui::Toolkit> m_toolkit;
-};
 [[maybe_unused]] ::testing::Environment* const s_toolkit =
-    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+    ::testing::AddGlobalTestEnvironment(new QtEditorEnvironment("kesto_CodeEditor_tests"));
 
 } // namespace
 

@@ -11,15 +11,13 @@
 
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
+#include "ActionscriptEditor/tests/QtEditorEnvironment.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
-#include "nubraui/QtFront.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "nubraui/controls/Dialog.h"
-#include "nubraui/texteditor/QtTextEditor.h"
-#include "nubraui/texteditor/TextEditor.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/ResourceManager.h"
@@ -33,27 +31,8 @@ using orrin::uisupport::EnablementParms;
 
 namespace {
 
-class ToolkitEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_toolkit = std::make_unique<nubraui::Toolkit>(m_argc, m_argv);
-        nubratexteditor::InstallQtTextEditor();
-    }
-    void TearDown() override
-    {
-        nubratexteditor::SetEngineFactory({});
-        m_toolkit.reset();
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[24] = "kesto_Stage_editor";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<nubraui::Toolkit> m_toolkit;
-};
 [[maybe_unused]] ::testing::Environment* const s_toolkit =
-    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+    ::testing::AddGlobalTestEnvironment(new codeeditortest::QtEditorEnvironment("kesto_Stage_editor_tests"));
 
 class EditorTab : public kestopro::DocumentView, public kestoauth::TextEditorContainer {
 public:
@@ -85,18 +64,8 @@ protected:
         handler->ActivateDocumentView(nullptr);
         handler->DeactivateView(handler->GetActiveView());
     }
-    int32_t Id(const char16_t* name) { return CommandRegistry::Get().CommandIDForName(name); }
-    EnablementParms Ask(const char16_t* name)
-    {
-        bool enabled = false, checked = false;
-        std::u16string text;
-        handler->DoCommandEnabled(Id(name), enabled, checked, text);
-        EnablementParms parms;
-        parms.enabled = enabled;
-        parms.checked = checked;
-        return parms;
-    }
-    bool Run(const char16_t* name) { return handler->DoHandleCommand(Id(name)); }
+    EnablementParms Ask(const char16_t* name) { return viewcommandtest::AskCommand(*handler, name); }
+    bool Run(const char16_t* name) { return viewcommandtest::RunCommand(*handler, name); }
     void Focus(pellowhost::PellowPanel* panel, bool gained = true)
     {
         handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel, gained});

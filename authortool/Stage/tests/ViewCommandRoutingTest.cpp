@@ -81,17 +81,8 @@ protected:
         handler->DeactivateView(handler->GetActiveView());
     }
     int32_t Id(const char16_t* name) { return CommandRegistry::Get().CommandIDForName(name); }
-    EnablementParms Ask(const char16_t* name)
-    {
-        bool enabled = false, checked = false;
-        std::u16string text;
-        handler->DoCommandEnabled(Id(name), enabled, checked, text);
-        EnablementParms parms;
-        parms.enabled = enabled;
-        parms.checked = checked;
-        return parms;
-    }
-    bool Run(const char16_t* name) { return handler->DoHandleCommand(Id(name)); }
+    EnablementParms Ask(const char16_t* name) { return viewcommandtest::AskCommand(*handler, name); }
+    bool Run(const char16_t* name) { return viewcommandtest::RunCommand(*handler, name); }
 
     StageDocument stage;
     TestSketchView view;
