@@ -67,7 +67,7 @@ TextEditorContainer::TextEditorContainer() : m_slideTimer([this] { SlideStep(); 
 TextEditorContainer::~TextEditorContainer()
 {
     m_slideTimer.Stop();
-    if (CodeHintManager* hints = CodeHintManager::Instance(); hints->GetActiveEditor() == m_editor.get())
+    if (CodeHintManager* hints = CodeHintManager::PeekInstance(); hints && hints->GetActiveEditor() == m_editor.get())
         hints->UpdateActiveEditor(nullptr);
     UnregisterMessageListeners();
     // The layout's nodes may outlive the container: none of them keeps it.
@@ -90,7 +90,7 @@ void TextEditorContainer::InitializeText(const std::string& utf8)
 {
     m_editor->InitializeText(utf8);
     if (m_toolbar)
-        m_toolbar->UpdateButtons();
+        m_toolbar->UpdateRunButton();
 }
 
 namespace {
@@ -964,7 +964,7 @@ void TextEditorContainer::ListenToMessage(const UI_TextModifiedMessage& message)
     HandleNotification(message.notification);
     SetModified(true);
     if (m_toolbar)
-        m_toolbar->UpdateButtons();
+        m_toolbar->UpdateRunButton();
 }
 
 void TextEditorContainer::ListenToMessage(const UI_TextNotification& message)

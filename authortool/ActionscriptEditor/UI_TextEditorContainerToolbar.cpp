@@ -105,6 +105,11 @@ void UI_TextEditorContainerToolbar::UpdateButtons()
     Enable(m_help, m_enabled);
     Enable(m_snippets, m_enabled && TextEditorContextMenu_Kesto::IsCommandEnabled(u"Window.CodeSnippets"));
     Enable(m_target, m_enabled && tarvel::dialogs::CanDoTellTargetIlskDialog());
+    UpdateRunButton();
+}
+
+void UI_TextEditorContainerToolbar::UpdateRunButton()
+{
     Enable(m_run, m_enabled && m_container && m_container->CanRunScript());
 }
 

@@ -46,8 +46,10 @@ public:
     void UI_SetEnabled(bool enabled);
     void SetFrameInfoText(const std::u16string& text);
     void SetFindControlSelection(bool down);
-    // The enabled state of the buttons that depend on something else.
+    // The enabled state of the buttons that depend on something else, and
+    // of the run button alone (it follows the text).
     void UpdateButtons();
+    void UpdateRunButton();
 
     void UI_SizeChanged() override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;

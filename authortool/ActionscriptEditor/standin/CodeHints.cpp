@@ -27,6 +27,11 @@ CodeHintManager* CodeHintManager::Instance()
     return HintManager().get();
 }
 
+CodeHintManager* CodeHintManager::PeekInstance()
+{
+    return HintManager().get();
+}
+
 void CodeHintManager::Terminate()
 {
     HintManager().reset();

@@ -27,6 +27,8 @@ struct CodeModelWarningMessage {
 class CodeHintManager {
 public:
     static CodeHintManager* Instance();
+    // The manager when it exists, else null.
+    static CodeHintManager* PeekInstance();
     static void Terminate();
 
     void EnableCodeHints(bool enabled) { m_enabled = enabled; }

@@ -67,7 +67,7 @@ protected:
     static void Type(UI_TextEditor& editor, const QString& text)
     {
         for (QChar c : text) {
-            const int key = c == '\n' ? Qt::Key_Return : c.toUpper().unicode();
+            const int key = c == QChar(u'\n') ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c.toUpper().unicode());
             const QString typed = c == '\n' ? QStringLiteral("\r") : QString(c);
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
             QApplication::sendEvent(Widget(editor), &press);

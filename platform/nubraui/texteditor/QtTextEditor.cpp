@@ -238,6 +238,7 @@ static_assert(sci::SCK_DELETE == static_cast<unsigned>(QsciScintillaBase::SCK_DE
 static_assert(sci::SC_CURSORARROW == static_cast<unsigned>(QsciScintillaBase::SC_CURSORARROW));
 static_assert(sci::SC_MODEVENTMASKALL == static_cast<unsigned>(QsciScintillaBase::SC_MODEVENTMASKALL));
 static_assert(sci::SCI_GETRANGEPOINTER == static_cast<unsigned>(QsciScintillaBase::SCI_GETRANGEPOINTER));
+static_assert(sci::SCI_SETSCROLLWIDTH == static_cast<unsigned>(QsciScintillaBase::SCI_SETSCROLLWIDTH));
 static_assert(sci::SCI_GETENDSTYLED == static_cast<unsigned>(QsciScintillaBase::SCI_GETENDSTYLED));
 static_assert(sci::SCI_GETFOLDPARENT == static_cast<unsigned>(QsciScintillaBase::SCI_GETFOLDPARENT));
 static_assert(sci::SCI_SETSTYLEBITS == static_cast<unsigned>(QsciScintillaBase::SCI_SETSTYLEBITS));

@@ -223,6 +223,7 @@ inline constexpr unsigned SCK_DELETE = 308;
 inline constexpr unsigned SC_CURSORARROW = 2;
 inline constexpr unsigned SC_MODEVENTMASKALL = 0x3fffff;
 inline constexpr unsigned SCI_GETRANGEPOINTER = 2643;
+inline constexpr unsigned SCI_SETSCROLLWIDTH = 2274;
 inline constexpr unsigned SCI_GETENDSTYLED = 2028;
 inline constexpr unsigned SCI_GETFOLDPARENT = 2225;
 inline constexpr unsigned SCI_SETSTYLEBITS = 2090;

@@ -966,6 +966,9 @@ void UI_TextEditor::SetBackspaceUnindents(bool unindents)
 void UI_TextEditor::SetScrollWidthTracking(bool tracking)
 {
     Send(SCI_SETSCROLLWIDTHTRACKING, tracking);
+    // Tracked, the width grows with the longest line shown, from nothing.
+    if (tracking)
+        Send(SCI_SETSCROLLWIDTH, 1);
 }
 
 void UI_TextEditor::SetAutoCompleteCancelAtStart(bool cancel)
