@@ -198,6 +198,45 @@ TEST_F(TextEditorTest, ReplaceOnceReplacesTheSelectedMatchAndReplaceAllIsOneStep
     EXPECT_EQ(editor.ReplaceAll("t", "tt"), 2);
 }
 
+// Replace All against a plain left-to-right replacement of the text, with
+// where the caret ends.
+TEST_F(TextEditorTest, ReplaceAllMatchesAPlainReplacementAndKeepsTheCaretsPlace)
+{
+    const struct {
+        std::string text, find, replacement;
+        int caret, caretAfter;
+    } cases[] = {
+        {"aXbXc", "X", "yy", 0, 0},
+        {"aXbXc", "X", "yy", 5, 7},
+        {"aXbXc", "X", "", 3, 2},
+        {"aXXbXc", "XX", "Z", 2, 1},     // inside a match: to its start
+        {"aaaa", "aa", "a", 4, 2},
+        {"\xC3\xA9x\xC3\xA9", "\xC3\xA9", "e", 3, 2},
+        {"none", "X", "y", 2, 2},
+    };
+    UI_TextEditor editor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.find);
+        std::string expected;
+        size_t at = 0;
+        int count = 0;
+        for (size_t found; (found = c.text.find(c.find, at)) != std::string::npos; at = found + c.find.size(), ++count)
+            expected += c.text.substr(at, found - at) + c.replacement;
+        expected += c.text.substr(at);
+        editor.SetText(c.text);
+        editor.EmptyUndoCollection();
+        editor.SetCurrentPosition(c.caret);
+        EXPECT_EQ(editor.ReplaceAll(c.find, c.replacement), count);
+        EXPECT_EQ(editor.GetText(), expected);
+        EXPECT_EQ(editor.GetCurrentPosition(), c.caretAfter);
+        if (count > 0) {
+            editor.Undo();
+            EXPECT_EQ(editor.GetText(), c.text);
+            EXPECT_FALSE(editor.CanUndo());
+        }
+    }
+}
+
 TEST_F(TextEditorTest, LinesIndentationAndColumns)
 {
     UI_TextEditor editor;

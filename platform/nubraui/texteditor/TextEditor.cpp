@@ -684,27 +684,47 @@ int UI_TextEditor::ReplaceAll(const std::string& find, const std::string& replac
 {
     if (find.empty() || !m_engine || GetReadOnly())
         return 0;
-    int count = 0;
-    int from = 0;
-    int caret = GetCurrentPosition();
-    BeginUndoAction();
-    for (;;) {
-        const auto [start, end] = SearchRange(find, from, GetLength());
-        if (start < 0)
+    // The matches of the text as it stands, left to right; then the stretch
+    // from the first to the last is replaced at once, so that the component
+    // reports (and its screen reader support measures) one change, not one
+    // a match.
+    const int length = GetLength();
+    std::vector<std::pair<int, int>> matches;
+    for (int from = 0; from < length;) {
+        const auto match = SearchRange(find, from, length);
+        if (match.first < 0)
             break;
-        // The target is the match.
-        const int written = static_cast<int>(Send(SCI_REPLACETARGET, replacement.size(), Text(replacement.data())));
-        if (caret >= end)
-            caret += written - (end - start);
-        else if (caret > start)
-            caret = start;
-        from = start + written;
-        ++count;
+        matches.push_back(match);
+        from = std::max(match.second, match.first + 1);
     }
+    if (matches.empty())
+        return 0;
+    const int first = matches.front().first;
+    const int last = matches.back().second;
+    const std::string original = GetTextRange(first, last);
+    std::string replaced;
+    replaced.reserve(original.size() + matches.size() * replacement.size());
+    // The caret keeps its place in the text around the matches; inside one
+    // it goes to that replacement's start.
+    const int oldCaret = GetCurrentPosition();
+    int caret = oldCaret;
+    int at = first;
+    for (const auto& [start, end] : matches) {
+        replaced.append(original, static_cast<size_t>(at - first), static_cast<size_t>(start - at));
+        if (oldCaret >= end)
+            caret += static_cast<int>(replacement.size()) - (end - start);
+        else if (oldCaret > start)
+            caret = first + static_cast<int>(replaced.size());
+        replaced += replacement;
+        at = end;
+    }
+    BeginUndoAction();
+    Send(SCI_SETTARGETSTART, static_cast<std::uintptr_t>(first));
+    Send(SCI_SETTARGETEND, static_cast<std::uintptr_t>(last));
+    Send(SCI_REPLACETARGET, replaced.size(), Text(replaced.data()));
     EndUndoAction();
-    if (count > 0)
-        SetCurrentPosition(caret);
-    return count;
+    SetCurrentPosition(caret);
+    return static_cast<int>(matches.size());
 }
 
 // ----- Styling.
