@@ -12,6 +12,7 @@
 
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorHelpManager.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
@@ -337,12 +338,28 @@ TEST_F(TextEditorContainerTest, ChangedEditorPreferencesReachEveryEditor)
     EXPECT_EQ(second.GetEditor()->GetFontSize(nubratexteditor::kUnitDefault), 23);
 }
 
+// Records the help pages asked for.
+class HelpPages : public kestoprocore::HelpClient {
+public:
+    explicit HelpPages(std::vector<std::string>& pages) : m_pages(pages) {}
+    int Initialize(const std::string&, const std::string&) override { return 0; }
+    int DisplayPage(const std::string& topic) override
+    {
+        m_pages.push_back(topic);
+        return 0;
+    }
+
+private:
+    std::vector<std::string>& m_pages;
+};
+
 // A script document whose view is its own editor container.
 class ScriptView : public kestopro::DocumentView, public TextEditorContainer {
 public:
     explicit ScriptView(kestopro::BaseDocument& document) : DocumentView(document) {}
     bool IsKsDocumentView() const override { return false; }
     bool IsTextDocumentView() const override { return true; }
+    bool CanHelp() override { return true; }
 };
 
 class ScriptDocument : public kestopro::BaseDocument {
@@ -389,8 +406,16 @@ TEST_F(TextEditorContainerTest, AWarningOfLevelOneReachesOnlyTheActiveContainerA
     // Other levels, and no active container, reach nobody.
     warnings.BroadcastMessage({3, u"odd", u""});
     EXPECT_EQ(active.GetStatusBar()->GetWarningText()->GetText(), u"");
+    // Help for the selection asks the active container.
+    std::vector<std::string> pages;
+    kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<HelpPages>(pages));
+    kestoprocore::CKestoHelp::Initialize();
+    EXPECT_TRUE(kestoprocore::CKestoHelp::LaunchHelpForASSelection());
+    EXPECT_EQ(pages, std::vector<std::string>{"HELPID_PANEL_ACTIONS"});
     app.SetActiveDocument(nullptr);
     EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), nullptr);
+    EXPECT_FALSE(kestoprocore::CKestoHelp::LaunchHelpForASSelection());
+    kestoprocore::CKestoHelp::SetHelpClient(nullptr);
     warnings.BroadcastMessage({2, u"Cannot build", u""});
     EXPECT_EQ(active.GetStatusBar()->GetWarningLevel(), 0);
 }
@@ -422,22 +447,22 @@ TEST_F(TextEditorContainerTest, RunScriptNeedsAnAutomationScriptWithTextAndAHost
     JSInterp::SetTextRunner(previous);
 }
 
-// Records the help pages asked for.
-class HelpPages : public kestoprocore::HelpClient {
+// A language's help: a page for "stop".
+class StopHelp : public kestoauth::TextEditorHelpManager {
 public:
-    explicit HelpPages(std::vector<std::string>& pages) : m_pages(pages) {}
-    int Initialize(const std::string&, const std::string&) override { return 0; }
-    int DisplayPage(const std::string& topic) override
+    std::string GetHelpId(const std::string& text, int start, int end) override
     {
-        m_pages.push_back(topic);
-        return 0;
+        return GetTextUnderSelection(text, start, end) == "stop" ? "HELP_STOP" : "";
     }
-
-private:
-    std::vector<std::string>& m_pages;
 };
 
-TEST_F(TextEditorContainerTest, HelpOpensThePanelsTopicWithoutAHelpManager)
+class HelpedContainer : public Container {
+public:
+    kestoauth::TextEditorHelpManager* GetHelpManager() override { return &help; }
+    StopHelp help;
+};
+
+TEST_F(TextEditorContainerTest, HelpOpensTheHelpManagersTopicElseThePanels)
 {
     std::vector<std::string> pages;
     kestoprocore::CKestoHelp::SetHelpClient(std::make_unique<HelpPages>(pages));
@@ -446,7 +471,14 @@ TEST_F(TextEditorContainerTest, HelpOpensThePanelsTopicWithoutAHelpManager)
     EXPECT_FALSE(c.CanHelp());
     EXPECT_EQ(c.GetHelpId(), u"HELPID_PANEL_ACTIONS");
     EXPECT_TRUE(c.HandleHelp());
-    EXPECT_EQ(pages, std::vector<std::string>{"HELPID_PANEL_ACTIONS"});
+    HelpedContainer helped;
+    helped.InitializeText("stop(); play();");
+    helped.SetSelection({2, 2});
+    EXPECT_EQ(helped.GetHelpId(), u"HELP_STOP");
+    EXPECT_TRUE(helped.HandleHelp());
+    helped.SetSelection({10, 10});
+    EXPECT_EQ(helped.GetHelpId(), u"HELPID_PANEL_ACTIONS");
+    EXPECT_EQ(pages, (std::vector<std::string>{"HELPID_PANEL_ACTIONS", "HELP_STOP"}));
     kestoprocore::CKestoHelp::SetHelpClient(nullptr);
 }
 
