@@ -427,7 +427,7 @@ private:
         const Qt::Alignment horizontal = node->GetTextAlignment() == UI_StaticText::kAlignRight    ? Qt::AlignRight
                                          : node->GetTextAlignment() == UI_StaticText::kAlignCenter ? Qt::AlignHCenter
                                                                                                    : Qt::AlignLeft;
-        setAlignment(horizontal | (node->IsMultiLine() ? Qt::AlignTop : Qt::AlignVCenter));
+        setAlignment(horizontal | Qt::AlignTop);
         setText(ToQ(node->GetText()));
         if (node->HasTextColor()) {
             const drawbot::ColorRGBA& c = node->GetTextColor();
