@@ -17,7 +17,8 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
-#include "Stage/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
+#include "Stage/ActionscriptFrameTabController.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
@@ -817,7 +818,7 @@ namespace {
 
 // A code editor command: the text view's editor, else the focused Actions
 // panel's (`textOnly`: the text view's only).
-bool RunEditorCommand(Editor_* editor, void (Editor_::*handle)())
+bool RunEditorCommand(Editor_* editor, bool (Editor_::*handle)())
 {
     if (editor)
         (editor->*handle)();

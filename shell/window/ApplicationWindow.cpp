@@ -1,5 +1,6 @@
 #include "shell/window/ApplicationWindow.h"
 
+#include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
@@ -22,6 +23,7 @@
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
+#include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
@@ -102,6 +104,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     nubraui::controls::InstallQtDialogPresenter();
     // Panels that draw themselves show their layouts' controls as widgets.
     nubraui::controls::InstallQtControlHosts();
+    // Code editors edit on the Scintilla component's widget; the editor
+    // presets are read at start-up, the code hints end at shut-down.
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterCodeEditorServices(app);
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();

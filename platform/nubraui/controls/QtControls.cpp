@@ -8,6 +8,8 @@
 #include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/texteditor/TextEditor.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
@@ -104,6 +106,15 @@ public:
         m_widget->setVisible(m_node->IsVisible());
         m_widget->setEnabled(m_node->IsEnabled());
         m_widget->setFont(FontOfSize(m_node->GetFontSize()));
+        const std::u16string& tip = m_node->GetToolTip();
+        if (tip.empty())
+            m_widget->setToolTip(QString());
+        else if (m_node->GetToolTipWidth() > 0)
+            m_widget->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap; width:%1px\">%2</p>")
+                                     .arg(static_cast<int>(m_node->GetToolTipWidth()))
+                                     .arg(ToQ(tip).toHtmlEscaped()));
+        else
+            m_widget->setToolTip(ToQ(tip));
         SyncOwn();
         m_syncing = false;
     }
@@ -415,6 +426,10 @@ private:
     {
         auto* node = NodeAs<UI_StaticText>(*this);
         setWordWrap(node->IsMultiLine());
+        const Qt::Alignment horizontal = node->GetTextAlignment() == UI_StaticText::kAlignRight    ? Qt::AlignRight
+                                         : node->GetTextAlignment() == UI_StaticText::kAlignCenter ? Qt::AlignHCenter
+                                                                                                   : Qt::AlignLeft;
+        setAlignment(horizontal | Qt::AlignTop);
         setText(ToQ(node->GetText()));
         if (node->HasTextColor()) {
             const drawbot::ColorRGBA& c = node->GetTextColor();
@@ -439,9 +454,18 @@ public:
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
                 edit->UI_UserEditedText(text.toStdU16String(), cursorPosition());
         });
-        connect(this, &QLineEdit::editingFinished, this, [this] {
+        // Return commits with its reason; the editing-finished signal that
+        // follows it commits nothing more, one from the focus leaving does.
+        connect(this, &QLineEdit::returnPressed, this, [this] {
+            m_returned = true;
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
-                edit->UI_UserCommitted();
+                edit->UI_UserCommitted(UI_TextEdit::kCommitReturn);
+        });
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (std::exchange(m_returned, false))
+                return;
+            if (auto* edit = NodeAs<UI_TextEdit>(*this))
+                edit->UI_UserCommitted(UI_TextEdit::kCommitFocusLeft);
         });
         connect(this, &QLineEdit::selectionChanged, this, [this] { ReportSelection(); });
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { ReportSelection(); });
@@ -466,6 +490,12 @@ protected:
     {
         if (Node() && OfferToFilters(*event))
             return;
+        if (auto* edit = NodeAs<UI_TextEdit>(*this);
+            edit && event->key() == Qt::Key_Escape && edit->CancelsOnEscape()) {
+            edit->CancelInteractiveChange();
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
     }
 
@@ -559,6 +589,7 @@ private:
     }
     int m_selGeneration = -1;
     QAction* m_magnifier = nullptr;
+    bool m_returned = false;
 };
 
 // A multi-line field: lines wrap and scroll, Return starts a new line; the
@@ -732,6 +763,45 @@ private:
     QtTreeScrollView* m_scroll;
 };
 
+// A code editor: its component's widget fills the peer while the peer
+// lives, and goes back to its node (hidden, without a parent) after.
+class TextEditorPeer : public QWidget, public PeerBase {
+public:
+    TextEditorPeer(nubratexteditor::UI_TextEditor& node, QWidget* parent)
+        : QWidget(parent), PeerBase(node, *this), m_editor(nubratexteditor::EditorWidgetOf(node))
+    {
+        if (!m_editor)
+            return;
+        m_editor->setParent(this);
+        m_editor->setGeometry(rect());
+        m_editor->show();
+        setFocusProxy(m_editor);
+    }
+    ~TextEditorPeer() override
+    {
+        if (!m_editor)
+            return;
+        setFocusProxy(nullptr);
+        m_editor->hide();
+        m_editor->setParent(nullptr);
+    }
+
+protected:
+    void SyncOwn() override
+    {
+        if (m_editor)
+            m_editor->setGeometry(rect());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        SyncOwn();
+    }
+
+private:
+    QPointer<QWidget> m_editor;
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -750,7 +820,9 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         widget = made;
         peer = made;
     };
-    if (auto* button = dynamic_cast<UI_TextButton*>(&node))
+    if (auto* editor = dynamic_cast<nubratexteditor::UI_TextEditor*>(&node))
+        make(new TextEditorPeer(*editor, parent));
+    else if (auto* button = dynamic_cast<UI_TextButton*>(&node))
         make(new ButtonPeer(*button, parent));
     else if (auto* box = dynamic_cast<UI_Checkbox*>(&node))
         make(new CheckPeer(*box, parent));

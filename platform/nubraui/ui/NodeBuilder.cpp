@@ -122,6 +122,8 @@ struct Builder {
             return std::make_shared<UI_Slider>();
         if (name == "UI_HotTextNumber")
             return std::make_shared<UI_HotTextNumber>();
+        if (name == "UI_StaticImage")
+            return std::make_shared<UI_StaticImage>();
         return nullptr;
     }
 
