@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "ASCompiler/shared/AsExprNodes.h"
+#include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "ASCompiler/shared/standin/AsMsgsInternal.h"
-#include "ASCompiler/shared/standin/AsNode.h"
 #include "ASCompiler/shared/standin/AsParse.h"
-#include "ASCompiler/shared/standin/AsScan.h"
 
 std::map<CString, CString>* AsCompiler::s_globalFileTable = nullptr;
 int AsCompiler::s_globalFileTableCount = 0;
@@ -356,6 +356,11 @@ void AsCompiler::ClearDebugInfo()
     m_breakpointCount = 0;
     m_moduleId = 0;
     m_moduleName.Empty();
+}
+
+AsSymbolTable* AsCompiler::GetSymbolTable() const
+{
+    return m_parser ? m_parser->GetSymbolTable() : nullptr;
 }
 
 void AsCompiler::CleanCompiler()

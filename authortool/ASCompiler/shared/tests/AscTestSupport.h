@@ -1,6 +1,7 @@
 // Helpers of the compiler's tests: bytes as readable hex text ("96 03
-// 00"), for comparing written blocks with the bytes the format gives, and
-// files in the case's scratch folder.
+// 00"), for comparing written blocks with the bytes the format gives,
+// files in the case's scratch folder, and a compile context that keeps its
+// reports.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "ASCompiler/shared/AsCompiler.h"
+#include "ASCompiler/shared/AsScan.h"
+#include "ASCompiler/shared/AsStream.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "mivrel/String.h"
 
@@ -59,5 +64,43 @@ inline std::string ReadFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A compile context that keeps a copy of every report it accepts.
+class ReportingContext : public AsCompiler {
+public:
+    ReportingContext() : AsCompiler(nullptr, nullptr, 1) {}
+
+    // The settings a parse of the given kind takes (the parse itself finds
+    // nothing), then `text` as the scanner's only stream.
+    void Setup(ACTIONTYPE type, int playerVersion, int asVersion, unsigned flags, const char16_t* text)
+    {
+        AsNode* root = nullptr;
+        ParseString(type, u"", (flags & ~kAsParseModeMask) | 1, &root, playerVersion, asVersion);
+        reports.clear();
+        m_text = text;
+        GetScanner()->ClearStreamStack();
+        GetScanner()->PushStream(new AsStrStream(m_text.c_str(), u"script", 1, 0));
+    }
+
+    using AsCompiler::ReportError;
+    void ReportError(AsError* error) override
+    {
+        AsCompiler::ReportError(error);
+        reports.push_back(*error);
+    }
+
+    std::vector<int> Ids() const
+    {
+        std::vector<int> ids;
+        for (const AsError& report : reports)
+            ids.push_back(report.GetID());
+        return ids;
+    }
+
+    std::vector<AsError> reports;
+
+private:
+    std::u16string m_text;
+};
 
 } // namespace asctest
