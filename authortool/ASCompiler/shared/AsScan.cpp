@@ -456,13 +456,7 @@ AsScan::Step AsScan::Recognise(Token& token)
                 run += u':';
                 Word(token, after);
                 token.text = run + token.text;
-                int id = 0;
-                if (AsKeywords::GetInstance()->LookupKeyword(token.text, id) && KeywordHere(m_context, id)) {
-                    token.type = id;
-                    token.text.Empty();
-                } else {
-                    token.type = kTokenIdentifier;
-                }
+                KeywordOrIdentifier(token);
                 return Step::kToken;
             }
             PushBack(after);
@@ -476,13 +470,7 @@ AsScan::Step AsScan::Recognise(Token& token)
 
     if (IsIdentifierStart(c)) {
         Word(token, c);
-        int id = 0;
-        if (AsKeywords::GetInstance()->LookupKeyword(token.text, id) && KeywordHere(m_context, id)) {
-            token.type = id;
-            token.text.Empty();
-        } else {
-            token.type = kTokenIdentifier;
-        }
+        KeywordOrIdentifier(token);
         return Step::kToken;
     }
     if (ScanDigit(c) || (c == '.' && ScanDigit(Peek()))) {
@@ -505,6 +493,17 @@ void AsScan::Word(Token& token, int first)
     }
     PushBack(n);
     token.text = text;
+}
+
+void AsScan::KeywordOrIdentifier(Token& token) const
+{
+    int id = 0;
+    if (AsKeywords::GetInstance()->LookupKeyword(token.text, id) && KeywordHere(m_context, id)) {
+        token.type = id;
+        token.text.Empty();
+    } else {
+        token.type = kTokenIdentifier;
+    }
 }
 
 void AsScan::Number(Token& token, int first)

@@ -230,7 +230,10 @@ private:
     void Include(Token& token, int line, int after);
     void StartIncludeAt(const char16_t* path, const char16_t* currentName, int line);
     void Comment(Token& token, bool block, int line, Step& step);
+    // The identifier that begins with `first`, as the token's text.
     void Word(Token& token, int first);
+    // A keyword where the context admits it, else an identifier.
+    void KeywordOrIdentifier(Token& token) const;
     void Number(Token& token, int first);
     bool PathsOn() const;
     int Peek();

@@ -22,7 +22,9 @@ void ReadNames(AscArchive& archive, std::vector<CString>& names)
     }
 }
 
-void WriteKeys(AscArchive& archive, const FMap<CString, const CString&, int, int>& map)
+// The names of a map in its iteration order, each with its value when
+// asked.
+void WriteKeys(AscArchive& archive, const FMap<CString, const CString&, int, int>& map, bool values = false)
 {
     int count = map.GetCount();
     asrecord::Int(archive, count);
@@ -32,6 +34,8 @@ void WriteKeys(AscArchive& archive, const FMap<CString, const CString&, int, int
         int value = 0;
         map.GetNextAssoc(position, name, value);
         asrecord::Text(archive, name);
+        if (values)
+            asrecord::Int(archive, value);
     }
 }
 
@@ -384,16 +388,7 @@ void AsScope::Serialize(AscArchive& archive)
             AsNode* child = node;
             AsNode::SerializeChild(archive, &child);
         }
-        count = m_dependencies.GetCount();
-        asrecord::Int(archive, count);
-        FPOSITION position = m_dependencies.GetStartPosition();
-        while (position) {
-            CString name;
-            int order = 0;
-            m_dependencies.GetNextAssoc(position, name, order);
-            asrecord::Text(archive, name);
-            asrecord::Int(archive, order);
-        }
+        WriteKeys(archive, m_dependencies, true);
         WriteKeys(archive, m_runtimeDependencies);
         WriteKeys(archive, m_implementedNames);
         return;
