@@ -82,13 +82,6 @@ AsDeclareVars::AsDeclareVars(AsNode* variables)
     Construct({variables});
 }
 
-void AsDeclareVars::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-}
-
 AsLocalVar::AsLocalVar(AsNode* name, AsNode* value, AsNode* attributes, AsNode* bracketed)
 {
     Construct({name, value, attributes, Bracketed(bracketed)});
@@ -236,9 +229,7 @@ void AsInterface::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Text(archive, m_name);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
+    Children(archive);
 }
 
 AsImport::AsImport(const CString& importedName, AsNode* nameExpression) : m_name(importedName)
@@ -251,7 +242,7 @@ void AsImport::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Text(archive, m_name);
-    Child(archive, 0);
+    Children(archive);
 }
 
 // ----- event handlers
@@ -267,7 +258,7 @@ void AsOnMouseEvent::Serialize(AscArchive& archive)
     asrecord::Version(archive, 0);
     asrecord::Unsigned(archive, m_events);
     asrecord::Int(archive, m_keyCode);
-    Child(archive, 0);
+    Children(archive);
 }
 
 unsigned AsOnMouseEvent::LookupEvent(const CString& name)
@@ -300,7 +291,7 @@ void AsOnClipEvent::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Unsigned(archive, m_events);
-    Child(archive, 0);
+    Children(archive);
 }
 
 unsigned AsOnClipEvent::LookupEvent(const CString& name, int playerVersion)

@@ -48,7 +48,6 @@ public:
     AsDeclareVars() = default;
     explicit AsDeclareVars(AsNode* variables);
     int GetType() const override { return kAsNodeDeclareVars; }
-    void Serialize(AscArchive& archive) override;
 
     AsList* GetVariables() const { return dynamic_cast<AsList*>(Member(0)); }
 };

@@ -32,9 +32,7 @@ void AsOper::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_op);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
+    Children(archive);
 }
 
 void AsOper::Typecheck()
@@ -122,13 +120,6 @@ void AsNumber::Serialize(AscArchive& archive)
 AsGroup::AsGroup(AsNode* inner)
 {
     Construct({inner});
-}
-
-void AsGroup::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
 }
 
 void AsGroup::Typecheck()
@@ -240,7 +231,7 @@ void AsProperty::Serialize(AscArchive& archive)
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_number);
     asrecord::Flag(archive, m_callForm);
-    Child(archive, 0);
+    Children(archive);
 }
 
 AsVariable::AsVariable(AsNode* name, int kind) : m_kind(kind)
@@ -255,7 +246,7 @@ void AsVariable::Serialize(AscArchive& archive)
     asrecord::Int(archive, m_kind);
     asrecord::Int(archive, m_memberKind);
     asrecord::Text(archive, m_prefix);
-    Child(archive, 0);
+    Children(archive);
 }
 
 AsArrayReference::AsArrayReference(AsNode* object, AsNode* member, int accessKind) : m_accessKind(accessKind)
@@ -268,8 +259,7 @@ void AsArrayReference::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_accessKind);
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 // ----- string built-ins
@@ -286,9 +276,7 @@ void AsSubstring::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_multibyte);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
+    Children(archive);
 }
 
 AsStringBuiltin::AsStringBuiltin(AsNode* operand, bool multibyte, const CString* typeName)
@@ -304,7 +292,7 @@ void AsStringBuiltin::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_multibyte);
-    Child(archive, 0);
+    Children(archive);
 }
 
 AsStringLength::AsStringLength(AsNode* string, bool multibyte)
@@ -318,13 +306,6 @@ AsCharToAscii::AsCharToAscii(AsNode* character, bool multibyte)
 }
 
 AsAsciiToChar::AsAsciiToChar(AsNode* code, bool multibyte) : AsStringBuiltin(code, multibyte, nullptr) {}
-
-void AsSingleChild::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-}
 
 // ----- player statements
 
@@ -356,8 +337,7 @@ void AsGetURL::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_method);
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 AsLoadMovie::AsLoadMovie(AsNode* url, AsNode* target, int method, bool variables, bool numbered, AsNode* arguments)
@@ -407,7 +387,7 @@ void AsUnloadMovie::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_numbered);
-    Child(archive, 0);
+    Children(archive);
 }
 
 void AsStrict::Serialize(AscArchive& archive)

@@ -135,7 +135,6 @@ public:
     AsGroup() = default;
     explicit AsGroup(AsNode* inner);
     int GetType() const override { return kAsNodeGroup; }
-    void Serialize(AscArchive& archive) override;
     // Takes the inner expression's type id.
     void Typecheck() override;
 
@@ -334,7 +333,6 @@ public:
 // Nodes whose record body is one child.
 class AsSingleChild : public AsParentOf<1> {
 public:
-    void Serialize(AscArchive& archive) override;
 
 protected:
     AsSingleChild() = default;

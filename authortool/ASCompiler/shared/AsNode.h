@@ -232,6 +232,29 @@ private:
     AsNode* m_nextDying = nullptr;
 };
 
+// The record primitives of the node and symbol records, in the archive's
+// direction: storing writes the value, loading reads it (a short read
+// fails the archive and leaves 0 or an empty text).
+namespace asrecord {
+
+// The record version: storing writes `current` and returns it; loading
+// returns the byte read.
+int Version(AscArchive& archive, int current);
+void Byte(AscArchive& archive, unsigned char& value);
+void Int(AscArchive& archive, int& value);
+void Unsigned(AscArchive& archive, unsigned& value);
+// A 32-bit 0 or 1, read as set when not 0.
+void Flag(AscArchive& archive, unsigned char& value);
+void Flag(AscArchive& archive, bool& value);
+void Text(AscArchive& archive, CString& value);
+void Bytes(AscArchive& archive, std::string& value);
+void Double(AscArchive& archive, double& value);
+// A count read from a record: at most the bytes left, since every entry
+// takes at least one; else the archive fails and the count is 0.
+int Count(AscArchive& archive, int count);
+
+} // namespace asrecord
+
 // The base of every node class with a fixed set of child members. The
 // slots point at the members in registration order; a constructed node
 // registers every member, present or not, while a node read from a record
@@ -265,6 +288,8 @@ public:
         for (AsNode*& child : m_children)
             AsNode::Drop(child);
     }
+    // The record of most such classes: version 0 and the children.
+    void Serialize(AscArchive& archive) override { SerializeChildren(archive); }
 
 protected:
     // For the node factory: no slots.
@@ -280,6 +305,19 @@ protected:
     }
     using AsParent::Child;
     void Child(AscArchive& archive, int i) { AsParent::Child(archive, m_children[i]); }
+    // The children from `first` on, in slot order.
+    void Children(AscArchive& archive, int first = 0)
+    {
+        for (int i = first; i < N; ++i)
+            Child(archive, i);
+    }
+    // The whole record of a class whose body is version 0 and its children.
+    void SerializeChildren(AscArchive& archive)
+    {
+        this->SerializeFraming(archive);
+        asrecord::Version(archive, 0);
+        Children(archive);
+    }
     AsNode* Member(int i) const { return m_children[i]; }
 
     AsNode* m_children[N] = {};
@@ -314,26 +352,3 @@ private:
 // A new empty node of a node type id, with count 0; null for 62 and for
 // any id outside 0 to 64.
 AsNode* GetNewNode(int id);
-
-// The record primitives of the node and symbol records, in the archive's
-// direction: storing writes the value, loading reads it (a short read
-// fails the archive and leaves 0 or an empty text).
-namespace asrecord {
-
-// The record version: storing writes `current` and returns it; loading
-// returns the byte read.
-int Version(AscArchive& archive, int current);
-void Byte(AscArchive& archive, unsigned char& value);
-void Int(AscArchive& archive, int& value);
-void Unsigned(AscArchive& archive, unsigned& value);
-// A 32-bit 0 or 1, read as set when not 0.
-void Flag(AscArchive& archive, unsigned char& value);
-void Flag(AscArchive& archive, bool& value);
-void Text(AscArchive& archive, CString& value);
-void Bytes(AscArchive& archive, std::string& value);
-void Double(AscArchive& archive, double& value);
-// A count read from a record: at most the bytes left, since every entry
-// takes at least one; else the archive fails and the count is 0.
-int Count(AscArchive& archive, int count);
-
-} // namespace asrecord

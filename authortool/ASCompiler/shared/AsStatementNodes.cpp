@@ -86,23 +86,6 @@ AsIf::~AsIf()
         Drop(comment);
 }
 
-void AsIf::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
-}
-
-void AsLoop::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
-}
-
 AsFor::AsFor(AsNode* initialiser, AsNode* condition, AsNode* increment, AsNode* body)
 {
     Construct({initialiser, condition, increment, body});
@@ -110,14 +93,6 @@ AsFor::AsFor(AsNode* initialiser, AsNode* condition, AsNode* increment, AsNode* 
         initialiser->SetStatementMark(kForInitialiser);
     if (increment)
         increment->SetStatementMark(kForIncrement);
-}
-
-void AsFor::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    for (int i = 0; i < 4; ++i)
-        Child(archive, i);
 }
 
 AsForIn::AsForIn(AsNode* variable, AsNode* object, AsNode* body, bool declared) : m_declared(declared ? 1 : 0)
@@ -130,9 +105,7 @@ void AsForIn::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_declared);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
+    Children(archive);
 }
 
 // ----- AsCase
@@ -340,9 +313,7 @@ void AsTryCatch::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     const int version = asrecord::Version(archive, 1);
     if (archive.IsStoring() || version != 0) {
-        Child(archive, 0);
-        Child(archive, 1);
-        Child(archive, 2);
+        Children(archive);
         return;
     }
     // Version 0 holds one catch variable and block, which become a list of
@@ -366,21 +337,6 @@ AsCatch::AsCatch(AsNode* variable, AsNode* block)
     Construct({variable, block});
 }
 
-void AsCatch::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
-}
-
-void AsValueStatement::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-}
-
 AsDelete::AsDelete(AsNode* operand) : AsValueStatement(operand)
 {
     SetType(kAsTypeUnknown, gBooleanTypeName());
@@ -389,14 +345,6 @@ AsDelete::AsDelete(AsNode* operand) : AsValueStatement(operand)
 int AsRemoveSprite::GetStatementType()
 {
     return kFunctionRemoveMovieClip;
-}
-
-void AsPairStatement::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
 }
 
 // ----- assignments and calls
@@ -411,8 +359,7 @@ void AsSetVariable::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_computedName);
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 AsSetProperty::AsSetProperty(AsNode* target, int number, AsNode* value) : m_number(number)
@@ -425,8 +372,7 @@ void AsSetProperty::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_number);
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 AsCallFunction::AsCallFunction(AsNode* function, AsNode* arguments, bool isNew) : m_new(isNew ? 1 : 0)
@@ -444,8 +390,7 @@ void AsCallFunction::Serialize(AscArchive& archive)
         asrecord::Flag(archive, m_cast);
     else
         m_cast = 0;
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 // ----- player statements
@@ -480,8 +425,7 @@ void AsGoto::Serialize(AscArchive& archive)
     SerializeFraming(archive);
     asrecord::Version(archive, 0);
     asrecord::Int(archive, m_kind);
-    Child(archive, 0);
-    Child(archive, 1);
+    Children(archive);
 }
 
 AsStartDrag::AsStartDrag(AsNode* target, bool lockCenter) : m_lockCenter(lockCenter ? 1 : 0)
@@ -517,8 +461,7 @@ void AsStartDrag::Serialize(AscArchive& archive)
     asrecord::Version(archive, 0);
     asrecord::Flag(archive, m_lockCenter);
     asrecord::Flag(archive, m_constrained);
-    for (int i = 0; i < 5; ++i)
-        Child(archive, i);
+    Children(archive);
 }
 
 AsCloneSprite::AsCloneSprite(AsNode* target, AsNode* newName, AsNode* depth)
@@ -539,27 +482,9 @@ AsList* AsCloneSprite::GetParameterList()
     return list;
 }
 
-void AsCloneSprite::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
-}
-
 AsIfFrameLoaded::AsIfFrameLoaded(AsNode* frame, AsNode* scene, AsNode* body)
 {
     Construct({frame, scene, body});
-}
-
-void AsIfFrameLoaded::Serialize(AscArchive& archive)
-{
-    SerializeFraming(archive);
-    asrecord::Version(archive, 0);
-    Child(archive, 0);
-    Child(archive, 1);
-    Child(archive, 2);
 }
 
 AsPrint::AsPrint(int kind, AsNode* target, int bounds, bool numbered)
@@ -575,7 +500,7 @@ void AsPrint::Serialize(AscArchive& archive)
     asrecord::Int(archive, m_kind);
     asrecord::Int(archive, m_bounds);
     asrecord::Flag(archive, m_numbered);
-    Child(archive, 0);
+    Children(archive);
 }
 
 void AsInitClip::Serialize(AscArchive& archive)

@@ -23,7 +23,6 @@ public:
          AsNode* conditionComment = nullptr, AsNode* elseComment = nullptr);
     ~AsIf() override;
     int GetType() const override { return kAsNodeIf; }
-    void Serialize(AscArchive& archive) override;
 
     AsNode* GetCondition() const { return m_children[0]; }
     AsNode* GetThen() const { return m_children[1]; }
@@ -39,7 +38,6 @@ private:
 // Condition and body: while, do-while.
 class AsLoop : public AsParentOf<2> {
 public:
-    void Serialize(AscArchive& archive) override;
     AsNode* GetCondition() const { return Member(0); }
     AsNode* GetBody() const { return Member(1); }
 
@@ -68,7 +66,6 @@ public:
     // Marks the initialiser and the increment as such.
     AsFor(AsNode* initialiser, AsNode* condition, AsNode* increment, AsNode* body);
     int GetType() const override { return kAsNodeFor; }
-    void Serialize(AscArchive& archive) override;
 
     AsNode* GetInitialiser() const { return Member(0); }
     AsNode* GetCondition() const { return Member(1); }
@@ -195,7 +192,6 @@ public:
     AsCatch() = default;
     AsCatch(AsNode* variable, AsNode* block);
     int GetType() const override { return kAsNodeCatch; }
-    void Serialize(AscArchive& archive) override;
 
     AsNode* GetVariable() const { return Member(0); }
     AsNode* GetBlock() const { return Member(1); }
@@ -204,7 +200,6 @@ public:
 // Nodes whose record body is one child value.
 class AsValueStatement : public AsParentOf<1> {
 public:
-    void Serialize(AscArchive& archive) override;
     AsNode* GetValue() const { return Member(0); }
 
 protected:
@@ -255,7 +250,6 @@ public:
 // Two children: with, tellTarget, fscommand.
 class AsPairStatement : public AsParentOf<2> {
 public:
-    void Serialize(AscArchive& archive) override;
 
 protected:
     AsPairStatement() = default;
@@ -406,7 +400,6 @@ public:
     int GetStatementType() override;
     // Target, new name and depth, absent ones as empty entries.
     AsList* GetParameterList() override;
-    void Serialize(AscArchive& archive) override;
 
     AsNode* GetTarget() const { return Member(0); }
     AsNode* GetNewName() const { return Member(1); }
@@ -419,7 +412,6 @@ public:
     // `scene` is absent when the source gives one expression.
     AsIfFrameLoaded(AsNode* frame, AsNode* scene, AsNode* body);
     int GetType() const override { return kAsNodeIfFrameLoaded; }
-    void Serialize(AscArchive& archive) override;
 
     AsNode* GetFrame() const { return Member(0); }
     AsNode* GetScene() const { return Member(1); }
