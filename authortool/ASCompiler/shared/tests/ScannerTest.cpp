@@ -411,6 +411,18 @@ TEST(Scanner, CurlyQuotesAreReportedAndReturned)
     twoLines.Setup(kActionFrame, 8, 2, 0, u"\u201Cword\n\u201D");
     ScanAll(*twoLines.GetScanner());
     EXPECT_EQ(twoLines.Ids(), (std::vector<int>{1213, 1213}));
+    EXPECT_EQ(CString(twoLines.reports[1].GetSourceLine()), CString(u"\u201D"));
+
+    // A report on every line of a long text names each line.
+    std::u16string many;
+    for (int i = 0; i < 3000; ++i)
+        many += u"x\u201C\r\n";
+    ReportingContext manyLines;
+    manyLines.Setup(kActionFrame, 8, 2, 0, many.c_str());
+    ScanAll(*manyLines.GetScanner());
+    ASSERT_EQ(manyLines.reports.size(), 3000u);
+    EXPECT_EQ(manyLines.reports[2999].GetLine(), 3000);
+    EXPECT_EQ(CString(manyLines.reports[2999].GetSourceLine()), CString(u"x\u201C"));
     EXPECT_TRUE(Bare(u"\u201C").size() == 2);
 }
 
