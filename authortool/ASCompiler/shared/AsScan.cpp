@@ -384,16 +384,16 @@ AsScan::Step AsScan::Recognise(Token& token)
         }
         break;
     case '&':
-        token.type = next('&') ? kTokenLogicalAnd : next('=') ? kTokenBitAndAssign : '&';
+        token.type = next('&') ? +kTokenLogicalAnd : next('=') ? +kTokenBitAndAssign : '&';
         return Step::kToken;
     case '|':
-        token.type = next('|') ? kTokenLogicalOr : next('=') ? kTokenBitOrAssign : '|';
+        token.type = next('|') ? +kTokenLogicalOr : next('=') ? +kTokenBitOrAssign : '|';
         return Step::kToken;
     case '!':
-        token.type = next('=') ? (next('=') ? kTokenStrictNotEqual : kTokenNotEqual) : '!';
+        token.type = next('=') ? (next('=') ? +kTokenStrictNotEqual : +kTokenNotEqual) : '!';
         return Step::kToken;
     case '=':
-        token.type = next('=') ? (next('=') ? kTokenStrictEqual : kTokenEqual) : '=';
+        token.type = next('=') ? (next('=') ? +kTokenStrictEqual : +kTokenEqual) : '=';
         return Step::kToken;
     case '<':
         if (next('='))
@@ -419,19 +419,19 @@ AsScan::Step AsScan::Recognise(Token& token)
             token.type = '>';
         return Step::kToken;
     case '+':
-        token.type = next('=') ? kTokenAddAssign : next('+') ? kTokenIncrement : '+';
+        token.type = next('=') ? +kTokenAddAssign : next('+') ? +kTokenIncrement : '+';
         return Step::kToken;
     case '-':
-        token.type = next('=') ? kTokenSubtractAssign : next('-') ? kTokenDecrement : '-';
+        token.type = next('=') ? +kTokenSubtractAssign : next('-') ? +kTokenDecrement : '-';
         return Step::kToken;
     case '*':
-        token.type = next('=') ? kTokenMultiplyAssign : '*';
+        token.type = next('=') ? +kTokenMultiplyAssign : '*';
         return Step::kToken;
     case '%':
-        token.type = next('=') ? kTokenModuloAssign : '%';
+        token.type = next('=') ? +kTokenModuloAssign : '%';
         return Step::kToken;
     case '^':
-        token.type = next('=') ? kTokenBitXorAssign : '^';
+        token.type = next('=') ? +kTokenBitXorAssign : '^';
         return Step::kToken;
     case AsStream::kEnd:
         token.type = kTokenEndOfFile;
