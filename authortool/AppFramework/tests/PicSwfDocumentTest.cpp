@@ -59,6 +59,31 @@ CPicSwf* FirstPicSwf(CSketchDoc& doc)
     return nullptr;
 }
 
+// An instance's parameters: a skin to choose and a volume, in their sorted
+// order (the folder reader sorts a compiled clip instance's parameters).
+// One list for the whole test, so that the identifiers stay the same.
+const CUserProps& PicSwfParameters()
+{
+    static const CUserProps list = [] {
+        CUserProps made;
+        NameValueInfo skin;
+        skin.m_name = CString(u"Skin");
+        skin.m_value.SetType(ValueInfo::kValueTypeList);
+        for (const char16_t* choice : {u"Steel", u"Glass, clear"})
+            skin.m_value.AddValue(CString(choice), ValueInfo::kValueTypeList);
+        skin.m_value.m_listIndex = 1;
+        made.Push(&skin);
+        NameValueInfo volume;
+        volume.m_name = CString(u"Volume");
+        volume.m_variable = CString(u"volume");
+        volume.m_value.SetType(ValueInfo::kValueTypeNumber);
+        volume.m_value.SetValue(CString(u"50"));
+        made.Push(&volume);
+        return made;
+    }();
+    return list;
+}
+
 }  // namespace
 
 TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
@@ -116,11 +141,9 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             instance->SetActionText(CString(u"stop();"), false);
             instance->SetAccessibiltyInfoDirect(false, CString(u"Ball"), CString(), CString(), CString(u"3"), false,
                                                 false);
-            // A parameter list read from a folder has no binary form yet.
-            if (c.folderForms) {
-                instance->GetUserProps().m_xksParametersXml = "<property name=\"volume\">50</property>";
+            instance->GetUserProps() = PicSwfParameters();
+            if (c.folderForms)
                 instance->GetPropertyInstance().m_parameterText = "<bindings/>";
-            }
             doc->FreeTransactions(0);
             if (c.target) {
                 ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
@@ -150,8 +173,11 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
         EXPECT_EQ(read->GetInstanceName(), CString(u"ball1"));
         EXPECT_EQ(read->GetAccName(), CString(u"Ball"));
         EXPECT_EQ(read->GetAccRelativeTabIndex(), CString(u"3"));
+        // The binary record keeps the parameters' identifiers, the folder's
+        // XML does not.
+        EXPECT_TRUE(read->GetUserProps().IsEqual(PicSwfParameters(), c.folderForms ? 0 : 1));
+        EXPECT_EQ(read->GetUserProps()[1].m_variable, CString(u"volume"));
         if (c.folderForms) {
-            EXPECT_EQ(read->GetUserProps().m_xksParametersXml, "<property name=\"volume\">50</property>");
             EXPECT_EQ(read->GetPropertyInstance().m_parameterText, "<bindings/>");
             EXPECT_EQ(std::string(read->GetUID()), "0123456789abcdef0123456789abcdef0123");
             EXPECT_EQ(read->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
