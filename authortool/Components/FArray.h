@@ -4,11 +4,12 @@
 //
 // The array owns one block of m_capacity constructed elements, the first
 // m_count of which are in use; slots past the count hold default or stale
-// values. Growing allocates a block of the needed size plus 64 slots and
-// moves the used elements into it by assignment, so filling an array one
-// element at a time moves its elements once per 64 appends. Callers read
-// m_count and index m_data (or use the accessors) below it; positions
-// handed to the operations are the caller's to keep in range.
+// values. Growing allocates a block of the needed size plus the spare slots
+// (64 unless the third argument says otherwise) and moves the used elements
+// into it by assignment, so filling an array one element at a time moves its
+// elements once per 64 appends. Callers read m_count and index m_data (or
+// use the accessors) below it; positions handed to the operations are the
+// caller's to keep in range.
 //
 // The script compilers keep an array of their own under the same name
 // (Utility/FCollections.h: one template argument, 128 spare slots, no
@@ -28,11 +29,11 @@ struct FArrayLessThanFunction
     bool operator()(const T& a, const T& b) const { return a < b; }
 };
 
-template <class T, class Less = FArrayLessThanFunction<T>>
+template <class T, class Less = FArrayLessThanFunction<T>, int Spare = 64>
 class FArray
 {
 public:
-    static constexpr int kGrowth = 64;
+    static constexpr int kGrowth = Spare;
 
     FArray() = default;
     FArray(const FArray& other) { Insert(0, other); }
@@ -67,7 +68,7 @@ public:
     const T* end() const { return m_data + m_count; }
 
     // Room for `n` elements: nothing when there is; otherwise a block of
-    // n + 64 slots takes the used elements. Never shrinks.
+    // n + 64 (the spare) slots takes the used elements. Never shrinks.
     void SetCapacity(int n)
     {
         if (m_capacity >= n)

@@ -49,6 +49,28 @@ NameValueInfo& NameValueInfo::operator=(const NameValueInfo& other)
     return *this;
 }
 
+NameValueInfo::NameValueInfo(NameValueInfo&& other) noexcept
+    : m_name(std::move(other.m_name)), m_variable(std::move(other.m_variable)), m_value(std::move(other.m_value)),
+      m_uuid(other.m_uuid), m_category(std::move(other.m_category)), m_verbose(other.m_verbose),
+      m_owner(other.m_owner)
+{
+}
+
+NameValueInfo& NameValueInfo::operator=(NameValueInfo&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_name = std::move(other.m_name);
+    m_variable = std::move(other.m_variable);
+    m_value = std::move(other.m_value);
+    m_uuid = other.m_uuid;
+    m_owner = other.m_owner;
+    m_category = std::move(other.m_category);
+    m_verbose = other.m_verbose;
+    m_scriptData.reset();
+    return *this;
+}
+
 void NameValueInfo::Clear()
 {
     m_name.Empty();
@@ -165,16 +187,14 @@ void CUserProps::Clear()
 void CUserProps::Push(const NameValueInfo* parameter)
 {
     // Copied first: growing the array may move a parameter of this list.
-    const NameValueInfo copy(*parameter);
-    m_params.SetCapacity(m_params.m_count + 1);
-    m_params.Push(copy);
+    NameValueInfo copy(*parameter);
+    m_params.Push(std::move(copy));
 }
 
 void CUserProps::Insert(int index, const NameValueInfo* parameter)
 {
-    const NameValueInfo copy(*parameter);
-    m_params.SetCapacity(m_params.m_count + 1);
-    m_params.Insert(index, copy);
+    NameValueInfo copy(*parameter);
+    m_params.Insert(index, std::move(copy));
 }
 
 int CUserProps::Delete(int index)
@@ -259,7 +279,7 @@ void CUserProps::Serialize(CArchive& ar)
             parameter.Serialize(ar);
         }
         RoomForNextRead(m_params, count);
-        m_params.Push(parameter);
+        m_params.Push(std::move(parameter));
     }
     if (s >= 2)
         ar >> m_listFlag;

@@ -53,6 +53,10 @@ public:
     // The same fields; the target's script record goes, its element cache
     // stays.
     NameValueInfo& operator=(const NameValueInfo& other);
+    // Moves take the same fields and leave the script record and the
+    // element cache as a copy does.
+    NameValueInfo(NameValueInfo&& other) noexcept;
+    NameValueInfo& operator=(NameValueInfo&& other) noexcept;
 
     // Empties name, variable and category, verbose 0, the value cleared.
     void Clear();

@@ -97,7 +97,8 @@ void CUserPropsParser::StartInspectable(const xmlparser::Attributes& attributes)
     parameter.m_category = m_currentCategory;
     parameter.m_verbose = m_currentVerbose;
     parameter.m_value.FromXMLString(m_currentDefaultValue, type, m_currentListOffset, m_escapedCommas);
-    m_targetProps->Push(&parameter);
+    // Appended as Push would, without copying what was just read.
+    m_targetProps->m_params.Push(std::move(parameter));
 }
 
 void CUserPropsParser::StartCollection(const xmlparser::Attributes& attributes)
@@ -119,7 +120,7 @@ void CUserPropsParser::StartCollection(const xmlparser::Attributes& attributes)
     parameter.m_verbose = m_currentVerbose;
     parameter.m_value.FromXMLString(m_currentDefaultValue, ValueInfo::kValueTypeCollection, m_currentListOffset,
                                     m_escapedCommas);
-    m_targetProps->Push(&parameter);
+    m_targetProps->m_params.Push(std::move(parameter));
 }
 
 bool CUserProps::Set(const std::string& utf8, bool escapedCommas, bool sort, CString* error)

@@ -97,6 +97,37 @@ ValueInfo& ValueInfo::operator=(const ValueInfo& other)
     return *this;
 }
 
+ValueInfo::ValueInfo(ValueInfo&& other) noexcept
+    : m_valueType(other.m_valueType), m_listIndex(other.m_listIndex), m_values(std::move(other.m_values)),
+      m_collectionClass(std::move(other.m_collectionClass)), m_collectionItem(std::move(other.m_collectionItem)),
+      m_identifier(std::move(other.m_identifier)), m_itemAttributes(std::move(other.m_itemAttributes)),
+      m_items(std::move(other.m_items)), m_binaryData(other.m_binaryData)
+{
+    other.m_binaryData = nullptr;
+    other.m_valueType = kValueTypeDefault;
+    other.m_listIndex = 0;
+}
+
+ValueInfo& ValueInfo::operator=(ValueInfo&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    ReleaseBinaryData();
+    m_binaryData = other.m_binaryData;
+    other.m_binaryData = nullptr;
+    m_valueType = other.m_valueType;
+    m_listIndex = other.m_listIndex;
+    m_values = std::move(other.m_values);
+    m_items = std::move(other.m_items);
+    m_itemAttributes = std::move(other.m_itemAttributes);
+    m_collectionClass = std::move(other.m_collectionClass);
+    m_collectionItem = std::move(other.m_collectionItem);
+    m_identifier = std::move(other.m_identifier);
+    other.m_valueType = kValueTypeDefault;
+    other.m_listIndex = 0;
+    return *this;
+}
+
 ValueInfo::~ValueInfo()
 {
     Clear();
@@ -333,7 +364,7 @@ ValueInfo::StringArray ValueInfo::GetCollectionItemAttributeEnumeration(int attr
 
 void ValueInfo::AddCollectionItem()
 {
-    StringArray item;
+    ItemTexts item;
     item.SetCapacity(m_itemAttributes.m_count);
     for (const SubValue& attribute : m_itemAttributes)
         item.Push(attribute.value);
@@ -376,8 +407,8 @@ bool ValueInfo::IsEqual(const ValueInfo& other) const
     if (m_items.m_count != other.m_items.m_count || m_itemAttributes.m_count != other.m_itemAttributes.m_count)
         return false;
     for (int i = 0; i < m_items.m_count; ++i) {
-        const StringArray& a = m_items[i];
-        const StringArray& b = other.m_items[i];
+        const ItemTexts& a = m_items[i];
+        const ItemTexts& b = other.m_items[i];
         if (a.m_count != b.m_count)
             return false;
         for (int j = 0; j < a.m_count; ++j) {

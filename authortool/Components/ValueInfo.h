@@ -75,7 +75,12 @@ public:
     };
     using SubValueArray = components::FArray<SubValue>;
     using StringArray = components::FArray<CString>;
-    using ItemArray = components::FArray<StringArray>;
+    // One item of a Collection: a text per item attribute. Items are made
+    // at their size and never grow one text at a time, so they keep no
+    // spare slots (64 each would make a collection of 1,000 items of two
+    // attributes take 2 MB).
+    using ItemTexts = components::FArray<CString, components::FArrayLessThanFunction<CString>, 0>;
+    using ItemArray = components::FArray<ItemTexts>;
 
     // The preview image of a Video Preview value, shared by its copies; freed
     // with the temporary file written from it when the last one lets go.
@@ -93,6 +98,9 @@ public:
     // Copies share the binary block.
     ValueInfo(const ValueInfo& other);
     ValueInfo& operator=(const ValueInfo& other);
+    // A move hands the block over; the source is left an empty Default.
+    ValueInfo(ValueInfo&& other) noexcept;
+    ValueInfo& operator=(ValueInfo&& other) noexcept;
     ~ValueInfo();
 
     // ----- Type and clearing

@@ -144,7 +144,7 @@ void ValueInfo::Serialize(CArchive& ar)
                 SerializeCString(ar, s, attribute.enumeration);
             }
             ar << static_cast<int32_t>(m_items.m_count);
-            for (StringArray& item : m_items) {
+            for (ItemTexts& item : m_items) {
                 for (int j = 0; j < attributes; ++j) {
                     CString missing;
                     SerializeCString(ar, s, j < item.m_count ? item[j] : missing);
@@ -220,7 +220,7 @@ void ValueInfo::Serialize(CArchive& ar)
         const int32_t items = ReadComponentCount(ar, 1);
         CheckComponentCount(ar, static_cast<int64_t>(items) * attributes, 1);
         for (int i = 0; i < items; ++i) {
-            StringArray item;
+            ItemTexts item;
             item.SetCapacity(attributes);
             for (int j = 0; j < attributes; ++j) {
                 CString text;

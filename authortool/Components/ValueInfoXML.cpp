@@ -44,18 +44,28 @@ bool IsDroppedControl(char16_t c)
 // Each character of the table as its entity (the first `count` entries).
 CString EscapeWith(const CString& text, const EntityText* table, size_t count)
 {
+    std::u16string characters;
+    for (size_t i = 0; i < count; ++i)
+        characters += table[i].character;
+    const std::u16string& in = text.Str();
+    size_t next = in.find_first_of(characters);
+    if (next == std::u16string::npos)
+        return text;
     std::u16string out;
-    out.reserve(static_cast<size_t>(text.GetLength()));
-    for (const char16_t c : text.Str()) {
-        const EntityText* hit = nullptr;
-        for (size_t i = 0; i < count && !hit; ++i)
-            if (table[i].character == c)
-                hit = &table[i];
-        if (hit)
-            out += hit->entity;
-        else
-            out += c;
+    out.reserve(in.size() + in.size() / 8 + 8);
+    size_t from = 0;
+    while (next != std::u16string::npos) {
+        out.append(in, from, next - from);
+        for (size_t i = 0; i < count; ++i) {
+            if (table[i].character == in[next]) {
+                out += table[i].entity;
+                break;
+            }
+        }
+        from = next + 1;
+        next = in.find_first_of(characters, from);
     }
+    out.append(in, from, std::u16string::npos);
     return CString(std::move(out));
 }
 
@@ -183,7 +193,17 @@ std::vector<CString> SplitAtCommas(const CString& text, bool trim)
 
 void encode_XML_helper(CString& text, bool commas)
 {
-    const std::u16string encoded = revozodod::xml::utils::EncodeReservedCharacters(text.Str());
+    // Most texts need nothing: they are left as they are.
+    const std::u16string& in = text.Str();
+    bool plain = true;
+    for (size_t i = 0; i < in.size() && plain; ++i) {
+        const char16_t c = in[i];
+        plain = !(c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'\r' ||
+                  IsDroppedControl(c) || (commas && c == u','));
+    }
+    if (plain)
+        return;
+    const std::u16string encoded = revozodod::xml::utils::EncodeReservedCharacters(in);
     std::u16string out;
     out.reserve(encoded.size());
     for (size_t i = 0; i < encoded.size(); ++i) {
@@ -241,7 +261,7 @@ CString ValueInfo::ToXMLString(bool encode) const
                     choices;
         }
         text += u", " + Decimal(m_items.m_count);
-        for (const StringArray& item : m_items) {
+        for (const ItemTexts& item : m_items) {
             for (int j = 0; j < m_itemAttributes.m_count; ++j)
                 text += u", " + Encoded(j < item.m_count ? item[j] : CString(), encode);
         }
@@ -305,7 +325,7 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
                                          : std::clamp(stated, 0, text.GetLength());
         m_items.SetCapacity(m_items.m_count + items);
         for (int i = 0; i < items; ++i) {
-            StringArray item;
+            ItemTexts item;
             item.SetCapacity(attributes);
             for (int j = 0; j < attributes; ++j)
                 item.Push(popFirstQueueString(queue));

@@ -62,6 +62,18 @@ TEST(FArray, GrowsToTheNeededSizePlus64)
     EXPECT_EQ(array[110], 11);
 }
 
+TEST(FArray, AnArrayWithoutSpareSlotsGrowsToExactlyWhatItNeeds)
+{
+    components::FArray<int, components::FArrayLessThanFunction<int>, 0> exact;
+    exact.SetCapacity(2);
+    EXPECT_EQ(exact.GetCapacity(), 2);
+    exact.Push(1);
+    exact.Push(2);
+    exact.Push(3);
+    EXPECT_EQ(exact.GetCapacity(), 3);
+    EXPECT_EQ(exact[2], 3);
+}
+
 TEST(FArray, CapacityNeverShrinksAndClearReleasesTheBlock)
 {
     FArray<int> array;

@@ -339,6 +339,19 @@ TEST(ValueInfoRecord, CopiesShareTheImageUntilTheLastLetsGo)
         EXPECT_TRUE(Exists(file));
     }
     EXPECT_FALSE(Exists(file)) << "the last copy freed the image and its file";
+
+    ValueInfo moved;
+    ASSERT_EQ(Load(PreviewRecord({4, 5}), moved), 0);
+    const CString movedFile = moved.GetValue(2);
+    ValueInfo taker(std::move(moved));
+    EXPECT_EQ(moved.m_binaryData, nullptr) << "a move hands the image over";
+    EXPECT_EQ(taker.m_binaryData->refCount, 1);
+    ValueInfo last;
+    last = std::move(taker);
+    EXPECT_EQ(last.m_binaryData->refCount, 1);
+    EXPECT_TRUE(Exists(movedFile));
+    last.Clear();
+    EXPECT_FALSE(Exists(movedFile));
 }
 
 TEST(ValueInfoRecord, ReleasingTheImageDeletesOnlyTheFileItWrote)
