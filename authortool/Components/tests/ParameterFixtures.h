@@ -2,6 +2,9 @@
 // objects that carry them.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Components/UserProps.h"
 
 namespace parameterfixtures {
@@ -17,6 +20,23 @@ inline NameValueInfo MakeParameter(const char16_t* variable, const char16_t* nam
     parameter.m_value.SetType(type);
     parameter.m_value.SetValue(CString(value));
     return parameter;
+}
+
+// A value's element texts and element names, in order.
+inline std::vector<std::string> ElementValues(const ValueInfo& value)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < value.GetCount(); ++i)
+        out.push_back(value.GetValue(i).ToUtf8());
+    return out;
+}
+
+inline std::vector<std::string> ElementNames(const ValueInfo& value)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < value.GetCount(); ++i)
+        out.push_back(value.GetName(i).ToUtf8());
+    return out;
 }
 
 } // namespace parameterfixtures

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "Components/UserProps.h"
+#include "Components/tests/ParameterFixtures.h"
 #include "Utility/tests/TestText.h"
 
 namespace userpropsparsertest {
+
+using parameterfixtures::ElementValues;
 
 CUserProps Read(const std::string& xml, bool escapedCommas = false, bool sort = false)
 {
@@ -23,14 +26,6 @@ std::vector<std::string> Variables(const CUserProps& list)
     std::vector<std::string> out;
     for (const NameValueInfo& p : list.m_params)
         out.push_back(p.m_variable.ToUtf8());
-    return out;
-}
-
-std::vector<std::string> Elements(const ValueInfo& value)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < value.GetCount(); ++i)
-        out.push_back(value.GetValue(i).ToUtf8());
     return out;
 }
 
@@ -74,7 +69,7 @@ TEST(UserPropsParser, AnEnumerationMakesAListSelectingTheDefault)
         ASSERT_EQ(list.GetCount(), 1);
         const ValueInfo& value = list[0].m_value;
         EXPECT_EQ(value.m_valueType, ValueInfo::kValueTypeList);
-        EXPECT_EQ(Elements(value), c.choices);
+        EXPECT_EQ(ElementValues(value), c.choices);
         EXPECT_EQ(value.m_listIndex, c.index);
     }
 }
@@ -138,8 +133,8 @@ TEST(UserPropsParser, CollectionsTakeTheirClassesFromTheElement)
 TEST(UserPropsParser, EscapedCommasAreDecodedOnlyWhenAsked)
 {
     const std::string xml = "<property id=\"a\"><Inspectable type=\"Array\" defaultValue=\"x&amp;#2Cy,z\"/></property>";
-    EXPECT_EQ(Elements(Read(xml, true)[0].m_value), (std::vector<std::string>{"x,y", "z"}));
-    EXPECT_EQ(Elements(Read(xml, false)[0].m_value), (std::vector<std::string>{"x&#2Cy", "z"}));
+    EXPECT_EQ(ElementValues(Read(xml, true)[0].m_value), (std::vector<std::string>{"x,y", "z"}));
+    EXPECT_EQ(ElementValues(Read(xml, false)[0].m_value), (std::vector<std::string>{"x&#2Cy", "z"}));
 }
 
 TEST(UserPropsParser, SetSortsWhenAskedAndRaisesTheChangeVersion)

@@ -1,5 +1,4 @@
 #include "Components/UserProps.h"
-#include "Components/tests/ParameterFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/tests/RecordBytes.h"
-#include "mivrel/Collections.h"
 #include "Utility/tests/TestText.h"
+#include "mivrel/Collections.h"
 
 namespace userpropstest {
 

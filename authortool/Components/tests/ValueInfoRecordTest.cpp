@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -14,6 +15,7 @@
 
 namespace valueinforecordtest {
 
+using parameterfixtures::ElementValues;
 using recordtest::Bytes;
 using VT = ValueInfo::ValueType;
 
@@ -74,14 +76,6 @@ ValueInfo Single(VT type, const char16_t* text)
     value.SetType(type);
     value.SetValue(CString(text));
     return value;
-}
-
-std::vector<std::string> Elements(const ValueInfo& value)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < value.GetCount(); ++i)
-        out.push_back(value.GetValue(i).ToUtf8());
-    return out;
 }
 
 // A Video Preview record of schema 8 with two elements and image bytes.
@@ -208,7 +202,7 @@ TEST(ValueInfoRecord, AVideoSkinStoresItsNameAndLooksItsLocationUpAgain)
         << "the marker 3, one element, no image";
     ValueInfo back;
     ASSERT_EQ(Load(bytes, back), 0);
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{"Steel.swf", ""})) << "no skin file here";
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{"Steel.swf", ""})) << "no skin file here";
     EXPECT_EQ(back.GetType(1), ValueInfo::kValueTypeVideoSkin);
 }
 
@@ -219,7 +213,7 @@ TEST(ValueInfoRecord, OlderSchemasReadWithoutTheFieldsTheyLack)
     ASSERT_EQ(Load(RecordBuilder().U8(0).U16(ValueInfo::kValueTypeArray).I32(2).I32(1).Text8("a").Text8("b").Done(),
                    value),
               0);
-    EXPECT_EQ(Elements(value), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ElementValues(value), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(value.m_listIndex, 1);
     EXPECT_EQ(value.GetType(0), ValueInfo::kValueTypeDefault);
 

@@ -1,14 +1,17 @@
 #include "Components/ValueInfo.h"
-#include "Utility/CStringZ.h"
-#include "Utility/tests/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Components/tests/ParameterFixtures.h"
+#include "Utility/CStringZ.h"
+#include "Utility/tests/TestText.h"
+
 namespace valueinfotest {
 
+using parameterfixtures::ElementValues;
 using VT = ValueInfo::ValueType;
 
 ValueInfo Typed(VT type)
@@ -19,14 +22,6 @@ ValueInfo Typed(VT type)
 }
 
 // Element values of a value, in order.
-std::vector<std::string> Elements(const ValueInfo& value)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < value.GetCount(); ++i)
-        out.push_back(value.GetValue(i).ToUtf8());
-    return out;
-}
-
 ValueInfo ListOf(std::initializer_list<const char16_t*> choices)
 {
     ValueInfo list = Typed(ValueInfo::kValueTypeList);
@@ -112,7 +107,7 @@ TEST(ValueInfo, AListSelectsTheChoiceItIsGivenAndKeepsItsChoices)
     EXPECT_EQ(list.GetValue(), CString(u"right"));
     list.SetValue(CString(u"Right"));
     EXPECT_EQ(list.m_listIndex, 1) << "no exact match changes nothing";
-    EXPECT_EQ(Elements(list), (std::vector<std::string>{"left", "right", "center"}));
+    EXPECT_EQ(ElementValues(list), (std::vector<std::string>{"left", "right", "center"}));
 
     list.SetValue(2, CString(u"middle"), ValueInfo::kValueTypeList);
     EXPECT_EQ(list.m_listIndex, 1) << "replacing by position leaves a List's selection";
@@ -148,9 +143,9 @@ TEST(ValueInfo, MultipleValuesIgnoreOneTextAndTakeOnlyTheirOwnElements)
     array.AddValue(CString(u"b"), ValueInfo::kValueTypeNumber);
     array.SetValue(1, CString(u"c"), ValueInfo::kValueTypeString);
     EXPECT_EQ(array.m_listIndex, 1) << "replacing by position moves an Array's index";
-    EXPECT_EQ(Elements(array), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(ElementValues(array), (std::vector<std::string>{"a", "c"}));
     array.SetValue(5, CString(u"x"), ValueInfo::kValueTypeString);
-    EXPECT_EQ(Elements(array), (std::vector<std::string>{"a", "c"})) << "a position outside changes nothing";
+    EXPECT_EQ(ElementValues(array), (std::vector<std::string>{"a", "c"})) << "a position outside changes nothing";
 
     ValueInfo object = Typed(ValueInfo::kValueTypeObject);
     object.AddValue(CString(u"v"), ValueInfo::kValueTypeString);
@@ -178,7 +173,7 @@ TEST(ValueInfo, CleaningArrayElementsKeepsUnnamedAndNumberedOnes)
         array.m_values.Push(ValueInfo::SubValue(CString(e.name), CString(e.value), ValueInfo::kValueTypeNumber));
     array.m_listIndex = 5;
     array.CleanArrayItems();
-    EXPECT_EQ(Elements(array), (std::vector<std::string>{"first", "numbered", "last"}));
+    EXPECT_EQ(ElementValues(array), (std::vector<std::string>{"first", "numbered", "last"}));
     EXPECT_TRUE(array.GetName(1).IsEmpty()) << "kept names become empty";
     EXPECT_EQ(array.GetType(1), ValueInfo::kValueTypeNumber);
     EXPECT_EQ(array.m_listIndex, 3) << "the index is kept within the new count";
@@ -287,13 +282,13 @@ TEST(ValueInfo, VideoSkinPathTakesElementOne)
 {
     ValueInfo skin = Typed(ValueInfo::kValueTypeVideoSkin);
     skin.SetVideoSkinLivePreviewPath(CString(u"only"));
-    EXPECT_EQ(Elements(skin), (std::vector<std::string>{"only"})) << "a value without elements: element 0";
+    EXPECT_EQ(ElementValues(skin), (std::vector<std::string>{"only"})) << "a value without elements: element 0";
     skin.SetVideoSkinLivePreviewPath(CString(u"file:///p.swf"));
-    EXPECT_EQ(Elements(skin), (std::vector<std::string>{"only", "file:///p.swf"}));
+    EXPECT_EQ(ElementValues(skin), (std::vector<std::string>{"only", "file:///p.swf"}));
     EXPECT_EQ(skin.GetType(1), ValueInfo::kValueTypeVideoSkin);
     skin.m_values.Push(ValueInfo::SubValue(CString(), CString(u"third"), ValueInfo::kValueTypeVideoSkin));
     skin.SetVideoSkinLivePreviewPath(CString(u"file:///q.swf"));
-    EXPECT_EQ(Elements(skin), (std::vector<std::string>{"only", "file:///q.swf", "third"}));
+    EXPECT_EQ(ElementValues(skin), (std::vector<std::string>{"only", "file:///q.swf", "third"}));
 }
 
 } // namespace valueinfotest

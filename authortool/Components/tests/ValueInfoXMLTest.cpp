@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Components/tests/ParameterFixtures.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/XmlParsing.h"
 #include "Utility/tests/TestText.h"
 
 namespace valueinfoxmltest {
 
+using parameterfixtures::ElementNames;
+using parameterfixtures::ElementValues;
 using VT = ValueInfo::ValueType;
 
 // The attributes of one element as the XML parser hands them over.
@@ -44,22 +47,6 @@ CString ThroughParser(const ValueInfo& value, bool encode)
     CString xml;
     copy.ExportXML(xml, encode);
     return CString(ParsedAttributes(xml)[u"defaultValue"]);
-}
-
-std::vector<std::string> Elements(const ValueInfo& value)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < value.GetCount(); ++i)
-        out.push_back(value.GetValue(i).ToUtf8());
-    return out;
-}
-
-std::vector<std::string> Names(const ValueInfo& value)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < value.GetCount(); ++i)
-        out.push_back(value.GetName(i).ToUtf8());
-    return out;
 }
 
 ValueInfo Read(const CString& text, VT type, int index = 0, bool decodeComma = true)
@@ -141,11 +128,11 @@ TEST(ValueInfoXML, ArraysCarryTheirCommasThroughTheParser)
     const CString parsed = ThroughParser(array, true);
     EXPECT_EQ(parsed, CString(u"x&#2Cy,z"));
     const ValueInfo back = Read(parsed, ValueInfo::kValueTypeArray);
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{"x,y", "z"}));
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{"x,y", "z"}));
     EXPECT_EQ(back.GetType(0), ValueInfo::kValueTypeArray);
 
     const ValueInfo reserved = ArrayOf(ValueInfo::kValueTypeArray, {u"<a & \"b\">", u"", u" c "});
-    EXPECT_EQ(Elements(Read(ThroughParser(reserved, true), ValueInfo::kValueTypeArray)),
+    EXPECT_EQ(ElementValues(Read(ThroughParser(reserved, true), ValueInfo::kValueTypeArray)),
               (std::vector<std::string>{"<a & \"b\">", "", "c"}))
         << "reserved characters come back, an empty element keeps its place, blanks at the ends go";
 }
@@ -187,7 +174,7 @@ TEST(ValueInfoXML, ListsWriteTheirSelectionAndChoicesAsTwoAttributes)
     commas.ExportXML(written, true);
     xmlparser::Attributes attributes = ParsedAttributes(written);
     const ValueInfo back = Read(CString(attributes[u"enumeration"]), ValueInfo::kValueTypeList, 0);
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{"1,5", "2"}));
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{"1,5", "2"}));
     EXPECT_EQ(back.GetValue(), CString(u"1,5"));
 }
 
@@ -200,14 +187,14 @@ TEST(ValueInfoXML, ObjectsSplitEachPieceAtItsFirstColon)
     EXPECT_EQ(object.ToXMLString(true), CString(u"x&amp;#2Cy:1&lt;2,k&quot;q:a:b"));
     EXPECT_EQ(object.ToXMLString(false), CString(u"x,y:1<2,k\"q:a:b"));
     const ValueInfo back = Read(ThroughParser(object, true), ValueInfo::kValueTypeObject);
-    EXPECT_EQ(Names(back), (std::vector<std::string>{"x,y", "k\"q"}))
+    EXPECT_EQ(ElementNames(back), (std::vector<std::string>{"x,y", "k\"q"}))
         << "names come back whole, their commas and quotation marks included";
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{"1<2", "a:b"}));
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{"1<2", "a:b"}));
     EXPECT_EQ(back.GetType(0), ValueInfo::kValueTypeObject);
 
     const ValueInfo bare = Read(CString(u" alone , n : v "), ValueInfo::kValueTypeObject);
-    EXPECT_EQ(Names(bare), (std::vector<std::string>{"alone", "n"}));
-    EXPECT_EQ(Elements(bare), (std::vector<std::string>{"alone", "v"})) << "a piece without a colon";
+    EXPECT_EQ(ElementNames(bare), (std::vector<std::string>{"alone", "n"}));
+    EXPECT_EQ(ElementValues(bare), (std::vector<std::string>{"alone", "v"})) << "a piece without a colon";
 }
 
 TEST(ValueInfoXML, CollectionsAreOneTextEscapedOnceMore)
@@ -298,15 +285,15 @@ TEST(ValueInfoXML, CuePointsKeepTheirBlanksAndEscapeThemselvesWithoutEncoding)
     const CString plain = cues.ToXMLString(false);
     EXPECT_EQ(plain, CString(u"a&#44;b, 1.5 ,x &amp;amp; &quot;y&quot; &#39;z&#39;,2"));
     const ValueInfo back = Read(plain, ValueInfo::kValueTypeVideoCuePoints, 0, false);
-    EXPECT_EQ(Names(back), (std::vector<std::string>{"a,b", "x &amp; \"y\" 'z'"}));
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{" 1.5 ", "2"}));
+    EXPECT_EQ(ElementNames(back), (std::vector<std::string>{"a,b", "x &amp; \"y\" 'z'"}));
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{" 1.5 ", "2"}));
 
     const ValueInfo encoded = Read(ThroughParser(cues, true), ValueInfo::kValueTypeVideoCuePoints);
-    EXPECT_EQ(Names(encoded)[0], "a,b");
-    EXPECT_EQ(Elements(encoded)[0], " 1.5 ");
+    EXPECT_EQ(ElementNames(encoded)[0], "a,b");
+    EXPECT_EQ(ElementValues(encoded)[0], " 1.5 ");
 
     const ValueInfo odd = Read(CString(u"n1,v1,dangling"), ValueInfo::kValueTypeVideoCuePoints, 0, false);
-    EXPECT_EQ(Names(odd), (std::vector<std::string>{"n1"})) << "a name without a value is dropped";
+    EXPECT_EQ(ElementNames(odd), (std::vector<std::string>{"n1"})) << "a name without a value is dropped";
 }
 
 TEST(ValueInfoXML, SingleValuesAreEscapedAndReadThroughSetValue)
@@ -326,7 +313,7 @@ TEST(ValueInfoXML, SingleValuesAreEscapedAndReadThroughSetValue)
     preview.m_values.Push(ValueInfo::SubValue(CString(), CString(u"first"), ValueInfo::kValueTypeVideoPreview));
     preview.m_values.Push(ValueInfo::SubValue(CString(), CString(u"second"), ValueInfo::kValueTypeVideoPreview));
     EXPECT_EQ(preview.ToXMLString(true), CString(u"first"));
-    EXPECT_EQ(Elements(Read(CString(u"first"), ValueInfo::kValueTypeVideoPreview)),
+    EXPECT_EQ(ElementValues(Read(CString(u"first"), ValueInfo::kValueTypeVideoPreview)),
               (std::vector<std::string>{"first"}));
 }
 
@@ -358,8 +345,8 @@ TEST(ValueInfoXML, VideoSkinsFindTheirLivePreviewFileAgain)
     skin.m_values.Push(ValueInfo::SubValue(CString(), found, ValueInfo::kValueTypeVideoSkin));
     EXPECT_EQ(skin.ToXMLString(true), CString(u"Shipped.swf")) << "the location is not written";
     const ValueInfo back = Read(CString(u"Shipped.swf"), ValueInfo::kValueTypeVideoSkin);
-    EXPECT_EQ(Elements(back), (std::vector<std::string>{"Shipped.swf", found.ToUtf8()}));
-    EXPECT_EQ(Elements(Read(CString(u"Missing.swf"), ValueInfo::kValueTypeVideoSkin)),
+    EXPECT_EQ(ElementValues(back), (std::vector<std::string>{"Shipped.swf", found.ToUtf8()}));
+    EXPECT_EQ(ElementValues(Read(CString(u"Missing.swf"), ValueInfo::kValueTypeVideoSkin)),
               (std::vector<std::string>{"Missing.swf", ""}));
 }
 
