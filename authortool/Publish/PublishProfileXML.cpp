@@ -4,6 +4,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/ReplaceFile.h"
 #include "Utility/XmlParsing.h"
+#include "revozodod/XmlUtils.h"
 
 #include <filesystem>
 #include <fstream>
@@ -71,27 +72,7 @@ std::u16string StoreKeyForElement(const std::u16string& section, const std::u16s
 
 void AppendEscaped(CString& out, const std::u16string& text)
 {
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        case u'\'':
-            out += u"&apos;";
-            break;
-        default:
-            out += CString(c);
-        }
-    }
+    out += CString(revozodod::xml::utils::EncodeReservedCharacters(text));
 }
 
 // How a parse takes profiles into the store.

@@ -48,6 +48,28 @@ struct PicSwfAlerts : kestoprocore::alerts::AlertHandler
     std::vector<std::string> texts;
 };
 
+// Saves the document as a binary document of the target version, or (target
+// 0) in the current package or folder form.
+bool SaveInForm(CSketchDoc& doc, const std::string& path, int target, bool folder)
+{
+    if (target)
+        return doc.DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false) == &doc;
+    doc.SetOpenedAsXKSFolder(folder);
+    return doc.OnSaveDocument(CString::FromUtf8(path).GetString());
+}
+
+// The files of a saved folder pass an independent XML reader, where one is
+// installed.
+void ExpectWellFormedXml(const std::string& documentPath, std::initializer_list<const char*> files)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        return;
+    for (const char* file : files) {
+        const std::string xml = (fs::path(documentPath).parent_path() / file).string();
+        EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0) << file;
+    }
+}
+
 // The first compiled clip instance on the first keyframe of the first scene.
 CPicSwf* FirstPicSwf(CSketchDoc& doc)
 {
@@ -249,17 +271,10 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             if (c.folderForms)
                 instance->GetPropertyInstance().m_parameterText = "<bindings/>";
             doc->FreeTransactions(0);
-            if (c.target) {
-                ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
-            } else {
-                doc->SetOpenedAsXKSFolder(c.folder);
-                ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
-            }
+            ASSERT_TRUE(SaveInForm(*doc, path, c.target, c.folder));
         }
-        if (c.folder && std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-            const std::string xml = (fs::path(path).parent_path() / "DOMDocument.xml").string();
-            EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
-        }
+        if (c.folder)
+            ExpectWellFormedXml(path, {"DOMDocument.xml"});
 
         CSketchDoc opened(0);
         ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
@@ -324,19 +339,10 @@ TEST(ComponentParametersDocument, DefinitionAndInstanceParametersComeBackFromEve
         PicSwfAlerts alerts;
         {
             std::unique_ptr<CSketchDoc> doc = MakeComponentDocument();
-            if (c.target) {
-                ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
-            } else {
-                doc->SetOpenedAsXKSFolder(c.folder);
-                ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
-            }
+            ASSERT_TRUE(SaveInForm(*doc, path, c.target, c.folder));
         }
-        if (c.folder && std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-            for (const char* file : {"DOMDocument.xml", "LIBRARY/Dial.xml"}) {
-                const std::string xml = (fs::path(path).parent_path() / file).string();
-                EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0) << file;
-            }
-        }
+        if (c.folder)
+            ExpectWellFormedXml(path, {"DOMDocument.xml", "LIBRARY/Dial.xml"});
 
         CSketchDoc opened(0);
         ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
