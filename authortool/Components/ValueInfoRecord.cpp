@@ -105,7 +105,10 @@ void ValueInfo::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const uint8_t s = CKsaVersion::SchemaForStore(verArray, ar);
         ar << s;
-        if (UnknownToSchema(m_valueType, s)) {
+        // The record holds the type in 16 bits: the record is written for the
+        // type it will be read as.
+        const auto type = static_cast<ValueType>(static_cast<uint16_t>(m_valueType));
+        if (UnknownToSchema(type, s)) {
             CString empty;
             ar << static_cast<uint16_t>(kValueTypeDefault) << int32_t{1} << int32_t{0} << int32_t{0};
             SerializeCString(ar, s, empty);
@@ -113,17 +116,17 @@ void ValueInfo::Serialize(CArchive& ar)
                 ar << static_cast<uint16_t>(kValueTypeDefault);
             return;
         }
-        const ValueType stored = StoredType(m_valueType, s);
+        const ValueType stored = StoredType(type, s);
         ar << static_cast<uint16_t>(stored);
-        if (m_valueType == kValueTypeVideoSkin && s >= ValueSchemaFor(9))
+        if (type == kValueTypeVideoSkin && s >= ValueSchemaFor(9))
             ar << kVideoSkinMarker;
         // A skin's live-preview location is looked up again on reading, and
         // the preview image's file is written again: neither is stored.
-        int count = m_valueType == kValueTypeVideoSkin ? std::min(m_values.m_count, 1) : m_values.m_count;
+        int count = type == kValueTypeVideoSkin ? std::min(m_values.m_count, 1) : m_values.m_count;
         if (m_binaryData && count > 0 && !m_binaryData->files.empty() &&
             m_values[count - 1].value == m_binaryData->files.back())
             --count;
-        const bool named = m_valueType == kValueTypeObject || m_valueType == kValueTypeVideoCuePoints;
+        const bool named = type == kValueTypeObject || type == kValueTypeVideoCuePoints;
         ar << static_cast<int32_t>(count) << m_listIndex << int32_t{named ? 1 : 0};
         for (int i = 0; i < count; ++i) {
             SubValue& element = m_values[i];

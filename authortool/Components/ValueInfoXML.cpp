@@ -41,31 +41,40 @@ bool IsDroppedControl(char16_t c)
            (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
 }
 
-// Each character of the table as its entity (the first `count` entries).
-CString EscapeWith(const CString& text, const EntityText* table, size_t count)
+// Each character of the table as its entity (the first `count` entries);
+// with `dropControls` the characters XML cannot carry go too (as the
+// escaping of elements drops them).
+CString EscapeWith(const CString& text, const EntityText* table, size_t count, bool dropControls)
 {
-    std::u16string characters;
-    for (size_t i = 0; i < count; ++i)
-        characters += table[i].character;
+    auto special = [&](char16_t c) {
+        if (dropControls && IsDroppedControl(c))
+            return true;
+        for (size_t i = 0; i < count; ++i)
+            if (table[i].character == c)
+                return true;
+        return false;
+    };
     const std::u16string& in = text.Str();
-    size_t next = in.find_first_of(characters);
-    if (next == std::u16string::npos)
-        return text;
-    std::u16string out;
-    out.reserve(in.size() + in.size() / 8 + 8);
     size_t from = 0;
-    while (next != std::u16string::npos) {
-        out.append(in, from, next - from);
-        for (size_t i = 0; i < count; ++i) {
-            if (table[i].character == in[next]) {
-                out += table[i].entity;
+    while (from < in.size() && !special(in[from]))
+        ++from;
+    if (from == in.size())
+        return text;
+    std::u16string out(in, 0, from);
+    out.reserve(in.size() + in.size() / 8 + 8);
+    for (size_t i = from; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (!special(c)) {
+            out += c;
+            continue;
+        }
+        for (size_t e = 0; e < count; ++e) {
+            if (table[e].character == c) {
+                out += table[e].entity;
                 break;
             }
         }
-        from = next + 1;
-        next = in.find_first_of(characters, from);
     }
-    out.append(in, from, std::u16string::npos);
     return CString(std::move(out));
 }
 
@@ -265,12 +274,12 @@ CString ValueInfo::ToXMLString(bool encode) const
             for (int j = 0; j < m_itemAttributes.m_count; ++j)
                 text += u", " + Encoded(j < item.m_count ? item[j] : CString(), encode);
         }
-        return EscapeWith(text, kCollectionEntities, 5);
+        return EscapeWith(text, kCollectionEntities, 5, true);
     }
     case kValueTypeVideoCuePoints:
         for (const SubValue& element : m_values) {
             for (const CString* piece : {&element.name, &element.value})
-                pieces.push_back(encode ? Encoded(*piece, true) : EscapeWith(*piece, kCuePointEntities, 4));
+                pieces.push_back(encode ? Encoded(*piece, true) : EscapeWith(*piece, kCuePointEntities, 4, false));
         }
         return Joined(pieces);
     default: {

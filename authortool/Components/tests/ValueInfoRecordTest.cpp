@@ -206,6 +206,19 @@ TEST(ValueInfoRecord, AVideoSkinStoresItsNameAndLooksItsLocationUpAgain)
     EXPECT_EQ(back.GetType(1), ValueInfo::kValueTypeVideoSkin);
 }
 
+TEST(ValueInfoRecord, ATypeBeyondSixteenBitsIsWrittenAsTheTypeItReadsBackAs)
+{
+    // An old list record stores types in 32 bits; this one reads as a Video
+    // Skin from a record, which must then be written as one.
+    ValueInfo value;
+    value.SetType(static_cast<VT>(0x30000 + ValueInfo::kValueTypeVideoSkin));
+    value.m_values.Push(ValueInfo::SubValue(CString(), CString(u"Steel.swf"), ValueInfo::kValueTypeVideoSkin));
+    ValueInfo back;
+    ASSERT_EQ(Load(Store(130, value), back), 0);
+    EXPECT_EQ(back.m_valueType, ValueInfo::kValueTypeVideoSkin);
+    EXPECT_EQ(back.GetValue(0), CString(u"Steel.swf"));
+}
+
 TEST(ValueInfoRecord, OlderSchemasReadWithoutTheFieldsTheyLack)
 {
     ValueInfo value;

@@ -228,6 +228,7 @@ TEST(ValueInfoXML, CollectionItemsKeepReservedTextsAndChoicesTheirCommas)
 {
     ValueInfo collection;
     collection.SetType(ValueInfo::kValueTypeCollection);
+    collection.m_collectionClass = CString(std::u16string(u"my.\u0001Li\0st", 10));
     collection.AddCollectionItemAttribute(CString(u"kind"), CString(u"b"), ValueInfo::kValueTypeString,
                                           CString(u"a,b|c"), false);
     collection.AddCollectionItemAttribute(CString(u"size"), CString(u"0"), ValueInfo::kValueTypeNumber, CString(),
@@ -245,6 +246,7 @@ TEST(ValueInfoXML, CollectionItemsKeepReservedTextsAndChoicesTheirCommas)
     EXPECT_EQ(back.GetCollectionItemValue(0, 1), CString(u"0"));
     EXPECT_EQ(back.m_itemAttributes[0].enumeration, CString(u"a,b,c")) << "\"|\" reads as a comma too";
     EXPECT_EQ(back.m_itemAttributes[0].value, CString(u"b"));
+    EXPECT_EQ(back.m_collectionClass, CString(u"my.List")) << "characters XML cannot carry are dropped";
 }
 
 TEST(ValueInfoXML, ACollectionTextThatEndsEarlyLeavesTheRestEmpty)
