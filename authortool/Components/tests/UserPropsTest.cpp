@@ -278,15 +278,17 @@ TEST(UserProps, RecordsFollowTheDocumentVersion)
         ASSERT_EQ(back.GetCount(), 4);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(back[i].IsEqual(list[i], 1)) << "identifiers included, parameter " << i;
-        if (version >= 7)
+        if (version >= 7) {
             EXPECT_TRUE(back.IsEqual(list, 1));
+        }
         EXPECT_EQ(back[0].m_variable, CString(u"volume"));
         EXPECT_EQ(back[0].m_category, version >= 7 ? CString(u"Sound") : CString());
         EXPECT_EQ(back[0].m_verbose, version >= 7 ? 1 : 0);
-        if (version >= 7)
+        if (version >= 7) {
             EXPECT_EQ(back[3].m_value.GetCollectionItemCount(), 2);
-        else
+        } else {
             EXPECT_EQ(back[3].m_value.m_valueType, ValueInfo::kValueTypeDefault) << "a Collection for version 6";
+        }
     }
 
     CUserProps none;

@@ -269,8 +269,9 @@ TEST(ValueInfo, TypeNamesAreLookedUpExactly)
     EXPECT_EQ(ValueInfo::GetValueType(CString(u"Web Service Url")), ValueInfo::kValueTypeWebServiceURL);
     for (int i = 0; i < ValueInfo::kValueTypeCount; ++i) {
         const auto type = static_cast<VT>(i);
-        if (i != 0)
+        if (i != 0) {
             EXPECT_EQ(ValueInfo::GetValueType(ValueInfo::GetTypeName(type)), type);
+        }
     }
     EXPECT_EQ(ValueInfo::GetPlayer8XmlTypeName(ValueInfo::kValueTypeColor), CString(u"number"));
     EXPECT_EQ(ValueInfo::GetPlayer8XmlTypeName(ValueInfo::kValueTypeObject), CString(u"object"));

@@ -24,10 +24,11 @@ TEST(NumberConversion, ReadsDecimalNumbersAndRefusesEverythingElse)
         SCOPED_TRACE(row++);
         double value = -99;
         EXPECT_EQ(ConvertStringToDoubleW(c.text, &value, 1), c.number);
-        if (c.number)
+        if (c.number) {
             EXPECT_DOUBLE_EQ(value, c.value);
-        else
+        } else {
             EXPECT_EQ(value, -99) << "a refused text leaves the value";
+        }
     }
     EXPECT_FALSE(ConvertStringToDoubleW(nullptr, nullptr, 1));
     EXPECT_TRUE(ConvertStringToDoubleW(u"3", nullptr, 1));
