@@ -9,6 +9,7 @@
 // once more for the attribute.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Components/CommaText_p.h"
