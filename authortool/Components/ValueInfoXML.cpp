@@ -318,7 +318,9 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         m_collectionClass = popFirstQueueString(queue);
         m_collectionItem = popFirstQueueString(queue);
         m_identifier = popFirstQueueString(queue);
-        const int attributes = BoundedCount(ReadCollectionNumber(popFirstQueueString(queue)), queue.size(), 4);
+        // The count is taken off the queue before the pieces left are counted.
+        const int statedAttributes = ReadCollectionNumber(popFirstQueueString(queue));
+        const int attributes = BoundedCount(statedAttributes, queue.size(), 4);
         for (int i = 0; i < attributes; ++i) {
             SubValue attribute;
             attribute.name = popFirstQueueString(queue);
