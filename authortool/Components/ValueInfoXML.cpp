@@ -8,7 +8,9 @@
 // "|" for their commas), item count and the item texts, the whole escaped
 // once more for the attribute.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -34,12 +36,43 @@ constexpr EntityText kCollectionEntities[] = {
 // The escaping of cue point texts written without encoding.
 constexpr EntityText kCuePointEntities[] = {{u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&#44;", u','}};
 
+// What the escaping of an element does with the characters below U+00A0.
+enum CharacterKind : uint8_t { kPlain, kReserved, kDropped, kCarriageReturn, kComma };
+
+constexpr std::array<uint8_t, 0xA0> kCharacterKinds = [] {
+    std::array<uint8_t, 0xA0> kinds{};
+    for (int c = 0; c < 0xA0; ++c) {
+        if (c < 0x20 ? c != u'\t' && c != u'\n' && c != u'\r' : (c >= 0x7F && c != 0x85))
+            kinds[c] = kDropped;
+    }
+    for (const char16_t c : {u'&', u'<', u'>', u'"', u'\''})
+        kinds[c] = kReserved;
+    kinds[u'\r'] = kCarriageReturn;
+    kinds[u','] = kComma;
+    return kinds;
+}();
+
+CharacterKind KindOf(char16_t c)
+{
+    if (c < 0xA0)
+        return static_cast<CharacterKind>(kCharacterKinds[c]);
+    return c == 0xFFFE || c == 0xFFFF ? kDropped : kPlain;
+}
+
 // Control characters, and the two non-characters XML cannot carry, dropped
 // by the escaping.
 bool IsDroppedControl(char16_t c)
 {
-    return c == 0 || (c >= 0x01 && c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) ||
-           (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+    return KindOf(c) == kDropped;
+}
+
+// The entity a character of the table is written as; null for the others.
+const char16_t* EntityOf(char16_t c, const EntityText* table, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (table[i].character == c)
+            return table[i].entity;
+    return nullptr;
 }
 
 // Each character of the table as its entity (the first `count` entries);
@@ -47,35 +80,33 @@ bool IsDroppedControl(char16_t c)
 // escaping of elements drops them).
 CString EscapeWith(const CString& text, const EntityText* table, size_t count, bool dropControls)
 {
-    auto special = [&](char16_t c) {
-        if (dropControls && IsDroppedControl(c))
-            return true;
-        for (size_t i = 0; i < count; ++i)
-            if (table[i].character == c)
-                return true;
-        return false;
+    // Which characters of the first 128 are written otherwise; the ones
+    // above are left unless dropped.
+    bool special[128] = {};
+    for (size_t i = 0; i < count; ++i)
+        special[table[i].character] = true;
+    auto changed = [&](char16_t c) {
+        return (c < 128 && special[c]) || (dropControls && IsDroppedControl(c));
     };
     const std::u16string& in = text.Str();
     size_t from = 0;
-    while (from < in.size() && !special(in[from]))
+    while (from < in.size() && !changed(in[from]))
         ++from;
     if (from == in.size())
         return text;
-    std::u16string out(in, 0, from);
+    std::u16string out;
     out.reserve(in.size() + in.size() / 8 + 8);
+    size_t run = 0;
     for (size_t i = from; i < in.size(); ++i) {
         const char16_t c = in[i];
-        if (!special(c)) {
-            out += c;
+        if (!changed(c))
             continue;
-        }
-        for (size_t e = 0; e < count; ++e) {
-            if (table[e].character == c) {
-                out += table[e].entity;
-                break;
-            }
-        }
+        out.append(in, run, i - run);
+        run = i + 1;
+        if (const char16_t* entity = c < 128 ? EntityOf(c, table, count) : nullptr)
+            out += entity;
     }
+    out.append(in, run, std::u16string::npos);
     return CString(std::move(out));
 }
 
@@ -90,28 +121,30 @@ CString Unescape(const CString& text, const EntityText* table, size_t count, boo
     const std::u16string_view comma(readCommaFromXML);
     std::u16string out;
     out.reserve(in.size());
-    for (size_t i = 0; i < in.size();) {
-        if (in[i] == u'&') {
-            const std::u16string_view rest = std::u16string_view(in).substr(i);
-            bool matched = false;
-            for (size_t e = 0; e < count && !matched; ++e) {
-                const std::u16string_view entity(table[e].entity);
-                if (rest.starts_with(entity)) {
-                    out += table[e].character;
-                    i += entity.size();
-                    matched = true;
-                }
+    size_t run = 0;
+    for (size_t i = in.find(u'&'); i != std::u16string::npos; i = in.find(u'&', i + 1)) {
+        const std::u16string_view rest = std::u16string_view(in).substr(i);
+        char16_t character = 0;
+        size_t length = 0;
+        for (size_t e = 0; e < count && !length; ++e) {
+            const std::u16string_view entity(table[e].entity);
+            if (rest.starts_with(entity)) {
+                character = table[e].character;
+                length = entity.size();
             }
-            if (!matched && decodeComma && rest.starts_with(comma)) {
-                out += u',';
-                i += comma.size();
-                matched = true;
-            }
-            if (matched)
-                continue;
         }
-        out += in[i++];
+        if (!length && decodeComma && rest.starts_with(comma)) {
+            character = u',';
+            length = comma.size();
+        }
+        if (!length)
+            continue;
+        out.append(in, run, i - run);
+        out += character;
+        run = i + length;
+        i = run - 1;
     }
+    out.append(in, run, std::u16string::npos);
     return CString(std::move(out));
 }
 
@@ -203,30 +236,34 @@ std::vector<CString> SplitAtCommas(const CString& text, bool trim)
 
 void encode_XML_helper(CString& text, bool commas)
 {
-    // Most texts need nothing: they are left as they are.
+    // One pass: the runs of plain characters are copied whole, a reserved
+    // character goes through the core library's encoder, a carriage return
+    // before a line feed and the characters XML cannot carry are dropped,
+    // and a comma (when asked) is written as writeCommaToXML.
     const std::u16string& in = text.Str();
-    bool plain = true;
-    for (size_t i = 0; i < in.size() && plain; ++i) {
-        const char16_t c = in[i];
-        plain = !(c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u'\r' ||
-                  IsDroppedControl(c) || (commas && c == u','));
-    }
-    if (plain)
-        return;
-    const std::u16string encoded = revozodod::xml::utils::EncodeReservedCharacters(in);
     std::u16string out;
-    out.reserve(encoded.size());
-    for (size_t i = 0; i < encoded.size(); ++i) {
-        const char16_t c = encoded[i];
-        if (c == u'\r' && i + 1 < encoded.size() && encoded[i + 1] == u'\n')
+    size_t run = 0;
+    bool changed = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        const CharacterKind kind = KindOf(c);
+        if (kind == kPlain || (kind == kComma && !commas) ||
+            (kind == kCarriageReturn && (i + 1 == in.size() || in[i + 1] != u'\n')))
             continue;
-        if (IsDroppedControl(c))
-            continue;
-        if (commas && c == u',')
+        if (!changed) {
+            out.reserve(in.size() + 16);
+            changed = true;
+        }
+        out.append(in, run, i - run);
+        run = i + 1;
+        if (kind == kReserved)
+            out += revozodod::xml::utils::EncodeReservedCharacters(std::u16string(1, c));
+        else if (kind == kComma)
             out += writeCommaToXML;
-        else
-            out += c;
     }
+    if (!changed)
+        return;
+    out.append(in, run, std::u16string::npos);
     text = CString(std::move(out));
 }
 
@@ -267,13 +304,19 @@ CString ValueInfo::ToXMLString(bool encode) const
         for (const SubValue& attribute : m_itemAttributes) {
             CString choices = attribute.enumeration;
             choices.Replace(u',', u'|');
-            text += u", " + attribute.name + u", " + Decimal(attribute.type) + u", " + attribute.value + u", " +
-                    choices;
+            for (const CString& piece : {attribute.name, Decimal(attribute.type), attribute.value, choices}) {
+                text += u", ";
+                text += piece;
+            }
         }
-        text += u", " + Decimal(m_items.m_count);
+        text += u", ";
+        text += Decimal(m_items.m_count);
         for (const ItemTexts& item : m_items) {
-            for (int j = 0; j < m_itemAttributes.m_count; ++j)
-                text += u", " + Encoded(j < item.m_count ? item[j] : CString(), encode);
+            for (int j = 0; j < m_itemAttributes.m_count; ++j) {
+                text += u", ";
+                if (j < item.m_count)
+                    text += Encoded(item[j], encode);
+            }
         }
         return EscapeWith(text, kCollectionEntities, 5, true);
     }
