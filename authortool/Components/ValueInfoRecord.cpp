@@ -146,7 +146,9 @@ void ValueInfo::Serialize(CArchive& ar)
                 SerializeCString(ar, s, attribute.value);
                 SerializeCString(ar, s, attribute.enumeration);
             }
-            ar << static_cast<int32_t>(m_items.m_count);
+            // An item is its attributes' texts: without attributes there
+            // is nothing to store (and nothing a reader could tell apart).
+            ar << static_cast<int32_t>(attributes > 0 ? m_items.m_count : 0);
             for (ItemTexts& item : m_items) {
                 for (int j = 0; j < attributes; ++j) {
                     CString missing;

@@ -374,10 +374,9 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
             m_itemAttributes.Push(std::move(attribute));
         }
         const int stated = ReadCollectionNumber(popFirstQueueString(queue));
-        // Items without attributes take no pieces: as many as the text has
-        // characters at most.
-        const int items = attributes > 0 ? BoundedCount(stated, queue.size(), attributes)
-                                         : std::clamp(stated, 0, text.GetLength());
+        // An item is its attributes' texts: without attributes there are
+        // none to read.
+        const int items = attributes > 0 ? BoundedCount(stated, queue.size(), attributes) : 0;
         m_items.SetCapacity(m_items.m_count + items);
         for (int i = 0; i < items; ++i) {
             ItemTexts item;

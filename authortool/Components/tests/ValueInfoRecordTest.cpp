@@ -190,6 +190,17 @@ TEST(ValueInfoRecord, TypesAnOlderVersionDoesNotKnowBecomeAnEmptyDefault)
     }
 }
 
+TEST(ValueInfoRecord, ACollectionWithoutAttributesStoresNoItems)
+{
+    ValueInfo bare;
+    bare.SetType(ValueInfo::kValueTypeCollection);
+    for (int i = 0; i < 100; ++i)
+        bare.AddCollectionItem();
+    ValueInfo back;
+    ASSERT_EQ(Load(Store(130, bare), back), 0) << "what is written reads back";
+    EXPECT_EQ(back.GetCollectionItemCount(), 0);
+}
+
 TEST(ValueInfoRecord, AVideoSkinStoresItsNameAndLooksItsLocationUpAgain)
 {
     ValueInfo skin;

@@ -269,6 +269,8 @@ TEST(ValueInfoXML, ACollectionTextThatEndsEarlyLeavesTheRestEmpty)
     const ValueInfo negative = Read(CString(u"C, I, id, -4, -1"), ValueInfo::kValueTypeCollection, 0);
     EXPECT_EQ(negative.GetCollectionItemAttributeCount(), 0);
     EXPECT_EQ(negative.GetCollectionItemCount(), 0);
+    const ValueInfo bare = Read(CString(u"C, I, id, 0, 1000000"), ValueInfo::kValueTypeCollection, 0);
+    EXPECT_EQ(bare.GetCollectionItemCount(), 0) << "items without attributes hold nothing";
 
     ValueInfo kept;
     kept.m_collectionClass = CString(u"Kept");
