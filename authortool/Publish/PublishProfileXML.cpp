@@ -6,6 +6,7 @@
 #include "Utility/ReplaceFile.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/XmlParsing.h"
+#include "revozodod/XmlUtils.h"
 
 #include <filesystem>
 #include <fstream>

@@ -23,6 +23,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/standin/ComponentParameters.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
@@ -716,7 +717,8 @@ TEST_F(ArrowScript, AScrollBarDroppedOnAClipSnapsToItInTheMoveStep)
         return instance;
     };
     CPicSymbol* bar = place(symbol(true, SRECT{0, 300, 0, 2000}), 0, 0);
-    bar->GetPropertyInstance().m_values.push_back(CPropertyValue(u"_targetInstanceName", u"", u""));
+    const NameValueInfo scrollTarget = parameterfixtures::MakeParameter(u"_targetInstanceName", u"", u"");
+    bar->GetPropertyInstance().m_instanceProps.Push(&scrollTarget);
     CPicSymbol* target = place(symbol(false, SRECT{0, 4000, 0, 1000}), 4000, 3000);
     s.Doc()->FreeTransactions(0);
 
@@ -729,11 +731,11 @@ TEST_F(ArrowScript, AScrollBarDroppedOnAClipSnapsToItInTheMoveStep)
     EXPECT_EQ(ArrowBoundsOf(bar).ymin, 3000);
     const CString name = target->GetInstanceName();
     EXPECT_EQ(name.ToUtf8().rfind("InstanceName_", 0), 0u) << name.ToUtf8();
-    EXPECT_TRUE(bar->GetPropertyInstance().m_values[0].m_value == name);
+    EXPECT_TRUE(bar->GetPropertyInstance().m_instanceProps[0].m_value.GetValue() == name);
     s.Doc()->Undo();
     EXPECT_EQ(ArrowBoundsOf(bar).xmin, 0);
     EXPECT_TRUE(target->GetInstanceName().IsEmpty());
-    EXPECT_TRUE(bar->GetPropertyInstance().m_values[0].m_value.IsEmpty());
+    EXPECT_TRUE(bar->GetPropertyInstance().m_instanceProps[0].m_value.GetValue().IsEmpty());
 
     // Without it the target is named but the bar stays where it was let
     // go; dropped on empty stage it only moves.
