@@ -1,6 +1,6 @@
 #include "Publish/PlayerManager.h"
 
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 
 #include <algorithm>
 

@@ -1,220 +1,135 @@
-#include "Publish/PublishProfileXML.h"
+#include "PublishProfiles/PublishProfileXML.h"
 
-#include "Publish/PubSwfProperties.h"
-#include "Publish/PublishProfiles.h"
+#include <cstdio>
+#include <fstream>
+#include <list>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "PublishProfiles/ProfilesParserHandler.h"
 #include "Utility/ConfigurationFolders.h"
-#include "Utility/ReplaceFile.h"
+#include "Utility/FileOperations.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/XmlParsing.h"
+#include "revozodod/FileSupport.h"
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <string>
-#include <vector>
+IMPLEMENT_DYNCREATE(CPublishProfile, CObject)
 
 namespace {
 
-// Section elements in written order with the store sections they hold.
-struct SectionName {
-    const char16_t* element;
-    const char16_t* store;
-};
-const SectionName kSections[] = {
-    {u"PublishFormatProperties", u"PublishFormatProperties"},
-    {u"PublishHtmlProperties", u"PublishHtmlProperties"},
-    {u"PublishKestoProperties", u"Vector"},
-    {u"PublishJpegProperties", u"PublishJpegProperties"},
-    {u"PublishPNGProperties", u"PublishPNGProperties"},
-    {u"PublishGifProperties", u"PublishGifProperties"},
-    {u"PublishRNWKProperties", u"PublishRNWKProperties"},
-};
+constexpr std::size_t kWriteBuffer = 10240;
 
-// Keys of the SWF settings whose stored names hold blanks.
-const char16_t* const kVectorKeysWithBlanks[] = {
-    u"Omit Trace Actions", u"Stream Format",     u"Stream Compress",     u"Event Format",
-    u"Event Compress",     u"Override Sounds",   u"Debugging Permitted", u"Debugging Password",
-    u"Package Export Frame", u"Package Paths",   u"AS3 Package Paths",   u"AS3 Library Paths",
-    u"AS3 External Library Paths", u"AS3 Config Const", u"Compress Movie", u"Compression Type",
-    u"Invisible Layer",    u"External Player",   u"Export Swc",
-};
-
-std::u16string WithoutBlanks(const std::u16string& key)
+// Whether XML can carry the code unit: the characters of XML 1.0 (no
+// control characters but tab, line feed and carriage return, no U+FFFE and
+// U+FFFF), a surrogate only in a pair.
+bool XmlCanHold(const std::u16string& text, std::size_t i)
 {
-    std::u16string out;
-    for (char16_t c : key)
-        if (c != u' ')
-            out.push_back(c);
-    return out;
-}
-
-bool IsXmlName(const std::u16string& name)
-{
-    if (name.empty())
+    const char16_t c = text[i];
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
         return false;
-    auto start = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
-    if (!start(name[0]))
-        return false;
-    for (char16_t c : name)
-        if (!start(c) && !(c >= u'0' && c <= u'9') && c != u'-' && c != u'.')
-            return false;
-    // Names starting with "xml" in any case are reserved.
-    return !(name.size() >= 3 && (name[0] | 0x20) == u'x' && (name[1] | 0x20) == u'm' && (name[2] | 0x20) == u'l');
+    if (c >= 0xD800 && c <= 0xDBFF)
+        return i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (c >= 0xDC00 && c <= 0xDFFF)
+        return i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+    return true;
 }
 
-// The two passwords travel in their profile form ("v1::" and hexadecimal
-// UTF-8), never as they are stored.
-bool IsPasswordKey(const std::u16string& section, const std::u16string& key)
+// Appends a text or attribute value with the reserved characters as
+// entities. What XML cannot carry is left out (a profile list with it would
+// not read back at all); a carriage return, and in an attribute a tab and a
+// line feed, are written as character references so that they read back as
+// they are.
+void AppendEncoded(CString& out, const CString& value, bool attribute)
 {
-    return section == u"Vector" && (key == u"Debugging Password" || key == u"TelemetryPassword");
-}
-
-std::u16string StoreKeyForElement(const std::u16string& section, const std::u16string& element)
-{
-    if (section == u"Vector")
-        for (const char16_t* key : kVectorKeysWithBlanks)
-            if (WithoutBlanks(key) == element)
-                return key;
-    return element;
-}
-
-void AppendEscaped(CString& out, const std::u16string& text)
-{
-    out += SketchUtilities::EncodeXMLEntities(CString(text));
-}
-
-// How a parse takes profiles into the store.
-enum class Mode { AllProfiles, FirstProfile, NamesOnly };
-
-class ProfileHandler : public GenericXMLParseHandler {
-public:
-    ProfileHandler(CPublishProfilesDocument* doc, Mode mode) : m_doc(doc), m_mode(mode) {}
-
-    void StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
-    {
-        ++m_depth;
-        if (name == u"kesto_profile" && !m_inProfile) {
-            startProfile(attrs);
-            return;
-        }
-        if (!m_taking)
-            return;
-        if (m_profileDepth + 1 == m_depth) {
-            m_section.clear();
-            for (const SectionName& s : kSections)
-                if (name == s.element)
-                    m_section = s.store;
-            m_sectionDepth = m_depth;
-            return;
-        }
-        if (!m_section.empty() && m_sectionDepth + 1 == m_depth) {
-            m_property = name;
-            m_text.clear();
-            m_inProperty = true;
-        } else if (m_inProperty) {
-            // Markup inside a property (library paths) is not a value of
-            // the least store.
-            m_inProperty = false;
-            m_property.clear();
-        }
+    const std::u16string& text = value.Str();
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (XmlCanHold(text, i))
+            kept.push_back(text[i]);
+    const std::u16string encoded = SketchUtilities::EncodeXMLEntities(CString(std::move(kept))).Str();
+    std::u16string result;
+    result.reserve(encoded.size());
+    for (char16_t c : encoded) {
+        if (c == u'\r')
+            result += u"&#13;";
+        else if (attribute && c == u'\n')
+            result += u"&#10;";
+        else if (attribute && c == u'\t')
+            result += u"&#9;";
+        else
+            result.push_back(c);
     }
-
-    void EndElement(const std::u16string& name) override
-    {
-        if (m_inProperty && m_depth == m_sectionDepth + 1 && name == m_property) {
-            const std::u16string key = StoreKeyForElement(m_section, m_property);
-            const CString value = IsPasswordKey(m_section, key) ? CPubSwfProperties::DecodePassword(CString(m_text))
-                                                                : CString(m_text);
-            m_doc->WritePublishProfileString(m_section.c_str(), key.c_str(), value);
-            m_inProperty = false;
-        }
-        if (m_depth == m_sectionDepth)
-            m_section.clear();
-        if (m_inProfile && m_depth == m_profileDepth) {
-            m_inProfile = false;
-            m_taking = false;
-        }
-        --m_depth;
-    }
-
-    void Characters(const std::u16string& text) override
-    {
-        if (m_inProperty)
-            m_text += text;
-    }
-
-    int taken = 0;
-    std::u16string currentName;
-    std::u16string lastName;
-
-private:
-    void startProfile(const xmlparser::Attributes& attrs)
-    {
-        m_inProfile = true;
-        m_profileDepth = m_depth;
-        const std::u16string name = xmlparser::GetStringAttribute(attrs, u"name", u"");
-        std::u16string current = xmlparser::GetStringAttribute(attrs, u"current", u"");
-        for (char16_t& c : current)
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c + 32);
-        if (!name.empty())
-            lastName = name;
-        switch (m_mode) {
-        case Mode::NamesOnly:
-            return;
-        case Mode::FirstProfile:
-            if (taken > 0)
-                return;
-            break;
-        case Mode::AllProfiles:
-            if (name.empty())
-                return;
-            while (m_doc->GetProfileIndex(CString(name)) >= 0)
-                m_doc->DeleteProfile(CString(name));
-            break;
-        }
-        m_doc->AddProfile(CString(name));
-        if (!name.empty())
-            m_doc->SetCurrentProfileName(CString(name));
-        if (current == u"true")
-            currentName = name;
-        m_taking = true;
-        ++taken;
-    }
-
-    CPublishProfilesDocument* m_doc;
-    Mode m_mode;
-    int m_depth = 0;
-    bool m_inProfile = false;
-    bool m_taking = false;
-    int m_profileDepth = 0;
-    int m_sectionDepth = -1;
-    std::u16string m_section;
-    std::u16string m_property;
-    std::u16string m_text;
-    bool m_inProperty = false;
-};
-
-bool ParseText(const CString& text, ProfileHandler& handler)
-{
-    const std::string utf8 = text.ToUtf8();
-    return xmlparser::ParseXMLBuffer(utf8.data(), utf8.size(), handler);
+    out += CString(std::move(result));
 }
 
-bool ParseFile(const CString& path, ProfileHandler& handler)
+bool IsFile(const CString& path)
 {
-    std::error_code error;
-    const std::filesystem::path file(CString(path).ToUtf8());
-    if (!std::filesystem::is_regular_file(file, error))
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return xmlparser::ParseXMLBuffer(bytes.data(), bytes.size(), handler);
+    return revozodod::filesupport::File(path.Str()).Exists();
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The working set
+
+void PublishProfilesClassInit()
+{
+    AfxClassInit(RUNTIME_CLASS(CPublishProfile));
+}
+
+void CPublishProfile::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPublishProfile(this);
+}
+
+void CPublishProfile::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPublishProfile(this);
+}
+
+void CPublishProfile::Init(CSketchDoc* doc)
+{
+    formats.Init(doc);
+    html.Init(doc);
+    profileProperties.Init(doc);
+    swf.Init(doc);
+    jpeg.Init(doc);
+    png.Init(doc);
+    gif.Init(doc);
+    rnwk.Init(doc);
+}
+
+void CPublishProfile::Load()
+{
+    formats.Load();
+    html.Load();
+    profileProperties.Load();
+    swf.Load();
+    jpeg.Load();
+    png.Load();
+    gif.Load();
+    rnwk.Load();
+}
+
+void CPublishProfile::Save()
+{
+    formats.Save();
+    html.Save();
+    profileProperties.Save();
+    swf.Save();
+    jpeg.Save();
+    png.Save();
+    gif.Save();
+    rnwk.Save();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
 
 CString CPublishProfile::DefaultProfilePath()
 {
@@ -223,7 +138,7 @@ CString CPublishProfile::DefaultProfilePath()
     return path;
 }
 
-void CPublishProfile::WriteXMLString(CString& out, const CString& name, const CString& value, bool markup)
+void CPublishProfile::WriteXMLString(CString& out, const CString& name, const CString& value, signed char markup)
 {
     out += u"    <";
     out += name;
@@ -231,112 +146,148 @@ void CPublishProfile::WriteXMLString(CString& out, const CString& name, const CS
     if (markup)
         out += value;
     else
-        AppendEscaped(out, std::u16string(value.GetString()));
+        AppendEncoded(out, value, false);
     out += u"</";
     out += name;
     out += u">\n";
 }
 
-CString CPublishProfile::GetXMLStringForCurrentProfile(CPublishProfilesDocument* doc, bool current)
+void CPublishProfile::WritePropsXML(CBaseProperties* section, CString& out)
+{
+    if (!section)
+        return;
+    const CString element = section->GetSectionNameID();
+    out += u"  <";
+    out += element;
+    out += u" enabled=\"true\">\n";
+    std::list<CString> names;
+    section->GetVariablesList(names);
+    for (const CString& name : names) {
+        CString value;
+        signed char markup = 0;
+        if (section->GetVariable(name, value, markup))
+            WriteXMLString(out, name, value, markup);
+    }
+    out += u"  </";
+    out += element;
+    out += u">\n";
+}
+
+CString CPublishProfile::GetXMLStringForCurrentProfile(CSketchDoc* doc, signed char current)
 {
     CString out;
     if (!doc)
         return out;
-    CString name;
-    doc->GetCurrentProfileName(name);
+    CPublishProfile profile;
+    profile.Init(doc);
+    profile.Load();
     out += u"<kesto_profile version=\"1.0\" name=\"";
-    AppendEscaped(out, std::u16string(name.GetString()));
+    AppendEncoded(out, profile.profileProperties.name, true);
     out += u"\"";
     if (current)
         out += u" current=\"true\"";
     out += u">\n";
-    const CExportProfile* profile = doc->GetExportProfile(doc->GetCurrentIndex());
-    for (const SectionName& section : kSections) {
-        out += u"  <";
-        out += section.element;
-        out += u" enabled=\"true\">\n";
-        if (profile) {
-            const std::u16string prefix = std::u16string(section.store) + u"::";
-            for (const auto& entry : profile->settings) {
-                const std::u16string full(entry.first.GetString());
-                if (full.compare(0, prefix.size(), prefix) != 0)
-                    continue;
-                const std::u16string key = full.substr(prefix.size());
-                const std::u16string element = WithoutBlanks(key);
-                if (IsXmlName(element))
-                    WriteXMLString(out, CString(element),
-                                   IsPasswordKey(section.store, key) ? CPubSwfProperties::EncodePassword(entry.second)
-                                                                     : entry.second,
-                                   false);
-            }
-        }
-        out += u"  </";
-        out += section.element;
-        out += u">\n";
-    }
+    CBaseProperties* const sections[] = {&profile.formats, &profile.html, &profile.swf, &profile.jpeg,
+                                         &profile.png,     &profile.gif,  &profile.rnwk};
+    for (CBaseProperties* section : sections)
+        WritePropsXML(section, out);
     out += u"</kesto_profile>\n";
     return out;
 }
 
-void CPublishProfile::GetXMLStringForLoadedProfiles(CPublishProfilesDocument* doc, CString& out)
+void CPublishProfile::GetXMLStringForLoadedProfiles(CSketchDoc* doc, CString& out)
 {
     out = u"<kesto_profiles>\n";
     if (doc) {
-        std::vector<CString> names;
-        doc->GetProfileNames(names);
-        CString currentName;
-        doc->GetCurrentProfileName(currentName);
-        for (const CString& name : names) {
-            doc->SetCurrentProfile(name);
-            out += GetXMLStringForCurrentProfile(doc, name == currentName);
+        // Each profile from its own place in the list: profiles of the same
+        // name are written with their own values.
+        const int current = doc->GetCurrentIndex();
+        for (int i = 0; i < doc->GetTotalProfiles(); ++i) {
+            doc->SetCurrentIndex(i);
+            out += GetXMLStringForCurrentProfile(doc, i == current);
         }
-        doc->SetCurrentProfile(currentName);
+        doc->SetCurrentIndex(current);
     }
     out += u"</kesto_profiles>";
 }
 
-bool CPublishProfile::SaveCurrentProfileXMLToDisk(CPublishProfilesDocument* doc, const CString& path)
+bool CPublishProfile::SaveCurrentProfileXMLToDisk(CSketchDoc* doc, const CString& path)
 {
     const CString text = GetXMLStringForCurrentProfile(doc, false);
-    if (text.IsEmpty())
+    if (text.IsEmpty() || path.IsEmpty())
         return false;
-    return ReplaceFileContents(path.ToUtf8(), "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + text.ToUtf8());
+    const std::string target = path.ToUtf8();
+    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
+    bool written = false;
+    {
+        std::vector<char> buffer(kWriteBuffer);
+        std::ofstream out;
+        out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        out.open(temporary, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" << text.ToUtf8();
+            out.flush();
+            written = static_cast<bool>(out);
+            out.close();
+            written = written && !out.fail();
+        }
+    }
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
-bool CPublishProfile::LoadFromDisk(CPublishProfilesDocument* doc, const CString* path)
+// ---------------------------------------------------------------------------
+// Reading
+
+bool CPublishProfile::LoadFromDisk(CSketchDoc* doc, const CString* path)
 {
     if (!doc)
         return false;
-    ProfileHandler handler(doc, Mode::FirstProfile);
-    if (!ParseFile(path ? *path : DefaultProfilePath(), handler))
+    const CString file = path ? *path : DefaultProfilePath();
+    if (!IsFile(file))
         return false;
-    return handler.taken > 0;
+    ProfilesParserHandler handler(doc, true, true, nullptr);
+    const bool parsed = xmlparser::ParseXMLFile(file.Str(), handler);
+    return parsed && handler.Found();
 }
 
-bool CPublishProfile::LoadFromXMLString(CPublishProfilesDocument* doc, const CString& text)
+bool CPublishProfile::LoadFromXMLString(CSketchDoc* doc, const CString& text)
 {
     if (!doc)
         return false;
-    ProfileHandler handler(doc, Mode::FirstProfile);
-    return ParseText(text, handler) && handler.taken > 0;
+    ProfilesParserHandler handler(doc, true, true, nullptr);
+    const bool parsed = xmlparser::ParseXMLText(text.Str(), handler);
+    return parsed && handler.Found();
 }
 
-bool CPublishProfile::SetLoadedProfiles(CPublishProfilesDocument* doc, const CString& text)
+bool CPublishProfile::SetLoadedProfiles(CSketchDoc* doc, const CString& text, RSLPathInfoUpgradeWarning*& warnings)
 {
     if (!doc)
         return false;
-    ProfileHandler handler(doc, Mode::AllProfiles);
-    const bool parsed = ParseText(text, handler);
-    if (!handler.currentName.empty())
-        doc->SetCurrentProfile(CString(handler.currentName));
-    return parsed && handler.taken > 0;
+    ProfilesParserHandler handler(doc, true, false, &warnings);
+    const bool parsed = xmlparser::ParseXMLText(text.Str(), handler);
+    return parsed && handler.Found();
 }
 
-bool CPublishProfile::GetProfileNameFromXMLString(const CString& text, CString& name)
+bool CPublishProfile::GetProfileNameFromXML(CSketchDoc* doc, const char16_t* path, CString& name)
 {
-    ProfileHandler handler(nullptr, Mode::NamesOnly);
-    if (!ParseText(text, handler) || handler.lastName.empty())
+    if (!path || !IsFile(CString(path)))
         return false;
-    name = CString(handler.lastName);
+    ProfilesParserHandler handler(doc, false, true, nullptr);
+    if (!xmlparser::ParseXMLFile(path, handler) || !handler.Found())
+        return false;
+    name = CString(handler.CurrentName());
+    return true;
+}
+
+bool CPublishProfile::GetProfileNameFromXMLString(CSketchDoc* doc, const CString& text, CString& name)
+{
+    ProfilesParserHandler handler(doc, false, true, nullptr);
+    if (!xmlparser::ParseXMLText(text.Str(), handler) || !handler.Found())
+        return false;
+    name = CString(handler.CurrentName());
     return true;
 }

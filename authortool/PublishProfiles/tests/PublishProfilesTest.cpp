@@ -1,7 +1,7 @@
 #include "ASCompiler/standin/LibraryPaths.h"
 #include "ObjectStore/MediaSound.h"
 #include "Publish/PlayerManager.h"
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 #include "Utility/KestoMaps.h"
 
 #include <gtest/gtest.h>
