@@ -63,11 +63,18 @@ CString ResolvedPath(const LibraryPathInfo& entry, CSketchDoc* doc)
     return path;
 }
 
-CString PackageName(const CString& path)
+// The entry's resolved path and the package's file name; false without a
+// document or an entry, or with nothing at the path.
+bool FindPackage(CSketchDoc* doc, const LibraryPathInfo* entry, CString& path, CString& name)
 {
-    CString name = path;
+    if (!doc || !entry)
+        return false;
+    path = ResolvedPath(*entry, doc);
+    if (!SketchUtilities::FileExists(path))
+        return false;
+    name = path;
     GetBaseFileName(name);
-    return name;
+    return true;
 }
 
 // A package's name as a subfolder of the unpack folder: one path
@@ -125,12 +132,9 @@ bool GetXVEMetaInfo(LibraryPathInfo* entry, CString& id, CString& platforms, CSk
 
 bool AddExtensionIDToDocument(CSketchDoc* doc, LibraryPathInfo* entry, const CString& id)
 {
-    if (!doc || !entry)
+    CString path, name;
+    if (!FindPackage(doc, entry, path, name))
         return false;
-    const CString path = ResolvedPath(*entry, doc);
-    if (!SketchUtilities::FileExists(path))
-        return false;
-    const CString name = PackageName(path);
     doc->AddPersistentDataItem(new CStringPersistentData(CString(kIdItemPrefix) + name, id));
     const CString folder = ExtensionUnpackFolder(true);
     if (folder.IsEmpty())
@@ -150,12 +154,9 @@ bool AddExtensionIDToDocument(CSketchDoc* doc, LibraryPathInfo* entry, const CSt
 
 bool RemoveExtensionIDFromDocument(CSketchDoc* doc, LibraryPathInfo* entry)
 {
-    if (!doc || !entry)
+    CString path, name;
+    if (!FindPackage(doc, entry, path, name))
         return false;
-    const CString path = ResolvedPath(*entry, doc);
-    if (!SketchUtilities::FileExists(path))
-        return false;
-    const CString name = PackageName(path);
     doc->RemovePersistentDataItem(CString(kIdItemPrefix) + name);
     const CString folder = ExtensionUnpackFolder(false);
     if (folder.IsEmpty() || !UsableSubfolderName(name))

@@ -270,6 +270,16 @@ std::u16string* RSLPathInfoHandler<Entry>::GetEntryForElement(const std::u16stri
 }
 
 template <class Entry>
+void RSLPathInfoHandler<Entry>::HandListTo(Entry*& list, bool& owned)
+{
+    if (owned)
+        Entry::DeleteLinkedList(list);
+    list = m_head;
+    owned = true;
+    m_head = m_current = m_tail = nullptr;
+}
+
+template <class Entry>
 void RSLPathInfoHandler<Entry>::AddPendingURL()
 {
     if (!m_rslURL.empty() && m_current)
@@ -372,11 +382,7 @@ void LibraryVersionHandler::FinishSettingCurrent()
 
 void LibraryVersionHandler::SetPathInfoList()
 {
-    if (m_swf.ownsImportedRSLs)
-        GlobalRSLPathInfo::DeleteLinkedList(m_swf.importedRSLs);
-    m_swf.importedRSLs = m_head;
-    m_swf.ownsImportedRSLs = true;
-    m_head = m_current = m_tail = nullptr;
+    HandListTo(m_swf.importedRSLs, m_swf.ownsImportedRSLs);
 }
 
 LibraryPathHandler::LibraryPathHandler(ProfilesParserHandler& parser, CPubSwfProperties& swf)
@@ -421,9 +427,5 @@ void LibraryPathHandler::FinishSettingCurrent()
 
 void LibraryPathHandler::SetPathInfoList()
 {
-    if (m_swf.ownsLibraryPaths)
-        LibraryPathInfo::DeleteLinkedList(m_swf.libraryPaths);
-    m_swf.libraryPaths = m_head;
-    m_swf.ownsLibraryPaths = true;
-    m_head = m_current = m_tail = nullptr;
+    HandListTo(m_swf.libraryPaths, m_swf.ownsLibraryPaths);
 }

@@ -143,6 +143,9 @@ protected:
     // Hands the list to the section (which then owns it).
     virtual void SetPathInfoList() {}
     virtual void FinishSettingCurrent() {}
+    // Gives the list read to the section's `list` (freeing the one there
+    // when the section owns it); the section owns it from then on.
+    void HandListTo(Entry*& list, bool& owned);
 
     ProfilesParserHandler& m_parser;
     CPubSwfProperties& m_swf;

@@ -213,6 +213,50 @@ TEST_F(PublishProfileXMLTest, AListReadIntoAnEmptyStoreRecreatesNamesOrderTheCur
     EXPECT_EQ(ListOf(read), written) << "every section's values came back";
 }
 
+TEST_F(PublishProfileXMLTest, ADocumentFolderSavedAndOpenedAgainKeepsEverySection)
+{
+    CSketchDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(doc.GetTotalProfiles(), 0) << "no default profile file in a fresh home";
+    AddNamed(doc, u"Default");
+    AddNamed(doc, u"Web");
+    {
+        CPublishProfile profile;
+        profile.Init(&doc);
+        profile.Load();
+        profile.formats.enabled[CPubFormatsProperties::kPng] = true;
+        profile.html.SetVariable(u"WindowMode", u"2", nullptr, 0);
+        profile.swf.quality = 42;
+        profile.swf.telemetryPassword = u"t\u00e9l\u00e9";
+        profile.jpeg.progressive = true;
+        profile.png.SetBitDepth(0);
+        profile.gif.loop = false;
+        profile.rnwk.exportSMIL = false;
+        profile.Save();
+    }
+    doc.SetCurrentProfile(CString(u"Default"));
+    const fs::path path = Scratch() / "saved" / "Doc" / "Doc.xks";
+    fs::create_directories(path.parent_path());
+    doc.SetFolderFormat(true);
+    ASSERT_TRUE(doc.WriteXKS(Path(path)));
+    if (Have("xmllint")) {
+        EXPECT_TRUE(XmllintReads(path.parent_path() / "PublishSettings.xml"));
+    }
+    CSketchDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path(path).GetString()));
+    EXPECT_EQ(Names(opened), Names(doc));
+    EXPECT_EQ(CurrentName(opened), u"Default");
+    opened.SetCurrentProfile(CString(u"Web"));
+    EXPECT_EQ(Stored(opened, u"Vector", u"Quality"), u"42");
+    EXPECT_EQ(Stored(opened, u"Vector", u"TelemetryPassword"), u"t\u00e9l\u00e9");
+    EXPECT_EQ(Stored(opened, u"PublishHtmlProperties", u"WindowMode"), u"2");
+    opened.SetCurrentProfile(CString(u"Default"));
+    // Every section reads back as it was written (the output names follow
+    // the title, which the opened document takes from its file).
+    doc.SetTitle(opened.GetTitle());
+    EXPECT_EQ(ListOf(opened), ListOf(doc));
+}
+
 TEST_F(PublishProfileXMLTest, TheListReplacesASameNamedProfileWhileAFileLoadAddsASecond)
 {
     CSketchDoc source;
