@@ -197,6 +197,13 @@ TEST_F(PublishProfileXMLTest, AListReadIntoAnEmptyStoreRecreatesNamesOrderTheCur
     const std::string written = ListOf(doc);
     EXPECT_NE(written.find("<DebuggingPassword>v1::616263</DebuggingPassword>"), std::string::npos);
     EXPECT_EQ(written.find(">abc<"), std::string::npos);
+    EXPECT_NE(written.find("      <library-path-entry>\n        <swc-path>lib/a.swc</swc-path>\n"
+                           "        <linkage usesDefault=\"true\">rsl</linkage>\n      </library-path-entry>\n"),
+              std::string::npos);
+    if (Have("xmllint")) {
+        WriteFile(Scratch() / "with-libraries.xml", written);
+        EXPECT_TRUE(XmllintReads(Scratch() / "with-libraries.xml"));
+    }
 
     CSketchDoc read;
     ASSERT_TRUE(SetLoaded(read, CString::FromUtf8(written)));

@@ -66,8 +66,9 @@ fs::path MakeZip(const fs::path& path, const std::vector<Entry>& entries)
         info.tmz_date = {30, 20, 10, 15, 5, 2021};
         EXPECT_EQ(zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
                   ZIP_OK);
-        if (!e.content.empty())
+        if (!e.content.empty()) {
             EXPECT_EQ(zipWriteInFileInZip(zip, e.content.data(), static_cast<unsigned>(e.content.size())), ZIP_OK);
+        }
         EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
