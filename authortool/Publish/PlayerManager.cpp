@@ -1,7 +1,7 @@
 #include "Publish/PlayerManager.h"
 
 #include "Preferences/KSPreferences.h"
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 
 #include <algorithm>
 

@@ -486,6 +486,9 @@ bool WriteExamples(const std::string& root, std::ostream& err)
             doc.AddProfile(u"Default");
         e.build(doc);
         doc.SetFolderFormat(true);
+        // Titled as its file, as a saved document is: the profile's default
+        // output names follow the title.
+        doc.SetTitle(CString::FromUtf8(std::string(e.name) + ".xks"));
         const std::string path = (folder / (std::string(e.name) + ".xks")).string();
         if (!doc.WriteXKS(CString::FromUtf8(path))) {
             err << e.name << ": cannot save " << path << "\n";

@@ -427,10 +427,10 @@ TEST(Examples, TheMediaExamplesSizeReportIsAsCommitted)
     fs::copy(GeneratedExamples() / "Media", scratch.path / "Media", fs::copy_options::recursive);
     const fs::path settings = scratch.path / "Media" / "PublishSettings.xml";
     std::string profile = ReadFile(settings);
-    const std::string kestoSection = "<PublishKestoProperties enabled=\"true\">\n";
-    const size_t at = profile.find(kestoSection);
+    const std::string off = "<Report>0</Report>";
+    const size_t at = profile.find(off);
     ASSERT_NE(at, std::string::npos) << profile;
-    profile.insert(at + kestoSection.size(), "    <Report>1</Report>\n");
+    profile.replace(at, off.size(), "<Report>1</Report>");
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << profile;
     const auto [code, text] = Publish({(scratch.path / "Media" / "Media.xks").string()});
     ASSERT_EQ(code, 0) << text;
@@ -489,11 +489,15 @@ struct NamedMovieCopy {
         fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
         const fs::path settings = scratch.path / "Shapes" / "PublishSettings.xml";
         std::string xml = ReadFile(settings);
-        const std::string section = "<PublishFormatProperties enabled=\"true\">\n";
-        const size_t at = xml.find(section);
-        EXPECT_NE(at, std::string::npos);
-        xml.insert(at + section.size(), "    <defaultNames>0</defaultNames>\n    <kestoFileName>" + movieName +
-                                            "</kestoFileName>\n");
+        const std::pair<std::regex, std::string> values[] = {
+            {std::regex("<defaultNames>1</defaultNames>"), "<defaultNames>0</defaultNames>"},
+            {std::regex("<kestoDefaultName>1</kestoDefaultName>"), "<kestoDefaultName>0</kestoDefaultName>"},
+            {std::regex("<kestoFileName>[^<]*</kestoFileName>"), "<kestoFileName>" + movieName + "</kestoFileName>"},
+        };
+        for (const auto& [value, replacement] : values) {
+            EXPECT_TRUE(std::regex_search(xml, value));
+            xml = std::regex_replace(xml, value, replacement);
+        }
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
     }
     fs::path Parent() const { return scratch.path; }

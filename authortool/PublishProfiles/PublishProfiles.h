@@ -98,6 +98,9 @@ public:
     CExportProfile* GetExportProfile(int index) const;
     int GetCount() const { return m_profiles->GetCount(); }
     int GetCurrentIndex() const { return m_profiles->current; }
+    // Makes the profile at `index` current; an index outside the list
+    // changes nothing.
+    void SetCurrentIndex(int index);
 
     // The export-settings records of the binary document. A profile's
     // settings: the entry count (the archive's count form), then each key

@@ -1,4 +1,4 @@
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 
 #include "ASCompiler/standin/LibraryPaths.h"
 #include "ObjectStore/MediaSound.h"
@@ -118,6 +118,12 @@ void CPublishProfilesDocument::SetCurrentProfile(const CString& name)
 {
     const int index = GetProfileIndex(name);
     if (index >= 0)
+        m_profiles->current = index;
+}
+
+void CPublishProfilesDocument::SetCurrentIndex(int index)
+{
+    if (index >= 0 && index < m_profiles->GetCount())
         m_profiles->current = index;
 }
 
