@@ -24,11 +24,12 @@
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/VectorExport.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
 #include "XMLParser/LibXML2ParseHandler.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -201,6 +202,10 @@ TEST(VectorExport, MinimalDocumentExportsItsExactBytes) {
   at += 6;
   EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 5)), ToHex(Hex("43 02 FF FF FF")));
   at += 5;
+  // The scene and frame label tag: one scene "Scene 1" at frame 0, no labels.
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 17)),
+            ToHex(Hex("BF 15 0B 00 00 00 01 00 53 63 65 6E 65 20 31 00 00")));
+  at += 17;
   // A shape definition of character 1, then the placement, two frames, End.
   const unsigned header = movie[at] | (movie[at + 1] << 8);
   const int code = static_cast<int>(header >> 6);
@@ -820,10 +825,8 @@ TEST(VectorExport, SwcPackageHoldsTheCatalogAndTheMovie) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swc", "c.swf"}));
     EXPECT_EQ(e.rslSuppressReasons & 4, 4u);
     EXPECT_TRUE(e.rslSuppressed);
-    EXPECT_TRUE(compiler->rslSuppressed) << "the compiler is told";
+    EXPECT_TRUE(compiler->packageManager.compilingSwc) << "the compiler is told";
     EXPECT_TRUE(compiler->components.empty()) << "written with the package";
-    ASSERT_EQ(compiler->rslFolders.size(), 1u);
-    EXPECT_EQ(compiler->rslFolders[0], folder.File(""));
 
     const CString swc = folder.File("c.swc");
     EXPECT_TRUE(Shell("unzip -tq " + Quoted(swc) + " 2>&1").second) << Shell("unzip -t " + Quoted(swc)).first;
@@ -927,10 +930,10 @@ TEST(VectorExport, PreloaderWrapperCarriesTheMovieAndTheLoadingAnimation) {
   WriteAll(folder.File("loader.swf"), animation);
   WriteAll(folder.File("w.swf_content"), Hex("00"));  // left by an earlier export
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
-  compiler->preloaderClassNames[0] = u"LoaderAnimation";
-  compiler->preloaderClassNames[1] = u"Content";
-  compiler->preloaderClassNames[2] = u"Wrapper";
+  compiler->needsRSLPreloader = true;
+  compiler->preloaderClassNames[0] = "LoaderAnimation";
+  compiler->preloaderClassNames[1] = "Content";
+  compiler->preloaderClassNames[2] = "Wrapper";
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("w.swf"));
   e.rslPreloaderSwf = folder.File("loader.swf");
@@ -1020,7 +1023,7 @@ TEST(VectorExport, ASuppressedPreloaderWarnsOncePerReasonAndWritesNoWrapper) {
   MinimalDocument m;
   TempFolder folder;
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
+  compiler->needsRSLPreloader = true;
   RecordingTrace trace;
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("p.swf"));
@@ -1043,7 +1046,7 @@ TEST(VectorExport, AMissingPreloaderShowsItsPathAndKeepsTheOldMovie) {
   TempFolder folder;
   WriteAll(folder.File("w.swf"), Hex("01 02 03"));
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
+  compiler->needsRSLPreloader = true;
   ExportAlerts alerts;
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("w.swf"));
