@@ -322,6 +322,17 @@ class GetActionScriptTypeStringVisitor : public ksadocmodel::IVisitor {
   }
   void VisitCPicSprite(CPicSprite*) override { result = playerclasses::Runtime(u"display.MovieClip"); }
   void VisitCPicButton(CPicButton*) override { result = playerclasses::Runtime(u"display.SimpleButton"); }
+  // Symbol instances are visited as symbols: their behaviour tells buttons
+  // and movie clips apart.
+  void VisitCPicSymbol(CPicSymbol* object) override {
+    CPicObj* instance = AsPicObj(object);
+    if (instance->IsPicButton())
+      result = playerclasses::Runtime(u"display.SimpleButton");
+    else if (instance->IsPicSprite())
+      result = playerclasses::Runtime(u"display.MovieClip");
+    else
+      result = playerclasses::Runtime(u"display.InteractiveObject");
+  }
   void VisitDefault(ksadocmodel::IAcceptVisitor*) override { result = playerclasses::Runtime(u"display.InteractiveObject"); }
 
  private:

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -25,6 +27,9 @@
 #include "SWFExport/VectorExport.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "ASCompiler/AuthASC.h"
+#include "ASCompiler/tests/CompilerMessagesListener.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
 #include "XMLParser/LibXML2ParseHandler.h"
@@ -1086,6 +1091,70 @@ TEST(VectorExport, PublishingIsAnnouncedFirstAndAPageThatCannotLoadAsksToFlushMe
   EXPECT_EQ(listener.flushes, 1);
   EXPECT_TRUE(folder.Names().empty());
   doc.SetFirstPage(nullptr);
+}
+
+// ActionScript 3 code in a published movie, with the scripted compiler in
+// the hosted compiler's place: the compiler's block for the main timeline's
+// class is written as DoABC in frame 1, then the SymbolClass tag binding
+// the class to the movie, before the frame's ShowFrame.
+TEST(VectorExport, TheMainTimelinesClassIsCompiledIntoTheFirstFrame) {
+  MinimalDocument m;
+  CPicLayer* actions = m.doc.AddLayer(m.scene, {2}, u"actions");
+  actions->FindFrame(0)->Actions().SetActionText(u"stop();");
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
+                      false}};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(compiler.record.compiles, 1);
+  ASSERT_EQ(compiler.record.units.size(), 1u);
+  EXPECT_EQ(compiler.record.units[0].functions, (std::vector<std::string>{"frame1", "MainTimeline"}));
+  const auto [lines, read] =
+      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(folder.File("minimal.swf")));
+  ASSERT_TRUE(read) << lines;
+  std::vector<std::string> tags;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);)
+    tags.push_back(line);
+  const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
+  ASSERT_NE(abc, tags.end()) << lines;
+  EXPECT_EQ(std::find(tags.begin(), tags.end(), "show") - abc, 2) << lines;
+  EXPECT_EQ(*(abc + 1), "symbolclass 0:minimal_ksa.MainTimeline") << lines;
+  EXPECT_LT(std::find(tags.begin(), tags.end(), "scenes"), abc) << "the scene tag comes first";
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 2) << lines;
+  ExpectReadsBack(ReadAll(folder.File("minimal.swf")));
+}
+
+// A compile that reports an error writes no movie: the export fails and
+// the movie published before stays as it was.
+TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
+  MinimalDocument m;
+  CPicLayer* actions = m.doc.AddLayer(m.scene, {2}, u"actions");
+  actions->FindFrame(0)->Actions().SetActionText(u"stop(;");
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {1}, false, false}};
+  scenario.messages = {{"minimal_ksa.MainTimeline", "frame1", 1, 6, "Syntax error: expecting rightparen.", 1084,
+                        false}};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  const CString output = folder.File("minimal.swf");
+  {
+    std::ofstream old(output.ToUtf8(), std::ios::binary);
+    old << "the movie published before";
+  }
+  asctest::HeardMessages heard;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, output);
+  EXPECT_FALSE(e.ExportMovie(false, nullptr));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"minimal.swf"})) << "no partial file is left";
+  std::ifstream in(output.ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+  ASSERT_EQ(heard.messages.size(), 1u);
+  EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'actions', Frame 1, Line 1, Column 6"));
+  EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));
 }
 
 }  // namespace vectorexporttest

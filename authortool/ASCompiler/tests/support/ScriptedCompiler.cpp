@@ -27,15 +27,20 @@ CompileRecord::Unit Describe(const AuthCompilerPlug& unit) {
 
 class ScriptedDozade : public AuthASCDozade {
  public:
-  ScriptedDozade(AuthASC* driver, ScriptedCompiler& owner) : AuthASCDozade(driver), m_owner(owner) {}
+  ScriptedDozade(AuthASC* driver, std::shared_ptr<ScriptedCompiler::Link> link)
+      : AuthASCDozade(driver), m_link(std::move(link)) {}
 
  protected:
   bool DoInit() override {
-    m_owner.record.calls.push_back("init");
-    return !m_owner.scenario.startFails;
+    if (!Alive())
+      return false;
+    Owner().record.calls.push_back("init");
+    return !Owner().scenario.startFails;
   }
   int DoBuildPlugLists(AuthCompilerPlug* mainUnit, const std::vector<AuthCompilerPlug*>& units) override {
-    CompileRecord& r = m_owner.record;
+    if (!Alive())
+      return 1;
+    CompileRecord& r = Owner().record;
     r.calls.push_back("build");
     r.mainFlags = mainUnit->flags;
     r.mainPathspec = mainUnit->pathspec;
@@ -47,8 +52,10 @@ class ScriptedDozade : public AuthASCDozade {
     return 0;
   }
   int DoCompile(bool& needsRSLPreloader) override {
-    CompileRecord& r = m_owner.record;
-    const CompileScenario& s = m_owner.scenario;
+    if (!Alive())
+      return 1;
+    CompileRecord& r = Owner().record;
+    const CompileScenario& s = Owner().scenario;
     r.calls.push_back("compile");
     ++r.compiles;
     r.depthInCompile = CallDepth();
@@ -68,28 +75,38 @@ class ScriptedDozade : public AuthASCDozade {
     return s.compileResult;
   }
   int DoParse() override {
-    m_owner.record.calls.push_back("parse");
-    ++m_owner.record.parses;
-    return m_owner.scenario.compileResult;
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back("parse");
+    ++Owner().record.parses;
+    return Owner().scenario.compileResult;
   }
   int DoAddCompilerPlug(AuthCompilerPlug* unit) override {
-    m_owner.record.calls.push_back("add " + unit->classname);
-    m_owner.record.addedUnits.push_back(Describe(*unit));
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back("add " + unit->classname);
+    Owner().record.addedUnits.push_back(Describe(*unit));
     return 0;
   }
   int DoExportTagsForFrame(int nextCharacterId, bool firstFrameOnly) override {
-    m_owner.record.calls.push_back(firstFrameOnly ? "frame tags first" : "frame tags");
-    return WriteTags(m_owner.scenario.frameTags, nextCharacterId);
+    if (!Alive())
+      return nextCharacterId;
+    Owner().record.calls.push_back(firstFrameOnly ? "frame tags first" : "frame tags");
+    return WriteTags(Owner().scenario.frameTags, nextCharacterId);
   }
   int DoExportTagsForClass(int nextCharacterId, const char* className) override {
-    m_owner.record.calls.push_back(std::string("class tags ") + className);
+    if (!Alive())
+      return nextCharacterId;
+    Owner().record.calls.push_back(std::string("class tags ") + className);
     std::vector<CompileScenario::Tags> tags;
-    if (auto it = m_owner.scenario.classTags.find(className); it != m_owner.scenario.classTags.end())
+    if (auto it = Owner().scenario.classTags.find(className); it != Owner().scenario.classTags.end())
       tags.push_back(it->second);
     return WriteTags(tags, nextCharacterId);
   }
   int DoCleanup() override {
-    m_owner.record.calls.push_back("cleanup");
+    if (!Alive())
+      return 0;
+    Owner().record.calls.push_back("cleanup");
     return 0;
   }
 
@@ -100,23 +117,31 @@ class ScriptedDozade : public AuthASCDozade {
       if (driver)
         driver->HandleWriteTags(nextCharacterId + t.idOffset, t.className, t.bytes.empty() ? nullptr : t.bytes.data(),
                                 static_cast<int32_t>(t.bytes.size()));
-    const int advance = m_owner.scenario.nextIdAdvance != 0 ? m_owner.scenario.nextIdAdvance
+    const int advance = Owner().scenario.nextIdAdvance != 0 ? Owner().scenario.nextIdAdvance
                                                             : static_cast<int>(tags.size());
     return nextCharacterId + advance;
   }
 
-  ScriptedCompiler& m_owner;
+  // Only called while the compiler lives (see Alive).
+  ScriptedCompiler& Owner() const { return *m_link->owner; }
+  bool Alive() const { return m_link && m_link->owner; }
+
+  std::shared_ptr<ScriptedCompiler::Link> m_link;
 };
 
 }  // namespace
 
-ScriptedCompiler::ScriptedCompiler(CompileScenario s) : scenario(std::move(s)) {
+ScriptedCompiler::ScriptedCompiler(CompileScenario s) : scenario(std::move(s)), link(std::make_shared<Link>()) {
+  link->owner = this;
   previous = SetAuthASCDozadeFactory([this](AuthASC* driver) -> std::unique_ptr<AuthASCDozade> {
     ++record.dozadesMade;
-    return std::make_unique<ScriptedDozade>(driver, *this);
+    return std::make_unique<ScriptedDozade>(driver, link);
   });
 }
 
-ScriptedCompiler::~ScriptedCompiler() { SetAuthASCDozadeFactory(std::move(previous)); }
+ScriptedCompiler::~ScriptedCompiler() {
+  link->owner = nullptr;
+  SetAuthASCDozadeFactory(std::move(previous));
+}
 
 }  // namespace asctest

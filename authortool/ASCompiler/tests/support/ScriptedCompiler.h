@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,14 @@ class ScriptedCompiler {
   CompileScenario scenario;
   CompileRecord record;
 
+  // What the dozades made here reach; null once the compiler is gone, after
+  // which a driver that outlives it finds its dozade doing nothing.
+  struct Link {
+    ScriptedCompiler* owner = nullptr;
+  };
+
  private:
+  std::shared_ptr<Link> link;
   AuthASCDozadeFactory previous;
 };
 
