@@ -301,7 +301,7 @@ TEST(MovieBuilder, ActionScriptTypeNames) {
   MObject p{};
   p.character = &c;
   p.source = shape.get();
-  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), CString(u"kesto.display.InteractiveObject"));
+  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), playerclasses::Runtime(u"display.InteractiveObject"));
   CLinkageProps linkage;
   linkage.SetLinkageType(CLinkageProps::kExported);
   linkage.SetExportType(CLinkageProps::kExportForAS);
