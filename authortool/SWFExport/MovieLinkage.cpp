@@ -43,6 +43,19 @@ CString GeneratedClassName(const CString& package, CLibraryItem* item, const cha
   return package + u"." + identifier + u"_" + number;
 }
 
+// What stands for a linked symbol's page in the movie: the page, or for a
+// button of the library (which has no instance) an instance made for the
+// export and kept in `buttons`.
+CKestoObject* LinkedPageObject(CDocumentPage* page, std::vector<std::unique_ptr<CPicSymbol>>& buttons) {
+  if (page->GetSymbolType() != CDocumentPage::kButton)
+    return page;
+  auto button = std::make_unique<CPicSymbol>(false);
+  button->Attach(page);
+  button->SetBehavior(1);
+  buttons.push_back(std::move(button));
+  return buttons.back().get();
+}
+
 }  // namespace
 
 void CMovieContext::AddLibraryItemsWithLinkage() {
@@ -80,16 +93,7 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     report(page, linkage);
     if (linked(linkage))
       timelineManager->AddDocumentPage(linkage->GetClassname(), page);
-    CKestoObject* object = page;
-    if (page->GetSymbolType() == CDocumentPage::kButton) {
-      // A button of the library without an instance: an instance made for
-      // the export shows it.
-      auto button = std::make_unique<CPicSymbol>(false);
-      button->Attach(page);
-      button->SetBehavior(1);
-      object = button.get();
-      exportButtons.push_back(std::move(button));
-    }
+    CKestoObject* object = LinkedPageObject(page, exportButtons);
     if (MCharacter* c = FindCharacter(object, create(linkage), false, false))
       c->linkage = linkage;
   }
@@ -197,15 +201,7 @@ void CMovieContext::GetPlugsForLinkedLibrarySymbol(const CString& className, std
     case 0: {
       auto* page = static_cast<CDocumentPage*>(item);
       CLinkageProps* linkage = page->GetLinkageProps();
-      CKestoObject* object = page;
-      if (page->GetSymbolType() == CDocumentPage::kButton) {
-        auto button = std::make_unique<CPicSymbol>(false);
-        button->Attach(page);
-        button->SetBehavior(1);
-        object = button.get();
-        exportButtons.push_back(std::move(button));
-      }
-      MCharacter* c = FindCharacter(object, true, true, false);
+      MCharacter* c = FindCharacter(LinkedPageObject(page, exportButtons), true, true, false);
       if (!c)
         return;
       c->linkage = linkage;
