@@ -10,7 +10,8 @@
 #include "Library/LibraryItem.h"
 #include "Publish/PlayerManager.h"
 #include "Publish/PubSwfProperties.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
@@ -34,7 +35,6 @@ constexpr const char* kUniqueKey =
 constexpr const char* kIdentifierKey =
     "$$$/IDS_VALID_IDENTIFIER_ERROR=Class names must be valid identifiers. Please enter a class name that contains "
     "only alphanumeric characters or supported symbols.";
-constexpr const char* kBaseClass = "kesto.display.MovieClip";
 
 std::u16string NullVersionText() { return LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_NULL=-"); }
 
@@ -391,7 +391,7 @@ void PIDocumentPlayerController::OnEditDocClass()
         return;
     const CString current = PIDocumentModel::GetDocClassString(document);
     CString created;
-    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, CString(kBaseClass),
+    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, GetSymbolTypeToString(kSymbolTypeMovieClip),
                                      current.IsEmpty() ? &created : nullptr, false);
     if (!document || !current.IsEmpty() || created.IsEmpty())
         return;

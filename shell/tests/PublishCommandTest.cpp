@@ -336,9 +336,8 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
     const Expect expects[] = {
         // Stroked shapes at version 10 are DefineShape4.
         {"Shapes", "FWS", 10, 24, {83, 26}, "<tagDefineShape"},
-        // A placement with a clip depth. The document asks for compression,
-        // but its body is too small to shrink, so the writer keeps it plain.
-        {"Mask", "FWS", 10, 1, {26}, "flags=\"0x46\""},
+        // A placement with a clip depth; the document asks for compression.
+        {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
         // One placement, then moves (a new matrix at the same depth).
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
         // A lossless bitmap, shown by the shapes its two instances become.
@@ -403,8 +402,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
             std::vector<int> theirs;
             for (std::string item; in >> item;) {
                 EXPECT_EQ(item.find('!'), std::string::npos) << "yaswfp could not read tag " << item;
-                // The project's reader passes over the file attributes.
-                if (std::atoi(item.c_str()) != 69)
+                // The project's reader passes over the file attributes and
+                // the scene and frame label tag.
+                if (std::atoi(item.c_str()) != 69 && std::atoi(item.c_str()) != 86)
                     theirs.push_back(std::atoi(item.c_str()));
             }
             std::vector<int> ours;

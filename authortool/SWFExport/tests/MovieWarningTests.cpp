@@ -11,7 +11,8 @@
 #include "SWFExport/InstanceName.h"
 #include "SWFExport/SWFBuilder.h"
 #include "Publish/PlayerManager.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/MasterHandlers.h"
 #include "SWFExport/SRECORD.h"
 #include "mivrel/Exceptions.h"
@@ -300,7 +301,7 @@ TEST(MovieBuilder, ActionScriptTypeNames) {
   MObject p{};
   p.character = &c;
   p.source = shape.get();
-  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), CString(u"kesto.display.InteractiveObject"));
+  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), playerclasses::Runtime(u"display.InteractiveObject"));
   CLinkageProps linkage;
   linkage.SetLinkageType(CLinkageProps::kExported);
   linkage.SetExportType(CLinkageProps::kExportForAS);
@@ -357,11 +358,11 @@ TEST(MovieNames, FrameDebugDataFollowsItsFrame) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
   CPicFrame* frame = d.AddLayer(scene, {4, 1})->FindFrame(4);
-  LayerScript script;
-  script.frame = frame;
+  LayerScript script(false);
+  script.m_frame = frame;
   LineToNameInfo info;
-  info.lineOffset = 12;
-  info.viewName = u"Scene 1:Layer 1 3";
+  info.startLine = 12;
+  info.location = u"Scene 1:Layer 1 3";
   CFrameDebugData data(&script, &info, 3, u"frame3.as");
   EXPECT_TRUE(data.renumbered);
   EXPECT_EQ(data.frameNumber, 5);

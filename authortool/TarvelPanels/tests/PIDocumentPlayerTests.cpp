@@ -12,7 +12,8 @@
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "Publish/PlayerManager.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -224,7 +225,7 @@ TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassOrOpensTheOneSet)
     dialogs::GetDocumentDialogRunners().createClass = [&](CSketchDoc*, bool editExisting, const CString& name,
                                                           const CString& base, CString* newName) {
         opened.emplace_back(editExisting, name.Str());
-        EXPECT_EQ(base.Str(), u"kesto.display.MovieClip");
+        EXPECT_EQ(base, playerclasses::Runtime(u"display.MovieClip"));
         if (newName)
             *newName = CString(u"Stage");
         return 1;

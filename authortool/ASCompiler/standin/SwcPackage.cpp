@@ -1,37 +1,32 @@
-// The compiler stand-in: one counted instance per document, and SWC
-// packages written through the zip package library.
-#include "SWFExport/standin/AuthASC.h"
-
-#include "ASCompiler/shared/AsKeywords.h"
-
+// Stand-in for the component operations of the compile driver until the
+// component subsystem replaces it: the SWC files a compile links against
+// are only collected, and the driver packages the components added for
+// export into a SWC file itself, a zip package holding "catalog.xml" (the
+// package's version and one "component" element per component) and the
+// movie as "library.swf". Live previews of compiled clips are the package's
+// catalog and movie.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "Utility/CStringZ.h"
-#include "Utility/StringUtilities.h"
-#include "Utility/TraceHost.h"
-#include "XmlCodeView/UCFKestoClient.h"
-#include "XmlCodeView/UCFPackagingUtils.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
+#include "ASCompiler/AuthASC.h"
 #include "ObjectStore/SwfPage.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/TraceHost.h"
+#include "XmlCodeView/UCFKestoClient.h"
+#include "XmlCodeView/UCFPackagingUtils.h"
 
 namespace {
-
-std::map<CSketchDoc*, AuthASC*>& Instances() {
-  static std::map<CSketchDoc*, AuthASC*> instances;
-  return instances;
-}
 
 // Text for an XML attribute value: markup characters as references, other
 // control characters (never valid in XML 1.0) dropped.
@@ -180,27 +175,15 @@ std::string AuthASC::LinkLivePreviewForClassFromSwc(const CString& hash, const C
   return catalog.ToUtf8();
 }
 
-AuthASC* AuthASC::GetInstance(CSketchDoc* doc, bool, bool, bool) {
-  if (!doc)
-    return nullptr;
-  AuthASC*& instance = Instances()[doc];
-  if (!instance)
-    instance = new AuthASC(doc);
-  ++instance->references;
-  return instance;
-}
-
-void AuthASC::ReleaseInstance(AuthASC* instance) {
-  if (!instance || --instance->references > 0)
-    return;
-  Instances().erase(instance->document);
-  delete instance;
+void AuthASC::AddSwcToCompile(const CString& hashKey) {
+  if (initialized && !hashKey.IsEmpty())
+    swcHashKeys.insert(hashKey.ToUtf8());
 }
 
 bool AuthASC::AddComponentForExport(const CString& className, const CString& symbolName,
                                     const CString& catalogNamespace, const CString& toolTip, const CString& iconFile,
                                     const CString& livePreviewFile, const CString& customUiFile, int value) {
-  if (errorCount > 0)
+  if (!initialized || errorCount > 0)
     return false;
   components.push_back(
       {className, symbolName, catalogNamespace, toolTip, iconFile, livePreviewFile, customUiFile, value});
@@ -208,31 +191,17 @@ bool AuthASC::AddComponentForExport(const CString& className, const CString& sym
 }
 
 bool AuthASC::ExportSwc(const CString& moviePath) {
-  if (errorCount > 0 || swcOutputPath.IsEmpty())
+  if (!initialized || errorCount > 0 || swcFileName.IsEmpty())
     return false;
   std::string movie;
   if (std::ifstream in{moviePath.ToUtf8(), std::ios::binary})
     movie.assign(std::istreambuf_iterator<char>(in), {});
-  const bool written = !movie.empty() && WritePackage(swcOutputPath.ToUtf8(), Catalog(components, movie), movie);
+  const bool written = !movie.empty() && WritePackage(swcFileName.ToUtf8(), Catalog(components, movie), movie);
   components.clear();
   if (!written) {
     CStringZ text;
-    text.ReplaceInString("$$$/IDS_EXPORT_SWC_ERROR=Error creating SWC file '@0'.", swcOutputPath);
+    text.ReplaceInString("$$$/IDS_EXPORT_SWC_ERROR=Error creating SWC file '@0'.", swcFileName);
     kestoprocore::trace::TraceHost::Get().AppendLine(text.Str(), true);
   }
   return written;
-}
-
-bool AuthASC::IsValidIdentifier(const CString& text) {
-  // The language's identifier letters (any script's letters, not only
-  // ASCII); no keyword. Every unit is looked at, so a NUL, a blank, a path
-  // character, a quote or a control anywhere refuses the text.
-  const std::u16string& s = text.Str();
-  if (s.empty() || !IsIdentifierStart(s.front()))
-    return false;
-  for (char16_t c : s)
-    if (!IsIdentifierPart(c))
-      return false;
-  int keyword = 0;
-  return !AsKeywords::GetInstance()->LookupKeyword(text, keyword);
 }

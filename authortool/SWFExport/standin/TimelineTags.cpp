@@ -1,18 +1,22 @@
-#include "SWFExport/standin/TimelineManager.h"
-
+// Stand-in for two parts of the ActionScript 3 code generation until the
+// class path subsystem brings them: the checks of instance declarations
+// (conflicting types are not warned about, and a name reused in
+// overlapping frames keeps its name), and the movie that wraps a movie
+// needing the runtime-shared-library preloader, whose preloader code the
+// compiler supplies (its bytecode blocks are written like the movie's).
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "ASCompiler/AuthASC.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/SizeReport.h"
+#include "SWFExport/TimelineManager.h"
 #include "Utility/CStringZ.h"
-#include "Utility/TraceHost.h"
 
 namespace {
-TimelineManager* g_manager = nullptr;
 
 unsigned Magnitude(int value) { return value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value); }
 
@@ -94,47 +98,12 @@ void WriteSymbolClasses(ScriptRecorder* r, const std::vector<std::pair<unsigned 
 
 }  // namespace
 
-void FrameScriptMap::SetNames(const CString& cls, const CString& base, CDocumentPage* p, const CString& display,
-                              AuthASC*, int, bool isExplicit, bool firstFrame, bool beforeClass, int type, int, int) {
-  namesSet = true;
-  className = cls;
-  baseClassName = base;
-  page = p;
-  displayName = display;
-  explicitClass = isExplicit;
-  exportedInFirstFrame = firstFrame;
-  beforeClassFrame = beforeClass;
-  symbolType = type;
-}
+void FrameScriptMap::CheckForConflictingInstanceNameTypes(InstanceNameScript&, AuthASC*, bool) {}
 
-TimelineManager* TimelineManager::GetInstance() {
-  if (!g_manager)
-    g_manager = new TimelineManager;
-  ++g_manager->references;
-  return g_manager;
-}
-
-void TimelineManager::ReleaseInstance(TimelineManager* manager) {
-  if (!manager || manager != g_manager || --manager->references > 0)
-    return;
-  delete g_manager;
-  g_manager = nullptr;
-}
-
-void TimelineManager::AddSymbolClassMapping(int id, const CString& className) {
-  for (const auto& entry : symbolClasses)
-    if (entry.first == id)
-      return;
-  symbolClasses.emplace_back(id, className);
-}
-
-void TimelineManager::IssueRSLPreloaderSuppressedWarning(AuthASC*, const CString& reason) {
-  CStringZ text;
-  text.ReplaceInString(
-      "$$$/IDS_RSL_LINKAGE_SUPPRESS_WARNING=Warning: No libraries were linked as Runtime Shared Libraries (RSLs) "
-      "because of your publish settings: @0",
-      reason);
-  kestoprocore::trace::TraceHost::Get().AppendLine(text.Str(), true);
+bool FrameScriptMap::HandleDuplicateInstanceName(CMovieContext*, CString& name, int firstFrame, int lastFrame,
+                                                 MObject* object) {
+  m_instanceRanges[name].push_back({firstFrame, lastFrame, object});
+  return false;
 }
 
 void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* compiler, const SRECT* stage,
@@ -147,8 +116,7 @@ void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* 
     text.ReplaceInString("$$$/IDS_MOVIEBROWSER_ACTION1=Frame @0", n);
     return CString(text);
   };
-  const CString* classes = compiler ? compiler->preloaderClassNames : nullptr;
-  auto className = [&](int i) { return classes ? classes[i] : CString(); };
+  auto className = [&](int i) { return compiler ? CString::FromUtf8(compiler->preloaderClassNames[i]) : CString(); };
 
   // Frame 1: the invisible stage, the loading animation.
   SizeReportEntry first(0);
@@ -163,6 +131,8 @@ void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* 
   MATRIX identity;
   MatrixIdentity(&identity);
   r->PlaceObject(1, 1, &identity, nullptr);
+  if (compiler)
+    TimelineManager::ExportABCForFrame(r, compiler->preloaderBytes, false, true, scene, 1);
   WriteBinaryData(r, 2, loader, loaderLength, "$$$/LibrarPath/RSL/SizeReport/LoadAnimSWF=Loading Animation SWF",
                   scene + u":" + frameText(1));
   WriteSymbolClasses(r, {{0, className(2)}, {2, className(0)}});
@@ -179,6 +149,8 @@ void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* 
   label.Replace(u"2.0", u"3.0");
   second.m_detail = scene + label;
   second.m_startOffset = r->GetPos();
+  if (compiler)
+    TimelineManager::ExportABCForFrame(r, compiler->preloaderBytes, false, false, scene, 2);
   WriteBinaryData(r, 3, content, contentLength, "$$$/LibrarPath/RSL/SizeReport/ContentSWF=Content SWF",
                   scene + u":" + frameText(2));
   WriteSymbolClasses(r, {{3, className(1)}});
