@@ -31,6 +31,12 @@ class AuthASCPackageManager {
   CString GetFilePath(const CString& location) const;
   bool PackageDirectoryExists(const CString& package) const;
 
+  // An empty path, or a relative one not beginning with "$" while `base`
+  // is empty, stays as it is (false); otherwise the path becomes its
+  // configuration folder form resolved against the folder of `base`
+  // (configuration path macros expanded, a relative path made absolute).
+  static bool ResolvePath(CString& path, const CString& base);
+
   // The export suppresses runtime shared library linkage (always for a SWC).
   bool compilingSwc = false;
 

@@ -7,6 +7,8 @@
 // this header's content; callers keep including it.
 #pragma once
 
+#include "ASCompiler/standin/ClassPaths.h"
+
 #include <vector>
 
 #include "mivrel/String.h"
@@ -126,13 +128,4 @@ public:
     static void WarnAboutUpgradedRSLs(RSLPathInfoUpgradeWarning* records);
 
     GlobalRSLPathInfo* descriptions = nullptr;
-};
-
-class AuthASCPackageManager {
-public:
-    // An empty path, or a relative one not beginning with "$" while `base`
-    // is empty, stays as it is (false); otherwise the path becomes its
-    // configuration folder form resolved against the folder of `base`
-    // (configuration path macros expanded, a relative path made absolute).
-    static bool ResolvePath(CString& path, const CString& base);
 };
