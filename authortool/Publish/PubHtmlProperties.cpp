@@ -90,9 +90,15 @@ void Read(Html& s, const char16_t* name, const CString& section, const CPublishP
 }
 
 // The text a key is written as: flags "0" or "1", integers in decimal, the
-// versions in their profile form.
+// versions in their profile form. A page name that follows the document's
+// name is not kept (Load derives it again): kept, it would be the name the
+// document had when it was first saved.
 CString Text(Html& s, const HtmlKey& key)
 {
+    const std::u16string name(key.name);
+    if ((name == u"ContentFilename" && s.detectionSettings.contentFilenameIsDefault) ||
+        (name == u"AlternateFilename" && s.detectionSettings.alternateFilenameIsDefault))
+        return CString();
     CString text;
     const Ref ref = key.ref(s);
     if (bool* const* b = std::get_if<bool*>(&ref))

@@ -160,25 +160,34 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
 {
     outcome = PublishOutcome();
-    // The complete names, the page's with its template's extension.
-    CPublishHtml names(&document, CString(), CString());
-    names.GetHtmlProperties();
-    const bool page = names.m_formatsSection.enabled[CPubFormatsProperties::kHtml];
+    CPubFormatsProperties formats;
+    formats.Init(&document);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    bool page = formats.enabled[CPubFormatsProperties::kHtml];
+    // Without a template the movie is still published, without its page.
     if (page && !CHtmlTemplateList::ReloadInstance()) {
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_NO_HTML_TEMPLATES=No valid  HTML Templates are available to complete this operation",
             alertstyle::kOk, false);
-        outcome.refusal = u"No HTML template: nothing was published.";
-        return false;
+        page = false;
     }
-    if (!OutputAllowed(document, names.m_swfPath, outcome.refusal) ||
-        (page && !OutputAllowed(document, names.m_htmlPath, outcome.refusal)))
-        return false;
-    if (!PublishWithCurrentProfile(document, names.m_swfPath.ToUtf8(), &outcome.cancelled, &outcome.damagedPage))
-        return false;
-    outcome.movie = names.m_swfPath.ToUtf8();
+    // The complete names, the page's with its template's extension.
+    CString movie = formats.fileName[CPubFormatsProperties::kSwf];
+    AddFileExtension(movie, CString(u".swf"));
+    CString pagePath;
     if (page) {
-        CPublishHtml publish(&document, names.m_swfPath, names.m_htmlPath);
+        CPublishHtml names(&document, movie, CString());
+        names.GetHtmlProperties();
+        pagePath = names.m_htmlPath;
+    }
+    if (!OutputAllowed(document, movie, outcome.refusal) || (page && !OutputAllowed(document, pagePath, outcome.refusal)))
+        return false;
+    if (!PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage))
+        return false;
+    outcome.movie = movie.ToUtf8();
+    if (page) {
+        CPublishHtml publish(&document, movie, pagePath);
         publish.CheckMediaTagConflict();
         publish.Build();
         if (publish.m_pageWritten)

@@ -44,8 +44,8 @@ struct PublishOutcome {
 
 // File > Publish: the movie goes to the current profile's complete SWF name
 // and, with the profile's "html" output on, the page from its template
-// beside it (the templates are read again first: without one nothing is
-// published). Outputs that would write over the document are refused; a
+// beside it (the templates are read again first: without one the movie is
+// published alone, with a message). Outputs that would write over the document are refused; a
 // name outside the folder of the default names is written only when the
 // user agrees. True when the movie was written.
 bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome);

@@ -257,4 +257,40 @@ TEST(MovieContent, APublishedMovieGivesTheTextsOfItsFieldsAndStaticTexts)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 
+// Writes the seed corpus of the movie content fuzz target into the folder
+// named by KESTO_SEED_DIR (run by hand: --gtest_also_run_disabled_tests).
+TEST(MovieContent, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    auto write = [dir](const char* name, const Bytes& bytes) {
+        std::ofstream(fs::path(dir) / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    Bytes tags = Letters(1);
+    Append(tags, DefineFontWithInfo(7, "Old", {'o', 'l', 'd'}));
+    Append(tags, DefineText(2, {{1, Glyphs("hello")}, {7, {0, 1, 2}}}));
+    Append(tags, DefineEditText(3, "field text"));
+    Append(tags, DefineShape(4));
+    Append(tags, DefineButton2(5, 4, {{0x0008, GetURL("https://example.org/a")}, {0x0008, StopAction()}}));
+    Append(tags, DefineButton(6, 4, GetURL("one.html")));
+    Append(tags, DefineSprite(8, {PlaceObject2(1, 3), RemoveObject2(1)}));
+    for (uint16_t depth = 1; depth <= 4; ++depth)
+        Append(tags, PlaceObject2(depth, std::vector<uint16_t>{2, 5, 6, 8}[depth - 1]));
+    Append(tags, FrameLabel("intro"));
+    Append(tags, ShowFrame());
+    Append(tags, PlaceObject2(1, 3, true));
+    Append(tags, RemoveObject2(3));
+    Append(tags, FrameLabel("intro"));
+    Append(tags, ShowFrame());
+    write("everything.swf", Movie(tags, 3));
+    write("version5.swf", Movie(tags, 2, 5));
+    Bytes small = DefineEditText(1, "x");
+    Append(small, PlaceObject2(1, 1));
+    Append(small, ShowFrame());
+    Bytes truncated = Movie(small, 1);
+    truncated.resize(truncated.size() - 6);
+    write("truncated.swf", truncated);
+}
+
 }  // namespace
