@@ -1326,6 +1326,52 @@ SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
     return bounds;
 }
 
+// The arrow keys on the stage: a plain arrow nudges the selection one
+// pixel (the stage's own key), Shift with an arrow ten (the shortcut of
+// the Edit menu's Fast item, which the stage leaves to the window).
+TEST_F(StageTabTest, ShiftWithAnArrowMovesTheSelectionTenPixels)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    window->activateWindow();
+    panel->GetScrollView()->setFocus();
+    Settle();
+    // The event loop until it has waited once: the idle pass brings the
+    // shortcuts' enabled states up to date.
+    auto idle = [&] {
+        QTimer::singleShot(50, [this] { front->ExitEventLoop(); });
+        app->RunEventLoop();
+        Settle();
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        idle();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : panel->GetScrollView();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+        idle();
+    };
+    const SRECT before = SelectionBoundsOfTab(panel);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 200, 0}, {Qt::Key_Down, Qt::ShiftModifier, 200, 200},
+        {Qt::Key_Left, Qt::NoModifier, 180, 200},   {Qt::Key_Up, Qt::ShiftModifier, 180, 0},
+        {Qt::Key_Left, Qt::ShiftModifier, -20, 0},
+    };
+    for (const Case& c : cases) {
+        press(c.key, c.modifiers);
+        const SRECT now = SelectionBoundsOfTab(panel);
+        EXPECT_EQ(now.xmin - before.xmin, c.dx) << c.key << " " << c.modifiers.toInt();
+        EXPECT_EQ(now.ymin - before.ymin, c.dy) << c.key << " " << c.modifiers.toInt();
+    }
+}
+
 TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
 {
     const fs::path path = CopyOfExample("transfer-tab");
