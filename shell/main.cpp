@@ -28,7 +28,7 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Library/panel/LibraryPanel.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 
@@ -133,6 +133,9 @@ int main(int argc, char** argv)
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
+    // dialogs.
+    tarvel::dialogs::InstallSymbolDialogs();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);

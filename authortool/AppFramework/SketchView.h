@@ -51,6 +51,7 @@ class CSketchDoc;
 void DeletePage(CDocumentPage* page, CSketchDoc* document);
 class TVectorOfPicObj;
 class TLibraryItemID;
+class TVectorOfLibraryItems;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -1579,6 +1580,9 @@ public:
     // free n, a taken name shows the name-taken message and gives null.
     // `name` receives the final name ("/" and "\" become "-").
     CDocumentPage* CreateNewSymbolNoDialog(int type, CString& name, int regPoint, const TLibraryItemID& folder);
+    // "Symbol n" with the first n whose name no item of the folder has
+    // (empty without a document); `number` receives n.
+    CString ProposeNewSymbolName(const TLibraryItemID& folder, int* number = nullptr);
     // Moves the selection (with `convert`) or the listed objects into the
     // symbol as two steps, the stage's (an instance takes their place at
     // the registration point) and the symbol's; without either, opens the
@@ -1613,12 +1617,15 @@ public:
     // "Duplicate Library Item" step; the copy or null.
     CDocumentPage* OnSymDupe();
     bool CanDuplicateSymbol();
-    // Asks the duplicate's name given the proposed one; until the name
-    // dialog exists the proposal is taken.
-    using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
+    // Asks the name of a copy that will live in `folder` among `items`,
+    // given the proposed one; empty for Cancel. The application installs
+    // its name dialog; without one the proposal is taken.
+    using SymbolNamePrompt =
+        std::function<CString(const TVectorOfLibraryItems& items, const TLibraryItemID& folder, const CString& proposed)>;
     static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
     // The name the prompt gives for a copy (the proposal without a prompt).
-    static CString PromptSymbolName(const CString& proposed);
+    static CString PromptSymbolName(const TVectorOfLibraryItems& items, const TLibraryItemID& folder,
+                                    const CString& proposed);
 
     // ----- Swaps (SketchViewSwap.cpp). The selected objects are both
     // selection lists joined.

@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
@@ -87,28 +87,48 @@ SymbolPageValues ValuesOf(CDocumentPage* page)
 
 } // namespace
 
+namespace {
+
+TVectorOfLibraryItems LibraryItemsOf(CSketchDoc* doc)
+{
+    std::vector<CLibraryItem*> list;
+    doc->BuildLibraryItemList(list, 31);
+    TVectorOfLibraryItems items;
+    items.assign(list.begin(), list.end());
+    return items;
+}
+
+} // namespace
+
+CString CSketchView::ProposeNewSymbolName(const TLibraryItemID& folder, int* number)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return CString();
+    const TVectorOfLibraryItems items = LibraryItemsOf(doc);
+    for (int n = 1;; ++n) {
+        CString candidate = SymbolText("$$$/IDS_DOC_SYMBOL_S55=Symbol @0");
+        candidate.Replace(u"@0", CString::FromUtf8(std::to_string(n)));
+        if (TVectorOfLibraryItems::NewNameIsOK(candidate, folder, items, false, nullptr)) {
+            if (number)
+                *number = n;
+            return candidate;
+        }
+    }
+}
+
 CDocumentPage* CSketchView::CreateNewSymbolNoDialog(int type, CString& name, int regPoint,
                                                     const TLibraryItemID& folder)
 {
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return nullptr;
-    std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 31);
-    TVectorOfLibraryItems items;
-    items.assign(list.begin(), list.end());
     if (name.IsEmpty()) {
-        for (int n = 1;; ++n) {
-            CString candidate = SymbolText("$$$/IDS_DOC_SYMBOL_S55=Symbol @0");
-            candidate.Replace(u"@0", CString::FromUtf8(std::to_string(n)));
-            if (TVectorOfLibraryItems::NewNameIsOK(candidate, folder, items, false, nullptr)) {
-                name = candidate;
-                if (type == 4)
-                    m_lastAutoSymbolNumber = n;
-                break;
-            }
-        }
-    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, items, false, nullptr)) {
+        int n = 0;
+        name = ProposeNewSymbolName(folder, &n);
+        if (type == 4)
+            m_lastAutoSymbolNumber = n;
+    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, LibraryItemsOf(doc), false, nullptr)) {
         CString message = SymbolText("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
         message.Replace(u"^Q", u"\"");
         message.Replace(u"@0", name);

@@ -38,9 +38,10 @@ CSketchView::SymbolNamePrompt CSketchView::SetSymbolNamePrompt(SymbolNamePrompt 
     return std::exchange(NamePrompt(), std::move(prompt));
 }
 
-CString CSketchView::PromptSymbolName(const CString& proposed)
+CString CSketchView::PromptSymbolName(const TVectorOfLibraryItems& items, const TLibraryItemID& folder,
+                                      const CString& proposed)
 {
-    return NamePrompt() ? NamePrompt()(proposed) : proposed;
+    return NamePrompt() ? NamePrompt()(items, folder, proposed) : proposed;
 }
 
 bool CSketchView::CanEditSymbols()
@@ -112,7 +113,7 @@ CDocumentPage* CSketchView::OnSymDupe()
     items.assign(list.begin(), list.end());
     CString name;
     items.GenerateNameForDupe(symbol, name, false);
-    name = PromptSymbolName(name);
+    name = PromptSymbolName(items, symbol->GetParentID(), name);
     if (name.IsEmpty())
         return nullptr;
     CDocumentPage* holder = instance->RefPage() ? instance->RefPage() : GetPage();

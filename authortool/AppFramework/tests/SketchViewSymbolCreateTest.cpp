@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/SymbolEditing.h"
 #include "Library/LibraryController.h"

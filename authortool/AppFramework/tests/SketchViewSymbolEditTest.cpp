@@ -126,7 +126,7 @@ TEST(SketchViewSymbolEdit, DuplicateSymbolMakesTheInstanceShowTheCopy)
     s.instance->Select(true, true);
     ASSERT_TRUE(s.view.CanDuplicateSymbol());
     CString proposed;
-    auto previous = CSketchView::SetSymbolNamePrompt([&](const CString& name) {
+    auto previous = CSketchView::SetSymbolNamePrompt([&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString& name) {
         proposed = name;
         return CString(u"Ball 2");
     });
@@ -138,7 +138,7 @@ TEST(SketchViewSymbolEdit, DuplicateSymbolMakesTheInstanceShowTheCopy)
     EXPECT_EQ(copy, s.instance->GetLibraryPage());
     EXPECT_EQ(s.symbol, other->GetLibraryPage());
 
-    auto cancel = CSketchView::SetSymbolNamePrompt([](const CString&) { return CString(); });
+    auto cancel = CSketchView::SetSymbolNamePrompt([](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(); });
     EXPECT_EQ(nullptr, s.view.OnSymDupe());
     CSketchView::SetSymbolNamePrompt(cancel);
     EXPECT_EQ(copy, s.instance->GetLibraryPage());

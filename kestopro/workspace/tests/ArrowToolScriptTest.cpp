@@ -5,7 +5,7 @@
 
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"

@@ -60,6 +60,8 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "AppFramework/SymbolDialogs.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
@@ -1724,6 +1726,87 @@ TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
     PENCIL::presetDialog = nullptr;
     colours.BlackWhiteStrokeFill();
     tools->ActivateTool(33508);
+}
+
+// Convert to Symbol in the real window asks in its dialog (shown by the
+// toolkit's dialog presenter): the typed name and Movie Clip give a movie
+// clip instance of a symbol of that name in the library; Cancel leaves the
+// rectangle and the history as they were.
+TEST_F(StageTabTest, ConvertToSymbolAsksNameTypeAndRegistrationInItsDialog)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("convert-dialog").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    tarvel::dialogs::InstallSymbolDialogs();
+    nubraui::controls::InstallQtDialogPresenter();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", 2);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        view->DeselectAll();
+        view->SelectAll(true, false, true, nullptr, false);
+        ASSERT_TRUE(view->CanConvertToSymbol());
+        SRECT bounds;
+        view->SelectionBounds(&bounds, false);
+        const std::string before = ScenesOf(view->GetDocument());
+        bool shown = false;
+        StageTabWhenModal([&](QDialog& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Convert to Symbol"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(fields.size(), 1);
+            EXPECT_EQ(fields[0]->text(), QStringLiteral("Symbol 1"));
+            auto* types = dialog.findChild<QComboBox*>();
+            ASSERT_TRUE(types);
+            EXPECT_EQ(types->count(), 3);
+            EXPECT_EQ(types->currentText(), QStringLiteral("Graphic")) << "the type used last";
+            // As a choice from its list does.
+            types->setCurrentIndex(0);
+            Q_EMIT types->activated(0);
+            fields[0]->selectAll();
+            QTest::keyClicks(fields[0], QStringLiteral("Wheel"));
+            dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "convert_to_symbol.png").string()));
+            if (ok)
+                QTest::keyClick(fields[0], Qt::Key_Return);
+            else
+                QTest::keyClick(fields[0], Qt::Key_Escape);
+        });
+        ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+        Settle();
+        EXPECT_TRUE(shown);
+        if (!ok) {
+            EXPECT_EQ(ScenesOf(view->GetDocument()), before) << "Cancel changes nothing";
+            EXPECT_EQ(view->GetDocument()->GetFirstSymbol(), nullptr);
+            continue;
+        }
+        CSketchDoc* doc = view->GetDocument();
+        CDocumentPage* symbol = doc->GetFirstSymbol();
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(symbol->GetName().ToUtf8(), "Wheel");
+        EXPECT_EQ(symbol->GetSymbolType(), CDocumentPage::kMovieClip);
+        CLibraryController* library = doc->GetLibraryController();
+        ASSERT_TRUE(library);
+        bool listed = false;
+        for (CLibraryItem* item : library->GetItems())
+            listed = listed || item == symbol;
+        EXPECT_TRUE(listed) << "in the library";
+        CPicFrame* frame = FirstFrame(doc);
+        ASSERT_TRUE(frame && frame->GetFirstChild());
+        EXPECT_TRUE(frame->GetFirstChild()->IsPicSprite());
+        EXPECT_EQ(frame->GetFirstChild()->GetCPicSymbolPtr()->GetLibraryPage(), symbol);
+        // Registered at the top left corner (the point used last): the
+        // instance stands where the selection's corner was.
+        MATRIX m;
+        frame->GetFirstChild()->GetMatrix(&m);
+        EXPECT_EQ(m.tx, bounds.xmin);
+        EXPECT_EQ(m.ty, bounds.ymin);
+    }
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
 }
 
 // The brush in the real window on a copy of the example: a mouse drag over
