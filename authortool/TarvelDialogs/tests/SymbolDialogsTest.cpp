@@ -350,4 +350,34 @@ TEST(SymbolNamePrompt, RefusesLongEmptyAndTakenNames)
     }
 }
 
+// Duplicate Symbol on the stage asks the copy's name in the prompt once the
+// dialogs are installed; the instance then shows the copy.
+TEST(SymbolNamePrompt, DuplicateSymbolAsksTheCopysName)
+{
+    SymbolStage s;
+    CString name(u"Wheel");
+    ASSERT_NE(s.view.DoConvertToSymbol(2, name, 4, kNoParentID, false, nullptr), nullptr);
+    CPicSymbol* instance = s.frame->GetFirstChild() ? s.frame->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
+    ASSERT_NE(instance, nullptr);
+    s.view.DeselectAll();
+    instance->Select(true, true);
+    tarvel::dialogs::InstallSymbolDialogs();
+    std::string proposed;
+    ScriptedRuns run([&](UI_Dialog& window) {
+        auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        proposed = CString(field->GetText()).ToUtf8();
+        field->UI_UserEditedText(u"Spoke");
+        window.RequestDefault();
+    });
+    CDocumentPage* copy = s.view.OnSymDupe();
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+    EXPECT_EQ(run.runs, 1);
+    EXPECT_EQ(proposed, "Wheel copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName().ToUtf8(), "Spoke");
+    EXPECT_EQ(instance->GetLibraryPage(), copy);
+}
+
 } // namespace
