@@ -1856,6 +1856,8 @@ protected:
     SPOINT m_dragGrabOffset{0, 0};
     SPOINT m_dragSize{0, 0};
     int m_lastAutoSymbolNumber = 0;
+    // The Font menu is to be filled again for this view.
+    bool m_fontMenuStale = true;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 
@@ -2023,6 +2025,11 @@ public:
     // and its family.
     void ApplyFontFromMenu(uint32_t id);
     bool FontMenuItemChecked(uint32_t id);
+    // Refills the application's Font menu for this view's document when
+    // the view asks for it (fonts changed since its last fill) or the font
+    // manager finds the installed fonts changed.
+    void UpdateFontsMenu(orrin::uisupport::Menu* menu);
+    void SetFontMenuStale() { m_fontMenuStale = true; }
     // Bold and Italic (the font engine's style bit `which`: 2 bold, 1
     // italic) choose the family's real faces: removed when all of the
     // selection has it, else added, one "Apply Font" step; each selected

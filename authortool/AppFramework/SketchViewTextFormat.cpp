@@ -8,6 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/TextTool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -207,6 +208,19 @@ void CSketchView::ToggleRealFaceStyle(int which)
     if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->Text())
         tools->Text()->ApplyTextStyle(&style, CTextStyle::kFont, true);
     InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::UpdateFontsMenu(orrin::uisupport::Menu* menu)
+{
+    FontaroFontManager* fonts = menu ? FontaroFontManager::GetInstance() : nullptr;
+    if (!fonts)
+        return;
+    // Asked first: a changed font list drops the manager's caches.
+    const bool changed = fonts->FontMenuDirty();
+    if (!changed && !m_fontMenuStale)
+        return;
+    fonts->PopulateTextFontMenu(GetDocument(), menu);
+    m_fontMenuStale = false;
 }
 
 bool CSketchView::FontMenuItemChecked(uint32_t id)

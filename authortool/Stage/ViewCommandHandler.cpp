@@ -408,6 +408,28 @@ void ViewCommandHandler::AttachSources()
         if (!workspace->GetFocusBroadcaster().HasListener(static_cast<FocusListener&>(*this)))
             workspace->GetFocusBroadcaster().AddListener(static_cast<FocusListener&>(*this));
     }
+    // Text > Font: filled now with the installed fonts, and again before it
+    // shows when the fonts or the document changed.
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (const std::shared_ptr<orrin::uisupport::Menu> fonts = app->GetMenu(u"FontMenu")) {
+            orrin::uisupport::Menu* menu = fonts.get();
+            menu->SetWillShow([this, menu] { UpdateFontsMenu(menu); });
+            if (menu->GetItemCount() == 0)
+                UpdateFontsMenu(menu);
+        }
+}
+
+void ViewCommandHandler::UpdateFontsMenu(orrin::uisupport::Menu* menu)
+{
+    if (!menu)
+        return;
+    if (m_view) {
+        m_view->UpdateFontsMenu(menu);
+        return;
+    }
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (fonts && (fonts->FontMenuDirty() || menu->GetItemCount() == 0))
+        fonts->PopulateTextFontMenu(nullptr, menu);
 }
 
 // ----- Activation

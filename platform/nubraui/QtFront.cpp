@@ -283,6 +283,7 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
     for (QMenu* child : qmenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         child->deleteLater();
     qmenu->clear();
+    model->WillShow();
     orrin::uisupport::EnablementPass pass;
     for (int i = 0; i < model->GetItemCount(); ++i) {
         // A copy: answering the enablement may add items to the menu (the Go
@@ -310,6 +311,7 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             if (item.commandID != 0)
                 CommandRouter::Get().UpdateEnablement(parms);
             QAction* action = qmenu->addAction(MenuText(parms.itemText));
+            action->setData(item.commandID);
             action->setEnabled(parms.enabled && item.commandID != 0);
             if (parms.checked) {
                 action->setCheckable(true);

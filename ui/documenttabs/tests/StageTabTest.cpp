@@ -71,6 +71,7 @@
 #include "DrawingTools/TextTool.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/GuideLine.h"
 #include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
@@ -1807,6 +1808,68 @@ TEST_F(StageTabTest, ConvertToSymbolAsksNameTypeAndRegistrationInItsDialog)
     tarvel::dialogs::SetCreateSymbolDialog(nullptr);
     CSketchView::SetSymbolNamePrompt(nullptr);
     nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+}
+
+// Text > Font lists the installed families, the faces of a family of
+// several in its submenu; a face chosen there goes to the selected text as
+// one "Apply Font" step.
+TEST_F(StageTabTest, TheFontMenuListsTheInstalledFamiliesAndAChosenFaceIsOneStep)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CPicFrame* frame = FirstFrame(view->GetDocument());
+    ASSERT_TRUE(frame);
+    auto* text = new CPicText(false);
+    frame->AddChild(text, CPicObj::kLast);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    view->DeselectAll();
+    text->Select(true, true);
+    Settle();
+
+    QMenu* font = nullptr;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->menu() && top->menu()->title() == QStringLiteral("Text")) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction* item : top->menu()->actions())
+                if (item->menu() && item->menu()->title() == QStringLiteral("Font"))
+                    font = item->menu();
+        }
+    ASSERT_TRUE(font);
+    Q_EMIT font->aboutToShow();
+    QStringList families;
+    for (QAction* item : font->actions())
+        if (!item->isSeparator())
+            families << item->text();
+    EXPECT_TRUE(families.contains(QStringLiteral("_sans"))) << families.join(", ").toStdString();
+    EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans"))) << families.join(", ").toStdString();
+    EXPECT_GT(families.size(), 6);
+    // The first face of "DejaVu Serif".
+    QAction* face = nullptr;
+    for (QAction* item : font->actions())
+        if (item->text() == QStringLiteral("DejaVu Serif") && item->menu()) {
+            Q_EMIT item->menu()->aboutToShow();
+            if (!item->menu()->actions().isEmpty())
+                face = item->menu()->actions().front();
+        }
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->isEnabled());
+    const auto key = static_cast<uint32_t>(face->data().toInt());
+    face->trigger();
+    for (int i = 0; i < 3; ++i) {
+        app->PostToEventLoop([this] { app->PostToEventLoop([this] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        Settle();
+    }
+    CTextStyle style;
+    text->GetStyle(&style, false);
+    EXPECT_EQ(style.StyleGetFontKey(), key);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    CString name;
+    step.GetUserString(name);
+    EXPECT_EQ(name.ToUtf8().rfind("Apply Font", 0), 0u) << name.ToUtf8();
 }
 
 // The brush in the real window on a copy of the example: a mouse drag over
