@@ -15,6 +15,11 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -447,6 +452,105 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
     // Without a page nothing happens.
     TimelineView nowhere;
     EXPECT_FALSE(nowhere.ApplyMotionTweenFromXML(flat.GetString(), true, false));
+}
+
+// A paste onto a motion tween span: a stroke with two ends becomes the
+// span's path in one Paste step; a closed shape is refused with its
+// caution and changes nothing; of three pasted instances the first replaces
+// the target after the question, the span keeps one target.
+TEST(SketchViewMotion, APasteOntoATweenSpanGivesItItsPathOrItsTarget)
+{
+    struct Case {
+        const char* name;
+        bool stroke;    // a two-ended stroke, else a closed box
+        int instances;  // pasted instances instead of a shape
+        const char* caution;
+    } cases[] = {
+        {"a stroke", true, 0, nullptr},
+        {"a closed shape", false, 0, "cannot be interpreted as a path"},
+        {"three instances", false, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetScene s;
+        s.view.CreateNewMotionTween(true, false);
+        CPicFrame* span = s.d.key;
+        ASSERT_TRUE(span->IsMotionObject(true));
+        ASSERT_TRUE(span->HasMotionTargetObject());
+        ASSERT_EQ(span->GetDuration(), 10);
+        CPicObj* oldTarget = span->GetMotionTargetObject();
+        // What is copied lies on a layer of its own.
+        auto* other = new CPicLayer;
+        s.d.content->AddChild(other, CPicObj::kLast);
+        CPicFrame* source = other->Create();
+        source->SetDuration(10);
+        if (c.instances) {
+            // A symbol of real drawing (the copy draws it for the clipboard).
+            CString name;
+            CDocumentPage* box = s.view.CreateNewSymbolNoDialog(2, name, 4, kNoParentID);
+            ASSERT_NE(box, nullptr);
+            AddDrawingBox(box->DefaultLayer(), SRECT{0, 400, 0, 400});
+            for (int i = 0; i < c.instances; ++i) {
+                auto* instance = new CPicSymbol(false);
+                source->AddChild(instance, CPicObj::kLast);
+                instance->Attach(box);
+                instance->SetBehavior(2);
+            }
+        } else {
+            auto* drawing = new CPicShape(false);
+            source->AddChild(drawing, CPicObj::kLast);
+            if (c.stroke)
+                picshapetest::AddStrokeEdge(&drawing->shape, SPOINT{0, 0}, SPOINT{2000 << shapeUnitShift, 1000 << shapeUnitShift});
+            else
+                picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+            drawing->SetObjectBits(CPicShape::kDrawingObject);
+        }
+        s.view.DeselectAll();
+        for (CPicObj* child = source->GetFirstChild(); child; child = child->GetNext())
+            child->Select(true, true);
+        other->SetCurrent();
+        s.view.HandleEditCopy();
+        s.layer->SetCurrent();
+        s.view.DeselectAll();
+        const int steps = TweenSteps(s.d);
+        stagealerts::RecordingAlerts alerts;
+        alerts.warningAnswer = 1;
+        s.view.HandleEditPaste(true, false);
+        if (c.caution) {
+            ASSERT_EQ(alerts.calls.size(), 1u);
+            EXPECT_NE(alerts.calls[0].find(c.caution), std::string::npos) << alerts.calls[0];
+            EXPECT_EQ(span->GetMotionTargetObject(), oldTarget);
+            continue;
+        }
+        EXPECT_EQ(TweenSteps(s.d), steps + 1) << "one step";
+        EXPECT_EQ(s.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 24);
+        if (c.stroke) {
+            EXPECT_TRUE(alerts.calls.empty());
+            CMotionPathShape* path = span->GetMotionPathShape();
+            ASSERT_NE(path, nullptr);
+            EXPECT_GT(path->shape.nEdges, 0);
+            EXPECT_EQ(span->GetMotionTargetObject(), oldTarget) << "the target stays";
+            // The tween now travels the stroke: 100 by 50 pixels from its
+            // first frame to its last.
+            const SPOINT first = span->GetFramePositionMarker(0), last = span->GetFramePositionMarker(9);
+            EXPECT_NEAR(last.x - first.x, 2000, 20) << first.x << " " << last.x;
+            EXPECT_NEAR(last.y - first.y, 1000, 20) << first.y << " " << last.y;
+            continue;
+        }
+        ASSERT_EQ(alerts.calls.size(), 1u);
+        EXPECT_EQ(alerts.calls[0],
+                  "warning Replace current tween target: Do you wish to replace the existing tween target object?");
+        int inSpan = 0;
+        for (CPicObj* child = span->GetFirstChild(); child; child = child->GetNext())
+            ++inSpan;
+        EXPECT_EQ(inSpan, 1);
+        ASSERT_NE(span->GetMotionTargetObject(), nullptr);
+        EXPECT_NE(span->GetMotionTargetObject(), oldTarget);
+        EXPECT_NE(span->GetMotionTargetObject()->GetCPicSymbolPtr(), nullptr);
+        // Undo gives the old target back.
+        s.d.scene.Undo();
+        EXPECT_EQ(span->GetMotionTargetObject(), oldTarget);
+    }
 }
 
 // Loose artwork is asked to become a movie clip before Create Motion Tween,
