@@ -474,6 +474,9 @@ public:
     bool HandleHitButtonOnMouseOver(class CPicSymbol* button);
     class CPicSymbol* GetPressedButton() const { return m_pressedButton; }
     void SetButtonShown(class CPicSymbol* button, int state);
+    // The live button tracked under the mouse, if any, shows its up state
+    // again (before the view shows another page).
+    void ClearButton();
     // The button lies on the stage at the active frame.
     bool ButtonOnStage(class CPicSymbol* button);
 
@@ -1607,6 +1610,9 @@ public:
     // to the scene (an unmodified document stays unmodified).
     void OnSymbolEdit();
     bool CanEditSymbols();
+    // The symbol has an instance that opens it for editing (one whose
+    // double-click-edit flag is clear).
+    static bool HasEditableInstance(CDocumentPage* page);
     // Edit in New Window: one "Enter Edit Mode" step; a new tab shows the
     // selected instance's symbol (this view when none opens).
     void OnSymbolEditNewWindow();

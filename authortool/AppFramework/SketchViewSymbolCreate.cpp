@@ -10,7 +10,7 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

@@ -44,10 +44,25 @@ CString CSketchView::PromptSymbolName(const TVectorOfLibraryItems& items, const 
     return NamePrompt() ? NamePrompt()(items, folder, proposed) : proposed;
 }
 
+bool CSketchView::HasEditableInstance(CDocumentPage* page)
+{
+    for (CPicSymbol* instance = page ? page->GetFirstInstance() : nullptr; instance; instance = instance->m_nextInstance)
+        if (!instance->GetDoubleClickEdit())
+            return true;
+    return false;
+}
+
 bool CSketchView::CanEditSymbols()
 {
     CSketchDoc* doc = GetDocument();
-    return doc && (IsSymbolMode() || doc->GetFirstSymbol() != nullptr);
+    if (!doc)
+        return false;
+    if (IsSymbolMode())
+        return true;
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (HasEditableInstance(page))
+            return true;
+    return false;
 }
 
 void CSketchView::OnSymbolEdit()

@@ -6,7 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
