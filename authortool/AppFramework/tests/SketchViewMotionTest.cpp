@@ -553,6 +553,73 @@ TEST(SketchViewMotion, APasteOntoATweenSpanGivesItItsPathOrItsTarget)
     }
 }
 
+// Converting a tween's target to a symbol at a frame inside the span
+// converts it at the span's first frame: the span's positions at its
+// first, middle and last frames stay, the new instance is its target, and
+// the view comes back to its frame; undoing the conversion's steps gives
+// the old target back.
+TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
+{
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    CPicFrame* span = s.d.key;
+    ASSERT_TRUE(span->IsMotionObject(true));
+    CPicObj* target = span->GetMotionTargetObject();
+    ASSERT_NE(target, nullptr);
+    // At the last frame the target stands 100 pixels further right.
+    s.view.SetActiveFrame(9);
+    s.view.DeselectAll();
+    target->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    s.view.TransformSelection(&right, false, false, false, true, true);
+    const unsigned frames[] = {0, 4, 9};
+    std::vector<SPOINT> before;
+    for (unsigned f : frames)
+        before.push_back(span->GetFramePositionMarker(f));
+    ASSERT_GT(before[2].x - before[0].x, 1900) << "the target moves";
+    // Where the target stands at the span's first frame.
+    CPicBounds start;
+    target->GetBounds(&start, false, true);
+    const int steps = TweenSteps(s.d);
+
+    s.view.SetActiveFrame(4);
+    s.view.DeselectAll();
+    target->Select(true, false);
+    CString name(u"Ball Clip");
+    CDocumentPage* made = s.view.DoConvertToSymbol(2, name, 4, kNoParentID, false, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(s.view.ActiveFrame(), 4) << "back at its frame";
+    CPicObj* converted = span->GetMotionTargetObject();
+    ASSERT_NE(converted, nullptr);
+    ASSERT_NE(converted->GetCPicSymbolPtr(), nullptr);
+    EXPECT_EQ(converted->GetCPicSymbolPtr()->GetLibraryPage(), made);
+    // The new instance stands where the target stood, and travels as it
+    // did (its transformation point is the centre of its box now, so the
+    // markers are shifted by the same amount at every frame).
+    CPicBounds placed;
+    converted->GetBounds(&placed, false, true);
+    EXPECT_NEAR(placed.m_rect.xmin, start.m_rect.xmin, 1);
+    EXPECT_NEAR(placed.m_rect.ymin, start.m_rect.ymin, 1);
+    EXPECT_NEAR(placed.m_rect.xmax, start.m_rect.xmax, 1);
+    const SPOINT first = span->GetFramePositionMarker(frames[0]);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(frames[i]);
+        const SPOINT now = span->GetFramePositionMarker(frames[i]);
+        EXPECT_NEAR(now.x - first.x, before[i].x - before[0].x, 2);
+        EXPECT_NEAR(now.y - first.y, before[i].y - before[0].y, 2);
+    }
+    while (TweenSteps(s.d) > steps)
+        s.d.scene.Undo();
+    EXPECT_EQ(span->GetMotionTargetObject(), target);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        const SPOINT now = span->GetFramePositionMarker(frames[i]);
+        EXPECT_NEAR(now.x, before[i].x, 2);
+        EXPECT_NEAR(now.y, before[i].y, 2);
+    }
+}
+
 // Loose artwork is asked to become a movie clip before Create Motion Tween,
 // a preset or Paste Motion tweens it; answered no, it stays loose artwork of
 // its keyframe and no step is left (the check had lifted it into a drawing
