@@ -242,8 +242,7 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
         return;
     std::vector<CPicObj*> scripted;
     for (CPicObj* object : gathered) {
-        if (object->IsPicASObj())
-            scripted.push_back(object);
+        CPicObj::AddScriptBackedObjects(object, scripted);
         if (CPicShape* shape = object->GetCPicShapePtr())
             ShapeSelectAll(&shape->shape, false);
     }

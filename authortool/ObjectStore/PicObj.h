@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Geometry/ChangeClock.h"
 #include "ObjectStore/KestoObject.h"
@@ -322,6 +323,9 @@ public:
     // Owner queries; all null outside a document.
     CDocumentPage* OwnerPage() const;
     CSketchDoc* OwnerDoc() const;
+    // Appends the object and every object inside it that is script-backed
+    // (whose live-stage copy is rebuilt from its data).
+    static void AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out);
     CPicLayer* OwnerLayer() const;
     CStagePlayer* GetStagePlayer() const;
     CPicFrame* GetFrameFromPicObj();
