@@ -2060,6 +2060,12 @@ public:
     // by `m` with its tween; its start stays where the target starts unless
     // it moved, and then the target moves with it.
     void TransformMotionObject(CPicFrame* frame, MATRIX* m);
+    // The selected Bezier points of the destination move by `m`: the pen's
+    // path in progress, the destination shape's points and those of its
+    // drawing-object groups (each in its own space); with `undoable` as one
+    // Reshape step.
+    void TransformBezierPoints(MATRIX* m, bool undoable);
+    void ApplyTransformBezierPoints(MATRIX* m);
 
 private:
     std::vector<CPicObj*> CombineCandidates();

@@ -17,6 +17,7 @@
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
@@ -447,6 +448,71 @@ TEST_F(SubselectScript, WithCommandAFreeTransformHandleTransformsTheSelectedPoin
     EXPECT_FALSE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << "transformed: " << SubselectDump(List());
     s.Run("key 55 up");
     EXPECT_EQ(s.View()->GetMode(), 0);
+}
+
+// A transform in the point mode moves the selected curve as one Reshape
+// step, and the pen's path in progress with them.
+TEST_F(SubselectScript, ATransformInThePointModeMovesTheSelectedPointsAndThePensPath)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    Settled();
+    SelectAnchorAt({1000, 0});
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    const int pending = CBezierPenTool::numPointsForCubic;
+    const SPOINT kept[2] = {CBezierPenTool::cubicPoints[0], CBezierPenTool::cubicPoints[1]};
+    CBezierPenTool::numPointsForCubic = 2;
+    CBezierPenTool::cubicPoints[0] = SPOINT{100, 100};
+    CBezierPenTool::cubicPoints[1] = SPOINT{200, 150};
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 300;
+    s.View()->TransformSelection(&right, false, false, false, true, true);
+    const SPOINT first = CBezierPenTool::cubicPoints[0], second = CBezierPenTool::cubicPoints[1];
+    CBezierPenTool::numPointsForCubic = pending;
+    CBezierPenTool::cubicPoints[0] = kept[0];
+    CBezierPenTool::cubicPoints[1] = kept[1];
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{15}) << s.History();
+    EXPECT_TRUE(SubselectCurveFrom(List(), {300, 0}, {1300, 0})) << SubselectDump(List());
+    EXPECT_EQ(first.x, 400);
+    EXPECT_EQ(second.x, 500);
+    EXPECT_EQ(second.y, 150);
+    s.View()->SetMode(0);
+}
+
+// A drawing object's selected curve takes the transform in its own space:
+// scaled by 2 about the stage's origin, the object's curve from (2000,
+// 1000) to (3000, 1000) on the stage runs from (4000, 2000) to (6000, 2000).
+TEST_F(SubselectScript, ADrawingObjectsSelectedCurveIsTransformedInItsOwnSpace)
+{
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = 2000;
+    at.ty = 1000;
+    drawing->SetMatrix(&at);
+    Settled();
+    ASSERT_TRUE(drawing->GetMultiPicObj());
+    drawing->shape.bezierList->GetCurveSegment(0)->SelectCurve(1);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    MATRIX twice;
+    MatrixIdentity(&twice);
+    twice.a = twice.d = 2 * fixed1;
+    s.View()->TransformSelection(&twice, false, false, false, false, true);
+    // Own point q at stage point q + T goes to 2 (q + T), that is 2 q + T
+    // in its own space.
+    EXPECT_TRUE(SubselectCurveFrom(drawing->shape.bezierList, {2000, 1000}, {4000, 1000}))
+        << SubselectDump(drawing->shape.bezierList);
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{15}) << s.History();
+    auto right = [&] {
+        CPicBounds b;
+        drawing->GetBounds(&b, false, false);
+        return b.m_rect.xmax;
+    };
+    EXPECT_NEAR(right(), 6000, 40) << "the curve's end, 4000 in the object, at 6000 on the stage";
+    s.View()->SetMode(0);
 }
 
 // On selected points the handle drag only shows itself (the selection
