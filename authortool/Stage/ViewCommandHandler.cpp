@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
@@ -583,7 +584,6 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
@@ -600,7 +600,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
@@ -1512,6 +1511,23 @@ bool ViewCommandHandler::OnGotoReturnFocusToStage()
 }
 
 // ----- Transform
+
+// ----- View > Show Tab Order: the tab indexes of the stage's objects.
+
+bool ViewCommandHandler::OnViewShowTabOrder(int32_t)
+{
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->OnShowTabOrderRelative();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewShowTabOrder(EnablementParms& parms)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    parms.enabled = doc && !m_textView && !m_actionsPanel;
+    parms.checked = doc && (PlayersOf(*doc).GetTabOrderMode() & 2) != 0;
+    return true;
+}
 
 // ----- Move Selection: 1 pixel, 10 fast.
 
