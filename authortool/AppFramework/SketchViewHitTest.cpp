@@ -255,5 +255,7 @@ void CheckActiveInputCapture(bool skip, bool& active)
     if (skip)
         return;
     nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(false);
-    active = manager && manager->GetInputCapture() != nullptr;
+    const nubraui::ui::InputCapture* capture = manager ? manager->GetInputCapture() : nullptr;
+    // An embedded player's own capture holds nothing back.
+    active = capture && !(capture->GetNode() && capture->GetNode()->IsEmbeddedPlayer());
 }
