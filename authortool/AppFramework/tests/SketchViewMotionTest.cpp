@@ -620,6 +620,34 @@ TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
     }
 }
 
+// The motion paths shown at the active frame are redrawn: the path of a
+// visible tween layer's span is invalidated, a hidden layer's is not.
+TEST(SketchViewMotion, InvalidatingTheMotionPathsRedrawsTheShownPaths)
+{
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    CPicFrame* span = s.d.key;
+    ASSERT_TRUE(span->IsMotionObject(true));
+    s.view.SetActiveFrame(9);
+    s.view.DeselectAll();
+    span->GetMotionTargetObject()->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    s.view.TransformSelection(&right, false, false, false, true, true);
+    span->CalcMotionObjectBetween(0, -1);
+    ASSERT_NE(span->GetMotionPathShape(), nullptr);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        s.layer->SetHidden(hidden, false);
+        s.view.ValidateBufferRect();
+        ASSERT_TRUE(InvalidEmpty(s.view));
+        s.view.InvalidateMotionObjectPath(nullptr);
+        EXPECT_EQ(InvalidEmpty(s.view), hidden);
+    }
+    s.layer->SetHidden(false, false);
+}
+
 // Loose artwork is asked to become a movie clip before Create Motion Tween,
 // a preset or Paste Motion tweens it; answered no, it stays loose artwork of
 // its keyframe and no step is left (the check had lifted it into a drawing
