@@ -16,6 +16,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Timeline/FrameMotion.h"
 #include "Stage/InPlaceObj.h"
 #include "Utility/CStringZ.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -71,8 +72,15 @@ void LeaveBetweenState(CInPlaceObj* level)
     if (!level || !level->betweenState)
         return;
     level->betweenState = false;
-    if (CPicSymbol* instance = level->GetSymbolInstance())
-        instance->SetMatrix(&level->savedMatrix);
+    CPicSymbol* instance = level->GetSymbolInstance();
+    if (!instance)
+        return;
+    instance->SetMatrix(&level->savedMatrix);
+    // What was edited inside may have changed the instance: its span's
+    // frames are worked out again.
+    if (CPicObj* parent = instance->GetParent())
+        if (CPicFrame* span = parent->GetCPicFramePtr(); span && span->IsMotionObject())
+            kestopro::GetFrameMotion().RecalculateMotionObjectFrames(span);
 }
 
 } // namespace

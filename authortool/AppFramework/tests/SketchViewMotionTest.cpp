@@ -15,6 +15,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Timeline/FrameMotion.h"
 #include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
@@ -646,6 +647,50 @@ TEST(SketchViewMotion, InvalidatingTheMotionPathsRedrawsTheShownPaths)
         EXPECT_EQ(InvalidEmpty(s.view), hidden);
     }
     s.layer->SetHidden(false, false);
+}
+
+// Leaving a tweened instance edited in place gives it its own matrix back
+// and works its span's frames out again.
+TEST(SketchViewMotion, LeavingATweenedInstanceInPlaceRecalculatesItsSpan)
+{
+    struct CountingMotion : kestopro::FrameMotion {
+        void RecalculateMotionObjectFrames(CPicFrame* span) override
+        {
+            ++recalculated;
+            kestopro::FrameMotion::RecalculateMotionObjectFrames(span);
+        }
+        int recalculated = 0;
+    } motion;
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    CPicFrame* span = s.d.key;
+    ASSERT_TRUE(span->IsMotionObject(true));
+    auto* instance = span->GetMotionTargetObject()->GetCPicSymbolPtr();
+    ASSERT_NE(instance, nullptr);
+    s.view.SetActiveFrame(9);
+    s.view.DeselectAll();
+    instance->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    s.view.TransformSelection(&right, false, false, false, true, true);
+    s.view.SetActiveFrame(4);
+    MATRIX own;
+    instance->GetMatrix(&own);
+    kestopro::FrameMotion* before = kestopro::SetFrameMotion(&motion);
+    s.view.EditSymbolInPlace(instance);
+    ASSERT_EQ(s.view.GetInPlaceStack().size(), 1u);
+    MATRIX between;
+    instance->GetMatrix(&between);
+    EXPECT_NE(between.tx, own.tx) << "shown where the tween puts it at frame 4";
+    motion.recalculated = 0;
+    EXPECT_TRUE(s.view.ExitSymbolInPlace());
+    kestopro::SetFrameMotion(before);
+    EXPECT_GE(motion.recalculated, 1);
+    MATRIX after;
+    instance->GetMatrix(&after);
+    EXPECT_EQ(after.tx, own.tx);
+    EXPECT_EQ(after.ty, own.ty);
 }
 
 // Loose artwork is asked to become a movie clip before Create Motion Tween,
