@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
@@ -691,6 +692,36 @@ TEST(SketchViewMotion, LeavingATweenedInstanceInPlaceRecalculatesItsSpan)
     instance->GetMatrix(&after);
     EXPECT_EQ(after.tx, own.tx);
     EXPECT_EQ(after.ty, own.ty);
+}
+
+// A selected motion path is what the panels transform: the selection's
+// transform object, counted once, with its bounds over all frames.
+TEST(SketchViewMotion, ASelectedMotionPathIsTheSelectionsTransformObject)
+{
+    PresetScene s;
+    s.view.CreateNewMotionTween(true, false);
+    CPicFrame* span = s.d.key;
+    s.view.SetActiveFrame(9);
+    s.view.DeselectAll();
+    span->GetMotionTargetObject()->Select(true, false);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 2000;
+    s.view.TransformSelection(&right, false, false, false, true, true);
+    span->CalcMotionObjectBetween(0, -1);
+    CMotionPathShape* path = span->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    s.view.DeselectAll();
+    path->Select(true, false);
+    tarvel::ManagedSelection record;
+    record.view = &s.view;
+    record.UpdateStageSelection(false);
+    EXPECT_EQ(record.transformObject, path);
+    EXPECT_EQ(record.transformCount, 1);
+    SRECT all;
+    path->GetFrame(&all, 16000);
+    EXPECT_TRUE(RectEqual(&record.bounds, &all));
+    path->Select(false, false);
 }
 
 // Loose artwork is asked to become a movie clip before Create Motion Tween,
