@@ -515,6 +515,23 @@ TEST_F(SubselectScript, ADrawingObjectsSelectedCurveIsTransformedInItsOwnSpace)
     s.View()->SetMode(0);
 }
 
+// Undo in the point mode takes the curves connected to the selection again:
+// a curve joined to the selected one is selected with it.
+TEST_F(SubselectScript, UndoInThePointModeSelectsTheCurvesConnectedToTheSelection)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    AddSubselectCurve(Shape(), {1000, 0}, {1300, -300}, {1700, -300}, {2000, 0});
+    Settled();
+    ASSERT_EQ(List()->GetNumCurves(), 2);
+    List()->GetCurveSegment(0)->SelectCurve(1);
+    List()->GetCurveSegment(1)->SelectCurve(0);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    s.View()->HandleEditUndo();
+    EXPECT_TRUE(List()->GetCurveSegment(0)->IsCurveSelected());
+    EXPECT_TRUE(List()->GetCurveSegment(1)->IsCurveSelected()) << SubselectDump(List());
+    s.View()->SetMode(0);
+}
+
 // On selected points the handle drag only shows itself (the selection
 // proxy follows it) until the release writes one step; a cancel leaves
 // points, proxy and history as they were.
