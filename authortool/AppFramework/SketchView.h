@@ -780,6 +780,9 @@ public:
     // parts of its drawing counting once; 0 while a text is edited.
     int CountSelectedObjects();
     int GetSelectionCount() override { return CountSelectedObjects(); }
+    // A selected object of the editable frames can carry filters (with
+    // `needFilters`: carries some already).
+    bool CanApplyEffectToSelection(bool needFilters);
     // The one selected thing (an object, else a keyframe with selected
     // parts), or null.
     CPicObj* GetTheSingleSelectedObject(bool allowTransformableChildren);
@@ -1727,6 +1730,10 @@ public:
     bool EnableKernMenuItem();
     // The edited text, or a selected object, is rich text.
     bool SelectionHasVeldspar();
+    // The Properties panel may apply its text values live while they are
+    // dragged: the edited text, or else the selected texts together, hold
+    // fewer than 1000 characters (on the active view, or this one).
+    bool CanDoHotTextLiveDragForTextPI();
 
     // ----- Typing into the edited text (SketchViewTextKeys.cpp).
     // The edited object when it is classic text, else null.

@@ -466,7 +466,13 @@ CPicFrame* CSketchView::GetSingleSelectedMotionObjFrame(bool* exactSpan)
     return list ? list->GetSingleSelectedMotionObjFrame(exactSpan) : nullptr;
 }
 
-void CSketchView::ClearMarked() {}
+void CSketchView::ClearMarked()
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            object->SetMarked(false);
+}
 
 void CSketchView::DeselectMotionTweenPairs()
 {

@@ -7,6 +7,7 @@
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/TextTool.h"
+#include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "FontManagement/FontManager.h"
 #include "FontManagement/FontManagerBase.h"
@@ -304,6 +305,18 @@ bool CSketchView::EnableKernMenuItem()
         return true;
     const std::vector<CPicObj*> selected = GetSelectedStageObjects();
     return selected.size() == 1 && TextOf(selected.front());
+}
+
+bool CSketchView::CanDoHotTextLiveDragForTextPI()
+{
+    CSketchView* view = GetActiveSketchView() ? GetActiveSketchView() : this;
+    if (ITextBehavior* edited = TextOf(view->ActiveText()))
+        return edited->GetLength() < 1000;
+    int64_t length = 0;
+    for (CPicObj* object : view->GetSelectedStageObjects())
+        if (ITextBehavior* text = TextOf(object))
+            length += text->GetLength();
+    return length < 1000;
 }
 
 bool CSketchView::SelectionHasVeldspar()

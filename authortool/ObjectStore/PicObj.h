@@ -426,6 +426,9 @@ public:
     CPicObj* GetLastChild() const { return m_lastChild; }
 
     uint8_t GetStateBits() const { return m_stateBits; }
+    // A scratch mark of stage operations; never stored.
+    bool IsMarked() const { return m_marked; }
+    void SetMarked(bool marked) { m_marked = marked; }
     // Sets or clears bits of the state byte as they were saved before a
     // change that is to leave no trace.
     void RestoreStateBits(uint8_t mask, uint8_t saved)
@@ -486,6 +489,7 @@ protected:
     CPicUpdate m_update;
     uint8_t m_stateBits = 0;
     uint8_t m_resolveBits = 0;
+    bool m_marked = false;
     SPOINT m_center;
     // The transformation point as last read from the document folder.
     struct XKSTransformPoint
