@@ -20,6 +20,7 @@
 #include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
@@ -530,6 +531,40 @@ TEST_F(SubselectScript, UndoInThePointModeSelectsTheCurvesConnectedToTheSelectio
     EXPECT_TRUE(List()->GetCurveSegment(0)->IsCurveSelected());
     EXPECT_TRUE(List()->GetCurveSegment(1)->IsCurveSelected()) << SubselectDump(List());
     s.View()->SetMode(0);
+}
+
+// An area enclosed by moved curves keeps its fill: a red square drawn as
+// four curves, all of them moved, is still red inside where it now stands.
+TEST_F(SubselectScript, AnAreaEnclosedByMovedCurvesKeepsItsFill)
+{
+    SHAPE* shape = Shape();
+    const SPOINT corners[4] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT a = corners[i], b = corners[(i + 1) % 4];
+        AddSubselectCurve(shape, a, a, b, b, false);
+    }
+    SHAPE_FILL red{};
+    red.style = SHAPE_FILL::fillSolid;
+    red.color.all = 0xffff0000u;
+    const uint16_t fill = ShapeFindFill(shape, &red);
+    // The square's inside takes the fill.
+    SPOINT inside{1000 << shapeUnitShift, 1000 << shapeUnitShift};
+    ASSERT_EQ(ShapeContourSetFill(shape, ShapeFindContour(shape, &inside), fill), 0);
+    // The curves learn their sides' fills, as after any edit of the drawing.
+    shape->bezierList->InvalidateCurveList(0);
+    shape->bezierList->RevalidateCurveList(1, shape, 1);
+    Settled();
+    ASSERT_EQ(s.FillAt(SPOINT{1000, 1000}), 0xffff0000u) << s.Shapes();
+    for (long i = 0; i < List()->GetNumCurves(); ++i)
+        List()->GetCurveSegment(i)->SelectCurve(1);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 3000;
+    s.View()->TransformSelection(&right, false, false, false, true, true);
+    s.View()->SetMode(0);
+    EXPECT_EQ(s.FillAt(SPOINT{4000, 1000}), 0xffff0000u) << s.Shapes();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 1000}), 0u) << s.Shapes();
 }
 
 // On selected points the handle drag only shows itself (the selection
