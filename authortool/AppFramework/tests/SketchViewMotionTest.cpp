@@ -378,6 +378,23 @@ struct PresetScene {
         view.SetPage(&d.scene);
         view.selection.AddItem(CFrameSelection(layer, 0, 1));
     }
+    // Makes the keyframe a motion tween whose target stands 100 pixels
+    // further right at the span's last frame; answers the span.
+    CPicFrame* TweenMovingRight()
+    {
+        view.CreateNewMotionTween(true, false);
+        CPicFrame* span = d.key;
+        if (!span->IsMotionObject(true) || !span->GetMotionTargetObject())
+            return span;
+        view.SetActiveFrame(9);
+        view.DeselectAll();
+        span->GetMotionTargetObject()->Select(true, false);
+        MATRIX right;
+        MatrixIdentity(&right);
+        right.tx = 2000;
+        view.TransformSelection(&right, false, false, false, true, true);
+        return span;
+    }
 };
 
 // A file in the test's scratch folder.
@@ -563,19 +580,11 @@ TEST(SketchViewMotion, APasteOntoATweenSpanGivesItItsPathOrItsTarget)
 TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
 {
     PresetScene s;
-    s.view.CreateNewMotionTween(true, false);
-    CPicFrame* span = s.d.key;
+    // At the last frame the target stands 100 pixels further right.
+    CPicFrame* span = s.TweenMovingRight();
     ASSERT_TRUE(span->IsMotionObject(true));
     CPicObj* target = span->GetMotionTargetObject();
     ASSERT_NE(target, nullptr);
-    // At the last frame the target stands 100 pixels further right.
-    s.view.SetActiveFrame(9);
-    s.view.DeselectAll();
-    target->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    s.view.TransformSelection(&right, false, false, false, true, true);
     const unsigned frames[] = {0, 4, 9};
     std::vector<SPOINT> before;
     for (unsigned f : frames)
@@ -627,16 +636,8 @@ TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
 TEST(SketchViewMotion, InvalidatingTheMotionPathsRedrawsTheShownPaths)
 {
     PresetScene s;
-    s.view.CreateNewMotionTween(true, false);
-    CPicFrame* span = s.d.key;
+    CPicFrame* span = s.TweenMovingRight();
     ASSERT_TRUE(span->IsMotionObject(true));
-    s.view.SetActiveFrame(9);
-    s.view.DeselectAll();
-    span->GetMotionTargetObject()->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    s.view.TransformSelection(&right, false, false, false, true, true);
     span->CalcMotionObjectBetween(0, -1);
     ASSERT_NE(span->GetMotionPathShape(), nullptr);
     for (const bool hidden : {false, true}) {
@@ -663,18 +664,10 @@ TEST(SketchViewMotion, LeavingATweenedInstanceInPlaceRecalculatesItsSpan)
         int recalculated = 0;
     } motion;
     PresetScene s;
-    s.view.CreateNewMotionTween(true, false);
-    CPicFrame* span = s.d.key;
+    CPicFrame* span = s.TweenMovingRight();
     ASSERT_TRUE(span->IsMotionObject(true));
     auto* instance = span->GetMotionTargetObject()->GetCPicSymbolPtr();
     ASSERT_NE(instance, nullptr);
-    s.view.SetActiveFrame(9);
-    s.view.DeselectAll();
-    instance->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    s.view.TransformSelection(&right, false, false, false, true, true);
     s.view.SetActiveFrame(4);
     MATRIX own;
     instance->GetMatrix(&own);
@@ -699,15 +692,8 @@ TEST(SketchViewMotion, LeavingATweenedInstanceInPlaceRecalculatesItsSpan)
 TEST(SketchViewMotion, ASelectedMotionPathIsTheSelectionsTransformObject)
 {
     PresetScene s;
-    s.view.CreateNewMotionTween(true, false);
-    CPicFrame* span = s.d.key;
-    s.view.SetActiveFrame(9);
-    s.view.DeselectAll();
-    span->GetMotionTargetObject()->Select(true, false);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 2000;
-    s.view.TransformSelection(&right, false, false, false, true, true);
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
     span->CalcMotionObjectBetween(0, -1);
     CMotionPathShape* path = span->GetMotionPathShape();
     ASSERT_NE(path, nullptr);
