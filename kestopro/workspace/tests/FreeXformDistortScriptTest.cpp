@@ -47,6 +47,17 @@ bool DsSame(const SRECT& a, const SRECT& b) { return RectEqual(&a, &b); }
 
 bool DsNear(SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; }
 
+// A drawing object holding a filled rectangle (twips), placed last or, with
+// `first`, first in the stage's frame.
+CPicShape* DsAddDrawing(ToolScriptStage& s, SRECT r, uint32_t argb, bool first = false)
+{
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing, first ? CPicObj::kFirst : CPicObj::kLast);
+    picshapetest::AddFilledRect(drawing, r, argb);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    return drawing;
+}
+
 // The curved edges of a shape.
 int DsCurves(SHAPE* shape)
 {
@@ -422,10 +433,7 @@ TEST(EnvelopeStoredSource, ADrawingObjectSelectedAgainBendsItsSourceFromItsStore
 {
     ToolScriptStage s;
     s.Run("snap off");
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing);
-    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = DsAddDrawing(s, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
     s.Doc()->FreeTransactions(0);
     s.Run("tool freeXform; click 50,50");
     ASSERT_TRUE(drawing->IsSelected());
@@ -487,14 +495,8 @@ TEST(EnvelopeStoredSource, DeleteEnvelopeRestoresTheUnbentShapeInOneStep)
 {
     ToolScriptStage s;
     s.Run("snap off");
-    auto* other = new CPicShape(false);
-    s.Frame()->AddChild(other);
-    picshapetest::AddFilledRect(other, SRECT{4000, 5000, 0, 1000}, 0xff0000ffu);
-    other->SetObjectBits(CPicShape::kDrawingObject);
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing, CPicObj::kFirst);
-    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* other = DsAddDrawing(s, SRECT{4000, 5000, 0, 1000}, 0xff0000ffu);
+    CPicShape* drawing = DsAddDrawing(s, SRECT{0, 2000, 0, 2000}, 0xffff0000u, true);
     s.Doc()->FreeTransactions(0);
     s.Run("tool freeXform; click 50,50");
     ASSERT_TRUE(drawing->IsSelected());

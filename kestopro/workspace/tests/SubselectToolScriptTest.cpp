@@ -109,6 +109,22 @@ protected:
     SHAPE* Shape() { return &s.Frame()->shape; }
     CBezierCurveList* List() { return Shape()->bezierList; }
     void Settled() { s.Doc()->FreeTransactions(0); }
+    // A drawing object moved to (2000, 1000) twips whose own drawing is one
+    // curve from its origin to (1000, 0), settled.
+    CPicShape* MovedDrawingObjectWithACurve()
+    {
+        auto* drawing = new CPicShape(false);
+        s.Frame()->AddChild(drawing);
+        drawing->SetObjectBits(CPicShape::kDrawingObject);
+        AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+        MATRIX at;
+        MatrixIdentity(&at);
+        at.tx = 2000;
+        at.ty = 1000;
+        drawing->SetMatrix(&at);
+        Settled();
+        return drawing;
+    }
     // The anchor (0 or 3) of the curve at `at`, selected and showing its
     // handles, as the stage's drawing of the selected curves marks them.
     void SelectAnchorAt(SPOINT at)
@@ -322,16 +338,7 @@ TEST_F(SubselectScript, AnArrowKeyNudgesTheSelectedAnchorInOneMovePointStep)
 
 TEST_F(SubselectScript, AnAnchorOfAMovedDrawingObjectIsDraggedInTheObjectsOwnSpace)
 {
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
-    AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
-    MATRIX m;
-    MatrixIdentity(&m);
-    m.tx = 2000;
-    m.ty = 1000;
-    drawing->SetMatrix(&m);
-    Settled();
+    CPicShape* drawing = MovedDrawingObjectWithACurve();
     // The object's first anchor shows at 100,50 pixels.
     s.Run("down 100,50; move 105,55; move 110,60; up 110,60");
     ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
@@ -485,16 +492,7 @@ TEST_F(SubselectScript, ATransformInThePointModeMovesTheSelectedPointsAndThePens
 // 1000) to (3000, 1000) on the stage runs from (4000, 2000) to (6000, 2000).
 TEST_F(SubselectScript, ADrawingObjectsSelectedCurveIsTransformedInItsOwnSpace)
 {
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
-    AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
-    MATRIX at;
-    MatrixIdentity(&at);
-    at.tx = 2000;
-    at.ty = 1000;
-    drawing->SetMatrix(&at);
-    Settled();
+    CPicShape* drawing = MovedDrawingObjectWithACurve();
     ASSERT_TRUE(drawing->GetMultiPicObj());
     drawing->shape.bezierList->GetCurveSegment(0)->SelectCurve(1);
     s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
