@@ -97,25 +97,12 @@ SymbolPageValues ValuesOf(CDocumentPage* page)
 
 } // namespace
 
-namespace {
-
-TVectorOfLibraryItems LibraryItemsOf(CSketchDoc* doc)
-{
-    std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 31);
-    TVectorOfLibraryItems items;
-    items.assign(list.begin(), list.end());
-    return items;
-}
-
-} // namespace
-
 CString CSketchView::ProposeNewSymbolName(const TLibraryItemID& folder, int* number)
 {
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return CString();
-    const TVectorOfLibraryItems items = LibraryItemsOf(doc);
+    const TVectorOfLibraryItems items = doc->LibraryItemList(31);
     for (int n = 1;; ++n) {
         CString candidate = SymbolText("$$$/IDS_DOC_SYMBOL_S55=Symbol @0");
         candidate.Replace(u"@0", CString::FromUtf8(std::to_string(n)));
@@ -138,7 +125,7 @@ CDocumentPage* CSketchView::CreateNewSymbolNoDialog(int type, CString& name, int
         name = ProposeNewSymbolName(folder, &n);
         if (type == 4)
             m_lastAutoSymbolNumber = n;
-    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, LibraryItemsOf(doc), false, nullptr)) {
+    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, doc->LibraryItemList(31), false, nullptr)) {
         CString message = SymbolText("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
         message.Replace(u"^Q", u"\"");
         message.Replace(u"@0", name);

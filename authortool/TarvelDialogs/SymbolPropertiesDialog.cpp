@@ -32,16 +32,6 @@ CString Text(const char* key)
     return text;
 }
 
-TVectorOfLibraryItems LibraryItemsOf(CSketchDoc* doc)
-{
-    std::vector<CLibraryItem*> list;
-    if (doc)
-        doc->BuildLibraryItemList(list, 31);
-    TVectorOfLibraryItems items;
-    items.assign(list.begin(), list.end());
-    return items;
-}
-
 } // namespace
 
 SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const TLibraryItemID& folder)
@@ -124,7 +114,7 @@ bool SymbolPropertiesModel::ValidateAndApply()
     // The name is checked unless it is the proposal for the folder it was
     // made for; "/" and "\" become "-".
     if (!(pendingName == initialName) || pendingName.IsEmpty()) {
-        if (!TVectorOfLibraryItems::NewNameIsOK(pendingName, folderID, LibraryItemsOf(m_document), false, nullptr)) {
+        if (!TVectorOfLibraryItems::NewNameIsOK(pendingName, folderID, m_document->LibraryItemList(31), false, nullptr)) {
             CString message =
                 Text("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
             message.Replace(u"^Q", u"\"");
