@@ -329,8 +329,9 @@ TEST(SymbolNamePrompt, RefusesLongEmptyAndTakenNames)
         } else {
             EXPECT_TRUE(boxes.seen.empty());
         }
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(model.m_text.ToUtf8(), c.stored);
+        }
     }
 
     // The dialog shows the proposal; OK gives the typed name, Cancel none.
