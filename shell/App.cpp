@@ -10,6 +10,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PrefsUtils.h"
+#include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "SWFExport/SwfTagCache.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
@@ -167,6 +168,8 @@ void App::RegisterOwnHooks()
         tarvel::utils::PrefsUtils::SetFontEngine(nullptr);
         FontaroFontManager::DeleteInstance();
     });
+    // The compiler's process-wide tables.
+    m_termHooks.Register("ActionScriptCompiler", [] { ActionScriptCompiler::Shutdown(); });
     // The publish cache deletes its folder.
     m_termHooks.Register("SWFTagCache", [] { SwfTagCache::Terminate(); });
     m_termHooks.Register("PreferencesManager", [this] { WriteRecentFiles(); });

@@ -26,6 +26,17 @@ void ThrowDocumentOpenError(const std::u16string& path, const std::string& reaso
     throw DocumentOpenError("cannot open \"" + revozodod::utility::UTF16to8(path) + "\": " + reason);
 }
 
+orrin::messaging::Broadcaster<const DocumentViewGoingMessage&>& GetDocumentViewGoingBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const DocumentViewGoingMessage&> broadcaster;
+    return broadcaster;
+}
+
+DocumentView::~DocumentView()
+{
+    GetDocumentViewGoingBroadcaster().BroadcastMessage(DocumentViewGoingMessage{this});
+}
+
 bool DocumentView::IsKsDocumentView() const
 {
     return m_document.IsKsDocument();

@@ -38,7 +38,8 @@ private:
 class DocumentView {
 public:
     explicit DocumentView(BaseDocument& document) : m_document(document) {}
-    virtual ~DocumentView() = default;
+    // Tells whoever keeps the view that it goes (DocumentViewGoingMessage).
+    virtual ~DocumentView();
     BaseDocument& GetDocument() const { return m_document; }
     virtual bool IsKsDocumentView() const;
     virtual bool IsTextDocumentView() const;
@@ -95,6 +96,14 @@ public:
 private:
     DocumentView* m_view;
 };
+
+// Sent as a document view goes, its own parts gone already: whoever keeps
+// the view (the active view of the command handler, say) lets go of it
+// here, before any later message could have it read.
+struct DocumentViewGoingMessage {
+    DocumentView* view = nullptr;
+};
+orrin::messaging::Broadcaster<const DocumentViewGoingMessage&>& GetDocumentViewGoingBroadcaster();
 
 // The shown title of a document may have changed: carries the new dirty
 // state, or false after the document was given another file.

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <ostream>
 
+#include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "Publish/PubFormatsProperties.h"
 #include "Utility/MasterHandlers.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/TraceHost.h"
@@ -94,6 +96,51 @@ void RunConsoleLines(const std::vector<std::string>& lines, std::ostream& err)
     }
 }
 
+// The refusal of an output that would write over the document (status 2).
+bool RefuseOverwrite(const std::string& documentPath, const std::string& movie, std::ostream& err)
+{
+    if (!OutputOverwritesDocument(documentPath, movie))
+        return false;
+    err << "kestopro: the output " << movie << " would overwrite the document " << documentPath
+        << ": choose a movie path outside it\n";
+    return true;
+}
+
+// Without OUT the movie goes where the profile names it when it stores a
+// name of its own (default names off): the name completed for the document,
+// with ".swf". A hand-edited profile can name any path: the name must lie
+// within the folder the default names go to (else OUT is needed, status 2)
+// and its folder must exist (else status 1). 0 when `output` may be written.
+int TakeProfileMovie(CSketchDoc& doc, const std::string& documentPath, std::string& output, std::ostream& err)
+{
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    CString stored = doc.GetPublishProfileString(formats.GetSectionNameID(), u"kestoFileName", u"");
+    stored.Trim();
+    if (formats.defaultName[CPubFormatsProperties::kSwf] || stored.IsEmpty())
+        return 0;
+    formats.BuildCompleteFileNames();
+    CString complete = formats.fileName[CPubFormatsProperties::kSwf];
+    AddFileExtension(complete, CString(u".swf"));
+    const std::string movie = complete.ToUtf8();
+    CString documentFolder, folder;
+    CPubFormatsProperties::GetDocumentFolder(doc, documentFolder, folder);
+    if (!OutputWithinFolder(folder.ToUtf8(), movie)) {
+        err << "kestopro: the profile's movie name " << stored.ToUtf8() << " leads outside " << folder.ToUtf8()
+            << ": give OUT to write the movie elsewhere\n";
+        return 2;
+    }
+    if (RefuseOverwrite(documentPath, movie, err))
+        return 2;
+    if (!CPubFormatsProperties::ValidFilePath(complete)) {
+        err << "kestopro: the folder of the profile's movie " << movie << " does not exist\n";
+        return 1;
+    }
+    output = movie;
+    return 0;
+}
+
 } // namespace
 
 bool IsPublishCommand(int argc, const char* const* argv)
@@ -136,12 +183,10 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         return 2;
     }
     const std::string& documentPath = arguments[0];
-    const std::string output = arguments.size() > 1 ? arguments[1] : DefaultPublishOutput(documentPath);
-    if (OutputOverwritesDocument(documentPath, output)) {
-        err << "kestopro: the output " << output << " would overwrite the document " << documentPath
-            << ": choose a movie path outside it\n";
+    const bool outputGiven = arguments.size() > 1;
+    std::string output = outputGiven ? arguments[1] : DefaultPublishOutput(documentPath);
+    if (RefuseOverwrite(documentPath, output, err))
         return 2;
-    }
 
     HeadlessHandlers handlers(err);
     ObjectStoreClassInit();
@@ -150,6 +195,12 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         if (!doc.OnOpenDocument(CString::FromUtf8(documentPath).GetString())) {
             err << "kestopro: cannot open " << documentPath << "\n";
             return 1;
+        }
+        if (!outputGiven) {
+            if (const int refused = TakeProfileMovie(doc, documentPath, output, err)) {
+                doc.FreeTransactions(0);
+                return refused;
+            }
         }
         bool cancelled = false;
         std::string damaged;
@@ -186,8 +237,10 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
             arguments.push_back(argv[i]);
     }
     const int status = RunPublishCommand(arguments, err);
-    // The shutdown of the program: the publish cache deletes its folder.
+    // The shutdown of the program: the publish cache deletes its folder and
+    // the compiler frees its tables.
     SwfTagCache::Terminate();
+    ActionScriptCompiler::Shutdown();
     return status;
 }
 

@@ -1,8 +1,10 @@
 // Publishing from the command line: `kestopro --publish DOC [OUT.swf]`
 // opens DOC as File > Open does, exports it as a SWF movie with the
-// settings of its current publish profile, and writes OUT (by default
-// beside DOC, named after it with ".swf"). It needs no display: the
-// Output-panel lines and the messages go to standard error.
+// settings of its current publish profile, and writes OUT. Without OUT the
+// movie goes where the profile names it (default names off), which must lie
+// within the folder the default names go to; with default names, beside
+// DOC, named after it with ".swf". It needs no display: the Output-panel
+// lines and the messages go to standard error.
 #pragma once
 
 #include <iosfwd>
@@ -21,9 +23,11 @@ bool IsPublishCommand(int argc, const char* const* argv);
 int HeadlessAlertAnswer(unsigned flags);
 
 // Runs the command with the arguments after "--publish"; the exit status:
-// 0 published, 1 the document could not be opened or exported, 2 wrong use
-// (also an output that would overwrite the document, or an option other
-// than "--quit-after-load", which is ignored). Nothing is written on wrong use.
+// 0 published, 1 the document could not be opened or exported (or the
+// folder the profile names is missing), 2 wrong use (also an output that
+// would overwrite the document, a profile's movie name outside the folder of
+// default names without OUT, or an option other than "--quit-after-load",
+// which is ignored). Nothing is written on wrong use.
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& err);
 // The same with the arguments that follow "--publish" on the command line.
 int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err);

@@ -5,7 +5,8 @@
 // starts, so cases that clean their folder never disturb one another. The root is
 // KESTO_TEST_ROOT when the caller sets it, otherwise testroot/<executable> beside
 // the executable. HOME and the XDG folders point into the case's folder, so no
-// test can reach the user's real home folder, and Qt runs offscreen.
+// test can reach the user's real home folder (nor, without a session bus, the
+// user's secret service), and Qt runs offscreen.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,13 @@ public:
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        // No session bus either: the user's secret service keeps real
+        // passwords, which no test may read or replace.
+        const std::filesystem::path runtime = dir / "run";
+        std::filesystem::create_directories(runtime, ec);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, ec);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
 private:

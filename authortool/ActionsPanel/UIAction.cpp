@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <typeinfo>
 
-#include "ActionsPanel/standin/AsKeywords.h"
+#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompiler/shared/AscAutoFormat.h"
 #include "ActionsPanel/standin/AsMessages.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
@@ -36,14 +37,14 @@ CString NotSetText()
 CString Function(int id)
 {
     CString text;
-    AsKeywords::GetInstance().GetFunction(id, text);
+    AsKeywords::GetInstance()->GetFunction(id, text);
     return text;
 }
 
 CString Keyword(int id)
 {
     CString text;
-    AsKeywords::GetInstance().GetKeyword(id, text);
+    AsKeywords::GetInstance()->GetKeyword(id, text);
     return text;
 }
 
@@ -509,7 +510,7 @@ CString UIActionSetProperty::GetActionText(unsigned flags) const
 {
     CString text = FormatStr(flags, u"%F%(%P, ", 17, &m_target);
     // An id the property table does not hold renders as the not-set text.
-    const CString name = AsProperties::GetInstance().GetPropertyVariable(m_property);
+    const CString name = AsProperties::GetInstance()->GetPropertyVariable(m_property);
     text += name.IsEmpty() ? NotSetText() : name;
     AppendFormatStr(text, flags, u", %P);", &m_value);
     return text;

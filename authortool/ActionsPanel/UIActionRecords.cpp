@@ -5,7 +5,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "ActionsPanel/standin/AsKeywords.h"
+#include "ASCompiler/shared/AsKeywords.h"
 #include "ActionsPanel/standin/AsMessages.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/CStringZ.h"
@@ -37,7 +37,7 @@ CString WarningPrefix()
 CString KeywordText(int id)
 {
     CString text;
-    AsKeywords::GetInstance().GetKeyword(id, text);
+    AsKeywords::GetInstance()->GetKeyword(id, text);
     return text;
 }
 
@@ -308,7 +308,7 @@ CString UIActionOnMouseEvent::GetActionText(unsigned flags) const
             if (bit < 7) {
                 AppendFormatStr(text, flags, u"%F", kEventFunctions[bit]);
             } else {
-                const CString key = AsKeyboard::GetInstance().GetKeyString(static_cast<int>(m_keyCode));
+                const CString key = AsKeyboard::GetInstance()->GetKeyString(static_cast<int>(m_keyCode));
                 AppendFormatStr(text, flags, u"keyPress \"%s\"",
                                 SketchUtilities::EscapeString(key, true).GetString());
             }

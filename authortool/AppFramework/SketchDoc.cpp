@@ -966,10 +966,17 @@ void CSketchDoc::ClearDefaultPublishProfile()
         CPublishProfilesDocument::ClearDefaultPublishProfile();
 }
 
+void CSketchDoc::EnsurePublishProfile()
+{
+    if (GetTotalProfiles() > 0)
+        return;
+    AddProfile(DefaultProfileName());
+    SetCurrentProfileName(DefaultProfileName());
+}
+
 void CSketchDoc::SetInvisibleLayerSetting(int value)
 {
-    if (GetTotalProfiles() == 0)
-        AddProfile(DefaultProfileName());
+    EnsurePublishProfile();
     CPublishProfilesDocument::WritePublishProfileInt(u"Vector", u"Invisible Layer", value);
 }
 

@@ -350,6 +350,9 @@ public:
     bool WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object) override;
     void ClearDefaultPublishProfile() override;
     using CPublishProfilesDocument::GetPublishProfileInt;
+    // A document without a publish profile keeps no publish setting: it gets
+    // a profile of the default name first.
+    void EnsurePublishProfile();
     // Sets "Vector" / "Invisible Layer" in the current profile (made when
     // the document has none).
     void SetInvisibleLayerSetting(int value);
@@ -639,11 +642,11 @@ public:
 
     // SWF history: entries newest first, cut to "Settings" / "SWF History
     // Max Log Size" (20) at each addition; a pending entry waits for
-    // AddLimboSWFHistoryEntry. Listeners hear of every change but SetSWFHistory.
+    // AddLimboSWFHistoryEntry. Every change but SetSWFHistory is broadcast
+    // as a SwfHistoryChangedMessage.
     void AddSWFHistoryEntry(uint32_t size, int64_t time, bool debug, bool immediate, bool pending);
     void AddLimboSWFHistoryEntry();
     void EraseSWFHistory();
-    orrin::messaging::Broadcaster<CSketchDoc* const&>& GetSwfHistoryChangedBroadcaster() { return m_swfHistoryB; }
     // Video encoder presets (copies in, copies out).
     void SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets);
     bool GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset>>& presets) const;
@@ -804,7 +807,6 @@ private:
     bool m_copyWriting = false;
     bool m_undoRunning = false;
     std::vector<CLibraryItem*> m_pendingItemDeletions;
-    orrin::messaging::Broadcaster<CSketchDoc* const&> m_swfHistoryB;
     SWFHistoryItem m_pendingSWFHistory{};
     std::vector<std::unique_ptr<CEncoderPreset>> m_encoderPresets;
     CString m_sizeReportXML;

@@ -541,6 +541,12 @@ void CSketchDoc::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const int target = m_saveAsVersion & 0xFF;
         const int c = s_storeSchemaChar ? s_storeSchemaChar : SchemaCharOfVersion(target);
+        // The script 3 library paths travel as texts in the profiles of the
+        // version that reads them; older versions keep none of them.
+        if (target == 10)
+            AddAS3ExportSettings();
+        else if (target == 8 || target == 9)
+            RemoveAS3ExportSettings();
         // Header.
         ar << static_cast<uint8_t>(c);
         if (c >= 32)

@@ -267,10 +267,7 @@ CString CSketchDoc::GetASVersionString()
 
 void CSketchDoc::SetASVersion(int version)
 {
-    if (GetTotalProfiles() == 0) {
-        AddProfile(DefaultProfileName());
-        SetCurrentProfileName(DefaultProfileName());
-    }
+    EnsurePublishProfile();
     WritePublishProfileInt(u"Vector", u"ActionScriptVersion", version);
     m_asVersionCache = version;
     m_switchedFromASVersion = 0;

@@ -17,6 +17,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PlayerManager.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 
 bool CSketchDoc::DoAutoRecover(const char16_t* path)
 {
@@ -440,7 +441,7 @@ void CSketchDoc::AddSWFHistoryEntry(uint32_t size, int64_t time, bool debug, boo
     m_swfHistory.insert(m_swfHistory.begin(), entry);
     if (max >= 0 && m_swfHistory.size() > static_cast<size_t>(max))
         m_swfHistory.resize(static_cast<size_t>(max));
-    m_swfHistoryB.BroadcastMessage(this);
+    ksacompiler::messaging::GetSwfHistoryChangedMessageBroadcaster().BroadcastMessage({this});
 }
 
 void CSketchDoc::AddLimboSWFHistoryEntry()
@@ -449,13 +450,13 @@ void CSketchDoc::AddLimboSWFHistoryEntry()
     m_swfHistory.insert(m_swfHistory.begin(), m_pendingSWFHistory);
     if (max >= 0 && m_swfHistory.size() > static_cast<size_t>(max))
         m_swfHistory.resize(static_cast<size_t>(max));
-    m_swfHistoryB.BroadcastMessage(this);
+    ksacompiler::messaging::GetSwfHistoryChangedMessageBroadcaster().BroadcastMessage({this});
 }
 
 void CSketchDoc::EraseSWFHistory()
 {
     m_swfHistory.clear();
-    m_swfHistoryB.BroadcastMessage(this);
+    ksacompiler::messaging::GetSwfHistoryChangedMessageBroadcaster().BroadcastMessage({this});
 }
 
 void CSketchDoc::SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets)

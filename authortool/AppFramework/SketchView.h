@@ -734,9 +734,14 @@ public:
     // the edited text; cleared when it closes.
     bool GetColorPopupFlag() const { return m_colorPopupFlag != 0; }
     void SetColorPopupFlag(bool open) { m_colorPopupFlag = open ? 1 : 0; }
+    // While set, the view's activation leaves the edited text edited (a
+    // menu of the Properties panel over it takes the focus for a moment).
+    void SetKeepActiveText(bool keep) { m_keepActiveText = keep; }
+    bool KeepsActiveText() const { return m_keepActiveText; }
 
 private:
     uint8_t m_colorPopupFlag = 0;
+    bool m_keepActiveText = false;
 
 public:
 

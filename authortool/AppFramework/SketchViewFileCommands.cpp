@@ -52,8 +52,10 @@ std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullpt
     try {
         bool cancelled = false;
         std::string damaged;
-        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene))
+        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene)) {
+            output.AppendLine(std::u16string(u"Published ") + CString::FromUtf8(moviePath).GetString(), true);
             return moviePath;
+        }
         if (!damaged.empty())
             output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
                                   u"\" could not be read",

@@ -1,6 +1,6 @@
 // What the stage view tells the timeline and its status bar, through global
-// broadcasters: frames and layers to redraw, the frame rate shown, and a
-// change of the active frame.
+// broadcasters: frames and layers to redraw, the frame rate shown, a change
+// of the active frame, and the start and end of playback.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +38,28 @@ struct ActiveFrameChangedMessage
     CPicLayer* layer = nullptr;
 };
 
+// Playback begins (playing true) or ends (false); the second flag is not
+// set by the stage view.
+struct SetPlayModeMessage
+{
+    CSketchView* view = nullptr;
+    bool playing = false;
+    bool second = false;
+};
+
+// After playback has begun (state 0) and once it has ended (state 1).
+struct ViewPlayMessage
+{
+    enum State { kStarted = 0, kStopped = 1 };
+    CSketchView* view = nullptr;
+    int state = kStarted;
+};
+
 orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
 orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();
+orrin::messaging::Broadcaster<const SetPlayModeMessage&>& GetSetPlayModeMessageBroadcaster();
+orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadcaster();
 
 } // namespace kestopro::messaging

@@ -477,8 +477,9 @@ public:
     // Tells the live stage that every instance changed and invalidates it,
     // then the instances of every symbol holding one of them.
     void UpdateInstancesOnStage(bool keep);
-    // A new instance of this symbol, attached but not placed; null for a
-    // page of type 3.
+    // A new instance of this symbol, attached but not placed, of the
+    // symbol's kind (a button's or movie clip's instance is one too); null
+    // for a page of type 3.
     CPicSymbol* MakeInstance();
     // A copy of the scene under a new name, in `target` (null: the
     // source's document, right after the source), made through an in-memory

@@ -184,10 +184,12 @@ CPicSymbol* CDocumentPage::MakeInstance()
 {
     if (m_pageType == 3)
         return nullptr;
-    // Movie clip and button instances are made as plain instances until
-    // their classes exist.
+    // An instance takes its symbol's kind: a button's tracks as a button, a
+    // movie clip's plays on its own timeline.
     auto* instance = new CPicSymbol;
     instance->Attach(this);
+    if (m_pageType == kButton || m_pageType == kMovieClip)
+        instance->SetBehavior(m_pageType);
     if (m_pageType != kButton) {
         SPOINT point;
         if (m_hasXformPoint) {

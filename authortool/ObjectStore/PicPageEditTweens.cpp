@@ -23,11 +23,12 @@ CPicFrame* TweenFrameOf(CPicObj* object)
     return object ? object->GetCPicFramePtr() : nullptr;
 }
 
-// Calls `visit(keyframe, startsInRange)` for each layer of each item, on the
+// Calls `visit(keyframe, spanInRange)` for each layer of each item, on the
 // keyframes from the one holding the item's first frame while they start
 // before the item's end; with `throughEnd` the walk goes on until at least
 // two keyframes of the layer were seen, so that the keyframe ending a tween
-// is included.
+// is included. A keyframe's span is in the range when it shares a frame
+// with the item: a frame chosen in the middle of a span tweens that span.
 template <class Visit>
 void ForEachTweenKeyframe(const CFrameSelectionList& list, bool throughEnd, Visit visit)
 {
@@ -45,7 +46,7 @@ void ForEachTweenKeyframe(const CFrameSelectionList& list, bool throughEnd, Visi
                 if (start >= end && (!throughEnd || seen >= 2))
                     break;
                 ++seen;
-                visit(key, start >= first && start < end);
+                visit(key, start < end && start + std::max(key->GetDuration(), 1) > first);
                 key = next;
             }
         });
@@ -120,7 +121,8 @@ bool CPicPage::CreateMotionTween(CFrameSelectionList* list)
             // Content other than one instance, one text or one tweenable
             // script object is wrapped into a graphic symbol ("Tween n",
             // TweenSymbolName) once symbol instances exist; until then it
-            // is tweened as it stands.
+            // is tweened as it stands. The span the chosen frames touch
+            // is tweened.
             if (inRange) {
                 int32_t mode = (key->GetKeyMode() & static_cast<int32_t>(0xFFFFE700)) | 0x1001;
                 if (sync)

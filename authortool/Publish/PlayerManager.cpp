@@ -1,5 +1,6 @@
 #include "Publish/PlayerManager.h"
 
+#include "Preferences/KSPreferences.h"
 #include "Publish/PublishProfiles.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ void PlayerManager::GetExternalPlayerName(CSketchDoc* doc, CString& name) const 
     if (name.IsEmpty())
       name.Format(u"%i", library->id);
   }
+}
+
+void PlayerManager::GetExternalPlayerID(const CPublishProfilesDocument* doc, CString& id) const {
+  if (doc)
+    id = doc->GetPublishProfileString(u"Vector", u"External Player", u"");
+  else
+    id = kestoprocore::KSPreferences::GetProfileString(u"VectorDefault", u"External Player", u"");
 }
 
 void PlayerManager::SetCurrentPlayerLibrary(CSketchDoc* doc, PlayerLibrary* library) {

@@ -41,6 +41,11 @@ class PlayerManager {
   void GetExternalPlayerName(CSketchDoc* doc, CString& name) const;
   // Not owned; null returns the document to a standard player.
   void SetCurrentPlayerLibrary(CSketchDoc* doc, PlayerLibrary* library);
+  // The id of the player a document's publish target names: "External
+  // Player" of its current profile's section "Vector"; without a document
+  // the preference "External Player" of section "VectorDefault"; empty for
+  // a standard player.
+  void GetExternalPlayerID(const CPublishProfilesDocument* doc, CString& id) const;
 
   // The registered libraries, in registration order (not owned).
   const std::vector<PlayerLibrary*>& GetPlayerLibraries() const { return registered; }

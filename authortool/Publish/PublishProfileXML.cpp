@@ -1,8 +1,10 @@
 #include "Publish/PublishProfileXML.h"
 
+#include "Publish/PubSwfProperties.h"
 #include "Publish/PublishProfiles.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/ReplaceFile.h"
+#include "Utility/StringUtilities.h"
 #include "Utility/XmlParsing.h"
 
 #include <filesystem>
@@ -60,6 +62,13 @@ bool IsXmlName(const std::u16string& name)
     return !(name.size() >= 3 && (name[0] | 0x20) == u'x' && (name[1] | 0x20) == u'm' && (name[2] | 0x20) == u'l');
 }
 
+// The two passwords travel in their profile form ("v1::" and hexadecimal
+// UTF-8), never as they are stored.
+bool IsPasswordKey(const std::u16string& section, const std::u16string& key)
+{
+    return section == u"Vector" && (key == u"Debugging Password" || key == u"TelemetryPassword");
+}
+
 std::u16string StoreKeyForElement(const std::u16string& section, const std::u16string& element)
 {
     if (section == u"Vector")
@@ -71,27 +80,7 @@ std::u16string StoreKeyForElement(const std::u16string& section, const std::u16s
 
 void AppendEscaped(CString& out, const std::u16string& text)
 {
-    for (char16_t c : text) {
-        switch (c) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        case u'\'':
-            out += u"&apos;";
-            break;
-        default:
-            out += CString(c);
-        }
-    }
+    out += SketchUtilities::EncodeXMLEntities(CString(text));
 }
 
 // How a parse takes profiles into the store.
@@ -134,7 +123,9 @@ public:
     {
         if (m_inProperty && m_depth == m_sectionDepth + 1 && name == m_property) {
             const std::u16string key = StoreKeyForElement(m_section, m_property);
-            m_doc->WritePublishProfileString(m_section.c_str(), key.c_str(), CString(m_text));
+            const CString value = IsPasswordKey(m_section, key) ? CPubSwfProperties::DecodePassword(CString(m_text))
+                                                                : CString(m_text);
+            m_doc->WritePublishProfileString(m_section.c_str(), key.c_str(), value);
             m_inProperty = false;
         }
         if (m_depth == m_sectionDepth)
@@ -270,9 +261,13 @@ CString CPublishProfile::GetXMLStringForCurrentProfile(CPublishProfilesDocument*
                 const std::u16string full(entry.first.GetString());
                 if (full.compare(0, prefix.size(), prefix) != 0)
                     continue;
-                const std::u16string element = WithoutBlanks(full.substr(prefix.size()));
+                const std::u16string key = full.substr(prefix.size());
+                const std::u16string element = WithoutBlanks(key);
                 if (IsXmlName(element))
-                    WriteXMLString(out, CString(element), entry.second, false);
+                    WriteXMLString(out, CString(element),
+                                   IsPasswordKey(section.store, key) ? CPubSwfProperties::EncodePassword(entry.second)
+                                                                     : entry.second,
+                                   false);
             }
         }
         out += u"  </";

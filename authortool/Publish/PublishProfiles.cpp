@@ -1,5 +1,8 @@
 #include "Publish/PublishProfiles.h"
 
+#include "ASCompiler/standin/LibraryPaths.h"
+#include "ObjectStore/MediaSound.h"
+#include "Utility/KestoMaps.h"
 #include "Utility/Localizer.h"
 #include "Utility/MultiByteText.h"
 #include "mivrel/Archive.h"
@@ -22,6 +25,8 @@ CExportProfile::~CExportProfile()
 {
     for (auto& entry : objects)
         delete entry.second;
+    LibraryPathInfo::DeleteLinkedList(libraryPath);
+    GlobalRSLPathInfo::DeleteLinkedList(importedRSLs);
 }
 
 CPublishProfilesDocument::CPublishProfilesDocument() : m_profiles(std::make_unique<CPublishProfiles>())
@@ -76,10 +81,14 @@ int CPublishProfilesDocument::DupeProfile(const CString& name)
 {
     const CExportProfile* source = Current();
     auto copy = std::make_unique<CExportProfile>();
-    if (source)
+    if (source) {
         copy->settings = source->settings;
-    // Stored objects are legacy records of older documents that a copy
-    // carries no data for: the copy keeps only the settings.
+        copy->libraryPath = LibraryPathInfo::CopyLinkedList(source->libraryPath);
+        copy->importedRSLs = GlobalRSLPathInfo::CopyLinkedList(source->importedRSLs);
+        // Stored objects are legacy sound settings, whose copies carry no data.
+        for (const auto& entry : source->objects)
+            copy->objects[entry.first] = new CQTAudioSettings();
+    }
     m_profiles->profiles.push_back(std::move(copy));
     m_profiles->current = m_profiles->GetCount() - 1;
     SetCurrentProfileName(name);
@@ -235,6 +244,57 @@ bool CPublishProfilesDocument::WritePublishProfileOb(const char16_t* section, co
         delete slot;
     slot = object;
     return true;
+}
+
+LibraryPathInfo* CPublishProfilesDocument::GetPublishProfileLibraryPathInfo() const
+{
+    const CExportProfile* profile = Current();
+    return profile ? profile->libraryPath : nullptr;
+}
+
+void CPublishProfilesDocument::SetPublishProfileLibraryPathInfo(LibraryPathInfo* list)
+{
+    if (CExportProfile* profile = Current())
+        profile->libraryPath = list;
+}
+
+GlobalRSLPathInfo* CPublishProfilesDocument::GetPublishProfileImportedRSLs() const
+{
+    const CExportProfile* profile = Current();
+    return profile ? profile->importedRSLs : nullptr;
+}
+
+void CPublishProfilesDocument::SetPublishProfileImportedRSL(GlobalRSLPathInfo* list)
+{
+    if (CExportProfile* profile = Current())
+        profile->importedRSLs = list;
+}
+
+void CPublishProfilesDocument::AddAS3ExportSettings()
+{
+    for (auto& profile : m_profiles->profiles) {
+        if (!profile->libraryPath)
+            continue;
+        CString merged, external;
+        LibraryPathInfo::GetPathStringsFromList(profile->libraryPath, merged, external);
+        profile->settings[CString(u"Vector::AS3 Library Paths")] = merged;
+        profile->settings[CString(u"Vector::AS3 External Library Paths")] = external;
+    }
+}
+
+void CPublishProfilesDocument::RemoveAS3ExportSettings()
+{
+    for (auto& profile : m_profiles->profiles)
+        for (const char16_t* key : {u"Vector::AS3 Library Paths", u"Vector::AS3 External Library Paths",
+                                    u"Vector::AS3 Config Const"})
+            profile->settings.erase(CString(key));
+}
+
+void CPublishProfilesDocument::GetQTSndSettings(KestoCMapStringToOb& out) const
+{
+    if (const CExportProfile* profile = Current())
+        for (const auto& entry : profile->objects)
+            out.SetAt(entry.first, new CQTAudioSettings());
 }
 
 void CPublishProfilesDocument::SetAllExportSettings(const CString& fullKey, const CString& value)

@@ -12,9 +12,13 @@
 
 class CArchive;
 class CObject;
+class GlobalRSLPathInfo;
+class KestoCMapStringToOb;
+class LibraryPathInfo;
 
-// One profile: its settings by full key and the objects stored under full
-// keys (owned).
+// One profile: its settings by full key, the objects stored under full keys
+// (legacy sound settings of older documents), its script 3 library path and
+// the runtime shared libraries it imported (all owned).
 class CExportProfile {
 public:
     CExportProfile() = default;
@@ -24,6 +28,8 @@ public:
 
     std::map<CString, CString> settings;
     std::map<CString, CObject*> objects;
+    LibraryPathInfo* libraryPath = nullptr;
+    GlobalRSLPathInfo* importedRSLs = nullptr;
 };
 
 class CPublishProfiles {
@@ -50,7 +56,9 @@ public:
     // Appends an empty profile and makes it current; the name is set
     // afterwards through "PublishProfileProperties::name".
     virtual int AddProfile(const CString& name);
-    // Appends a copy of the current profile, makes it current and names it.
+    // Appends a copy of the current profile (its lists deep-copied, its
+    // objects as new empty sound settings), makes it current and names it;
+    // on an empty store the new profile is empty.
     virtual int DupeProfile(const CString& name);
     virtual int DeleteProfile(const CString& name);
     // Deletes every profile; the current index keeps its value.
@@ -74,6 +82,14 @@ public:
                                          signed char* found = nullptr) const;
     // Takes ownership of a non-null object.
     virtual bool WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object);
+    // The current profile's script 3 library path (null without a profile
+    // or a list); the store keeps owning it.
+    virtual LibraryPathInfo* GetPublishProfileLibraryPathInfo() const;
+    // Makes the list the current profile's (taking ownership) without
+    // freeing the one it replaces: the caller frees that first.
+    virtual void SetPublishProfileLibraryPathInfo(LibraryPathInfo* list);
+    virtual GlobalRSLPathInfo* GetPublishProfileImportedRSLs() const;
+    virtual void SetPublishProfileImportedRSL(GlobalRSLPathInfo* list);
 
     // Stores the value under the full key in every profile, or in one.
     void SetAllExportSettings(const CString& fullKey, const CString& value);
@@ -96,6 +112,16 @@ public:
     void SerializeAllExportSettings(CArchive& ar, bool multibyte);
     void SerializeExportSettingsOb(CArchive& ar, int index, bool multibyte);
     void SerializeAllExportSettingsOb(CArchive& ar, bool multibyte);
+
+    // Before a binary document is written: for a version that keeps them,
+    // each profile's library path as the texts "Vector::AS3 Library Paths"
+    // (merged entries) and "Vector::AS3 External Library Paths"; for an
+    // older one, those two and "Vector::AS3 Config Const" removed.
+    void AddAS3ExportSettings();
+    void RemoveAS3ExportSettings();
+    // New copies of the current profile's objects, as sound settings under
+    // the same keys; the caller owns them.
+    void GetQTSndSettings(KestoCMapStringToOb& out) const;
 
     // True when the profile carries "PublishProfileProperties::name" equal
     // to `name`.

@@ -318,10 +318,7 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
   const int n = EmbedRanges::GetNumRanges(rangeIds);
   // The face is selected once; each code is then a look-up in it.
   const bool selected = n > 0 && exportfont::SelectMetrics(font->m_style, 1024);
-  CString chain;
-  auto has = [&](uint16_t code) {
-    return selected && CPicText::SharedCharMetrics().GetChainFontName(static_cast<char16_t>(code), chain);
-  };
+  auto has = [&](uint32_t code) { return selected && CPicText::SharedCharMetrics().HasGlyph(code); };
   for (int i = 0; i < n; ++i) {
     const int id = EmbedRanges::GetRangeItem(rangeIds, i);
     const UniGlyphRange* range = UniGlyphEmbedManager::GetInstance()->FindByID(CString::FromUtf8(std::to_string(id)));
@@ -343,12 +340,39 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
         }
         if (!font->m_isDefineFont4)
           break;
+        if (!has(code))
+          continue;
         const uint16_t high = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
         const uint16_t low = static_cast<uint16_t>(0xDC00 + (code & 0x3FF));
         font->AddGlyphPair(high, low);
       }
     }
   }
+}
+
+void CMovieContext::CollectEmbeddedCharacters(MFont* font) {
+  if (!font)
+    return;
+  const bool selected = exportfont::SelectMetrics(font->m_style, 1024);
+  for (uint16_t code = 0; code < 256; ++code) {
+    CheckCancel();
+    if (selected && CPicText::SharedCharMetrics().HasGlyph(code))
+      font->AddGlyph(code);
+  }
+}
+
+void CMovieContext::WarnNeedToEmbed() {
+  const CString key(LoadLocalizedText("$$$/FontEmbed/Warning=Font Embedding Warning"));
+  const CString off =
+      kestoprocore::KSPreferences::GetProfileString(u"Warning Dialog Windows", key.GetString(), u"FALSE");
+  if (off.CompareNoCase(u"FALSE") != 0)
+    return;
+  BringOutputToFront();
+  kestoprocore::trace::TraceHost::Get().AppendLine(
+      LoadLocalizedText("$$$/MBuilder/FontEmbedNeeded=Fonts should be embedded for any text that may be edited at "
+                        "runtime, other than text with the ^QUse Device Fonts^Q setting. Use the Text > Font "
+                        "Embedding command to embed fonts."),
+      true);
 }
 
 int CMovieContext::GetTagIfImportingOrAlreadyExported(MFont* font) {
@@ -410,6 +434,10 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     MFont* f;
     ~FreeMap() { f->m_glyphMap.reset(); }
   } freeMap{font};
+  // An exported font item that names no characters takes the face's
+  // 8-bit ones.
+  if (font->m_codes.empty() && !stageTextMode && font->m_linkage && font->m_linkage->IsExported())
+    CollectEmbeddedCharacters(font);
   if (font->m_codes.empty() && !allowEmpty) {
     font->m_id = -1;
     return;

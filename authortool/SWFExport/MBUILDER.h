@@ -27,7 +27,8 @@
 #include "ObjectStore/DrawContext.h"
 #include "SWFExport/MObject.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/ASCompiler.h"
+#include "ASCompiler/shared/AsRecorder.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 
@@ -341,6 +342,12 @@ class CMovieContext : public CMovieBuilder,
   void AddSharedFontEmbedCharsToMFont(MFont* font, CFontElem* item, const CString& fontName);
   void AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned int textFlags);
   void CollectEmbeddedRanges(MFont* font, const CString& rangeIds);
+  // The codes 0 to 255 the font's face has (an exported font item that
+  // names no characters).
+  void CollectEmbeddedCharacters(MFont* font);
+  // At the end of the build, when a text's font should have been embedded:
+  // the Output panel line, unless the warning is switched off.
+  void WarnNeedToEmbed();
   int GetTagIfImportingOrAlreadyExported(MFont* font);
   int FontFlags(const MFont* font) const;
   void DefineFont2_3(MFont* font, bool allowEmpty);

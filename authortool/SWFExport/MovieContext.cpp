@@ -19,6 +19,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"
 #include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -186,6 +187,8 @@ void CMovieContext::ReportEnd() {
     BringOutputToFront();
     SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);
   }
+  if (needToEmbedWarning)
+    WarnNeedToEmbed();
   if (htmlSubSuperWarning) {
     BringOutputToFront();
     CStringZ line;
@@ -194,7 +197,7 @@ void CMovieContext::ReportEnd() {
         "property applied in combination with HTML text properties that do not support Superscript or Subscript.");
     trace.AppendLine(line.Str(), true);
   }
-  if (CAuthASCompiler::TotalErrors() > 0)
+  if (CAuthASCompiler::gTotalErrors > 0)
     CAuthASCompiler::DumpTotalErrors();
   GetMovieObjects().ClearFoundSceneActions();
   if (kestoprocore::KSPreferences::GetProfileBool(u"Settings", u"exportTimer", false)) {

@@ -7,6 +7,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/PathUtilities.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
 
 namespace kestopro {
@@ -19,22 +20,44 @@ std::string DefaultPublishOutput(const std::string& documentPath)
     return (path.parent_path() / path.stem()).string() + ".swf";
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as the file system has it: absolute, links of its existing part
+// followed, "." and ".." worked out.
+fs::path Resolved(const std::string& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(path), error);
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : canonical).lexically_normal();
+}
+
+// Whether `path` is `folder` or lies below it, both resolved.
+bool Within(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+bool OutputWithinFolder(const std::string& folder, const std::string& outputPath)
+{
+    if (folder.empty() || outputPath.empty())
+        return false;
+    const fs::path output = Resolved(outputPath);
+    const fs::path inside = Resolved(folder);
+    return output != inside && Within(output, inside);
+}
+
 bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
-    auto resolved = [&error](const std::string& path) {
-        fs::path absolute = fs::absolute(fs::path(path), error);
-        fs::path canonical = fs::weakly_canonical(absolute, error);
-        return (error ? absolute : canonical).lexically_normal();
-    };
-    const fs::path document = resolved(documentPath);
-    const fs::path output = resolved(outputPath);
-    auto within = [](const fs::path& path, const fs::path& folder) {
-        const fs::path relative = path.lexically_relative(folder);
-        return !relative.empty() && *relative.begin() != "..";
-    };
-    if (output == document || within(output, document))
+    const fs::path document = Resolved(documentPath);
+    const fs::path output = Resolved(outputPath);
+    if (output == document || Within(output, document))
         return true;
     // A document folder: the marker file names it, the files beside the
     // marker and every subfolder make it up. Only a movie may go beside it.
@@ -43,7 +66,7 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
         folder = document;
     else if (fs::is_regular_file(document.parent_path() / "DOMDocument.xml", error))
         folder = document.parent_path();
-    if (folder.empty() || !within(output, folder))
+    if (folder.empty() || !Within(output, folder))
         return false;
     std::string extension = output.extension().string();
     for (char& c : extension)
@@ -51,9 +74,29 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
     return output.parent_path() != folder || extension != ".swf";
 }
 
+namespace {
+
+// Tells the listeners of compiles (the errors panel) that the publish ended,
+// on every way out: completed only when the movie was written.
+struct CompileMessages {
+    explicit CompileMessages(CSketchDoc& document) : document(document)
+    {
+        ksacompiler::messaging::GetStartCompileMessageBroadcaster().BroadcastMessage({&document, true});
+    }
+    ~CompileMessages()
+    {
+        ksacompiler::messaging::GetStopCompileMessageBroadcaster().BroadcastMessage({&document, completed});
+    }
+    CSketchDoc& document;
+    bool completed = false;
+};
+
+} // namespace
+
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
                                std::string* damagedPage, CDocumentPage* singlePage)
 {
+    CompileMessages messages(document);
     bool written = false;
     {
         VectorExport exporter;
@@ -74,6 +117,7 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
             *damagedPage = damaged->GetNameForMessages().ToUtf8();
         return false;
     }
+    messages.completed = written;
     return written;
 }
 

@@ -20,6 +20,10 @@ std::string DefaultPublishOutput(const std::string& documentPath);
 // folder any path but a ".swf" file beside the folder's marker file.
 bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
 
+// Whether the output lies inside the folder (at any depth), both as the file
+// system resolves them (links followed), the folder itself excluded.
+bool OutputWithinFolder(const std::string& folder, const std::string& outputPath);
+
 // Exports the document with its current profile to `outputPath`; true when
 // the movie was written (nothing is left there otherwise). `cancelled`
 // (optional) tells whether the user cancelled. A scene or symbol that could

@@ -136,10 +136,6 @@ bool CSymbolExport::ExportSWF(const CString& liveClass, CPicSymbol* instanceSett
   CPicSymbol* instance = m_symbol->MakeInstance();
   bool result = false;
   if (instance) {
-    // Instances are made plain; the export shows the clip or button as such.
-    const int type = m_symbol->GetSymbolType();
-    if (type == CDocumentPage::kButton || type == CDocumentPage::kMovieClip)
-      instance->SetBehavior(type);
     SRECT bounds{0, 0, 0, 0};
     instance->GetFrame(&bounds, 16000);
     driver->stageBounds = bounds;

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicPage.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/ASCompiler.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"

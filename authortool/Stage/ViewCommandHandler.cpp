@@ -18,7 +18,8 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
-#include "Stage/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
+#include "Stage/ActionscriptFrameTabController.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
@@ -36,6 +37,7 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
+#include "nubraui/ui/SubView.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
@@ -318,6 +320,8 @@ ViewCommandHandler* ViewCommandHandler::GetInstance()
 ViewCommandHandler::ViewCommandHandler()
 {
     SetupCommandHandlers();
+    orrin::messaging::Listener<const kestopro::DocumentViewGoingMessage&>::ListenTo(
+        kestopro::GetDocumentViewGoingBroadcaster());
     AttachSources();
 }
 
@@ -522,6 +526,11 @@ void ViewCommandHandler::ListenToMessage(const pellowhost::PellowTabPanelFocusCh
         m_actionsPanel = dynamic_cast<kestoauth::TextEditorContainer*>(message.panel);
 }
 
+void ViewCommandHandler::ListenToMessage(const kestopro::DocumentViewGoingMessage& message)
+{
+    DeactivateView(message.view);
+}
+
 CSketchView* ViewCommandHandler::TargetStageView() const
 {
     if (m_view)
@@ -591,7 +600,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
@@ -663,7 +671,9 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
         return false;
     static const orrin::uisupport::NamedCommandID testMovie(u"TestMovie.Test");
     static const orrin::uisupport::NamedCommandID testScene(u"Control.TestScene");
-    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get()) &&
+    static const orrin::uisupport::NamedCommandID clearAndTest(u"Control.ClearPublishCacheAndTestMovie");
+    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get() ||
+                     parms.commandID == clearAndTest.Get()) &&
                     target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;
@@ -675,6 +685,18 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 {
     if (SwfTagCache* cache = SwfTagCache::Peek())
         cache->ClearCache();
+    return true;
+}
+
+// The cache emptied, then Test Movie, without first keeping the Actions
+// panel's edited script.
+bool ViewCommandHandler::OnControlClearPublishCacheAndTestMovie(int32_t id)
+{
+    CSketchView* target = TargetStageView();
+    if (!target)
+        return true;
+    OnControlClearPublishCache(id);
+    target->OnControlTestMovie();
     return true;
 }
 
@@ -817,7 +839,7 @@ namespace {
 
 // A code editor command: the text view's editor, else the focused Actions
 // panel's (`textOnly`: the text view's only).
-bool RunEditorCommand(Editor_* editor, void (Editor_::*handle)())
+bool RunEditorCommand(Editor_* editor, bool (Editor_::*handle)())
 {
     if (editor)
         (editor->*handle)();
@@ -2287,6 +2309,10 @@ bool ViewCommandHandler::OnPublishMovie(int32_t)
     if (CSketchView* target = TargetStageView()) {
         SaveASChanges();
         target->OnFilePublishMovie();
+        // The keys go back to the stage that was published (a progress
+        // window may have held them).
+        if (auto* node = dynamic_cast<nubraui::ui::UI_SubView*>(m_view))
+            node->UI_GainKeyboardFocus(3);
     }
     return true;
 }

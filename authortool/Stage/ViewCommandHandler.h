@@ -28,6 +28,7 @@ namespace kestopro {
 class App;
 class DocumentView;
 class DocumentViewActivationChangedMessage;
+struct DocumentViewGoingMessage;
 }
 namespace kestoauth {
 class TextEditorContainer;
@@ -67,7 +68,8 @@ struct ViewCommandRow {
 class ViewCommandHandler
     : public orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>,
       public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
-      public orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>
+      public orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>,
+      public orrin::messaging::Listener<const kestopro::DocumentViewGoingMessage&>
 {
 public:
     // The scene items of the Go To menu after the first scene.
@@ -104,6 +106,9 @@ public:
     // The Actions panel's editor is the focused one while the panel has the
     // focus; any other panel's focus clears it.
     void ListenToMessage(const pellowhost::PellowTabPanelFocusChangedMessage& message) override;
+    // A view that goes is let go of (DeactivateView): no enabler asked
+    // while the next one comes to the front reads it.
+    void ListenToMessage(const kestopro::DocumentViewGoingMessage& message) override;
     void ActivateDocumentView(kestopro::DocumentView* view);
     kestopro::DocumentView* GetActiveView() const { return m_activeView; }
     kestoauth::TextEditorContainer* GetTextView() const { return m_textView; }

@@ -9,7 +9,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
-#include "Publish/standin/PubSwfProperties.h"
+#include "Publish/PubSwfProperties.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/Localizer.h"
@@ -179,7 +179,7 @@ CString PIDocumentModel::GetDocClassString(CSketchDoc* doc)
     CPubSwfProperties settings;
     settings.Init(doc);
     settings.Load();
-    return settings.GetDocumentClass();
+    return settings.documentClass;
 }
 
 bool PIDocumentModel::FindClassDefinition(CString& className, CString& location, bool& inCompiledLibrary)

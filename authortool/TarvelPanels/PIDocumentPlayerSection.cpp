@@ -5,10 +5,11 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
+#include "Dialogs/standin/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Publish/PlayerManager.h"
-#include "Publish/standin/PubSwfProperties.h"
+#include "Publish/PubSwfProperties.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
@@ -269,12 +270,13 @@ void PIDocumentPlayerController::ASVersionPopupChanged()
     kestopro::App* app = kestopro::App::GetApp();
     CSketchView* active = app ? app->GetActiveSketchView() : View();
     if (CheckChangeASVersion(active, newVersion)) {
+        document->EnsurePublishProfile();
         CPubSwfProperties settings;
         settings.Init(document);
         settings.Load();
-        settings.SetActionScriptVersion(newVersion);
+        settings.actionScriptVersion = newVersion;
         settings.Save();
-        settings.SetPlayerChangePending(true);
+        settings.playerChangedPending = true;
         settings.BroadcastDeferred();
         NotifyClassPathChanged(document);
     }
@@ -289,15 +291,16 @@ void PIDocumentPlayerController::TargetPopupChanged()
     const int index = SelectedIndex(*m_target);
     if (index < 0)
         return;
+    document->EnsurePublishProfile();
     CPubSwfProperties settings;
     settings.Init(document);
     settings.Load();
-    if (settings.SwitchToPlayerTarget(CString(m_target->GetItems()[static_cast<size_t>(index)]))) {
-        settings.Save();
-        settings.SetPlayerChangePending(true);
-        settings.BroadcastDeferred();
-        NotifyClassPathChanged(document);
-    }
+    dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings,
+                                                      CString(m_target->GetItems()[static_cast<size_t>(index)]));
+    settings.Save();
+    settings.playerChangedPending = true;
+    settings.BroadcastDeferred();
+    NotifyClassPathChanged(document);
     RefreshTexts();
     if (GetDocumentPublishHooks().updateDeviceListMenu)
         GetDocumentPublishHooks().updateDeviceListMenu();
@@ -375,7 +378,7 @@ bool PIDocumentPlayerController::OnClassNameEditDone(CString name, UI_TextEdit_K
         bool inCompiledLibrary = false;
         if (m_model)
             m_model->FindClassDefinition(candidate, location, inCompiledLibrary);
-        CPubSwfProperties::EnsureProfile(document);
+        document->EnsurePublishProfile();
         document->WritePublishProfileString(u"Vector", u"DocumentClass", candidate);
     }
     return true;

@@ -77,16 +77,21 @@ void PIDocumentSWFHistoryController::FollowDocument(CSketchDoc* document)
 {
     if (document == m_followed)
         return;
-    // Leaves every history broadcaster without touching the old document.
-    StopListening();
+    // The history messages of every document come through one broadcaster;
+    // it is heard while a document is shown.
+    auto& changes = ksacompiler::messaging::GetSwfHistoryChangedMessageBroadcaster();
     if (document)
-        ListenTo(document->GetSwfHistoryChangedBroadcaster());
+        ListenTo(changes);
+    else
+        StopListeningTo(changes);
     m_followed = document;
 }
 
-void PIDocumentSWFHistoryController::ListenToMessage(CSketchDoc* const& document)
+void PIDocumentSWFHistoryController::ListenToMessage(const ksacompiler::messaging::SwfHistoryChangedMessage& message)
 {
-    if (m_model && m_model->GetManager() && document && document == m_model->GetDocument())
+    CSketchDoc* document = message.document;
+    if (m_model && m_model->GetManager() && document && document == m_followed &&
+        document == m_model->GetDocument())
         SyncSWFHistory();
 }
 

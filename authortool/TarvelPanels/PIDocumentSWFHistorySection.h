@@ -11,6 +11,7 @@
 #include <string>
 
 #include "TarvelPanels/PIDocumentModel.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "TarvelPanels/TarvelPI.h"
 
 namespace nubraui::controls {
@@ -24,7 +25,7 @@ class UI_TextButton_Kesto;
 class PIDocumentSWFHistorySection;
 
 class PIDocumentSWFHistoryController : public PISectionController,
-                                       public orrin::messaging::Listener<CSketchDoc* const&> {
+                                       public orrin::messaging::Listener<const ksacompiler::messaging::SwfHistoryChangedMessage&> {
 public:
     static constexpr int kRows = 3;
 
@@ -35,8 +36,8 @@ public:
     void UpdateInspector() override { SyncSWFHistory(); }
     void SetModel(PIModel* model) override { m_model = dynamic_cast<PIDocumentModel*>(model); }
     PIModel* GetModel() override { return m_model; }
-    // The history of a document changed.
-    void ListenToMessage(CSketchDoc* const& document) override;
+    // The history of a document changed; only the shown document's counts.
+    void ListenToMessage(const ksacompiler::messaging::SwfHistoryChangedMessage& message) override;
 
     void SyncSWFHistory();
     void ClearButtonChanged();

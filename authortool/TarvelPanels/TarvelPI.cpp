@@ -2,7 +2,7 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
 
-#include "ActionsPanel/standin/AsKeywords.h"
+#include "ASCompiler/shared/AsKeywords.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/Locale.h"
@@ -201,11 +201,9 @@ bool IsScriptFunction(const CString& name)
 {
     constexpr int kLastFunctionID = 47;
     CString text;
-    for (int id = 0; id <= kLastFunctionID; ++id) {
-        AsKeywords::GetInstance().GetFunction(id, text);
-        if (text.GetLength() > 0 && text.Str() == name.Str())
+    for (int id = 0; id <= kLastFunctionID; ++id)
+        if (AsKeywords::GetInstance()->GetFunction(id, text) && text.Str() == name.Str())
             return true;
-    }
     return false;
 }
 
@@ -241,7 +239,7 @@ bool ValidInstanceName(const CString& name, std::u16string& message)
         }
     }
     int id = 0;
-    if (AsKeywords::GetInstance().LookupKeyword(name, id) || IsScriptFunction(name)) {
+    if (AsKeywords::GetInstance()->LookupKeyword(name, id) || IsScriptFunction(name)) {
         message = RefusalMessage("$$$/IDS_INVALID_INSTANCE_NAME_RESERVED_KEYWORD='@0' is not a valid instance name.  "
                                  "Please enter an identifier that is not a reserved keyword or function.",
                                  name);

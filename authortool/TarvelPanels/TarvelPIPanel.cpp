@@ -151,7 +151,7 @@ bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mou
     return handled;
 }
 
-bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
+nubraui::controls::UI_View* PIPanel::FocusedField() const
 {
     // The inspector is drawn by the panel rather than hosted in it: keys go
     // to its number field, slider or text field that was clicked last.
@@ -161,8 +161,21 @@ bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::
         field = dynamic_cast<nubraui::controls::UI_Slider*>(focus);
     if (auto* text = dynamic_cast<nubraui::controls::UI_TextEdit*>(focus); !field && text && !text->GetViewPeer())
         field = text;
-    PropertyInspector* inspector = GetInspector();
-    if (!field || !inspector || !field->IsVisibleInTree())
+    if (!field || !GetInspector() || !field->IsVisibleInTree())
+        return nullptr;
+    return field;
+}
+
+bool PIPanel::UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event)
+{
+    nubraui::controls::UI_View* field = FocusedField();
+    return field && field->UI_WantsKeyBeforeShortcuts(event);
+}
+
+bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
+{
+    nubraui::controls::UI_View* field = FocusedField();
+    if (!field)
         return PellowPanel::UI_DoKeyboardEvent(node, event);
     const bool handled = field->UI_DoKeyboardEvent(field, event);
     UI_Invalidate();

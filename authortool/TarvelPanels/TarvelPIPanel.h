@@ -12,6 +12,10 @@
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
+namespace nubraui::controls {
+class UI_View;
+}
+
 namespace tarvel {
 
 extern const char* const TabType_PIPanel;
@@ -53,6 +57,9 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    // The field that has the keyboard takes its keys (Return, Escape,
+    // digits) before the main window's shortcuts do.
+    bool UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event) override;
 
     virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
     virtual void UpdateSize(const nubraui::ui::RectF&) {}
@@ -67,6 +74,11 @@ public:
     }
 
 private:
+    // The inspector's shown field with the keyboard focus that the panel
+    // hands keys to (a number field, a slider or a drawn text field); null
+    // when there is none.
+    nubraui::controls::UI_View* FocusedField() const;
+
     std::shared_ptr<PIManager> m_manager;
     orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&> m_request;
     bool m_timerPending = false;

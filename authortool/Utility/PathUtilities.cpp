@@ -429,7 +429,7 @@ std::u16string Reference(char16_t c)
 
 }  // namespace
 
-bool MakeValidFilename(CString& nameText, bool encode)
+bool MakeValidFilename(CString& nameText, bool encode, bool keepFolderSteps)
 {
     const std::u16string name = nameText.Str();
     if (name.empty() || name.size() > 249)
@@ -463,12 +463,12 @@ bool MakeValidFilename(CString& nameText, bool encode)
     while (true) {
         size_t slash = s.find(u'/', start);
         std::u16string part = s.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start);
-        if (part == u"." || part == u"..") {
+        if ((part == u"." || part == u"..") && !keepFolderSteps) {
             std::u16string enc;
             for (size_t k = 0; k < part.size(); ++k)
                 enc += Reference(u'.');
             part = enc;
-        } else if (!part.empty()) {
+        } else if (!part.empty() && part != u"." && part != u"..") {
             if (part.front() == u' ')
                 part = Reference(u' ') + part.substr(1);
             if (part.size() > 1 && part.back() == u' ')

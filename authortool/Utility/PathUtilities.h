@@ -85,8 +85,10 @@ CString ResolveRelativeComponentsOfPath(const CString& path);
 //   a final "."; a blank at either end of a "/"-separated part becomes "&#32;".
 //  encode true: every such character becomes a "&#N;" reference instead.
 //  Either way a part "." or ".." has its dots written as "&#46;", so the
-//  result never climbs out of the folder it is placed in.
-bool MakeValidFilename(CString& name, bool encode);
+//  result never climbs out of the folder it is placed in, unless
+//  `keepFolderSteps`: publish output names are paths that may step up from
+//  the document's folder, and keep those parts.
+bool MakeValidFilename(CString& name, bool encode, bool keepFolderSteps = false);
 
 // True when `name` has 1 to 249 units, none of the characters of the
 // localised list "$$$/private/IDS_TEMPLATE_BAD_FILE_CHARS" and no separator

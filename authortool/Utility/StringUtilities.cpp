@@ -91,6 +91,56 @@ bool CStringComparer::Compare(const CString& a, const CString& b) const
 
 namespace SketchUtilities {
 
+namespace {
+
+struct XMLEntity {
+    char16_t character;
+    std::u16string_view entity;
+};
+constexpr XMLEntity kXMLEntities[] = {
+    {u'&', u"&amp;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}, {u'"', u"&quot;"}, {u'\'', u"&apos;"},
+};
+
+}  // namespace
+
+CString EncodeXMLEntities(const CString& source)
+{
+    std::u16string out;
+    out.reserve(source.Str().size());
+    for (char16_t c : source.Str()) {
+        const XMLEntity* found = nullptr;
+        for (const XMLEntity& e : kXMLEntities)
+            if (e.character == c)
+                found = &e;
+        if (found)
+            out += found->entity;
+        else
+            out.push_back(c);
+    }
+    return CString(std::move(out));
+}
+
+CString DecodeXMLEntities(const CString& source)
+{
+    const std::u16string& text = source.Str();
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const XMLEntity* found = nullptr;
+        if (text[i] == u'&')
+            for (const XMLEntity& e : kXMLEntities)
+                if (std::u16string_view(text).substr(i, e.entity.size()) == e.entity)
+                    found = &e;
+        if (found) {
+            out.push_back(found->character);
+            i += found->entity.size();
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    return CString(std::move(out));
+}
+
 CString EscapeString(const CString& source, bool escapeDoubleQuote)
 {
     const std::u16string& text = source.Str();

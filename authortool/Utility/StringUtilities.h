@@ -52,6 +52,13 @@ namespace SketchUtilities {
 // upper-case hexadecimal digits and "X".
 CString EscapeString(const CString& text, bool escapeDoubleQuote);
 
+// The text with "&", "<", ">", '"' and "'" written as their predefined XML
+// entities, as the XML writers of the settings files put values.
+CString EncodeXMLEntities(const CString& text);
+// The inverse: those five entities back to their characters, once (any
+// other "&" is kept as it stands).
+CString DecodeXMLEntities(const CString& text);
+
 // Every unit below 128 (null and "" give true).
 bool IsPlainASCII(const char16_t* text);
 

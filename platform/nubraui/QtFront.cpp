@@ -265,6 +265,17 @@ struct QtFront::Impl {
 
 void QtFront::Impl::UpdateShortcutActions()
 {
+    // A menu of the bar with no items (the Commands menu before scripts fill
+    // it) is disabled; it opens once it has some.
+    if (window)
+        for (QAction* top : window->menuBar()->actions())
+            if (QMenu* menu = top->menu()) {
+                const auto at = std::find_if(menuBar.begin(), menuBar.end(), [&](const std::shared_ptr<Menu>& model) {
+                    return MenuText(model->GetTitle()) == menu->title();
+                });
+                if (at != menuBar.end())
+                    top->setEnabled((*at)->GetItemCount() > 0);
+            }
     shortcutActions.erase(std::remove_if(shortcutActions.begin(), shortcutActions.end(),
                                          [](const auto& entry) { return entry.first.isNull(); }),
                           shortcutActions.end());
@@ -393,6 +404,7 @@ void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std:
             impl->Fill(qmenu, model);
         });
         m_impl->Fill(qmenu, model);
+        qmenu->menuAction()->setEnabled(model->GetItemCount() > 0);
     }
     window->show();
 }

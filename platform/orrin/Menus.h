@@ -66,6 +66,7 @@ public:
     void InsertItem(int index, const std::u16string& text, std::int32_t commandID);
     void AppendItem(const std::u16string& text, std::int32_t commandID);
     void AppendSeparator();
+    void InsertSeparator(int index);
     void AppendSubmenu(std::shared_ptr<Menu> submenu);
     void RemoveItem(int index);
     // Removes the items from `first` to the end.

@@ -6,6 +6,7 @@
 #include "orrin/Timers.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
+#include "ASCompiler/shared/AsKeywords.h"
 #include "SWFExport/ExportFont.h"
 #include "SWFExport/SwfTagCache.h"
 #include "shell/Messages.h"
@@ -654,6 +655,16 @@ TEST_F(AppTest, ADrawingAnnouncedBeforeItsTabIsAnnouncedAgainWithTheTabsView)
     app->UnregisterForDocumentViewActivationChangedMessage(maker);
     app->CloseAllOpenDocuments(false);
     app->SetSketchViewPanelHost(nullptr);
+}
+
+// The compiler's termination step frees its process-wide tables.
+TEST_F(AppTest, TerminationFreesTheScriptCompilersTables)
+{
+    EXPECT_TRUE(app->GetTerminationHooks().HasHooks("ActionScriptCompiler"));
+    AsKeywords::GetInstance()->AddKeyword(999, CString(u"zz"));
+    app->TerminateApplication();
+    int id = 0;
+    EXPECT_FALSE(AsKeywords::GetInstance()->LookupKeyword(CString(u"zz"), id)) << "a fresh table";
 }
 
 } // namespace

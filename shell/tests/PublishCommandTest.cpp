@@ -27,6 +27,7 @@
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
 #include "shell/examples/ExamplesGenerator.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,42 @@ TEST(PublishCommand, FailuresExitWithAStatus)
     const auto [badPath, badPathText] = Publish({doc.string(), (scratch.path / "no/such/folder.swf").string()});
     EXPECT_EQ(badPath, 1);
     EXPECT_NE(badPathText.find("Destination directory does not exist"), std::string::npos) << badPathText;
+}
+
+// A publish tells the listeners of compiles (the errors panel) that it
+// starts, clearing their errors, and how it ended.
+TEST(PublishCommand, APublishIsFramedByStartAndStopCompileMessages)
+{
+    using namespace ksacompiler::messaging;
+    struct Heard : orrin::messaging::Listener<const StartCompileMessage&>,
+                   orrin::messaging::Listener<const StopCompileMessage&> {
+        Heard()
+        {
+            orrin::messaging::Listener<const StartCompileMessage&>::ListenTo(GetStartCompileMessageBroadcaster());
+            orrin::messaging::Listener<const StopCompileMessage&>::ListenTo(GetStopCompileMessageBroadcaster());
+        }
+        void ListenToMessage(const StartCompileMessage& m) override
+        {
+            log.push_back(std::string("start ") + (m.clear ? "clear" : "keep"));
+            documents.push_back(m.document);
+        }
+        void ListenToMessage(const StopCompileMessage& m) override
+        {
+            log.push_back(std::string("stop ") + (m.completed ? "completed" : "early"));
+            documents.push_back(m.document);
+        }
+        std::vector<std::string> log;
+        std::vector<CSketchDoc*> documents;
+    } heard;
+    Scratch scratch;
+    const fs::path doc = GeneratedExamples() / "Shapes" / "Shapes.xks";
+    std::ostringstream err;
+    EXPECT_EQ(kestopro::RunPublishCommand({doc.string(), (scratch.path / "Shapes.swf").string()}, err), 0);
+    EXPECT_EQ(kestopro::RunPublishCommand({doc.string(), (scratch.path / "no/such/Shapes.swf").string()}, err), 1);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"start clear", "stop completed", "start clear", "stop early"}));
+    ASSERT_EQ(heard.documents.size(), 4u);
+    EXPECT_NE(heard.documents[0], nullptr);
+    EXPECT_EQ(heard.documents[0], heard.documents[1]) << "both name the published document";
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish
@@ -440,6 +477,109 @@ TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
     const auto [code, text] = Publish({(scratch.path / "Mask" / "Mask.xks").string()});
     ASSERT_EQ(code, 0) << text;
     EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
+}
+
+namespace {
+
+// A copy of the Shapes example whose profile stores a movie name of its own
+// (default names off); its folder and its document file.
+struct NamedMovieCopy {
+    explicit NamedMovieCopy(const std::string& movieName)
+    {
+        fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
+        const fs::path settings = scratch.path / "Shapes" / "PublishSettings.xml";
+        std::string xml = ReadFile(settings);
+        const std::string section = "<PublishFormatProperties enabled=\"true\">\n";
+        const size_t at = xml.find(section);
+        EXPECT_NE(at, std::string::npos);
+        xml.insert(at + section.size(), "    <defaultNames>0</defaultNames>\n    <kestoFileName>" + movieName +
+                                            "</kestoFileName>\n");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    }
+    fs::path Parent() const { return scratch.path; }
+    std::string Document() const { return (scratch.path / "Shapes" / "Shapes.xks").string(); }
+    // Every file below the copy's parent, by its path there.
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch.path))
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), scratch.path).string());
+        return files;
+    }
+
+    Scratch scratch;
+};
+
+}  // namespace
+
+TEST(Examples, TheProfilesOwnMovieNameIsWrittenInTheFolderOfDefaultNames)
+{
+    NamedMovieCopy copy("out/m.swf");
+    fs::create_directories(copy.Parent() / "out");
+    const auto [code, text] = Publish({copy.Document()});
+    ASSERT_EQ(code, 0) << text;
+    const fs::path movie = copy.Parent() / "out" / "m.swf";
+    ASSERT_TRUE(fs::is_regular_file(movie));
+    EXPECT_NE(text.find("published " + movie.string()), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(copy.Parent() / "Shapes" / "Shapes.swf")) << "not beside the document";
+
+    // Debian's independent parser reads the movie.
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-yaswfp is not installed: the independent check did not run";
+    const std::string lines = movie.string() + ".txt";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                movie.string() + "' > '" + lines + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(ReadFile(lines));
+    std::string signature;
+    int version = 0, frames = 0, rate = 0, width = 0, height = 0;
+    in >> signature >> version >> frames >> rate >> width >> height;
+    EXPECT_EQ(signature, "FWS");
+    EXPECT_EQ(version, 10);
+    EXPECT_EQ(frames, 24);
+    EXPECT_EQ(width, 11000);
+    EXPECT_EQ(height, 8000);
+    EXPECT_EQ(ReadFile(lines).find('!'), std::string::npos) << ReadFile(lines);
+}
+
+TEST(Examples, AProfilesMovieNameOutsideTheFolderOfDefaultNamesNeedsOut)
+{
+    struct Case {
+        const char* stored;
+        int code;
+        const char* says;
+        const char* written;  // below the copy's parent, "" for nothing
+    };
+    const Case cases[] = {
+        {"m", 0, "published", "m.swf"},
+        {"deep/er/m.swf", 1, "does not exist", ""},
+        {"../m.swf", 2, "leads outside", ""},
+        {"/tmp/m.swf", 2, "leads outside", ""},
+        {"../../../../../../../../../../m.swf", 2, "leads outside", ""},
+        {"Shapes/META-INF/m.swf", 2, "would overwrite", ""},
+        // Completed with its extension, the name writes no file of the document.
+        {"Shapes/DOMDocument.xml", 0, "published", "Shapes/DOMDocument.xml.swf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        NamedMovieCopy copy(c.stored);
+        const auto before = copy.Files();
+        const auto [code, text] = Publish({copy.Document()});
+        EXPECT_EQ(code, c.code) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        auto after = copy.Files();
+        if (*c.written) {
+            EXPECT_EQ(after.erase(c.written), 1u);
+        }
+        EXPECT_EQ(after, before);
+    }
+    // OUT given: the profile's name does not matter.
+    NamedMovieCopy copy("../m.swf");
+    const fs::path out = copy.Parent() / "given.swf";
+    const auto [code, text] = Publish({copy.Document(), out.string()});
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_TRUE(fs::is_regular_file(out));
 }
 
 TEST(Examples, ASecondPublishInOneProcessCopiesTheCachedFonts)

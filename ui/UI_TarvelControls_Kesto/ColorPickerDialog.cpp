@@ -1,5 +1,8 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
@@ -177,7 +180,16 @@ bool ColorPickerCommand::DoHandleCommand(std::int32_t id)
 {
     if (id == 0 || id != CommandID())
         return false;
-    RunColorPickerDialog(m_color);
+    // OK gives the colour to the fill or the stroke, whichever the tools
+    // have chosen, as the swatches do: new drawing and the selection take it.
+    if (RunColorPickerDialog(m_color)) {
+        ColorManager& colours = theColorManager();
+        const TarvelColorDef colour(m_color, true);
+        if (colours.TargetIsStroke())
+            colours.SetStrokeColor(false, colour);
+        else
+            colours.SetFillColor(false, colour);
+    }
     return true;
 }
 

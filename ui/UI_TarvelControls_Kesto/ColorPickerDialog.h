@@ -69,7 +69,8 @@ private:
 bool RunColorPickerDialog(ColorRGBA& color);
 
 // The "Color Picker..." command (Window.ColorPicker): opens the dialog on
-// the colour it last returned.
+// the colour it last returned; OK makes it the fill colour, or the stroke
+// colour while the tools have the stroke chosen.
 class ColorPickerCommand : public orrin::uisupport::CommandAttachment {
 public:
     bool DoHandleCommand(std::int32_t id) override;

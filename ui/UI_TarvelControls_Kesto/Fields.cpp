@@ -131,6 +131,12 @@ void UI_AutoGhostTextEdit_Kesto::UI_FocusChanged(bool focused)
         SetText({});
         Redraw();
     }
+    // Typing ends with the focus (a click elsewhere, Tab), as with Return.
+    if (!UI_HasKeyboardFocus() && m_typing) {
+        m_typing = false;
+        Changed();
+        UI_UserCommitted();
+    }
     UI_TextEdit::UI_FocusChanged(focused);
     if (!UI_HasKeyboardFocus() && GetValue().empty())
         SetValueUnknown();

@@ -1,8 +1,15 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
+#include <cmath>
+
 namespace tarvel {
 
 using namespace nubraui;
+
+namespace {
+// Pixels the mouse moves before a press becomes a scrub.
+constexpr float kScrubDistance = 2;
+} // namespace
 
 UI_HotTextNumber_Kesto::UI_HotTextNumber_Kesto() : UI_HotTextNumber(0)
 {
@@ -60,6 +67,7 @@ bool UI_HotTextNumber_Kesto::UpdateValueFromEdit(double typed)
 void UI_HotTextNumber_Kesto::StartTyping(const std::u16string& text)
 {
     m_inPlace = true;
+    m_replace = false;
     BeginInPlaceEdit();
     m_buffer = text;
     Changed();
@@ -74,6 +82,7 @@ bool UI_HotTextNumber_Kesto::CommitTyping()
     const std::u16string text = m_buffer;
     const bool read = UI_UserCommittedText(text);
     m_inPlace = false;
+    m_replace = false;
     m_buffer.clear();
     Changed();
     return read;
@@ -84,6 +93,7 @@ void UI_HotTextNumber_Kesto::CancelTyping()
     if (!m_inPlace)
         return;
     m_inPlace = false;
+    m_replace = false;
     m_buffer.clear();
     CancelInPlaceEdit();
     Changed();
@@ -109,6 +119,10 @@ bool UI_HotTextNumber_Kesto::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::Key
             return false; // the key press began the edit already or was no number
         if (!m_inPlace)
             StartTyping({});
+        if (m_replace) {
+            m_replace = false;
+            m_buffer.clear();
+        }
         if (key.GetAction() == ui::KeyboardEvent::kPress)
             m_buffer.push_back(c == u',' ? u'.' : c);
         Changed();
@@ -119,14 +133,20 @@ bool UI_HotTextNumber_Kesto::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::Key
     if (m_inPlace) {
         switch (key.GetKeyCode()) {
         case ui::kKeyReturn:
+        case ui::kKeyPadEnter:
+        case ui::kKeyTab:
             CommitTyping();
             return true;
         case ui::kKeyEscape:
             CancelTyping();
             return true;
         case ui::kKeyBackspace:
-            if (!m_buffer.empty())
+            if (m_replace) {
+                m_replace = false;
+                m_buffer.clear();
+            } else if (!m_buffer.empty()) {
                 m_buffer.pop_back();
+            }
             Changed();
             return true;
         default:
@@ -157,18 +177,64 @@ bool UI_HotTextNumber_Kesto::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseE
         UI_GainKeyboardFocus();
         if (m_inPlace)
             return true;
-        StartScrubbing();
-        return UI_HotTextNumber::UI_DoMouseEvent(node, mouse);
+        // A scrub begins once the mouse moves; a click opens the value.
+        m_pressed = true;
+        m_pressX = mouse.GetPosition().x;
+        m_pressAt = mouse.GetPosition();
+        return true;
     case ui::MouseEvent::kMove:
+        if (m_pressed && !m_beingScrubbed) {
+            if (std::abs(mouse.GetPosition().x - m_pressX) < kScrubDistance)
+                return true;
+            StartScrubbing();
+            UI_HotTextNumber::UI_DoMouseEvent(
+                node, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, m_pressAt, mouse.GetModifiers()));
+        }
         return UI_HotTextNumber::UI_DoMouseEvent(node, mouse);
     case ui::MouseEvent::kRelease:
-        if (!m_beingScrubbed)
+        if (!m_beingScrubbed) {
+            if (m_pressed && !m_inPlace) {
+                StartTyping(UI_HotTextNumber::GetDisplayText());
+                m_replace = true;
+            }
+            m_pressed = false;
             return m_inPlace;
+        }
+        m_pressed = false;
         FinishScrubbing();
         return true;
     default:
         return false;
     }
+}
+
+bool UI_HotTextNumber_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
+{
+    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return false;
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyEscape:
+        return true;
+    case ui::kKeyTab:
+    case ui::kKeyBackspace:
+        return m_inPlace;
+    default:
+        break;
+    }
+    const char16_t c = key.GetCharacter();
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u',';
+}
+
+void UI_HotTextNumber_Kesto::UI_FocusChanged(bool focused)
+{
+    UI_HotTextNumber::UI_FocusChanged(focused);
+    // Typing ends with the focus, as with Return.
+    if (!UI_HasKeyboardFocus() && m_inPlace)
+        CommitTyping();
 }
 
 } // namespace tarvel

@@ -102,6 +102,8 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
     }
     switch (key.GetKeyCode()) {
     case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyTab:
         typing = false;
         field.Changed();
         field.UI_UserCommitted();
@@ -130,7 +132,54 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
     return true;
 }
 
+// A field being typed in takes the keys it types and ends the edit with
+// before the window's shortcuts: Return, Enter, Tab, Escape, Backspace and
+// characters without Control or Command.
+bool FieldWantsKey(const controls::UI_TextEdit& field, const ui::KeyboardEvent& key)
+{
+    if (field.GetViewPeer() || !field.IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return false;
+    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
+        return false;
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyTab:
+    case ui::kKeyEscape:
+    case ui::kKeyBackspace:
+        return true;
+    default:
+        return key.IsPrintable();
+    }
+}
+
+// The focus leaving a field being typed in commits the text, as Return does.
+void LeaveField(controls::UI_TextEdit& field, bool& typing)
+{
+    if (field.UI_HasKeyboardFocus() || !typing)
+        return;
+    typing = false;
+    field.Changed();
+    field.UI_UserCommitted();
+}
+
 } // namespace
+
+bool UI_TextEdit_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
+{
+    return FieldWantsKey(*this, key);
+}
+
+void UI_TextEdit_Kesto::UI_FocusChanged(bool focused)
+{
+    UI_TextEdit::UI_FocusChanged(focused);
+    LeaveField(*this, m_typing);
+}
+
+bool UI_AutoGhostTextEdit_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
+{
+    return FieldWantsKey(*this, key);
+}
 
 void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
 {

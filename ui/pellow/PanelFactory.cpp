@@ -262,6 +262,11 @@ void PanelFactory::RegisterPanelClass(ITabType id, PanelMaker maker)
         RegisteredPanelMakers().erase(id);
 }
 
+bool PanelFactory::HasPanelClass(ITabType id)
+{
+    return RegisteredPanelMakers().count(id) != 0;
+}
+
 PanelRef PanelFactory::ConstructPanel(ITabType id)
 {
     const PanelEntry* entry = FindEntry(id);

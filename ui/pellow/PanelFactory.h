@@ -95,6 +95,9 @@ public:
     // unless the maker makes nothing.
     using PanelMaker = std::function<PanelRef(ITabType tabType, std::u16string title)>;
     static void RegisterPanelClass(ITabType id, PanelMaker maker);
+    // Whether a panel class is registered for the id (else the id builds
+    // the empty stand-in).
+    static bool HasPanelClass(ITabType id);
     // A registered class also says whether a panel of its id can be built
     // again from the state saved for it (null: none saved); an empty
     // validator removes it.

@@ -1,5 +1,7 @@
 // The Window menu's panel commands: each toggles its panel and is checked
-// while the panel is shown.
+// while the panel is shown. "Window.HidePanels" hides every panel at once
+// and brings back exactly those that showed; it is checked while they are
+// hidden.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +32,15 @@ public:
     };
     static const Entry* GetEntries(std::size_t& count);
 
+    // The application's window disables the items of panels that have no
+    // class of their own (they would open as empty stand-ins) unless one
+    // is on screen to be hidden; off by default, where the stand-ins serve.
+    static void SetStandInPanelsDisabled(bool disabled);
+
 private:
     PellowWorkspace* m_workspace;
     std::map<std::int32_t, ITabType> m_panels;
+    std::int32_t m_hidePanels = 0;
 };
 
 } // namespace pellowhost

@@ -2,6 +2,10 @@
 
 #include "ui/swfviewer/PlayerKeys.h"
 
+#include "AppFramework/SketchDoc.h"
+#include "Publish/PlayerManager.h"
+#include "shell/App.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,8 +45,27 @@ bool CommandOrControl(std::uint8_t modifiers)
 
 } // namespace
 
-PlayerView::PlayerView(bool, const std::string& playerID)
-    : m_instance(std::make_unique<KestoPlayerInstance>(*this, 0, playerID))
+namespace {
+
+// The player a view plays with: the one given, else, for a view of the
+// document's player, the player the active drawing's publish target names.
+std::string PlayerIDOfView(bool useDocumentPlayer, const std::string& given)
+{
+    if (!given.empty() || !useDocumentPlayer)
+        return given;
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchDoc* doc = app ? app->GetActiveSketchDoc() : nullptr;
+    if (!doc)
+        return given;
+    CString id;
+    PlayerManager::Instance().GetExternalPlayerID(doc, id);
+    return id.ToUtf8();
+}
+
+} // namespace
+
+PlayerView::PlayerView(bool useDocumentPlayer, const std::string& playerID)
+    : m_instance(std::make_unique<KestoPlayerInstance>(*this, 0, PlayerIDOfView(useDocumentPlayer, playerID)))
 {
 }
 

@@ -2,6 +2,7 @@
 // files and opened again, the document record of older characters, failed
 // saves that leave the file as it was, and the version warnings.
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/fuzz/MediaTemplate_p.h"
 
 #include <sys/stat.h>
 
@@ -33,6 +34,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/SwfPage.h"
 #include "AppFramework/SwcCache.h"
+#include "ASCompiler/standin/LibraryPaths.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
@@ -266,6 +268,38 @@ CPicObj* FirstObject(CDocumentPage* page)
 {
     CPicFrame* frame = page ? page->DefaultLayer() : nullptr;
     return frame ? frame->GetFirstChild() : nullptr;
+}
+
+TEST(SketchDocKSA, TheScript3LibraryPathTravelsAsTextsOnlyInVersionTen)
+{
+    for (int target : {10, 9, 8}) {
+        SCOPED_TRACE(target);
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        LibraryPathInfo* tail = nullptr;
+        LibraryPathInfo* list =
+            LibraryPathInfo::CreateListFromPathString(CString(u"lib/a.swc;lib/b.swc"), 0, false, &tail);
+        tail->linkType = 1;
+        doc->SetPublishProfileLibraryPathInfo(list);
+        doc->WritePublishProfileString(u"Vector", u"AS3 Config Const", CString(u"CONFIG::X=1"));
+        doc->WritePublishProfileString(u"Vector", u"AS3 Package Paths", CString(u"src"));
+        const std::string path = KsaScratch("paths" + std::to_string(target) + ".ksa");
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false), doc.get());
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        auto stored = [&opened](const char16_t* key) {
+            return opened.GetPublishProfileString(u"Vector", key, u"(none)");
+        };
+        EXPECT_EQ(stored(u"AS3 Package Paths"), CString(u"src")) << "kept by every version";
+        if (target == 10) {
+            EXPECT_EQ(stored(u"AS3 Library Paths"), CString(u"lib/a.swc"));
+            EXPECT_EQ(stored(u"AS3 External Library Paths"), CString(u"lib/b.swc"));
+            EXPECT_EQ(stored(u"AS3 Config Const"), CString(u"CONFIG::X=1"));
+        } else {
+            for (const char16_t* key : {u"AS3 Library Paths", u"AS3 External Library Paths", u"AS3 Config Const"})
+                EXPECT_EQ(stored(key), CString(u"(none)")) << CString(key).ToUtf8();
+        }
+    }
 }
 
 TEST(SketchDocKSA, SavingForVersionEightTurnsPrimitivesIntoDrawingObjectsOutsideUndo)
@@ -1065,6 +1099,30 @@ TEST(SketchDocKSA, DISABLED_WriteFontPlacementFuzzSeeds)
     ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
     std::ofstream out(fs::path(dir) / "binary-font-placement10.bin", std::ios::binary);
     out << '\0' << KsaFileBytes(path);
+}
+
+// Seeds of the media content target: each kind's content as the binary
+// document's stream and as the folder's media file (see
+// fuzz/MediaTemplate_p.h). KESTO_SEED_DIR=... --gtest_also_run_disabled_tests.
+TEST(SketchDocKSA, DISABLED_WriteMediaContentFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    const char* names[fuzzmedia::kKinds] = {"bitmap", "sound", "video"};
+    for (int kind = 0; kind < fuzzmedia::kKinds; ++kind) {
+        const fuzzmedia::Template& t = fuzzmedia::TemplateOf(kind);
+        ASSERT_FALSE(t.stream.empty()) << names[kind];
+        ASSERT_FALSE(t.content.empty()) << names[kind];
+        const std::vector<uint8_t> file = fuzzmedia::ReadAll(t.folder.parent_path() / "bin" / (t.stream + ".dat"));
+        ASSERT_FALSE(file.empty()) << names[kind];
+        for (bool folder : {false, true}) {
+            std::ofstream out(fs::path(dir) / (std::string(folder ? "folder-" : "binary-") + names[kind]),
+                              std::ios::binary);
+            out.put(static_cast<char>(kind | (folder ? 0x10 : 0)));
+            const std::vector<uint8_t>& bytes = folder ? file : t.content;
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
 }
 
 // A compiled clip item with its package tree and package record comes back

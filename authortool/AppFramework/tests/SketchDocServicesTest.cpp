@@ -25,6 +25,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Publish/PlayerManager.h"
 #include "Utility/MasterHandlers.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 
 namespace {
 
@@ -321,12 +322,20 @@ TEST_F(ServicesTest, PlaybackFlagsAndTheDrawMode)
 
 TEST_F(ServicesTest, SWFHistoryKeepsTheNewestUpToTheLogSize)
 {
-    struct Changes : orrin::messaging::Listener<CSketchDoc* const&>
+    // Every document's changes come through one broadcaster, each naming
+    // its document.
+    struct Changes : orrin::messaging::Listener<const ksacompiler::messaging::SwfHistoryChangedMessage&>
     {
+        CSketchDoc* doc = nullptr;
         int seen = 0;
-        void ListenToMessage(CSketchDoc* const&) override { ++seen; }
+        int others = 0;
+        void ListenToMessage(const ksacompiler::messaging::SwfHistoryChangedMessage& m) override
+        {
+            ++(m.document == doc ? seen : others);
+        }
     } changes;
-    changes.ListenTo(doc.GetSwfHistoryChangedBroadcaster());
+    changes.doc = &doc;
+    changes.ListenTo(ksacompiler::messaging::GetSwfHistoryChangedMessageBroadcaster());
     KSPreferences::WriteProfileInt(u"Settings", u"SWF History Max Log Size", 20);
     for (unsigned i = 1; i <= 21; ++i)
         doc.AddSWFHistoryEntry(i, 1000 + i, false, false, false);
@@ -352,6 +361,7 @@ TEST_F(ServicesTest, SWFHistoryKeepsTheNewestUpToTheLogSize)
     doc.EraseSWFHistory();
     EXPECT_TRUE(doc.GetSWFHistory().empty());
     EXPECT_EQ(changes.seen, 25);
+    EXPECT_EQ(changes.others, 0);
     KSPreferences::WriteProfileInt(u"Settings", u"SWF History Max Log Size", 20);
 }
 

@@ -993,4 +993,19 @@ TEST(SketchViewMotion, ANewFrameRateReachesEveryMotionOfTheDocumentOnly)
     EXPECT_EQ(scaleOf(other.d.key), elsewhere);
 }
 
+// Seeds of the motion paste target (the motion clipboard file): the motion
+// of a fresh tween, flat and turned in 3D. KESTO_SEED_DIR=...
+// --gtest_also_run_disabled_tests.
+TEST(SketchViewMotion, DISABLED_WriteMotionPasteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    for (bool threeD : {false, true}) {
+        const CString preset = WritePreset(threeD);
+        std::filesystem::copy_file(preset.ToUtf8(),
+                                   std::filesystem::path(dir) / (threeD ? "motion-3d.xml" : "motion.xml"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 } // namespace

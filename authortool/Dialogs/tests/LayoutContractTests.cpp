@@ -119,6 +119,15 @@ const std::vector<Contract>& Contracts()
         {"VideoProperties",
          {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // The timeline's dialogs.
+        {"LayerProperties",
+         {{"UI_LAYER_NAME", "edit_text"}, {"UI_LAYER_VISIBLE", "view"}, {"UI_LAYER_LOCKED", "view"},
+          {"UI_LAYER_TYPE", "view"}, {"UI_LAYER_COLOR", "edit_text"}, {"UI_LAYER_OUTLINE", "view"},
+          {"UI_LAYER_HEIGHT", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"PresetName",
+         {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

@@ -570,6 +570,17 @@ public:
     // The live stage's player (none is made here: `create` has no effect).
     CStagePlayer* GetPlayer(bool /*create*/) const { return m_player; }
     void SetPlayer(CStagePlayer* player) { m_player = player; }
+    // Detaches the page objects from the live stage's display objects and
+    // lets the stage player go; nothing without one. The stand-in owns no
+    // player: it forgets it and counts the releases.
+    void ReleaseAllPlayers(bool /*all*/)
+    {
+        if (!m_player)
+            return;
+        m_player = nullptr;
+        ++m_playerReleases;
+    }
+    int m_playerReleases = 0;
     // The stage's 3D view angle and movie size as the document sets them.
     void SetStageFieldView(double angle);
     void SetMovieBounds(int32_t width, int32_t height);

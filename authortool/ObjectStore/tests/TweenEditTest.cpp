@@ -203,10 +203,19 @@ TEST_F(TweenEditTest, ShapeAndClassicTweensOnTheSelectedKeyframes)
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Classic Tween Sync On", 0);
     // Type 1, snap and sync; the orient, scale and rotate bits are kept.
     EXPECT_EQ(layer->FindFrame(0)->GetKeyMode() & 0x1FFF, 0x1E01);
-    // A keyframe that starts before the selection is not tweened.
+    // Frames chosen in the middle of a span tween that span (one step) and
+    // no other; the keyframe that ends it keeps its type.
+    SetType(layer->FindFrame(0), 0);
     CFrameSelectionList inside;
-    inside.AddItem(CFrameSelection(layer, 7, 2));
-    t.content->CreateMotionTween(&inside);
+    inside.AddItem(CFrameSelection(layer, 1, 1));
+    ExpectUndoRedo([&] { EXPECT_TRUE(t.content->CreateMotionTween(&inside)); });
+    EXPECT_EQ(layer->FindFrame(0)->GetSpanType(), 1);
+    EXPECT_EQ(layer->FindFrame(3)->GetSpanType(), 0);
+    EXPECT_EQ(layer->FindFrame(6)->GetSpanType(), 2);
+    SetType(layer->FindFrame(6), 0);
+    CFrameSelectionList middle;
+    middle.AddItem(CFrameSelection(layer, 7, 1));
+    ExpectUndoRedo([&] { EXPECT_TRUE(t.content->CreateShapeTween(&middle)); });
     EXPECT_EQ(layer->FindFrame(6)->GetSpanType(), 2);
     EXPECT_EQ(layer->FindFrame(3)->GetSpanType(), 0);
     CFrameSelectionList last;

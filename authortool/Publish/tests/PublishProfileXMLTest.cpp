@@ -21,6 +21,33 @@ std::string Scratch()
     return root ? root : ::testing::TempDir();
 }
 
+TEST(PublishProfileXMLTest, PasswordsAreWrittenInTheirProfileFormAndReadBack)
+{
+    CPublishProfilesDocument store;
+    AddNamed(store, u"Default");
+    store.WritePublishProfileString(u"Vector", u"Debugging Password", CString(u"abc"));
+    store.WritePublishProfileString(u"Vector", u"TelemetryPassword", CString(u"\u00e9"));
+    store.WritePublishProfileString(u"PublishHtmlProperties", u"TelemetryPassword", CString(u"plain"));
+    CString text;
+    CPublishProfile::GetXMLStringForLoadedProfiles(&store, text);
+    EXPECT_NE(text.Find(u"<DebuggingPassword>v1::616263</DebuggingPassword>"), -1);
+    EXPECT_NE(text.Find(u"<TelemetryPassword>v1::c3a9</TelemetryPassword>"), -1);
+    EXPECT_NE(text.Find(u"<TelemetryPassword>plain</TelemetryPassword>"), -1) << "only the SWF section's";
+    EXPECT_EQ(text.Find(u"abc"), -1);
+
+    CPublishProfilesDocument read;
+    ASSERT_TRUE(CPublishProfile::SetLoadedProfiles(&read, text));
+    EXPECT_EQ(read.GetPublishProfileString(u"Vector", u"Debugging Password", u""), CString(u"abc"));
+    EXPECT_EQ(read.GetPublishProfileString(u"Vector", u"TelemetryPassword", u""), CString(u"\u00e9"));
+    // A profile written before keeps its password as it stands.
+    CPublishProfilesDocument older;
+    ASSERT_TRUE(CPublishProfile::SetLoadedProfiles(
+        &older, CString(u"<kesto_profiles><kesto_profile name=\"A\"><PublishKestoProperties>"
+                        u"<DebuggingPassword>xyz</DebuggingPassword></PublishKestoProperties></kesto_profile>"
+                        u"</kesto_profiles>")));
+    EXPECT_EQ(older.GetPublishProfileString(u"Vector", u"Debugging Password", u""), CString(u"xyz"));
+}
+
 TEST(PublishProfileXMLTest, ProfileListStartsWithTheRootAndMarksTheCurrentProfile)
 {
     CPublishProfilesDocument store;

@@ -2,8 +2,7 @@
 // packages written through the zip package library.
 #include "SWFExport/standin/AuthASC.h"
 
-#include "ActionsPanel/standin/AsKeywords.h"
-#include "ActionsPanel/standin/AsMessages.h"
+#include "ASCompiler/shared/AsKeywords.h"
 
 #include <unistd.h>
 
@@ -235,5 +234,5 @@ bool AuthASC::IsValidIdentifier(const CString& text) {
     if (!IsIdentifierPart(c))
       return false;
   int keyword = 0;
-  return !AsKeywords::GetInstance().LookupKeyword(text, keyword);
+  return !AsKeywords::GetInstance()->LookupKeyword(text, keyword);
 }

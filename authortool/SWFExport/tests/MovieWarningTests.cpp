@@ -2,6 +2,9 @@
 // ids, type names, instance names, debug records and character ids.
 #include <gtest/gtest.h>
 
+#include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/CompilerErrorData.h"
+
 #include "Library/LinkageProps.h"
 #include "MovieTestSupport.h"
 #include "SWFExport/FrameDebugData.h"
@@ -197,22 +200,25 @@ TEST(MovieWarnings, TheBuildEndsWithTheSummaryWhenAFeatureIsMissing) {
 }
 
 // After a compiler error of the exported document the Output panel is left
-// where it is.
+// where it is; errors of other documents and warnings change nothing.
 TEST(MovieWarnings, ACompilerErrorStopsRaisingTheOutputPanel) {
   RecordingTrace trace;
   MovieDocument d;
   MovieDocument other;
   CMovieContext context(&d.doc);
-  auto& errors = ksacompiler::messaging::GetCompilerErrorMessageBroadcaster();
-  ksacompiler::messaging::CompilerErrorMessage message;
-  message.document = &other.doc;
-  errors.BroadcastMessage(message);
-  message.document = &d.doc;
-  message.data.warning = true;
-  errors.BroadcastMessage(message);
+  CompilerErrorInfo info;
+  CAuthASCompiler elsewhere(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, &other.doc);
+  elsewhere.CompileScript(u"gotoAndPlay(", kEncodingUTF16, true);
+  ASSERT_TRUE(elsewhere.ErrorsExist());
+  elsewhere.DumpErrors(u"", &info);
+  CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, &d.doc);
+  AsError warning(true);
+  warning.SetLine(1);
+  compiler.ReportError(&warning);
+  compiler.DumpErrors(u"", &info);
   EXPECT_FALSE(context.compilerError) << "other documents and warnings do not count";
-  message.data.warning = false;
-  errors.BroadcastMessage(message);
+  compiler.CompileScript(u"stop();\nnextFrame(", kEncodingUTF16, true);
+  compiler.DumpErrors(u"", &info);
   EXPECT_TRUE(context.compilerError);
   EXPECT_EQ(trace.lowered, 1);
   DoShowWarningString(&context, 2, nullptr, nullptr, CString());

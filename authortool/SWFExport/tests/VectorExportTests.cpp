@@ -23,7 +23,7 @@
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/VectorExport.h"
-#include "SWFExport/standin/ASCompiler.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"

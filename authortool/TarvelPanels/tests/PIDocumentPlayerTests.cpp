@@ -8,6 +8,8 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"
+#include "Dialogs/standin/PlayerTargetSwitch.h"
+#include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "Publish/PlayerManager.h"
 #include "SWFExport/standin/AuthASC.h"
@@ -249,6 +251,34 @@ TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControls)
         SCOPED_TRACE(CString(text).ToUtf8());
         EXPECT_EQ(AuthASC::IsValidIdentifier(CString(text)), ok);
     }
+}
+
+TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows)
+{
+    PlayerLibrary library(9, CString(u"Tablet Player"));
+    library.identifier = CString(u"tablet-1");
+    library.version = 11;
+    PlayerManager::Instance().RegisterPlayerLibrary(&library);
+    struct Case {
+        const char16_t* name;
+        int asBefore;
+        const char16_t* external;
+        int version;
+        int asAfter;
+    };
+    for (const Case& c : {Case{u"Tablet Player", 1, u"tablet-1", 11, 3}, Case{u"Tablet Player", 3, u"tablet-1", 11, 3},
+                          Case{u"Kesto Player 9", 3, u"", 9, 3}, Case{u"Kesto Player 5", 3, u"", 5, 1},
+                          Case{u"Kesto Player 10", 2, u"Kesto Player 10", 10, 2}, Case{u"TABLET-1", 1, u"TABLET-1", 10, 3}}) {
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        CPubSwfProperties settings;
+        settings.actionScriptVersion = c.asBefore;
+        tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings, CString(c.name));
+        EXPECT_EQ(settings.externalPlayer, CString(c.external));
+        EXPECT_EQ(settings.version, c.version);
+        EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
+    }
+    tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
+    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
 }
 
 } // namespace

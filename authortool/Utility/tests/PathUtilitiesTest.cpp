@@ -208,6 +208,23 @@ TEST(PathUtilities, MakeValidFilenameTable)
     EXPECT_TRUE(SketchUtilities::MakeValidFilename(longest, false));
 }
 
+TEST(PathUtilities, OutputNamesKeepTheirFolderSteps)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"../out/m.swf", u"../out/m.swf"},
+        {u"./m.swf", u"./m.swf"},
+        {u"a/../b?.swf", u"a/../b.swf"},
+        {u"sub/ m.swf", u"sub/&#32;m.swf"},
+        {u"dir./m.swf", u"dir.m.swf"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(U8(in));
+        CString name(in);
+        EXPECT_TRUE(SketchUtilities::MakeValidFilename(name, false, true));
+        EXPECT_EQ(name, out);
+    }
+}
+
 TEST(PathUtilities, IsValidFilenameTable)
 {
     const std::pair<std::u16string, bool> cases[] = {

@@ -62,6 +62,23 @@ TEST(StringUtilities, EscapeStringTable)
     }
 }
 
+TEST(StringUtilities, XMLEntitiesAreEncodedAndDecodedOnce)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"a&b<c>\"d\"'e'", u"a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;"},
+        {u"&amp;", u"&amp;amp;"},
+        {u"plain \u00e9", u"plain \u00e9"},
+        {u"", u""},
+    };
+    for (const auto& [text, encoded] : cases) {
+        SCOPED_TRACE(U8(text));
+        EXPECT_EQ(SketchUtilities::EncodeXMLEntities(CString(text)), CString(encoded));
+        EXPECT_EQ(SketchUtilities::DecodeXMLEntities(CString(encoded)), CString(text));
+    }
+    // Other references and a lone "&" are kept as they stand.
+    EXPECT_EQ(SketchUtilities::DecodeXMLEntities(CString(u"&#38; & &amp &lt;")), CString(u"&#38; & &amp <"));
+}
+
 TEST(StringUtilities, IsPlainASCII)
 {
     EXPECT_TRUE(SketchUtilities::IsPlainASCII(u""));

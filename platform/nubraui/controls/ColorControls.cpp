@@ -233,7 +233,7 @@ void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
     if (text.empty())
         return;
     const float size = GetFontSize();
-    const drawbot::ColorRGBA ink{0.0f, 0.33f, 0.8f, IsEnabled() ? 1.0f : 0.5f};
+    const drawbot::ColorRGBA ink{m_ink.red, m_ink.green, m_ink.blue, m_ink.alpha * (IsEnabled() ? 1.0f : 0.5f)};
     drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 

@@ -89,8 +89,11 @@ public:
     // A press starts a scrub, moves step it by their horizontal distance,
     // the release ends it.
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
-    // The shown text, vertically centred, in the hot-text ink.
+    // The shown text, vertically centred, in the hot-text ink (a panel of
+    // another background may give its own).
     void UI_Draw(drawbot::Drawbot& drawbot) override;
+    void SetInk(const drawbot::ColorRGBA& ink) { m_ink = ink; Changed(); }
+    const drawbot::ColorRGBA& GetInk() const { return m_ink; }
 
 protected:
     // A number typed in place: by default set as the user's value (kind 1);
@@ -103,6 +106,7 @@ private:
     double Constrain(double value) const;
 
     unsigned m_formatFlags;
+    drawbot::ColorRGBA m_ink{0.0f, 0.33f, 0.8f, 1.0f};
     double m_minimum = 0;
     double m_maximum = 100;
     int m_decimals = 0;

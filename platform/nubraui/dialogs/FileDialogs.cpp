@@ -1,5 +1,7 @@
 #include "nubraui/dialogs/FileDialogs.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace nubraui::dialogs {
@@ -49,12 +51,21 @@ FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request)
     result.paths.resize(1);
     std::u16string& path = result.paths[0];
     if (!request.filters.empty()) {
-        const std::u16string suffix = u"." + request.filters[static_cast<size_t>(result.filterIndex)].extension;
         const size_t divider = path.rfind(u'/');
         const std::u16string name = divider == std::u16string::npos ? path : path.substr(divider + 1);
-        const bool hasSuffix = name.size() > suffix.size() &&
-                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-        if (suffix.size() > 1 && !hasSuffix)
+        auto endsWith = [&](const std::u16string& suffix) {
+            return suffix.size() > 1 && name.size() > suffix.size() &&
+                   name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        };
+        // A typed extension of one of the offered types chooses that type.
+        for (size_t i = 0; i < request.filters.size(); ++i)
+            if (endsWith(u"." + request.filters[i].extension)) {
+                result.filterIndex = static_cast<int>(i);
+                return result;
+            }
+        const size_t chosen = std::min(static_cast<size_t>(std::max(result.filterIndex, 0)), request.filters.size() - 1);
+        const std::u16string suffix = u"." + request.filters[chosen].extension;
+        if (suffix.size() > 1)
             path += suffix;
     }
     return result;

@@ -49,8 +49,9 @@ using FileDialogBackend = std::function<FileDialogResult(FileDialogKind, const F
 // Installs the backend (empty: none) and answers the one it replaces.
 FileDialogBackend SetFileDialogBackend(FileDialogBackend backend);
 
-// Shows the Save As dialog. A chosen name without the selected filter's
-// extension gets it added.
+// Shows the Save As dialog. A chosen name that ends in the extension of one
+// of the filters is kept, and that filter becomes the chosen one; any other
+// name gets the selected filter's extension added.
 FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request);
 // Shows the Open dialog for existing files.
 FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request);

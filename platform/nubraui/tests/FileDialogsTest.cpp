@@ -52,7 +52,7 @@ TEST(FileDialogs, WithoutABackendEveryDialogIsCancelled)
     SetFileDialogBackend(previous);
 }
 
-TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtension)
+TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtensionUnlessTheyEndInAnOfferedOne)
 {
     FileDialogRequest seen;
     FileDialogResult answer;
@@ -71,7 +71,11 @@ TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtension)
         {7, 1, u"/f/Doc", 1, u"/f/Doc.xks", 1},
         {-3, 0, u"/f/Doc", 0, u"/f/Doc.ksa", 0},
         {0, 0, u"/f/Doc.ksa", 0, u"/f/Doc.ksa", 0},
-        {1, 1, u"/f/Doc.ksa", 1, u"/f/Doc.ksa.xks", 1},
+        // A typed extension of an offered type chooses that type.
+        {1, 1, u"/f/Doc.ksa", 1, u"/f/Doc.ksa", 0},
+        {0, 0, u"/f/movie1.xks", 0, u"/f/movie1.xks", 1},
+        {0, 0, u"/f/Doc.txt", 0, u"/f/Doc.txt.ksa", 0},
+        {0, 0, u"/f/.xks", 0, u"/f/.xks.ksa", 0},
         {0, 0, u"/f.xks/Doc", 9, u"/f.xks/Doc.xks", 1},
     };
     for (const auto& c : cases) {

@@ -77,6 +77,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "SWFExport/SwfTagCache.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
@@ -180,6 +181,19 @@ protected:
         SPOINT out;
         MatrixTransformPoint(&m, &in, &out);
         return QPoint(out.x, out.y);
+    }
+    // A left click at a page point (twips) of the tab's stage, settled.
+    void ClickPage(SketchViewPanel& panel, int32_t x, int32_t y)
+    {
+        QWidget* viewport = panel.GetScrollView()->viewport();
+        const QPoint at = Device(panel.GetSketchView(), x, y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
     }
     // The probes of the example: inside the stage, around it, inside the
     // rectangle; every probe that falls into the grab is checked.
@@ -2192,18 +2206,11 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
     nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
-    QWidget* viewport = scroll->viewport();
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33513);
     const QImage before = Grab(panel, "typing_before");
     const QPoint at = Device(view, 60 * 20, 250 * 20);
-    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(viewport, &up);
-    Settle();
+    ClickPage(*panel, 60 * 20, 250 * 20);
     CPicObj* edited = view->ActiveText();
     ASSERT_TRUE(edited && edited->IsPicText());
     auto* text = static_cast<CPicText*>(edited);
@@ -3093,12 +3100,27 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     ASSERT_EQ(tested.size(), 3u);
     EXPECT_EQ(fs::path(tested[2]), sceneMovie);
     EXPECT_TRUE(fs::exists(sceneMovie));
+    // Clear Publish Cache and Test Movie: the cache is emptied, then the
+    // movie tested; enabled as Test Movie is.
+    EXPECT_TRUE(state(u"Control.ClearPublishCacheAndTestMovie"));
+    SwfTagCache* cache = SwfTagCache::Get();
+    ASSERT_TRUE(cache) << "the cache is on by default";
+    auto entry = std::make_shared<SwfTagCache::SoundEntry>(CString(u"kept"), 2, 100, 2, 16);
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    entry->AddData(cache, bytes, sizeof bytes, true);
+    cache->Add(entry);
+    ASSERT_FALSE(cache->GetMemoryCache().Entries().empty());
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
+    ASSERT_EQ(tested.size(), 4u);
+    EXPECT_EQ(fs::path(tested[3]), movie);
 
     app->OpenDocument(nullptr);
     Settle();
     ASSERT_TRUE(Run(u"TestMovie.Test"));
     ASSERT_TRUE(Run(u"Control.TestScene"));
-    EXPECT_EQ(tested.size(), 3u) << "nothing published, nothing tested";
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_EQ(tested.size(), 4u) << "nothing published, nothing tested";
     CSketchView::SetMovieTester({});
 }
 
@@ -3166,6 +3188,121 @@ TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
     pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto"));
     app->SetLaunchMode(kestopro::kLaunchModeNormal);
+}
+
+} // namespace
+
+namespace {
+
+// Window > Next Document and Previous Document walk the stage tabs in the
+// order they show, wrapping round; the tab widget shows the chosen one and
+// the application follows it. A tab dragged to another place keeps its
+// place in the walk.
+TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    ASSERT_TRUE(OpenExample());
+    app->OpenDocument(nullptr);
+    app->OpenDocument(nullptr);
+    Settle();
+    QTabWidget* tabs = host->GetTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(app->GetActiveDocumentPanel(), static_cast<pellowhost::PellowPanel*>(static_cast<SketchViewPanel*>(tabs->currentWidget())))
+        << "the current stage tab is the active one";
+    auto item = [&](const char16_t* command) -> QAction* {
+        const int id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(command);
+        for (QAction* action : window->menuBar()->actions()) {
+            if (!action->menu())
+                continue;
+            Q_EMIT action->menu()->aboutToShow();
+            for (QAction* entry : action->menu()->actions())
+                if (entry->data().toInt() == id)
+                    return entry;
+        }
+        return nullptr;
+    };
+    auto choose = [&](const char16_t* command) {
+        QAction* action = item(command);
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        Settle();
+    };
+    struct Step {
+        const char16_t* command;
+        int index;
+    };
+    for (const Step& step : {Step{u"Goto.NextTab", 0}, Step{u"Goto.NextTab", 1}, Step{u"Goto.PrevTab", 0},
+                             Step{u"Goto.PrevTab", 2}, Step{u"Goto.NextTab", 0}}) {
+        SCOPED_TRACE(tabs->currentIndex());
+        choose(step.command);
+        EXPECT_EQ(tabs->currentIndex(), step.index);
+        EXPECT_EQ(app->GetActiveSketchViewPanel(), tabs->currentWidget());
+        EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(tabs->currentWidget())->GetDocument());
+    }
+    // A click on a tab, then Next: the tab to its right.
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    // The first tab dragged to the end: Next from the (now) middle tab
+    // reaches it.
+    QWidget* first = tabs->widget(0);
+    tabs->tabBar()->moveTab(0, 2);
+    Settle();
+    ASSERT_EQ(tabs->widget(2), first);
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentWidget(), first);
+}
+
+} // namespace
+
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+
+namespace {
+
+// A font chosen from a Properties popup that edits the stage's text: the
+// text stays edited and the stage has the keyboard again once the menu has
+// closed; a popup of no stage text leaves the focus where it is.
+TEST_F(StageTabTest, AFontMenuForTheEditedStageTextGivesTheStageTheKeysBack)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("font-menu-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager::GetInstance()->ActivateTool(33513);
+    ClickPage(*panel, 60 * 20, 250 * 20);
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited);
+    window->activateWindow();
+    Settle();
+    // The popup's menu takes the keyboard while it is open.
+    QLineEdit elsewhere(window);
+    elsewhere.show();
+    struct Popup : tarvel::KestoFontNamePreviewPopup {
+        Popup() : KestoFontNamePreviewPopup(260, 1000) {}
+        void Open() { DoPopupMenu(0); }
+        void Close() { PopupWindowClosing(true); }
+    };
+    for (bool stageText : {false, true}) {
+        SCOPED_TRACE(stageText);
+        Popup popup;
+        popup.SetStageTextMenu(stageText);
+        popup.Open();
+        elsewhere.setFocus();
+        Settle();
+        ASSERT_FALSE(view->UI_HasKeyboardFocus());
+        ASSERT_TRUE(popup.IsPopupShowing());
+        popup.Close();
+        Settle();
+        EXPECT_EQ(view->ActiveText(), edited) << "the text is still edited";
+        EXPECT_EQ(view->UI_HasKeyboardFocus(), stageText);
+    }
 }
 
 } // namespace

@@ -383,3 +383,83 @@ TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksI
 
 } // namespace
 } // namespace kestopro::swfviewer
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/tests/HeldDocument.h"
+#include "Preferences/KSPreferences.h"
+#include "Publish/PlayerManager.h"
+#include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
+
+namespace kestopro::swfviewer {
+namespace {
+
+std::vector<std::string>* s_askedPlayers = nullptr;
+
+// A view of the document's player plays with the player that the active
+// drawing's publish target names; another view, or one given its player,
+// does not ask.
+TEST_F(PlayerInstanceTest, AViewOfTheDocumentsPlayerPlaysWithThePlayerItsPublishTargetNames)
+{
+    std::vector<std::string> asked;
+    s_askedPlayers = &asked;
+    PlayerHosting::InstallPlayerLibrary(&kPlayerTestEntries, [](const std::string& id, PlayerInstance&) -> QXPlayerHandle {
+        s_askedPlayers->push_back(id);
+        return &s_playerToken;
+    });
+    kestopro::App app;
+    const HeldDocument held = MakeHeldDocument();
+    CSketchDoc& doc = *held;
+    CDocumentPage scene(&doc);
+    struct StageView : CSketchView {
+        SRECT GetScreenRect() override { return SRECT{0, 100, 0, 100}; }
+    } stage;
+    stage.SetPage(&scene);
+    struct Tabs : kestopro::SketchViewPanelHost {
+        CSketchView* view = nullptr;
+        CSketchView* ActiveSketchView() override { return view; }
+        SketchViewPanel* ActivePanel() override { return nullptr; }
+        SketchViewPanel* PanelFor(CSketchView*) override { return nullptr; }
+        SketchViewPanel* OpenPanel(kestopro::BaseDocument*) override { return nullptr; }
+        kestopro::DocumentView* ViewOf(kestopro::BaseDocument*) override { return nullptr; }
+    } tabs;
+    tabs.view = &stage;
+    app.SetSketchViewPanelHost(&tabs);
+    ASSERT_EQ(app.GetActiveSketchDoc(), &doc);
+    doc.AddProfile(u"Default");
+    doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"DEVICE-7"));
+    kestoprocore::KSPreferences::WriteProfileString(u"VectorDefault", u"External Player", CString(u"DEFAULT-3"));
+    struct Case {
+        const char* name;
+        bool document;
+        const char* given;
+        const char* player;
+    };
+    for (const Case& c : {Case{"the document's player", true, "", "DEVICE-7"}, Case{"another view", false, "", ""},
+                          Case{"a given player", true, "KestoPlayer10", "KestoPlayer10"}}) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        PlayerView view(c.document, c.given);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], c.player);
+    }
+    // No active drawing: the standard player; the manager's answer without
+    // a document is the default target.
+    tabs.view = nullptr;
+    asked.clear();
+    { PlayerView view(true); }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "");
+    CString fallback;
+    PlayerManager::Instance().GetExternalPlayerID(nullptr, fallback);
+    EXPECT_EQ(fallback.ToUtf8(), "DEFAULT-3");
+    kestoprocore::KSPreferences::WriteProfileString(u"VectorDefault", u"External Player", CString());
+    app.SetSketchViewPanelHost(nullptr);
+    stage.SetPage(nullptr);
+    s_askedPlayers = nullptr;
+}
+
+} // namespace
+} // namespace kestopro::swfviewer

@@ -795,6 +795,28 @@ TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
     EXPECT_TRUE(shown->IsOpenedAsLibrary());
     EXPECT_TRUE(CommandsItemNamed(shown, "Ball"));
     EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
+    // Built from the main panel's layout: its tree in the tree's pane, the
+    // search field, the count and the four buttons (disabled); no document
+    // selector.
+    EXPECT_EQ(external->GetTree()->GetNodeID(), "LibraryItemTree");
+    ASSERT_TRUE(external->GetTree()->GetParentView());
+    EXPECT_EQ(external->GetTree()->GetParentView()->GetNodeID(), "LibraryTreePane");
+    ASSERT_TRUE(external->GetFilterEdit());
+    ASSERT_TRUE(external->GetInfoTextControl());
+    EXPECT_EQ(external->GetInfoTextControl()->GetText(), u"1 item");
+    EXPECT_FALSE(external->GetToolbar());
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b) {
+        tarvel::UI_PictureButton_Kesto* button = external->GetButtonControl(static_cast<tarvel::LibraryPanel::Button>(b));
+        ASSERT_TRUE(button) << b;
+        EXPECT_FALSE(button->IsEnabled()) << b;
+    }
+    // The search filters the external tree too.
+    external->GetFilterEdit()->UI_UserEditedText(u"zzz");
+    h->Settle();
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 0);
+    external->GetFilterEdit()->UI_UserEditedText(u"");
+    h->Settle();
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
     // Nothing that changes the library is on; Select All is.
     tarvel::LibraryPanelController* externalCommands = external->GetCommands();
     for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b)

@@ -1,0 +1,18 @@
+#include "ASCompiler/shared/AsMsgs.h"
+
+#include "ASCompiler/shared/standin/AsMsgsInternal.h"
+
+bool AsMsgs::GetErrorMessage(int id, CString& text)
+{
+    return AsMsgsInternal::GetErrorMessage(id, text);
+}
+
+CString AsMsgs::GetErrorMessage(int id)
+{
+    return AsMsgsInternal::GetErrorMessage(id);
+}
+
+CString AsMsgs::GetFieldText(int id)
+{
+    return AsMsgsInternal::GetFieldText(id);
+}

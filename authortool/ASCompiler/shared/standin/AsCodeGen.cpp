@@ -1,0 +1,151 @@
+#include "ASCompiler/shared/standin/AsCodeGen.h"
+
+#include <vector>
+
+#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsNode.h"
+#include "ASCompiler/shared/AsRecorder.h"
+#include "ASCompiler/shared/AsScan.h"
+
+namespace {
+
+bool Blank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+} // namespace
+
+AsCodeGen::AsCodeGen(ActionScriptCompiler* host, ACTIONTYPE type, int playerVersion, ActionRecorder* recorder,
+                     AscDebugRecorder* debugRecorder, AsActionsContainerInfo* info, unsigned options, int asVersion)
+    : AsCompiler(debugRecorder, info, recorder ? recorder->GetWriter()->GetID() : 0),
+      m_host(host),
+      m_type(type),
+      m_generatorPlayerVersion(playerVersion),
+      m_generatorAsVersion(asVersion),
+      m_recorder(recorder),
+      m_debugRecorder(debugRecorder),
+      m_options(options)
+{
+}
+
+int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool generate)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int start = writer->GetPos();
+    warningsOnly = false;
+    const unsigned flags = kAsParseIncludes | 1 | (m_debugRecorder ? kAsParseDebug : 0) | m_options;
+    AsNode* root = nullptr;
+    bool parsed = ParseString(m_type, text, flags, &root, m_generatorPlayerVersion, m_generatorAsVersion);
+    if (root)
+        root->Release();
+
+    // The statements, one a line: (line, action code).
+    struct Statement {
+        int line;
+        int code;
+    };
+    std::vector<Statement> statements;
+    const char16_t* p = text ? text : u"";
+    for (int line = 1; *p; ++line) {
+        const char16_t* end = p;
+        while (*end && *end != u'\n' && *end != u'\r')
+            ++end;
+        const char16_t* first = p;
+        const char16_t* last = end;
+        while (first < last && Blank(*first))
+            ++first;
+        while (last > first && Blank(last[-1]))
+            --last;
+        const std::u16string_view statement(first, static_cast<size_t>(last - first));
+        if (statement.compare(u"stop();") == 0) {
+            statements.push_back({line, 0x07});
+        } else if (statement.compare(u"play();") == 0) {
+            statements.push_back({line, 0x06});
+        } else if (!statement.empty()) {
+            Report(false, GetScanner()->GetCurrentStream(), 1000, line, nullptr, nullptr, nullptr);
+            parsed = false;
+        }
+        if (*end == u'\r' && end[1] == u'\n')
+            ++end;
+        p = *end ? end + 1 : end;
+    }
+
+    if (!parsed) {
+        if (ErrorsExist(false))
+            return -1;
+        warningsOnly = true;
+    }
+    if ((GetParseFlags() & kAsParseArchive) && !m_archiveSource.IsEmpty()) {
+        // No class archive is written here.
+        SetParseFlags(GetParseFlags() & ~kAsParseArchive);
+        m_options &= ~kAsParseArchive;
+        m_archiveSource.Empty();
+        m_archivePath.Empty();
+        m_classPathRoot.Empty();
+        SetClassName(CString());
+        SetComponentSource(false);
+        return 0;
+    }
+    if (generate) {
+        for (const Statement& statement : statements) {
+            // A button's record header comes first while none is open.
+            const int offset = writer->GetPos() - start + (m_recorder->IsButtonMode() && !m_recorder->IsRecordOpen() ? 4 : 0);
+            AddDebugOffset(GetModuleId(), statement.line, offset);
+            m_recorder->BeginAction(statement.code);
+        }
+        if (m_debugRecorder)
+            WriteDebugInfo();
+    }
+    return writer->GetPos() - start;
+}
+
+void AsCodeGen::SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
+                                 const CString& className, bool componentSource)
+{
+    m_options |= kAsParseArchive;
+    m_archiveSource = sourcePath;
+    m_archivePath = archivePath;
+    m_classPathRoot = classPathRoot;
+    SetClassName(className);
+    SetComponentSource(componentSource);
+}
+
+int AsCodeGen::ResolveScene(const char16_t* name)
+{
+    return m_host ? m_host->ResolveScene(name) : 0;
+}
+
+int AsCodeGen::ResolveFrame(const char16_t* label)
+{
+    return m_host ? m_host->ResolveFrame(label) : 0;
+}
+
+int AsCodeGen::ResolveNextScene()
+{
+    return m_host ? m_host->ResolveNextScene() : 0;
+}
+
+int AsCodeGen::ResolvePrevScene()
+{
+    return m_host ? m_host->ResolvePrevScene() : 0;
+}
+
+void AsCodeGen::ShowWarning(int id)
+{
+    if (m_host)
+        m_host->ShowWarning(id);
+}
+
+CString AsCodeGen::ResolveInclude(const char16_t* path, const char16_t* baseFolder)
+{
+    return m_host ? m_host->ResolveInclude(path, baseFolder) : CString();
+}
+
+void AsCodeGen::ReportError(AsError* error)
+{
+    if (m_host)
+        m_host->ReportError(error);
+}
+
+void AsCodeGen::ReportString(const char16_t*) {}

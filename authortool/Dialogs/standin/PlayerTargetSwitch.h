@@ -1,0 +1,23 @@
+// Stand-in for the movie page of the Publish Settings dialog, as far as
+// the Properties panel's target popup uses it: switching SWF settings to a
+// target player by name. The Publish Settings pages replace this header's
+// content; callers keep including it.
+#pragma once
+
+#include "mivrel/String.h"
+
+class CPubSwfProperties;
+
+namespace tarvel::dialogs {
+
+class PublishPageSWFView {
+public:
+    // A player library of that name gives its identifier and version; the
+    // names "Kesto Player 5" to "Kesto Player 9" the built-in player of that
+    // version; any other name is kept as the identifier. The script version
+    // is then brought into the range the target takes (a library takes 3
+    // and later; player 5 and older only 1). Nothing without settings.
+    static void SwitchToPlayerTarget(CPubSwfProperties* settings, const CString& name);
+};
+
+}  // namespace tarvel::dialogs

@@ -1,0 +1,199 @@
+// The whole main window of kestopro for a test, offscreen: the toolkit, the
+// Qt front, the application and its ApplicationWindow (panels, tabs, the
+// window's commands) as the program sets them up, without the on-screen
+// message boxes and file dialogs (a test answers those itself). Shown at
+// 1600 x 1000 so that the timeline has room for 20 frames and more.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/ui/QtSubView.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/window/ApplicationWindow.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+
+namespace kestotest {
+
+class AppWindowHarness {
+public:
+    explicit AppWindowHarness(const char* name)
+        : m_name(name), m_argv{m_name.data(), nullptr}, toolkit(m_argc, m_argv)
+    {
+        app.SetUIFront(&front);
+        kestopro::ApplicationWindow::Options options;
+        options.interactive = false;
+        options.fileDialogs = false;
+        options.audio = false;
+        window = std::make_unique<kestopro::ApplicationWindow>(app, front, options);
+        app.Initialize();
+        window->Open();
+        Window()->resize(1600, 1000);
+        Window()->show();
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
+        Settle();
+    }
+    ~AppWindowHarness() { Close(); }
+
+    QMainWindow* Window() { return front.GetMainWindow(); }
+
+    // Closes every document unsaved, ends the application, takes the window
+    // down; once.
+    void Close()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        app.CloseAllOpenDocuments(false);
+        app.TerminateApplication();
+        window.reset();
+    }
+
+    // Runs what the event loop has queued, twice over, then Qt's own events.
+    void Settle()
+    {
+        app.PostToEventLoop([this] { app.PostToEventLoop([this] { front.ExitEventLoop(); }); });
+        app.RunEventLoop();
+        QApplication::processEvents();
+    }
+    // Settles until `done` holds, a second at most (panels follow the
+    // selection after a short timer).
+    void SettleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            QThread::msleep(10);
+            Settle();
+        }
+    }
+
+    // The menu bar's menu of that title.
+    QMenu* Menu(const QString& title)
+    {
+        for (QAction* action : Window()->menuBar()->actions())
+            if (action->menu() && action->menu()->title() == title)
+                return action->menu();
+        return nullptr;
+    }
+    // The item of menu `path` (titles from the menu bar down, the item's
+    // text last), each menu shown first; null when there is none.
+    QAction* MenuItem(const QStringList& path)
+    {
+        QMenu* menu = Menu(path.front());
+        for (int i = 1; menu && i < path.size(); ++i) {
+            Q_EMIT menu->aboutToShow();
+            QAction* found = nullptr;
+            for (QAction* item : menu->actions())
+                if (item->text() == path[i])
+                    found = item;
+            if (!found)
+                return nullptr;
+            if (i + 1 == path.size())
+                return found;
+            menu = found->menu();
+        }
+        return nullptr;
+    }
+    // Chooses the item as a click does; false when it is missing or disabled.
+    bool Choose(const QStringList& path)
+    {
+        QAction* item = MenuItem(path);
+        if (!item || !item->isEnabled())
+            return false;
+        item->trigger();
+        Settle();
+        return true;
+    }
+
+    // A key pressed and released on the widget with the keyboard focus (the
+    // window when none has it) as the toolkit delivers it: a shortcut
+    // unless the widget claims the key first.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Window();
+        QTest::keyClick(target, key, modifiers);
+        Settle();
+    }
+    // Text typed into the widget with the focus.
+    void Type(const QString& text)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Window();
+        QTest::keyClicks(target, text);
+        Settle();
+    }
+
+    kestopro::BaseDocument* Open(const std::filesystem::path& path)
+    {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        kestopro::BaseDocument* document = app.OpenDocument(&file);
+        Settle();
+        return document;
+    }
+
+    SketchViewPanel* ActiveStage() { return static_cast<SketchViewPanel*>(app.GetActiveSketchViewPanel()); }
+
+    // The viewport point (device-independent pixels) of a page point in twips.
+    static QPoint ViewportPoint(SketchViewPanel& stage, SPOINT twips)
+    {
+        return MainWindowHarness::ViewportPoint(stage, twips).toPoint();
+    }
+    // A left click at a page point (twips) of the stage, as the toolkit
+    // delivers it (the stage takes the keyboard focus).
+    void ClickStage(SPOINT twips, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        SketchViewPanel* stage = ActiveStage();
+        QTest::mouseClick(stage->GetScrollView()->viewport(), Qt::LeftButton, modifiers,
+                          ViewportPoint(*stage, twips));
+        Settle();
+    }
+    // A left-button drag between two page points (twips) through `steps`
+    // moves.
+    void DragStage(SPOINT from, SPOINT to, int steps = 8)
+    {
+        SketchViewPanel* stage = ActiveStage();
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QPoint a = ViewportPoint(*stage, from);
+        const QPoint b = ViewportPoint(*stage, to);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = a + (b - a) * i / steps;
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+        Settle();
+    }
+
+private:
+    std::string m_name;
+    int m_argc = 1;
+    char* m_argv[2];
+    bool m_closed = false;
+
+public:
+    nubraui::Toolkit toolkit;
+    nubraui::QtFront front;
+    kestopro::App app;
+    std::unique_ptr<kestopro::ApplicationWindow> window;
+};
+
+} // namespace kestotest

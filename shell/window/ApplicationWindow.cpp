@@ -1,0 +1,199 @@
+#include "shell/window/ApplicationWindow.h"
+
+#include "ActionscriptEditor/CodeEditorServices.h"
+#include "Dialogs/Alerts.h"
+#include "Dialogs/LayerPropertiesIlskDialog.h"
+#include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "Dialogs/standin/PresetShapeIlskDialogs.h"
+#include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "Library/panel/LibraryPanel.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "TarvelPanels/TarvelPIManager.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "Timeline/TimelineCaptures.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
+#include "Tools/src/ToolCommands.h"
+#include "Tools/src/panel/ToolsPanel.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/audio/QtAudio.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "shell/AlertHandlers.h"
+#include "shell/App.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/WindowPanelCommands.h"
+#include "ui/pellow/front/PanelHostFront.h"
+#include "ui/swfviewer/front/StartPageFront.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace kestopro {
+
+// The lines written for the Output panel go on to the handler before (the
+// standard output by default); the last one shows in the status line.
+class ApplicationWindow::StatusLineTrace : public kestoprocore::trace::TraceHandler {
+public:
+    explicit StatusLineTrace(nubraui::QtFront& front)
+        : m_front(front), m_previous(kestoprocore::trace::InstallMasterTraceHandler(this))
+    {
+    }
+    ~StatusLineTrace() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
+    void HandleAppendString(const std::u16string& text) override
+    {
+        Next().HandleAppendString(text);
+        m_pending += text;
+        bool changed = false;
+        for (size_t end = m_pending.find(u'\n'); end != std::u16string::npos; end = m_pending.find(u'\n')) {
+            if (end > 0) {
+                m_line = m_pending.substr(0, end);
+                changed = true;
+            }
+            m_pending.erase(0, end + 1);
+        }
+        if (QMainWindow* window = m_front.GetMainWindow(); window && changed)
+            window->statusBar()->showMessage(QString::fromStdU16String(m_line));
+    }
+    void HandleClear() override { Next().HandleClear(); }
+    void HandleBringOutputWinToTopOnNextFlush(bool top) override { Next().HandleBringOutputWinToTopOnNextFlush(top); }
+    void HandleSaveTextFile(const std::u16string& path, bool append, bool system) override
+    {
+        Next().HandleSaveTextFile(path, append, system);
+    }
+    const std::u16string& Line() const { return m_line; }
+
+private:
+    kestoprocore::trace::TraceHandler& Next()
+    {
+        static kestoprocore::trace::TraceHandler standardOutput;
+        return m_previous ? *m_previous : standardOutput;
+    }
+
+    nubraui::QtFront& m_front;
+    kestoprocore::trace::TraceHandler* m_previous;
+    std::u16string m_pending;
+    std::u16string m_line;
+};
+
+ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Options& options)
+    : m_app(app), m_front(front), m_options(options)
+{
+    if (options.interactive) {
+        m_handlers = std::make_unique<InteractiveHandlers>(app);
+        // Long operations get their progress windows.
+        app.GetInitApplicationHooks().Register("ProgressFactory", [] {
+            kestoprocore::ui::SetProgressIndicatorFactory(
+                std::make_unique<tarvel::dialogs::TarvelProgressDialogFactory>());
+        });
+    }
+    tarvel::sketch_controller::SetPlatformWindowSource(
+        [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
+    if (options.fileDialogs)
+        nubraui::dialogs::InstallQtFileDialogs();
+    if (options.audio)
+        nubraui::audio::InstallQtAudioOutput();
+    // Layout dialogs run modally in the toolkit's windows.
+    nubraui::controls::InstallQtDialogPresenter();
+    // Panels that draw themselves show their layouts' controls as widgets.
+    nubraui::controls::InstallQtControlHosts();
+    // Code editors edit on the Scintilla component's widget; the editor
+    // presets are read at start-up, the code hints end at shut-down.
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterCodeEditorServices(app);
+    // Alt-clicks with the rectangle and oval tools ask the shape's size first.
+    tarvel::dialogs::InstallPresetShapeDialogs();
+    tarvel::dialogs::InstallMoveGuideDialog();
+    // The timeline's Layer Properties and motion preset name dialogs.
+    tarvel::dialogs::InstallTimelineDialogs();
+    // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
+    // dialogs.
+    tarvel::dialogs::InstallSymbolDialogs();
+    // The Properties panel's symbol name opens the symbol's properties.
+    tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
+        tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
+    };
+    // Timeline views: theme colours, the selection manager, icons.
+    tarvel::InstallTrackControlServices();
+    // Window > Timeline builds the Timeline panel.
+    tarvel::RegisterTimelinePanel();
+    // Window > Properties builds the Properties panel. It keeps its type
+    // while frames are dragged in the timeline and stays still while the
+    // timeline plays.
+    tarvel::RegisterPropertiesPanel();
+    tarvel::PIManager::SetFrameDragTest([] {
+        nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get();
+        return nodes && dynamic_cast<tarvel::FrameHitCapture*>(nodes->GetInputCapture()) != nullptr;
+    });
+    tarvel::PIManager::SetTimelinePlayingTest([](CSketchView* view) {
+        const tarvel::TarvelTrackControl* timeline = tarvel::FindTimelineTrackControl();
+        return timeline && timeline->GetCurrentView() == view && timeline->InPlayMode();
+    });
+    // Window > Library builds the Library panel.
+    tarvel::RegisterLibraryPanel();
+    nubraui::controls::InstallQtDragFactory();
+}
+
+ApplicationWindow::~ApplicationWindow()
+{
+    Close();
+}
+
+void ApplicationWindow::Open()
+{
+    // A tab per drawing document in the main window.
+    m_tabs = std::make_unique<DocumentTabHost>(m_app, m_front.GetMainWindow());
+    // The panels around them (Window > Timeline, Tools, ...).
+    pellowhost::PanelFactory::RegisterPanelClass(
+        pellowhost::kToolsPanel, [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
+    m_open = true;
+    // Panels without a class yet are not offered (they would open empty).
+    pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(true);
+    m_panels = std::make_unique<pellowhost::PanelHostFront>(m_app, m_front.GetMainWindow());
+    // Window > Color Picker...
+    m_colorPicker = std::make_unique<ColorPickerCommand>();
+    m_app.GetCommandHandler().AddAttachment(m_colorPicker.get());
+    // Window > Tools and the tools' keys choose tools.
+    m_app.GetCommandHandler().AddAttachment(ToolCommandAttachment::GetInstance());
+    // Movies opened as files play in windows of their own.
+    m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
+    // The start page over the document tabs while no document is open.
+    m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
+    m_statusLine = std::make_unique<StatusLineTrace>(m_front);
+}
+
+std::u16string ApplicationWindow::GetStatusLine() const
+{
+    return m_statusLine ? m_statusLine->Line() : std::u16string();
+}
+
+void ApplicationWindow::Close()
+{
+    m_statusLine.reset();
+    if (m_open) {
+        if (m_colorPicker)
+            m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());
+        m_app.GetCommandHandler().RemoveAttachment(ToolCommandAttachment::GetInstance());
+        m_panels.reset();
+        pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
+        pellowhost::WindowPanelCommands::SetStandInPanelsDisabled(false);
+        m_open = false;
+    }
+    if (m_options.interactive)
+        kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    m_handlers.reset();
+    tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
+    m_startPage.reset();
+    m_movies.reset();
+    m_colorPicker.reset();
+    m_tabs.reset();
+}
+
+} // namespace kestopro

@@ -1,0 +1,77 @@
+// The application's main window as kestopro shows it: the toolkit's dialogs,
+// the panels and their classes, the document tabs, the panel host, the
+// window's own commands, movie windows and the start page, set up in the
+// order the program needs and taken down in the reverse one. The program
+// and the tests that drive the whole window build it the same way.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class DocumentTabHost;
+
+namespace nubraui {
+class QtFront;
+}
+namespace pellowhost {
+class PanelHostFront;
+}
+
+namespace kestopro {
+
+class App;
+class ColorPickerCommand;
+class InteractiveHandlers;
+namespace swfviewer {
+class StartPageFront;
+class TestMovieWindows;
+}
+
+class ApplicationWindow {
+public:
+    struct Options {
+        // Message boxes, the application's questions and progress windows
+        // on screen (a test keeps the default handlers, which answer for it).
+        bool interactive = true;
+        // File > Open and Save As show the toolkit's file dialogs.
+        bool fileDialogs = true;
+        // Playback sounds go to the desktop's audio device.
+        bool audio = true;
+    };
+
+    // Installs what must be there before the application is initialised.
+    ApplicationWindow(App& app, nubraui::QtFront& front, const Options& options);
+    ~ApplicationWindow();
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+
+    // Once the application is initialised: the tabs, the panels and the
+    // rest of the window. Throws what the panel host throws.
+    void Open();
+    // Before the application terminates nothing needs to be done; after
+    // it, Close takes the window's parts down (the destructor does it too).
+    void Close();
+
+    DocumentTabHost* GetTabs() const { return m_tabs.get(); }
+    // The last line written for the Output panel, as the window's status
+    // line shows it (until the Output panel shows them all).
+    std::u16string GetStatusLine() const;
+    pellowhost::PanelHostFront* GetPanels() const { return m_panels.get(); }
+
+private:
+    class StatusLineTrace;
+
+    App& m_app;
+    nubraui::QtFront& m_front;
+    Options m_options;
+    std::unique_ptr<InteractiveHandlers> m_handlers;
+    std::unique_ptr<DocumentTabHost> m_tabs;
+    std::unique_ptr<pellowhost::PanelHostFront> m_panels;
+    std::unique_ptr<ColorPickerCommand> m_colorPicker;
+    std::unique_ptr<swfviewer::TestMovieWindows> m_movies;
+    std::unique_ptr<swfviewer::StartPageFront> m_startPage;
+    std::unique_ptr<StatusLineTrace> m_statusLine;
+    bool m_open = false;
+};
+
+} // namespace kestopro
