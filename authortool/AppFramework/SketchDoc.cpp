@@ -762,6 +762,13 @@ CLibraryController* CSketchDoc::GetLibraryController() const
     return m_library->controller;
 }
 
+TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
+{
+    TVectorOfLibraryItems items;
+    BuildLibraryItemList(items, flags);
+    return items;
+}
+
 bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
 {
     return item && item->GetParentID() == kTrashFolderID;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
@@ -412,6 +413,28 @@ void ViewCommandHandler::AttachSources()
         if (!workspace->GetFocusBroadcaster().HasListener(static_cast<FocusListener&>(*this)))
             workspace->GetFocusBroadcaster().AddListener(static_cast<FocusListener&>(*this));
     }
+    // Text > Font: filled now with the installed fonts, and again before it
+    // shows when the fonts or the document changed.
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (const std::shared_ptr<orrin::uisupport::Menu> fonts = app->GetMenu(u"FontMenu")) {
+            orrin::uisupport::Menu* menu = fonts.get();
+            menu->SetWillShow([this, menu] { UpdateFontsMenu(menu); });
+            if (menu->GetItemCount() == 0)
+                UpdateFontsMenu(menu);
+        }
+}
+
+void ViewCommandHandler::UpdateFontsMenu(orrin::uisupport::Menu* menu)
+{
+    if (!menu)
+        return;
+    if (m_view) {
+        m_view->UpdateFontsMenu(menu);
+        return;
+    }
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (fonts && (fonts->FontMenuDirty() || menu->GetItemCount() == 0))
+        fonts->PopulateTextFontMenu(nullptr, menu);
 }
 
 // ----- Activation
@@ -570,7 +593,6 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
@@ -586,7 +608,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
@@ -1512,6 +1533,23 @@ bool ViewCommandHandler::OnGotoReturnFocusToStage()
 }
 
 // ----- Transform
+
+// ----- View > Show Tab Order: the tab indexes of the stage's objects.
+
+bool ViewCommandHandler::OnViewShowTabOrder(int32_t)
+{
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->OnShowTabOrderRelative();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewShowTabOrder(EnablementParms& parms)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    parms.enabled = doc && !m_textView && !m_actionsPanel;
+    parms.checked = doc && (PlayersOf(*doc).GetTabOrderMode() & 2) != 0;
+    return true;
+}
 
 // ----- Move Selection: 1 pixel, 10 fast.
 

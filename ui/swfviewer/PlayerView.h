@@ -20,6 +20,7 @@ public:
     ~PlayerView() override;
 
     virtual KestoPlayerInstance* GetPlayerInstance() const { return m_instance.get(); }
+    bool IsEmbeddedPlayer() const override { return true; }
     // False when the key carries Control or Command: the menus get it too.
     virtual bool WasKeyEventHandled(const nubraui::ui::KeyboardEvent& event) const;
     // Return, Tab, Escape and Enter go to the view's owner instead.

@@ -1,13 +1,15 @@
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 
 #include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/Tool.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
 #include "Utility/CStringZ.h"
 
 namespace symbolediting {
@@ -22,29 +24,42 @@ EditSymbolHook& Hook()
 
 } // namespace
 
-void EditSymbol(CDocumentPage* page, bool, int, bool inPlace, int kind, CSketchView* view)
+void EditSymbol(CDocumentPage* page, bool newWindow, int statusMode, bool inPlace, int kind, CSketchView* view)
 {
     if (Hook())
         Hook()(page, inPlace, kind);
-    if (!page || !view)
+    if (!page || !page->GetContent())
         return;
+    page->MarkOpenedForEditing();
+    page->GetContent()->DirtyAllEffectBitmaps();
     if (!CheckEditImportedAsset(page))
         return;
-    const int frame = page->GetEditFrame(view);
+    CSketchView* active = GetActiveSketchView();
+    const int frame = active && page->GetSymbolType() != CDocumentPage::kGraphic ? page->GetEditFrame(active)
+                                                                                  : page->GetEditFrame() - 1;
+    if (newWindow)
+        return;
     if (inPlace) {
+        CSketchView* target = view ? view : active;
+        if (!target)
+            return;
         // A matrix without scale on an axis cannot show the symbol in place.
-        const MATRIX m = view->GetInPlaceMatrix();
+        const MATRIX m = target->GetInPlaceMatrix();
         SPOINT scale{0, 0};
         SPOINT angles{0, 0};
         MatrixDecompose(&m, &scale, &angles);
-        if (scale.x != 0 && scale.y != 0) {
-            view->SetPageInPlace(page, 1, kind, frame);
-            return;
-        }
-        view->SetPage(page, 1, 0, frame);
+        if (scale.x != 0 && scale.y != 0)
+            target->SetPageInPlace(page, statusMode, kind, frame);
+        else
+            target->SetPage(page, statusMode, 0, frame);
         return;
     }
-    view->SetPage(page, 1, kind, frame);
+    CSketchDoc* doc = page->GetDocument();
+    CSketchView* target = view && view->GetDocument() == doc ? view
+                          : active && active->GetDocument() == doc ? active
+                                                                   : nullptr;
+    if (target)
+        target->SetPage(page, statusMode, 0, frame);
 }
 
 bool CheckEditImportedAsset(CDocumentPage* page)

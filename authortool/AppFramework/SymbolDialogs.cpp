@@ -1,4 +1,4 @@
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 
 #include <utility>
 
@@ -14,6 +14,12 @@ CreateSymbolAnswerer& Answerer()
     return answerer;
 }
 
+CreateSymbolDialog& Dialog()
+{
+    static CreateSymbolDialog dialog;
+    return dialog;
+}
+
 } // namespace
 
 CreateSymbolAnswerer SetCreateSymbolAnswerer(CreateSymbolAnswerer answerer)
@@ -21,10 +27,22 @@ CreateSymbolAnswerer SetCreateSymbolAnswerer(CreateSymbolAnswerer answerer)
     return std::exchange(Answerer(), std::move(answerer));
 }
 
+const CreateSymbolAnswerer& GetCreateSymbolAnswerer()
+{
+    return Answerer();
+}
+
+CreateSymbolDialog SetCreateSymbolDialog(CreateSymbolDialog dialog)
+{
+    return std::exchange(Dialog(), std::move(dialog));
+}
+
 CDocumentPage* DoCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder)
 {
     if (!view)
         return nullptr;
+    if (Dialog())
+        return Dialog()(view, convert, folder);
     std::optional<CreateSymbolAnswer> answer;
     if (Answerer()) {
         answer = Answerer()(convert, folder);
