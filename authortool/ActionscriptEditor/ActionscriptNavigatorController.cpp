@@ -425,7 +425,9 @@ void ActionscriptNavigatorController::DoNavigate()
     m_navigating = true;
     row->NavigateTo();
     m_navigating = false;
-    SelectActiveFrame();
+    // The stage's keyframe, where there is a stage to ask.
+    if (ActiveStageView())
+        SelectActiveFrame();
 }
 
 bool ActionscriptNavigatorController::OnKeyEvent(const nubraui::ui::KeyboardEvent& event)

@@ -1,5 +1,7 @@
 #include "SWFExport/standin/TimelineManager.h"
 
+#include "ObjectStore/PicFrame.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -93,6 +95,12 @@ void WriteSymbolClasses(ScriptRecorder* r, const std::vector<std::pair<unsigned 
 }
 
 }  // namespace
+
+void FrameScriptMap::AddFrameScript(int frame, CPicFrame* keyframe) {
+  frameScripts.emplace_back(frame, keyframe);
+  if (keyframe && keyframe->Actions().HasActions())
+    frameScriptTexts.emplace_back(frame, keyframe->Actions().GetActionText());
+}
 
 void FrameScriptMap::SetNames(const CString& cls, const CString& base, CDocumentPage* p, const CString& display,
                               AuthASC*, int, bool isExplicit, bool firstFrame, bool beforeClass, int type, int, int) {

@@ -45,7 +45,8 @@ class FrameScriptMap {
   void SetNames(const CString& className, const CString& baseClassName, CDocumentPage* page,
                 const CString& displayName, AuthASC* compiler, int unused, bool explicitClass,
                 bool exportedInFirstFrame, bool beforeClassFrame, int symbolType, int width, int height);
-  void AddFrameScript(int frame, CPicFrame* keyframe) { frameScripts.emplace_back(frame, keyframe); }
+  // Records the keyframe with its script as the movie is built.
+  void AddFrameScript(int frame, CPicFrame* keyframe);
   void AddInstanceName(const CString& name, MObject* placement, bool unused, const char16_t* type)
   {
     instanceNames.emplace_back(name, placement);
@@ -77,6 +78,8 @@ class FrameScriptMap {
 
   // Calls recorded.
   std::vector<std::pair<int, CPicFrame*>> frameScripts;
+  // The script texts of the keyframes with one, by frame.
+  std::vector<std::pair<int, CString>> frameScriptTexts;
   std::vector<std::pair<CString, MObject*>> instanceNames;
 };
 
