@@ -20,6 +20,7 @@
 #include "shell/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
 namespace kestoauth {
@@ -394,10 +395,17 @@ bool ActionscriptFrameTab::UI_DoMouseActivate()
 
 bool ActionscriptFrameTab::UI_TakesKeyboardFocus(int reason)
 {
-    // A hidden panel refuses the keys; a shown one hands them to its editor.
+    // A hidden panel refuses the keys; a shown one hands them to its editor
+    // and is the focused panel all the same (the Edit menu's commands go
+    // to its editor).
     if (!IsPanelVisible())
         return false;
-    return !FocusChanged(reason);
+    if (!FocusChanged(reason))
+        return true;
+    Touch();
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get())
+        workspace->PanelGainedFocus(this);
+    return false;
 }
 
 bool ActionscriptFrameTab::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)

@@ -314,6 +314,7 @@ void ActionscriptNavigatorParser::ReleasePages()
     for (CDocumentPage* page : m_pages)
         page->Release();
     m_pages.clear();
+    m_walked.clear();
 }
 
 void ActionscriptNavigatorParser::Parse(CSketchDoc* document)
@@ -330,7 +331,7 @@ void ActionscriptNavigatorParser::Parse(CDocumentPage* page)
 {
     if (!page || page->GetParentID() == kTrashFolderID)
         return;
-    if (std::find(m_pages.begin(), m_pages.end(), page) != m_pages.end())
+    if (!m_walked.insert(page).second)
         return;
     page->AddRef();
     m_pages.push_back(page);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
@@ -182,6 +183,7 @@ private:
 
     CSketchDoc* m_document = nullptr;
     std::vector<CDocumentPage*> m_pages;
+    std::unordered_set<CDocumentPage*> m_walked;
     FrameCallback m_callback;
 };
 

@@ -274,6 +274,7 @@ void ActionscriptNavigatorController::ClearRows()
     if (m_tree)
         m_tree->RemoveAllRows();
     m_symbolsRow.reset();
+    m_pageRows.clear();
 }
 
 void ActionscriptNavigatorController::RebuildTreeWithSketchDoc(CSketchDoc* document)
@@ -322,6 +323,7 @@ void ActionscriptNavigatorController::OnFrameAdded(CPicFrame* frame)
             row = scene.get();
             m_tree->AppendRow(scene, true);
         }
+        m_pageRows[page] = row;
         m_tree->OpenRow(row);
     }
     row->AppendFrameNode(std::make_shared<FrameNavNode>(frame));
@@ -329,23 +331,10 @@ void ActionscriptNavigatorController::OnFrameAdded(CPicFrame* frame)
 
 DocPageNode* ActionscriptNavigatorController::FindDocumentPageNode(CDocumentPage* page) const
 {
-    if (!page || !m_tree)
-        return nullptr;
-    if (page->IsSymbol()) {
-        if (!m_symbolsRow)
-            return nullptr;
-        for (const UI_MultiColumnTreeRowP& child : m_symbolsRow->GetChildRows())
-            if (auto* row = dynamic_cast<DocPageNode*>(child.get()); row && row->GetDocumentPage() == page)
-                return row;
-        return nullptr;
-    }
-    for (const UI_MultiColumnTreeRowP& top : m_tree->GetTopLevelRows()) {
-        if (top == m_symbolsRow)
-            continue;
-        if (auto* row = dynamic_cast<DocPageNode*>(top.get()); row && row->GetDocumentPage() == page)
-            return row;
-    }
-    return nullptr;
+    // Scene rows are top-level rows, symbol rows the symbols row's children:
+    // the map holds exactly these.
+    const auto found = page && m_tree ? m_pageRows.find(page) : m_pageRows.end();
+    return found == m_pageRows.end() ? nullptr : found->second;
 }
 
 UI_MultiColumnTreeRow* ActionscriptNavigatorController::FindFrameNode(CPicFrame* frame) const

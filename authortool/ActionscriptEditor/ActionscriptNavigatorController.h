@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "AppFramework/SelectionManager.h"
@@ -31,6 +32,7 @@
 #include "orrin/Timers.h"
 #include "shell/Documents.h"
 
+class CDocumentPage;
 class CKestoObject;
 class CPicFrame;
 class CPicLayer;
@@ -165,6 +167,8 @@ private:
     std::shared_ptr<ActionscriptNavigator> m_tree;
     ActionscriptNavigatorState m_state;
     std::shared_ptr<TopLevelSymbolsNavNode> m_symbolsRow;
+    // The rows of the pages in the tree (the walk looks each keyframe's up).
+    std::unordered_map<CDocumentPage*, DocPageNode*> m_pageRows;
     CSketchDoc* m_document = nullptr;
     bool m_updatePending = false;
     bool m_building = false;

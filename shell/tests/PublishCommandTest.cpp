@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "SWFExport/standin/TimelineManager.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/SizeReport.h"
@@ -205,6 +210,38 @@ TEST(PublishCommand, APublishIsFramedByStartAndStopCompileMessages)
     ASSERT_EQ(heard.documents.size(), 4u);
     EXPECT_NE(heard.documents[0], nullptr);
     EXPECT_EQ(heard.documents[0], heard.documents[1]) << "both name the published document";
+}
+
+// A frame script saved with the drawing, as a document folder and as a
+// package: `kestopro --publish` hands frame 1's text to the main
+// timeline's frame-script map.
+TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
+{
+    Scratch scratch;
+    ObjectStoreClassInit();
+    for (const fs::path& path : {scratch.path / "scripted" / "scripted.xks", scratch.path / "scripted.ksa"}) {
+        SCOPED_TRACE(path.string());
+        fs::create_directories(path.parent_path());
+        {
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            CPicLayer* layer = doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+            ASSERT_TRUE(layer);
+            layer->FindFrame(0)->Actions().SetActionText(CString(u"stop();"), true);
+            doc.SetFolderFormat(path.extension() == ".xks");
+            ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+            doc.OnCloseDocument(true);
+        }
+        TimelineManager* scripts = TimelineManager::GetInstance();
+        std::ostringstream err;
+        ASSERT_EQ(kestopro::RunPublishCommand({path.string(), (path.parent_path() / "out.swf").string()}, err), 0)
+            << err.str();
+        ASSERT_FALSE(scripts->maps.empty());
+        EXPECT_TRUE(scripts->maps.front()->mainTimeline);
+        EXPECT_EQ(scripts->maps.front()->frameScriptTexts,
+                  (std::vector<std::pair<int, CString>>{{0, CString(u"stop();")}}));
+        TimelineManager::ReleaseInstance(scripts);
+    }
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish
