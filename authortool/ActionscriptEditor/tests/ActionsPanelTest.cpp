@@ -193,11 +193,17 @@ TEST_F(BoundPanelTest, SwitchingIsNoEditAndLeavesNoUndoStep)
     EXPECT_EQ(sketchviewtest::UndoText(view), before) << "saving a script is no undo step";
     EXPECT_EQ(d.doc.GetBreakpointCount(), changes);
 
+    // Editing gives the keyframe's page a new library date; switching does not.
+    d.scene.SetModDateForLibrary(CTime(static_cast<int64_t>(1)));
+    Select({CFrameSelection(layer, 6, 1)});
+    Select({CFrameSelection(layer, 0, 1)});
+    EXPECT_EQ(d.scene.GetModDateForLibrary(), CTime(static_cast<int64_t>(1)));
     // Erasing the script announces its going, typing into an empty one its
     // coming.
     Editor().SelectAll();
     Editor().Clear();
     EXPECT_EQ(removed, 1);
+    EXPECT_NE(d.scene.GetModDateForLibrary(), CTime(static_cast<int64_t>(1)));
     Select({CFrameSelection(layer, 6, 1)});
     Type("x");
     EXPECT_EQ(added, 1);

@@ -148,6 +148,13 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     EXPECT_GT(editorArea.left(), 100) << "the navigator's pane is on its left";
     EXPECT_TRUE(panel->IsEmptyNoticeShown());
 
+    // Moving between keyframes leaves the drawing as it was.
+    ClickCell(0, 2);
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Rectangle"));
+    ClickCell(0, 3);
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_FALSE(h.app.GetActiveKsDocument()->DoIsDirty());
+
     // A script typed into the editor: the drawing is modified, the
     // timeline's cell gets its mark, the navigator a row.
     QWidget* timelineView = ViewOf(Timeline());
@@ -168,6 +175,20 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     EXPECT_NE(Grab(timelineView).copy(cellArea), cellBefore) << "the script mark";
     const QImage typed = Grab(panelView);
     typed.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel.png").string()));
+
+    // The scene's row goes to its first scripted keyframe; the symbols
+    // row has nowhere to go.
+    ClickCell(0, 1);
+    ASSERT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Oval"));
+    auto* sceneRow = dynamic_cast<kestoauth::SceneNavNode*>(panel->GetNavigator()->GetTopLevelRows().front().get());
+    ASSERT_TRUE(sceneRow);
+    sceneRow->NavigateTo();
+    h.Settle();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_TRUE(frame->Layer()->IsCurrent());
+    kestoauth::TopLevelSymbolsNavNode().NavigateTo();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_EQ(panel->GetText(), "stop();");
 
     // Publish asks for the shown script first.
     EXPECT_EQ(frame->Actions().GetSyncState(), CActionTextContainer::kLiveEdited);
