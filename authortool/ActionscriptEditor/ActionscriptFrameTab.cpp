@@ -13,6 +13,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
@@ -28,17 +29,6 @@ namespace kestoauth {
 using nubraui::controls::UI_ViewP;
 using nubraui::ui::RectF;
 using revozodod::utility::UTF16to8;
-
-namespace {
-
-std::u16string PanelText(const char* key)
-{
-    CStringZ text;
-    text.LoadString(key);
-    return text.Str();
-}
-
-} // namespace
 
 // The right pane: the editor container's controls, fitted to the pane
 // whenever the splitter sizes it.
@@ -137,7 +127,7 @@ void ActionscriptFrameTab::InitControls(nubraui::ui::UI_NodeBuilder&, const nubr
     m_navigator = nubraui::ui::GetTypedControlForID<ActionscriptNavigator>(controls, "UI_MultiColumnTree");
     m_navigator->Init(0);
     SetInvalidSelectionText(
-        PanelText("$$$/IDS_INVALID_AS_SELECTION_PROMPT=Select a single frame to apply or view Actionscript."));
+        LoadLocalizedText("$$$/IDS_INVALID_AS_SELECTION_PROMPT=Select a single frame to apply or view Actionscript."));
 }
 
 float ActionscriptFrameTab::ValidateSplit(float proposed, float width)
@@ -180,7 +170,7 @@ void ActionscriptFrameTab::FinishCreate()
             m_navigator.reset();
         }
     }
-    m_emptyNotice = std::make_shared<nubraui::controls::UI_StaticText>(PanelText("$$$/IDS_EMPTY_FRAMESCRIPT_PROMPT=No Scripts"));
+    m_emptyNotice = std::make_shared<nubraui::controls::UI_StaticText>(LoadLocalizedText("$$$/IDS_EMPTY_FRAMESCRIPT_PROMPT=No Scripts"));
     m_emptyNotice->SetTextAlignment(nubraui::controls::UI_StaticText::kAlignCenter);
     m_emptyNotice->SetVisible(false);
     if (m_splitter)

@@ -14,6 +14,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
@@ -25,13 +26,6 @@ using nubraui::controls::UI_MultiColumnTreeRowP;
 using nubraui::ui::RectF;
 
 namespace {
-
-std::u16string NavigatorText(const char* key)
-{
-    CStringZ text;
-    text.LoadString(key);
-    return text.Str();
-}
 
 // The flags of the page step of a row's navigation.
 constexpr int kPageStepFlags = 256;
@@ -97,7 +91,7 @@ TopLevelSymbolsNavNode::TopLevelSymbolsNavNode()
 
 std::u16string TopLevelSymbolsNavNode::GetLabel() const
 {
-    return NavigatorText("$$$/IDS_MOVIEBROWSER_SYMBOLCAT=Symbol Definition(s)");
+    return LoadLocalizedText("$$$/IDS_MOVIEBROWSER_SYMBOLCAT=Symbol Definition(s)");
 }
 
 std::shared_ptr<const kestopro::Icon> TopLevelSymbolsNavNode::GetNavIcon(unsigned scale) const

@@ -6,7 +6,7 @@
 #include "AppFramework/SketchView.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
-#include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
@@ -16,7 +16,6 @@
 #include "ObjectStore/PicObj.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
-#include "mivrel/Exceptions.h"
 #include "revozodod/FileSupport.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -66,20 +65,7 @@ bool CScriptSelector::Navigate(kestoauth::TextEditorContainer* container, int li
 
 void CScriptSelector::RunSelectionStep(CDocumentPage* page, int flags, const std::function<void()>& step)
 {
-    if (!page)
-        return;
-    TransactionBlock block(page);
-    block.BeginTransaction(flags, TransactionDescriptor(edittype::kSelectionChange));
-    try {
-        step();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    TryAsUndoStep(page, TransactionDescriptor(edittype::kSelectionChange), step, flags);
 }
 
 void CScriptSelector::SelectKeyframe(CSketchView* view, CPicFrame* frame)

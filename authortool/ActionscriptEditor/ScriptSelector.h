@@ -52,7 +52,7 @@ public:
 
     // ----- The steps the navigation shares with the script navigator.
     // Runs `step` as one "Change Selection" transaction of `flags` on the
-    // page (aborted when it throws, the exception going on).
+    // page; a step that throws is rolled back, and the navigation ends.
     static void RunSelectionStep(CDocumentPage* page, int flags, const std::function<void()>& step);
     // In one step on the view's current page (flags 261): the timeline has
     // the focus, the stage nothing selected, the timeline's selection is the

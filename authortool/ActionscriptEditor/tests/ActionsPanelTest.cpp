@@ -6,6 +6,7 @@
 #include "ActionscriptEditor/tests/ActionsPanelTestSupport.h"
 
 #include "ActionscriptEditor/DebuggerMessages.h"
+#include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/standin/ErrorsPanel.h"
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
