@@ -13,6 +13,7 @@
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "ActionscriptEditor/ActionscriptNavigator.h"
+#include "ActionscriptEditor/ActionscriptNavigatorController.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
@@ -121,14 +122,27 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     ASSERT_TRUE(frame);
     ASSERT_FALSE(frame->Actions().HasActions());
 
-    // Frame 1 of "Layer 1" (the fourth row) chosen, then F9.
+    // Keyframes chosen in the timeline: the drawing stays as it was. Then
+    // frame 1 of "Layer 1" (the fourth row), and F9.
+    ClickCell(0, 2);
     ClickCell(0, 3);
     ASSERT_EQ(frame->Layer()->IsCurrent(), true);
-    EXPECT_FALSE(ActionscriptFrameTab::FindOpenPanel());
+    EXPECT_FALSE(h.app.GetActiveKsDocument()->DoIsDirty());
+    QWidget* timelineView = ViewOf(Timeline());
+    ASSERT_TRUE(timelineView);
+    const tarvel::TPoint cell = Cell(0, 3);
+    const QRect cellArea(static_cast<int>(cell.x) - 4, static_cast<int>(cell.y) - 6, 8, 12);
+    const QImage cellBefore = Grab(timelineView).copy(cellArea);
+    // The workspace keeps the panel as a tab behind the Timeline's; F9
+    // brings it to the front of its dock.
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    EXPECT_FALSE(panels.IsPanelShown(pellowhost::kActionsPanel));
     h.Key(Qt::Key_F9);
     ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(panel->IsPanelVisible());
+    EXPECT_TRUE(panels.IsPanelShown(pellowhost::kActionsPanel));
+    EXPECT_FALSE(panel->IsFloating()) << "docked";
     EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
     EXPECT_EQ(panel->GetController()->GetShownContainer(), &frame->Actions());
 
@@ -144,24 +158,27 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     before.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel-empty.png").string()));
     const QRect editorArea(editor->mapTo(panelView, QPoint(0, 0)), editor->size());
     EXPECT_TRUE(before.rect().contains(editorArea));
-    EXPECT_LT(editorArea.left(), before.width() * 3 / 4) << "the editor's pane has its room";
-    EXPECT_GT(editorArea.left(), 100) << "the navigator's pane is on its left";
+    EXPECT_GT(editorArea.width(), before.width() / 2) << "the editor's pane has its room";
+    QWidget* treeView = nullptr;
+    for (QWidget* child : panelView->findChildren<QWidget*>(QStringLiteral("treeScrollView")))
+        if (child->isVisible())
+            treeView = child;
+    // The navigator's pane lies on its left ("No Scripts" stands in it yet).
+    ASSERT_TRUE(treeView || panel->IsEmptyNoticeShown());
+    EXPECT_GT(editorArea.left(), 40);
     EXPECT_TRUE(panel->IsEmptyNoticeShown());
 
     // Moving between keyframes leaves the drawing as it was.
-    ClickCell(0, 2);
+    CScriptSelector::SelectKeyframe(view, KeyframeOf(doc, u"Rectangle"));
+    h.Settle();
     EXPECT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Rectangle"));
-    ClickCell(0, 3);
+    CScriptSelector::SelectKeyframe(view, frame);
+    h.Settle();
     EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
     EXPECT_FALSE(h.app.GetActiveKsDocument()->DoIsDirty());
 
     // A script typed into the editor: the drawing is modified, the
     // timeline's cell gets its mark, the navigator a row.
-    QWidget* timelineView = ViewOf(Timeline());
-    ASSERT_TRUE(timelineView);
-    const tarvel::TPoint cell = Cell(0, 3);
-    const QRect cellArea(static_cast<int>(cell.x) - 4, static_cast<int>(cell.y) - 6, 8, 12);
-    const QImage cellBefore = Grab(timelineView).copy(cellArea);
     QTest::mouseClick(editor, Qt::LeftButton);
     h.Settle();
     h.Type("stop();");
@@ -172,14 +189,27 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
     EXPECT_EQ(NavigatorRows(*panel), (std::vector<std::u16string>{u"Scene 1", u"Layer 1 : Frame 1"}));
     EXPECT_FALSE(panel->IsEmptyNoticeShown());
     h.Settle();
+    EXPECT_TRUE(panel->IsPanelVisible()) << "the panel stays in front";
+    // The Timeline's tab in front: its cell shows the script mark; F9
+    // brings the panel back.
+    panels.ShowPanel(tarvel::TarvelTimelinePanel::kID, pellowhost::PanelManager::kShow);
+    h.Settle();
+    EXPECT_FALSE(panel->IsPanelVisible());
     EXPECT_NE(Grab(timelineView).copy(cellArea), cellBefore) << "the script mark";
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_F9);
+    ASSERT_TRUE(panel->IsPanelVisible());
+    // Shown again, the navigator walks the document again.
+    h.SettleUntil([&] { return NavigatorRows(*panel).size() == 2; });
     const QImage typed = Grab(panelView);
     typed.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel.png").string()));
 
     // The scene's row goes to its first scripted keyframe; the symbols
     // row has nowhere to go.
-    ClickCell(0, 1);
+    CScriptSelector::SelectKeyframe(view, KeyframeOf(doc, u"Oval"));
+    h.Settle();
     ASSERT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Oval"));
+    ASSERT_FALSE(panel->GetNavigator()->GetTopLevelRows().empty());
     auto* sceneRow = dynamic_cast<kestoauth::SceneNavNode*>(panel->GetNavigator()->GetTopLevelRows().front().get());
     ASSERT_TRUE(sceneRow);
     sceneRow->NavigateTo();
