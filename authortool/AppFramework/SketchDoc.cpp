@@ -36,7 +36,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Publish/PublishProfileXML.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -420,7 +420,7 @@ bool CSketchDoc::OnNewDocument()
 
     LoadDefaults();
     LoadDefaultPublishProfile();
-    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
 
     m_currentStorage = m_rootStorage;
     CDocument::SetModifiedFlag(false);

@@ -110,14 +110,14 @@ bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
         else
             player->QXP_Play();
         break;
-    case MovieCommand::kLoop: player->QXP_SetLoop(!player->QXP_GetLoop()); break;
+    case MovieCommand::kLoop: player->QXP_SetLoop(player->QXP_GetLoop() ? 0 : 1); break;
     case MovieCommand::kRewind: player->QXP_GotoFrame(0); break;
     case MovieCommand::kGoToEnd:
-        if (const std::int32_t total = player->QXP_GetTotalFrames(); total > 0)
+        if (const std::int32_t total = player->QXP_TotalFrames(); total > 0)
             player->QXP_GotoFrame(total - 1);
         break;
-    case MovieCommand::kStepForward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() + 1); break;
-    case MovieCommand::kStepBackward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() - 1); break;
+    case MovieCommand::kStepForward: player->QXP_GotoFrame(player->QXP_CurrentFrame() + 1); break;
+    case MovieCommand::kStepBackward: player->QXP_GotoFrame(player->QXP_CurrentFrame() - 1); break;
     case MovieCommand::kTest:
         if (kestopro::SwfDocument* movie = ActiveMovie())
             movie->ReloadSwf();

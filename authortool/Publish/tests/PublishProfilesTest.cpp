@@ -1,6 +1,5 @@
 #include "ASCompiler/standin/LibraryPaths.h"
 #include "ObjectStore/MediaSound.h"
-#include "Publish/PlayerManager.h"
 #include "Publish/PublishProfiles.h"
 #include "Utility/KestoMaps.h"
 
@@ -207,24 +206,6 @@ TEST(PublishProfilesTest, TheSoundSettingsAreCopiedForTheCaller)
     EXPECT_NE(copy, stored);
     EXPECT_NE(dynamic_cast<CQTAudioSettings*>(copy), nullptr);
     delete copy;
-}
-
-TEST(PlayerManagerTest, MissingPlayerLibraryMovesTheDocumentToTheBuiltInPlayer)
-{
-    CPublishProfilesDocument store;
-    AddNamed(store, u"A");
-    EXPECT_FALSE(PlayerManager::UpdatePlayerTargetIfNecessary(store));
-    store.WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10.2"));
-    EXPECT_EQ(PlayerManager::Instance().GetPlayerLibraryByID(CString(u"KestoPlayer10.2")), nullptr);
-    EXPECT_TRUE(PlayerManager::UpdatePlayerTargetIfNecessary(store));
-    EXPECT_TRUE(store.GetPublishProfileString(u"Vector", u"External Player", u"x").IsEmpty());
-
-    PlayerLibrary library(1, CString(u"Desktop"));
-    library.identifier = CString(u"Desktop1");
-    PlayerManager::Instance().RegisterPlayerLibrary(&library);
-    store.WritePublishProfileString(u"Vector", u"External Player", CString(u"desktop1"));
-    EXPECT_FALSE(PlayerManager::UpdatePlayerTargetIfNecessary(store));
-    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
 }
 
 } // namespace publish_profiles_tests
