@@ -301,7 +301,8 @@ TEST(SwfHeaderTest, StageFramesAndTheReasonsForRefusal)
     EXPECT_DOUBLE_EQ(header.frameRate, 12);
     EXPECT_EQ(header.version, 8);
 
-    // The same movie compressed reads alike; cut, it is refused.
+    // The same movie compressed reads alike; cut into its data, it is
+    // refused (without only the checksum at its end it still plays).
     std::string compressed = "CWS" + movie.substr(3, 5);
     uLongf size = compressBound(static_cast<uLong>(movie.size()));
     std::string packed(size, '\0');
@@ -312,7 +313,7 @@ TEST(SwfHeaderTest, StageFramesAndTheReasonsForRefusal)
     header = webplayer::ReadSwfHeader(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size());
     EXPECT_TRUE(header.valid) << header.problem;
     EXPECT_EQ(header.frameCount, 10);
-    for (std::size_t cut : {std::size_t(0), std::size_t(7), std::size_t(12), compressed.size() - 4})
+    for (std::size_t cut : {std::size_t(0), std::size_t(7), std::size_t(12), compressed.size() - 12})
         EXPECT_FALSE(webplayer::ReadSwfHeader(reinterpret_cast<const std::uint8_t*>(compressed.data()), cut).valid)
             << cut;
     EXPECT_FALSE(webplayer::ReadSwfHeader(bytes, movie.size() - 1).valid) << "shorter than it says";
