@@ -55,11 +55,6 @@ void PlayerManager::UpdatePlayerTargetIfNecessary(CSketchDoc* doc)
         if (sdks->GetSdkCount() > sdks->GetBuiltinSdkVersionCount())
             sdks->ApplyNewSdks(doc);
     }
-    int count = doc->GetTotalProfiles();
-    if (count == 0) {
-        doc->AddProfile(CString(u"Default"));
-        count = 1;
-    }
     // Each family's most recent player, looked up once.
     std::optional<PlayerLibrary*> recent[kFamilies];
     auto mostRecent = [&](Family family) {
@@ -69,6 +64,16 @@ void PlayerManager::UpdatePlayerTargetIfNecessary(CSketchDoc* doc)
         }
         return *recent[family];
     };
+    // A document without profiles gets one for the player it moves to; with
+    // no player installed to move it to, an empty profile would change the
+    // document and tell nothing, and none is added.
+    int count = doc->GetTotalProfiles();
+    if (count == 0) {
+        if (!mostRecent(kOrdinary))
+            return;
+        doc->AddProfile(CString(u"Default"));
+        count = 1;
+    }
     for (int i = 0; i < count; ++i) {
         CString target;
         const bool hasTarget = doc->LookupExportSettings(i, kTargetKey, target) && !target.IsEmpty();

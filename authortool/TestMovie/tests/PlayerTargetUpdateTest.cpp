@@ -82,6 +82,14 @@ TEST(PlayerTargetUpdateTest, ADocumentWithoutProfilesGetsOneMovedToTheNewestBuil
     // Moved once, it stays.
     manager.UpdatePlayerTargetIfNecessary(doc.get());
     EXPECT_EQ(messages.received.size(), 1u);
+
+    // With no player to move to, no empty profile is added.
+    PlayerManager bare;
+    HeldDocument other = MakeHeldDocument();
+    other->DeleteAllProfiles();
+    bare.UpdatePlayerTargetIfNecessary(other.get());
+    EXPECT_EQ(other->GetTotalProfiles(), 0);
+    EXPECT_EQ(messages.received.size(), 1u);
 }
 
 TEST(PlayerTargetUpdateTest, TheScriptVersionStaysWhereTheNewPlayerTakesIt)

@@ -37,8 +37,10 @@ struct CallRecordingLibrary {
     {
         invokes.emplace_back(invoke);
         *reply = nullptr;
-        if (answer)
-            CStringToQXString(CString::FromUtf8(*answer), reply);
+        if (answer) {
+            *reply = static_cast<char*>(PlayerManager::QXA_MemAlloc(static_cast<int>(answer->size() + 1)));
+            std::memcpy(*reply, answer->c_str(), answer->size() + 1);
+        }
         return true;
     }
     static void Reset()
