@@ -113,7 +113,7 @@ struct Engine {
         if (!warm && page->IsReady())
             warm = page;
         else
-            page->deleteLater();
+            delete page;
     }
 
     QString ruffleFolder;
