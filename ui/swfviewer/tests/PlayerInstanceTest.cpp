@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
@@ -250,6 +251,32 @@ TEST_F(PlayerInstanceTest, ResourceAddressesAreServedOnlyWithBothPartsAndAResour
     EXPECT_EQ(calls.closed, 1);
     EXPECT_EQ(std::string(calls.streamed.begin(), calls.streamed.end()), "FWS1");
     KestoPlayerInstance::SetResourceManager(nullptr);
+}
+
+// Only movies that the application's configuration holds may run the
+// application's scripts.
+TEST_F(PlayerInstanceTest, OnlyMoviesInTheConfigurationFoldersCountAsTheApplications)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path config(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_STARTPAGE_DIRECTORY=StartPage", true,
+                                              SketchUtilities::kUserConfig)
+            .ToUtf8());
+    std::ofstream(config / "Page.swf") << "FWS";
+    std::ofstream(std::filesystem::path(root) / "Elsewhere.swf") << "FWS";
+    const std::filesystem::path climbing = config / ".." / ".." / ".." / ".." / ".." / ".." / "Elsewhere.swf";
+    const struct {
+        std::filesystem::path path;
+        bool ours;
+    } cases[] = {{config / "Page.swf", true},
+                 {std::filesystem::path(root) / "Elsewhere.swf", false},
+                 {climbing, false},
+                 {config / "Missing.swf", false},
+                 {{}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KestoPlayerInstance::IsConfigurationMovie(revozodod::utility::UTF8to16(c.path.string())), c.ours)
+            << c.path;
 }
 
 TEST_F(PlayerInstanceTest, AViewTooLargeForABitmapDrawsNothing)
