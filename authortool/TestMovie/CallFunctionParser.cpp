@@ -109,7 +109,8 @@ CallFunctionObjectParser::CallFunctionObjectParser(CQXAObjectFunctionArg& argume
 AbstractSubParseHandler* CallFunctionObjectParser::StartElement(const std::u16string& name,
                                                                  const xmlparser::Attributes& attrs)
 {
-    m_argument.m_names.emplace_back(xmlparser::GetStringAttribute(attrs, u"id", u""));
+    auto id = attrs.find(u"id");
+    m_argument.m_names.push_back(id == attrs.end() ? CString() : CString(id->second));
     return new CallFunctionArgumentParser(m_argument.m_children, m_nextIndex++, name);
 }
 

@@ -64,8 +64,9 @@ TEST(PlayerLibraryParserTest, APlayersAttributesAndPaths)
         r.Read(id, "<player id=\"" + id + "\" name=\"" + c.name + "\">" + c.inside + "</player>");
         PlayerLibrary* library = r.manager.GetPlayerLibraryByName(CString::FromUtf8(c.name));
         ASSERT_EQ(library != nullptr, c.kept);
-        if (library)
+        if (library) {
             EXPECT_EQ(library->m_path.ToUtf8(), c.path);
+        }
     }
     // Without an id or a name a description is incomplete.
     r.Read("none", R"(<player name="Nameless id"><path builtin="true"/></player><player id="noname"><path builtin="true"/></player>)");
