@@ -122,9 +122,9 @@ AbstractSubParseHandler* PlayerInstanceParser::StartElement(const std::u16string
                 library->m_importWarningSizeLimitMB = limit;
         }
         if (feature == u"mobileAuthoringApp") {
-            const std::u16string spec = GetStringAttribute(attrs, u"appSpec", u"");
-            if (!spec.empty())
-                library->m_mobileAuthoringAppSpec = CString(spec);
+            const std::u16string application = GetStringAttribute(attrs, u"appSpec", u"");
+            if (!application.empty())
+                library->m_mobileAuthoringAppSpec = CString(application);
         }
         library->SetFeatureAvailable(CString(feature), flag ? 1 : 0);
         return this;
