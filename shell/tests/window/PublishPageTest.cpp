@@ -1,15 +1,18 @@
 // File > Publish in the whole main window, offscreen: a document whose
 // profile has the HTML output on gets its movie and, beside it, the page
-// from the shipped default template; a browser loads the page without a
-// console error with the movie at the stage's size, an HTML reader and an
+// from the shipped default template; a web engine page loads it without a
+// console message with the movie at the stage's size, an HTML reader and an
 // independent SWF reader take what was written.
 #include "shell/tests/window/AppWindowHarness.h"
+
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -33,33 +36,45 @@ int RunCommand(const std::string& command, const fs::path& output)
     return std::system((command + " > '" + output.string() + "' 2>&1").c_str());
 }
 
-std::string Chromium(const fs::path& page, const fs::path& scratch, std::string& log)
+// A page of the web engine the web player runs on, on an off-the-record
+// profile (nothing on disk), its console messages kept.
+class ConsolePage : public QWebEnginePage {
+public:
+    explicit ConsolePage(QWebEngineProfile* profile) : QWebEnginePage(profile) {}
+    QStringList console;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                  const QString& source) override
+    {
+        console << source + QStringLiteral(":") + QString::number(line) + QStringLiteral(": ") + message;
+    }
+};
+
+// The value of a script run on the loaded page, as text; "" after five
+// seconds without one.
+QString RunScript(QWebEnginePage& page, const QString& script)
 {
-    const fs::path dom = scratch / "dom.html";
-    const fs::path err = scratch / "chromium.txt";
-    const std::string command = "chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr --v=0 "
-                                "--allow-file-access-from-files --virtual-time-budget=5000 --user-data-dir='" +
-                                (scratch / "profile").string() + "' --dump-dom 'file://" + page.string() + "' > '" +
-                                dom.string() + "' 2> '" + err.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    log = ReadFile(err);
-    return ReadFile(dom);
+    QString result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant& value) {
+        result = value.toString();
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 5000) ? result : QString();
 }
 
 TEST(PublishPage, FilePublishWritesThePageBesideTheMovieFromTheShippedTemplate)
 {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium is missing (scripts/install-deps)";
     const fs::path scratch = kestotest::ScratchFolder("publish-page");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
     const fs::path document = scratch / "Shapes" / "Shapes.xks";
     const fs::path movie = scratch / "Shapes.swf";
     const fs::path page = scratch / "Shapes.html";
-    {
-        AppWindowHarness h("kesto_shell_window_tests");
-        ASSERT_TRUE(h.Open(document));
-        ASSERT_TRUE(h.Choose({"File", "Publish"}));
-        EXPECT_EQ(h.window->GetStatusLine(), u"Published " + kestotest::U16(movie) + u" and " + kestotest::U16(page));
-    }
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(document));
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    EXPECT_EQ(h.window->GetStatusLine(), u"Published " + kestotest::U16(movie) + u" and " + kestotest::U16(page));
     ASSERT_TRUE(fs::exists(movie));
     ASSERT_TRUE(fs::exists(page));
     EXPECT_FALSE(fs::exists(scratch / "Shapes" / "Shapes.html")) << "the page goes beside the movie";
@@ -79,21 +94,26 @@ TEST(PublishPage, FilePublishWritesThePageBesideTheMovieFromTheShippedTemplate)
     EXPECT_EQ(RunCommand("xmllint --html --noout '" + page.string() + "'", lint), 0);
     EXPECT_EQ(ReadFile(lint), "");
 
-    // The browser: no console message, the embed as written, laid out at the
-    // stage's size.
-    std::string log;
-    const std::string dom = Chromium(page, scratch, log);
-    EXPECT_EQ(log.find(":CONSOLE"), std::string::npos) << log;
-    EXPECT_NE(dom.find("<embed src=\"Shapes.swf\""), std::string::npos) << dom;
-    const fs::path frame = scratch / "frame.html";
-    std::ofstream(frame) << "<!DOCTYPE html><html><body><iframe id=\"f\" src=\"Shapes.html\" width=\"800\" "
-                            "height=\"600\"></iframe><script>document.getElementById(\"f\").onload = function () {"
-                            "var r = this.contentDocument.querySelector(\"embed\").getBoundingClientRect();"
-                            "var p = document.createElement(\"pre\"); p.id = \"size\";"
-                            "p.textContent = r.width + \"x\" + r.height; document.body.appendChild(p); };"
-                            "</script></body></html>";
-    const std::string measured = Chromium(frame, scratch, log);
-    EXPECT_NE(measured.find("<pre id=\"size\">550x400</pre>"), std::string::npos) << measured << log;
+    // The web engine loads it without a console message, with the page's
+    // title, the embed as written and laid out at the stage's size.
+    QWebEngineProfile profile;
+    ConsolePage browser(&profile);
+    bool loaded = false, finished = false;
+    QObject::connect(&browser, &QWebEnginePage::loadFinished, [&](bool ok) {
+        loaded = ok;
+        finished = true;
+    });
+    browser.load(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000)) << "the page did not load";
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(browser.title(), QStringLiteral("Shapes"));
+    EXPECT_EQ(RunScript(browser, QStringLiteral("document.querySelector('embed').getAttribute('src')")),
+              QStringLiteral("Shapes.swf"));
+    EXPECT_EQ(RunScript(browser, QStringLiteral("(function () {"
+                                                "  var r = document.querySelector('embed').getBoundingClientRect();"
+                                                "  return r.width + 'x' + r.height; })()")),
+              QStringLiteral("550x400"));
+    EXPECT_TRUE(browser.console.isEmpty()) << browser.console.join(QStringLiteral("\n")).toStdString();
 
     // Debian's SWF reader takes the movie: a 550 by 400 pixel stage.
     const fs::path lines = scratch / "yaswfp.txt";
