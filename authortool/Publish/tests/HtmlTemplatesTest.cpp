@@ -129,8 +129,9 @@ TEST(HtmlTemplates, AnInvalidHeaderIsReportedOnceByNameAndNotListed)
     const bool readable = static_cast<bool>(std::ifstream(HtmlFolder() / "locked.html"));
     ASSERT_TRUE(list.ReloadFromDisk());
     EXPECT_EQ(list.m_templateList.size(), readable ? 2u : 1u);
-    if (!readable)
+    if (!readable) {
         EXPECT_EQ(alerts.Count("( locked.html )"), 1);
+    }
 }
 
 }  // namespace
