@@ -108,6 +108,38 @@ TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
         ShapeUndoFree(u);
 }
 
+// Edges made by an edit no update closed (a drawing built outside any
+// recorded edit) belong to no record: the next record saves them when its
+// edit changes or removes them, and its undo brings them back. Their
+// extents still reach the area to redraw.
+TEST_F(ShapeUndoTest, EdgesOfAnEditNoUpdateClosedAreSavedByTheNextRecord)
+{
+    Add(UndoLine(5120, 5120, 7680, 5120), 1, 1);
+    SHAPE_EDGE* changed = Add(UndoLine(2560, 0, 2560, 2560), 2, 1);
+    SHAPE_EDGE* removed = Add(UndoLine(0, 0, 0, 2560), 3, 1);
+    const auto before = Describe(&shape_);
+
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    ShapeEdgeChange(&shape_, changed);
+    changed->half[0].fill = 7;
+    ShapeEdgeFree(&shape_, removed);
+    SRECT redraw;
+    ShapeCalcUpdate(&shape_, &redraw);
+    EXPECT_EQ(redraw.xmin, 0) << "where the removed edge was is redrawn";
+    EXPECT_EQ(redraw.ymax, 20) << "and so is the untouched edge of the open edit";
+    ASSERT_NE(Describe(&shape_), before);
+
+    SHAPE_UNDO redo = {};
+    ShapeUndoInit(&redo, &shape_);
+    redo.redoSide = 1;
+    ASSERT_EQ(ShapeUndoApply(&edit), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), before);
+    ShapeUndoFree(&edit);
+    ShapeUndoFree(&redo);
+}
+
 TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
 {
     Add(UndoLine(0, 0, 2560, 0));

@@ -722,3 +722,55 @@ TEST_F(SubselectScript, ASelectedTextsHandleResizesItFromTheSubselectionAndThePe
 }
 
 } // namespace
+
+// The edges of the frame's drawing, one line each: anchors in shape units,
+// side fills and line, sorted.
+std::string SubselectEdges(SHAPE* shape)
+{
+    std::vector<std::string> lines;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        lines.push_back(std::to_string(e->curve.anchor1.x) + "," + std::to_string(e->curve.anchor1.y) + " " +
+                        std::to_string(e->curve.anchor2.x) + "," + std::to_string(e->curve.anchor2.y) + " f" +
+                        std::to_string(e->half[0].fill & styleIndexMask) + "/" +
+                        std::to_string(e->half[1].fill & styleIndexMask) + " l" +
+                        std::to_string(e->line & styleIndexMask));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// A drawing made outside any recorded edit, its points then transformed by
+// a free transform handle in the point mode: Undo brings back the edges and
+// curves as they were, Redo the transformed ones, again and again.
+TEST_F(SubselectScript, UndoOfAPointTransformBringsBackTheDrawingsEdges)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    AddSubselectCurve(Shape(), {0, 2000}, {300, 2300}, {700, 2300}, {1000, 2000});
+    Settled();
+    const std::string edges = SubselectEdges(Shape()), curves = SubselectDump(List(), false);
+    // Selected as the stage marks a selection, so that no step closes the
+    // drawing's edit before the transform.
+    SelectAnchorAt({1000, 0});
+    s.Run("key 55 cmd");
+    ASSERT_EQ(s.View()->GetMode(), CBezierSelectTool::kBezierHandleMode);
+    const SRECT handles = s.View()->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    const auto tw = [](SCOORD x, SCOORD y) { return std::to_string(x) + "," + std::to_string(y) + "tw"; };
+    s.Run("down " + tw(handles.xmax, handles.ymax) + " cmd; move " + tw(handles.xmax + 400, handles.ymax + 400) +
+          " cmd; up " + tw(handles.xmax + 400, handles.ymax + 400) + " cmd; key 55 up");
+    const std::string movedEdges = SubselectEdges(Shape()), movedCurves = SubselectDump(List(), false);
+    ASSERT_NE(movedCurves, curves) << s.History();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.Doc()->Undo();
+        EXPECT_EQ(SubselectEdges(Shape()), edges);
+        EXPECT_EQ(SubselectDump(List(), false), curves);
+        s.Doc()->Redo();
+        EXPECT_EQ(SubselectEdges(Shape()), movedEdges);
+        EXPECT_EQ(SubselectDump(List(), false), movedCurves);
+    }
+}
