@@ -497,6 +497,9 @@ public:
     void RestoreFrameSelectionForVCR();
     // The timeline's frame selection and the selection proxy are cleared.
     void ClearTimelineSelection();
+    // The timeline's frame selection becomes the one span (nothing without
+    // a timeline); the page's listeners hear of the new selection.
+    void SetSelection(const CFrameSelection& span);
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.

@@ -349,6 +349,8 @@ public:
     void Undo();
     void Redo();
     int GetTransactionDepth() const { return m_depth; }
+    // The edit type of the transaction open on the page (0 when none).
+    int GetCurrentEditType() const { return m_currentEditType; }
     int GetTransactionCount() const { return m_transactionCount; }
     bool HasType261() const { return m_type261; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }

@@ -19,7 +19,8 @@
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
-#include "Stage/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
@@ -542,9 +543,9 @@ CSketchView* ViewCommandHandler::TargetStageView() const
 
 void ViewCommandHandler::SaveASChanges()
 {
-    if (kestoauth::ActionscriptFrameTabController* controller =
-            kestoauth::ActionscriptFrameTabController::GetOpenPanelController())
-        controller->PreActionContainerChange();
+    if (kestoauth::ActionscriptFrameTab* panel = kestoauth::ActionscriptFrameTab::FindOpenPanel())
+        if (kestoauth::ActionscriptFrameTabController* controller = panel->GetController())
+            controller->PreActionContainerChange();
 }
 
 bool ViewCommandHandler::AlwaysEnable(EnablementParms& parms)
@@ -2804,20 +2805,4 @@ bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
     parms.checked = false;
     return true;
 }
-namespace kestoauth {
 
-namespace {
-ActionscriptFrameTabController* gOpenPanelController = nullptr;
-}
-
-ActionscriptFrameTabController* ActionscriptFrameTabController::GetOpenPanelController()
-{
-    return gOpenPanelController;
-}
-
-void ActionscriptFrameTabController::SetOpenPanelController(ActionscriptFrameTabController* controller)
-{
-    gOpenPanelController = controller;
-}
-
-} // namespace kestoauth

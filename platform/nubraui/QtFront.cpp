@@ -10,6 +10,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+
+#include "nubraui/webplayer/SchemeRegistration.h"
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -44,6 +46,7 @@ static QString MenuText(const std::u16string& text)
 
 Toolkit::Toolkit(int& argc, char** argv)
 {
+    webplayer::PrepareWebPlayerBeforeApplication();
     if (!QApplication::instance())
         m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

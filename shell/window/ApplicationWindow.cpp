@@ -1,5 +1,6 @@
 #include "shell/window/ApplicationWindow.h"
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
@@ -138,6 +139,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     });
     // Window > Library builds the Library panel.
     tarvel::RegisterLibraryPanel();
+    // Window > Actions (F9) builds the Actions panel.
+    kestoauth::RegisterActionsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

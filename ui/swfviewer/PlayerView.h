@@ -60,6 +60,8 @@ public:
     double GetViewWidth() const override;
     double GetViewHeight() const override;
     void InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    // The window that shows the view, once it is on screen.
+    void* GetPlatformWindow(bool) override;
 
     static constexpr const char* kNodeID = "KestoPlayer";
     const std::string& GetNodeID() const { return m_nodeID; }
