@@ -61,6 +61,17 @@ protected:
         ShapeCalcUpdate(&shape_, &r);
     }
 
+    // Applies `applied` as undo and redo do: `opposite` opens first, for
+    // the other side (the redo side when `redoSide`), and the edit closes.
+    int ApplyAgainst(SHAPE_UNDO* applied, SHAPE_UNDO* opposite, bool redoSide)
+    {
+        ShapeUndoInit(opposite, &shape_);
+        opposite->redoSide = redoSide ? 1 : 0;
+        const int err = ShapeUndoApply(applied);
+        EndEdit();
+        return err;
+    }
+
     SHAPE shape_;
 };
 
@@ -84,24 +95,16 @@ TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
 
     // Undo: a record for the redo side, then the edit's record applied.
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     SHAPE_UNDO undoAgain = {};
-    ShapeUndoInit(&undoAgain, &shape_);
-    ASSERT_EQ(ShapeUndoApply(&redo), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&redo, &undoAgain, false), 0);
     EXPECT_EQ(Describe(&shape_), after);
 
     // And back once more through the record the redo made.
     SHAPE_UNDO redoAgain = {};
-    ShapeUndoInit(&redoAgain, &shape_);
-    redoAgain.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&undoAgain), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&undoAgain, &redoAgain, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     for (SHAPE_UNDO* u : {&edit, &redo, &undoAgain, &redoAgain})
@@ -131,10 +134,7 @@ TEST_F(ShapeUndoTest, EdgesOfAnEditNoUpdateClosedAreSavedByTheNextRecord)
     ASSERT_NE(Describe(&shape_), before);
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
     ShapeUndoFree(&edit);
     ShapeUndoFree(&redo);
@@ -154,10 +154,7 @@ TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
     EXPECT_EQ(shape_.nEdges, 3);
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
     EXPECT_EQ(shape_.nEdges, 1);
     ShapeUndoFree(&edit);
@@ -222,9 +219,7 @@ TEST_F(ShapeUndoTest, CurveListIsCopiedAndRestoredMarkedForRebuilding)
     EndEdit();
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, false), 0);
     ASSERT_NE(shape_.bezierList, nullptr);
     EXPECT_EQ(shape_.bezierList->GetNumCurves(), 1);
     EXPECT_EQ(shape_.bezierList->shape, &shape_);
@@ -257,16 +252,11 @@ TEST_F(ShapeUndoTest, ExhaustedUndoPoolStillSavesEveryChangedEdge)
     ASSERT_NE(before, after);
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    EXPECT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    EXPECT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     SHAPE_UNDO again = {};
-    ShapeUndoInit(&again, &shape_);
-    EXPECT_EQ(ShapeUndoApply(&redo), 0);
-    EndEdit();
+    EXPECT_EQ(ApplyAgainst(&redo, &again, false), 0);
     EXPECT_EQ(Describe(&shape_), after);
 
     ShapeUndoFree(&again);
