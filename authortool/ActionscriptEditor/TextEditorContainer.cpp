@@ -935,7 +935,7 @@ void TextEditorContainer::RegisterMessageListeners()
     m_editor->GetNotificationBroadcaster().AddListener(*this);
     m_editor->GetMarginBroadcaster().AddListener(*this);
     kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().AddListener(*this);
-    m_errorsController = ErrorsPanelController::GetAppController();
+    m_errorsController = ErrorMarkerKeeper::GetAppController();
     if (m_errorsController)
         m_errorsController->GetClearErrorInfoBroadcaster().AddListener(*this);
     CodeModelManager::RegisterForCodeModelWarningMessage(*this);

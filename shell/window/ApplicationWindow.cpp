@@ -11,6 +11,7 @@
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/ConsolePanel.h"
+#include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -144,6 +145,10 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     kestoauth::RegisterActionsPanel();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
+    // The compilers' messages go to the Compiler Errors panel (Window >
+    // Compiler Errors), which the first message opens.
+    m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
+    kestoauth::RegisterErrorsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -205,6 +210,8 @@ void ApplicationWindow::Close()
     m_colorPicker.reset();
     m_tabs.reset();
     kestoauth::UnregisterOutputPanel();
+    kestoauth::UnregisterErrorsPanel();
+    m_errors.reset();
 }
 
 } // namespace kestopro

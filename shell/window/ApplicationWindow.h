@@ -17,6 +17,7 @@ namespace pellowhost {
 class PanelHostFront;
 }
 namespace kestoauth {
+class ErrorsPanelController;
 class OutputPanelTraceHandler;
 }
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<swfviewer::TestMovieWindows> m_movies;
     std::unique_ptr<swfviewer::StartPageFront> m_startPage;
     std::unique_ptr<kestoauth::OutputPanelTraceHandler> m_outputTrace;
+    std::unique_ptr<kestoauth::ErrorsPanelController> m_errors;
     std::unique_ptr<StatusLineTrace> m_statusLine;
     bool m_open = false;
 };
