@@ -53,6 +53,10 @@ void ErrorsToolbar::InitControls(ErrorsPanel* panel, nubraui::ui::UI_NodeBuilder
     m_errorsFormat = panel->GetErrorsCountFormat();
     m_warningsText = panel->GetWarningsCountText();
     m_warningsFormat = panel->GetWarningsCountFormat();
+    // The counts are measured in the size they are drawn in.
+    for (const auto& text : {m_errorsText, m_warningsText})
+        if (text)
+            text->SetFontSize(kCountFontSize);
     using tarvel::utils::InitPictureButtonKesto;
     const auto find = [&](const char* id, const char* icon, const char* tip) {
         ButtonP button = InitPictureButtonKesto(builder, controls, id, icon, kestopro::kIconSm);
