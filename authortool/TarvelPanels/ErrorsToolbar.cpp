@@ -185,22 +185,23 @@ void ErrorsToolbar::ClearErrors()
 
 void ErrorsToolbar::ShowErrors()
 {
-    const bool was = m_showErrors;
-    m_showErrors = !m_showErrors;
-    if (m_showErrorsButton)
-        m_showErrorsButton->SetDown(was);
-    if (m_controller)
-        m_controller->ShowErrors(m_showErrors, m_showWarnings);
+    ToggleShown(m_showErrors, m_showErrorsButton, &ErrorsPanelController::ShowErrors);
 }
 
 void ErrorsToolbar::ShowWarnings()
 {
-    const bool was = m_showWarnings;
-    m_showWarnings = !m_showWarnings;
-    if (m_showWarningsButton)
-        m_showWarningsButton->SetDown(was);
+    ToggleShown(m_showWarnings, m_showWarningsButton, &ErrorsPanelController::ShowWarnings);
+}
+
+void ErrorsToolbar::ToggleShown(bool& shown, const ButtonP& button, void (ErrorsPanelController::*refilter)(bool, bool))
+{
+    // A show button is down while its kind is hidden.
+    const bool was = shown;
+    shown = !shown;
+    if (button)
+        button->SetDown(was);
     if (m_controller)
-        m_controller->ShowWarnings(m_showErrors, m_showWarnings);
+        (m_controller->*refilter)(m_showErrors, m_showWarnings);
 }
 
 float ErrorsToolbar::MeasureString(const std::u16string& text)

@@ -73,6 +73,8 @@ public:
     }
 
 private:
+    void ToggleShown(bool& shown, const ButtonP& button, void (ErrorsPanelController::*refilter)(bool, bool));
+
     std::shared_ptr<nubraui::controls::UI_StaticText> m_errorsText;
     std::u16string m_errorsFormat;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_warningsText;
