@@ -259,7 +259,6 @@ private:
     nubraui::controls::UI_ViewP m_root;
     float m_closedEditorTop = 0;
     bool m_listenersRegistered = false;
-    ErrorMarkerKeeper* m_errorsController = nullptr;
     // The slide of the find bar.
     orrin::uisupport::Timer m_slideTimer;
     std::uint32_t m_slideStart = 0;

@@ -286,6 +286,10 @@ void OutputPanelTraceHandler::HandleAppendString(const std::u16string& text)
     }
     if (ConsolePanel* panel = ConsolePanel::GetInstance())
         panel->PostBuffer(text);
+    // A handler installed before this one (not the standard output's)
+    // hears the lines too.
+    if (m_previous)
+        m_previous->HandleAppendString(text);
 }
 
 void OutputPanelTraceHandler::HandleClear()

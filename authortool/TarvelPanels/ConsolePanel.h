@@ -112,8 +112,9 @@ void AddFlyoutMenuItem(pellowhost::FlyoutMenu& menu, const char* key, unsigned i
 // the front when the host asked for that and it is not the focused tab);
 // clearing clears it; saving writes its text as UTF-8 to the file,
 // appending or truncating, a new or empty file beginning with EF BB BF
-// unless `noByteOrderMark` (the host's third flag) is set. The previous
-// handler is put back when it goes.
+// unless `noByteOrderMark` (the host's third flag) is set. A handler
+// installed before this one hears the lines too (the standard output's
+// does not), and is put back when this one goes.
 class OutputPanelTraceHandler : public kestoprocore::trace::TraceHandler {
 public:
     OutputPanelTraceHandler();
