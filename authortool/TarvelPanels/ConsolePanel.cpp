@@ -5,6 +5,7 @@
 #include "TarvelPanels/TextFileWriter.h"
 #include "Utility/Localizer.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/sharedui/ConsoleView.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"

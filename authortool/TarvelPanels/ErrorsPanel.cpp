@@ -10,6 +10,7 @@
 #include "shell/ResourceManager.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 #include "revozodod/UTF.h"
