@@ -517,9 +517,8 @@ void ErrorsPanel::UI_SizeChanged()
 void ErrorsPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     const nubraui::ui::RectF rect = UI_GetLocalRectF();
+    // The controls show as widgets of their own over it.
     drawbot.FillRect({rect.x, rect.y, rect.width, rect.height}, nubraui::ui::GetColor(kThemeBackground));
-    if (m_root)
-        m_root->UI_Draw(drawbot);
 }
 
 bool ErrorsPanel::ErrorsExist(bool errorsOnly) const
