@@ -29,8 +29,6 @@
 #include "ObjectStore/MediaSound.h"
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/ImportedItems.h"
-#include "ImportExport/SoundFileReader.h"
-#include "playerengine/AuthorSound.h"
 #include "playerengine/Bitmap.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
@@ -167,20 +165,7 @@ bool ReloadSoundItem(CMediaSound* item, const CString& source)
 {
     if (item->sound.CompressFormat() == soundformat::kMP3)
         return false;
-    CAuthorSound samples;
-    if (!soundfile::ReadSoundFile(source.ToUtf8(), samples))
-        return false;
-    item->AddRef();
-    // The samples are uncompressed now: the drawing copy of a compressed
-    // sound goes.
-    item->FreeContents();
-    item->cacheSound.Init();
-    item->sound = std::move(samples);
-    item->contentModified = true;
-    item->xksContentModified = true;
-    item->Release();
-    item->Update(CMediaElem::kUpdateContent);
-    return true;
+    return UpdateSound(item, source);
 }
 
 } // namespace

@@ -329,33 +329,14 @@ bool ImportGIF(const CString& path, CPicObj* target, CMediaBits* item, CPicBitma
             return false;
         if (!reader.ReadImage() || !bitmap.bits)
             return false;
-        const bool created = !item;
-        if (created) {
-            item = new CMediaBits;
-            item->CreateBits(doc, nullptr, true);
-        }
-        item->AddRef();
-        item->FreeContents();
-        item->jpegDataLength = 0;
+        bool created = false;
+        item = importeditems::BeginBitmap(doc, item, created);
         item->SetFullPathName(path.GetString(), created);
         if (timed)
             item->SetModTime(status.m_mtime, false);
         item->compressionKind = CMediaBits::kLossless;
         item->SetBits(&bitmap);
-        item->contentModified = true;
-        item->xksContentModified = true;
-        item->Release();
-        if (created) {
-            importeditems::JoinLibrary(item);
-            auto* instance = new CPicBitmap;
-            instance->SetBits(item);
-            target->AddChild(instance, CPicObj::kLast);
-            if (placed)
-                *placed = instance;
-            instance->Select(true, false);
-        } else {
-            item->Update(CMediaElem::kUpdateContent);
-        }
+        importeditems::FinishBitmap(item, created, target, placed, true);
         item->CacheSourceFileForXKS(path.GetString());
         return true;
     } catch (const CException&) {

@@ -2,7 +2,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicBitmap.h"
 #include "playerengine/Bitmap.h"
 
 namespace importeditems {
@@ -32,6 +34,42 @@ void TakePixels(SBitmap& to, SBitmap& from)
     from.colorTable = nullptr;
     from.bits = nullptr;
     from.bitsNotOwned = false;
+}
+
+CMediaBits* BeginBitmap(CSketchDoc* doc, CMediaBits* item, bool& created)
+{
+    created = !item;
+    if (created) {
+        item = new CMediaBits;
+        item->CreateBits(doc, nullptr, true);
+    }
+    item->AddRef();
+    item->FreeContents();
+    item->jpegDataLength = 0;
+    return item;
+}
+
+CPicBitmap* FinishBitmap(CMediaBits* item, bool created, CPicObj* target, CPicBitmap** placed, bool select,
+                         const std::function<void(CPicBitmap*)>& adjust)
+{
+    item->contentModified = true;
+    item->xksContentModified = true;
+    item->Release();
+    if (!created) {
+        item->Update(CMediaElem::kUpdateContent);
+        return nullptr;
+    }
+    JoinLibrary(item);
+    auto* instance = new CPicBitmap;
+    instance->SetBits(item);
+    target->AddChild(instance, CPicObj::kLast);
+    if (adjust)
+        adjust(instance);
+    if (placed)
+        *placed = instance;
+    if (select)
+        instance->Select(true, false);
+    return instance;
 }
 
 } // namespace importeditems

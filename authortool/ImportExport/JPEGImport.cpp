@@ -128,14 +128,8 @@ bool ImportJPEG(const CString& path, CPicObj* target, CMediaBits* item, CPicBitm
         }
         CFileStatus status;
         const bool timed = SketchUtilities::GetFileStatus(path, status);
-        const bool created = !item;
-        if (created) {
-            item = new CMediaBits;
-            item->CreateBits(doc, nullptr, true);
-        }
-        item->AddRef();
-        item->FreeContents();
-        item->jpegDataLength = 0;
+        bool created = false;
+        item = importeditems::BeginBitmap(doc, item, created);
         item->SetFullPathName(path.GetString(), created);
         if (timed)
             item->SetModTime(status.m_mtime, false);
@@ -149,32 +143,19 @@ bool ImportJPEG(const CString& path, CPicObj* target, CMediaBits* item, CPicBitm
         item->xDensity = decoded.xDensity;
         item->yDensity = decoded.yDensity;
         item->bitmap.frame = SRECT{0, item->bitmap.width * 20, 0, item->bitmap.height * 20};
-        item->contentModified = true;
-        item->xksContentModified = true;
-        item->Release();
-        if (created) {
-            importeditems::JoinLibrary(item);
-            auto* instance = new CPicBitmap;
-            instance->SetBits(item);
-            target->AddChild(instance, CPicObj::kLast);
-            if (!noScale) {
-                int32_t xScale = 0x10000, yScale = 0x10000;
-                JpegDensityScale(item->densityUnit, item->xDensity, item->yDensity, xScale, yScale);
-                if (xScale != 0x10000 || yScale != 0x10000) {
-                    MATRIX scale;
-                    MatrixIdentity(&scale);
-                    scale.a = xScale;
-                    scale.d = yScale;
-                    instance->Transform(&scale, false, false, false);
-                }
+        importeditems::FinishBitmap(item, created, target, placed, select, [&](CPicBitmap* instance) {
+            if (noScale)
+                return;
+            int32_t xScale = 0x10000, yScale = 0x10000;
+            JpegDensityScale(item->densityUnit, item->xDensity, item->yDensity, xScale, yScale);
+            if (xScale != 0x10000 || yScale != 0x10000) {
+                MATRIX scale;
+                MatrixIdentity(&scale);
+                scale.a = xScale;
+                scale.d = yScale;
+                instance->Transform(&scale, false, false, false);
             }
-            if (placed)
-                *placed = instance;
-            if (select)
-                instance->Select(true, false);
-        } else {
-            item->Update(CMediaElem::kUpdateContent);
-        }
+        });
         item->CacheSourceFileForXKS(path.GetString());
         return true;
     } catch (const CException&) {

@@ -356,14 +356,8 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
 
         CFileStatus status;
         const bool timed = !data && SketchUtilities::GetFileStatus(path, status);
-        const bool created = !item;
-        if (created) {
-            item = new CMediaBits;
-            item->CreateBits(doc, nullptr, true);
-        }
-        item->AddRef();
-        item->FreeContents();
-        item->jpegDataLength = 0;
+        bool created = false;
+        item = importeditems::BeginBitmap(doc, item, created);
         importeditems::TakePixels(item->bitmap, pixels);
         if (lossless)
             item->compressionKind = CMediaBits::kLossless;
@@ -371,21 +365,7 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
             item->SetFullPathName(path.GetString(), created && !IsPasteFile(path));
         if (timed)
             item->SetModTime(status.m_mtime, false);
-        item->contentModified = true;
-        item->xksContentModified = true;
-        item->Release();
-        if (created) {
-            importeditems::JoinLibrary(item);
-            auto* instance = new CPicBitmap;
-            instance->SetBits(item);
-            target->AddChild(instance, CPicObj::kLast);
-            if (placed)
-                *placed = instance;
-            if (select)
-                instance->Select(true, false);
-        } else {
-            item->Update(CMediaElem::kUpdateContent);
-        }
+        importeditems::FinishBitmap(item, created, target, placed, select);
         if (recordPath)
             item->CacheSourceFileForXKS(path.GetString());
         return true;
