@@ -128,9 +128,9 @@ bool ImportOneToLibrary(CSketchDoc* doc, const CString& path, BatchResult& resul
     } catch (const CException&) {
     }
     if (!imported) {
-        // A page that received nothing usable goes altogether; moved to the
-        // trash, the batch's cancelled step would put it back at the root.
-        page->Destroy();
+        // Straight into the trash, as a dropped holder goes: through the
+        // library's undo, the batch's cancelled step would put it back.
+        page->SetParentID(kTrashFolderID);
         if (!result.cancelled)
             ++result.failures;
         return false;

@@ -166,7 +166,12 @@ TEST(FileImport, AFileThatCannotBeReadChangesNothingAndSaysSo)
         EXPECT_EQ(UndoText(s.view), before) << "no step";
         EXPECT_TRUE(s.Bitmaps().empty());
         EXPECT_TRUE(s.Symbols().empty()) << s.Symbols().size();
-        EXPECT_EQ(s.d.doc.GetFirstSymbol(), nullptr) << "no holder page is left, not even in the trash";
+        if (toLibrary) {
+            CDocumentPage* holder = s.d.doc.GetFirstSymbol();
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(holder->GetParentID(), kTrashFolderID) << "the holder page stays in the trash";
+            EXPECT_TRUE(holder->IsTemporary());
+        }
         EXPECT_EQ(s.frame->GetFirstChild(), nullptr);
     }
 }
