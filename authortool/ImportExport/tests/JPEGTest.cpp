@@ -202,8 +202,9 @@ TEST(JPEGExport, ALibraryBitmapWritesItsOwnBytesOrEncodes)
     EXPECT_EQ(header.width, 40);
     EXPECT_EQ(header.height, 30);
     const std::string pil = DescribeWithPil(encoded);
-    if (!pil.empty())
+    if (!pil.empty()) {
         EXPECT_EQ(pil.rfind("JPEG RGB 40x30 frames=1", 0), 0u) << pil;
+    }
     // Progressive at quality 100.
     CBitBuffer buffer;
     ASSERT_TRUE(buffer.CreateBits(16, 16));
