@@ -22,14 +22,21 @@
 #include <memory>
 #include <string>
 
+#include <QDockWidget>
+
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/window/ApplicationWindow.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
 
 namespace kestotest {
 
@@ -183,7 +190,57 @@ public:
         Settle();
     }
 
+    // The timeline panel, floated wide enough for 30 frames as a user would
+    // pull it (the window keeps the keyboard).
+    tarvel::TarvelTimelinePanel* Timeline()
+    {
+        auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+        if (!timeline || m_timelineFloated)
+            return timeline;
+        QWidget* view = window->GetPanels()->GetPresenter().ViewOf(timeline->GetHostWidget());
+        QDockWidget* dock = nullptr;
+        for (QWidget* up = view; up && !dock; up = up->parentWidget())
+            dock = qobject_cast<QDockWidget*>(up);
+        if (dock) {
+            dock->setFloating(true);
+            dock->resize(900, 260);
+            Window()->activateWindow();
+            QApplication::setActiveWindow(Window());
+            Settle();
+            m_timelineFloated = true;
+        }
+        return timeline;
+    }
+    // A click (button 1) or right-click (2) on a frame of the timeline's
+    // top row.
+    void ClickFrame(int frame, int button = 1)
+    {
+        tarvel::TarvelTimelinePanel* timeline = Timeline();
+        tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+        if (!track)
+            return;
+        const tarvel::TRect g = track->mFrameGridRect;
+        const tarvel::TPoint at{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
+                                g.y + track->mLayerHeight / 2};
+        using nubraui::ui::MouseEvent;
+        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, button, 1, at, 0));
+        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, button, 1, at, 0));
+        Settle();
+    }
+
+    // The Edit menu's first item: "Undo" and the name of the step it undoes.
+    QString UndoText()
+    {
+        QMenu* edit = Menu("Edit");
+        if (!edit)
+            return {};
+        Q_EMIT edit->aboutToShow();
+        return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
+    }
+
 private:
+    bool m_timelineFloated = false;
     std::string m_name;
     int m_argc = 1;
     char* m_argv[2];

@@ -142,14 +142,6 @@ TEST(ApplicationWindow, QuitAsksForUnsavedWorkFirstWithMovieAndScriptTabsOpen)
 
 namespace {
 
-// The text of the Edit menu's first item: "Undo" and the next step's name.
-QString UndoItemText(AppWindowHarness& h)
-{
-    QMenu* edit = h.Menu("Edit");
-    Q_EMIT edit->aboutToShow();
-    return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
-}
-
 // The kinds of the objects of the view's current keyframes, bottom first.
 std::string StageObjects(CSketchView* view)
 {
@@ -235,7 +227,7 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         EXPECT_TRUE(shown);
         h.Key(row.key, row.modifiers);
         if (row.undo)
-            EXPECT_EQ(UndoItemText(h).toStdString(), row.undo);
+            EXPECT_EQ(h.UndoText().toStdString(), row.undo);
         EXPECT_EQ(StageObjects(view).rfind(row.objects, 0), 0u) << StageObjects(view);
         EXPECT_EQ(layer->GetNumFrames(), row.frames);
         EXPECT_EQ(keyframes(), row.keys);

@@ -83,14 +83,6 @@ std::vector<CPicSymbol*> Instances(CSketchView* view)
     return list;
 }
 
-// The Edit menu's first item: "Undo" and the name of the step it undoes.
-QString UndoText(AppWindowHarness& h)
-{
-    QMenu* edit = h.Menu("Edit");
-    Q_EMIT edit->aboutToShow();
-    return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
-}
-
 // The widget that shows a control node (its peer).
 QWidget* WidgetOf(nubraui::controls::UI_View* node)
 {
@@ -99,15 +91,7 @@ QWidget* WidgetOf(nubraui::controls::UI_View* node)
 
 CLibraryItem* ItemNamed(CSketchDoc* doc, const char* name)
 {
-    std::vector<CLibraryItem*> items;
-    LibraryOf(*doc).BuildLibraryItemList(items, 15);
-    for (CLibraryItem* item : items) {
-        CString text;
-        item->GetNameForLibrary(text);
-        if (text == CString(name))
-            return item;
-    }
-    return nullptr;
+    return LibraryOf(*doc).LibraryGetHandle(CString(name), 15, nullptr);
 }
 
 // A drag loop of this application that drops what the drag carries on a
@@ -166,36 +150,13 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     EXPECT_EQ(Instances(view)[0]->GetBehavior(), 2);
 
     // F6 at frame 20 of the timeline, then the ball moves right.
-    auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
     ASSERT_TRUE(timeline);
     tarvel::TarvelTrackControl* track = timeline->GetTrackControl();
     ASSERT_TRUE(track);
     using nubraui::ui::MouseEvent;
-    auto cell = [&](int frame) {
-        const tarvel::TRect g = track->mFrameGridRect;
-        return tarvel::TPoint{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
-                              g.y + track->mLayerHeight / 2};
-    };
-    auto clickCell = [&](int frame, int button = 1) {
-        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, button, 1, cell(frame), 0));
-        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, button, 1, cell(frame), 0));
-        h.Settle();
-    };
-    // The timeline floats wide enough for 30 frames, as a user would pull it.
-    QWidget* timelineView = h.window->GetPanels()->GetPresenter().ViewOf(timeline->GetHostWidget());
-    ASSERT_TRUE(timelineView);
-    QDockWidget* dock = nullptr;
-    for (QWidget* up = timelineView; up && !dock; up = up->parentWidget())
-        dock = qobject_cast<QDockWidget*>(up);
-    ASSERT_TRUE(dock);
-    dock->setFloating(true);
-    dock->resize(900, 260);
-    h.Window()->activateWindow();
-    QApplication::setActiveWindow(h.Window());
-    h.Settle();
     ASSERT_GT(track->mFrameGridRect.width, 30 * track->mFrameWidth);
-    clickCell(19);
+    h.ClickFrame(19);
     h.Key(Qt::Key_F6);
     ASSERT_EQ(view->ActiveFrame(), 19);
     CPicLayer* layer = view->ActiveLayer();
@@ -230,9 +191,9 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
             }
         menu->close();
     });
-    clickCell(9, 2);
+    h.ClickFrame(9, 2);
     ASSERT_TRUE(chose);
-    EXPECT_EQ(UndoText(h), QStringLiteral("Undo Create Classic Tween"));
+    EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Create Classic Tween"));
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
@@ -264,7 +225,7 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
 
     // On a layer of its own at frame 1, dragged from the Library.
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
-    clickCell(0);
+    h.ClickFrame(0);
     ASSERT_EQ(view->ActiveFrame(), 0);
     auto* library = dynamic_cast<tarvel::LibraryPanel*>(
         pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
