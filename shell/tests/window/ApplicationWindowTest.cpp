@@ -17,6 +17,7 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "Stage/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -274,6 +277,80 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
     EXPECT_FALSE(theColorManager().GetFillColor(fill));
     EXPECT_EQ(fill.GetShapeFill()->color.all & 0xFFFFFFu, 0xFF0000u) << std::hex << fill.GetShapeFill()->color.all;
+}
+
+} // namespace
+
+namespace {
+
+// A symbol file cut in half or missing: File > Publish says which symbol
+// and what the reader found, in an alert, and writes no movie.
+TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-publish-damaged");
+    kestotest::ScriptedAlertHandler alerts;
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
+        tarvel::dialogs::CreateSymbolAnswer answer;
+        answer.name = CString(u"Ball");
+        answer.symbolType = 2;
+        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+    });
+    struct Case {
+        const char* name;
+        bool cut;  // else missing
+        const char* reason;
+    };
+    for (const Case& c : {Case{"cut", true, "LIBRARY/Ball.xml line "},
+                          Case{"missing", false, "LIBRARY/Ball.xml: The file is not in the document."}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path saved = folder / c.name / (std::string(c.name) + ".xks");
+        {
+            AppWindowHarness h("kesto_shell_window_tests");
+            ASSERT_TRUE(h.Choose({"File", "New"}));
+            CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+            h.ClickStage(SPOINT{200, 200});
+            h.Key(Qt::Key_O);
+            h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
+            h.Key(Qt::Key_V);
+            ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+            h.Key(Qt::Key_F8);
+            auto dialogs = nubraui::dialogs::SetFileDialogBackend(
+                [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                    nubraui::dialogs::FileDialogResult result;
+                    result.chosen = true;
+                    result.paths = {kestotest::U16(saved.parent_path().parent_path() / saved.filename())};
+                    return result;
+                });
+            ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+            nubraui::dialogs::SetFileDialogBackend(dialogs);
+        }
+        const fs::path symbol = saved.parent_path() / "LIBRARY" / "Ball.xml";
+        ASSERT_TRUE(fs::exists(symbol));
+        if (c.cut) {
+            std::string whole;
+            {
+                std::ifstream in(symbol, std::ios::binary);
+                whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            std::ofstream(symbol, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+        } else {
+            fs::remove(symbol);
+        }
+
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(saved));
+        alerts.texts.clear();
+        ASSERT_TRUE(h.Choose({"File", "Publish"}));
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        const std::string text = CString(alerts.texts[0].c_str()).ToUtf8();
+        EXPECT_NE(text.find("not published"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Ball\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        for (const auto& entry : fs::directory_iterator(saved.parent_path().parent_path()))
+            EXPECT_EQ(entry.path().extension(), "") << entry.path();
+        EXPECT_EQ(h.window->GetStatusLine().find(u"Published"), std::u16string::npos);
+    }
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
