@@ -12,11 +12,22 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "ColorManagement/TarvelColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "selftest/swfdumplib/SwfDump.h"
 #include "shell/tests/ShellTestSupport.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -135,6 +146,117 @@ TEST(StageWindow, AClassicTweenOfLooseDrawingMovesATweenSymbolOfEachKeyframe)
     EXPECT_EQ(row->FindFrame(0)->GetSpanType(), CPicFrame::kClassicTween);
     EXPECT_EQ(KeyframeContent(row->FindFrame(0)), "instance of Tween 1 ");
     EXPECT_EQ(KeyframeContent(row->FindFrame(19)), "instance of Tween 2 ");
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The viewport's pixels of a stage rectangle (twips) that show dark.
+std::vector<QPoint> DarkPixels(AppWindowHarness& h, const SRECT& twips)
+{
+    SketchViewPanel* stage = h.ActiveStage();
+    const QImage grab = stage->GetScrollView()->viewport()->grab().toImage();
+    const QPoint a = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmin, twips.ymin}) * grab.devicePixelRatio();
+    const QPoint b = AppWindowHarness::ViewportPoint(*stage, SPOINT{twips.xmax, twips.ymax}) * grab.devicePixelRatio();
+    std::vector<QPoint> dark;
+    for (int y = a.y(); y < b.y(); ++y)
+        for (int x = a.x(); x < b.x(); ++x)
+            if (grab.rect().contains(x, y) && qGray(grab.pixel(x, y)) < 128)
+                dark.emplace_back(x, y);
+    return dark;
+}
+
+// How many of `pixels` the viewport still shows dark.
+size_t StillDark(AppWindowHarness& h, const std::vector<QPoint>& pixels)
+{
+    const QImage grab = h.ActiveStage()->GetScrollView()->viewport()->grab().toImage();
+    size_t n = 0;
+    for (const QPoint& p : pixels)
+        n += grab.rect().contains(p) && qGray(grab.pixel(p)) < 128;
+    return n;
+}
+
+// Loose drawing lies under the objects of its keyframe: moved, a filled
+// rectangle stays under a text on the stage, in the saved file and in the
+// movie, as the file lists it.
+TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-stacking");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    // A rectangle (white fill, black outline), then a text beside it in
+    // the fill colour, black.
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_R);
+    h.DragStage(SPOINT{1000, 1000}, SPOINT{3000, 3000});
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    h.Key(Qt::Key_T);
+    h.ClickStage(SPOINT{4000, 1800});
+    h.Type("HHHH");
+    h.Key(Qt::Key_Escape);
+    h.Key(Qt::Key_V);
+    h.ClickStage(SPOINT{200, 200});
+    CPicFrame* key = view->ActiveLayer()->FindFrame(0);
+    ASSERT_EQ(KeyframeContent(key), "lines object ");
+    ASSERT_TRUE(key->GetFirstChild()->IsPicText());
+    CPicBounds textBounds;
+    key->GetFirstChild()->GetBounds(&textBounds);
+    const std::vector<QPoint> glyphs = DarkPixels(h, textBounds.m_rect);
+    ASSERT_GT(glyphs.size(), 20u);
+
+    // The rectangle dragged over the text, then moved on with a key: its
+    // parts lifted for the move stay under the text.
+    h.DragStage(SPOINT{2000, 2000}, SPOINT{5000, 2000});
+    h.Key(Qt::Key_Left);
+    EXPECT_EQ(KeyframeContent(key), "lines drawing object ") << "lifted, under the text";
+    EXPECT_EQ(StillDark(h, glyphs), glyphs.size()) << "the text is not painted over";
+
+    // Saved and published as it stands: the file lists the rectangle first,
+    // the movie places it under the text.
+    auto dialogs = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(folder / "stack.xks")};
+            return result;
+        });
+    ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+    nubraui::dialogs::SetFileDialogBackend(dialogs);
+    const std::string dom = ReadText(folder / "stack" / "DOMDocument.xml");
+    ASSERT_NE(dom.find("<DOMStaticText"), std::string::npos) << dom;
+    EXPECT_LT(dom.find("<DOMShape"), dom.find("<DOMStaticText")) << dom;
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    const fs::path movie = folder / "stack" / "stack.swf";
+    ASSERT_TRUE(fs::exists(movie));
+    const std::string xml = movie.string() + ".xml";
+    const char* argv[] = {"swfdump", movie.c_str(), xml.c_str()};
+    ASSERT_EQ(swfdumplib::SwfDump(3, argv), 0);
+    const std::string dump = ReadText(xml);
+    // The movie's placements in the order of their depths: the shape (the
+    // rectangle's parts, lifted and not) under the text.
+    const std::regex place("<tagPlaceObject2 id=\"([0-9]+)\" depth=\"([0-9]+)\"");
+    const std::regex text("<tagDefineText id=\"([0-9]+)\"");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(dump, found, text)) << dump;
+    const std::string textId = found[1];
+    int textDepth = -1;
+    std::vector<int> others;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), place); it != std::sregex_iterator(); ++it)
+        ((*it)[1] == textId ? textDepth : others.emplace_back()) = std::stoi((*it)[2]);
+    ASSERT_FALSE(others.empty()) << dump;
+    for (int depth : others)
+        EXPECT_LT(depth, textDepth) << dump;
 }
 
 } // namespace
