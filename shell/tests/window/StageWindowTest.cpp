@@ -1,5 +1,8 @@
 // The stage in the whole main window, offscreen, driven by the toolkit's own
-// mouse and key events: a classic tween of loose drawing.
+// mouse and key events: a classic tween of loose drawing, the stacking of a
+// moved shape, the panels that follow the stage, the free transform tool's
+// corner drags. Each test wants a process of its own (as ctest runs them):
+// the panels and the selection manager live as long as the process.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/SketchDoc.h"
@@ -13,6 +16,10 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "TarvelPanels/PIDocumentSections.h"
+#include "TarvelPanels/TarvelPI.h"
+#include "TarvelPanels/TarvelPIPanel.h"
 #include "ColorManagement/TarvelColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -20,6 +27,7 @@
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -257,6 +265,146 @@ TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
     ASSERT_FALSE(others.empty()) << dump;
     for (int depth : others)
         EXPECT_LT(depth, textDepth) << dump;
+}
+
+} // namespace
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* m_widget;
+};
+
+tarvel::PropertyInspector* Inspector()
+{
+    auto* properties = dynamic_cast<tarvel::PIPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    return properties ? properties->GetInspector() : nullptr;
+}
+
+// What the Properties panel shows: its selection type, "" while it shows
+// no section at all; settled until it is `expected` (the panel follows
+// after a short timer), a second at most.
+std::string PanelShows(AppWindowHarness& h, const std::string& expected)
+{
+    auto shows = [] {
+        tarvel::PropertyInspector* inspector = Inspector();
+        tarvel::SectionGroup* body = inspector ? inspector->GetContentGroup() : nullptr;
+        if (!body || body->GetLiveSections().empty())
+            return std::string();
+        return std::to_string(inspector->GetSelectionType());
+    };
+    h.SettleUntil([&] { return shows() == expected; });
+    return shows();
+}
+
+// The Properties panel follows what a drawing gesture leaves selected
+// without a click on the stage, names the document by the name Save As
+// gave it, and the Timeline shows a symbol's own layers as soon as it is
+// entered.
+TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-panels-follow");
+    kestotest::ScriptedAlertHandler alerts;
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
+        tarvel::dialogs::CreateSymbolAnswer answer;
+        answer.name = CString(u"Inner");
+        answer.symbolType = 2;
+        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+    });
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    h.ClickStage(SPOINT{200, 200});
+    const std::string document = std::to_string(tarvel::kSelectionTypeDocument);
+    ASSERT_EQ(PanelShows(h, document), document);
+
+    // Loose drawing leaves nothing selected: the document, with the drawing
+    // tool still in hand (it has no sections of its own yet).
+    h.Key(Qt::Key_R);
+    h.DragStage(SPOINT{1000, 1000}, SPOINT{3000, 3000});
+    EXPECT_EQ(PanelShows(h, document), document);
+    // A drawing object stays selected after it is drawn: the panel shows it.
+    tools->SetUseObjectDrawingModel(1);
+    h.Key(Qt::Key_O);
+    h.DragStage(SPOINT{5000, 1000}, SPOINT{7000, 3000});
+    const std::string drawingObject = std::to_string(tarvel::kSelectionTypeDrawingObject);
+    EXPECT_EQ(PanelShows(h, drawingObject), drawingObject);
+    tools->SetUseObjectDrawingModel(0);
+    h.Key(Qt::Key_V);
+    h.ClickStage(SPOINT{200, 200});
+    EXPECT_EQ(PanelShows(h, document), document);
+
+    // Save As: the panel's header names the saved document.
+    auto header = std::dynamic_pointer_cast<tarvel::PIDocumentHeaderSection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIDocumentHeaderSection::kSectionType));
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(header->titleText);
+    EXPECT_EQ(header->titleText->GetText(), u"Untitled-1");
+    // (the second time with nothing changed since the first).
+    std::string name = "named.xks";
+    auto dialogs = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(folder / name)};
+            return result;
+        });
+    // The panel draws its controls itself: a changed title repaints it.
+    auto* properties = dynamic_cast<tarvel::PIPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    nubraui::ui::QtScrollView* panelView = nubraui::ui::QtScrollView::ViewOf(properties);
+    ASSERT_TRUE(panelView);
+    PaintCounter paints(panelView->viewport());
+    ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+    h.Settle();
+    EXPECT_EQ(header->titleText->GetText(), u"named.xks");
+    EXPECT_GT(paints.count, 0);
+    name = "renamed.xks";
+    paints.count = 0;
+    ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+    h.Settle();
+    EXPECT_EQ(header->titleText->GetText(), u"renamed.xks");
+    EXPECT_GT(paints.count, 0);
+    // Saved while an object is selected, named once the panel shows the
+    // document again.
+    h.ClickStage(SPOINT{6000, 2000});
+    EXPECT_EQ(PanelShows(h, drawingObject), drawingObject);
+    name = "third.xks";
+    ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+    nubraui::dialogs::SetFileDialogBackend(dialogs);
+    ASSERT_TRUE(h.Choose({"Edit", "Deselect All"}));
+    EXPECT_EQ(PanelShows(h, document), document);
+    header = std::dynamic_pointer_cast<tarvel::PIDocumentHeaderSection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIDocumentHeaderSection::kSectionType));
+    ASSERT_TRUE(header && header->titleText);
+    EXPECT_EQ(header->titleText->GetText(), u"third.xks");
+
+    // A new symbol is entered: the Timeline shows its one layer, and the
+    // scene's again once the scene is back.
+    tarvel::TarvelTrackControl* track = h.Timeline()->GetTrackControl();
+    ASSERT_EQ(track->GetPage(), view->GetPage());
+    CDocumentPage* scene = view->GetPage();
+    ASSERT_TRUE(h.Choose({"Insert", "New Symbol..."}));
+    ASSERT_NE(view->GetPage(), scene);
+    EXPECT_EQ(track->GetPage(), view->GetPage());
+    ASSERT_TRUE(h.Choose({"Edit", "Edit Document"}));
+    EXPECT_EQ(track->GetPage(), scene);
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
