@@ -172,21 +172,21 @@ public:
         Settle();
     }
     // A left-button drag between two page points (twips) through `steps`
-    // moves.
-    void DragStage(SPOINT from, SPOINT to, int steps = 8)
+    // moves, with the modifier keys held throughout.
+    void DragStage(SPOINT from, SPOINT to, int steps = 8, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         SketchViewPanel* stage = ActiveStage();
         QWidget* viewport = stage->GetScrollView()->viewport();
         const QPoint a = ViewportPoint(*stage, from);
         const QPoint b = ViewportPoint(*stage, to);
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, a);
         for (int i = 1; i <= steps; ++i) {
             const QPoint at = a + (b - a) * i / steps;
             QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
+                             modifiers);
             QApplication::sendEvent(viewport, &move);
         }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, b);
         Settle();
     }
 

@@ -408,3 +408,68 @@ TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
 }
 
 } // namespace
+
+namespace {
+
+// A corner drag of the free transform tool scales from the opposite corner,
+// which stays where it is; with alt it scales about the transformation
+// point (the centre), as the Scale step it leaves says.
+TEST(StageWindow, FreeTransformScalesFromTheOppositeCornerAndWithAltAboutTheCentre)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Gesture());
+    h.ClickStage(SPOINT{200, 200});
+    // A drawing object, selected as it is drawn.
+    tools->SetUseObjectDrawingModel(1);
+    h.Key(Qt::Key_R);
+    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 3000});
+    tools->SetUseObjectDrawingModel(0);
+    CPicObj* drawing = view->ActiveLayer()->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(drawing);
+    h.Key(Qt::Key_Q);
+    h.ClickStage(SPOINT{3000, 2500});
+    ASSERT_TRUE(drawing->IsSelected());
+    ASSERT_EQ(view->GetMode(), 7);
+    const SRECT handles = view->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    CPicBounds b;
+    drawing->GetBounds(&b);
+    const SRECT start = b.m_rect;
+
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        SRECT expected;  // xmin, xmax, ymin, ymax
+    };
+    // The bottom right corner dragged 1000 twips right and 500 down.
+    const Case cases[] = {
+        {"from the opposite corner", Qt::NoModifier, {start.xmin, start.xmax + 1000, start.ymin, start.ymax + 500}},
+        {"alt: about the centre", Qt::AltModifier,
+         {start.xmin - 1000, start.xmax + 1000, start.ymin - 500, start.ymax + 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->UpdateHandles();
+        const SRECT box = view->GetHandleRect();
+        h.DragStage(SPOINT{box.xmax, box.ymax}, SPOINT{box.xmax + 1000, box.ymax + 500}, 8, c.modifiers);
+        EXPECT_EQ(h.UndoText().toStdString(), "Undo Scale");
+        CPicBounds after;
+        drawing->GetBounds(&after);
+        EXPECT_NEAR(after.m_rect.xmin, c.expected.xmin, 40);
+        EXPECT_NEAR(after.m_rect.xmax, c.expected.xmax, 40);
+        EXPECT_NEAR(after.m_rect.ymin, c.expected.ymin, 40);
+        EXPECT_NEAR(after.m_rect.ymax, c.expected.ymax, 40);
+        ASSERT_TRUE(h.Choose({"Edit", "Undo Scale"}));
+        CPicBounds undone;
+        drawing->GetBounds(&undone);
+        EXPECT_NEAR(undone.m_rect.xmin, start.xmin, 2);
+        EXPECT_NEAR(undone.m_rect.xmax, start.xmax, 2);
+    }
+    tools->DoSetTool(tools->Gesture());
+}
+
+} // namespace
