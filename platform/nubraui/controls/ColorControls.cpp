@@ -1,6 +1,7 @@
 #include "nubraui/controls/ColorControls.h"
 
 #include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,11 @@ void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
     if (text.empty())
         return;
     const float size = GetFontSize();
-    const drawbot::ColorRGBA ink{0.0f, 0.33f, 0.8f, IsEnabled() ? 1.0f : 0.5f};
+    // The theme's hot text, which stands out from the panels of either
+    // interface brightness.
+    drawbot::ColorRGBA ink = ui::GetColor(ui::kHotTextColor);
+    if (!IsEnabled())
+        ink.alpha *= 0.5f;
     drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 

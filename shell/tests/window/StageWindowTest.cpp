@@ -18,20 +18,26 @@
 #include "ObjectStore/PicText.h"
 #include "AppFramework/standin/CreateSymbolDialog.h"
 #include "TarvelPanels/PIDocumentSections.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "ColorManagement/TarvelColorDef.h"
+#include "Stage/UI_Ruler.h"
+#include "nubraui/ui/Theme.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -470,6 +476,76 @@ TEST(StageWindow, FreeTransformScalesFromTheOppositeCornerAndWithAltAboutTheCent
         EXPECT_NEAR(undone.m_rect.xmax, start.xmax, 2);
     }
     tools->DoSetTool(tools->Gesture());
+}
+
+} // namespace
+
+namespace {
+
+// How far a colour stands from another in the relative luminance of the
+// usual contrast ratio: (lighter + 0.05) / (darker + 0.05).
+double Contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The vertical ruler's labels lie whole inside it (nothing cut at its outer
+// edge; their minus signs are the ruler tests'); the Properties panel's
+// numbers stand out from its face.
+TEST(StageWindow, RulerLabelsAreWholeAndPropertiesNumbersReadable)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    SketchViewPanel* stage = h.ActiveStage();
+    if (!stage->RulersShown())
+        ASSERT_TRUE(h.Choose({"View", "Rulers"}));
+    ASSERT_TRUE(stage->RulersShown());
+    nubraui::ui::QtScrollView* left = stage->GetRulerWidget(kRulerVertical);
+    ASSERT_TRUE(left);
+    const QImage ruler = left->viewport()->grab().toImage();
+    ASSERT_GT(ruler.height(), 100);
+    const QColor face = ruler.pixelColor(ruler.width() - 1, 0);
+    // Label ink: pixels far from the face; none in the outermost column.
+    int ink = 0, atTheEdge = 0;
+    for (int y = 0; y < ruler.height(); ++y)
+        for (int x = 0; x < ruler.width() - 4; ++x)
+            if (Contrast(ruler.pixelColor(x, y), face) > 2) {
+                ++ink;
+                atTheEdge += x == 0;
+            }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(atTheEdge, 0);
+
+    // FPS, Size: numbers a drag changes, in the theme's hot text.
+    auto* properties = dynamic_cast<tarvel::PIPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
+    nubraui::ui::QtScrollView* panelView = nubraui::ui::QtScrollView::ViewOf(properties);
+    ASSERT_TRUE(panelView);
+    const QImage panel = panelView->viewport()->grab().toImage();
+    const QColor panelFace = panel.pixelColor(2, panel.height() - 2);
+    const nubraui::drawbot::ColorRGBA hot = nubraui::ui::GetColor(nubraui::ui::kHotTextColor);
+    EXPECT_GE(Contrast(QColor::fromRgbF(hot.red, hot.green, hot.blue), panelFace), 4.5)
+        << panelFace.name().toStdString();
+    // The frame rate's digits: the pixels of its field that stand out
+    // from the face, and how far the most distinct of them stands.
+    auto section = std::dynamic_pointer_cast<tarvel::PIDocumentPropertiesSection>(
+        Inspector()->AcquireInspectorSection(tarvel::PIDocumentPropertiesSection::kSectionType));
+    ASSERT_TRUE(section && section->frameRateField);
+    const nubraui::ui::RectF f = section->frameRateField->GetRootFrame();
+    const nubraui::ui::PointF scrolled = panelView->GetScrollPosition();
+    const double ratio = panel.devicePixelRatio();
+    double best = 1;
+    for (int y = int((f.y - scrolled.y) * ratio); y < int((f.y - scrolled.y + f.height) * ratio); ++y)
+        for (int x = int((f.x - scrolled.x) * ratio); x < int((f.x - scrolled.x + f.width) * ratio); ++x)
+            if (panel.rect().contains(x, y))
+                best = std::max(best, Contrast(panel.pixelColor(x, y), panelFace));
+    EXPECT_GE(best, 4.5) << "the digits stand out from the face";
 }
 
 } // namespace
