@@ -19,8 +19,10 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
+#include "orrin/Menus.h"
 
 #include <QKeySequence>
 
@@ -351,6 +353,70 @@ TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
         EXPECT_EQ(h.window->GetStatusLine().find(u"Published"), std::u16string::npos);
     }
     tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The documents the Window menu lists.
+std::vector<std::string> WindowMenuDocuments(AppWindowHarness& h)
+{
+    std::vector<std::string> titles;
+    auto window = h.app.GetMenu(u"WindowMenu");
+    const std::int32_t first = h.app.GetFirstWindowListCommandID();
+    for (int i = 0; window && i < window->GetItemCount(); ++i) {
+        const auto& item = window->GetItem(i);
+        if (item.kind == orrin::uisupport::MenuItem::Kind::kCommand && item.commandID >= first &&
+            item.commandID < first + kestopro::kWindowListSize)
+            titles.push_back(CString(item.text.c_str()).ToUtf8());
+    }
+    return titles;
+}
+
+// A movie opened as a file plays in a window of its own, listed in the
+// Window menu while it is open; closing the window closes the movie and
+// takes it off the menu.
+TEST(ApplicationWindow, AClosedMovieWindowLeavesTheWindowMenu)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-movie-closed");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    const fs::path movie = MakeMovie(folder / "m.swf");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(drawing));
+    ASSERT_TRUE(h.Open(movie));
+    auto* movies = h.window->GetMovieWindows();
+    ASSERT_TRUE(movies);
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    std::vector<std::string> listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NE(listed[1].find("m.swf"), std::string::npos) << listed[1];
+    QWidget* shown = movies->GetWindows().front()->GetWindow();
+    ASSERT_TRUE(shown->isVisible());
+    shown->close();
+    h.Settle();
+    h.Settle();
+    EXPECT_EQ(OpenTitles(h.app), (std::vector<std::u16string>{u"A.xks"}));
+    listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find("A.xks"), std::string::npos) << listed[0];
+    EXPECT_TRUE(movies->GetWindows().empty());
+
+    // The same for a movie Control > Test Movie published and opened.
+    h.app.SetActiveDocument(static_cast<kestopro::BaseDocument*>(h.app.GetDocuments().front().get()));
+    h.Settle();
+    ASSERT_TRUE(h.Choose({"Control", "Test Movie", "Test"}));
+    h.Settle();
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 2u);
+    movies->GetWindows().front()->GetWindow()->close();
+    h.Settle();
+    h.Settle();
+    listed = WindowMenuDocuments(h);
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(movies->GetWindows().empty());
 }
 
 } // namespace
