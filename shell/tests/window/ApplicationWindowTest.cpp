@@ -19,12 +19,19 @@
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
+#include "Library/LibraryItem.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 
 #include <QKeySequence>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +424,69 @@ TEST(ApplicationWindow, AClosedMovieWindowLeavesTheWindowMenu)
     listed = WindowMenuDocuments(h);
     EXPECT_EQ(listed.size(), 1u);
     EXPECT_TRUE(movies->GetWindows().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Renaming a Library item opens its name field on the item's row.
+TEST(ApplicationWindow, TheLibrarysRenameFieldOpensOnTheRow)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
+        tarvel::dialogs::CreateSymbolAnswer answer;
+        answer.name = CString(u"Ball");
+        answer.symbolType = 2;
+        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+    });
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_O);
+    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
+    h.Key(Qt::Key_V);
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    h.Key(Qt::Key_F8);
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+
+    auto* library = dynamic_cast<tarvel::LibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    ASSERT_TRUE(library);
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget());
+    ASSERT_TRUE(view);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    ASSERT_TRUE(ball);
+    tarvel::LibraryItemTree* tree = library->GetTree();
+    h.SettleUntil([&] { return tree->GetTreeRow(ball) != nullptr; });
+    tree->SelectAndRevealItem(ball);
+    h.Settle();
+    auto* row = tree->GetTreeRow(ball);
+    ASSERT_TRUE(row);
+    // A double click on the name.
+    const nubraui::ui::RectF cell = row->GetCellRect(0);
+    const nubraui::ui::PointF on{cell.x + 40,
+                                 library->GetTreeTop() + cell.y + cell.height * 0.5f - library->GetScroll()};
+    using nubraui::ui::MouseEvent;
+    for (int clicks : {1, 2}) {
+        library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 1, clicks, on, 0));
+        library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 1, clicks, on, 0));
+    }
+    h.Settle();
+    ASSERT_TRUE(tree->GetEditRow());
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->text() == QStringLiteral("Ball"))
+            field = edit;
+    ASSERT_TRUE(field);
+    const float rowTop = library->GetTreeTop() + cell.y - library->GetScroll();
+    const QPoint at = field->mapTo(view, QPoint(0, field->height() / 2));
+    EXPECT_GE(at.y(), rowTop) << "the field's middle lies on the row";
+    EXPECT_LE(at.y(), rowTop + cell.height);
+    using nubraui::ui::KeyboardEvent;
+    library->UI_DoKeyboardEvent(library, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
 }
 
 } // namespace
