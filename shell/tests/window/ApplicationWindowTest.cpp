@@ -490,3 +490,20 @@ TEST(ApplicationWindow, TheLibrarysRenameFieldOpensOnTheRow)
 }
 
 } // namespace
+
+namespace {
+
+// About Kesto Pro names the application and its version in a box that warns
+// of nothing: a note, which shows no alert icon (the alert tests show that
+// style's box).
+TEST(ApplicationWindow, TheAboutBoxShowsNoWarningIcon)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"Kesto Pro", "About Kesto Pro"}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(CString(alerts.texts[0].c_str()).ToUtf8().rfind("Kesto Pro ", 0), 0u);
+    EXPECT_EQ(alerts.flags[0] & alertstyle::kIconMask, alertstyle::kIconNote);
+}
+
+} // namespace
