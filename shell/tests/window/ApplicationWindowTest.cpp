@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -504,6 +505,55 @@ TEST(ApplicationWindow, TheAboutBoxShowsNoWarningIcon)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_EQ(CString(alerts.texts[0].c_str()).ToUtf8().rfind("Kesto Pro ", 0), 0u);
     EXPECT_EQ(alerts.flags[0] & alertstyle::kIconMask, alertstyle::kIconNote);
+}
+
+} // namespace
+
+namespace {
+
+// A document that cannot be opened is reported with what the reader found:
+// which file, where, and what.
+TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-damaged");
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"document file cut in half",
+         [&] {
+             const fs::path doc = kestotest::MakeDrawingDocument(folder / "Cut" / "Cut.xks");
+             const fs::path dom = doc.parent_path() / "DOMDocument.xml";
+             std::string whole;
+             {
+                 std::ifstream in(dom, std::ios::binary);
+                 whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             std::ofstream(dom, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+             return doc;
+         },
+         "DOMDocument.xml line "},
+        {"no document at all", [&] { return kestotest::MakeFile(folder / "noise.ksa", "no document inside"); },
+         "neither a document folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.make();
+        kestotest::ScriptedAlertHandler alerts;
+        AppWindowHarness h("kesto_shell_window_tests");
+        try {
+            EXPECT_FALSE(h.Open(path));
+        } catch (const std::exception&) {
+            // The opener's own failure; the reader's alert came first.
+        }
+        std::string said;
+        for (const std::u16string& text : alerts.texts)
+            said += CString(text.c_str()).ToUtf8() + "\n";
+        EXPECT_NE(said.find("An error occurred opening file"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
 }
 
 } // namespace
