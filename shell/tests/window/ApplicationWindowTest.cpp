@@ -213,13 +213,13 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
     };
     const Row rows[] = {
         {Qt::Key_G, Qt::ControlModifier, "Modify.Group", "Ctrl+G", "Undo Group", "group ", 1, 1},
-        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "Modify.Ungroup", "Ctrl+Shift+G", "Undo Ungroup", "",
+        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "Modify.Ungroup", "Ctrl+Shift+G", "Undo Ungroup", "oval ",
          1, 1},
         {Qt::Key_F8, Qt::NoModifier, "Modify.ConvertToSymbol", "F8", "Undo Convert to Symbol", "clip ", 1, 1},
         {Qt::Key_D, Qt::ControlModifier, "Edit.Duplicate", "Ctrl+D", "Undo Duplicate", "clip clip ", 1, 1},
-        {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval", 1, 1},
-        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", nullptr, "clip oval", 2, 1},
-        {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval", 2, 2},
+        {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval ", 1, 1},
+        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", nullptr, "clip oval ", 2, 1},
+        {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval ", 2, 2},
         {Qt::Key_F7, Qt::NoModifier, "Timeline.InsertBlankKeyframe", "F7", "Undo Insert Blank Keyframe", "", 3, 3},
     };
     // Every enabled menu item's shortcut, by command: one item each.
@@ -241,7 +241,7 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         h.Key(row.key, row.modifiers);
         if (row.undo)
             EXPECT_EQ(h.UndoText().toStdString(), row.undo);
-        EXPECT_EQ(StageObjects(view).rfind(row.objects, 0), 0u) << StageObjects(view);
+        EXPECT_EQ(StageObjects(view), row.objects);
         EXPECT_EQ(layer->GetNumFrames(), row.frames);
         EXPECT_EQ(keyframes(), row.keys);
     }
