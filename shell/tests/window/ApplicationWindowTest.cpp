@@ -218,7 +218,7 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         {Qt::Key_F8, Qt::NoModifier, "Modify.ConvertToSymbol", "F8", "Undo Convert to Symbol", "clip ", 1, 1},
         {Qt::Key_D, Qt::ControlModifier, "Edit.Duplicate", "Ctrl+D", "Undo Duplicate", "clip clip ", 1, 1},
         {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval ", 1, 1},
-        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", nullptr, "clip oval ", 2, 1},
+        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", "Undo Insert Frame", "clip oval ", 2, 1},
         {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval ", 2, 2},
         {Qt::Key_F7, Qt::NoModifier, "Timeline.InsertBlankKeyframe", "F7", "Undo Insert Blank Keyframe", "", 3, 3},
     };
