@@ -9,6 +9,7 @@
 #include "nubraui/ui/Theme.h"
 #include "orrin/Menus.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
@@ -145,20 +146,9 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
 // characters without Control or Command.
 bool FieldWantsKey(const controls::UI_TextEdit& field, const ui::KeyboardEvent& key)
 {
-    if (field.GetViewPeer() || !field.IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+    if (field.GetViewPeer() || !field.IsEnabled())
         return false;
-    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
-        return false;
-    switch (key.GetKeyCode()) {
-    case ui::kKeyReturn:
-    case ui::kKeyPadEnter:
-    case ui::kKeyTab:
-    case ui::kKeyEscape:
-    case ui::kKeyBackspace:
-        return true;
-    default:
-        return key.IsPrintable();
-    }
+    return utils::FieldTakesKeyFirst(key, true, [](const ui::KeyboardEvent& typed) { return typed.IsPrintable(); });
 }
 
 // The focus leaving a field being typed in commits the text, as Return does.
