@@ -20,10 +20,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDockWidget>
 
+#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "kestopro/workspace/TarvelSketchView.h"
@@ -190,6 +194,43 @@ public:
         Settle();
     }
 
+    // Draws with the tool of key `tool` from one page point (twips) to
+    // another: a click on the stage first gives it the keyboard, the
+    // selection tool is chosen again afterwards.
+    void Draw(Qt::Key tool, SPOINT from, SPOINT to)
+    {
+        ClickStage(SPOINT{200, 200});
+        Key(tool);
+        DragStage(from, to);
+        Key(Qt::Key_V);
+    }
+
+    // The Library panel.
+    static tarvel::LibraryPanel* Library()
+    {
+        return dynamic_cast<tarvel::LibraryPanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    }
+    // The row of `item` in the Library panel, selected and scrolled into
+    // view once it is there (null when it does not come), and a point on its
+    // name in the panel's coordinates.
+    tarvel::LibraryItemTree::Row* RevealLibraryRow(CLibraryItem* item, nubraui::ui::PointF* onName = nullptr)
+    {
+        tarvel::LibraryPanel* library = Library();
+        tarvel::LibraryItemTree* tree = library ? library->GetTree() : nullptr;
+        if (!tree || !item)
+            return nullptr;
+        SettleUntil([&] { return tree->GetTreeRow(item) != nullptr; });
+        tree->SelectAndRevealItem(item);
+        Settle();
+        tarvel::LibraryItemTree::Row* row = tree->GetTreeRow(item);
+        if (row && onName) {
+            const nubraui::ui::RectF cell = row->GetCellRect(0);
+            *onName = {cell.x + 40, library->GetTreeTop() + cell.y + cell.height * 0.5f - library->GetScroll()};
+        }
+        return row;
+    }
+
     // The timeline panel, floated wide enough for 30 frames as a user would
     // pull it (the window keeps the keyboard).
     tarvel::TarvelTimelinePanel* Timeline()
@@ -251,6 +292,27 @@ public:
     nubraui::QtFront front;
     kestopro::App app;
     std::unique_ptr<kestopro::ApplicationWindow> window;
+};
+
+// While it lives, the Create Symbol dialog (F8, Insert > New Symbol)
+// answers with this name and kind (2: movie clip).
+class SymbolDialogAnswer {
+public:
+    explicit SymbolDialogAnswer(const char16_t* name, int symbolType = 2)
+        : m_previous(tarvel::dialogs::SetCreateSymbolAnswerer([name, symbolType](bool, TLibraryItemID) {
+              tarvel::dialogs::CreateSymbolAnswer answer;
+              answer.name = CString(name);
+              answer.symbolType = symbolType;
+              return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+          }))
+    {
+    }
+    ~SymbolDialogAnswer() { tarvel::dialogs::SetCreateSymbolAnswerer(m_previous); }
+    SymbolDialogAnswer(const SymbolDialogAnswer&) = delete;
+    SymbolDialogAnswer& operator=(const SymbolDialogAnswer&) = delete;
+
+private:
+    tarvel::dialogs::CreateSymbolAnswerer m_previous;
 };
 
 } // namespace kestotest

@@ -180,12 +180,7 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
     const fs::path folder = kestotest::ScratchFolder("window-keys");
     const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
     kestotest::ScriptedAlertHandler alerts;
-    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
-        tarvel::dialogs::CreateSymbolAnswer answer;
-        answer.name = CString(u"Clip");
-        answer.symbolType = 2;
-        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
-    });
+    kestotest::SymbolDialogAnswer symbols(u"Clip");
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Open(drawing));
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
@@ -245,7 +240,6 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         EXPECT_EQ(layer->GetNumFrames(), row.frames);
         EXPECT_EQ(keyframes(), row.keys);
     }
-    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
@@ -299,12 +293,7 @@ TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
 {
     const fs::path folder = kestotest::ScratchFolder("window-publish-damaged");
     kestotest::ScriptedAlertHandler alerts;
-    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
-        tarvel::dialogs::CreateSymbolAnswer answer;
-        answer.name = CString(u"Ball");
-        answer.symbolType = 2;
-        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
-    });
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
     struct Case {
         const char* name;
         bool cut;  // else missing
@@ -318,10 +307,7 @@ TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
             AppWindowHarness h("kesto_shell_window_tests");
             ASSERT_TRUE(h.Choose({"File", "New"}));
             CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-            h.ClickStage(SPOINT{200, 200});
-            h.Key(Qt::Key_O);
-            h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
-            h.Key(Qt::Key_V);
+            h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
             ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
             h.Key(Qt::Key_F8);
             auto dialogs = nubraui::dialogs::SetFileDialogBackend(
@@ -360,7 +346,6 @@ TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
             EXPECT_EQ(entry.path().extension(), "") << entry.path();
         EXPECT_EQ(h.window->GetStatusLine().find(u"Published"), std::u16string::npos);
     }
-    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
@@ -435,41 +420,27 @@ namespace {
 TEST(ApplicationWindow, TheLibrarysRenameFieldOpensOnTheRow)
 {
     kestotest::ScriptedAlertHandler alerts;
-    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
-        tarvel::dialogs::CreateSymbolAnswer answer;
-        answer.name = CString(u"Ball");
-        answer.symbolType = 2;
-        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
-    });
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Choose({"File", "New"}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-    h.ClickStage(SPOINT{200, 200});
-    h.Key(Qt::Key_O);
-    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
-    h.Key(Qt::Key_V);
+    h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
     h.Key(Qt::Key_F8);
-    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 
-    auto* library = dynamic_cast<tarvel::LibraryPanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
     ASSERT_TRUE(library);
     QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget());
     ASSERT_TRUE(view);
     CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
     ASSERT_TRUE(ball);
     tarvel::LibraryItemTree* tree = library->GetTree();
-    h.SettleUntil([&] { return tree->GetTreeRow(ball) != nullptr; });
-    tree->SelectAndRevealItem(ball);
-    h.Settle();
-    auto* row = tree->GetTreeRow(ball);
-    ASSERT_TRUE(row);
     // A double click on the name.
+    nubraui::ui::PointF on;
+    auto* row = h.RevealLibraryRow(ball, &on);
+    ASSERT_TRUE(row);
     const nubraui::ui::RectF cell = row->GetCellRect(0);
-    const nubraui::ui::PointF on{cell.x + 40,
-                                 library->GetTreeTop() + cell.y + cell.height * 0.5f - library->GetScroll()};
     using nubraui::ui::MouseEvent;
     for (int clicks : {1, 2}) {
         library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 1, clicks, on, 0));

@@ -136,10 +136,7 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     tools->DoSetTool(tools->Gesture());
 
     // A circle: the oval tool's key, a drag on the stage.
-    h.ClickStage(SPOINT{200, 200});
-    h.Key(Qt::Key_O);
-    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
-    h.Key(Qt::Key_V);
+    h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
 
     // F8: a movie clip named Ball.
@@ -227,20 +224,12 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
     h.ClickFrame(0);
     ASSERT_EQ(view->ActiveFrame(), 0);
-    auto* library = dynamic_cast<tarvel::LibraryPanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
     ASSERT_TRUE(library);
     CLibraryItem* buttonItem = ItemNamed(doc, "Go Button");
     ASSERT_TRUE(buttonItem);
-    tarvel::LibraryItemTree* tree = library->GetTree();
-    h.SettleUntil([&] { return tree->GetTreeRow(buttonItem) != nullptr; });
-    tree->SelectAndRevealItem(buttonItem);
-    h.Settle();
-    auto* row = tree->GetTreeRow(buttonItem);
-    ASSERT_TRUE(row);
-    const auto rowCell = row->GetCellRect(0);
-    const nubraui::ui::PointF at{rowCell.x + 40,
-                                 library->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - library->GetScroll()};
+    nubraui::ui::PointF at;
+    ASSERT_TRUE(h.RevealLibraryRow(buttonItem, &at));
     const QPoint dropAt = AppWindowHarness::ViewportPoint(*stage, SPOINT{6000, 5000});
     auto drags = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
         return std::make_unique<DropOnStage>(stage->GetSketchView(),

@@ -80,10 +80,7 @@ TEST(StageWindow, AClassicTweenOfLooseDrawingMovesATweenSymbolOfEachKeyframe)
 
     // A rectangle of loose drawing, a keyframe at 20 where it lies further
     // right, a classic tween chosen at frame 10.
-    h.ClickStage(SPOINT{200, 200});
-    h.Key(Qt::Key_R);
-    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
-    h.Key(Qt::Key_V);
+    h.Draw(Qt::Key_R, SPOINT{2000, 2000}, SPOINT{4000, 4000});
     CPicLayer* layer = view->ActiveLayer();
     ASSERT_TRUE(layer);
     ASSERT_EQ(KeyframeContent(layer->FindFrame(0)), "lines ");
@@ -324,12 +321,7 @@ TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
 {
     const fs::path folder = kestotest::ScratchFolder("window-panels-follow");
     kestotest::ScriptedAlertHandler alerts;
-    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
-        tarvel::dialogs::CreateSymbolAnswer answer;
-        answer.name = CString(u"Inner");
-        answer.symbolType = 2;
-        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
-    });
+    kestotest::SymbolDialogAnswer symbols(u"Inner");
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Choose({"File", "New"}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
@@ -410,7 +402,6 @@ TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
     EXPECT_EQ(track->GetPage(), view->GetPage());
     ASSERT_TRUE(h.Choose({"Edit", "Edit Document"}));
     EXPECT_EQ(track->GetPage(), scene);
-    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
