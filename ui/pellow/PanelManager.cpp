@@ -625,7 +625,10 @@ void PanelManager::PellowTabGroupClosed(PELLOWWidgetRef group)
 
 std::int32_t PanelManager::HostEventHandler(PELLOWFourCC code, void*, void* userData, PELLOWDictionaryRef dictionary)
 {
-    if (!userData)
+    // The widgets the manager connected to can outlive it (the workspace
+    // destroys its container after the manager): their events then reach
+    // no manager.
+    if (!userData || userData != PeekInstance())
         return kPellowNotHandled;
     try {
         return static_cast<PanelManager*>(userData)->HandleHostEvent(code, dictionary);
