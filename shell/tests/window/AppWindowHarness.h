@@ -26,6 +26,8 @@
 #include <QDockWidget>
 
 #include "AppFramework/standin/CreateSymbolDialog.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "Timeline/TimelinePanel.h"
@@ -192,6 +194,17 @@ public:
         }
         QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, b);
         Settle();
+    }
+
+    // File > New with the selection tool chosen: the new document's stage
+    // view, null when no stage came.
+    CSketchView* NewDrawing()
+    {
+        if (!Choose({"File", "New"}) || !ActiveStage())
+            return nullptr;
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->DoSetTool(tools->Gesture());
+        return ActiveStage()->GetSketchView();
     }
 
     // Draws with the tool of key `tool` from one page point (twips) to

@@ -305,8 +305,7 @@ TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
         const fs::path saved = folder / c.name / (std::string(c.name) + ".xks");
         {
             AppWindowHarness h("kesto_shell_window_tests");
-            ASSERT_TRUE(h.Choose({"File", "New"}));
-            CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+            ASSERT_TRUE(h.NewDrawing());
             h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
             ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
             h.Key(Qt::Key_F8);
@@ -422,9 +421,9 @@ TEST(ApplicationWindow, TheLibrarysRenameFieldOpensOnTheRow)
     kestotest::ScriptedAlertHandler alerts;
     kestotest::SymbolDialogAnswer symbols(u"Ball");
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
-    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
-    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    CSketchView* stageView = h.NewDrawing();
+    ASSERT_TRUE(stageView);
+    CSketchDoc* doc = stageView->GetDocument();
     h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
     h.Key(Qt::Key_F8);

@@ -72,11 +72,9 @@ TEST(StageWindow, AClassicTweenOfLooseDrawingMovesATweenSymbolOfEachKeyframe)
     const fs::path folder = kestotest::ScratchFolder("window-tween-drawing");
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
-    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
     CSketchDoc* doc = view->GetDocument();
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    tools->DoSetTool(tools->Gesture());
 
     // A rectangle of loose drawing, a keyframe at 20 where it lies further
     // right, a classic tween chosen at frame 10.
@@ -202,10 +200,8 @@ TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
     const fs::path folder = kestotest::ScratchFolder("window-stacking");
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
-    CSketchView* view = h.ActiveStage()->GetSketchView();
-    CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    tools->DoSetTool(tools->Gesture());
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
     // A rectangle (white fill, black outline), then a text beside it in
     // the fill colour, black.
     h.ClickStage(SPOINT{200, 200});
@@ -323,10 +319,9 @@ TEST(StageWindow, PanelsFollowTheGestureTheNameAndTheSymbolEntered)
     kestotest::ScriptedAlertHandler alerts;
     kestotest::SymbolDialogAnswer symbols(u"Inner");
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
-    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    tools->DoSetTool(tools->Gesture());
     h.ClickStage(SPOINT{200, 200});
     const std::string document = std::to_string(tarvel::kSelectionTypeDocument);
     ASSERT_EQ(PanelShows(h, document), document);
@@ -415,10 +410,9 @@ TEST(StageWindow, FreeTransformScalesFromTheOppositeCornerAndWithAltAboutTheCent
 {
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_window_tests");
-    ASSERT_TRUE(h.Choose({"File", "New"}));
-    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchView* view = h.NewDrawing();
+    ASSERT_TRUE(view);
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
-    tools->DoSetTool(tools->Gesture());
     h.ClickStage(SPOINT{200, 200});
     // A drawing object, selected as it is drawn.
     tools->SetUseObjectDrawingModel(1);
