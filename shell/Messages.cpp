@@ -21,6 +21,12 @@ orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScal
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<EditorPrefrencesChangedMessage const&>& GetEditorPrefrencesChangedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<EditorPrefrencesChangedMessage const&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&>& GetSetKsDocForExternalLibraryBroadcaster()
 {
     static orrin::messaging::Broadcaster<SetKsDocForExternalLibrary const&> broadcaster;

@@ -37,6 +37,13 @@ struct UniformScaleChangedMessage {
 
 orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScaleChangedMessageBroadcaster();
 
+// The code editor preferences were changed; every code editor reads them
+// again. The message carries nothing.
+struct EditorPrefrencesChangedMessage {
+};
+
+orrin::messaging::Broadcaster<EditorPrefrencesChangedMessage const&>& GetEditorPrefrencesChangedMessageBroadcaster();
+
 // A document file was opened only as a library: the first external Library
 // panel waiting for one takes the document (and says so in `taken`).
 struct SetKsDocForExternalLibrary {

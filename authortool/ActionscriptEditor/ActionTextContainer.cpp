@@ -57,11 +57,13 @@ bool CActionTextContainer::OnLiveBufferChanged(const nubratexteditor::UI_TextNot
     if (!n)
         return false;
     const int before = m_length;
-    if (n->kind == nubratexteditor::UI_TextNotification::kInserted) {
-        m_length += n->count;
+    using Notification = nubratexteditor::UI_TextNotification;
+    const int count = n->length > 0 ? n->length : 0;
+    if (n->modificationFlags & Notification::kInsertText) {
+        m_length += count;
         m_syncState = kLiveEdited;
-    } else if (n->kind == nubratexteditor::UI_TextNotification::kDeleted) {
-        m_length = m_length > n->count ? m_length - n->count : 0;
+    } else if (n->modificationFlags & Notification::kDeleteText) {
+        m_length = m_length > count ? m_length - count : 0;
         m_syncState = kLiveEdited;
     }
     if (m_length != m_announcedLength)

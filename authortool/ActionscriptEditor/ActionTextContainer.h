@@ -11,18 +11,8 @@
 #include <utility>
 
 #include "mivrel/String.h"
+#include "nubraui/texteditor/TextNotification.h"
 
-namespace nubratexteditor {
-
-// What the script editor tells about an edit of its buffer.
-struct UI_TextNotification
-{
-    enum Kind : int { kInserted = 0, kDeleted = 1, kOther = 2 };
-    Kind kind = kOther;
-    int count = 0;  // characters inserted or deleted
-};
-
-} // namespace nubratexteditor
 
 class CActionTextContainer
 {
@@ -48,8 +38,8 @@ public:
     // The editor's buffer; attached once, never replaced here.
     void SetLiveBuffer(void* buffer);
     void* GetLiveBuffer() const { return m_liveBuffer; }
-    // An insertion or deletion in the live buffer; answers whether the
-    // length changed.
+    // A modification event of the live buffer: an insertion adds its
+    // length, a deletion takes it away; answers whether the length changed.
     bool OnLiveBufferChanged(const nubratexteditor::UI_TextNotification* notification);
     int GetLength() const { return m_length; }
     int GetSyncState() const { return m_syncState; }

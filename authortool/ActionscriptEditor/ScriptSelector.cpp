@@ -1,7 +1,10 @@
 #include "ActionscriptEditor/ScriptSelector.h"
 
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanel.h"
 
 bool CScriptSelector::ShowDoc(CSketchDoc* doc)
 {
@@ -12,4 +15,27 @@ bool CScriptSelector::ShowDoc(CSketchDoc* doc)
         if (kestopro::KsDocument* document = app->GetKsDocumentForSketchDoc(doc))
             app->SetActiveWindow(document);
     return true;
+}
+
+kestoauth::TextEditorContainer* CScriptSelector::GetActiveTextContainer()
+{
+    // The active document tab's document: the application's active document
+    // (the document tabs are no panels of the workspace yet).
+    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::BaseDocument* document = app ? app->GetActiveDocument() : nullptr;
+    if (!document)
+        return nullptr;
+    kestopro::DocumentView* view = &document->GetView();
+    if (view->IsTextDocumentView())
+        return dynamic_cast<kestoauth::TextEditorContainer*>(view);
+    if (!view->IsKsDocumentView())
+        return nullptr;
+    pellowhost::PanelManager* panels = pellowhost::PanelManager::PeekInstance();
+    if (!panels)
+        return nullptr;
+    const pellowhost::PanelRef actions = panels->FindFirstTabOfType(pellowhost::kActionsPanel);
+    // Shown: open and visible in its palette, wherever that palette stands.
+    if (!actions || actions->IsPanelClosed() || !actions->IsPanelVisible())
+        return nullptr;
+    return dynamic_cast<kestoauth::TextEditorContainer*>(actions.get());
 }

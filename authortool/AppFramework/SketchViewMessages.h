@@ -1,6 +1,7 @@
 // What the stage view tells the timeline and its status bar, through global
 // broadcasters: frames and layers to redraw, the frame rate shown, a change
-// of the active frame, and another page shown.
+// of the active frame, another page shown, and the start and end of
+// playback.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +47,29 @@ struct NewActivePageMessage
     CDocumentPage* page = nullptr;
 };
 
+// Playback begins (playing true) or ends (false); the second flag is not
+// set by the stage view.
+struct SetPlayModeMessage
+{
+    CSketchView* view = nullptr;
+    bool playing = false;
+    bool second = false;
+};
+
+// After playback has begun (state 0) and once it has ended (state 1).
+struct ViewPlayMessage
+{
+    enum State { kStarted = 0, kStopped = 1 };
+    CSketchView* view = nullptr;
+    int state = kStarted;
+};
+
 orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
 orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();
 orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster();
+orrin::messaging::Broadcaster<const SetPlayModeMessage&>& GetSetPlayModeMessageBroadcaster();
+orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadcaster();
 
 } // namespace kestopro::messaging

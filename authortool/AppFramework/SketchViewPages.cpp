@@ -285,7 +285,7 @@ void CSketchView::ActivateView(bool activate)
         m_toolMachine.RepairState(true);
         m_toolMachine.Activate(false);
     }
-    if (ActiveText())
+    if (ActiveText() && !m_keepActiveText)
         ActivateText(nullptr);
     if (!activate)
         return;

@@ -20,6 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
 
@@ -142,6 +143,9 @@ void CSketchView::Play(bool startSounds)
 {
     if (m_playing)
         return;
+    // The timeline hears first, so that it clears its frame selection and
+    // stops drawing the onion markers before the first frame is shown.
+    kmsg::GetSetPlayModeMessageBroadcaster().BroadcastMessage(kmsg::SetPlayModeMessage{this, true, false});
     m_savedOnionMode = m_onionMode;
     SetOnionMode(0);
     m_advanceCount = 0;
@@ -149,6 +153,7 @@ void CSketchView::Play(bool startSounds)
     SRECT bounds;
     SelectionBounds(&bounds, false);
     InvalidateDocRect(&bounds, false, false);
+    InvalidateMotionObjectPath(nullptr);
     SetPlaying(true);
     m_soundSynced = false;
     CSketchDoc* doc = GetDocument();
@@ -167,6 +172,7 @@ void CSketchView::Play(bool startSounds)
         });
     }
     StartPlaybackTimer();
+    kmsg::GetViewPlayMessageBroadcaster().BroadcastMessage(kmsg::ViewPlayMessage{this, kmsg::ViewPlayMessage::kStarted});
 }
 
 void CSketchView::Stop()
@@ -176,12 +182,18 @@ void CSketchView::Stop()
         return;
     m_playing = false;
     SetOnionMode(m_savedOnionMode);
+    kmsg::GetSetPlayModeMessageBroadcaster().BroadcastMessage(kmsg::SetPlayModeMessage{this, false, false});
     m_playbackLock = false;
     StopPlaybackTimer();
     InvalidateDocRect(nullptr, false, false);
     if (CSketchDoc* doc = GetDocument())
         kmsg::GetUpdateFPSMessageBroadcaster().BroadcastMessage(kmsg::UpdateFPSMessage{this, doc->GetFrameRate()});
     RestoreFrameSelectionForVCR();
+    // The panels that show the selection read it again: the frames and
+    // objects of the stopped frame.
+    if (m_page)
+        ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({m_page, nullptr});
+    kmsg::GetViewPlayMessageBroadcaster().BroadcastMessage(kmsg::ViewPlayMessage{this, kmsg::ViewPlayMessage::kStopped});
 }
 
 void CSketchView::SaveFrameSelectionForVCR()
@@ -200,6 +212,21 @@ void CSketchView::ClearTimelineSelection()
         list->ResetList();
     }
     ClearSelProxy();
+}
+
+void CSketchView::SetSelection(const CFrameSelection& span)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    if (!list)
+        return;
+    list->Invalidate();
+    list->ResetList();
+    list->AddItem(span);
+    list->Invalidate();
+    if (span.layer)
+        UpdateTracks(span.firstFrame, span.End() - 1);
+    if (CDocumentPage* page = GetPage())
+        page->BroadcastFrameSelectionChanged(list);
 }
 
 void CSketchView::RestoreFrameSelectionForVCR()

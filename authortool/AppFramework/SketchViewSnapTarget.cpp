@@ -57,17 +57,17 @@ void CSketchView::GetSymbolInfo(CPicObj* object, bool* hasScrollTarget, int* hor
     CPropertyInstance* parameters = SyncedComponentParameters(object);
     if (!parameters)
         return;
-    for (const CPropertyValue& value : parameters->m_values) {
-        const CString& key = value.Key();
+    for (const NameValueInfo& parameter : parameters->m_instanceProps.m_params) {
+        const CString& key = parameter.GetVariableOrName();
         if (IsScrollTargetKey(key)) {
             if (hasScrollTarget)
                 *hasScrollTarget = true;
         } else if (key == CString(u"horizontal")) {
             if (horizontal)
-                *horizontal = value.GetBool() ? 1 : 0;
+                *horizontal = parameter.m_value.GetBoolean() ? 1 : 0;
         } else if (key == CString(u"direction")) {
             if (horizontal)
-                *horizontal = value.m_value == CString(u"horizontal") ? 1 : 0;
+                *horizontal = parameter.m_value.GetValue() == CString(u"horizontal") ? 1 : 0;
         }
     }
 }
@@ -80,18 +80,20 @@ void CSketchView::SetSymbolInfo(CPicObj* object, const CString& targetName, bool
     if (!parameters)
         return;
     object->GetCPicSymbolPtr()->SaveUndo();
-    for (CPropertyValue& value : parameters->m_values) {
-        const CString& key = value.Key();
+    for (NameValueInfo& parameter : parameters->m_instanceProps.m_params) {
+        const CString& key = parameter.GetVariableOrName();
+        ValueInfo& value = parameter.m_value;
         if (IsScrollTargetKey(key)) {
-            value.m_value = targetName;
+            value.SetValue(targetName);
         } else if (key == CString(u"horizontal")) {
-            value.SetBool(horizontal);
+            value.SetType(ValueInfo::kValueTypeBoolean);
+            value.SetBoolean(horizontal ? 1 : 0);
         } else if (key == CString(u"direction")) {
-            value.m_value = CString(horizontal ? u"horizontal" : u"vertical");
+            value.SetValue(CString(horizontal ? u"horizontal" : u"vertical"));
         } else {
             continue;
         }
-        parameters->ValuesChanged();
+        parameters->m_instanceProps.UpdateChangeVersion();
     }
 }
 

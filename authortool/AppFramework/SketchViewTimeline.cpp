@@ -45,6 +45,18 @@ orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameC
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const SetPlayModeMessage&>& GetSetPlayModeMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SetPlayModeMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const ViewPlayMessage&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging
 
 namespace kmsg = kestopro::messaging;

@@ -87,6 +87,8 @@ bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget&
     if (!frame || !layer || !page)
         return false;
     const int at = target.frameNum;
+    const int oldFirst = frame->FrameNum();
+    int spanEnd = at;
     bool found = false;
     TransactionBlock block(page);
     try {
@@ -121,10 +123,14 @@ bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget&
             target.obj->Select(true, false);
             found = true;
         }
+        if (key)
+            spanEnd = key->FrameNum() + key->GetDuration();
         block.EndTransaction();
     } catch (...) {
         block.AbortTransaction(nullptr);
         found = false;
     }
+    // The timeline shows the split: the old span and the new keyframe's.
+    view->UpdateTracks(oldFirst, spanEnd);
     return found;
 }

@@ -3,9 +3,11 @@
 // units, then the units), the seal byte and the edit type, little-endian.
 //
 // The clipboard is open to every program, so a record is read with every
-// length bounded by the bytes left, and a script read back is marked as
-// coming from outside unless this session wrote the very same record; such
-// a script is not replayed until the user agrees (AcceptOutsideScript).
+// length bounded by the bytes left, and a step read back is marked as
+// coming from outside unless this session wrote the very same record, with
+// or without a script of its own: a script of such a step, or one that
+// travels beside it (the clipboard's text pasted with several steps), is
+// not replayed until the user agrees (AcceptOutsideScript).
 #include "History/TransactionDescriptor.h"
 
 #include "mivrel/Exceptions.h"
@@ -135,8 +137,7 @@ void TransactionDescriptor::ReadClipFile(CFile& file)
     ReadExactly(file, &sealed, 1);
     const int32_t type = static_cast<int32_t>(ReadU32(file));
 
-    const bool fromOutside =
-        !script.empty() && !WrittenThisSession(EncodeRecord(name, user, script, sealed, type));
+    const bool fromOutside = !WrittenThisSession(EncodeRecord(name, user, script, sealed, type));
     m_undoString = CString(std::move(name));
     m_userArgs = CString(std::move(user));
     m_javascript = CString(std::move(script));

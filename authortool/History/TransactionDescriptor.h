@@ -202,8 +202,10 @@ public:
     // True when the step has a script that may be replayed: it is not empty
     // and did not come from outside this session (see ReadClipFile).
     bool CanExecute(CDocumentPage* page = nullptr) const;
-    // A script read from the clipboard that this session did not write runs
-    // only after the user agreed; this records that agreement.
+    // A step read from the clipboard that this session did not write (with
+    // a script or without one) counts as coming from outside; its script,
+    // or one pasted beside it, runs only after the user agreed, which
+    // AcceptOutsideScript records.
     bool IsScriptFromOutside() const { return m_scriptFromOutside; }
     void AcceptOutsideScript() { m_scriptFromOutside = false; }
 

@@ -23,6 +23,7 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CPicFrame;
 class CSketchDoc;
 class CStringArray;
 
@@ -181,4 +182,10 @@ class CFrameActionContainer : public CActionContainer
 {
 public:
     bool IsActionContainerPicFrame() const override { return true; }
+    // The keyframe whose script this is (set by the keyframe).
+    CPicFrame* GetFrame() const { return m_frame; }
+    void SetFrame(CPicFrame* frame) { m_frame = frame; }
+
+private:
+    CPicFrame* m_frame = nullptr;
 };

@@ -17,6 +17,7 @@ IMPLEMENT_SERIAL(CPicFrame, CPicShape, 1)
 
 CPicFrame::CPicFrame() : CPicShape(true)
 {
+    m_actions.SetFrame(this);
 }
 
 CPicFrame::~CPicFrame()

@@ -240,9 +240,13 @@ void PicObjCloner::VisitCPicSwf(CPicSwf* object)
         copy->SetMatrix(&m);
         copy->Attach(object->GetSwfPage());
         copy->SetName(object->GetInstanceName());
-        copy->GetPropertyInstance().m_values = object->GetPropertyInstance().m_values;
+        // The parameters go with their list flags.
+        CUserProps& values = copy->GetPropertyInstance().m_instanceProps;
+        values = object->GetPropertyInstance().m_instanceProps;
+        values.m_listFlag = object->GetPropertyInstance().m_instanceProps.m_listFlag;
         copy->GetPropertyInstance().m_parameterText = object->GetPropertyInstance().m_parameterText;
         copy->GetUserProps() = object->GetUserProps();
+        copy->GetUserProps().m_listFlag = object->GetUserProps().m_listFlag;
         copy->CopyActions(object->Actions());
         CopyAccessibleInfo(object, copy);
         CopyGraphicEffectInstance(object, copy);

@@ -54,6 +54,18 @@ CPicFrame* PicSwfFrame(const CPicObj* object)
     return parent ? parent->GetCPicFramePtr() : nullptr;
 }
 
+// Two lists that set the same variables to the same values, in order (their
+// identifiers aside), give the same parameter script.
+bool SameParameterScript(const CUserProps& a, const CUserProps& b)
+{
+    if (!a.IsEqual(b, 0))
+        return false;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a[i].GetVariableOrName() != b[i].GetVariableOrName())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool SafeItemBounds(CSwfPage* item, SRECT* bounds)
@@ -140,7 +152,7 @@ void CPicSwf::SetPIInstanceName(const CString& name)
 
 bool CPicSwf::HasParameters() const
 {
-    return !m_propertyInstance.m_values.empty() || !m_userProps.m_xksParametersXml.empty();
+    return m_propertyInstance.m_instanceProps.GetCount() > 0 || m_userProps.GetCount() > 0;
 }
 
 // ----- Tree -----------------------------------------------------------------------------
@@ -427,8 +439,8 @@ bool CPicSwf::EqualForExport(CMovieContext* context, CPicSwf* a, CPicSwf* b)
         return false;
     // Equal values give equal parameter-setting scripts.
     if ((a->HasParameters() || b->HasParameters()) &&
-        (a->m_propertyInstance.m_values != b->m_propertyInstance.m_values ||
-         a->m_userProps.m_xksParametersXml != b->m_userProps.m_xksParametersXml))
+        (!SameParameterScript(a->m_propertyInstance.m_instanceProps, b->m_propertyInstance.m_instanceProps) ||
+         !SameParameterScript(a->m_userProps, b->m_userProps)))
         return false;
     if (!ActionsEqual(a->Actions(), b->Actions()))
         return false;
@@ -509,8 +521,10 @@ void CPicSwfUndoItem::Apply()
         o->m_propertyInstance = m_parameters;
         o->m_propertyInstance.m_definition = m_item;
     }
-    if (!(m_userProps == o->m_userProps))
+    if (m_userProps != o->m_userProps || m_userProps.m_listFlag != o->m_userProps.m_listFlag) {
         o->m_userProps = m_userProps;
+        o->m_userProps.m_listFlag = m_userProps.m_listFlag;
+    }
     if (CSketchDoc* doc = o->OwnerDoc())
         doc->GetStagePlayerManager().CacheUpdateTransform(o);
     ApplyGraphicEffectInstanceUndoItem();

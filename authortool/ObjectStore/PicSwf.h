@@ -97,8 +97,10 @@ public:
     const CString& GetInstanceName() const { return m_instanceName; }
     CPropertyInstance& GetPropertyInstance() { return m_propertyInstance; }
     const CPropertyInstance& GetPropertyInstance() const { return m_propertyInstance; }
-    // The parameter list as the document folder keeps it (property 27).
+    // The instance's parameter list, kept in its binary record and in the
+    // document folder (property 27).
     CUserProps& GetUserProps() { return m_userProps; }
+    const CUserProps& GetUserProps() const { return m_userProps; }
     // Whether the instance carries component parameters.
     bool HasParameters() const;
     CActionContainer& Actions() { return *this; }
@@ -170,8 +172,9 @@ public:
     void ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttribGroup* accessibility, bool selected,
                  bool secondLock, bool cacheAsBitmap, const char* guid, int uniqueId, int blendMode, bool visible);
     // What the element's children carried: the parameter text (property 8)
-    // and the parameter list (property 27), both UTF-8.
-    void ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml);
+    // and the parameter list (property 27, sorted), both UTF-8. False when
+    // the list's XML could not be read (the list stays as it was).
+    bool ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml);
     // Inside a paste into another document: binds to the paste's item for
     // the source item and makes the target's package cache know it.
     bool SwapMedia(CSketchDoc* doc, bool flag) override;

@@ -157,7 +157,7 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
     WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameterText, m_propertyInstance.m_parameterText);
-    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_userProps.m_xksParametersXml);
+    WritePicSwfCDATAProperty(handler, kPicSwfPropertyParameters, m_userProps.Get(true));
 
     WriteXKSInstanceEffects(*this, handler, *this, kPicSwfPropertyFilters, kPicSwfPropertyColor,
                             /*skipAbsentFilters=*/true, /*writeMatte=*/true);
@@ -190,10 +190,10 @@ void CPicSwf::ReadXKS(const char* name, bool locked, const wadr::CXKAccessAttrib
         doc->SetMustRebuildSymDependCache(true);
 }
 
-void CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml)
+bool CPicSwf::ReadXKSParameters(const std::string& parameterText, const std::string& parametersXml)
 {
     m_propertyInstance.m_parameterText = parameterText;
-    m_userProps.m_xksParametersXml = parametersXml;
+    return m_userProps.Set(parametersXml, true, true);
 }
 
 // ----- Paste into another document ---------------------------------------------------------

@@ -70,7 +70,7 @@ void CPicSwf::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx)
     CString swfPath;
     GetSwfPath(OwnerDoc(), swfPath);
     VideoContentPathUtils::SetSwfPath(swfPath);
-    display->loadInstance(this, width, height, key, CString::FromUtf8(m_userProps.m_xksParametersXml));
+    display->loadInstance(this, width, height, key, CString::FromUtf8(m_userProps.Get(true)));
     VideoContentPathUtils::SetSwfPath(CString());
     UpdateDisplayObject(display, ctx);
 }

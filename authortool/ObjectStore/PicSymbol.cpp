@@ -454,6 +454,12 @@ CAccessibleInfo* CPicSymbol::GetCAccessibleInfo()
     return m_accessibility.get();
 }
 
+void CPicSymbol::PublishAccessibilityInfo(IAccessibilityMovieOutput* output)
+{
+    if (m_accessibility && GetBehavior() != 0 && !m_instanceName.IsEmpty())
+        m_accessibility->DumpAccessibilityInfo(output, m_instanceName);
+}
+
 void CPicSymbol::SetInstanceName(const CString& name)
 {
     if (GetBehavior() == 0 || name == m_instanceName)

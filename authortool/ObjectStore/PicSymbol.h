@@ -99,10 +99,14 @@ public:
     void SetButtonState(int state) { m_buttonState = state; }
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
-    // The instance's accessibility record, made on first use (kept in
-    // memory; the instances' stored forms do not carry it yet).
+    // The instance's accessibility record, made on first use (the document
+    // folder keeps it; the binary record does not carry it yet).
     CAccessibleInfo* GetCAccessibleInfo() override;
     bool HasAccessibilityRecord() const { return m_accessibility != nullptr; }
+    // A named movie clip or button instance publishes the script that sets
+    // its accessibility properties (nothing for a record left at its
+    // defaults, an unnamed instance or a graphic).
+    void PublishAccessibilityInfo(IAccessibilityMovieOutput* output);
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
     virtual int GetTabOrderIndex() { return 0; }
     // Sets the changed counter (the live stage counts it down).

@@ -277,6 +277,9 @@ void CPicSymbol::DrawMovieAsCharacter(IMovieBuilder* builder)
 
 void CPicSymbol::AddScriptExporters(IMovieBuilder* builder)
 {
+    // A clip's or button's accessibility settings come first.
+    if (m_accessibility && GetBehavior() != 0)
+        m_accessibility->AddScriptExporters(builder);
     if (HasMatrix3D()) {
         if (ScriptExporterFactory* factory = MotionScriptExporterFactory()) {
             ScriptExporter* exporter = nullptr;

@@ -75,7 +75,9 @@ void ReadComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
     page->GetPropertySymbol().m_customUIMovie.m_fileName = fileName;
     RebuildLineFeeds(description);
     page->SetComponentText(description);
+    // The stored list flag goes with the parameters.
     page->GetPropertySymbol().m_userProps = props;
+    page->GetPropertySymbol().m_userProps.m_listFlag = props.m_listFlag;
     page->SetComponentFlag(static_cast<int8_t>(flag));
 }
 

@@ -29,21 +29,23 @@ std::vector<CPicSwf*> SwfPagePlacedInstances(const std::vector<CPicSwf*>& list, 
 // cleared and "volume" goes from percent to a fraction.
 void RewriteVideoPlaybackParameters(CPropertyInstance& parameters)
 {
-    for (CPropertyValue& value : parameters.m_values) {
-        const CString key = value.Key();
+    for (NameValueInfo& parameter : parameters.m_instanceProps.m_params) {
+        const CString key = parameter.GetVariableOrName();
         if (key == CString(u"contentPath")) {
-            if (!value.m_variableName.IsEmpty())
-                value.m_variableName = CString(u"source");
-            value.m_name = CString(u"source");
+            if (!parameter.m_variable.IsEmpty())
+                parameter.m_variable = CString(u"source");
+            parameter.m_name = CString(u"source");
         } else if (key == CString(u"skin")) {
-            value.m_value.Empty();
+            parameter.m_value.SetValue(CString());
         } else if (key == CString(u"volume")) {
             double volume = 0;
-            if (revozodod::utility::StringToNumber(value.m_value.Str(), volume, revozodod::utility::kAllowBlanks))
-                value.m_value = CString(revozodod::utility::NumberToString(volume / 100.0, 1, 2, 0, 31).c_str());
+            if (revozodod::utility::StringToNumber(parameter.m_value.GetValue().Str(), volume,
+                                                   revozodod::utility::kAllowBlanks))
+                parameter.m_value.SetValue(
+                    CString(revozodod::utility::NumberToString(volume / 100.0, 1, 2, 0, 31).c_str()));
         }
     }
-    parameters.ValuesChanged();
+    parameters.m_instanceProps.UpdateChangeVersion();
 }
 
 }  // namespace

@@ -35,15 +35,21 @@ int32_t TowardZero(int32_t v, int32_t m)
     return v / m * m;
 }
 
-// How many device pixels one unit of the space `m` maps to (the shorter
-// axis), through the view.
+// How many device pixels one unit of the space `m` maps to, through the
+// view, along the direction it shrinks most (the smaller singular value of
+// the linear part): two lines one unit apart in that space are at least so
+// far apart on the device, whatever their direction. The lengths of the
+// matrix columns would not do: a nearly flat matrix keeps both long.
 double DevicePixelsPerUnit(const MATRIX& m, const MATRIX& view)
 {
     MATRIX both;
     MatrixConcat(&m, &view, &both);
-    const double ax = std::hypot(both.a / 65536.0, both.b / 65536.0);
-    const double ay = std::hypot(both.c / 65536.0, both.d / 65536.0);
-    return std::min(ax, ay);
+    const double a = both.a / 65536.0, b = both.b / 65536.0, c = both.c / 65536.0, d = both.d / 65536.0;
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = std::abs(a * d - b * c);
+    // sum = s1^2 + s2^2 and det = s1 s2, so s1 = (sqrt(sum + 2 det) + sqrt(sum - 2 det)) / 2.
+    const double larger = (std::sqrt(sum + 2 * det) + std::sqrt(std::max(0.0, sum - 2 * det))) / 2;
+    return larger > 0 ? det / larger : 0.0;
 }
 
 // The grid points a special fill visits over the bounds, and the most it may.

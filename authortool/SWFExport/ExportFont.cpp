@@ -22,7 +22,8 @@
 #include "SWFExport/ShapeWrite.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/Hashing.h"
 #include "Utility/Language.h"
@@ -318,10 +319,7 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
   const int n = EmbedRanges::GetNumRanges(rangeIds);
   // The face is selected once; each code is then a look-up in it.
   const bool selected = n > 0 && exportfont::SelectMetrics(font->m_style, 1024);
-  CString chain;
-  auto has = [&](uint16_t code) {
-    return selected && CPicText::SharedCharMetrics().GetChainFontName(static_cast<char16_t>(code), chain);
-  };
+  auto has = [&](uint32_t code) { return selected && CPicText::SharedCharMetrics().HasGlyph(code); };
   for (int i = 0; i < n; ++i) {
     const int id = EmbedRanges::GetRangeItem(rangeIds, i);
     const UniGlyphRange* range = UniGlyphEmbedManager::GetInstance()->FindByID(CString::FromUtf8(std::to_string(id)));
@@ -343,12 +341,39 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
         }
         if (!font->m_isDefineFont4)
           break;
+        if (!has(code))
+          continue;
         const uint16_t high = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
         const uint16_t low = static_cast<uint16_t>(0xDC00 + (code & 0x3FF));
         font->AddGlyphPair(high, low);
       }
     }
   }
+}
+
+void CMovieContext::CollectEmbeddedCharacters(MFont* font) {
+  if (!font)
+    return;
+  const bool selected = exportfont::SelectMetrics(font->m_style, 1024);
+  for (uint16_t code = 0; code < 256; ++code) {
+    CheckCancel();
+    if (selected && CPicText::SharedCharMetrics().HasGlyph(code))
+      font->AddGlyph(code);
+  }
+}
+
+void CMovieContext::WarnNeedToEmbed() {
+  const CString key(LoadLocalizedText("$$$/FontEmbed/Warning=Font Embedding Warning"));
+  const CString off =
+      kestoprocore::KSPreferences::GetProfileString(u"Warning Dialog Windows", key.GetString(), u"FALSE");
+  if (off.CompareNoCase(u"FALSE") != 0)
+    return;
+  BringOutputToFront();
+  kestoprocore::trace::TraceHost::Get().AppendLine(
+      LoadLocalizedText("$$$/MBuilder/FontEmbedNeeded=Fonts should be embedded for any text that may be edited at "
+                        "runtime, other than text with the ^QUse Device Fonts^Q setting. Use the Text > Font "
+                        "Embedding command to embed fonts."),
+      true);
 }
 
 int CMovieContext::GetTagIfImportingOrAlreadyExported(MFont* font) {
@@ -410,6 +435,10 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     MFont* f;
     ~FreeMap() { f->m_glyphMap.reset(); }
   } freeMap{font};
+  // An exported font item that names no characters takes the face's
+  // 8-bit ones.
+  if (font->m_codes.empty() && !stageTextMode && font->m_linkage && font->m_linkage->IsExported())
+    CollectEmbeddedCharacters(font);
   if (font->m_codes.empty() && !allowEmpty) {
     font->m_id = -1;
     return;
@@ -722,10 +751,10 @@ void CMovieContext::WriteExportTag(MFont* font) {
   if (font->m_id <= 0)
     return;
   if (swfVersion >= 9 && actionScriptVersion == 3) {
-    if (FrameScriptMap* map = font->m_classMap; map && map->wantsSymbolClass && map->symbolId < 0) {
-      map->symbolId = font->m_id;
+    if (FrameScriptMap* map = font->m_classMap; map && map->m_hasCompiledClass && map->m_characterId < 0) {
+      map->m_characterId = font->m_id;
       if (timelineManager)
-        timelineManager->AddSymbolClassMapping(font->m_id, map->className);
+        timelineManager->AddSymbolClassMapping(font->m_id, map->m_className);
     }
   }
   if (font->m_linkage && font->m_linkage->IsExported())

@@ -275,6 +275,11 @@ void MovieObjects::PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* rec
     swf->PublishAccessibilityInfo(&output);
     return;
   }
+  if (CPicSymbol* symbol = SymbolOf(object)) {
+    AccessibilityOutput output(recorder, context);
+    symbol->PublishAccessibilityInfo(&output);
+    return;
+  }
   CPicText* text = TextOf(object);
   if (!text)
     return;

@@ -151,23 +151,28 @@ void Recorder::FinishTag() {
 }
 
 void Recorder::AbandonTag() {
-  // Bytes written before the tag may still wait in the buffer (a file
-  // header, a sprite's frame count): only the tag's own bytes go.
+  CutBack(tagStart);
+  tagCode = 0;
+}
+
+void Recorder::CutBack(int position) {
+  // Bytes written before the position may still wait in the buffer (a file
+  // header, a sprite's frame count): only those after it go.
+  position = std::max(position, 0);
   const int bufferStart = file ? static_cast<int>(file->GetPosition()) : countedBytes;
-  if (tagStart >= bufferStart && tagStart <= bufferStart + bufferLength) {
-    bufferLength = tagStart - bufferStart;
+  if (position >= bufferStart && position <= bufferStart + bufferLength) {
+    bufferLength = position - bufferStart;
   } else {
     bufferLength = 0;
     if (file) {
-      if (file->GetLength() > static_cast<uint64_t>(tagStart))
-        file->SetLength(static_cast<uint64_t>(tagStart));
-      file->Seek(tagStart, CFile::begin);
+      if (file->GetLength() > static_cast<uint64_t>(position))
+        file->SetLength(static_cast<uint64_t>(position));
+      file->Seek(position, CFile::begin);
     } else {
-      countedBytes = tagStart;
+      countedBytes = position;
     }
   }
   InitBits();
-  tagCode = 0;
 }
 
 void Recorder::InitBits() {

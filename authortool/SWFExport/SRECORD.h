@@ -68,6 +68,9 @@ class Recorder {
   void Truncate(int position);
   // Drops the open tag and everything written since its start.
   void AbandonTag();
+  // Drops everything written after `position`, which lies within the open
+  // tag's body or after the last tag; an open tag stays open.
+  void CutBack(int position);
   int OpenTagCode() const { return tagCode; }
 
   // Bits, most significant first. Every bit run starts with InitBits and ends

@@ -206,18 +206,17 @@ bool ScriptRecorder::DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setti
   const uint32_t count = ConvertCount(sound->nSamples, static_cast<uint16_t>(sound->format & 0x0F),
                                       static_cast<uint16_t>(chosen.format & 0x0F));
   // The same samples encoded alike by an earlier publish of this run: their
-  // bytes (the delay word and the MP3 frames) are copied, read back whole
-  // before the header goes out.
+  // bytes (the delay word and the MP3 frames) are copied after the header;
+  // when they cannot be read back, the header goes too and they are encoded.
   SwfTagCache* cache = SwfTagCache::Get();
   if (cache) {
-    std::vector<unsigned char> cached;
     if (SwfTagCache::EntryPtr entry = cache->FindEventSound(sound, formatByte, count, mp3Value, setting)) {
-      if (entry->ReadTagData(cache, 0, cached)) {
-        PutByte(formatByte);
-        PutDWord(count);
-        PutData(cached.data(), static_cast<int>(cached.size()));
+      const int start = GetPos();
+      PutByte(formatByte);
+      PutDWord(count);
+      if (entry->WriteTagDataToRecorder(this, cache, 0))
         return true;
-      }
+      CutBack(start);
       cache->Discard(entry);
     }
   }

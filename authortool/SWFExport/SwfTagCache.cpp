@@ -195,42 +195,25 @@ bool SwfTagCache::SwfTagCacheEntry::WriteTagDataToRecorder(Recorder* recorder, S
     recorder->PutData(m_tagData.get(), static_cast<int>(m_dataLen));
     return true;
   }
-  // Read whole before anything goes out: a spill file cut short meanwhile
-  // leaves the movie as it was.
-  std::vector<unsigned char> data;
-  if (!ReadTagData(cache, id, data))
-    return false;
-  recorder->PutData(data.data(), static_cast<int>(data.size()));
-  return true;
-}
-
-bool SwfTagCache::SwfTagCacheEntry::ReadTagData(SwfTagCache* cache, unsigned short id,
-                                                std::vector<unsigned char>& data) {
-  data.clear();
-  if (!CanReplay())
-    return false;
-  m_lastUsed = std::time(nullptr);
-  if (m_tagData) {
-    UpdateTagIds(m_tagData.get(), id, 0, m_dataLen);
-    data.assign(m_tagData.get(), m_tagData.get() + m_dataLen);
-    return true;
-  }
+  // The spill file holds all of the data (CanReplay measured it); it is
+  // read and written block by block. Should it come up short all the same,
+  // what went out of it is taken back.
   std::ifstream in(FsPath(m_file->FullPath()), std::ios::binary);
   if (!in)
     return false;
-  const uint32_t blockSize = std::max(cache->GetMaxMemoryEntrySize(), kMinReplayBlock);
-  std::vector<unsigned char> block(blockSize);
-  data.reserve(m_dataLen);
+  const int start = recorder->GetPos();
+  const uint32_t blockSize = std::max(cache ? cache->GetMaxMemoryEntrySize() : 0u, kMinReplayBlock);
+  std::vector<unsigned char> block(std::min(blockSize, m_dataLen));
   uint32_t done = 0;
   while (done < m_dataLen) {
     const uint32_t n = std::min(m_dataLen - done, blockSize);
     in.read(reinterpret_cast<char*>(block.data()), n);
     if (static_cast<uint32_t>(in.gcount()) != n) {
-      data.clear();
+      recorder->CutBack(start);
       return false;
     }
     UpdateTagIds(block.data(), id, done, n);
-    data.insert(data.end(), block.begin(), block.begin() + n);
+    recorder->PutData(block.data(), static_cast<int>(n));
     done += n;
   }
   return true;

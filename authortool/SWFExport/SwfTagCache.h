@@ -7,8 +7,9 @@
 // limit. Main thread only.
 //
 // Replaying a font entry patches the character id at the recorded offsets.
-// An entry whose spill file has gone is never replayed: the caller checks
-// `CanReplay` before it commits to the cached bytes and encodes instead.
+// An entry whose spill file has gone or lost bytes is not replayed: the
+// replay answers false with nothing written, and the caller encodes
+// instead. A spill file is read back block by block, never whole.
 #pragma once
 
 #include <cstdint>
@@ -58,12 +59,11 @@ class SwfTagCache {
     // True when the data can be read back whole: it is in memory, or its
     // spill file is there with all of it.
     bool CanReplay() const;
-    // Appends the data to the recorder, patching font ids to `id`; false
-    // (nothing written) when the data cannot be read back.
+    // Appends the data to the recorder, patching font ids to `id`, a spill
+    // file in blocks of the cache's entry limit (at least kMinReplayBlock);
+    // false, with nothing of it left in the recorder, when the data cannot
+    // be read back.
     bool WriteTagDataToRecorder(Recorder* recorder, SwfTagCache* cache, unsigned short id);
-    // The data with font ids patched to `id`, read whole; false when it
-    // cannot be read back.
-    bool ReadTagData(SwfTagCache* cache, unsigned short id, std::vector<unsigned char>& data);
 
     Type GetType() const { return m_type; }
     uint32_t GetDataLen() const { return m_dataLen; }

@@ -395,8 +395,8 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
   }
   recorder->PutByte(0);
   recorder->FinishTag();
-  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
+  ReportText(c, text, start);
   return c->id;
 }
 
@@ -414,6 +414,8 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   const int tx = text->frameRect.xmin, ty = text->frameRect.ymin;
   const int glyphBits = Recorder::CountBits(static_cast<unsigned>(maxGlyph));
   const int advanceBits = Recorder::CountBits(static_cast<unsigned>(maxAdvance)) + 1;
+  // The report counts both texts, the clip and the settings tag.
+  const int start = recorder->GetPos();
   std::vector<int> ids;
   for (int pass = 0; pass < 2; ++pass) {
     const int id = swfBuilder->NextId();
@@ -468,14 +470,13 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
     sprite.PlaceObject2or3(static_cast<unsigned short>(k + 1), static_cast<unsigned short>(ids[k]), &identity,
                            nullptr, 0, nullptr, 0, 0, nullptr, 1, 0, nullptr, 0, true, false, nullptr, nullptr);
   sprite.Close();
-  const int start = recorder->GetPos();
   c->id = swfBuilder->NextId();
   recorder->StartTag(39, 1);
   recorder->PutWord(static_cast<unsigned short>(c->id));
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   recorder->FinishTag();
-  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
+  ReportText(c, text, start);
   return c->id;
 }
 
@@ -621,7 +622,7 @@ int CMovieContext::DefineEditText(MCharacter* c, CPicText* text) {
   if (flags & 0x0080)
     recorder->PutString(content.GetString());
   recorder->FinishTag();
-  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
+  ReportText(c, text, start);
   return c->id;
 }

@@ -12,7 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/SwapLibraryItemIlskDialog.h"
 #include "Library/LibraryController.h"
-#include "Stage/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/CStringZ.h"
 #include "orrin/Menus.h"
 #include "ui/pellow/PanelFactory.h"

@@ -9,9 +9,11 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
@@ -389,6 +391,7 @@ void PISymbolModel::CopyNewInfoToSelection()
 {
     if (!GetManager() || !GetSketchView())
         return;
+    bool motionPropertiesRemoved = false;
     for (CPicSymbol* instance : SelectedInstances()) {
         if (behaviorMixed || instance->GetBehavior() == behavior) {
             CopyNewInfoToInstance(instance);
@@ -396,6 +399,10 @@ void PISymbolModel::CopyNewInfoToSelection()
         }
         if (behavior == kBehaviorNone)
             continue;
+        // The motion tween the instance is the target of, if any.
+        auto* motionFrame = dynamic_cast<CPicFrame*>(instance->GetParent());
+        if (motionFrame && !motionFrame->IsMotionObject())
+            motionFrame = nullptr;
         const CString name = instance->GetBehavior() != kGraphic ? instance->GetInstanceName() : CString();
         auto* replacement = new CPicSymbol(true);
         replacement->SetBehavior(behavior);
@@ -411,7 +418,22 @@ void PISymbolModel::CopyNewInfoToSelection()
             continue;
         }
         CopyNewInfoToInstance(replacement);
+        // The motion loses what the new kind cannot carry (a graphic takes
+        // no filters and no 3D); the step keeps the motion as it was.
+        if (motionFrame) {
+            motionFrame->SaveUndo();
+            if (motionFrame->RemoveIncompatibleMotionObjectProperties(true, replacement)) {
+                motionPropertiesRemoved = true;
+                motionFrame->RecalculateMotionObjectFrames(true);
+            }
+            motionFrame->SaveRecalcMotionObjectFramesUndo();
+        }
     }
+    if (motionPropertiesRemoved)
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_WARN_MOTION_INCOMPATIBLE_PROPS_REMOVED=The motion contained color, filter and/or 3D properties "
+            "that cannot be applied the selected object(s). The unsupported properties were removed.",
+            0, false);
 }
 
 void PISymbolModel::CopyNewInfoToInstance(CPicObj* object)

@@ -328,8 +328,10 @@ bool TimelineCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
     case kSelectAllFrames:
     case kInsertLayer:
     case kInsertLayerFolder:
-    case kLayerProperties:
         enabled = true;
+        break;
+    case kLayerProperties:
+        enabled = tarvel::dialogs::HasLayerPropertiesDialog();
         break;
     case kCutLayers:
         enabled = m.OnUpdateCutLayer();
@@ -359,7 +361,7 @@ bool TimelineCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
             m_view->MotionClipboardFileExists(), m_view->MotionClipboardContainsNewTween());
         break;
     case kSaveAsMotionPreset:
-        enabled = m.OnUpdateSaveMotion(sel);
+        enabled = m.OnUpdateSaveMotion(sel) && tarvel::dialogs::HasPresetNameDialog();
         break;
     case kMotionTween:
     case kCreateMotionTween: {

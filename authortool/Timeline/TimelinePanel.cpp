@@ -3,10 +3,15 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "Timeline/TrackControl.h"
 #include "Utility/CStringZ.h"
+#include "Utility/TraceHost.h"
+#include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
+#include "shell/ResourceManager.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
@@ -118,18 +123,24 @@ TarvelTimelinePanel::TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16s
 {
     if (!ActiveStageView())
         SetDisabled(true);
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().AddListener(*this);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateFPSMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetSetPlayModeMessageBroadcaster().AddListener(*this);
 }
 
 TarvelTimelinePanel::~TarvelTimelinePanel()
 {
+    ksadocmodel::messaging::GetNonEmptyActionContainerAddedMessageBroadcaster().RemoveListener(*this);
+    ksadocmodel::messaging::GetNonEmptyActionContainerRemovedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateFPSMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetSetPlayModeMessageBroadcaster().RemoveListener(*this);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     if (m_followsActivations)
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -157,14 +168,66 @@ void TarvelTimelinePanel::FinishCreate()
     pellowhost::PellowPanel::FinishCreate();
     if (!GetControlsContainer() || m_trackControl)
         return;
-    m_trackControl = std::make_unique<TarvelTrackControl>();
+    if (const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager())
+        if (const std::optional<std::string> layout = resources->GetText("timelinepanel", "xml"))
+            BuildControls(*layout);
+}
+
+bool TarvelTimelinePanel::BuildControls(const std::string& layout)
+{
+    if (m_trackControl)
+        return false;
+    nubraui::ui::UI_ControlIdMap ids;
+    nubraui::controls::UI_ViewP root;
+    try {
+        nubraui::ui::UI_NodeBuilder builder(layout, "timelinepanel");
+        root = builder.Build(nullptr, ids, &InstantiateCustomControl);
+    } catch (const nubraui::ui::UI_NodeBuilderError& error) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            revozodod::utility::UTF8to16(std::string("timelinepanel: ") + error.what()));
+        return false;
+    }
+    InitControls(std::move(root), ids);
+    return true;
+}
+
+void TarvelTimelinePanel::InitControls(nubraui::controls::UI_ViewP root, const nubraui::ui::UI_ControlIdMap& ids)
+{
+    std::shared_ptr<TarvelTrackControl> track = nubraui::ui::GetTypedControlForID<TarvelTrackControl>(ids, "TrackControl");
+    if (m_trackControl || !root)
+        return;
+    m_trackControl = std::move(track);
+    // The track control fills the panel as the container's content; the
+    // layout's other controls are drawn over it and take the presses that
+    // land on them.
+    if (nubraui::controls::UI_View* parent = m_trackControl->GetParentView())
+        parent->RemoveChild(m_trackControl.get());
+    m_childRoot = std::move(root);
     m_controlPeer = std::make_unique<ControlPeer>(*this);
     m_trackControl->UI_SetPeer(m_controlPeer.get());
-    m_childRoot = std::make_shared<TimelineChildRoot>();
     m_childPeer = std::make_unique<ControlPeer>(*this);
     m_childRoot->UI_SetPeer(m_childPeer.get());
-    m_childNodes = BuildTimelineChildren(*m_childRoot);
-    m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
+    DressTimelineControls(ids);
+    m_childNodes.clear();
+    for (const auto& [id, node] : ids)
+        if (node != m_trackControl)
+            m_childNodes[id] = node.get();
+    // The scroll bars are the panel's own, placed by the control.
+    const std::pair<const char*, nubraui::controls::RectF> bars[] = {{"HorzScrollBar", {0, 0, 100, 15}},
+                                                                    {"VertScrollBar", {0, 0, 15, 100}}};
+    for (const auto& [id, frame] : bars) {
+        auto bar = std::make_shared<TimelineScrollBar>();
+        bar->SetNodeID(id);
+        bar->SetFrame(frame);
+        m_childNodes[id] = bar.get();
+        m_childRoot->AppendChild(std::move(bar));
+    }
+    // The bottom row keeps the layout's room for the playback buttons and
+    // the status bar.
+    const nubraui::controls::UI_View* playback = FindChild("PlaybackControl");
+    const nubraui::controls::UI_View* status = FindChild("StatusWindow");
+    m_trackControl->SetBottomChildWidths(playback ? playback->GetFrame().width : 0,
+                                         status ? status->GetFrame().width : 0);
     // The context menus show through the panel's menu runner: disabled
     // items greyed, checked ones with their mark, submenus nested.
     m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
@@ -191,13 +254,9 @@ void TarvelTimelinePanel::FinishCreate()
     };
     m_trackControl->SetActionsPanelAccess(std::move(actions));
     AttachPanelContents(m_trackControl.get());
-    InitControls();
-}
+    const nubraui::ui::RectF rect = UI_GetLocalRectF();
+    m_childRoot->SetFrame({0, 0, rect.width, rect.height});
 
-void TarvelTimelinePanel::InitControls()
-{
-    if (!m_trackControl)
-        return;
     SetTimelineTrackControl(m_trackControl.get());
     // The control connects and places its children, binds itself to the
     // active stage view and follows the application's activations.
@@ -328,7 +387,7 @@ void TarvelTimelinePanel::UI_SizeChanged()
     const nubraui::ui::RectF rect = UI_GetLocalRectF();
     if (m_childRoot)
         m_childRoot->SetFrame({0, 0, rect.width, rect.height});
-    m_trackControl->UI_SetSize(rect.width, rect.height);
+    m_trackControl->SetFrame({0, 0, rect.width, rect.height});
     m_trackControl->CalcNumVisibleLayers();
     m_trackControl->F4_UpdateHorzScrollBar();
     m_trackControl->F4_UpdateVertScrollBar();
@@ -373,6 +432,35 @@ bool TarvelTimelinePanel::DoFlyoutMenuCommand(unsigned id)
     return true;
 }
 
+namespace {
+
+// The keyframe whose script a container is, when it is one.
+CPicFrame* FrameOfActions(CActionTextContainer* container)
+{
+    auto* actions = dynamic_cast<CFrameActionContainer*>(container);
+    return actions ? actions->GetFrame() : nullptr;
+}
+
+} // namespace
+
+void TarvelTimelinePanel::ActionsOfFrameChanged(CPicFrame* frame)
+{
+    if (!frame || !m_currentView || frame->OwnerDoc() != m_currentView->GetDocument())
+        return;
+    const int n = frame->FrameNum();
+    UpdateTracks(n, n);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage& message)
+{
+    ActionsOfFrameChanged(FrameOfActions(message.container));
+}
+
+void TarvelTimelinePanel::ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage& message)
+{
+    ActionsOfFrameChanged(FrameOfActions(message.container));
+}
+
 void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message)
 {
     if (message.view == m_currentView)
@@ -395,6 +483,12 @@ void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateFPSMe
 {
     if (m_trackControl && message.view && message.view == m_trackControl->GetView())
         m_trackControl->SetFPS(message.rate);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::SetPlayModeMessage& message)
+{
+    if (m_trackControl && message.view && message.view == m_trackControl->GetView())
+        m_trackControl->SetPlayMode(message.playing, message.second);
 }
 
 void TarvelTimelinePanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)

@@ -11,6 +11,7 @@
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
+class CPicFrame;
 class CSketchView;
 struct UnlinkSketchViewMessage;
 namespace kestopro {
@@ -20,8 +21,13 @@ struct ActiveFrameChangedMessage;
 struct UpdateTracksMessage;
 struct UpdateLayersMessage;
 struct UpdateFPSMessage;
+struct SetPlayModeMessage;
 } // namespace messaging
 } // namespace kestopro
+namespace ksadocmodel::messaging {
+struct NonEmptyActionContainerAddedMessage;
+struct NonEmptyActionContainerRemovedMessage;
+} // namespace ksadocmodel::messaging
 
 namespace tarvel {
 
@@ -35,10 +41,13 @@ constexpr unsigned kTimelineOptionShort = 40007;
 constexpr unsigned kTimelineOptionSpan = 40008;
 
 class TarvelTimelinePanel : public pellowhost::PellowPanel,
+                            public orrin::messaging::Listener<const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage&>,
+                            public orrin::messaging::Listener<const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::ActiveFrameChangedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateLayersMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateFPSMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::SetPlayModeMessage&>,
                             public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                             public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
 public:
@@ -66,15 +75,28 @@ public:
     bool DoFlyoutMenuCommand(unsigned id) override;
     std::u16string GetHelpID() override { return u"HELPID_PANEL_TIMELINE"; }
 
+    // A keyframe's script came or went: its column is redrawn.
+    void ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerAddedMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::NonEmptyActionContainerRemovedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message) override;
     // The status window shows the rate of its view's document.
     void ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message) override;
+    // Playback began or ended in the control's view.
+    void ListenToMessage(const kestopro::messaging::SetPlayModeMessage& message) override;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
 
-    void InitControls();
+    // Builds the panel's controls from the layout text of "timelinepanel"
+    // (FinishCreate reads it from the application's resources); false when
+    // the text cannot be read (nothing is built then).
+    bool BuildControls(const std::string& layout);
+    // Takes the built layout's controls: the track control of id
+    // "TrackControl" (another kind of node raises "Invalid type
+    // conversion."), which is bound to the active stage view, and the other
+    // controls over it.
+    void InitControls(nubraui::controls::UI_ViewP root, const nubraui::ui::UI_ControlIdMap& ids);
     void UpdateLayers();
     void UpdateTracks(int first, int last);
     void SetFrameNum(int frame);
@@ -82,7 +104,8 @@ public:
     TarvelTrackControl* GetTrackControl() const { return m_trackControl.get(); }
     // The child controls over the track control, by node id.
     nubraui::controls::UI_View* FindChild(const std::string& id) const;
-    TimelineChildRoot* GetChildRoot() const { return m_childRoot.get(); }
+    // The layout's root: the controls drawn over the track control.
+    nubraui::controls::UI_View* GetChildRoot() const { return m_childRoot.get(); }
     CSketchView* GetCurrentView() const { return m_currentView; }
 
     // The control's timers run on the panel's screen side under ids from
@@ -90,10 +113,11 @@ public:
     static constexpr int kControlTimerBase = 0x10000;
 
 private:
+    void ActionsOfFrameChanged(CPicFrame* frame);
     class ControlPeer;
-    std::unique_ptr<TarvelTrackControl> m_trackControl;
+    std::shared_ptr<TarvelTrackControl> m_trackControl;
     std::unique_ptr<ControlPeer> m_controlPeer;
-    std::shared_ptr<TimelineChildRoot> m_childRoot;
+    nubraui::controls::UI_ViewP m_childRoot;
     std::unique_ptr<ControlPeer> m_childPeer;
     TimelineNodes m_childNodes;
     bool m_pressOnChild = false;

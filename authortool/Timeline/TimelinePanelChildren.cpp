@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "Timeline/standin/PlaybackControl.h"
-#include "Utility/CStringZ.h"
+#include "Timeline/PlaybackControl.h"
+#include "Timeline/TrackControl.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/drawbot/Drawbot.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 
 namespace tarvel {
 
@@ -15,13 +17,6 @@ using nubraui::drawbot::Pen;
 using nubraui::drawbot::RectT;
 
 namespace {
-
-std::u16string TimelineTip(const char* key)
-{
-    CStringZ text;
-    text.LoadString(key);
-    return text.Str();
-}
 
 void Box(Drawbot& d, float x, float y, float w, float h, const ColorRGBA& c)
 {
@@ -46,6 +41,8 @@ void TimelineButton::UI_Draw(Drawbot& d)
     d.SaveState();
     d.SetAntialias(true);
     switch (m_sign) {
+    case kNoSign:
+        break;
     case kEye: {
         d.StrokeEllipse({cx - 6, cy - 3.5f, cx + 6, cy + 3.5f}, ink, 1);
         Path pupil;
@@ -140,114 +137,84 @@ void TimelineButton::UI_Draw(Drawbot& d)
     d.RestoreState();
 }
 
-void TimelineNumber::UI_Draw(Drawbot& d)
+nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className)
 {
-    const std::u16string text = GetDisplayText();
-    if (text.empty())
-        return;
-    const float size = GetFontSize();
-    const ColorRGBA ink{0.45f, 0.7f, 1.0f, IsEnabled() ? 1.0f : 0.5f};
-    d.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, nubraui::controls::TextPointsOfPixels(size), ink);
+    if (className == u"TarvelTrackControl")
+        return std::make_shared<TarvelTrackControl>();
+    if (className == u"TimelineStatusWindow")
+        return std::make_shared<TimelineStatusWindow>();
+    if (className == u"KestoPicturePopup")
+        return std::make_shared<KestoPicturePopup>();
+    if (className == u"PlaybackControl")
+        return std::make_shared<PlaybackControl>();
+    if (className == u"UI_PictureButton_Kesto")
+        return std::make_shared<TimelineButton>();
+    return nullptr;
 }
 
-TimelineNodes BuildTimelineChildren(TimelineChildRoot& root)
+void DressTimelineControls(const nubraui::ui::UI_ControlIdMap& ids)
 {
-    TimelineNodes nodes;
-    auto add = [&](nubraui::controls::UI_View& parent, std::shared_ptr<nubraui::controls::UI_View> node,
-                   const char* id, nubraui::controls::RectF frame) {
-        node->SetNodeID(id);
-        node->SetFrame(frame);
-        nodes[id] = node.get();
-        parent.AppendChild(std::move(node));
-    };
-    auto button = [&](nubraui::controls::UI_View& parent, TimelineButton::Sign sign, const char* id, const char* icon,
-                      kestopro::IconSize size, const char* tip, nubraui::controls::RectF frame) {
-        auto b = std::make_shared<TimelineButton>(sign);
-        b->SetPictureButtonImage(icon, size);
-        b->SetText(TimelineTip(tip));
-        add(parent, b, id, frame);
-    };
-    // The layer-state toggles over the layer column (placed by the control).
-    button(root, TimelineButton::kEye, "TimelineLayerHidden", "Visibility", kestopro::kIconSm,
-           "$$$/TimelinePanel/ShowHideAll=Show or Hide All Layers", {0, 0, 19, 25});
-    button(root, TimelineButton::kLock, "TimelineLayerLock", "Lock", kestopro::kIconSm,
-           "$$$/TimelinePanel/LockAll=Lock or Unlock All Layers", {0, 0, 19, 25});
-    button(root, TimelineButton::kOutline, "TimelineLayerColor", "Outline", kestopro::kIconSm,
-           "$$$/TimelinePanel/OutlineAll=Show All Layers as Outlines", {0, 0, 19, 25});
-    // The layer buttons, side by side at the bottom of the layer column.
-    const char* const ids[] = {"TimelineNewLayer", "TimelineAddMotionGuide", "TimelineNewFolder", "TimelineDelete"};
-    const char* const icons[] = {"New", "tl_P_NewGuideLayer_Sm_N", "Folder", "Delete"};
-    const TimelineButton::Sign signs[] = {TimelineButton::kNewLayer, TimelineButton::kGuide, TimelineButton::kFolder,
-                                          TimelineButton::kDelete};
-    const kestopro::IconSize sizes[] = {kestopro::kIconXs, kestopro::kIconNone, kestopro::kIconXs, kestopro::kIconXs};
-    const char* const tips[] = {"$$$/TimelinePanel/NewLayer=New Layer", "$$$/TimelinePanel/NewGuide=Add Motion Guide",
-                                "$$$/TimelinePanel/NewFolder=New Folder", "$$$/TimelinePanel/Delete=Delete"};
-    for (int i = 0; i < 4; ++i)
-        button(root, signs[i], ids[i], icons[i], sizes[i], tips[i], {4.0f + i * 22.0f, 0, 20, 16});
-    // The playback buttons, then the status window.
-    auto playback = std::make_shared<PlaybackControl>();
-    PlaybackControl& player = *playback;
-    add(root, playback, "PlaybackControl", {0, 0, kTimelinePlaybackWidth, 16});
-    const TimelineButton::Sign playSigns[] = {TimelineButton::kStop, TimelineButton::kFirst, TimelineButton::kBack,
-                                              TimelineButton::kPlay, TimelineButton::kNext,  TimelineButton::kLast};
-    const char* const playIcons[] = {"Stop", "First", "Back", "Play", "Next", "Last"};
-    const char* const playTips[] = {"$$$/TimelinePanel/Stop=Stop", "$$$/TimelinePanel/First=Go to First Frame",
-                                    "$$$/TimelinePanel/Back=Step Back One Frame", "$$$/TimelinePanel/Play=Play",
-                                    "$$$/TimelinePanel/Next=Step Forward One Frame",
-                                    "$$$/TimelinePanel/Last=Go to Last Frame"};
-    for (int i = 0; i < PlaybackControl::kButtonCount; ++i)
-        button(player, playSigns[i], PlaybackControl::kButtonIDs[i], playIcons[i], kestopro::kIconXs, playTips[i],
-               {2.0f + i * 20.0f, 0, 20, 16});
-    // The status window: the five mode buttons, then the three numbers.
-    auto status = std::make_shared<TimelineStatusWindow>();
-    TimelineStatusWindow& window = *status;
-    add(root, status, "StatusWindow", {0, 0, kTimelineStatusWidth, 16});
-    const struct {
-        TimelineButton::Sign sign;
+    struct Dress {
         const char* id;
+        TimelineButton::Sign sign;
         const char* icon;
         kestopro::IconSize size;
-        const char* tip;
-    } modes[] = {
-        {TimelineButton::kCentre, "TimelineCenterFrame", "CenterFrame", kestopro::kIconXs,
-         "$$$/TimelinePanel/CenterFrame=Center Frame"},
-        {TimelineButton::kLoop, "TimelineLoopControl", "Loop", kestopro::kIconWide, "$$$/TimelinePanel/Loop=Loop"},
-        {TimelineButton::kOnion, "TimelineOnionSkin", "OnionSkin", kestopro::kIconXs,
-         "$$$/TimelinePanel/OnionSkin=Onion Skin"},
-        {TimelineButton::kOnionOutline, "TimelineOnionOutline", "OnionOutline", kestopro::kIconXs,
-         "$$$/TimelinePanel/OnionOutline=Onion Skin Outlines"},
-        {TimelineButton::kMultiple, "TimelineOnionMultiple", "OnionMultiple", kestopro::kIconXs,
-         "$$$/TimelinePanel/EditMultiple=Edit Multiple Frames"},
-        {TimelineButton::kOnionModify, "TimelineOnionModify", "OnionModify", kestopro::kIconXs,
-         "$$$/TimelinePanel/OnionModify=Modify Markers"},
     };
-    float x = 2;
-    for (const auto& m : modes) {
-        button(window, m.sign, m.id, m.icon, m.size, m.tip, {x, 0, 20, 16});
-        x += 21;
-    }
-    x += 6;
-    auto number = [&](const char* id, nubraui::controls::RectF frame, int decimals, const char16_t* unit,
-                      double minimum, double maximum) {
-        auto n = std::make_shared<TimelineNumber>(
-            nubraui::controls::UI_HotTextNumber::kFormatClampToRange |
-            (unit ? nubraui::controls::UI_HotTextNumber::kFormatShowUnit : 0u));
-        n->SetDecimalPlaces(decimals);
-        if (unit)
-            n->SetUnitLabel(unit);
-        n->SetMinimum(minimum);
-        n->SetMaximum(maximum);
-        n->SetIncrement(decimals > 0 ? 0.1 : 1);
-        n->SetFontSize(12);
-        add(window, n, id, frame);
+    static constexpr Dress kButtons[] = {
+        // The layer-state toggles over the layer column.
+        {"TimelineLayerHidden", TimelineButton::kEye, "Visibility", kestopro::kIconSm},
+        {"TimelineLayerLock", TimelineButton::kLock, "Lock", kestopro::kIconSm},
+        {"TimelineLayerColor", TimelineButton::kOutline, "Outline", kestopro::kIconSm},
+        // The layer buttons at the bottom of the layer column.
+        {"TimelineNewLayer", TimelineButton::kNewLayer, "New", kestopro::kIconXs},
+        {"TimelineAddMotionGuide", TimelineButton::kGuide, "tl_P_NewGuideLayer_Sm_N", kestopro::kIconNone},
+        {"TimelineNewFolder", TimelineButton::kFolder, "Folder", kestopro::kIconXs},
+        {"TimelineDelete", TimelineButton::kDelete, "Delete", kestopro::kIconXs},
+        // The playback buttons.
+        {"PlaybackStop", TimelineButton::kStop, "Stop", kestopro::kIconXs},
+        {"PlaybackFirst", TimelineButton::kFirst, "First", kestopro::kIconXs},
+        {"PlaybackBack", TimelineButton::kBack, "Back", kestopro::kIconXs},
+        {"PlaybackPlay", TimelineButton::kPlay, "Play", kestopro::kIconXs},
+        {"PlaybackNext", TimelineButton::kNext, "Next", kestopro::kIconXs},
+        {"PlaybackLast", TimelineButton::kLast, "Last", kestopro::kIconXs},
+        // The status bar's mode buttons and its marker menu.
+        {"TimelineCenterFrame", TimelineButton::kCentre, "CenterFrame", kestopro::kIconXs},
+        {"TimelineLoopControl", TimelineButton::kLoop, "Loop", kestopro::kIconWide},
+        {"TimelineOnionSkin", TimelineButton::kOnion, "OnionSkin", kestopro::kIconXs},
+        {"TimelineOnionOutline", TimelineButton::kOnionOutline, "OnionOutline", kestopro::kIconXs},
+        {"TimelineOnionMultiple", TimelineButton::kMultiple, "OnionMultiple", kestopro::kIconXs},
+        {"TimelineOnionModify", TimelineButton::kOnionModify, "OnionModify", kestopro::kIconXs},
     };
-    number("TimelineCurrentFrame", {x, 0, 44, 16}, 0, nullptr, 1, 16000);
-    number("TimelineFPS", {x + 48, 0, 62, 16}, 2, u" fps", 0.01, 120);
-    number("TimelineElapsedTime", {x + 114, 0, 44, 16}, 1, u"s", 0, 16000);
-    // The scroll bars (placed by the control).
-    add(root, std::make_shared<TimelineScrollBar>(), "HorzScrollBar", {0, 0, 100, 15});
-    add(root, std::make_shared<TimelineScrollBar>(), "VertScrollBar", {0, 0, 15, 100});
-    return nodes;
+    for (const Dress& d : kButtons)
+        if (auto button = std::dynamic_pointer_cast<TimelineButton>(nubraui::ui::GetNodeForID(ids, d.id))) {
+            button->SetSign(d.sign);
+            button->SetPictureButtonImage(d.icon, d.size);
+        }
+    struct Format {
+        const char* id;
+        int decimals;
+        const char16_t* unit;
+        double minimum, maximum;
+    };
+    static constexpr Format kNumbers[] = {
+        {"TimelineCurrentFrame", 0, nullptr, 1, 16000},
+        {"TimelineFPS", 2, u" fps", 0.01, 120},
+        {"TimelineElapsedTime", 1, u"s", 0, 16000},
+    };
+    using nubraui::controls::UI_HotTextNumber;
+    for (const Format& f : kNumbers)
+        if (auto n = std::dynamic_pointer_cast<UI_HotTextNumber>(nubraui::ui::GetNodeForID(ids, f.id))) {
+            n->SetFormatFlags(UI_HotTextNumber::kFormatClampToRange | (f.unit ? UI_HotTextNumber::kFormatShowUnit : 0u));
+            n->SetDecimalPlaces(f.decimals);
+            if (f.unit)
+                n->SetUnitLabel(f.unit);
+            n->SetMinimum(f.minimum);
+            n->SetMaximum(f.maximum);
+            n->SetIncrement(f.decimals > 0 ? 0.1 : 1);
+            n->SetFontSize(12);
+            // An ink that reads on the dark bar.
+            n->SetInk(ColorRGBA{0.45f, 0.7f, 1.0f, 1});
+        }
 }
 
 } // namespace tarvel

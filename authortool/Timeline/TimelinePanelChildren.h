@@ -1,56 +1,39 @@
-// The Timeline panel's child controls: the tree of buttons, scroll bars
-// and the status window that the panel builds over its track control,
-// draws itself and hands the mouse.
+// The Timeline panel's layout: the custom controls the "timelinepanel"
+// resource names, and how its buttons and numbers look.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "Timeline/TimelineChildren.h"
+#include "nubraui/ui/NodeBuilder.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 
 namespace tarvel {
 
 // A picture button of the timeline: its icon when the resources have one,
-// else a small drawn sign of what it does.
+// else a small drawn sign of what it does (none until it is given one).
 class TimelineButton : public UI_PictureButton_Kesto {
 public:
     enum Sign { kEye, kLock, kOutline, kNewLayer, kGuide, kFolder, kDelete, kCentre, kLoop, kOnion, kOnionOutline,
-                kMultiple, kOnionModify, kStop, kFirst, kBack, kPlay, kNext, kLast };
+                kMultiple, kOnionModify, kStop, kFirst, kBack, kPlay, kNext, kLast, kNoSign };
+    TimelineButton() = default;
     explicit TimelineButton(Sign sign) : m_sign(sign) {}
     Sign GetSign() const { return m_sign; }
+    void SetSign(Sign sign) { m_sign = sign; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
 
 private:
-    Sign m_sign;
+    Sign m_sign = kNoSign;
 };
 
-// A number of the status window, in an ink that reads on the dark bar.
-class TimelineNumber : public nubraui::controls::UI_HotTextNumber {
-public:
-    using UI_HotTextNumber::UI_HotTextNumber;
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-};
+// The custom controls of the "timelinepanel" layout by class name: the
+// track control, the status window, the playback control and picture
+// buttons (the timeline's own), and the picture popup; null for any other.
+nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className);
 
-// The root of the children: covers the panel, draws its children and
-// hands them the mouse.
-class TimelineChildRoot : public nubraui::controls::UI_View {
-public:
-    bool DrawsOwnChildren() const override { return true; }
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }
-    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
-    {
-        return DispatchMouseToChild(event);
-    }
-};
-
-// Builds the eleven children (ten without a playback control) under the
-// root and answers them by node id.
-TimelineNodes BuildTimelineChildren(TimelineChildRoot& root);
-
-// The width the status window's controls take.
-constexpr float kTimelineStatusWidth = 284;
-// The width the playback buttons take.
-constexpr float kTimelinePlaybackWidth = 128;
+// Gives the built layout's buttons their icons and drawn signs and its three
+// numbers of the status window their formats and their ink on the dark bar.
+void DressTimelineControls(const nubraui::ui::UI_ControlIdMap& ids);
 
 } // namespace tarvel

@@ -29,6 +29,7 @@
 #include "orrin/Messaging.h"
 
 class CDocumentPage;
+class CBitBuffer;
 class CPicFrame;
 class CPicLayer;
 class CPicPage;
@@ -142,7 +143,7 @@ struct TCLayerHitFeedbacker {
 };
 
 class TarvelTrackControl
-    : public nubraui::ui::UI_SubView,
+    : public nubraui::controls::UI_View,
       public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
       public orrin::messaging::Listener<const kestopro::messaging::SyncTimelineSelectionMessage&>,
@@ -204,6 +205,9 @@ public:
     CSketchView* GetView() const { return mView; }
     CDocumentPage* GetPage() const { return mPage; }
     virtual CPicLayer* SelectedLayer() const;
+    // The Layer Properties dialog: of the layers selected as a whole when
+    // there are two or more, else of the selected layer.
+    void OnLayerProperties();
     CFrameSelectionList* GetFrameSelectionList() { return &mSelection; }
     // The child controls the panel builds (not owned; null: none).
     void SetScrollBars(nubraui::controls::UI_ScrollBar* horizontal, nubraui::controls::UI_ScrollBar* vertical);
@@ -599,7 +603,8 @@ protected:
 
 private:
     // Drawing helpers (TrackControlDraw.cpp).
-    void DrawFrame(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n) const;
+    void DrawFrame(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n,
+                   CBitBuffer* thumbnails) const;
     void DrawFrameBackground(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect r,
                              int n) const;
     void DrawFrameCounter(nubraui::drawbot::Drawbot& d, TRect r, CPicLayer* layer, int n) const;

@@ -14,7 +14,7 @@
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
-#include "Timeline/standin/PlaybackControl.h"
+#include "Timeline/PlaybackControl.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/drawbot/Drawbot.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "AppFramework/SketchView.h"
@@ -16,6 +17,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
 #include "Renderer/Draw.h"
 #include "playerengine/BitBuffer.h"
@@ -270,16 +272,28 @@ void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gr
                       in + first % (end - in), in, end, std::max(1, loops - static_cast<int>(first / (end - in))));
 }
 
-// The preview style's thumbnail of a span: its keyframe's content (or, in
-// context, the document's stage) fitted into the span's first cell over
-// white; nothing when the cell is too small or no buffer can be made.
-void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bool inContext, float gridX,
-                          float gridRight)
+// Whether a span's thumbnails change from frame to frame: a symbol instance
+// on its keyframe whose symbol has more than one frame.
+bool IsAnimatedSpan(CPicFrame* keyframe)
 {
-    const int width = static_cast<int>(cell.width) - 1;
-    const int height = static_cast<int>(cell.height) - 1;
-    if (width <= 0 || height <= 0 || cell.x >= gridRight || cell.x < gridX)
+    for (CPicObj* o = keyframe->GetFirstChild(); o; o = o->GetNext())
+        if (CPicSymbol* instance = o->GetCPicSymbolPtr())
+            if (CDocumentPage* page = instance->GetLibraryPage();
+                page && page->GetContent() && page->GetContent()->GetNumFrames() > 1)
+                return true;
+    return false;
+}
+
+// One thumbnail of the preview style: the keyframe's content at `frame` (or,
+// in context, the document's stage) fitted into the buffer over white, then
+// copied to the cell at (x, y).
+void DrawPreviewFrameByNumber(Drawbot& d, CPicFrame* keyframe, float x, float y, CBitBuffer* buffer, bool inContext,
+                              int frame)
+{
+    if (!buffer)
         return;
+    const int width = buffer->width();
+    const int height = buffer->height();
     SRECT source;
     CSketchDoc* doc = keyframe->OwnerDoc();
     if (inContext && doc) {
@@ -291,10 +305,7 @@ void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bo
         if (RectIsEmpty(&source))
             keyframe->GetExtents(&source);
     }
-    CBitBuffer bits;
-    if (!bits.CreateBits(width, height))
-        return;
-    CDrawBits draw(&bits, true, true);
+    CDrawBits draw(buffer, true, true);
     SRGB white;
     white.all = 0xffffffffu;
     draw.FillBackground(white);
@@ -304,12 +315,29 @@ void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bo
         MATRIX m;
         MatrixMapAspect(&source, &target, &m);
         draw.Concat(&m);
+        draw.SetFrame(frame);
         keyframe->Draw(&draw);
     }
     draw.DrawFlush();
     const nubraui::drawbot::PixelRect all{0, 0, width, height};
-    d.DrawPixels(reinterpret_cast<const uint8_t*>(bits.Row(0)), bits.width(), bits.height(), bits.rowBytes(), all,
-                 static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    d.DrawPixels(reinterpret_cast<const uint8_t*>(buffer->Row(0)), width, height, buffer->rowBytes(), all,
+                 static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+// The preview style's thumbnails of a span drawn at `rect` with cells `w`
+// wide: an animated span one per cell at its frame, another its first
+// frame in its first cell; only cells that start inside the grid.
+void DrawPreviewFrame(Drawbot& d, CPicFrame* keyframe, const TRect& rect, float w, CBitBuffer* buffer,
+                      bool inContext, float gridX, float gridRight)
+{
+    if (!buffer)
+        return;
+    const int first = keyframe->FrameNum();
+    const int last = IsAnimatedSpan(keyframe) ? first + std::max(1, keyframe->GetDuration()) - 1 : first;
+    float x = rect.x;
+    for (int frame = first; frame <= last && x < gridRight; ++frame, x += w)
+        if (x >= gridX)
+            DrawPreviewFrameByNumber(d, keyframe, x, rect.y, buffer, inContext, frame);
 }
 
 std::u16string Utf16(const char* s)
@@ -442,6 +470,14 @@ void TarvelTrackControl::F4_UpdateFrames(Drawbot& d, int first, int last, CPicLa
     TRect rect;
     F4_CalcLayerRect(layer, row, &rect);
     rect.height = GetLayerHeight(layer);
+    // The preview style's one buffer of a cell, used for every thumbnail of
+    // this update; without it the thumbnails are left out.
+    std::unique_ptr<CBitBuffer> thumbnails;
+    if (mControlStyle == 2 && w > 1 && mLayerHeight > 1) {
+        thumbnails = std::make_unique<CBitBuffer>();
+        if (!thumbnails->CreateBits(static_cast<int>(w) - 1, static_cast<int>(mLayerHeight) - 1))
+            thumbnails.reset();
+    }
     bool hadLayer = false;
     bool bandStarted = false;
     CPicLayer* l = layer;
@@ -466,7 +502,7 @@ void TarvelTrackControl::F4_UpdateFrames(Drawbot& d, int first, int last, CPicLa
                         TRect cell{x, rect.y, duration * w - 1, rect.height};
                         if (x + cell.width >= 32768)
                             cell.width = 32767 - x;
-                        DrawFrame(d, l, keyframe, cell, n);
+                        DrawFrame(d, l, keyframe, cell, n, thumbnails.get());
                         x = x + cell.width + 1;
                         n += duration;
                         keyframe = NextKeyframe(keyframe);
@@ -497,7 +533,8 @@ void TarvelTrackControl::F4_UpdateFrames(Drawbot& d, int first, int last, CPicLa
     d.RestoreState();
 }
 
-void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n) const
+void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n,
+                                   CBitBuffer* thumbnails) const
 {
     const float gridRight = mFrameGridRect.x + mFrameGridRect.width;
     TRect b = rect;
@@ -517,8 +554,7 @@ void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyf
     DrawFrameBackground(d, layer, keyframe, b, n);
     const int type = keyframe->GetSpanType();
     if (mControlStyle == 2 && type >= 0 && type <= 3)
-        DrawPreviewThumbnail(d, keyframe, TRect{rect.x, rect.y, mFrameWidth, rect.height}, mPreviewInContext,
-                             mFrameGridRect.x, gridRight);
+        DrawPreviewFrame(d, keyframe, rect, mFrameWidth, thumbnails, mPreviewInContext, mFrameGridRect.x, gridRight);
     else if (type == 1 || type == 2 || type == 3)
         DrawMotionFrame(d, keyframe, rect);
     else if (type == 0)
@@ -669,7 +705,7 @@ void TarvelTrackControl::DrawStaticFrame(Drawbot& d, CPicFrame* keyframe, CPicLa
     const int s = static_cast<int>(r.width);
     const float c = mFrameWidth * 0.5f;
     float labelOffset = 0;
-    if (!keyframe->Actions().IsEmpty()) {
+    if (keyframe->Actions().HasActions()) {
         DrawAction(d, r.x + c - 3, r.y + 2);
         labelOffset = static_cast<float>(static_cast<int>(c - 3) + 6);
     }
@@ -691,7 +727,7 @@ void TarvelTrackControl::DrawMotionFrame(Drawbot& d, CPicFrame* keyframe, TRect 
     const float vw = std::min(r.x + r.width, mFrameGridRect.x + mFrameGridRect.width) - vx;
     const int type = keyframe->GetSpanType();
     float labelOffset = 0;
-    if (!keyframe->Actions().IsEmpty()) {
+    if (keyframe->Actions().HasActions()) {
         DrawAction(d, r.x + c - 3, r.y + 3);
         labelOffset = c - 3 + 6;
     }

@@ -10,7 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "Timeline/standin/PlaybackControl.h"
+#include "Timeline/PlaybackControl.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/ScrollBar.h"
 

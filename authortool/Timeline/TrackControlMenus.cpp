@@ -115,7 +115,8 @@ void TarvelTrackControl::BuildLayerMenu(TimelineModel& m, TimelineMenu& menu)
     AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_COLLAPSE_ALL=Collapse All Folders", 19,
                    m.OnUpdateLayerCollapseAll());
     AddSeparator(menu);
-    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_PROPERTIES=Properties...", 20, m.OnUpdateLayerProperties());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_PROPERTIES=Properties...", 20,
+                   m.OnUpdateLayerProperties() && dialogs::HasLayerPropertiesDialog());
 }
 
 void TarvelTrackControl::HandleLayerMenuCommand(TimelineModel& m, int id)
@@ -141,12 +142,27 @@ void TarvelTrackControl::HandleLayerMenuCommand(TimelineModel& m, int id)
     case 17: m.OnLayerCollapse(sel); break;
     case 18: m.OnLayerExpandAll(); break;
     case 19: m.OnLayerCollapseAll(); break;
-    case 20:
-        if (CPicLayer* layer = SelectedLayer())
-            dialogs::DoLayerPropertiesDialog(mView, layer);
-        break;
+    case 20: OnLayerProperties(); break;
     default: break;
     }
+}
+
+void TarvelTrackControl::OnLayerProperties()
+{
+    if (!mView)
+        return;
+    // The layers selected as a whole, in selection order.
+    std::vector<CPicLayer*> layers;
+    CFrameSelectionIter iter(mSelection);
+    while (CFrameSelection* item = iter.GetNext())
+        if (item->layer && mSelection.IsLayerSelected(item->layer))
+            layers.push_back(item->layer);
+    if (layers.size() >= 2) {
+        dialogs::DoLayerPropertiesDialog(mView, layers);
+        return;
+    }
+    if (CPicLayer* layer = SelectedLayer())
+        dialogs::DoLayerPropertiesDialog(mView, layer);
 }
 
 void TarvelTrackControl::PopupLayerMenu(TPoint point, unsigned, const TCHitTestInfo& info)
@@ -267,7 +283,7 @@ void TarvelTrackControl::BuildFrameMenuMotion(TimelineModel& m, TimelineMenu& me
                    "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_CONVERTFRAMEBYFRAME=Convert to Frame-by-Frame Animation",
                    162, all);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_SAVEMOTION=Save as Motion Preset...", 163,
-                   m.OnUpdateSaveMotion(sel));
+                   m.OnUpdateSaveMotion(sel) && dialogs::HasPresetNameDialog());
     AddSeparator(menu);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_INSERT=Insert Frame", 140, m.OnUpdateFrameInsert());
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_DELETE=Remove Frames", 141, m.OnUpdateFrameRemove(sel));
@@ -336,7 +352,7 @@ void TarvelTrackControl::BuildFrameMenuMotion(TimelineModel& m, TimelineMenu& me
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_PASTEPROPERTIES=Paste Properties", 187,
                    m.OnUpdatePasteMotionProperties(sel));
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_PASTEPROPERTIESSPECIAL=Paste Properties Special...",
-                   188, m.OnUpdatePasteMotionPropertiesSpecial(sel));
+                   188, m.OnUpdatePasteMotionPropertiesSpecial(sel) && dialogs::HasPasteMotionPropsSpecialDialog());
     AddSeparator(menu);
     AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_SPLIT=Split Motion", 189,
                    m.OnUpdateSplitMotionObject(sel));

@@ -821,6 +821,13 @@ bool TarvelTrackControl::HandleMouseDouble(const nubraui::ui::MouseEvent& event)
         });
         return true;
     }
+    // A double click on the layer's icon or its outline colour opens its
+    // properties.
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer &&
+        (info.hitPart == TCHitTestInfo::kIcon || info.hitPart == TCHitTestInfo::kOutline)) {
+        OnLayerProperties();
+        return true;
+    }
     if (info.hitKind == TCHitTestInfo::kHeader && info.frame >= mStartFrame && point.x >= mFrameHeaderRect.x) {
         F4_ClearSelection(false);
         mView->SetActiveFrame(info.frame);

@@ -1,5 +1,7 @@
 #include "Utility/StringUtilities.h"
 
+#include "revozodod/XmlUtils.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -105,19 +107,7 @@ constexpr XMLEntity kXMLEntities[] = {
 
 CString EncodeXMLEntities(const CString& source)
 {
-    std::u16string out;
-    out.reserve(source.Str().size());
-    for (char16_t c : source.Str()) {
-        const XMLEntity* found = nullptr;
-        for (const XMLEntity& e : kXMLEntities)
-            if (e.character == c)
-                found = &e;
-        if (found)
-            out += found->entity;
-        else
-            out.push_back(c);
-    }
-    return CString(std::move(out));
+    return CString(revozodod::xml::utils::EncodeReservedCharacters(source.Str()));
 }
 
 CString DecodeXMLEntities(const CString& source)

@@ -412,7 +412,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipInstance()
     if (!top || !top->IsPicSwf())
         return Warning();
     Filters().HandTo(top);
-    static_cast<CPicSwf*>(top)->ReadXKSParameters(m_bindingXml, m_parametersXml);
+    if (!static_cast<CPicSwf*>(top)->ReadXKSParameters(m_bindingXml, m_parametersXml))
+        NoteSkipped("component parameters that are not well-formed XML");
     m_bindingXml.clear();
     m_parametersXml.clear();
     AttachEndedInstance(top, true);

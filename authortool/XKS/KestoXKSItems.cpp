@@ -640,9 +640,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbol(bool component)
         if (!m_bindingXml.empty())
             m_pCurrentPage->SetDataBindingXML(m_bindingXml);
         // The component definition's parameters, tasks and class properties.
-        if (component)
-            m_pCurrentPage->GetPropertySymbol().ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml,
-                                                                     m_classPropertiesXml, CString());
+        if (component && !m_pCurrentPage->GetPropertySymbol().ReadXKSChildElements(
+                             m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml, CString()))
+            NoteSkipped("component parameters that are not well-formed XML");
     } else if (component) {
         result = Warning();
     }

@@ -304,7 +304,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMCompiledClipItem()
     m_assetMapKeys.clear();
     std::unique_ptr<CSwc> swc = std::move(m_pendingSwc);
     if (item) {
-        item->ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml, CString());
+        if (!item->ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml, m_classPropertiesXml,
+                                        CString()))
+            NoteSkipped("component parameters that are not well-formed XML");
         item->ReadXKS2(std::move(swc), m_pSketchDoc);
     }
     m_parametersXml.clear();

@@ -90,8 +90,11 @@ public:
 
     // Raw bytes. Read returns the count read, short only at the end of data.
     size_t Read(void* buffer, size_t count);
+    // Writing or reading no bytes does nothing (an empty buffer may be null).
     void Write(const void* buffer, size_t count)
     {
+        if (count == 0)
+            return;
         if (!m_loading && !m_closed && m_file && count <= m_buffer.size() - m_bufferPos) {
             std::memcpy(m_buffer.data() + m_bufferPos, buffer, count);
             m_bufferPos += count;
@@ -102,6 +105,8 @@ public:
     // Reads exactly `count` bytes or raises endOfFile.
     void ReadExact(void* buffer, size_t count)
     {
+        if (count == 0)
+            return;
         if (m_loading && !m_closed && m_bufferEnd - m_bufferPos >= count) {
             std::memcpy(buffer, m_buffer.data() + m_bufferPos, count);
             m_bufferPos += count;

@@ -42,9 +42,16 @@ void Menu::AppendItem(const std::u16string& text, std::int32_t commandID)
 
 void Menu::AppendSeparator()
 {
+    InsertSeparator(GetItemCount());
+}
+
+void Menu::InsertSeparator(int index)
+{
+    if (index < 0 || index > GetItemCount())
+        throw std::out_of_range("menu item index out of range");
     MenuItem item;
     item.kind = MenuItem::Kind::kSeparator;
-    m_items.push_back(std::move(item));
+    m_items.insert(m_items.begin() + index, std::move(item));
 }
 
 void Menu::AppendSubmenu(std::shared_ptr<Menu> submenu)

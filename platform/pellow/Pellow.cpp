@@ -83,6 +83,7 @@ struct Framework {
     std::int32_t suspend = 0;
     std::int32_t layouts = 0;
     std::uint32_t screenMode = 0;
+    bool uiHidden = false;
     std::int32_t workspaceMenuItem = 0;
     std::int32_t logLevel = 0;
     PELLOWRect screen;
@@ -681,9 +682,24 @@ PELLOWStatus PELLOWGetDocumentArea(PELLOWRect* out)
     return kPellowOK;
 }
 
-PELLOWStatus PELLOWAdjustUIVisibility(std::int32_t)
+PELLOWStatus PELLOWAdjustUIVisibility(std::int32_t flag)
 {
-    PELLOW_CHECK(F().initialized, kPellowErrNotInitialized);
+    Framework& f = F();
+    PELLOW_CHECK(f.initialized, kPellowErrNotInitialized);
+    PELLOW_CHECK(flag == 0 || flag == 1, kPellowErrBadParameter);
+    const bool hidden = flag == 0 ? !f.uiHidden : false;
+    if (hidden != f.uiHidden) {
+        f.uiHidden = hidden;
+        if (f.target)
+            Changed(f.target);
+    }
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWGetUIHidden(bool* out)
+{
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = F().uiHidden;
     return kPellowOK;
 }
 

@@ -172,7 +172,12 @@ PELLOWStatus PELLOWWorkspaceGetWelcomeScreen(PELLOWWidgetRef* out);
 PELLOWStatus PELLOWWorkspaceEnableWelcomeScreen(bool enable);
 PELLOWStatus PELLOWWorkspaceInvalidateUI();
 PELLOWStatus PELLOWGetDocumentArea(PELLOWRect* out);
+// Hides or shows every panel at once, the document area staying: flag 0
+// hides the panels while they show and shows them again while hidden, 1
+// shows them. The panels keep their own states: shown again, exactly
+// those that showed before come back.
 PELLOWStatus PELLOWAdjustUIVisibility(std::int32_t flag);
+PELLOWStatus PELLOWGetUIHidden(bool* out);
 PELLOWStatus PELLOWGetScreenMode(std::uint32_t* out);
 PELLOWStatus PELLOWChangeScreenMode(std::uint32_t mode);
 PELLOWStatus PELLOWCloseDrawer();

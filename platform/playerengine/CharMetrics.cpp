@@ -29,21 +29,40 @@ struct CharMetrics::Face {
     fontaro::FontInstanceRef instance;
     float ascent = 0;
     float descent = 0;
-    std::unordered_map<char16_t, uint32_t> glyphs;
+    std::unordered_map<uint32_t, uint32_t> glyphs;
     std::unordered_map<uint32_t, float> widths;
     std::unordered_map<uint32_t, float> kerning;  // (left << 16 | right)
 
-    uint32_t Glyph(char16_t code)
+    // The glyph of a character of any plane (0: none); the instance reads
+    // UTF-16, so one above U+FFFF goes as its surrogate pair.
+    uint32_t Glyph(uint32_t code)
     {
         auto it = glyphs.find(code);
         if (it != glyphs.end())
             return it->second;
         uint32_t glyph = 0;
-        const uint8_t bytes[2] = {uint8_t(code & 0xFF), uint8_t(code >> 8)};
-        try {
-            instance->GetGlyphID(bytes, 2, glyph);
-        } catch (const fontaro::EngineException&) {
-            glyph = 0;
+        uint8_t bytes[4];
+        size_t length = 2;
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            const uint32_t high = 0xD800 + ((code - 0x10000) >> 10);
+            const uint32_t low = 0xDC00 + (code & 0x3FF);
+            bytes[0] = uint8_t(high & 0xFF);
+            bytes[1] = uint8_t(high >> 8);
+            bytes[2] = uint8_t(low & 0xFF);
+            bytes[3] = uint8_t(low >> 8);
+            length = 4;
+        } else {
+            bytes[0] = uint8_t(code & 0xFF);
+            bytes[1] = uint8_t((code >> 8) & 0xFF);
+        }
+        if (code <= 0x10FFFF) {
+            try {
+                // A pair the instance cannot join is two characters, not one.
+                if (instance->GetGlyphID(bytes, length, glyph) != length && length == 4)
+                    glyph = 0;
+            } catch (const fontaro::EngineException&) {
+                glyph = 0;
+            }
         }
         glyphs.emplace(code, glyph);
         return glyph;
@@ -234,6 +253,11 @@ bool CharMetrics::GetChainFontName(char16_t code, CString& name)
         name = CString(wide.c_str());
     }
     return false;
+}
+
+bool CharMetrics::HasGlyph(uint32_t code)
+{
+    return m_current && m_current->Glyph(code) != 0;
 }
 
 void CharMetrics::GetKernTable(KERNINGPAIR*& pairs, int& count)

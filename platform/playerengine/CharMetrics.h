@@ -58,6 +58,9 @@ public:
     // otherwise false, and `name` receives the PostScript name of the first
     // family (in name order) whose regular face has it, or stays empty.
     bool GetChainFontName(char16_t code, CString& name);
+    // True when the selected font has a glyph for the character, of any
+    // plane (above U+FFFF too); false without font.
+    bool HasGlyph(uint32_t code);
 
     // The selected font's kerning pairs among the printable ASCII characters
     // and Latin-1 letters; `pairs` is new[]'d for the caller (null when none).

@@ -98,7 +98,17 @@ bool UTF16to8(std::u16string_view text, UTF8String& out)
     bool ok = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
-        if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+        if (u < 0x80) {
+            // A run of 7-bit text is copied in one step.
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] < 0x80)
+                ++end;
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k)
+                out[at + (k - i)] = static_cast<char>(text[k]);
+            i = end - 1;
+        } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             AppendUTF8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
@@ -123,8 +133,21 @@ bool UTF8to16(std::string_view text, UTF16String& out)
     out.clear();
     out.reserve(text.size());
     bool ok = true;
-    for (std::size_t i = 0; i < text.size();)
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            // A run of 7-bit text is copied in one step.
+            std::size_t end = i + 1;
+            while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+                ++end;
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k)
+                out[at + (k - i)] = static_cast<char16_t>(text[k]);
+            i = end;
+            continue;
+        }
         AppendUTF16(out, DecodeUTF8(text, i, ok));
+    }
     return ok;
 }
 

@@ -1,12 +1,15 @@
 #include "shell/window/ApplicationWindow.h"
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/LayerPropertiesIlskDialog.h"
 #include "Dialogs/TarvelProgressDialog.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Library/panel/LibraryPanel.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -21,6 +24,7 @@
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
+#include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
@@ -101,9 +105,18 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     nubraui::controls::InstallQtDialogPresenter();
     // Panels that draw themselves show their layouts' controls as widgets.
     nubraui::controls::InstallQtControlHosts();
+    // Code editors edit on the Scintilla component's widget; the editor
+    // presets are read at start-up, the code hints end at shut-down.
+    nubratexteditor::InstallQtTextEditor();
+    kestoauth::RegisterCodeEditorServices(app);
     // Alt-clicks with the rectangle and oval tools ask the shape's size first.
     tarvel::dialogs::InstallPresetShapeDialogs();
     tarvel::dialogs::InstallMoveGuideDialog();
+    // The timeline's Layer Properties and motion preset name dialogs.
+    tarvel::dialogs::InstallTimelineDialogs();
+    // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
+    // dialogs.
+    tarvel::dialogs::InstallSymbolDialogs();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
@@ -126,6 +139,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     });
     // Window > Library builds the Library panel.
     tarvel::RegisterLibraryPanel();
+    // Window > Actions (F9) builds the Actions panel.
+    kestoauth::RegisterActionsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

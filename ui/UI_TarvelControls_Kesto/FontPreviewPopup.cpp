@@ -388,12 +388,28 @@ bool KestoPreviewPopup::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nub
     return UI_PopupListBox_Kesto::UI_DoKeyboardEvent(node, key);
 }
 
+namespace {
+
+KestoPreviewPopup::StageTextMenuHooks& TheStageTextMenuHooks()
+{
+    static KestoPreviewPopup::StageTextMenuHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void KestoPreviewPopup::SetStageTextMenuHooks(StageTextMenuHooks hooks)
+{
+    TheStageTextMenuHooks() = std::move(hooks);
+}
+
 void KestoPreviewPopup::DoPopupMenu(int)
 {
-    // Stage text keeps its edit while the menu is open once the stage view
-    // can be told so; nothing to tell yet.
     if (IsPopupShowing())
         return;
+    // Stage text keeps its edit while the menu is open.
+    if (m_stageTextMenu && TheStageTextMenuHooks().opening)
+        TheStageTextMenuHooks().opening();
     UI_PopupListBox_Kesto::DoPopupMenu(0);
 }
 
@@ -402,6 +418,9 @@ void KestoPreviewPopup::PopupWindowClosing(bool byMouse)
     if (!IsPopupShowing())
         return;
     UI_PopupListBox_Kesto::PopupWindowClosing(byMouse);
+    // The chosen font is applied: typing goes on on the stage.
+    if (m_stageTextMenu && TheStageTextMenuHooks().closed)
+        TheStageTextMenuHooks().closed();
 }
 
 void KestoPreviewPopup::FillCollapsedItemSpace(nubraui::drawbot::Drawbot& drawbot,

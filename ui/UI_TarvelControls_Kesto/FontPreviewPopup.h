@@ -11,6 +11,8 @@
 // when it answers true.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +100,15 @@ public:
     bool ShowsPreview() const { return m_showPreview; }
     int16_t GetRowHeight() const { return m_rowHeight; }
     void SetStageTextMenu(bool stageText) { m_stageTextMenu = stageText; }
+    bool IsStageTextMenu() const { return m_stageTextMenu; }
+    // What the application does around the menu of a popup that edits the
+    // font of stage text: before it opens (the stage keeps its text edit)
+    // and once it has closed (the stage gets the keyboard back).
+    struct StageTextMenuHooks {
+        std::function<void()> opening;
+        std::function<void()> closed;
+    };
+    static void SetStageTextMenuHooks(StageTextMenuHooks hooks);
     int GetCheckedIndex() const { return m_checkedIndex; }
 
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;

@@ -623,7 +623,25 @@ void KestoColorSwatchPopup::EyedropperMove(nubraui::controls::PointF global)
         return;
     sampled.alpha = AlphaOf(mCurrentColor);
     SetColor(TarvelColorDef(sampled, true), true);
-    nubraui::ui::GetAppResourceManager().SetStandardCursor(14710);
+    nubraui::ui::GetAppResourceManager().SetStandardCursor(kEyedropperCursor);
+}
+
+bool KestoColorSwatchPopup::UI_DoCursor(nubraui::ui::UI_Node*, nubraui::ui::PointF point, uint8_t)
+{
+    // The eyedropper over the swatches; over the hex and alpha numbers
+    // (unless one is typed into) the toolkit's cursor of hot text.
+    auto& cursors = nubraui::ui::GetAppResourceManager();
+    if (mSwatchGrid && Over(*mSwatchGrid, point)) {
+        cursors.SetStandardCursor(kEyedropperCursor);
+        return true;
+    }
+    if ((!mHexField->IsEditing() && Over(*mHexField, point)) ||
+        (mAlphaField->IsVisible() && !mAlphaField->IsEditing() && Over(*mAlphaField, point))) {
+        cursors.SetStandardCursor(kHotTextCursor);
+        return true;
+    }
+    cursors.SetStandardCursor(0);
+    return false;
 }
 
 bool KestoColorSwatchPopup::Over(const nubraui::controls::UI_View& control, nubraui::controls::PointF p) const
@@ -699,6 +717,8 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
             // preview goes, the initial colour comes back as it was.
             SetColor(mInitialColor, true);
         }
+        if (!mPressTarget)
+            UI_DoCursor(this, p, event.GetModifiers());
         Route(event);
         return true;
     case MouseEvent::kPress:

@@ -178,6 +178,11 @@ public:
     // popup's controls.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    // The eyedropper over the swatch grid, the hot-text cursor over the hex
+    // and alpha fields; elsewhere the arrow (false).
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers) override;
+    static constexpr int kEyedropperCursor = 14710;
+    static constexpr int kHotTextCursor = 18;
     // The application's shortcuts keep working while the popup is open.
     bool PassesKeysToMainWindow() const override { return true; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;

@@ -70,6 +70,15 @@ void KestoPicturePopup::GetPicturePopupImage(UI_PictureSupplyMessage* message)
     message->SetImage(GetIconPicture(name, options));
 }
 
+nubraui::controls::UI_PictureP KestoPicturePopup::GetItemPicture(size_t index, double scaleFactor)
+{
+    if (index >= m_iconItems.size())
+        return nullptr;
+    kestopro::IconOptions options(m_iconItems[index].second, kestopro::kIconNormal);
+    options.SetScaleFactor(static_cast<unsigned>(std::max(1L, std::lround(scaleFactor))));
+    return GetIconPicture(m_iconItems[index].first, options);
+}
+
 // ----- UI_PopupListBox_Kesto
 
 UI_PopupListBox_Kesto::UI_PopupListBox_Kesto(int listWidth, int listMaxHeight)

@@ -35,6 +35,8 @@ public:
     std::string GetIconName(long index) const;
     kestopro::IconSize GetIconSize(long index) const;
     void GetPicturePopupImage(UI_PictureSupplyMessage* message);
+    // The icon of item `index` for the menu (none outside the items).
+    nubraui::controls::UI_PictureP GetItemPicture(size_t index, double scaleFactor) override;
 
 private:
     std::vector<std::pair<std::string, kestopro::IconSize>> m_iconItems;

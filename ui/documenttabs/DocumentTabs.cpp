@@ -1,6 +1,7 @@
 #include "ui/documenttabs/DocumentTabs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QMainWindow>
 #include <QTabBar>
@@ -10,8 +11,10 @@
 #include "Stage/ViewCommandHandler.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
+#include "pellow/Pellow.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
@@ -27,8 +30,37 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     if (window)
         window->setCentralWidget(m_tabs);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { CurrentChanged(index); });
-    QObject::connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int, int) { UpdateWindowCounts(); });
+    QObject::connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int, int) {
+        UpdateWindowCounts();
+        FollowTabOrderInWorkspace();
+    });
     app.SetSketchViewPanelHost(this);
+    // The current stage tab is the workspace's active document panel (Window
+    // > Next Document and Previous Document start from it).
+    app.SetActiveDocumentPanelQuery([this]() -> pellowhost::PellowPanel* { return m_current; });
+    // A font chosen for the stage's edited text from the Properties panel's
+    // menu: the text stays edited and the stage takes the keys again.
+    tarvel::KestoPreviewPopup::SetStageTextMenuHooks(
+        {[this] {
+             m_fontMenuText = m_current ? m_current->GetSketchView()->ActiveText() : nullptr;
+             m_fontMenuPanel = m_fontMenuText ? m_current : nullptr;
+             if (m_fontMenuPanel)
+                 m_fontMenuPanel->GetSketchView()->SetKeepActiveText(true);
+         },
+         [this] {
+             CPicObj* text = std::exchange(m_fontMenuText, nullptr);
+             SketchViewPanel* panel = std::exchange(m_fontMenuPanel, nullptr);
+             // The tab may have gone while the menu was open.
+             if (!panel || std::none_of(m_panels.begin(), m_panels.end(),
+                                        [panel](const auto& held) { return held.get() == panel; }))
+                 return;
+             TarvelSketchView* view = panel->GetSketchView();
+             if (panel == m_current && view->ActiveText() == text) {
+                 TakeFocus();
+                 panel->UI_GainKeyboardFocus(3);
+             }
+             view->SetKeepActiveText(false);
+         }});
     tarvel::SketchViewHost::Set(this);
     app.RegisterForDocumentViewActivationChangedMessage(*this);
     // A symbol edited in a new window gets a new tab of the active document.
@@ -53,6 +85,8 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
 DocumentTabHost::~DocumentTabHost()
 {
     m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
+    m_app.SetActiveDocumentPanelQuery({});
+    tarvel::KestoPreviewPopup::SetStageTextMenuHooks({});
     CSketchView::openNewWindow = nullptr;
     if (m_app.GetSketchViewPanelHost() == this)
         m_app.SetSketchViewPanelHost(nullptr);
@@ -155,6 +189,7 @@ void DocumentTabHost::CurrentChanged(int index)
         commands->ActivateView(view);
         commands->SetActiveTabRulers(panel);
         m_app.SetActiveDocument(&panel->GetDocument());
+        SelectInWorkspace(*panel);
     } else {
         ::SetActiveSketchView(nullptr);
         commands->ActivateView(nullptr);
@@ -277,19 +312,74 @@ void DocumentTabHost::TakeFocus()
         current->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// The workspace's tab group that holds a stage tab, or null.
+PELLOWWidgetRef GroupOfTab(const SketchViewPanel& panel)
+{
+    PELLOWWidgetRef host = panel.GetHostWidget();
+    PELLOWWidgetRef group = nullptr;
+    if (!host || PELLOWWidgetGetParent(host, &group) != kPellowOK || !PELLOWIsTabGroup(group))
+        return nullptr;
+    return group;
+}
+
+} // namespace
+
+void DocumentTabHost::SelectInWorkspace(SketchViewPanel& panel)
+{
+    if (PELLOWWidgetRef group = GroupOfTab(panel))
+        PELLOWTabGroupChangeSelectedItem(group, panel.GetHostWidget());
+}
+
+void DocumentTabHost::FollowTabOrderInWorkspace()
+{
+    // The workspace's group lists the tabs in the order they show, so that
+    // the next document is the one to the right on screen.
+    const bool switching = m_switching;
+    m_switching = true;
+    for (SketchViewPanel* panel : GetPanels())
+        if (PELLOWWidgetRef group = GroupOfTab(*panel))
+            PELLOWWidgetMove(panel->GetHostWidget(), group, -1);
+    if (m_current)
+        SelectInWorkspace(*m_current);
+    m_switching = switching;
+}
+
+void DocumentTabHost::WorkspaceShowsTab(SketchViewPanel* panel)
+{
+    // The workspace chose another stage tab (Window > Next Document): the
+    // tab widget shows it.
+    if (m_switching || panel == m_current)
+        return;
+    if (m_tabs->indexOf(panel) >= 0)
+        m_tabs->setCurrentWidget(panel);
+}
+
 std::shared_ptr<SketchViewPanel> DocumentTabHost::MakePanel(kestopro::KsDocument& document)
 {
     std::shared_ptr<SketchViewPanel> panel;
     if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
         workspace && pellowhost::PanelManager::PeekInstance()) {
         m_opening = &document;
+        // The stage tabs share one group of the document area, as they share
+        // the tab widget.
+        PELLOWWidgetRef group = nullptr;
+        for (const auto& open : m_panels)
+            if ((group = GroupOfTab(*open)))
+                break;
         panel = std::dynamic_pointer_cast<SketchViewPanel>(
-            pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kStageViewTab, nullptr, false));
+            pellowhost::PellowWorkspaceUtil::AddTab(workspace, pellowhost::kStageViewTab, group, group != nullptr));
         m_opening = nullptr;
     }
     if (!panel)
         panel = std::make_shared<SketchViewPanel>(document);
     panel->FinishCreate();
+    SketchViewPanel* made = panel.get();
+    panel->InstallVisibilityChangedNotifyFunction(std::make_shared<std::function<void(bool)>>([this, made](bool visible) {
+        if (visible)
+            WorkspaceShowsTab(made);
+    }));
     return panel;
 }
 

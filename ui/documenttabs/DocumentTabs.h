@@ -18,6 +18,7 @@
 #include "shell/Messages.h"
 #include "shell/SketchViewPanelHost.h"
 
+class CPicObj;
 class QMainWindow;
 class QTabWidget;
 class SketchViewPanel;
@@ -67,6 +68,12 @@ private:
     void UpdateWindowTitle();
     // The tab's display name and tool tip on its tab (and the window title).
     void ShowLabels(SketchViewPanel& panel);
+    // The workspace's group of stage tabs follows the tab widget: its
+    // selection is the current tab and its order the tabs' order; a tab the
+    // workspace selects becomes the current one.
+    void SelectInWorkspace(SketchViewPanel& panel);
+    void FollowTabOrderInWorkspace();
+    void WorkspaceShowsTab(SketchViewPanel* panel);
 
     kestopro::App& m_app;
     QMainWindow* m_window;
@@ -82,4 +89,8 @@ private:
     kestopro::KsDocument* m_opening = nullptr;
     SketchViewPanel* m_current = nullptr;
     bool m_switching = false;
+    // The stage text edited when a font menu for it opened, and its tab
+    // (not owned).
+    CPicObj* m_fontMenuText = nullptr;
+    SketchViewPanel* m_fontMenuPanel = nullptr;
 };

@@ -311,7 +311,10 @@ void PanelManager::CreateVisiblePanelsInState()
 
 bool PanelManager::CreatePanelsFromState(bool destroyUnplaced)
 {
+    // A rebuilt layout shows its panels.
     m_allPanelsHidden = false;
+    if (PELLOWIsInitialized())
+        PELLOWAdjustUIVisibility(1);
     PELLOWWidgetRef target = nullptr;
     PELLOWGetWorkspaceTarget(&target);
     PELLOWWidgetChangeIsClosed(target, true);

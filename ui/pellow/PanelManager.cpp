@@ -425,6 +425,9 @@ void PanelManager::ShowPanel(const PanelRef& panel, ShowType show, bool)
     if (show == kShow) {
         if (!host)
             return;
+        // A panel asked for while all are hidden brings them all back.
+        if (m_allPanelsHidden)
+            ToggleAllPanels();
         if (bits == 2) {
             PELLOWWidgetChangeIsClosed(host, false);
             PELLOWWidgetShow(host);
@@ -625,10 +628,10 @@ void PanelManager::PellowTabGroupClosed(PELLOWWidgetRef group)
 
 std::int32_t PanelManager::HostEventHandler(PELLOWFourCC code, void*, void* userData, PELLOWDictionaryRef dictionary)
 {
-    // The widgets the manager connected to can outlive it (the workspace
-    // destroys its container after the manager): their events then reach
+    // The widgets the manager connected outlive it at the end (the
+    // workspace destroys them after the manager): their events then reach
     // no manager.
-    if (!userData || userData != PeekInstance())
+    if (!userData || userData != InstanceSlot().get())
         return kPellowNotHandled;
     try {
         return static_cast<PanelManager*>(userData)->HandleHostEvent(code, dictionary);

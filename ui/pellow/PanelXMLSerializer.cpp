@@ -601,11 +601,13 @@ bool PanelXMLSerializer::SaveToXMLText(const ContainerState& state, std::string&
         if (PanelManager* manager = PanelManager::PeekInstance())
             container = manager->GetAppTarget();
         PELLOWRect bounds;
-        if (container)
+        bool zoomed = false;
+        if (container) {
             PELLOWWidgetGetBounds(container, &bounds);
+            PELLOWApplicationContainerGetZoomed(container, &zoomed);
+        }
         application->setAttribute(u"rect", Four(bounds.x, bounds.y, bounds.width, bounds.height).c_str());
-        // The framework keeps no zoomed state of the main window yet.
-        application->setAttribute(u"maximize", Flag(false));
+        application->setAttribute(u"maximize", Flag(zoomed));
         root->appendChild(application);
 
         DOMElement* frame = nullptr;

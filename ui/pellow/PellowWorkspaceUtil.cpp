@@ -100,6 +100,13 @@ bool CloseTab(PellowWorkspace* workspace, PellowPanel* panel)
 void ToggleTabState(PellowWorkspace* workspace, ITabType type)
 {
     PanelManager& manager = PanelManager::Instance();
+    // While all panels are hidden a shown one comes back with the rest
+    // rather than closing unseen.
+    if (manager.IsAllPanelsHidden()) {
+        manager.ToggleAllPanels();
+        if (type < kFirstTabType ? manager.IsPanelShown(type) : manager.IsAnyPanelShownOfType(type))
+            return;
+    }
     if (type < kFirstTabType) {
         manager.ToggleInspector(type, false);
         return;

@@ -52,6 +52,7 @@ WindowPanelCommands::WindowPanelCommands(PellowWorkspace* workspace) : m_workspa
         if (const std::int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(
                 revozodod::utility::UTF8to16(entry.command)))
             m_panels.emplace(id, entry.panel);
+    m_hidePanels = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Window.HidePanels");
 }
 
 ITabType WindowPanelCommands::PanelForCommand(std::int32_t id) const
@@ -62,6 +63,11 @@ ITabType WindowPanelCommands::PanelForCommand(std::int32_t id) const
 
 bool WindowPanelCommands::DoHandleCommand(std::int32_t id)
 {
+    if (id != 0 && id == m_hidePanels) {
+        if (PanelManager::PeekInstance())
+            PellowWorkspaceUtil::ToggleAllPanelsVisibility();
+        return true;
+    }
     const ITabType panel = PanelForCommand(id);
     if (panel < 0 || !PanelManager::PeekInstance())
         return false;
@@ -71,6 +77,12 @@ bool WindowPanelCommands::DoHandleCommand(std::int32_t id)
 
 bool WindowPanelCommands::DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked, std::u16string&)
 {
+    if (id != 0 && id == m_hidePanels) {
+        PanelManager* manager = PanelManager::PeekInstance();
+        enabled = manager != nullptr;
+        checked = manager && manager->IsAllPanelsHidden();
+        return true;
+    }
     const ITabType panel = PanelForCommand(id);
     if (panel < 0)
         return false;

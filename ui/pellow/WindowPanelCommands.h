@@ -1,5 +1,7 @@
 // The Window menu's panel commands: each toggles its panel and is checked
-// while the panel is shown.
+// while the panel is shown. "Window.HidePanels" hides every panel at once
+// and brings back exactly those that showed; it is checked while they are
+// hidden.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,7 @@ public:
 private:
     PellowWorkspace* m_workspace;
     std::map<std::int32_t, ITabType> m_panels;
+    std::int32_t m_hidePanels = 0;
 };
 
 } // namespace pellowhost

@@ -2,6 +2,10 @@
 
 #include "ui/swfviewer/PlayerKeys.h"
 
+#include "AppFramework/SketchDoc.h"
+#include "TestMovie/PlayerManager.h"
+#include "shell/App.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,8 +45,27 @@ bool CommandOrControl(std::uint8_t modifiers)
 
 } // namespace
 
-PlayerView::PlayerView(bool, const std::string& playerID)
-    : m_instance(std::make_unique<KestoPlayerInstance>(*this, 0, playerID))
+namespace {
+
+// The player a view plays with: the one given, else, for a view of the
+// document's player, the player the active drawing's publish target names.
+std::string PlayerIDOfView(bool useDocumentPlayer, const std::string& given)
+{
+    if (!given.empty() || !useDocumentPlayer)
+        return given;
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchDoc* doc = app ? app->GetActiveSketchDoc() : nullptr;
+    if (!doc)
+        return given;
+    CString id;
+    PlayerManager::Instance()->GetExternalPlayerID(doc, id);
+    return id.ToUtf8();
+}
+
+} // namespace
+
+PlayerView::PlayerView(bool useDocumentPlayer, const std::string& playerID)
+    : m_instance(std::make_unique<KestoPlayerInstance>(*this, 0, PlayerIDOfView(useDocumentPlayer, playerID)))
 {
 }
 
@@ -112,7 +135,8 @@ void PlayerView::InsertText(const std::u16string& text)
     QXEvent event;
     event.type = 19;
     event.subKind = 0;
-    event.text = text;
+    event.text = text.data();
+    event.textLength = static_cast<std::int64_t>(text.size());
     SendQXEvent(event);
     m_marked = false;
 }
@@ -122,7 +146,8 @@ void PlayerView::SetMarkedText(const std::u16string& text, std::int64_t location
     QXEvent event;
     event.type = 19;
     event.subKind = 1;
-    event.text = text;
+    event.text = text.data();
+    event.textLength = static_cast<std::int64_t>(text.size());
     event.rangeLocation = location;
     event.rangeLength = length;
     SendQXEvent(event);
@@ -282,6 +307,11 @@ double PlayerView::GetViewWidth() const
 double PlayerView::GetViewHeight() const
 {
     return UI_GetLocalRectF().height;
+}
+
+void* PlayerView::GetPlatformWindow(bool)
+{
+    return UI_GetPeer() ? UI_GetPeer()->PeerPlatformWindow() : nullptr;
 }
 
 void PlayerView::InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)

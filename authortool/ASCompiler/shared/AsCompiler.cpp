@@ -2,36 +2,16 @@
 
 #include <algorithm>
 
+#include "ASCompiler/shared/AsExprNodes.h"
+#include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "ASCompiler/shared/standin/AsMsgsInternal.h"
-#include "ASCompiler/shared/standin/AsNode.h"
 #include "ASCompiler/shared/standin/AsParse.h"
-#include "ASCompiler/shared/standin/AsScan.h"
 
 std::map<CString, CString>* AsCompiler::s_globalFileTable = nullptr;
 int AsCompiler::s_globalFileTableCount = 0;
 
 namespace {
-
-// The text of line `line` (1-based): LF, CR and CR LF each end a line. No
-// value when the text has fewer lines.
-std::optional<std::u16string> SourceLine(const char16_t* text, int line)
-{
-    const char16_t* p = text;
-    for (int skipped = 1; skipped < line; ++skipped) {
-        while (*p && *p != u'\n' && *p != u'\r')
-            ++p;
-        if (!*p)
-            return std::nullopt;
-        if (*p == u'\r' && p[1] == u'\n')
-            ++p;
-        ++p;
-    }
-    const char16_t* end = p;
-    while (*end && *end != u'\n' && *end != u'\r')
-        ++end;
-    return std::u16string(p, end);
-}
 
 // "%1" to "%3" become the argument texts; "%" and any other character
 // vanish; a final "%" ends the text.
@@ -259,8 +239,9 @@ void AsCompiler::Report(bool warning, AsStream* stream, int id, int line, const 
     if (!m_currentFileName.IsEmpty())
         report->SetFile(m_currentFileName);
     if (auto* text = dynamic_cast<AsStrStream*>(stream); text && line > 0) {
-        if (const std::optional<std::u16string> source = SourceLine(text->GetText(), line))
-            report->SetSourceLine(source->c_str());
+        std::u16string source;
+        if (text->GetSourceLine(line, source))
+            report->SetSourceLine(source.c_str());
     }
     CString format;
     AsMsgsInternal::GetErrorMessage(id, format);
@@ -356,6 +337,11 @@ void AsCompiler::ClearDebugInfo()
     m_breakpointCount = 0;
     m_moduleId = 0;
     m_moduleName.Empty();
+}
+
+AsSymbolTable* AsCompiler::GetSymbolTable() const
+{
+    return m_parser ? m_parser->GetSymbolTable() : nullptr;
 }
 
 void AsCompiler::CleanCompiler()

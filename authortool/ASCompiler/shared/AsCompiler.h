@@ -27,6 +27,7 @@ class AsPackageManager;
 class AsParse;
 class AsScan;
 class AsStream;
+class AsSymbolTable;
 
 // Parse flags of a compile (the compile flags of the driver).
 constexpr unsigned kAsParseModeMask = 0x7;      // 0 none, 1 script, 2 parameters, 3 expression, 4 target, 5 l-value
@@ -139,6 +140,8 @@ public:
 
     AsScan* GetScanner() const { return m_scanner.get(); }
     AsParse* GetParser() const { return m_parser.get(); }
+    // The parser's symbol table; null without a parser.
+    AsSymbolTable* GetSymbolTable() const;
     int GetPlayerVersion() const { return m_playerVersion; }
     int GetActionScriptVersion() const { return m_asVersion; }
     ACTIONTYPE GetActionType() const { return m_actionType; }

@@ -38,3 +38,27 @@ int AsStrStream::GetChar()
     ++m_current;
     return c == u'\r' ? u'\n' : c;
 }
+
+bool AsStrStream::GetSourceLine(int line, std::u16string& out) const
+{
+    if (m_lineStarts.empty()) {
+        size_t i = 0;
+        m_lineStarts.push_back(0);
+        for (; m_start[i]; ++i) {
+            if (m_start[i] == u'\r' && m_start[i + 1] == u'\n')
+                ++i;
+            if (m_start[i] == u'\n' || m_start[i] == u'\r')
+                m_lineStarts.push_back(i + 1);
+        }
+        m_lineStarts.push_back(i);
+    }
+    // The last entry is the end of the text, which begins no line.
+    if (line < 1 || static_cast<size_t>(line) >= m_lineStarts.size())
+        return false;
+    const size_t first = m_lineStarts[static_cast<size_t>(line) - 1];
+    size_t end = first;
+    while (m_start[end] && m_start[end] != u'\n' && m_start[end] != u'\r')
+        ++end;
+    out.assign(m_start + first, m_start + end);
+    return true;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mivrel/String.h"
 
@@ -40,6 +42,10 @@ public:
     const char16_t* GetCurCharPtr() const override { return m_current; }
 
     const char16_t* GetText() const { return m_start; }
+    // The text of line `line` (1-based), where LF, CR and CR LF each end a
+    // line; false when the text has fewer lines. The line starts are found
+    // once per stream.
+    bool GetSourceLine(int line, std::u16string& out) const;
     const CString& GetModuleName() const { return m_moduleName; }
     int GetModuleId() const { return m_moduleId; }
     unsigned GetScriptTag() const { return m_scriptTag; }
@@ -54,4 +60,6 @@ private:
     CString m_moduleName;
     int m_moduleId;
     unsigned m_scriptTag;
+    // Offsets of the line starts, and of the terminating NUL last.
+    mutable std::vector<size_t> m_lineStarts;
 };

@@ -166,6 +166,8 @@ void AscArchive::Open(const char16_t* path, AscArchiveMode mode)
     m_mode = mode;
     m_closed = false;
     m_saved = false;
+    m_writeFailed = false;
+    m_nesting = 0;
     m_path = CString(path ? path : u"");
     if (mode == store) {
         AscFile file;
@@ -183,9 +185,27 @@ bool AscArchive::Close()
     // The file is written once.
     if (!m_closed) {
         m_closed = true;
-        m_saved = m_output.WriteToFile(m_path);
+        m_saved = !m_writeFailed && !m_path.IsEmpty() && m_output.WriteToFile(m_path);
     }
     return m_saved;
+}
+
+void AscArchive::Fail()
+{
+    if (m_mode == store)
+        m_writeFailed = true;
+    else
+        m_input.FailAtEnd();
+}
+
+bool AscArchive::EnterNesting()
+{
+    if (m_nesting >= kMaxNesting) {
+        Fail();
+        return false;
+    }
+    ++m_nesting;
+    return true;
 }
 
 AscArchive& AscArchive::operator<<(double value)

@@ -16,7 +16,9 @@
 // failed save leaves the file that was there as it was. A load archive reads
 // its file whole when it opens. A read that runs past the end gives 0 or an
 // empty text, allocates nothing from the count it read, and marks the input
-// as failed; readers test Failed() once a record is read.
+// as failed; readers test Failed() once a record is read. A record that
+// refuses what it reads (or cannot be written whole) fails the archive
+// too: reading stops there, and a failed store archive is not saved.
 #pragma once
 
 #include <memory>
@@ -98,6 +100,9 @@ public:
     enum AscArchiveMode { load = 0, store = 1 };
 
     AscArchive() = default;
+    // An archive in memory, without a file: a store archive's bytes are in
+    // Output(), a load archive reads what Input() is given.
+    explicit AscArchive(AscArchiveMode mode) : m_mode(mode) {}
     AscArchive(const char16_t* path, AscArchiveMode mode);
     // Saves a store archive.
     ~AscArchive();
@@ -107,15 +112,25 @@ public:
     // Store: a test open for writing (which creates a missing file) sets ok.
     // Load: ok when the file was read.
     void Open(const char16_t* path, AscArchiveMode mode);
-    // Store: writes the file, once; false when it could not be written.
-    // Load: true.
+    // Store: writes the file, once; false when it could not be written or
+    // the archive failed (nothing is written then). Load: true.
     bool Close();
 
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
     bool IsOk() const { return m_ok; }
-    // A read ran past the end of the data.
-    bool Failed() const { return m_input.Failed(); }
+    // A read ran past the end of the data, or a record was refused.
+    bool Failed() const { return m_input.Failed() || m_writeFailed; }
+    // Refuses the record being read or written: reading goes to the end,
+    // and a store archive is no longer saved.
+    void Fail();
+
+    // The deepest nesting of records (child records of the syntax tree).
+    static constexpr int kMaxNesting = 1000;
+    // Enters one level of nesting; beyond kMaxNesting the archive fails and
+    // the answer is false (the record is not entered).
+    bool EnterNesting();
+    void LeaveNesting() { --m_nesting; }
     const CString& GetPath() const { return m_path; }
 
     AscMemOutputStream& Output() { return m_output; }
@@ -134,6 +149,8 @@ private:
     bool m_ok = false;
     bool m_closed = false;
     bool m_saved = false;
+    bool m_writeFailed = false;
+    int m_nesting = 0;
     AscMemInputStream m_input;
     AscMemOutputStream m_output;
 };

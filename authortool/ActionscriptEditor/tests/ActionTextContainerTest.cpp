@@ -76,7 +76,11 @@ TEST(ActionTextContainerTest, LiveEditsCountAndAreCopiedBackOnRequest)
     c.SetLiveBuffer(&other);
     EXPECT_EQ(c.GetLiveBuffer(), &buffer);
 
-    nubratexteditor::UI_TextNotification insert{nubratexteditor::UI_TextNotification::kInserted, 5};
+    using Notification = nubratexteditor::UI_TextNotification;
+    Notification insert;
+    insert.code = Notification::kModified;
+    insert.modificationFlags = Notification::kInsertText | Notification::kPerformedUser;
+    insert.length = 5;
     EXPECT_TRUE(c.OnLiveBufferChanged(&insert));
     EXPECT_TRUE(c.HasActions());
     EXPECT_EQ(heard.log, (std::vector<std::string>{"added"}));
@@ -88,11 +92,18 @@ TEST(ActionTextContainerTest, LiveEditsCountAndAreCopiedBackOnRequest)
     c.GetActionText();
     EXPECT_EQ(heard.log.size(), 2u);
 
-    nubratexteditor::UI_TextNotification remove{nubratexteditor::UI_TextNotification::kDeleted, 9};
+    Notification remove;
+    remove.code = Notification::kModified;
+    remove.modificationFlags = Notification::kDeleteText;
+    remove.length = 9;
     EXPECT_TRUE(c.OnLiveBufferChanged(&remove));
     EXPECT_EQ(c.GetLength(), 0);
     EXPECT_EQ(heard.log.back(), "removed");
-    nubratexteditor::UI_TextNotification other2{nubratexteditor::UI_TextNotification::kOther, 3};
+    // A style change is neither.
+    Notification other2;
+    other2.code = Notification::kModified;
+    other2.modificationFlags = Notification::kChangeStyle;
+    other2.length = 3;
     EXPECT_FALSE(c.OnLiveBufferChanged(&other2));
 
     std::pair<int, int> sel;

@@ -9,8 +9,6 @@
 // Any other first byte counts as its remainder by 3.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include "testing/FuzzScratch.h"
+
 namespace fuzzdocument {
 
 namespace fs = std::filesystem;
@@ -28,22 +28,7 @@ namespace fs = std::filesystem;
 // folders point into it, so no preference of the user's is read or written.
 inline const fs::path& ScratchFolder()
 {
-    static const fs::path* folder = [] {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        auto* made = new fs::path(base / ("kesto-document-fuzz-" + std::to_string(::getpid())));
-        fs::create_directories(*made / "home" / ".config");
-        setenv("HOME", (*made / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (*made / "home" / ".config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (*made / "home" / ".local" / "share").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (*made / "home" / ".cache").c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(ScratchFolder(), ignored);
-        });
-        return made;
-    }();
-    return *folder;
+    return kesto::fuzz::ScratchFolder("document-fuzz");
 }
 
 inline bool SafeName(const std::string& name)

@@ -1,5 +1,6 @@
 // Opens the input as a binary document: the compound file, the document
-// record of "Contents" and every page stream it names.
+// record of "Contents", every page stream it names and every media stream
+// of its media items.
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,10 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
-#include "ObjectStore/DocumentPage.h"
+#include "AppFramework/fuzz/OpenedDocument_p.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "mivrel/String.h"
 #include "testing/FuzzTarget.h"
 
 KESTO_FUZZ_TARGET(kesto_AppFramework_ksa_fuzzer)(const uint8_t* data, size_t size)
@@ -24,19 +23,7 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_ksa_fuzzer)(const uint8_t* data, size_t siz
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    {
-        CSketchDoc doc;
-        CSketchDoc::g_bSuppressForcedAlerts = true;
-        if (doc.OnOpenDocument(CString::FromUtf8(path).GetString())) {
-            for (CDocumentPage* list : {doc.GetFirstPage(), doc.GetFirstSymbol()})
-                for (CDocumentPage* page = list; page; page = page->GetNextPage()) {
-                    page->AddRef();
-                    page->Release();
-                }
-        }
-        doc.OnCloseDocument(false);
-        doc.DeleteContents();
-    }
+    fuzzdocument::OpenLoadAndClose(path, true);
     std::remove(path.c_str());
     return 0;
 }

@@ -1,16 +1,20 @@
 // A document holding a compiled clip instance: saved as a binary document,
-// a package and a folder, and opened again.
+// a package and a folder, and opened again; and the component parameters of
+// a symbol's component definition and of a compiled clip instance through
+// those forms.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "Components/UserProps.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -44,6 +48,28 @@ struct PicSwfAlerts : kestoprocore::alerts::AlertHandler
     std::vector<std::string> texts;
 };
 
+// Saves the document as a binary document of the target version, or (target
+// 0) in the current package or folder form.
+bool SaveInForm(CSketchDoc& doc, const std::string& path, int target, bool folder)
+{
+    if (target)
+        return doc.DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false) == &doc;
+    doc.SetOpenedAsXKSFolder(folder);
+    return doc.OnSaveDocument(CString::FromUtf8(path).GetString());
+}
+
+// The files of a saved folder pass an independent XML reader, where one is
+// installed.
+void ExpectWellFormedXml(const std::string& documentPath, std::initializer_list<const char*> files)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        return;
+    for (const char* file : files) {
+        const std::string xml = (fs::path(documentPath).parent_path() / file).string();
+        EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0) << file;
+    }
+}
+
 // The first compiled clip instance on the first keyframe of the first scene.
 CPicSwf* FirstPicSwf(CSketchDoc& doc)
 {
@@ -57,6 +83,131 @@ CPicSwf* FirstPicSwf(CSketchDoc& doc)
                 if (object->IsPicSwf())
                     return static_cast<CPicSwf*>(object);
     return nullptr;
+}
+
+// An instance's parameters: a skin to choose and a volume, in their sorted
+// order (the folder reader sorts a compiled clip instance's parameters).
+// One list for the whole test, so that the identifiers stay the same.
+const CUserProps& PicSwfParameters()
+{
+    static const CUserProps list = [] {
+        CUserProps made;
+        NameValueInfo skin;
+        skin.m_name = CString(u"Skin");
+        skin.m_value.SetType(ValueInfo::kValueTypeList);
+        for (const char16_t* choice : {u"Steel", u"Glass, clear"})
+            skin.m_value.AddValue(CString(choice), ValueInfo::kValueTypeList);
+        skin.m_value.m_listIndex = 1;
+        made.Push(&skin);
+        NameValueInfo volume;
+        volume.m_name = CString(u"Volume");
+        volume.m_variable = CString(u"volume");
+        volume.m_value.SetType(ValueInfo::kValueTypeNumber);
+        volume.m_value.SetValue(CString(u"50"));
+        made.Push(&volume);
+        return made;
+    }();
+    return list;
+}
+
+NameValueInfo MakeComponentParameter(const char16_t* name, const char16_t* variable, ValueInfo::ValueType type)
+{
+    NameValueInfo p;
+    p.m_name = CString(name);
+    p.m_variable = CString(variable);
+    p.m_value.SetType(type);
+    return p;
+}
+
+// The definition's parameters: a number, a text, a choice, a collection, a
+// video skin and a video preview. One list for the whole test, so that the
+// identifiers stay the same.
+const CUserProps& DefinitionParameters()
+{
+    static const CUserProps list = [] {
+        CUserProps made;
+        NameValueInfo number = MakeComponentParameter(u"Speed", u"speed", ValueInfo::kValueTypeNumber);
+        number.m_value.SetValue(CString(u"2.5"));
+        number.m_category = CString(u"Motion");
+        number.m_verbose = 1;
+        made.Push(&number);
+        NameValueInfo text = MakeComponentParameter(u"Label \"main\"", u"label", ValueInfo::kValueTypeString);
+        text.m_value.SetValue(CString(u"Turn, then <stop> & wait"));
+        made.Push(&text);
+        NameValueInfo choice = MakeComponentParameter(u"Mode", u"mode", ValueInfo::kValueTypeList);
+        for (const char16_t* c : {u"fast", u"slow, steady", u"off"})
+            choice.m_value.AddValue(CString(c), ValueInfo::kValueTypeList);
+        choice.m_value.m_listIndex = 1;
+        made.Push(&choice);
+        NameValueInfo items = MakeComponentParameter(u"Stops", u"stops", ValueInfo::kValueTypeCollection);
+        items.m_value.m_collectionClass = CString(u"dial.Stops");
+        items.m_value.m_collectionItem = CString(u"dial.Stop");
+        items.m_value.m_identifier = CString(u"label");
+        items.m_value.AddCollectionItemAttribute(CString(u"label"), CString(), ValueInfo::kValueTypeString,
+                                                 CString(), false);
+        items.m_value.AddCollectionItemAttribute(CString(u"angle"), CString(u"0"), ValueInfo::kValueTypeNumber,
+                                                 CString(), false);
+        for (const char16_t* label : {u"North, true", u"South"}) {
+            items.m_value.AddCollectionItem();
+            items.m_value.SetCollectionItemValue(items.m_value.GetCollectionItemCount() - 1, 0, CString(label));
+        }
+        made.Push(&items);
+        NameValueInfo skin = MakeComponentParameter(u"Skin", u"skin", ValueInfo::kValueTypeVideoSkin);
+        skin.m_value.m_values.Push(ValueInfo::SubValue(CString(), CString(u"Steel.swf"), ValueInfo::kValueTypeVideoSkin));
+        skin.m_value.m_values.Push(ValueInfo::SubValue(CString(), CString(), ValueInfo::kValueTypeVideoSkin));
+        made.Push(&skin);
+        NameValueInfo preview = MakeComponentParameter(u"Preview", u"preview", ValueInfo::kValueTypeVideoPreview);
+        preview.m_value.m_values.Push(
+            ValueInfo::SubValue(CString(), CString(u"clip.flv"), ValueInfo::kValueTypeVideoPreview));
+        made.Push(&preview);
+        return made;
+    }();
+    return list;
+}
+
+// A new document: a component symbol "Dial" with the definition's
+// parameters, and a compiled clip instance with its own (PicSwfParameters)
+// on the stage.
+std::unique_ptr<CSketchDoc> MakeComponentDocument()
+{
+    ObjectStoreClassInit();
+    auto doc = std::make_unique<CSketchDoc>(0);
+    EXPECT_TRUE(doc->OnNewDocument());
+    if (doc->GetCount() == 0)
+        doc->AddProfile(CString(u"Default"));
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    auto* dial = new CDocumentPage(doc.get());
+    dial->Create(doc.get(), true);
+    dial->SetSymbolType(CDocumentPage::kMovieClip);
+    dial->SetLabel(u"Dial");
+    doc->AddSymbol(dial, doc->GetFirstSymbol(), false);
+    dial->GetPropertySymbol().m_userProps = DefinitionParameters();
+    dial->GetPropertySymbol().m_userProps.m_listFlag = 1;
+
+    CString itemPath(u"Player");
+    CSwfPage* item = doc->GetLibraryController()->MakeCompiledClip(itemPath);
+    EXPECT_NE(item, nullptr);
+    doc->GetLibraryController()->Add(item);
+    item->SetMovieRect(SRECT{0, 2000, 0, 1000});
+    CPicSwf* instance = item->MakeInstance();
+    doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->GetUserProps() = PicSwfParameters();
+    doc->FreeTransactions(0);
+    return doc;
+}
+
+CDocumentPage* FindComponentSymbol(CSketchDoc& doc, const char16_t* name)
+{
+    for (CDocumentPage* page = doc.GetFirstSymbol(); page; page = page->GetNextPage())
+        if (page->GetName() == CString(name))
+            return page;
+    return nullptr;
+}
+
+std::vector<uint8_t> ComponentFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -116,23 +267,14 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             instance->SetActionText(CString(u"stop();"), false);
             instance->SetAccessibiltyInfoDirect(false, CString(u"Ball"), CString(), CString(), CString(u"3"), false,
                                                 false);
-            // A parameter list read from a folder has no binary form yet.
-            if (c.folderForms) {
-                instance->GetUserProps().m_xksParametersXml = "<property name=\"volume\">50</property>";
+            instance->GetUserProps() = PicSwfParameters();
+            if (c.folderForms)
                 instance->GetPropertyInstance().m_parameterText = "<bindings/>";
-            }
             doc->FreeTransactions(0);
-            if (c.target) {
-                ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
-            } else {
-                doc->SetOpenedAsXKSFolder(c.folder);
-                ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
-            }
+            ASSERT_TRUE(SaveInForm(*doc, path, c.target, c.folder));
         }
-        if (c.folder && std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-            const std::string xml = (fs::path(path).parent_path() / "DOMDocument.xml").string();
-            EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
-        }
+        if (c.folder)
+            ExpectWellFormedXml(path, {"DOMDocument.xml"});
 
         CSketchDoc opened(0);
         ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
@@ -150,8 +292,11 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
         EXPECT_EQ(read->GetInstanceName(), CString(u"ball1"));
         EXPECT_EQ(read->GetAccName(), CString(u"Ball"));
         EXPECT_EQ(read->GetAccRelativeTabIndex(), CString(u"3"));
+        // The binary record keeps the parameters' identifiers, the folder's
+        // XML does not.
+        EXPECT_TRUE(read->GetUserProps().IsEqual(PicSwfParameters(), c.folderForms ? 0 : 1));
+        EXPECT_EQ(read->GetUserProps()[1].m_variable, CString(u"volume"));
         if (c.folderForms) {
-            EXPECT_EQ(read->GetUserProps().m_xksParametersXml, "<property name=\"volume\">50</property>");
             EXPECT_EQ(read->GetPropertyInstance().m_parameterText, "<bindings/>");
             EXPECT_EQ(std::string(read->GetUID()), "0123456789abcdef0123456789abcdef0123");
             EXPECT_EQ(read->GetColorEffect().m_kind, ColorTransformExtended::kAlpha);
@@ -171,4 +316,107 @@ TEST(PicSwfDocument, AnInstanceComesBackFromEveryDocumentForm)
             EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
         }
     }
+}
+
+TEST(ComponentParametersDocument, DefinitionAndInstanceParametersComeBackFromEveryDocumentForm)
+{
+    struct Case
+    {
+        const char* name;
+        int target; // 0: the current package or folder form
+        bool folder;
+    };
+    const Case cases[] = {
+        {"dial10.ksa", 10, false}, {"dial8.ksa", 8, false}, {"dial7.ksa", 7, false},
+        {"dial.xks", 0, false},    {"dial/dial.xks", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = PicSwfScratch(std::string("components-") + std::to_string(&c - cases));
+        fs::remove_all(root);
+        const std::string path = root + "/" + c.name;
+        fs::create_directories(fs::path(path).parent_path());
+        PicSwfAlerts alerts;
+        {
+            std::unique_ptr<CSketchDoc> doc = MakeComponentDocument();
+            ASSERT_TRUE(SaveInForm(*doc, path, c.target, c.folder));
+        }
+        if (c.folder)
+            ExpectWellFormedXml(path, {"DOMDocument.xml", "LIBRARY/Dial.xml"});
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        // The binary record keeps the identifiers, the folder's XML does not.
+        const signed char ids = c.target ? 1 : 0;
+        CDocumentPage* dial = FindComponentSymbol(opened, u"Dial");
+        ASSERT_NE(dial, nullptr);
+        // A folder's symbol is read from its own file when first used.
+        dial->AddRef();
+        EXPECT_TRUE(dial->GetPropertySymbol().IsSmart()) << "parameters make the symbol a component";
+        const CUserProps& read = dial->GetPropertySymbol().m_userProps;
+        const CUserProps& wrote = DefinitionParameters();
+        ASSERT_EQ(read.GetCount(), wrote.GetCount());
+        EXPECT_EQ(read.m_listFlag, 1);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(read[i].IsEqual(wrote[i], ids));
+            EXPECT_EQ(read[i].m_variable, wrote[i].m_variable);
+            EXPECT_EQ(read[i].m_category, wrote[i].m_category);
+        }
+        EXPECT_EQ(read[3].m_value.m_identifier, CString(u"label"));
+        EXPECT_EQ(read[3].m_value.GetCollectionItemValue(0, 0), CString(u"North, true"));
+
+        // Older versions do not know the video types: an empty Default.
+        const ValueInfo& skin = read[4].m_value;
+        const ValueInfo& preview = read[5].m_value;
+        if (c.target == 7) {
+            EXPECT_EQ(skin.m_valueType, ValueInfo::kValueTypeDefault);
+            EXPECT_EQ(skin.GetCount(), 1);
+            EXPECT_TRUE(skin.GetValue().IsEmpty());
+        } else {
+            EXPECT_EQ(skin.m_valueType, ValueInfo::kValueTypeVideoSkin);
+            EXPECT_EQ(skin.GetValue(0), CString(u"Steel.swf"));
+            EXPECT_EQ(skin.GetCount(), 2) << "the live-preview location is looked up again";
+        }
+        if (c.target == 7 || c.target == 8) {
+            EXPECT_EQ(preview.m_valueType, ValueInfo::kValueTypeDefault);
+            EXPECT_TRUE(preview.GetValue().IsEmpty());
+        } else {
+            EXPECT_TRUE(preview.IsEqual(wrote[5].m_value));
+        }
+
+        dial->Release();
+
+        opened.GetFirstPage()->AddRef();
+        CPicSwf* instance = FirstPicSwf(opened);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_TRUE(instance->GetUserProps().IsEqual(PicSwfParameters(), ids));
+        EXPECT_EQ(instance->GetUserProps()[1].m_variable, CString(u"volume"));
+        opened.GetFirstPage()->Release();
+        opened.FreeTransactions(0);
+    }
+}
+
+TEST(ComponentParametersDocument, Version5KeepsNoParameterTextsSoTheSaveIsRefused)
+{
+    const std::string path = PicSwfScratch("dial5.ksa");
+    PicSwfAlerts alerts;
+    {
+        std::unique_ptr<CSketchDoc> doc = MakeComponentDocument();
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
+    }
+    const std::vector<uint8_t> before = ComponentFileBytes(path);
+    ASSERT_FALSE(before.empty());
+    {
+        std::unique_ptr<CSketchDoc> doc = MakeComponentDocument();
+        EXPECT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 5, false), nullptr);
+    }
+    EXPECT_EQ(ComponentFileBytes(path), before) << "the file saved before stays as it was";
+    EXPECT_FALSE(alerts.texts.empty()) << "the failed save is reported";
+
+    // Without parameters a document still saves for version 5.
+    std::unique_ptr<CSketchDoc> plain = MakeComponentDocument();
+    FindComponentSymbol(*plain, u"Dial")->GetPropertySymbol().m_userProps.Clear();
+    FirstPicSwf(*plain)->GetUserProps().Clear();
+    EXPECT_EQ(plain->DoFileSaveAs(CString::FromUtf8(PicSwfScratch("plain5.ksa")).GetString(), 5, false), plain.get());
 }

@@ -2,6 +2,7 @@
 // files and opened again, the document record of older characters, failed
 // saves that leave the file as it was, and the version warnings.
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/fuzz/MediaTemplate_p.h"
 
 #include <sys/stat.h>
 
@@ -1098,6 +1099,30 @@ TEST(SketchDocKSA, DISABLED_WriteFontPlacementFuzzSeeds)
     ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), doc.get());
     std::ofstream out(fs::path(dir) / "binary-font-placement10.bin", std::ios::binary);
     out << '\0' << KsaFileBytes(path);
+}
+
+// Seeds of the media content target: each kind's content as the binary
+// document's stream and as the folder's media file (see
+// fuzz/MediaTemplate_p.h). KESTO_SEED_DIR=... --gtest_also_run_disabled_tests.
+TEST(SketchDocKSA, DISABLED_WriteMediaContentFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    const char* names[fuzzmedia::kKinds] = {"bitmap", "sound", "video"};
+    for (int kind = 0; kind < fuzzmedia::kKinds; ++kind) {
+        const fuzzmedia::Template& t = fuzzmedia::TemplateOf(kind);
+        ASSERT_FALSE(t.stream.empty()) << names[kind];
+        ASSERT_FALSE(t.content.empty()) << names[kind];
+        const std::vector<uint8_t> file = fuzzmedia::ReadAll(t.folder.parent_path() / "bin" / (t.stream + ".dat"));
+        ASSERT_FALSE(file.empty()) << names[kind];
+        for (bool folder : {false, true}) {
+            std::ofstream out(fs::path(dir) / (std::string(folder ? "folder-" : "binary-") + names[kind]),
+                              std::ios::binary);
+            out.put(static_cast<char>(kind | (folder ? 0x10 : 0)));
+            const std::vector<uint8_t>& bytes = folder ? file : t.content;
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
 }
 
 // A compiled clip item with its package tree and package record comes back

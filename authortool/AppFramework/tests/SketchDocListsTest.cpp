@@ -3,6 +3,7 @@
 // paths.
 #include "AppFramework/SketchDoc.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/ConfigurationFolders.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -358,6 +362,91 @@ TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
     EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), CColorList::DefaultSpecialFillList()->GetOwnCount());
     EXPECT_EQ(doc.GetColorList()->modified, 0);
     EXPECT_EQ(doc.GetSpecialFillList()->modified, 0);
+}
+
+// The user's swatch file holds the colour list and then the special fill
+// list as two typed objects: each one read is taken, the built-in lists
+// stand in for the rest, and a file that does not read leaves the built-in
+// lists alone.
+std::vector<uint8_t> SwatchFile(const std::vector<const CColorList*>& lists, size_t cutTo = SIZE_MAX)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        for (const CColorList* list : lists)
+            ar.WriteObject(list);
+        ar.Close();
+    }
+    std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetLength());
+    if (bytes.size() > cutTo)
+        bytes.resize(cutTo);
+    return bytes;
+}
+
+std::string SwatchFilePath()
+{
+    return (SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) + u"Default Swatch Colors.clr")
+        .ToUtf8();
+}
+
+TEST(SketchDocLists, TheUsersSwatchFileGivesTheListsItHolds)
+{
+    ObjectStoreClassInit();
+    CColorList colours;
+    SRGB red;
+    red.all = 0xFFFF0000u;
+    colours.AddColor(red, CHSL{0, 240, 120});
+    CColorList fills;
+    fills.AddColor(red, CHSL{0, 240, 120});
+    fills.AddColor(red, CHSL{0, 240, 120});
+    const int defaultColours = CColorList::DefaultColorList()->GetOwnCount();
+    const int defaultFills = CColorList::DefaultSpecialFillList()->GetOwnCount();
+    const std::vector<uint8_t> both = SwatchFile({&colours, &fills});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        int colours;
+        int fills;
+    };
+    const Case cases[] = {
+        {"both lists", both, 1, 2},
+        {"the colours alone", SwatchFile({&colours}), 1, defaultFills},
+        {"the fills cut short", SwatchFile({&colours, &fills}, both.size() - 3), 1, defaultFills},
+        {"the colours cut short", SwatchFile({&colours}, 6), defaultColours, defaultFills},
+        {"not a list", {0xFF, 0xFF, 0x01, 0x00, 0x04, 0x00, 'C', 'X', 'y', 'z'}, defaultColours, defaultFills},
+        {"empty", {}, defaultColours, defaultFills},
+    };
+    const std::string path = SwatchFilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        CSketchDoc doc;
+        doc.BuildDefaultColorList(0);
+        ASSERT_NE(doc.GetColorList(), nullptr);
+        ASSERT_NE(doc.GetSpecialFillList(), nullptr);
+        EXPECT_EQ(doc.GetColorList()->GetOwnCount(), c.colours);
+        EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), c.fills);
+    }
+    std::filesystem::remove(path);
+}
+
+// Seeds of the swatch file target: KESTO_SEED_DIR=... --gtest_also_run_disabled_tests.
+TEST(SketchDocLists, DISABLED_WriteSwatchFileFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    ObjectStoreClassInit();
+    auto save = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save("built-in-lists.clr", SwatchFile({CColorList::DefaultColorList(), CColorList::DefaultSpecialFillList()}));
+    CColorList colours;
+    SRGB blue;
+    blue.all = 0xFF0000FFu;
+    colours.AddColor(blue, CHSL{160, 240, 120});
+    save("colours-only.clr", SwatchFile({&colours}));
 }
 
 }  // namespace

@@ -72,7 +72,12 @@ public:
         if (failActions)
             throw CUserException();
     }
-    int timerStarts = 0, timerStops = 0, actionRuns = 0;
+    void InvalidateMotionObjectPath(CPicObj* object) override
+    {
+        ++pathInvalidations;
+        CSketchView::InvalidateMotionObjectPath(object);
+    }
+    int timerStarts = 0, timerStops = 0, actionRuns = 0, pathInvalidations = 0;
     bool failActions = false;
 };
 
@@ -204,6 +209,65 @@ TEST(SketchViewPlayback, VCRStepsSuspendTheInspectorWhileTheyMove)
     CSketchView::s_suspendInspectorUpdates = nullptr;
     s.view.OnVCRStepForward();
     EXPECT_EQ(s.view.ActiveFrame(), 1);
+}
+
+// What playback tells the timeline and the panels, in order: the play mode
+// first (before the onion skin goes off), the motion path overlay redrawn,
+// the start once the timer runs; at the end the play mode, the rate, the
+// selection read again and the end.
+TEST(SketchViewPlayback, PlayAndStopTellTheTimelineInOrder)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    struct Log : orrin::messaging::Listener<const km::SetPlayModeMessage&>,
+                 orrin::messaging::Listener<const km::ViewPlayMessage&>,
+                 orrin::messaging::Listener<const km::UpdateFPSMessage&>,
+                 orrin::messaging::Listener<const ksadocmodel::messaging::SelectionChangedMessage&> {
+        explicit Log(PlaybackView& v) : view(v)
+        {
+            orrin::messaging::Listener<const km::SetPlayModeMessage&>::ListenTo(km::GetSetPlayModeMessageBroadcaster());
+            orrin::messaging::Listener<const km::ViewPlayMessage&>::ListenTo(km::GetViewPlayMessageBroadcaster());
+            orrin::messaging::Listener<const km::UpdateFPSMessage&>::ListenTo(km::GetUpdateFPSMessageBroadcaster());
+            orrin::messaging::Listener<const ksadocmodel::messaging::SelectionChangedMessage&>::ListenTo(
+                ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster());
+        }
+        void ListenToMessage(const km::SetPlayModeMessage& m) override
+        {
+            EXPECT_EQ(m.view, &view);
+            EXPECT_FALSE(m.second);
+            lines.push_back(std::string(m.playing ? "play mode on" : "play mode off") + ", onion " +
+                            std::to_string(view.GetOnionMode()) + (view.Playing() ? ", playing" : ""));
+        }
+        void ListenToMessage(const km::ViewPlayMessage& m) override
+        {
+            EXPECT_EQ(m.view, &view);
+            lines.push_back(m.state == km::ViewPlayMessage::kStarted ? "started, timer " + std::to_string(view.timerStarts)
+                                                                   : "stopped");
+        }
+        void ListenToMessage(const km::UpdateFPSMessage&) override { lines.push_back("rate"); }
+        void ListenToMessage(const ksadocmodel::messaging::SelectionChangedMessage& m) override
+        {
+            lines.push_back(std::string("selection of ") + (m.page == view.GetPage() ? "the page" : "another page") +
+                            (m.frameSelection ? " with frames" : ""));
+        }
+        PlaybackView& view;
+        std::vector<std::string> lines;
+    } log(s.view);
+    s.view.SetOnionMode(CSketchView::kShowBetween);
+    s.view.pathInvalidations = 0;
+    s.view.Play(true);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"play mode on, onion 2", "started, timer 1"}));
+    EXPECT_EQ(s.view.pathInvalidations, 1) << "the motion path overlay is redrawn at the start";
+    // Playing already: nothing more is said.
+    s.view.Play(true);
+    EXPECT_EQ(log.lines.size(), 2u);
+    log.lines.clear();
+    s.view.Stop();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"play mode off, onion 2", "rate", "selection of the page", "stopped"}));
+    // Stopped already: only the sync channel is looked at.
+    log.lines.clear();
+    s.view.Stop();
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(SketchViewPlayback, PlayFromTheLastFrameRewindsPlaysToTheEndAndStops)

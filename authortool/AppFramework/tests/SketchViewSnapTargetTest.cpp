@@ -21,6 +21,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/ComponentParameters.h"
+#include "Components/tests/ParameterFixtures.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -28,6 +29,18 @@
 namespace {
 
 using namespace sketchviewtest;
+
+using parameterfixtures::MakeParameter;
+
+constexpr ValueInfo::ValueType kSnapBoolean = ValueInfo::kValueTypeBoolean;
+
+void SetSnapValues(CPicSymbol* instance, const std::vector<NameValueInfo>& values)
+{
+    CUserProps& list = instance->GetPropertyInstance().m_instanceProps;
+    list.Clear();
+    for (const NameValueInfo& value : values)
+        list.Push(&value);
+}
 
 // A movie clip symbol of the library; a component when `component`.
 CDocumentPage* AddSnapClipSymbol(StageDocument& d, bool component, const SRECT& box)
@@ -84,12 +97,13 @@ struct SnapScene {
     }
     // A selected scroll bar at (x, y) with a target parameter and,
     // unless null, an orientation parameter.
-    CPicSymbol* AddScrollBar(int32_t x, int32_t y, const CPropertyValue* orientation = nullptr)
+    CPicSymbol* AddScrollBar(int32_t x, int32_t y, const NameValueInfo* orientation = nullptr)
     {
         CPicSymbol* bar = AddSnapInstance(frame, scrollBar, x, y, true);
-        bar->GetPropertyInstance().m_values.push_back(CPropertyValue(u"_targetInstanceName", u"Target", u""));
+        const NameValueInfo target = MakeParameter(u"_targetInstanceName", u"Target", u"");
+        bar->GetPropertyInstance().m_instanceProps.Push(&target);
         if (orientation)
-            bar->GetPropertyInstance().m_values.push_back(*orientation);
+            bar->GetPropertyInstance().m_instanceProps.Push(orientation);
         return bar;
     }
     std::vector<int> UndoTypes()
@@ -106,9 +120,9 @@ struct SnapScene {
 
 CString SnapParameter(CPicSymbol* instance, const char16_t* key)
 {
-    for (const CPropertyValue& v : instance->GetPropertyInstance().m_values)
-        if (v.Key() == CString(key))
-            return v.m_value;
+    for (const NameValueInfo& v : instance->GetPropertyInstance().m_instanceProps.m_params)
+        if (v.GetVariableOrName() == CString(key))
+            return v.m_value.GetValue();
     return CString(u"<none>");
 }
 
@@ -124,26 +138,32 @@ TEST(SketchViewSnapTarget, ComponentParametersGiveTheScrollTargetAndTheOrientati
     struct Case {
         const char* name;
         bool component;
-        std::vector<CPropertyValue> values;
+        std::vector<NameValueInfo> values;
         bool hasTarget;
         int horizontal;
     };
     const Case cases[] = {
         {"no parameters", true, {}, false, -1},
-        {"target by variable name", true, {{u"_targetInstanceName", u"Target", u""}}, true, -1},
-        {"target by name when the variable name is empty", true, {{u"", u"scrollTargetName", u"x"}}, true, -1},
-        {"the variable name wins over the name", true, {{u"other", u"scrollTargetName", u"x"}}, false, -1},
-        {"horizontal true", true, {{u"horizontal", u"", u"true", 7}}, false, 1},
-        {"horizontal false", true, {{u"horizontal", u"", u"false", 7}}, false, 0},
-        {"direction horizontal", true, {{u"direction", u"", u"horizontal"}}, false, 1},
-        {"direction vertical", true, {{u"direction", u"", u"vertical"}}, false, 0},
-        {"not a component", false, {{u"_targetInstanceName", u"", u""}, {u"horizontal", u"", u"true", 7}}, false, -1},
+        {"target by variable name", true, {MakeParameter(u"_targetInstanceName", u"Target", u"")}, true, -1},
+        {"target by name when the variable name is empty", true, {MakeParameter(u"", u"scrollTargetName", u"x")}, true,
+         -1},
+        {"the variable name wins over the name", true, {MakeParameter(u"other", u"scrollTargetName", u"x")}, false, -1},
+        {"horizontal true", true, {MakeParameter(u"horizontal", u"", u"true", kSnapBoolean)}, false, 1},
+        {"horizontal false", true, {MakeParameter(u"horizontal", u"", u"false", kSnapBoolean)}, false, 0},
+        {"horizontal as text is no boolean", true, {MakeParameter(u"horizontal", u"", u"true")}, false, 0},
+        {"direction horizontal", true, {MakeParameter(u"direction", u"", u"horizontal")}, false, 1},
+        {"direction vertical", true, {MakeParameter(u"direction", u"", u"vertical")}, false, 0},
+        {"not a component",
+         false,
+         {MakeParameter(u"_targetInstanceName", u"", u""), MakeParameter(u"horizontal", u"", u"true", kSnapBoolean)},
+         false,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SnapScene s;
         CPicSymbol* instance = AddSnapInstance(s.frame, c.component ? s.scrollBar : s.clip, 0, 0, false);
-        instance->GetPropertyInstance().m_values = c.values;
+        SetSnapValues(instance, c.values);
         bool hasTarget = false;
         int horizontal = -1;
         s.view.GetSymbolInfo(instance, &hasTarget, &horizontal);
@@ -156,24 +176,26 @@ TEST(SketchViewSnapTarget, SetSymbolInfoWritesTheParametersInsideTheStep)
 {
     SnapScene s;
     CPicSymbol* bar = AddSnapInstance(s.frame, s.scrollBar, 0, 0, false);
-    bar->GetPropertyInstance().m_values = {
-        {u"_targetInstanceName", u"", u"old"}, {u"horizontal", u"", u"false", 7}, {u"direction", u"", u"vertical"},
-        {u"enabled", u"", u"true", 7}};
+    SetSnapValues(bar, {MakeParameter(u"_targetInstanceName", u"", u"old"),
+                        MakeParameter(u"horizontal", u"", u"false"),
+                        MakeParameter(u"direction", u"", u"vertical"),
+                        MakeParameter(u"enabled", u"", u"true", kSnapBoolean)});
     const CPropertyInstance before = bar->GetPropertyInstance();
     s.d.scene.BeginTransaction(256, TransactionDescriptor(15));
     s.view.SetSymbolInfo(bar, CString(u"list"), true);
     s.d.scene.EndTransaction();
     EXPECT_EQ("list", SnapParameter(bar, u"_targetInstanceName").ToUtf8());
     EXPECT_EQ("true", SnapParameter(bar, u"horizontal").ToUtf8());
-    EXPECT_EQ(7, bar->GetPropertyInstance().m_values[1].m_valueType);
+    EXPECT_EQ(kSnapBoolean, bar->GetPropertyInstance().m_instanceProps[1].m_value.m_valueType)
+        << "the orientation becomes a boolean";
     EXPECT_EQ("horizontal", SnapParameter(bar, u"direction").ToUtf8());
     EXPECT_EQ("true", SnapParameter(bar, u"enabled").ToUtf8()) << "other parameters stay";
-    EXPECT_EQ(3u, bar->GetPropertyInstance().GetChangeVersion()) << "raised once per change";
+    EXPECT_EQ(3, bar->GetPropertyInstance().m_instanceProps.m_changeVersion) << "raised once per change";
     s.d.doc.Undo();
     EXPECT_TRUE(bar->GetPropertyInstance() == before);
 
     CPicSymbol* plain = AddSnapInstance(s.frame, s.clip, 0, 0, false);
-    plain->GetPropertyInstance().m_values = {{u"_targetInstanceName", u"", u"old"}};
+    SetSnapValues(plain, {MakeParameter(u"_targetInstanceName", u"", u"old")});
     s.view.SetSymbolInfo(plain, CString(u"list"), true);
     EXPECT_EQ("old", SnapParameter(plain, u"_targetInstanceName").ToUtf8()) << "no component, no change";
 }
@@ -183,7 +205,7 @@ TEST(SketchViewSnapTarget, AScrollBarAttachesToTheTargetAndNamesItOnce)
     SnapScene s;
     // The target: a clip 4000 x 1000 at (2000, 3000), unnamed.
     CPicSymbol* target = AddSnapInstance(s.frame, s.clip, 2000, 3000, false);
-    const CPropertyValue flat(u"horizontal", u"", u"false", 7);
+    const NameValueInfo flat = MakeParameter(u"horizontal", u"", u"false", kSnapBoolean);
     CPicSymbol* bar = s.AddScrollBar(0, 0, &flat);
     SPOINT point{2500, 3500};
     s.view.SnapSelectionToTarget(target, &point);
@@ -234,7 +256,7 @@ TEST(SketchViewSnapTarget, ATurnedScrollBarLiesAlongTheTarget)
 {
     SnapScene s;
     CPicSymbol* target = AddSnapInstance(s.frame, s.clip, 2000, 3000, false);
-    const CPropertyValue across(u"direction", u"", u"horizontal");
+    const NameValueInfo across = MakeParameter(u"direction", u"", u"horizontal");
     CPicSymbol* bar = s.AddScrollBar(0, 0, &across);
     SPOINT point{2500, 3500};
     s.view.SnapSelectionToTarget(target, &point);

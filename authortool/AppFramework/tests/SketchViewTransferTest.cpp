@@ -12,7 +12,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/StageClipboard.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/TweenPaste.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
@@ -41,6 +40,7 @@ namespace {
 
 using namespace sketchviewtest;
 namespace clip = nubraui::clipboard;
+namespace fs = std::filesystem;
 
 struct TransferScene {
     StageDocument d;
@@ -425,44 +425,65 @@ TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
     }
 }
 
+// Steps this process never wrote came from outside, with a script of their
+// own or without one: the script that would run (the step's, or the
+// clipboard's text pasted with several steps) waits for the user's yes.
 TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
 {
-    // A record this process never wrote: its script came from outside.
-    std::vector<uint8_t> payload{1, 0, 0, 0};
-    auto units = [&](const std::u16string& s) {
-        const uint32_t n = static_cast<uint32_t>(s.size());
-        for (int i = 0; i < 4; ++i)
-            payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
-        for (char16_t u : s) {
-            payload.push_back(static_cast<uint8_t>(u));
-            payload.push_back(static_cast<uint8_t>(u >> 8));
+    // A payload of records named "Step" of type 30 with the given scripts.
+    auto payloadOf = [](const std::vector<std::u16string>& scripts) {
+        std::vector<uint8_t> payload;
+        auto u32 = [&](uint32_t n) {
+            for (int i = 0; i < 4; ++i)
+                payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        };
+        auto units = [&](const std::u16string& s) {
+            u32(static_cast<uint32_t>(s.size()));
+            for (char16_t u : s) {
+                payload.push_back(static_cast<uint8_t>(u));
+                payload.push_back(static_cast<uint8_t>(u >> 8));
+            }
+        };
+        u32(static_cast<uint32_t>(scripts.size()));
+        for (const std::u16string& script : scripts) {
+            units(u"Step");
+            units(u"");
+            units(script);
+            payload.push_back(0);
+            u32(30);
         }
+        return payload;
     };
-    units(u"Step");
-    units(u"");
-    units(u"planted();");
-    payload.push_back(0);
-    for (int i = 0; i < 4; ++i)
-        payload.push_back(i == 0 ? 30 : 0);
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        TransferScene s;
-        clip::Content content;
-        content.data[stageclipboard::kHistoryDataType] = payload;
-        content.hasText = true;
-        content.text = u"planted();";
-        clip::PutContent(content);
-        stagealerts::RecordingAlerts alerts;
-        alerts.yes = yes;
-        int ran = 0;
-        auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor&, CDocumentPage*) {
-            ++ran;
-            return true;
-        });
-        s.view.HandleEditPaste(true, false);
-        stageclipboard::SetScriptRunner(previous);
-        EXPECT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ(yes ? 1 : 0, ran);
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> scripts;
+    };
+    const Case cases[] = {
+        {"one step with a script", {u"planted();"}},
+        {"two steps without scripts", {u"", u""}},
+        {"a script and an empty step", {u"", u"planted();"}},
+    };
+    for (const Case& c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
+            TransferScene s;
+            clip::Content content;
+            content.data[stageclipboard::kHistoryDataType] = payloadOf(c.scripts);
+            content.hasText = true;
+            content.text = u"planted();";
+            clip::PutContent(content);
+            stagealerts::RecordingAlerts alerts;
+            alerts.yes = yes;
+            int ran = 0;
+            auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor&, CDocumentPage*) {
+                ++ran;
+                return true;
+            });
+            s.view.HandleEditPaste(true, false);
+            stageclipboard::SetScriptRunner(previous);
+            EXPECT_EQ(1u, alerts.calls.size());
+            EXPECT_EQ(yes ? 1 : 0, ran);
+        }
     }
 }
 
@@ -771,80 +792,82 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     std::filesystem::remove_all(folder);
 }
 
-// A motion tween span's side of a paste, recorded.
-class TransferSpans : public tweenpaste::Spans
+// A shape pasted onto a span of one frame is refused: a path needs two
+// frames. (The real spans' pastes are in the motion tests.)
+TEST(SketchViewTransfer, AShapeOnAOneFrameTweenSpanIsRefused)
 {
-public:
-    TransferSpans() : m_previous(tweenpaste::SetSpans(this)) {}
-    ~TransferSpans() override { tweenpaste::SetSpans(m_previous); }
-    TransferSpans(const TransferSpans&) = delete;
-    TransferSpans& operator=(const TransferSpans&) = delete;
-    bool HasTarget(CPicFrame*) override { return hasTarget; }
-    bool AcceptTarget(CPicFrame* span, CPicObj* object) override
-    {
-        targets.push_back(object);
-        span->AddChild(object, CPicObj::kLast);
-        return true;
-    }
-    bool UpdateWithNewPath(CPicFrame*, CPicShape*, bool, bool& cancelled) override
-    {
-        ++paths;
-        cancelled = false;
-        return false;
-    }
-    bool hasTarget = true;
-    std::vector<CPicObj*> targets;
-    int paths = 0;
+    TransferScene s;
+    s.AddBox(SRECT{0, 200, 0, 200});
+    s.view.HandleEditCopy();
+    CPicFrame* span = s.AddMotionSpanLayer(1);
+    stagealerts::RecordingAlerts alerts;
+    s.view.HandleEditPaste(true, false);
+    ASSERT_EQ(1u, alerts.calls.size());
+    EXPECT_EQ("caution A path can only be applied to a tween span with 2 or more frames.", alerts.calls[0]);
+    EXPECT_EQ(nullptr, span->GetFirstChild());
+}
 
-private:
-    tweenpaste::Spans* m_previous;
-};
+} // namespace
 
-TEST(SketchViewTransfer, OnAMotionTweenSpanTheFirstObjectBecomesTheTargetAndAShapeNeedsTwoFrames)
+namespace {
+
+// Seeds of the paste and drop targets, from what a copy puts on the
+// clipboard: KESTO_SEED_DIR=... --gtest_also_run_disabled_tests. The paste
+// target's first byte: the format (0 PNG, 1 text, 2 drawing), 0x08 in
+// place, 0x10 into the edited field; the drop target's: 0 container,
+// 1 drawing, 2 PNG, 3 text, and the drop point above.
+TEST(SketchViewTransfer, DISABLED_WritePasteAndDropFuzzSeeds)
 {
-    {
-        SCOPED_TRACE("three instances");
-        TransferScene s;
-        CString name;
-        CDocumentPage* symbol = s.view.CreateNewSymbolNoDialog(0, name, 4, kNoParentID);
-        ASSERT_NE(nullptr, symbol);
-        for (int i = 0; i < 3; ++i) {
-            auto* instance = new CPicSymbol;
-            instance->Attach(symbol);
-            s.frame->AddChild(instance, CPicObj::kLast);
-            instance->Select(true, true);
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    const fs::path paste = fs::path(dir) / "paste-corpus";
+    const fs::path drop = fs::path(dir) / "drop-corpus";
+    fs::create_directories(paste);
+    fs::create_directories(drop);
+    auto save = [](const fs::path& path, uint8_t how, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.put(static_cast<char>(how));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto units = [](const std::u16string& text) {
+        std::vector<uint8_t> bytes;
+        for (char16_t c : text) {
+            bytes.push_back(static_cast<uint8_t>(c));
+            bytes.push_back(static_cast<uint8_t>(c >> 8));
         }
+        return bytes;
+    };
+    std::vector<uint8_t> drawing, png, styled;
+    {
+        TransferScene s;
+        s.AddBox(SRECT{0, 400, 0, 200});
         s.view.HandleEditCopy();
-        CPicFrame* span = s.AddMotionSpanLayer(5);
-        TransferSpans spans;
-        stagealerts::RecordingAlerts alerts;
-        s.view.HandleEditPaste(true, false);
-        ASSERT_EQ(1u, spans.targets.size());
-        EXPECT_NE(nullptr, spans.targets[0]->GetCPicSymbolPtr());
-        ASSERT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ("warning Replace current tween target: Do you wish to replace the existing tween target object?",
-                  alerts.calls[0]);
-        int inSpan = 0;
-        for (CPicObj* child = span->GetFirstChild(); child; child = child->GetNext())
-            ++inSpan;
-        EXPECT_EQ(1, inSpan);
-        EXPECT_EQ(3, s.Children()) << "the copied instances stay as they were";
+        ASSERT_TRUE(clip::GetData(stageclipboard::kKestoNativeDrawingDataType, drawing));
+        ASSERT_TRUE(clip::GetData(stageclipboard::kPNG, png));
     }
     {
-        SCOPED_TRACE("a shape on a one-frame span");
         TransferScene s;
-        s.AddBox(SRECT{0, 200, 0, 200});
+        auto* source = new CPicText;
+        s.frame->AddChild(source, CPicObj::kLast);
+        source->SetText(CString(u"Hello World"));
+        s.view.ActivateText(source);
+        source->Select(6, 5, false);
         s.view.HandleEditCopy();
-        CPicFrame* span = s.AddMotionSpanLayer(1);
-        TransferSpans spans;
-        stagealerts::RecordingAlerts alerts;
-        s.view.HandleEditPaste(true, false);
-        EXPECT_EQ(0, spans.paths);
-        EXPECT_TRUE(spans.targets.empty());
-        ASSERT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ("caution A path can only be applied to a tween span with 2 or more frames.", alerts.calls[0]);
-        EXPECT_EQ(nullptr, span->GetFirstChild());
+        ASSERT_TRUE(clip::GetData(stageclipboard::kKestoNativeDrawingDataType, styled));
+        s.view.ActivateText(nullptr);
     }
+    save(paste / "png", 0x00, png);
+    save(paste / "text", 0x01, units(u"Pasted text\rtwo lines"));
+    save(paste / "drawing", 0x02, drawing);
+    save(paste / "drawing-in-place", 0x0A, drawing);
+    save(paste / "styled-text-into-a-field", 0x12, styled);
+    save(paste / "text-into-a-field", 0x11, units(u"typed"));
+    save(paste / "png-and-text", 0x04, png);
+    save(drop / "container", 0x00 | (3 << 2) | (2 << 5), drawing);
+    save(drop / "drawing", 0x01, drawing);
+    save(drop / "png", 0x02 | (7 << 2) | (7 << 5), png);
+    save(drop / "text", 0x03 | (1 << 2), units(u"Dropped"));
+    clip::PutContent({});
 }
 
 } // namespace

@@ -72,7 +72,11 @@ const std::vector<Contract>& Contracts()
           {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"SymbolProperties",
-         {{"UI_NAME", "edit_text"}, {"UI_TYPE", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_NAME", "edit_text"}, {"UI_SYMBOL_TYPES", "view"}, {"UI_GRID_LABEL", "static_text"},
+          {"UI_GRID_CONTROL", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"SymbolName",
+         {{"ID_PROMPT", "static_text"}, {"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"BitmapProperties",
          {{"UI_NAME", "edit_text"}, {"UI_SMOOTHING", "view"}, {"UI_COMPRESSION", "view"}, {"UI_QUALITY", "edit_text"},
@@ -114,6 +118,15 @@ const std::vector<Contract>& Contracts()
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
         {"VideoProperties",
          {{"UI_NAME", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        // The timeline's dialogs.
+        {"LayerProperties",
+         {{"UI_LAYER_NAME", "edit_text"}, {"UI_LAYER_VISIBLE", "view"}, {"UI_LAYER_LOCKED", "view"},
+          {"UI_LAYER_TYPE", "view"}, {"UI_LAYER_COLOR", "edit_text"}, {"UI_LAYER_OUTLINE", "view"},
+          {"UI_LAYER_HEIGHT", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"PresetName",
+         {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;

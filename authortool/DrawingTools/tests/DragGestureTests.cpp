@@ -68,18 +68,26 @@ TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
     target.point = SPOINT{1200, 1200};
     target.frameNum = 4;
     struct TracksHeard : orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&> {
-        void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& m) override { views.push_back(m.view); }
+        void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& m) override
+        {
+            views.push_back(m.view);
+            ranges.emplace_back(m.first, m.last);
+        }
         std::vector<CSketchView*> views;
+        std::vector<std::pair<int, int>> ranges;
     } heard;
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(heard);
     const bool found = CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(heard);
-    // The view's timeline is told to show the new keyframe.
-    ASSERT_EQ(heard.views.size(), 1u);
-    EXPECT_EQ(heard.views[0], f.view.get());
+    // The view's timeline is told to show the new keyframe: last, the
+    // tracks from the old span's first frame to the new keyframe's end.
+    ASSERT_FALSE(heard.views.empty());
+    for (CSketchView* told : heard.views)
+        EXPECT_EQ(told, f.view.get());
     CPicFrame* key = f.layer->FindFrame(4);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->FrameNum(), 4);
+    EXPECT_EQ(heard.ranges.back(), std::make_pair(0, 4 + key->GetDuration()));
     EXPECT_EQ(f.layer->FindFrame(0)->GetDuration(), 4);
     // The answer is whether a key object was found, and it is selected.
     EXPECT_EQ(found, target.obj != nullptr);

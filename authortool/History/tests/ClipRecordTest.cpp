@@ -123,6 +123,22 @@ TEST(ClipRecord, ScriptFromElsewhereIsNotRunnable)
     EXPECT_TRUE(tampered.IsScriptFromOutside());
 }
 
+// A step without a script counts as coming from outside as well when this
+// session did not write it: a script pasted beside it must not pass unasked.
+TEST(ClipRecord, AStepWithoutScriptFromElsewhereCountsAsOutside)
+{
+    TransactionDescriptor outside;
+    ReadInto(outside, FromHex("01000000 4100 00000000 00000000 00 07000000"));
+    EXPECT_TRUE(outside.GetJavascript().IsEmpty());
+    EXPECT_TRUE(outside.IsScriptFromOutside());
+
+    TransactionDescriptor mine;
+    mine.SetType(7);
+    TransactionDescriptor back;
+    ReadInto(back, Written(mine));
+    EXPECT_FALSE(back.IsScriptFromOutside());
+}
+
 TEST(ClipRecord, DamagedRecordsRaiseAndLeaveTheDescriptor)
 {
     const std::string cases[] = {

@@ -48,8 +48,9 @@ pellowhost::PanelRef ExternalLibraryPanel::Make(pellowhost::ITabType tabType, st
 
 void ExternalLibraryPanel::FinishCreate()
 {
-    // An external panel never follows the active document.
-    pellowhost::PellowPanel::FinishCreate();
+    // The main panel's layout without its document selector; it shows the
+    // owned document only.
+    LibraryPanel::FinishCreate();
     ShowDocument(m_owned ? m_owned->GetSketchDoc() : nullptr);
 }
 

@@ -192,6 +192,9 @@ void LibraryPanel::FinishCreate()
         m_toolbar->InitControls(this);
     }
     m_commands->ConnectControls();
+    // An external panel never follows the active document.
+    if (m_external)
+        return;
     m_view = ActiveStageView();
     ShowDocument(m_view ? m_view->GetDocument() : nullptr);
 }

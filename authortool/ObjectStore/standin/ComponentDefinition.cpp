@@ -18,7 +18,6 @@
 namespace {
 
 constexpr KsaSchemaVersion kMovieSchemas[] = {{0, 6}, {1, 6}, {2, 6}, {3, 7}};
-constexpr KsaSchemaVersion kUserPropsSchemas[] = {{0, 5}, {1, 5}, {2, 6}};
 constexpr KsaSchemaVersion kPropertySymbolSchemas[] = {{0, 6}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7},
                                                        {6, 8}, {7, 9}, {8, 11}};
 
@@ -64,29 +63,6 @@ void CSmartClipMovie::Serialize(CArchive& ar)
         int32_t reserved = 0;
         ar >> reserved;
     }
-}
-
-void CUserProps::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        // Parameters read from a document folder have no binary form here.
-        if (!m_xksParametersXml.empty())
-            AfxThrowArchiveException(3, nullptr);
-        const uint8_t schema = CKsaVersion::SchemaForStore(kUserPropsSchemas, ar);
-        ar << schema << int32_t{0};
-        if (schema >= 2)
-            ar << m_listFlag;
-        return;
-    }
-    uint8_t schema = 0;
-    int32_t count = 0;
-    ar >> schema >> count;
-    if (count != 0)
-        AfxThrowArchiveException(3, nullptr);
-    m_listFlag = 0;
-    if (schema >= 2)
-        ar >> m_listFlag;
-    CKsaVersion::CheckSchema(kUserPropsSchemas, schema);
 }
 
 void CPropertySymbol::Serialize(CArchive& ar)
@@ -270,9 +246,24 @@ bool CSmartClipMovie::ReadXKSExternalClip(const char* name)
     return !m_fileName.IsEmpty();
 }
 
+bool CPropertySymbol::operator==(const CPropertySymbol& o) const
+{
+    return m_visibleAsComponent == o.m_visibleAsComponent && m_componentToolTip == o.m_componentToolTip &&
+           m_customIconID == o.m_customIconID && m_customIconPath == o.m_customIconPath &&
+           m_parametersLocked == o.m_parametersLocked && m_displayOption == o.m_displayOption &&
+           m_actionScriptClass == o.m_actionScriptClass && m_compiledClipMovie == o.m_compiledClipMovie &&
+           m_livePreviewMovie == o.m_livePreviewMovie && m_customUIMovie == o.m_customUIMovie &&
+           m_auxiliaryText == o.m_auxiliaryText && m_userProps.IsEqual(o.m_userProps, 0) &&
+           m_userProps.m_listFlag == o.m_userProps.m_listFlag && m_xmlProps == o.m_xmlProps &&
+           m_tasks == o.m_tasks && m_editFrame == o.m_editFrame && m_minPlayerVersionName == o.m_minPlayerVersionName &&
+           m_minPlayerVersion == o.m_minPlayerVersion && m_minActionScriptVersion == o.m_minActionScriptVersion &&
+           m_linkedLivePreviewMovie == o.m_linkedLivePreviewMovie &&
+           m_persistLinkedLivePreview == o.m_persistLinkedLivePreview && m_iconAssetName == o.m_iconAssetName;
+}
+
 bool CPropertySymbol::IsSmart() const
 {
-    return !m_userProps.m_xksParametersXml.empty() || !m_xmlProps.IsEmpty() || (m_visibleAsComponent & 0xFF) != 0 ||
+    return m_userProps.GetCount() > 0 || !m_xmlProps.IsEmpty() || (m_visibleAsComponent & 0xFF) != 0 ||
            m_customUIMovie.SwfExists() || m_livePreviewMovie.SwfExists() || m_linkedLivePreviewMovie.SwfExists();
 }
 
@@ -366,7 +357,7 @@ xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* hand
         return call(handler->startProperty(type)) || call(handler->appendCDATASection(normal.c_str(), -1)) ||
                call(handler->endProperty(type));
     };
-    if (!m_userProps.m_xksParametersXml.empty() && cdata(27, m_userProps.m_xksParametersXml))
+    if (const std::string parameters = m_userProps.Get(true); !parameters.empty() && cdata(27, parameters))
         return last;
     if (!m_tasks.empty()) {
         const auto type = static_cast<wadr::CXKSPropertyType>(38);
@@ -386,17 +377,20 @@ xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* hand
     return last;
 }
 
-void CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<std::pair<CString, CString>>& tasks,
+bool CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<std::pair<CString, CString>>& tasks,
                                            const std::string& parametersXML, const std::string& definitionXML,
                                            const CString& iconAssetName)
 {
-    if (!parametersXML.empty())
-        m_userProps.m_xksParametersXml = parametersXML;
+    // The folder keeps the list flag in the item's attributes, read before.
+    const int32_t flag = m_userProps.m_listFlag;
+    const bool read = m_userProps.Set(parametersXML, true, false);
+    m_userProps.m_listFlag = flag;
     if (!definitionXML.empty())
         m_xmlProps = CString::FromUtf8(definitionXML);
     m_tasks.insert(m_tasks.end(), tasks.begin(), tasks.end());
     if (IsPlainBinName(iconAssetName))
         m_iconAssetName = iconAssetName;
+    return read;
 }
 
 void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CSketchDoc* doc) const

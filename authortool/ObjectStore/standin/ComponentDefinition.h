@@ -4,12 +4,11 @@
 // component subsystem replaces this header's content; callers keep
 // including it.
 //
-// Parameter lists are kept only when empty and icons not at all: their
-// records belong to the component subsystem's value and media readers, and
-// a record holding them is refused with the archive exception of cause 3
-// rather than misread. In the document folder the parameter XML is kept as
-// read and written back; such a list cannot be stored in a binary record
-// (archive exception of cause 3 on storing) until the parameters exist.
+// The definition's parameter list is the component parameters' own
+// (Components/UserProps.h): its binary record, and in the document folder
+// its properties XML (property 27, read with escaped commas, not sorted).
+// Icons are not kept: a record holding one is refused with the archive
+// exception of cause 3 rather than misread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Components/UserProps.h"
 #include "mivrel/String.h"
 
 class CArchive;
@@ -67,19 +67,6 @@ public:
     CString m_binName;
 };
 
-// A parameter list: schema u8, count i32, the parameters, from schema 2 the
-// list flag i32.
-class CUserProps
-{
-public:
-    void Serialize(CArchive& ar);
-    bool operator==(const CUserProps&) const = default;
-
-    int32_t m_listFlag = 1;
-    // The parameter XML of a document folder, kept as read (UTF-8).
-    std::string m_xksParametersXml;
-};
-
 // The definition record: schema u8; visible i32; tooltip; icon id i32;
 // parameters locked i32; display option i32; class name; three movies;
 // from schema 1 the auxiliary text and the parameter list; from 2 the
@@ -90,7 +77,9 @@ class CPropertySymbol
 {
 public:
     void Serialize(CArchive& ar);
-    bool operator==(const CPropertySymbol&) const = default;
+    // Every field the same; the parameter lists equal with their flags, their
+    // identifiers aside (the document folder does not keep them).
+    bool operator==(const CPropertySymbol& other) const;
 
     // The symbol counts as a component: parameters, definition XML, shown
     // as a component, or a custom UI or live preview movie that exists.
@@ -109,8 +98,9 @@ public:
     // Null, or the record of the last writer call; an error (level 3)
     // abandons the rest.
     xqelt::QELTError* WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
-    // What the document reader collected from the child elements.
-    void ReadXKSChildElements(wadr::CXKSFile* file, const std::vector<std::pair<CString, CString>>& tasks,
+    // What the document reader collected from the child elements; false when
+    // the parameter XML could not be read (the list stays empty).
+    bool ReadXKSChildElements(wadr::CXKSFile* file, const std::vector<std::pair<CString, CString>>& tasks,
                               const std::string& parametersXML, const std::string& definitionXML,
                               const CString& iconAssetName);
     // The binary files of the definition in a document folder: queued for

@@ -3,70 +3,67 @@
 // component's live preview answers about the instance. The component
 // subsystem replaces this header's content; callers keep including it.
 //
-// The stand-in's component definitions hold no parameters (see
-// ComponentDefinition.h), so synchronising an instance with its definition
-// leaves the values as they are; the values are kept in memory only (the
-// instances' stored forms do not carry them yet). No live preview runs, so
-// an instance is a drop target only when told so.
+// The values are a parameter list of the component parameters
+// (Components/UserProps.h). Synchronising an instance with its definition
+// is not built yet, so it leaves the values as they are; the values are
+// kept in memory only (the instances' stored forms do not carry them yet).
+// No live preview runs, so an instance is a drop target only when told so.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "Components/UserProps.h"
 #include "mivrel/String.h"
 
 class CArchive;
 class CPropertySymbol;
 
-// One parameter: the script variable it sets and the name it is shown by,
-// its value type and its value as text.
-class CPropertyValue
-{
-public:
-    static constexpr int kBooleanValue = 7;
-
-    CPropertyValue() = default;
-    CPropertyValue(const CString& variableName, const CString& name, const CString& value, int valueType = 0)
-        : m_variableName(variableName), m_name(name), m_valueType(valueType), m_value(value)
-    {
-    }
-    bool operator==(const CPropertyValue&) const = default;
-
-    // The variable name, or the shown name when the variable name is empty.
-    const CString& Key() const { return m_variableName.IsEmpty() ? m_name : m_variableName; }
-    bool GetBool() const { return m_value == CString(u"true"); }
-    // The value becomes a boolean one.
-    void SetBool(bool on)
-    {
-        m_valueType = kBooleanValue;
-        m_value = CString(on ? u"true" : u"false");
-    }
-
-    CString m_variableName;
-    CString m_name;
-    int m_valueType = 0;
-    CString m_value;
-};
-
 // The parameter list of one component instance.
 class CPropertyInstance
 {
 public:
-    bool operator==(const CPropertyInstance&) const = default;
+    CPropertyInstance() = default;
+    // Copies keep everything, the list's flag and change version included
+    // (undo restores an instance through them).
+    CPropertyInstance(const CPropertyInstance& other) = default;
+    CPropertyInstance& operator=(const CPropertyInstance& other)
+    {
+        if (this != &other) {
+            m_instanceProps = other.m_instanceProps;
+            m_instanceProps.m_listFlag = other.m_instanceProps.m_listFlag;
+            m_definition = other.m_definition;
+            m_uniqueId = other.m_uniqueId;
+            m_componentState = other.m_componentState;
+            m_parameterText = other.m_parameterText;
+            m_recordText = other.m_recordText;
+            m_dropTarget = other.m_dropTarget;
+        }
+        return *this;
+    }
+    // The same values (identifiers included), flag and change version, and
+    // the same other fields.
+    bool operator==(const CPropertyInstance& other) const
+    {
+        return !(m_instanceProps != other.m_instanceProps) &&
+               m_instanceProps.m_listFlag == other.m_instanceProps.m_listFlag &&
+               m_instanceProps.m_changeVersion == other.m_instanceProps.m_changeVersion &&
+               m_definition == other.m_definition && m_uniqueId == other.m_uniqueId &&
+               m_componentState == other.m_componentState && m_parameterText == other.m_parameterText &&
+               m_recordText == other.m_recordText && m_dropTarget == other.m_dropTarget;
+    }
 
-    // Brings the values in line with the component's definition; the
-    // stand-in's definitions hold none, so nothing changes.
+    // Brings the values in line with the component's definition; not built
+    // yet, so nothing changes.
     void SyncWithDefinition(const CPropertySymbol&) {}
-    // Raised after each change of a value.
-    void ValuesChanged() { ++m_changeVersion; }
-    uint32_t GetChangeVersion() const { return m_changeVersion; }
     // Whether the component's live preview takes dropped instances as
     // children (false unless set).
     bool IsDropTarget() const { return m_dropTarget; }
     void SetDropTarget(bool on) { m_dropTarget = on; }
 
-    std::vector<CPropertyValue> m_values;
+    // The instance's parameter values; their change version is raised after
+    // each change of a value.
+    CUserProps m_instanceProps;
 
     // ----- Compiled clip instances: the definition the instance follows
     // (not owned, or null), its unique id, the state the property
@@ -90,6 +87,5 @@ public:
     CString m_recordText;
 
 private:
-    uint32_t m_changeVersion = 0;
     bool m_dropTarget = false;
 };

@@ -262,7 +262,11 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
     def.m_minPlayerVersion = 9;
     def.m_editFrame = 2;
     def.m_parametersLocked = 1;
-    def.m_userProps.m_xksParametersXml = "<parameters/>";
+    NameValueInfo speed;
+    speed.m_name = CString(u"speed");
+    speed.m_value.SetType(ValueInfo::kValueTypeNumber);
+    speed.m_value.SetValue(CString(u"4"));
+    def.m_userProps.Push(&speed);
     symbol->SetDataBindingXML("<bindings/>");
 
     for (int version : {11, 130}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ActionsPanel/UIAction.h"
+#include "Components/tests/ParameterFixtures.h"
 #include "AppFramework/MediaDocument.h"
 #include "Geometry/Path.h"
 #include "AppFramework/SwcCache.h"
@@ -29,6 +30,13 @@
 #include "XKSRecorder.h"
 
 namespace picswftest {
+
+using parameterfixtures::MakeParameter;
+
+void AddMakeParameter(CUserProps& list, const NameValueInfo& parameter)
+{
+    list.Push(&parameter);
+}
 
 // Records the outline paths and the handles an instance draws.
 class SwfDraw : public CDraw
@@ -425,7 +433,7 @@ TEST_F(PicSwfTest, TheDocumentFolderElement)
     instance->SetUID("0123456789abcdef0123456789abcdef0123");
     instance->GetPropertyInstance().m_uniqueId = 77;
     instance->GetPropertyInstance().m_parameterText = "<bind/>";
-    instance->GetUserProps().m_xksParametersXml = "<p>\r\n</p>";
+    AddMakeParameter(instance->GetUserProps(), MakeParameter(u"label", u"Label", u"one\r\ntwo"));
     instance->SetActionText(CString(u"stop();"), false);
     instance->matrix.tx = 200;
     SwfRecorder recorder;
@@ -445,7 +453,10 @@ TEST_F(PicSwfTest, TheDocumentFolderElement)
     EXPECT_LT(at("cdata stop();"), at("startProperty 8"));
     EXPECT_LT(at("startProperty 8"), at("cdata <bind/>"));
     EXPECT_LT(at("cdata <bind/>"), at("startProperty 27"));
-    EXPECT_LT(at("startProperty 27"), at("cdata <p>\n</p>"));
+    const std::string parameters = "cdata    <property id=\"label\">\n      <Inspectable name=\"Label\" "
+                                   "variable=\"label\" category=\"\" verbose=\"0\" defaultValue=\"one\ntwo\" "
+                                   "type=\"String\"/>\n   </property>\n";
+    EXPECT_LT(at("startProperty 27"), at(parameters)) << "the parameter list as properties XML";
     EXPECT_EQ(recorder.calls.back(), "endDOMCompiledClipInstance");
     EXPECT_EQ(at("startProperty 6"), static_cast<long>(recorder.calls.size()));
 
@@ -552,9 +563,16 @@ TEST_F(PicSwfTest, ExportSharing)
     // Detached instances lie on no page; without scene-sensitive actions
     // they share across pages.
     EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, &same));
-    same.GetPropertyInstance().m_values.push_back(CPropertyValue(CString(u"v"), CString(u"v"), CString(u"1")));
+    AddMakeParameter(same.GetPropertyInstance().m_instanceProps, MakeParameter(u"v", u"v", u"1"));
     EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same));
-    instance->GetPropertyInstance().m_values = same.GetPropertyInstance().m_values;
+    AddMakeParameter(instance->GetPropertyInstance().m_instanceProps, MakeParameter(u"v", u"v", u"1"));
+    EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "equal values, identifiers aside";
+    instance->GetPropertyInstance().m_instanceProps[0].m_variable = CString(u"w");
+    EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "another variable, another script";
+    instance->GetPropertyInstance().m_instanceProps[0].m_variable = CString(u"v");
+    AddMakeParameter(same.GetUserProps(), MakeParameter(u"x", u"x", u"2"));
+    EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same)) << "the instance's own list counts too";
+    AddMakeParameter(instance->GetUserProps(), MakeParameter(u"x", u"x", u"2"));
     EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, &same));
     same.SetActionText(CString(u"stop();"), false);
     EXPECT_FALSE(CPicSwf::EqualForExport(nullptr, instance, &same));
@@ -635,13 +653,13 @@ TEST_F(PicSwfTest, TheLiveStageRunsTheLivePreviewAtTheItemsSize)
 
 TEST_F(PicSwfTest, ReplacingTheVideoPlaybackItemRewritesItsParameters)
 {
-    auto parameters = [] {
-        std::vector<CPropertyValue> values;
-        values.push_back(CPropertyValue(CString(u"contentPath"), CString(u"contentPath"), CString(u"a.flv")));
-        values.push_back(CPropertyValue(CString(u"skin"), CString(u"skin"), CString(u"Steel")));
-        values.push_back(CPropertyValue(CString(u"volume"), CString(u"volume"), CString(u"50")));
+    const CUserProps parameters = [] {
+        CUserProps values;
+        AddMakeParameter(values, MakeParameter(u"contentPath", u"contentPath", u"a.flv"));
+        AddMakeParameter(values, MakeParameter(u"skin", u"skin", u"Steel"));
+        AddMakeParameter(values, MakeParameter(u"volume", u"volume", u"50", ValueInfo::kValueTypeNumber));
         return values;
-    };
+    }();
     struct Case
     {
         const char16_t* name;
@@ -659,26 +677,29 @@ TEST_F(PicSwfTest, ReplacingTheVideoPlaybackItemRewritesItsParameters)
         to->SetActionScriptVersion(c.toVersion);
         CPicSwf* placed = from->MakeInstance();
         t.keyframe->AddChild(placed);
-        placed->GetPropertyInstance().m_values = parameters();
+        placed->GetPropertyInstance().m_instanceProps = parameters;
         const int steps = t.UndoCount();
         from->ReplaceInstances(to);
         EXPECT_EQ(placed->GetSwfPage(), to);
         EXPECT_TRUE(from->GetInstances().empty());
         EXPECT_EQ(to->GetInstances(), std::vector<CPicSwf*>{placed});
         EXPECT_EQ(t.UndoCount(), steps + 1);
-        const std::vector<CPropertyValue>& values = placed->GetPropertyInstance().m_values;
-        ASSERT_EQ(values.size(), 3u);
+        const CUserProps& values = placed->GetPropertyInstance().m_instanceProps;
+        ASSERT_EQ(values.GetCount(), 3);
         if (c.rewritten) {
-            EXPECT_EQ(values[0].Key(), CString(u"source"));
-            EXPECT_EQ(values[0].m_value, CString(u"a.flv"));
-            EXPECT_TRUE(values[1].m_value.IsEmpty());
-            EXPECT_EQ(values[2].m_value, CString(u"0.5"));
+            EXPECT_EQ(values[0].GetVariableOrName(), CString(u"source"));
+            EXPECT_EQ(values[0].m_name, CString(u"source"));
+            EXPECT_EQ(values[0].m_value.GetValue(), CString(u"a.flv"));
+            EXPECT_TRUE(values[1].m_value.GetValue().IsEmpty());
+            EXPECT_EQ(values[2].m_value.GetValue(), CString(u"0.5"));
+            EXPECT_EQ(values.m_changeVersion, parameters.m_changeVersion + 1);
         } else {
-            EXPECT_EQ(values, parameters());
+            EXPECT_TRUE(values.IsEqual(parameters, 1));
         }
         t.Undo();
         EXPECT_EQ(placed->GetSwfPage(), from);
-        EXPECT_EQ(placed->GetPropertyInstance().m_values, parameters());
+        EXPECT_TRUE(placed->GetPropertyInstance().m_instanceProps.IsEqual(parameters, 1));
+        EXPECT_EQ(placed->GetPropertyInstance().m_instanceProps[0].m_variable, CString(u"contentPath"));
     }
     // Another kind of item replaces nothing.
     item->ReplaceInstances(nullptr);
@@ -713,7 +734,9 @@ TEST_F(PicSwfTest, ACopyShowsTheSameItemWithTheSameSettings)
     instance->matrix.tx = 320;
     instance->SetName(CString(u"clip"));
     instance->SetActionText(CString(u"stop();"), false);
-    instance->GetPropertyInstance().m_values.push_back(CPropertyValue(CString(u"v"), CString(u"v"), CString(u"1")));
+    AddMakeParameter(instance->GetPropertyInstance().m_instanceProps, MakeParameter(u"v", u"v", u"1"));
+    AddMakeParameter(instance->GetUserProps(), MakeParameter(u"w", u"w", u"2"));
+    instance->GetUserProps().m_listFlag = 1;
     instance->SetBlendMode(4);
     PicObjCloner cloner;
     CPicObj* made = cloner.Clone(instance);
@@ -725,7 +748,10 @@ TEST_F(PicSwfTest, ACopyShowsTheSameItemWithTheSameSettings)
     EXPECT_EQ(copy->matrix.tx, 320);
     EXPECT_EQ(copy->GetInstanceName(), CString(u"clip"));
     EXPECT_EQ(copy->GetActionText(), CString(u"stop();"));
-    EXPECT_EQ(copy->GetPropertyInstance().m_values, instance->GetPropertyInstance().m_values);
+    EXPECT_TRUE(copy->GetPropertyInstance().m_instanceProps.IsEqual(instance->GetPropertyInstance().m_instanceProps, 1))
+        << "the same parameters, identifiers included";
+    EXPECT_TRUE(copy->GetUserProps().IsEqual(instance->GetUserProps(), 1));
+    EXPECT_EQ(copy->GetUserProps().m_listFlag, 1) << "with their list flag";
     EXPECT_EQ(copy->GetBlendMode(), 4);
     EXPECT_TRUE(CPicSwf::EqualForExport(nullptr, instance, copy));
     delete copy;

@@ -604,6 +604,47 @@ TEST(PicSymbolDraw, ScriptExportersOnlyForThreeDInstances)
     CPicSymbol::s_motionExporterFactory = nullptr;
 }
 
+// A clip's or button's accessibility record registers its exporters (the
+// settings', and the tab order's when it has a tab index) whether or not
+// the instance is named; a graphic's or a record at its defaults none.
+TEST(PicSymbolDraw, ClipsAndButtonsRegisterTheirAccessibilityExporters)
+{
+    int settings = 0, tabOrder = 0;
+    auto* settingsFactory = reinterpret_cast<ScriptExporterFactory*>(&settings);
+    auto* tabOrderFactory = reinterpret_cast<ScriptExporterFactory*>(&tabOrder);
+    CAccessibleInfo::s_accessibilityExporterFactory = settingsFactory;
+    CAccessibleInfo::s_tabOrderExporterFactory = tabOrderFactory;
+    struct Case {
+        const char* name;
+        int behavior;
+        const char16_t* accessibleName;
+        const char16_t* tabIndex;
+        std::vector<ScriptExporterFactory*> expected;
+    };
+    const Case cases[] = {
+        {"button", 1, u"Go", u"", {settingsFactory}},
+        {"clip with a tab index", 2, u"Menu", u"3", {settingsFactory, tabOrderFactory}},
+        {"clip with only a tab index", 2, nullptr, u"4", {tabOrderFactory}},
+        {"clip at the defaults", 2, nullptr, nullptr, {}},
+        {"graphic", 0, u"Art", u"1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolDocument d;
+        CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+        s->SetBehavior(c.behavior);
+        if (c.accessibleName || c.tabIndex)
+            s->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, c.accessibleName ? c.accessibleName : u"",
+                                                               u"", u"", c.tabIndex ? c.tabIndex : u"", false,
+                                                               false);
+        LogBuilder builder;
+        s->AddScriptExporters(&builder);
+        EXPECT_EQ(builder.factories, c.expected);
+    }
+    CAccessibleInfo::s_accessibilityExporterFactory = nullptr;
+    CAccessibleInfo::s_tabOrderExporterFactory = nullptr;
+}
+
 TEST(PicSymbolDraw, HitTestMapsThePointAndMarksTheTopLevelSymbol)
 {
     SymbolDocument d;

@@ -108,9 +108,10 @@ public:
     void SetFrameNum(int f) override { frame = f; }
     void PushGraphicSymbol(CPicSymbol* s) override { log.push_back("push"); (void)s; }
     void PopGraphicSymbol() override { log.push_back("pop"); }
-    void AddScriptExporterForLastObject(ScriptExporterFactory*, ScriptExporter**) override
+    void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter**) override
     {
         log.push_back("exporter last");
+        factories.push_back(factory);
     }
     void AddScriptExporterForDocument(ScriptExporterFactory*) override { log.push_back("exporter document"); }
 
@@ -118,6 +119,7 @@ public:
     MATRIX mat{fixed1, 0, 0, fixed1, 0, 0};
     ColorTransform cx{0, 256, 0, 256, 0, 256, 0, 256, 0};
     std::vector<std::string> log;
+    std::vector<ScriptExporterFactory*> factories;
 };
 
 inline void Box::DrawMovie(IMovieBuilder* builder)

@@ -22,7 +22,7 @@ namespace {
 using kestoprocore::KSPreferences;
 
 // The preference folders of the run, in a temporary folder of its own.
-const std::string& Root()
+const std::string& PreferencesFuzzRoot()
 {
     // Never destroyed: the clean-up at exit still reads it.
     static const std::string& root = *[] {
@@ -40,7 +40,7 @@ const std::string& Root()
         setenv("KESTO_APP_DIR", (*made + "/app").c_str(), 1);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(Root(), ec);
+            std::filesystem::remove_all(PreferencesFuzzRoot(), ec);
         });
         return made;
     }();
@@ -74,7 +74,7 @@ KESTO_FUZZ_TARGET(kesto_Preferences_file_fuzzer)(const uint8_t* data, size_t siz
     if (size == 0)
         return 0;
     namespace fs = std::filesystem;
-    const std::string& root = Root();
+    const std::string& root = PreferencesFuzzRoot();
     std::error_code ec;
     fs::remove_all(root + "/.config", ec);
     fs::remove_all(root + "/app", ec);

@@ -208,19 +208,46 @@ TEST(DrawFills, HatchingStaysInsideItsContourAndIsTheSameEveryTime)
     EXPECT_GT(dark, 100);
 }
 
-TEST(DrawFills, WavyLinesAtATinyFillScaleDrawOnlyTheirBackground)
+// Wavy and crossed wavy lines are drawn only where the fill's space keeps
+// them a device pixel apart in every direction: a tiny scale, a matrix that
+// is nearly flat (one axis squashed, or both columns long but almost
+// parallel) and its turned copy of the crossing pass draw the background
+// alone, and quickly; a plain scale draws the lines.
+TEST(DrawFills, WavyLinesCloserThanAPixelDrawOnlyTheirBackground)
 {
-    SHAPE_FILL wavy = Solid(kBlack);
-    wavy.style = 0x21;
-    wavy.color2.all = kRed;
-    wavy.matrix = MATRIX{1, 0, 0, 1, 0, 0};
-    PATH path;
-    Rect(&path, 0, 0, 2000, 2000);
-    Page page(100, 100);
-    page.draw->DrawPath(&path, nullptr, &wavy);
-    EXPECT_LE(ColorCount(*page.draw->renderer), 1);
-    page.Flush();
-    EXPECT_EQ(page.bits.Pixel(50, 50), kRed);
+    struct Case {
+        const char* name;
+        MATRIX matrix;
+        bool lines;
+    };
+    const Case cases[] = {
+        {"tiny scale", MATRIX{1, 0, 0, 1, 0, 0}, false},
+        {"one axis squashed", MATRIX{fixed1 * 64, 0, 0, 1, 0, 0}, false},
+        {"the other axis squashed", MATRIX{1, 0, 0, fixed1 * 64, 0, 0}, false},
+        {"nearly parallel columns", MATRIX{fixed1 * 8, fixed1 * 8, fixed1 * 8, fixed1 * 8 + 1, 0, 0}, false},
+        {"plain scale", MATRIX{fixed1, 0, 0, fixed1, 0, 0}, true},
+        {"turned", MATRIX{fixed1 / 2, fixed1 / 2, -fixed1 / 2, fixed1 / 2, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t style : {uint8_t{0x21}, uint8_t{0x22}}) {
+            SCOPED_TRACE(std::string(c.name) + (style == 0x22 ? ", crossed" : ""));
+            SHAPE_FILL wavy = Solid(kBlack);
+            wavy.style = style;
+            wavy.color2.all = kRed;
+            wavy.matrix = c.matrix;
+            PATH path;
+            Rect(&path, 0, 0, 2000, 2000);
+            Page page(100, 100);
+            page.draw->DrawPath(&path, nullptr, &wavy);
+            if (c.lines) {
+                EXPECT_GT(ColorCount(*page.draw->renderer), 1);
+            } else {
+                EXPECT_LE(ColorCount(*page.draw->renderer), 1);
+                page.Flush();
+                EXPECT_EQ(page.bits.Pixel(50, 50), kRed);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

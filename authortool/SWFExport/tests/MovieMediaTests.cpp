@@ -5,13 +5,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "ImportExport/SoundCompressors.h"
 #include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/MediaSound.h"
@@ -27,6 +29,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "playerengine/AuthorSound.h"
+#include "revozodod/UTF.h"
 
 namespace movietest {
 namespace {
@@ -164,6 +167,15 @@ TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
       EXPECT_EQ(encodedAgain.Tags().at(0).body, made);
       EXPECT_TRUE(cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10)->CachedToFile());
     }
+    MemoryRecorder again(10);
+    again.recorder.DefineSound(2, &tone, 1, 10, false);
+    EXPECT_EQ(again.Tags().at(0).body, made);
+  }
+  // A spill file cut short: the sound is encoded again, into the same tag.
+  {
+    const SwfTagCache::EntryPtr spilled = cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10);
+    ASSERT_TRUE(spilled && spilled->CachedToFile());
+    std::filesystem::resize_file(revozodod::utility::UTF16to8(spilled->GetFile()->FullPath()), 10);
     MemoryRecorder again(10);
     again.recorder.DefineSound(2, &tone, 1, 10, false);
     EXPECT_EQ(again.Tags().at(0).body, made);
@@ -972,7 +984,7 @@ TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
         [&names](CMovieContext& c) {
           for (MSound* s = c.sounds; s; s = s->next)
             if (s->classMap)
-              names.push_back(s->classMap->className.ToUtf8());
+              names.push_back(s->classMap->m_className.ToUtf8());
         });
   }
   ASSERT_EQ(names.size(), 2u);
@@ -1036,6 +1048,53 @@ TEST(MovieAccessibility, ATextsRecordIsCompiledIntoTheMovie) {
   EXPECT_NE(g_accessibilityScripts[0].find("field._accProps"), std::string::npos) << g_accessibilityScripts[0];
   EXPECT_NE(g_accessibilityScripts[0].find("Type your name"), std::string::npos);
   EXPECT_EQ(Count(lines, "doaction 07"), 1);
+}
+
+// A named clip's and a named button's accessibility records reach the
+// compiler interface as scripts that set their properties, each compiled
+// into a DoAction before the frame that places them; an unnamed instance,
+// a graphic and a record left at its defaults publish none.
+TEST(MovieAccessibility, NamedClipsAndButtonsHaveTheirRecordsCompiled) {
+  g_accessibilityScripts.clear();
+  const AccessibilityCompilerFactory previous = SetAccessibilityCompilerFactory(MakeRecordingCompiler);
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  d.Put(d.AddLayer(button, {4}), 0, Still());
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  d.Put(d.AddLayer(clip, {1}), 0, Still());
+  CDocumentPage* graphic = d.AddSymbol(u"Graphic", CDocumentPage::kGraphic);
+  d.Put(d.AddLayer(graphic, {1}), 0, Still());
+  struct Case {
+    CDocumentPage* page;
+    int behavior;
+    const char16_t* name;
+    const char16_t* accessibleName;
+  };
+  const Case cases[] = {
+      {button, 1, u"play", u"Play the movie"}, {clip, 2, u"menu", u"Main \"menu\""},
+      {button, 1, u"", u"Unnamed button"},     {clip, 2, u"", u"Unnamed clip"},
+      {graphic, 0, u"", u"A graphic"},         {button, 1, u"plain", nullptr},
+  };
+  CPicLayer* layer = d.AddLayer(scene, {1});
+  for (const Case& c : cases) {
+    CPicSymbol* instance = d.Put(layer, 0, Instance(c.page, c.behavior, c.name));
+    if (c.accessibleName)
+      instance->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, c.accessibleName, u"", u"", u"", false,
+                                                                false);
+    else
+      instance->GetCAccessibleInfo();
+  }
+  MovieSettings settings;
+  settings.version = 8;
+  const Lines lines = Describe(BuildMovie(d, {scene}, settings));
+  SetAccessibilityCompilerFactory(previous);
+  ASSERT_EQ(g_accessibilityScripts.size(), 2u);
+  EXPECT_EQ(g_accessibilityScripts[0],
+            "play._accProps = new Object();\nplay._accProps.name = \"Play the movie\";\n");
+  EXPECT_EQ(g_accessibilityScripts[1],
+            "menu._accProps = new Object();\nmenu._accProps.name = \"Main \\\"menu\\\"\";\n");
+  EXPECT_EQ(Count(lines, "doaction 07"), 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <vector>
@@ -24,6 +26,7 @@
 #include FT_FONT_FORMATS_H
 #include "SWFExport/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
+#include "playerengine/CharMetrics.h"
 
 namespace movietest {
 namespace {
@@ -590,13 +593,21 @@ TEST_F(MovieTextTest, ADefineFont2PastItsOffsetRangeIsRewrittenWide) {
 }
 
 TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
-  // One text entry per text character, its tag's bytes under its page's
-  // name; one font entry per export font with its characters (no control
-  // codes) and the bytes of its tags.
+  // One text entry per text character under its page's name, counting its
+  // tags through its CSMTextSettings tag (a vertical text's two texts and
+  // their clip too); one font entry per export font with its characters (no
+  // control codes) and the bytes of its tags.
   std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi\rHo");
   for (CTextStyle& style : text->styles)
     style.bold = 1;
   std::unique_ptr<CPicText> field = MakeText(CPicText::textDynamic, u"ab");
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
   SizeReport::TurnOn(u"movie");
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
@@ -604,17 +615,29 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   // Texts placed on the stage of the scene itself.
   d.Put(layer, 0, text.release());
   d.Put(layer, 0, field.release());
+  d.Put(layer, 0, column.release());
   const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2, true}));
   std::vector<SizeReportEntry> texts = SizeReport::List(SizeReportEntry::kRecText);
   std::vector<SizeReportEntry> fonts = SizeReport::List(SizeReportEntry::kRecFont);
   SizeReport::TurnOff();
+  // The bytes of each text character: its tags (all with long headers)
+  // from its first text tag through its settings tag.
   std::vector<size_t> tagSizes;
-  for (const SwfTag& t : movie.tags)
-    if (t.code == 11 || t.code == 37)
-      tagSizes.push_back(t.body.size() + 6);
-  ASSERT_EQ(texts.size(), 2u);
-  ASSERT_EQ(tagSizes.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  size_t running = 0;
+  int settings = 0;
+  for (const SwfTag& t : movie.tags) {
+    if (t.code == 11 || t.code == 37 || t.code == 39)
+      running += t.body.size() + 6;
+    if (t.code == 74) {
+      ++settings;
+      tagSizes.push_back(running + t.body.size() + 6);
+      running = 0;
+    }
+  }
+  EXPECT_EQ(settings, 3) << "each text is anti-aliased";
+  ASSERT_EQ(texts.size(), 3u);
+  ASSERT_EQ(tagSizes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(texts[i].m_name, CString(u"Scene 1"));
     EXPECT_EQ(size_t(texts[i].m_bytes), tagSizes[i]);
   }
@@ -741,28 +764,53 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
   };
   SwfTagCache::Terminate();
   {
-    // An item exported in the first frame is written without any text.
-    MovieDocument d;
-    CDocumentPage* scene = d.AddScene(u"Scene 1");
-    d.AddLayer(scene, {1});
-    auto* item = new CFontElem;
-    item->CreateQuietly(&d.doc);
-    item->SetLabel(u"Titles", false);
-    CTextStyle style;
-    ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
-    style.size = 240;
-    item->SetTextStyle(style);
-    item->ApplyEmbeddedInfoToFontSymbol(u"", u"ZYX");
-    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
-    item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-    item->GetLinkageProps()->SetIdentifier(u"Titles");
-    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
-    const SwfTag* font = Find(movie, 75);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(fontCodes(*font), u"XYZ");
-    const SwfTag* exported = Find(movie, 56);
-    ASSERT_NE(exported, nullptr) << "the item's export name";
-    EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
+    // An item exported in the first frame is written without any text: its
+    // included characters, or, when it names neither ranges nor characters,
+    // the face's 8-bit codes (printable ASCII and Latin-1, no control
+    // codes). Not exported, it has nothing to embed and no tag.
+    struct Case {
+      const char16_t* characters;
+      const char16_t* codes;  // null: the face's 8-bit codes
+    };
+    for (const Case& c : {Case{u"ZYX", u"XYZ"}, Case{u"", nullptr}}) {
+      SCOPED_TRACE(revozodod::utility::UTF16to8(c.characters));
+      MovieDocument d;
+      CDocumentPage* scene = d.AddScene(u"Scene 1");
+      d.AddLayer(scene, {1});
+      auto* item = new CFontElem;
+      item->CreateQuietly(&d.doc);
+      item->SetLabel(u"Titles", false);
+      CTextStyle style;
+      ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
+      style.size = 240;
+      item->SetTextStyle(style);
+      item->ApplyEmbeddedInfoToFontSymbol(u"", c.characters);
+      item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+      item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+      item->GetLinkageProps()->SetIdentifier(u"Titles");
+      const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
+      const SwfTag* font = Find(movie, 75);
+      ASSERT_NE(font, nullptr) << "a DefineFont3 of its own";
+      const std::u16string codes = fontCodes(*font);
+      if (c.codes) {
+        EXPECT_EQ(codes, c.codes);
+      } else {
+        EXPECT_GT(codes.size(), 180u);
+        EXPECT_LE(codes.size(), 256u);
+        for (char16_t code : std::u16string(u"AZaz09 !~\u00A0\u00E9\u00FF"))
+          EXPECT_NE(codes.find(code), std::u16string::npos) << int(code);
+        for (char16_t code : codes) {
+          EXPECT_GE(code, 32) << "no control codes";
+          EXPECT_LE(code, 255);
+        }
+      }
+      const SwfTag* exported = Find(movie, 56);
+      ASSERT_NE(exported, nullptr) << "the item's export name";
+      EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
+
+      item->GetLinkageProps()->SetLinkageType(CLinkageProps::kNoLinkage);
+      EXPECT_EQ(Find(Parse(BuildMovie(d, {scene}, {10, 2})), 75), nullptr);
+    }
   }
   {
     // A text in the font of an item also embeds the item's characters.
@@ -832,21 +880,49 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
   EXPECT_EQ(classic->EmSquare(), 20480);
   EXPECT_TRUE(classic->m_pairs.empty());
 
-  // Range "9999" on a compact-format item: supplementary characters as
-  // surrogate pairs, none above U+2A6D6.
-  auto* all = new CFontElem;
-  all->CreateQuietly(&d.doc);
-  CTextStyle fallback;
-  ASSERT_TRUE(fallback.StyleSetFont(u"DroidSansFallback") || fallback.StyleSetFont(u"Droid Sans Fallback"));
-  all->SetTextStyle(fallback);
-  all->SetDefineFont4Symbol(true);
-  all->ApplyEmbeddedInfoToFontSymbol(u"9999", u"");
-  MFont* every = cx.FindMFontSymbol(all);
-  ASSERT_NE(every, nullptr);
-  ASSERT_FALSE(every->m_pairs.empty());
-  EXPECT_GE(every->m_pairs.begin()->first, 0xD800DC00u);
-  EXPECT_LE(every->m_pairs.rbegin()->first, 0xD869DED6u);
-  EXPECT_LE(every->m_codes.size(), size_t(MFont::kMaxCodes));
+  // Supplementary characters go into a compact-format item's font as
+  // surrogate pairs, only those the face has: a range of DejaVu Serif's
+  // mathematical italic capitals (U+1D455 is a hole of the block, and the
+  // face lacks the bold ones before them), and "9999", whose supplementary
+  // part (U+20000 to U+2A6D6) the face has none of. Another font takes none.
+  const CString table = UniGlyphEmbedManager::TablePath();
+  ASSERT_FALSE(table.IsEmpty());
+  {
+    std::ofstream out(table.ToUtf8(), std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\"?><fontEmbeddingTable>"
+           "<glyphRange name=\"Italic \" id=\"77\"><range min=\"0x1D400\" max=\"0x1D467\"/></glyphRange>"
+        << std::string(UniGlyphEmbedManager::BuiltInTable()).substr(
+               std::string(UniGlyphEmbedManager::BuiltInTable()).find("<glyphRange"));
+  }
+  UniGlyphEmbedManager::DeleteInstance();
+  CTextStyle serif;
+  ASSERT_TRUE(serif.StyleSetFont(u"DejaVu Serif"));
+  struct Case {
+    const char16_t* ranges;
+    bool compact;
+    size_t pairs;
+  };
+  for (const Case& c : {Case{u"77", true, 51}, Case{u"77", false, 0}, Case{u"9999", true, 0}}) {
+    SCOPED_TRACE(revozodod::utility::UTF16to8(c.ranges) + (c.compact ? " compact" : ""));
+    auto* ranged = new CFontElem;
+    ranged->CreateQuietly(&d.doc);
+    ranged->SetTextStyle(serif);
+    ranged->SetDefineFont4Symbol(c.compact);
+    ranged->ApplyEmbeddedInfoToFontSymbol(c.ranges, u"");
+    CMovieContext fresh(&d.doc);
+    fresh.swfVersion = 10;
+    MFont* font = fresh.FindMFontSymbol(ranged);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->m_pairs.size(), c.pairs);
+    if (c.pairs > 0) {
+      EXPECT_EQ(font->m_pairs.begin()->first, 0xD835DC34u) << "U+1D434";
+      EXPECT_EQ(font->m_pairs.rbegin()->first, 0xD835DC67u) << "U+1D467";
+      EXPECT_EQ(font->m_pairs.count(0xD835DC55u), 0u) << "U+1D455";
+    }
+    EXPECT_LE(font->m_codes.size(), size_t(MFont::kMaxCodes));
+  }
+  std::filesystem::remove(table.ToUtf8());
+  UniGlyphEmbedManager::DeleteInstance();
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
@@ -884,6 +960,41 @@ TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
   ASSERT_NE(font, nullptr);
   const size_t countAt = 5 + font->body[4];
   EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 0);
+}
+
+// An input text whose font is not embedded ends the build with one Output
+// line asking for embedding (the panel raised), unless the warning was
+// switched off; a device font asks for none.
+TEST_F(MovieTextTest, ANotEmbeddedFontOfAnInputTextEndsTheBuildWithItsOutputLine) {
+  const std::string line =
+      "Fonts should be embedded for any text that may be edited at runtime, other than text with the \"Use Device "
+      "Fonts\" setting. Use the Text > Font Embedding command to embed fonts.";
+  struct Case {
+    const char* name;
+    const char16_t* font;
+    const char16_t* off;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"embedding wanted", u"Nimbus Sans", nullptr, true},
+      {"the warning switched off", u"Nimbus Sans", u"TRUE", false},
+      {"the warning left on", u"Nimbus Sans", u"false", true},
+      {"a device font", u"_sans", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"Font Embedding Warning",
+                                                    c.off ? c.off : u"FALSE");
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textInput, u"abc");
+    for (CTextStyle& style : text->styles)
+      ASSERT_TRUE(style.StyleSetFont(c.font));
+    RecordingTrace trace;
+    Publish(text.get());
+    const std::vector<std::string> lines = trace.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), c.warns ? 1 : 0);
+    EXPECT_EQ(trace.raised > 0, c.warns);
+  }
+  kestoprocore::KSPreferences::WriteProfileString(u"Warning Dialog Windows", u"Font Embedding Warning", u"FALSE");
 }
 
 TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {

@@ -219,6 +219,28 @@ TEST(Recorder, AbandonedTagLeavesTheBytesBeforeIt) {
   EXPECT_EQ(counting.GetPos(), 18);
 }
 
+// Cutting back inside an open tag keeps the tag open: its header counts
+// only what stays, whether the bytes taken back still wait in the buffer or
+// were already flushed to the file.
+TEST(Recorder, CuttingBackKeepsTheOpenTag) {
+  for (const int filler : {4, 2000}) {
+    SCOPED_TRACE(filler);
+    const Bytes bytes = Written([&](ScriptRecorder& r) {
+      r.StartTag(14, 1);
+      r.PutByte(0xAA);
+      const int at = r.GetPos();
+      for (int i = 0; i < filler; ++i)
+        r.PutByte(0x55);
+      r.CutBack(at);
+      r.PutByte(0xBB);
+      r.FinishTag();
+      r.StartTag(12, 0);
+      r.FinishTag();
+    });
+    EXPECT_EQ(ToHex(bytes), "BF 03 02 00 00 00 AA BB 00 03");
+  }
+}
+
 TEST(Recorder, CountBits) {
   const std::pair<unsigned, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {15, 4}, {16, 5},
                                             {255, 8}, {11000, 14}, {0x7FFFFFFF, 31}, {0xFFFFFFFF, 32}};

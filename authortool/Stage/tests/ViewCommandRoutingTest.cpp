@@ -12,7 +12,7 @@
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
-#include "Stage/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "shell/Documents.h"
@@ -28,23 +28,6 @@ using orrin::uisupport::EnablementParms;
 
 namespace {
 
-// The calls a code editor received, in order.
-class RecordingEditor : public kestoauth::TextEditorContainer
-{
-public:
-    void HandleEditGoToLine() override { calls.push_back("GoToLine"); }
-    bool CanEditGoToLine() override { return true; }
-    void HandleCheckSyntax() override { calls.push_back("CheckSyntax"); }
-    bool CanCheckSyntax() override { return true; }
-    void HandleViewLineNumbers() override { lineNumbers = !lineNumbers; }
-    bool CanViewLineNumbers() override { return lineNumbers; }
-    bool IsASDocumentView() override { return actionScript; }
-    CSketchView* GetTargetView() override { return target; }
-    std::vector<std::string> calls;
-    bool lineNumbers = true;
-    bool actionScript = false;
-    CSketchView* target = nullptr;
-};
 
 class RoutingDrawingView : public kestopro::DocumentView
 {
@@ -60,25 +43,18 @@ private:
     CSketchView* m_view;
 };
 
-class RoutingScriptView : public kestopro::DocumentView, public RecordingEditor
+// A script tab: a document view with its code editor, which may hold
+// ActionScript that targets a drawing's stage view.
+class RoutingScriptView : public kestopro::DocumentView, public kestoauth::TextEditorContainer
 {
 public:
     explicit RoutingScriptView(kestopro::BaseDocument& doc) : DocumentView(doc) {}
     bool IsKsDocumentView() const override { return false; }
     bool IsTextDocumentView() const override { return true; }
-};
-
-class RoutingActionsPanel : public pellowhost::PellowPanel, public RecordingEditor
-{
-public:
-    RoutingActionsPanel() : PellowPanel(pellowhost::kActionsPanel, u"Actions") {}
-    void ShowFrameScriptNavigator() override { calls.push_back("Navigator"); }
-};
-
-// Counts the saves of the Actions panel's edited script.
-struct CountingController : kestoauth::ActionscriptFrameTabController {
-    void PreActionContainerChange() override { ++saves; }
-    int saves = 0;
+    bool IsASDocumentView() override { return actionScript; }
+    CSketchView* GetTargetView() override { return target; }
+    bool actionScript = false;
+    CSketchView* target = nullptr;
 };
 
 class ViewCommandRoutingTest : public ::testing::Test {
@@ -89,26 +65,15 @@ protected:
         handler = ViewCommandHandler::GetInstance();
         view.SetPage(&stage.scene);
         second.SetPage(&stage.scene);
-        kestoauth::ActionscriptFrameTabController::SetOpenPanelController(&controller);
     }
     void TearDown() override
     {
-        kestoauth::ActionscriptFrameTabController::SetOpenPanelController(nullptr);
         handler->ActivateDocumentView(nullptr);
         handler->DeactivateView(handler->GetActiveView());
     }
     int32_t Id(const char16_t* name) { return CommandRegistry::Get().CommandIDForName(name); }
-    EnablementParms Ask(const char16_t* name)
-    {
-        bool enabled = false, checked = false;
-        std::u16string text;
-        handler->DoCommandEnabled(Id(name), enabled, checked, text);
-        EnablementParms parms;
-        parms.enabled = enabled;
-        parms.checked = checked;
-        return parms;
-    }
-    bool Run(const char16_t* name) { return handler->DoHandleCommand(Id(name)); }
+    EnablementParms Ask(const char16_t* name) { return viewcommandtest::AskCommand(*handler, name); }
+    bool Run(const char16_t* name) { return viewcommandtest::RunCommand(*handler, name); }
 
     StageDocument stage;
     TestSketchView view;
@@ -117,7 +82,6 @@ protected:
     RoutingDrawingView drawing{base, &view};
     RoutingDrawingView otherTab{base, &second};
     RoutingScriptView script{base};
-    CountingController controller;
     ViewCommandHandler* handler = nullptr;
 };
 
@@ -174,18 +138,16 @@ TEST_F(ViewCommandRoutingTest, PublishGoesToTheDrawingAScriptTabTargets)
     EXPECT_EQ(handler->TargetStageView(), nullptr);
     EXPECT_FALSE(Ask(u"File.Publish").enabled);
     EXPECT_TRUE(Run(u"File.Publish"));
-    EXPECT_EQ(controller.saves, 0);
 
-    // An ActionScript tab that targets the drawing: the edited script is
-    // saved, then the drawing's view publishes (an untitled drawing says
-    // so and writes nothing).
+    // An ActionScript tab that targets the drawing: the drawing's view
+    // publishes (an untitled drawing says so and writes nothing). That the
+    // Actions panel's script is saved first is the panel's tests' to show.
     script.actionScript = true;
     script.target = &view;
     handler->ActivateDocumentView(&script);
     EXPECT_EQ(handler->TargetStageView(), &view);
     EXPECT_TRUE(Ask(u"File.Publish").enabled);
     EXPECT_TRUE(Run(u"File.Publish"));
-    EXPECT_EQ(controller.saves, 1);
 }
 
 TEST_F(ViewCommandRoutingTest, SaveAllAndTemplateFollowTheActiveViewsSaveAs)
@@ -239,87 +201,6 @@ TEST(ViewCommandVideoPath, ProposedFolders)
     }
 }
 
-TEST_F(ViewCommandRoutingTest, CodeEditorRowsPreferTheScriptTab)
-{
-    auto panel = std::make_shared<RoutingActionsPanel>();
-    RecordingEditor& panelEditor = *panel;
-    auto focus = [&](pellowhost::PellowPanel* p) {
-        handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{p, true});
-    };
-    // Only a stage view: every row disabled, Line Numbers unchecked.
-    handler->ActivateDocumentView(&drawing);
-    for (const char16_t* name : {u"Edit.GoToLine", u"Edit.CheckSyntax", u"View.LineNumbers", u"View.WordWrap",
-                                 u"View.ShowFrameScriptNavigator"}) {
-        EXPECT_FALSE(Ask(name).enabled);
-    }
-    EXPECT_FALSE(Ask(u"View.LineNumbers").checked);
-
-    // Only the Actions panel: its editor, but no Check Syntax.
-    focus(panel.get());
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), &panelEditor);
-    EXPECT_TRUE(Ask(u"Edit.GoToLine").enabled);
-    EXPECT_FALSE(Ask(u"Edit.CheckSyntax").enabled);
-    EXPECT_TRUE(Ask(u"View.ShowFrameScriptNavigator").enabled);
-    EXPECT_TRUE(Run(u"View.ShowFrameScriptNavigator"));
-    EXPECT_EQ(panelEditor.calls, std::vector<std::string>{"Navigator"});
-    panelEditor.calls.clear();
-    // A message without a panel changes nothing; another panel's focus,
-    // the Actions panel losing it and any activation (of the same view
-    // too) clear it.
-    focus(nullptr);
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), &panelEditor);
-    auto other = std::make_shared<pellowhost::PellowPanel>(pellowhost::ITabType(489), u"Find");
-    focus(other.get());
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
-    focus(panel.get());
-    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), false});
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
-    focus(panel.get());
-    handler->ActivateDocumentView(&drawing);
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
-
-    // A script tab beats the focused Actions panel.
-    handler->ActivateDocumentView(&script);
-    focus(panel.get());
-    EXPECT_TRUE(Ask(u"Edit.GoToLine").enabled);
-    EXPECT_TRUE(Ask(u"View.LineNumbers").enabled);
-    EXPECT_TRUE(Ask(u"View.LineNumbers").checked);
-    EXPECT_TRUE(Run(u"Edit.GoToLine"));
-    EXPECT_TRUE(Run(u"View.LineNumbers"));
-    EXPECT_FALSE(Ask(u"View.LineNumbers").checked);
-    EXPECT_EQ(script.calls, std::vector<std::string>{"GoToLine"});
-    EXPECT_TRUE(panelEditor.calls.empty());
-
-    // The view options ask the editor; Check Syntax needs a script tab.
-    EXPECT_TRUE(Ask(u"Edit.CheckSyntax").enabled);
-    handler->ActivateDocumentView(&drawing);
-    EXPECT_FALSE(Ask(u"Edit.CheckSyntax").enabled);
-}
-
-} // namespace
-
-namespace {
-
-// A code editor with a find of its own, recording its calls.
-class FindingEditor : public RecordingEditor
-{
-public:
-    void HandleEditFindAndReplace() override { calls.push_back("FindAndReplace"); }
-    bool CanEditFindAndReplace() override { return true; }
-    void HandleEditFindNext() override { calls.push_back("FindNext"); }
-    bool CanEditFindNext() override { return true; }
-    void HandleEditFindPrev() override { calls.push_back("FindPrev"); }
-    bool CanEditFindPrev() override { return false; }
-};
-
-class FindingScriptView : public kestopro::DocumentView, public FindingEditor
-{
-public:
-    explicit FindingScriptView(kestopro::BaseDocument& doc) : DocumentView(doc) {}
-    bool IsKsDocumentView() const override { return false; }
-    bool IsTextDocumentView() const override { return true; }
-};
-
 // Counts the searches run again.
 class CountingFind : public FindReplaceManager
 {
@@ -340,20 +221,10 @@ public:
     }
 };
 
-} // namespace
-
-TEST_F(ViewCommandRoutingTest, FindRowsGoToTheCodeEditorElseToTheStage)
+// Without a code editor the find rows are the stage's (the code editor's
+// own are in ViewCommandEditorRoutingTest.cpp).
+TEST_F(ViewCommandRoutingTest, FindRowsWithoutACodeEditorGoToTheStage)
 {
-    // A script tab's editor takes the three rows.
-    FindingScriptView finding{base};
-    handler->ActivateDocumentView(&finding);
-    EXPECT_TRUE(Ask(u"Edit.FindAndReplace").enabled);
-    EXPECT_TRUE(Ask(u"Edit.FindNext").enabled);
-    EXPECT_FALSE(Ask(u"Edit.FindPrev").enabled);
-    for (const char16_t* name : {u"Edit.FindAndReplace", u"Edit.FindNext", u"Edit.FindPrev"})
-        EXPECT_TRUE(Run(name));
-    EXPECT_EQ(finding.calls, (std::vector<std::string>{"FindAndReplace", "FindNext", "FindPrev"}));
-
     // The stage: Find Next runs the panel's search again, nothing without
     // one; Find Previous is offered and does nothing.
     handler->ActivateDocumentView(&drawing);
@@ -389,88 +260,4 @@ TEST_F(ViewCommandRoutingTest, FindRowsGoToTheCodeEditorElseToTheStage)
     workspace.reset();
 }
 
-namespace {
-
-// A code editor whose Edit menu commands are all available, recording them
-// under its own name.
-class EditMenuEditor : public kestoauth::TextEditorContainer
-{
-public:
-    explicit EditMenuEditor(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
-    void HandleEditUndo() override { Note("Undo"); }
-    bool CanEditUndo() override { return true; }
-    void HandleEditRedo() override { Note("Redo"); }
-    bool CanEditRedo() override { return true; }
-    void HandleEditCut() override { Note("Cut"); }
-    bool CanEditCut() override { return true; }
-    void HandleEditCopy() override { Note("Copy"); }
-    bool CanEditCopy() override { return true; }
-    void HandleEditPaste() override { Note("Paste"); }
-    bool CanEditPaste() override { return true; }
-    void HandleEditDuplicateLines() override { Note("Duplicate"); }
-    bool CanEditDuplicateLines() override { return true; }
-    void HandleEditSelectAll() override { Note("SelectAll"); }
-    bool CanEditSelectAll() override { return true; }
-
-private:
-    void Note(const char* command) { m_log.push_back(m_name + " " + command); }
-    std::vector<std::string>& m_log;
-    std::string m_name;
-};
-
-class EditMenuScriptView : public kestopro::DocumentView, public EditMenuEditor
-{
-public:
-    EditMenuScriptView(kestopro::BaseDocument& doc, std::vector<std::string>& log)
-        : DocumentView(doc), EditMenuEditor(log, "tab")
-    {
-    }
-    bool IsKsDocumentView() const override { return false; }
-    bool IsTextDocumentView() const override { return true; }
-};
-
-class EditMenuActionsPanel : public pellowhost::PellowPanel, public EditMenuEditor
-{
-public:
-    explicit EditMenuActionsPanel(std::vector<std::string>& log)
-        : PellowPanel(pellowhost::kActionsPanel, u"Actions"), EditMenuEditor(log, "panel")
-    {
-    }
-};
-
 } // namespace
-
-TEST_F(ViewCommandRoutingTest, EditRowsGoToTheScriptTabBeforeTheActionsPanelButSelectAllToThePanel)
-{
-    std::vector<std::string> log;
-    EditMenuScriptView tab{base, log};
-    auto panel = std::make_shared<EditMenuActionsPanel>(log);
-    const char16_t* rows[] = {u"Edit.Cut", u"Edit.Copy", u"Edit.Paste", u"Edit.Undo",
-                              u"Edit.Redo", u"Edit.Duplicate", u"Edit.SelectAll"};
-    auto runAll = [&] {
-        log.clear();
-        for (const char16_t* name : rows) {
-            EXPECT_TRUE(Ask(name).enabled);
-            EXPECT_TRUE(Run(name));
-        }
-        return log;
-    };
-
-    handler->ActivateDocumentView(&tab);
-    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
-    ASSERT_NE(handler->GetFocusedActionsPanel(), nullptr);
-    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
-                                                  "tab Duplicate", "panel SelectAll"}));
-
-    // The drawing's tab with the Actions panel focused: all the panel's.
-    handler->ActivateDocumentView(&drawing);
-    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
-    EXPECT_EQ(runAll(), (std::vector<std::string>{"panel Cut", "panel Copy", "panel Paste", "panel Undo",
-                                                  "panel Redo", "panel Duplicate", "panel SelectAll"}));
-
-    // Only the script tab: all the tab's.
-    handler->ActivateDocumentView(&tab);
-    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
-    EXPECT_EQ(runAll(), (std::vector<std::string>{"tab Cut", "tab Copy", "tab Paste", "tab Undo", "tab Redo",
-                                                  "tab Duplicate", "tab SelectAll"}));
-}

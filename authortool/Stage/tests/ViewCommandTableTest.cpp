@@ -26,7 +26,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "Stage/TextEditorContainer.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "Utility/DialogHandler.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Dialogs/standin/DocumentDialogs.h"

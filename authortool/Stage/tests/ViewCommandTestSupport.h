@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orrin/Commands.h"
+#include "Stage/ViewCommandHandler.h"
 #include "shell/Documents.h"
 
 namespace viewcommandtest {
@@ -25,6 +26,24 @@ inline void LoadApplicationCommandRegistry()
 inline int32_t CommandId(const char16_t* name)
 {
     return orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+}
+
+// What the handler answers for a named command's item (asked disabled and
+// unchecked), and running the command.
+inline orrin::uisupport::EnablementParms AskCommand(ViewCommandHandler& handler, const char16_t* name)
+{
+    bool enabled = false, checked = false;
+    std::u16string text;
+    handler.DoCommandEnabled(CommandId(name), enabled, checked, text);
+    orrin::uisupport::EnablementParms parms;
+    parms.enabled = enabled;
+    parms.checked = checked;
+    return parms;
+}
+
+inline bool RunCommand(ViewCommandHandler& handler, const char16_t* name)
+{
+    return handler.DoHandleCommand(CommandId(name));
 }
 
 // A drawing document's view showing `view`.

@@ -8,7 +8,14 @@
 #include <limits>
 
 #include "AppFramework/SketchDoc.h"
+#include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SketchDocPlayers.h"
+#include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Utility/MasterHandlers.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/PIPositionSection.h"
@@ -222,6 +229,48 @@ TEST_F(SymPiFixture, AButtonWithScriptsBecomesAGraphicOnlyAfterTheWarning)
     EXPECT_EQ(Instances(), std::vector<CPicSymbol*>{button});
     EXPECT_EQ(button->GetBehavior(), 1);
     EXPECT_EQ(button->GetInstanceName().Str(), u"go");
+}
+
+// A movie clip that a 3D motion tween moves becomes a graphic: the motion
+// loses its 3D (a graphic cannot be placed in 3D), the user is told once,
+// and one undo brings back the movie clip and its 3D motion.
+TEST_F(SymPiFixture, AKindChangeInsideAMotionTweenDropsWhatTheNewKindCannotTakeOnce)
+{
+    struct Alerts : kestoprocore::alerts::AlertHandler {
+        int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+        {
+            shown.push_back(text);
+            return 1;
+        }
+        std::vector<std::u16string> shown;
+    } alerts;
+    kestoprocore::alerts::AlertHandler* previous = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    CStagePlayer player;
+    VersionsOf(d.doc).SetASVersionCache(3);
+    PlayersOf(d.doc).SetStagePlayer(&player);
+    Place(2, u"mover");
+    d.key->SetDuration(10);
+    int last = 0;
+    CFrameSelection span;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, span));
+    d.key->ConvertMotionObject2Dto3D(false);
+    ASSERT_TRUE(d.key->GetAnimationCore() && d.key->GetAnimationCore()->Has3DProperties());
+    ASSERT_EQ(Instances().size(), 1u);
+    Select({Instances().front()});
+    ASSERT_TRUE(model.OnBehaviorChanged(0, 2));
+    ASSERT_EQ(Instances().size(), 1u);
+    EXPECT_EQ(Instances().front()->GetBehavior(), 0);
+    EXPECT_FALSE(d.key->GetAnimationCore()->Has3DProperties()) << "a graphic takes no 3D";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find(u"The unsupported properties were removed."), std::u16string::npos);
+    EXPECT_EQ(Steps().size(), 1u) << "one step";
+    d.doc.Undo();
+    ASSERT_EQ(Instances().size(), 1u);
+    EXPECT_EQ(Instances().front()->GetBehavior(), 2);
+    ASSERT_TRUE(d.key->GetAnimationCore());
+    EXPECT_TRUE(d.key->GetAnimationCore()->Has3DProperties()) << "the undo brings the 3D motion back";
+    PlayersOf(d.doc).SetStagePlayer(nullptr);
+    kestoprocore::alerts::InstallMasterAlertHandler(previous);
 }
 
 TEST_F(SymPiFixture, AMovieClipBecomesAButtonWithItsNameEffectsAndPlace)

@@ -1,6 +1,5 @@
 #include "Timeline/standin/TimelineDialogs.h"
 
-
 namespace tarvel {
 namespace dialogs {
 
@@ -8,6 +7,21 @@ Hooks& GetHooks()
 {
     static Hooks hooks;
     return hooks;
+}
+
+bool HasLayerPropertiesDialog()
+{
+    return GetHooks().layerProperties && GetHooks().layerPropertiesOfLayers;
+}
+
+bool HasPasteMotionPropsSpecialDialog()
+{
+    return static_cast<bool>(GetHooks().pasteMotionPropsSpecial);
+}
+
+bool HasPresetNameDialog()
+{
+    return static_cast<bool>(GetHooks().presetName);
 }
 
 void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer)

@@ -1,8 +1,9 @@
 // The dialogs the timeline commands open, and the sink of their usage
-// events, as hooks: each runs a scripted answer that a test (or the
-// application, once the dialogs exist) installs. Without a hook the layer
-// properties dialogs do nothing, the paste-special and preset-name dialogs
-// are cancelled and usage events are dropped.
+// events, as hooks: the application installs its dialogs (a test its
+// scripted answers). Without a hook the layer properties dialogs do
+// nothing, the paste-special and preset-name dialogs are cancelled and
+// usage events are dropped; the commands that would open them are
+// disabled then (the Has... queries).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct Hooks
 };
 // The installed hooks (cleared with Hooks{}).
 Hooks& GetHooks();
+bool HasLayerPropertiesDialog();
+bool HasPasteMotionPropsSpecialDialog();
+bool HasPresetNameDialog();
 
 void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer);
 void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);

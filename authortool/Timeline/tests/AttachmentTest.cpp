@@ -84,10 +84,15 @@ TEST_F(AttachmentTest, WithoutADrawingViewNothingIsHandledOrEnabled)
 
 TEST_F(AttachmentTest, CommandsActOnTheViewsPageFrameAndSelection)
 {
-    // Always enabled with a view, even on an empty page.
-    for (const char* name : {"Timeline.SelectAllFrames", "Timeline.InsertLayer", "Timeline.InsertLayerFolder",
-                             "Timeline.LayerProperties"})
+    // Always enabled with a view, even on an empty page; Layer Properties
+    // while the application has its dialog.
+    for (const char* name : {"Timeline.SelectAllFrames", "Timeline.InsertLayer", "Timeline.InsertLayerFolder"})
         EXPECT_TRUE(Enabled(name)) << name;
+    EXPECT_FALSE(Enabled("Timeline.LayerProperties")) << "no dialog: nothing it could do";
+    tarvel::dialogs::GetHooks().layerProperties = [](CSketchView*, CPicLayer*) {};
+    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [](CSketchView*, const std::vector<CPicLayer*>&) {};
+    EXPECT_TRUE(Enabled("Timeline.LayerProperties"));
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
     EXPECT_FALSE(Enabled("Timeline.InsertFrame"));
     ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertLayer"))); });
     EXPECT_EQ(t.content->GetNumLayers(), 1);

@@ -22,7 +22,8 @@
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelinePanel.h"
-#include "Timeline/standin/PlaybackControl.h"
+#include "Timeline/standin/TimelineDialogs.h"
+#include "Timeline/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
 
@@ -39,6 +40,9 @@ std::shared_ptr<TarvelTimelinePanel> MakeChildrenTestPanel()
     panel->UI_SetSize(700, 200);
     panel->CreateControlsContainer();
     panel->FinishCreate();
+    // No application here: the shipped layout is handed over as the
+    // application's resources would give it.
+    EXPECT_TRUE(panel->BuildControls(TimelinePanelLayoutText()));
     return panel;
 }
 
@@ -523,6 +527,56 @@ protected:
     int answer = 0;
 };
 
+// Properties... (item 20) is enabled only while the application has the
+// dialog; it opens the list form for two or more whole layers, else the
+// dialog of the clicked layer. A double click on a layer's icon opens it too.
+TEST_F(TimelineMenuTest, LayerPropertiesOpensForTheClickedLayerOrTheWholeLayersSelected)
+{
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    ContextClick(Row(1));
+    ASSERT_TRUE(Item(20));
+    EXPECT_FALSE(Item(20)->enabled) << "no dialog: nothing it could do";
+    std::vector<std::string> opened;
+    tarvel::dialogs::GetHooks().layerProperties = [&](CSketchView*, CPicLayer* layer) {
+        opened.push_back(layer->GetName().ToUtf8());
+    };
+    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](CSketchView*, const std::vector<CPicLayer*>& list) {
+        std::string names;
+        for (CPicLayer* layer : list)
+            names += layer->GetName().ToUtf8() + " ";
+        opened.push_back(names);
+    };
+    answer = 20;
+    ContextClick(Row(1));
+    EXPECT_TRUE(Item(20)->enabled);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], layers[1]->GetName().ToUtf8());
+    // Two whole layers: the list form, in selection order.
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layers[0]));
+    Track().SetSelection(CFrameSelection(layers[2]));
+    Track().OnLayerProperties();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], layers[0]->GetName().ToUtf8() + " " + layers[2]->GetName().ToUtf8() + " ");
+    // A double click on the icon of a row.
+    Track().ClearSelection(true);
+    tarvel::TCHitTestInfo hit;
+    tarvel::TPoint icon{};
+    for (float x = Track().mLayerListRect.x; x < Track().mLayerListRect.x + 60; x += 1) {
+        hit = {};
+        if (Track().HitTest({x, Row(0).y}, &hit) && hit.hitKind == tarvel::TCHitTestInfo::kLayer &&
+            hit.hitPart == tarvel::TCHitTestInfo::kIcon) {
+            icon = {x, Row(0).y};
+            break;
+        }
+    }
+    ASSERT_EQ(hit.hitPart, tarvel::TCHitTestInfo::kIcon);
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 2, icon, 0));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], hit.layer->GetName().ToUtf8());
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+}
+
 TEST_F(TimelineMenuTest, TheLayerMenuRunsItsCommandsAndNoneOpensWithoutAView)
 {
     ContextClick(Row(1));
@@ -862,6 +916,18 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
     press(PlaybackControl::kNext);
     EXPECT_FALSE(view.Playing());
     EXPECT_EQ(view.ActiveFrame(), 2);
+    // The first and last frames are those of the loop range while loop
+    // playback is on, as with the Control menu.
+    view.SetLoopPlayback(true);
+    view.SetLoopStartFrame(1);
+    view.SetLoopEndFrame(3);
+    press(PlaybackControl::kLast);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    press(PlaybackControl::kFirst);
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    view.SetLoopPlayback(false);
+    press(PlaybackControl::kLast);
+    EXPECT_EQ(view.ActiveFrame(), 4);
     Track().DocumentViewActivationChanged(nullptr);
     for (int b = 0; b < PlaybackControl::kButtonCount; ++b)
         EXPECT_FALSE(playback->GetButton(static_cast<PlaybackControl::Button>(b))->IsEnabled()) << b;

@@ -10,6 +10,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
 #include "Timeline/standin/SoundWave.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
@@ -396,6 +399,42 @@ TEST_F(TrackDrawTest, ThePreviewStyleDrawsAThumbnailInASpansFirstCell)
     EXPECT_EQ(bot.CountPixels(kTrackPaper, {176, 65, 39, 39}), cell);
     // The span's other cells keep the span's colour.
     EXPECT_EQ(bot.CountPixels(kTrackPaper, {216, 25, 39, 39}), 0);
+}
+
+// An animated span (a symbol instance whose symbol has several frames)
+// gets one thumbnail per cell, each at its frame: here the symbol shows its
+// drawing on its first frame only, so the first cell has strokes and the
+// next two are white.
+TEST_F(TrackDrawTest, AnAnimatedSpanHasAThumbnailPerCellAtItsFrame)
+{
+    std::vector<CPicLayer*> l = Layers(1, {3});
+    CDocumentPage symbol(&t.doc);
+    auto* timeline = new CPicPage;
+    symbol.SetContent(timeline);
+    auto* inner = new CPicLayer;
+    timeline->AddChild(inner, CPicObj::kLast);
+    for (int i = 0; i < 3; ++i)
+        inner->Create()->SetDuration(1);
+    inner->FindFrame(0)->AddChild(NewDrawing(2), CPicObj::kLast);
+    auto* instance = new CPicSymbol(false);
+    l[0]->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(&symbol);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    control.SetControlStyle(2, 6);
+    ASSERT_EQ(control.mFrameWidth, 40);
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    const int cell = 39 * 39;
+    const int first = bot.CountPixels(kTrackPaper, {176, 25, 39, 39});
+    EXPECT_GT(first, cell / 2);
+    EXPECT_LT(first, cell) << "the drawing of the symbol's first frame";
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {216, 25, 39, 39}), cell) << "frame 1 of the symbol is empty";
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {256, 25, 39, 39}), cell);
+    // The instance goes before the symbol page it refers to.
+    instance->Orphan();
+    delete instance;
 }
 
 } // namespace

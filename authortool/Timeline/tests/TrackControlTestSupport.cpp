@@ -4,6 +4,7 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Theme.h"
+#include "shell/ResourceManager.h"
 
 TrackControlTest::ThemeColors::ThemeColors()
 {
@@ -49,6 +50,12 @@ CPicLayer* TrackControlTest::Named(const char* name)
         if (row->GetCPicLayerPtr()->GetName().ToUtf8() == name)
             return row->GetCPicLayerPtr();
     return nullptr;
+}
+
+std::string TimelinePanelLayoutText()
+{
+    const kestopro::ResourceManager resources(kestopro::ResourceManager::FindResourceFolder());
+    return resources.GetText("timelinepanel", "xml").value_or(std::string());
 }
 
 std::string TrackRectText(const tarvel::TRect& r)

@@ -44,5 +44,8 @@ protected:
     tarvel::TarvelTrackControl control;
 };
 
+// The shipped layout text of the Timeline panel ("timelinepanel").
+std::string TimelinePanelLayoutText();
+
 // A rectangle as "x,y,w,h".
 std::string TrackRectText(const tarvel::TRect& r);

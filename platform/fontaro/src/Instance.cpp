@@ -110,10 +110,16 @@ std::shared_ptr<InstanceFace> OpenFace(const std::shared_ptr<FaceData>& data)
         }
     }
     FT_Face f = face->face;
+    // Of the Unicode maps, one of the full repertoire (characters above
+    // U+FFFF too) before one of the basic plane.
+    auto fullRepertoire = [](FT_CharMap map) {
+        return (map->platform_id == 3 && map->encoding_id == 10) ||
+               (map->platform_id == 0 && (map->encoding_id == 4 || map->encoding_id == 6));
+    };
     for (int i = 0; i < f->num_charmaps; ++i) {
         FT_CharMap map = f->charmaps[i];
         if (map->encoding == FT_ENCODING_UNICODE) {
-            if (!face->unicode)
+            if (!face->unicode || (fullRepertoire(map) && !fullRepertoire(face->unicode)))
                 face->unicode = map;
         } else if (!face->builtIn) {
             face->builtIn = map;

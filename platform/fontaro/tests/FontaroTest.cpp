@@ -287,7 +287,7 @@ TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
     FontInstanceRef roman = FontInstance::New(sans, identity, false, Encoding::NewFromPreDefEncoding(3));
 
     uint32_t a = 0, aUmlaut = 0, romanAUmlaut = 0, astral = 1;
-    const char16_t text[] = u"A\u00C4\U0001F600";
+    const char16_t text[] = u"A\u00C4\U00020000";
     EXPECT_EQ(utf16->GetGlyphID(Bytes(text), 2, a), 2u);
     EXPECT_NE(a, 0u);
     EXPECT_EQ(utf16->GetGlyphID(Bytes(text + 1), 2, aUmlaut), 2u);
@@ -297,6 +297,15 @@ TEST(FontInstance, MapsCharactersMeasuresAndDrawsGlyphs)
     EXPECT_EQ(utf16->GetGlyphID(Bytes(text + 2), 4, astral), 4u);  // one surrogate pair, not in the font
     EXPECT_EQ(astral, sans->GetNotdefGlyphID());
     EXPECT_EQ(utf16->GetGlyphID(Bytes(text), 1, a), 0u);  // half a code unit
+    // A face that has characters above U+FFFF answers them: DejaVu Serif has
+    // the mathematical italic capital A (its full-repertoire map is taken
+    // over the basic plane's).
+    FontInstanceRef serif = FontInstance::New(set->FindFont("DejaVuSerif", kSelectorPostScript), identity, false,
+                                              Encoding::NewFromPreDefEncoding(13));
+    const char16_t mathematical[] = u"\U0001D434";
+    uint32_t italicA = 0;
+    EXPECT_EQ(serif->GetGlyphID(Bytes(mathematical), 4, italicA), 4u);
+    EXPECT_NE(italicA, 0u);
     std::vector<uint32_t> glyphs;
     EXPECT_EQ(utf16->GetGlyphIDs(Bytes(text), 8, glyphs), 8u);
     EXPECT_EQ(glyphs.size(), 3u);

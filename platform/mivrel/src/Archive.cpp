@@ -282,21 +282,26 @@ CArchive& CArchive::operator>>(CString& s)
 {
     bool wide = false;
     size_t length = ReadStringLength(wide);
+    // Read in slices through a small buffer, so that a damaged length costs
+    // no more memory than the data that is there.
     std::u16string text;
-    std::vector<uint8_t> slice;
-    size_t unitSize = wide ? 2 : 1;
+    text.reserve(std::min(length, kReadSlice));
+    uint8_t slice[1024];
+    const size_t unitSize = wide ? 2 : 1;
     size_t remaining = length;
     while (remaining > 0) {
-        size_t units = std::min(remaining, kReadSlice / unitSize);
-        slice.resize(units * unitSize);
-        ReadExact(slice.data(), slice.size());
+        const size_t units = std::min(remaining, sizeof slice / unitSize);
+        ReadExact(slice, units * unitSize);
+        const size_t at = text.size();
+        text.resize(at + units);
+        char16_t* out = text.data() + at;
         if (wide) {
             for (size_t i = 0; i < units; ++i)
-                text.push_back(static_cast<char16_t>(slice[2 * i] | (slice[2 * i + 1] << 8)));
+                out[i] = static_cast<char16_t>(slice[2 * i] | (slice[2 * i + 1] << 8));
         } else {
             // The 8-bit form is taken as Latin-1.
             for (size_t i = 0; i < units; ++i)
-                text.push_back(static_cast<char16_t>(slice[i]));
+                out[i] = static_cast<char16_t>(slice[i]);
         }
         remaining -= units;
     }

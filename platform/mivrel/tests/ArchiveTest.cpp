@@ -480,6 +480,27 @@ TEST_F(ArchiveTest, RawBytesLargerThanTheBufferPassThrough)
     });
 }
 
+// An empty byte run (an empty vector's null data) writes and reads nothing,
+// also at the very end of the data.
+TEST_F(ArchiveTest, EmptyRawBytesAreNothing)
+{
+    const std::vector<uint8_t> none;
+    Bytes bytes = Store([&](CArchive& ar) {
+        ar.Write(none.data(), 0);
+        ar << uint8_t(5);
+        ar.Write(nullptr, 0);
+    });
+    ASSERT_EQ(bytes, Bytes{5});
+    Load(bytes, [&](CArchive& ar) {
+        ar.ReadExact(nullptr, 0);
+        uint8_t value = 0;
+        ar >> value;
+        EXPECT_EQ(value, 5);
+        ar.ReadExact(nullptr, 0);
+        EXPECT_EQ(ar.Read(nullptr, 0), 0u);
+    });
+}
+
 TEST_F(ArchiveTest, DiskFileRoundTrip)
 {
     const char* root = std::getenv("KESTO_TEST_ROOT");

@@ -228,15 +228,18 @@ bool UI_HotTextNumber::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse
     }
 }
 
+drawbot::ColorRGBA UI_HotTextNumber::GetInk() const
+{
+    return m_ink ? *m_ink : ui::GetColor(ui::kHotTextColor);
+}
+
 void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const std::u16string text = GetDisplayText();
     if (text.empty())
         return;
     const float size = GetFontSize();
-    // The theme's hot text, which stands out from the panels of either
-    // interface brightness.
-    drawbot::ColorRGBA ink = ui::GetColor(ui::kHotTextColor);
+    drawbot::ColorRGBA ink = GetInk();
     if (!IsEnabled())
         ink.alpha *= 0.5f;
     drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nubraui/controls/Controls.h"
@@ -89,8 +90,13 @@ public:
     // A press starts a scrub, moves step it by their horizontal distance,
     // the release ends it.
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
-    // The shown text, vertically centred, in the hot-text ink.
+    // The shown text, vertically centred, in the hot-text ink (a panel of
+    // another background may give its own).
     void UI_Draw(drawbot::Drawbot& drawbot) override;
+    void SetInk(const drawbot::ColorRGBA& ink) { m_ink = ink; Changed(); }
+    // The ink given, else the theme's hot text colour, which stands out from
+    // the panels of either interface brightness.
+    drawbot::ColorRGBA GetInk() const;
 
 protected:
     // A number typed in place: by default set as the user's value (kind 1);
@@ -103,6 +109,7 @@ private:
     double Constrain(double value) const;
 
     unsigned m_formatFlags;
+    std::optional<drawbot::ColorRGBA> m_ink;
     double m_minimum = 0;
     double m_maximum = 100;
     int m_decimals = 0;

@@ -171,6 +171,13 @@ void UI_View::SetFontSize(float size)
     Changed();
 }
 
+void UI_View::SetToolTip(std::u16string text, float width)
+{
+    m_toolTip = std::move(text);
+    m_toolTipWidth = width;
+    Changed();
+}
+
 void UI_View::Changed()
 {
     // A view without a peer of its own is drawn by the views above it.
@@ -410,6 +417,12 @@ void UI_StaticText::SetTextColor(const drawbot::ColorRGBA& color)
 {
     m_hasTextColor = true;
     m_textColor = color;
+    Changed();
+}
+
+void UI_StaticText::SetTextAlignment(int alignment)
+{
+    m_alignment = alignment;
     Changed();
 }
 

@@ -109,6 +109,12 @@ public:
     bool UI_WantsKeyboardFocus() override { return m_wantsFocus && m_enabled; }
     void SetWantsKeyboardFocus(bool wants) { m_wantsFocus = wants; }
 
+    // The help text shown while the mouse rests on the view (empty: none),
+    // wrapped at `width` pixels when that is above 0.
+    void SetToolTip(std::u16string text, float width = 0);
+    const std::u16string& GetToolTip() const { return m_toolTip; }
+    float GetToolTipWidth() const { return m_toolTipWidth; }
+
     ViewPeer* GetViewPeer() const { return m_viewPeer; }
     void SetViewPeer(ViewPeer* peer) { m_viewPeer = peer; }
     // Tells the peer that the state changed; without a peer, the views that
@@ -145,6 +151,8 @@ private:
     bool m_enabled = true;
     bool m_mouseOver = false;
     float m_fontSize = 13;
+    std::u16string m_toolTip;
+    float m_toolTipWidth = 0;
     std::vector<UI_ViewP> m_children;
     UI_View* m_parentView = nullptr;
     UI_View* m_pressedChild = nullptr;
@@ -276,8 +284,13 @@ public:
     void SetTextColor(const drawbot::ColorRGBA& color);
     bool HasTextColor() const { return m_hasTextColor; }
     const drawbot::ColorRGBA& GetTextColor() const { return m_textColor; }
+    // 0 left (the default), 1 centred, 2 right.
+    enum Alignment : int { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
+    void SetTextAlignment(int alignment);
+    int GetTextAlignment() const { return m_alignment; }
 
 private:
+    int m_alignment = kAlignLeft;
     bool m_multiLine = false;
     float m_wrapWidth = 0;
     bool m_hasTextColor = false;
@@ -311,15 +324,28 @@ public:
     // Characters the field is sized for.
     void SetCharacters(int count) { m_characters = count; }
     // The user typed: the text changes, the caret goes to `caret` (-1 the
-    // end), then the handler hears of it (kind 1); Commit sends kind 2.
+    // end), then the handler hears of it (kind 1); Commit sends kind 2 with
+    // its reason (GetCommitReason).
     void UI_UserEditedText(std::u16string text, int caret = -1);
-    void UI_UserCommitted() { Notify(kChangeCommitted); }
+    enum CommitReason : int { kCommitFocusLeft = 0, kCommitReturn = 1 };
+    void UI_UserCommitted(int reason = kCommitFocusLeft)
+    {
+        m_commitReason = reason;
+        Notify(kChangeCommitted);
+    }
+    int GetCommitReason() const { return m_commitReason; }
+    // A field that asks for it reports Escape as the end of its edit
+    // session (kind 4); others leave Escape to the window around them.
+    void SetCancelOnEscape(bool cancel) { m_cancelOnEscape = cancel; }
+    bool CancelsOnEscape() const { return m_cancelOnEscape; }
     // The peer reports the user's selection.
     void UI_UserSelected(int start, int end);
     SizeF GetPreferredSize() const override;
 
 private:
     unsigned m_flags;
+    int m_commitReason = kCommitFocusLeft;
+    bool m_cancelOnEscape = false;
     int m_selStart = 0;
     int m_selEnd = 0;
     int m_selGeneration = 0;

@@ -70,6 +70,14 @@ public:
     bool GetChangeFocusOnClick() const { return m_focusOnClick; }
     // The picture the button shows now.
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    // The picture its menu shows beside item `index` (none by default; a
+    // popup of icons gives each item's).
+    virtual UI_PictureP GetItemPicture(size_t index, double scaleFactor)
+    {
+        (void)index;
+        (void)scaleFactor;
+        return nullptr;
+    }
     // The picture drawn at this share of its size (both directions).
     void SetPictureScale(float scale) { m_pictureScale = scale > 0 ? scale : 1.0f; Redraw(); }
     float GetPictureScale() const { return m_pictureScale; }
@@ -103,6 +111,14 @@ public:
     const std::string& GetImageName() const { return m_name; }
     void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    // The picture its menu shows beside item `index` (none by default; a
+    // popup of icons gives each item's).
+    virtual UI_PictureP GetItemPicture(size_t index, double scaleFactor)
+    {
+        (void)index;
+        (void)scaleFactor;
+        return nullptr;
+    }
     void UI_Draw(drawbot::Drawbot& drawbot) override;
 
 private:
@@ -123,6 +139,14 @@ public:
     UI_PicturePopup() : UI_Popup(0, false) {}
     void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    // The picture its menu shows beside item `index` (none by default; a
+    // popup of icons gives each item's).
+    virtual UI_PictureP GetItemPicture(size_t index, double scaleFactor)
+    {
+        (void)index;
+        (void)scaleFactor;
+        return nullptr;
+    }
     void DoPopupMenu(int options) override;
     void UI_Draw(drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;

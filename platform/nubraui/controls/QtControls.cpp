@@ -8,6 +8,8 @@
 #include "nubraui/controls/MultiColumnTree.h"
 #include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/texteditor/TextEditor.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -27,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QWindow>
@@ -102,6 +106,15 @@ public:
         m_widget->setVisible(m_node->IsVisible());
         m_widget->setEnabled(m_node->IsEnabled());
         m_widget->setFont(FontOfSize(m_node->GetFontSize()));
+        const std::u16string& tip = m_node->GetToolTip();
+        if (tip.empty())
+            m_widget->setToolTip(QString());
+        else if (m_node->GetToolTipWidth() > 0)
+            m_widget->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap; width:%1px\">%2</p>")
+                                     .arg(static_cast<int>(m_node->GetToolTipWidth()))
+                                     .arg(ToQ(tip).toHtmlEscaped()));
+        else
+            m_widget->setToolTip(ToQ(tip));
         SyncOwn();
         m_syncing = false;
     }
@@ -413,6 +426,10 @@ private:
     {
         auto* node = NodeAs<UI_StaticText>(*this);
         setWordWrap(node->IsMultiLine());
+        const Qt::Alignment horizontal = node->GetTextAlignment() == UI_StaticText::kAlignRight    ? Qt::AlignRight
+                                         : node->GetTextAlignment() == UI_StaticText::kAlignCenter ? Qt::AlignHCenter
+                                                                                                   : Qt::AlignLeft;
+        setAlignment(horizontal | Qt::AlignTop);
         setText(ToQ(node->GetText()));
         if (node->HasTextColor()) {
             const drawbot::ColorRGBA& c = node->GetTextColor();
@@ -437,12 +454,34 @@ public:
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
                 edit->UI_UserEditedText(text.toStdU16String(), cursorPosition());
         });
-        connect(this, &QLineEdit::editingFinished, this, [this] {
+        // Return commits with its reason; the editing-finished signal that
+        // follows it commits nothing more, one from the focus leaving does.
+        connect(this, &QLineEdit::returnPressed, this, [this] {
+            m_returned = true;
             if (auto* edit = NodeAs<UI_TextEdit>(*this))
-                edit->UI_UserCommitted();
+                edit->UI_UserCommitted(UI_TextEdit::kCommitReturn);
+        });
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (std::exchange(m_returned, false))
+                return;
+            if (auto* edit = NodeAs<UI_TextEdit>(*this))
+                edit->UI_UserCommitted(UI_TextEdit::kCommitFocusLeft);
         });
         connect(this, &QLineEdit::selectionChanged, this, [this] { ReportSelection(); });
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { ReportSelection(); });
+        // A search field shows its magnifying glass before the text and a
+        // button that clears it after (the clear reaches the node as the
+        // user's edit).
+        if (auto* search = dynamic_cast<UI_SearchBox*>(&node)) {
+            setClearButtonEnabled(true);
+            m_magnifier = addAction(MagnifierIcon(*search), QLineEdit::LeadingPosition);
+            m_magnifier->setObjectName(QStringLiteral("searchMagnifier"));
+            if (const std::shared_ptr<UI_PicturePopup>& options = search->GetOptionPopup())
+                connect(m_magnifier, &QAction::triggered, this, [options] {
+                    if (!options->GetItems().empty())
+                        options->DoPopupMenu(0);
+                });
+        }
     }
 
 protected:
@@ -451,7 +490,37 @@ protected:
     {
         if (Node() && OfferToFilters(*event))
             return;
+        if (auto* edit = NodeAs<UI_TextEdit>(*this);
+            edit && event->key() == Qt::Key_Escape && edit->CancelsOnEscape()) {
+            edit->CancelInteractiveChange();
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
+    }
+
+    // The option popup's picture of the search field, or a drawn
+    // magnifying glass when the resources have none.
+    QIcon MagnifierIcon(UI_SearchBox& search)
+    {
+        QPixmap pixmap;
+        if (const std::shared_ptr<UI_PicturePopup>& options = search.GetOptionPopup())
+            if (UI_PictureP picture = options->GetCurrentPicture(); picture && picture->bytes)
+                pixmap.loadFromData(picture->bytes->data(), static_cast<unsigned>(picture->bytes->size()));
+        if (!pixmap.isNull())
+            return QIcon(pixmap);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap drawn(QSize(16, 16) * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Text), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawEllipse(QRectF(2.5, 2.5, 8, 8));
+        painter.drawLine(QPointF(9.5, 9.5), QPointF(13.5, 13.5));
+        return QIcon(drawn);
     }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -519,6 +588,55 @@ private:
         }
     }
     int m_selGeneration = -1;
+    QAction* m_magnifier = nullptr;
+    bool m_returned = false;
+};
+
+// A multi-line field: lines wrap and scroll, Return starts a new line; the
+// text reaches the node at every edit and is committed when the field
+// loses the focus.
+class MultiLineEditPeer : public QPlainTextEdit, public PeerBase {
+public:
+    MultiLineEditPeer(UI_TextEdit& node, QWidget* parent) : QPlainTextEdit(parent), PeerBase(node, *this)
+    {
+        setObjectName(QStringLiteral("multiLineEdit"));
+        setReadOnly((node.GetFlags() & UI_TextEdit::kReadOnly) != 0);
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            auto* edit = NodeAs<UI_TextEdit>(*this);
+            if (!edit || Syncing())
+                return;
+            const std::u16string text = toPlainText().toStdU16String();
+            if (text != edit->GetText() || edit->IsUnknown())
+                edit->UI_UserEditedText(text, textCursor().position());
+        });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusInEvent(event);
+        if (UI_View* node = Node(); node && !node->UI_HasKeyboardFocus())
+            node->UI_GainKeyboardFocus(2);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        if (auto* edit = NodeAs<UI_TextEdit>(*this))
+            edit->UI_UserCommitted();
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_TextEdit>(*this);
+        const QString text = node->IsUnknown() ? QString() : ToQ(node->GetText());
+        if (text != toPlainText())
+            setPlainText(text);
+        const QString prompt = ToQ(node->GetUnknownStateText());
+        if (prompt != placeholderText())
+            setPlaceholderText(prompt);
+    }
 };
 
 class PopupPeer : public QComboBox, public PeerBase {
@@ -645,6 +763,45 @@ private:
     QtTreeScrollView* m_scroll;
 };
 
+// A code editor: its component's widget fills the peer while the peer
+// lives, and goes back to its node (hidden, without a parent) after.
+class TextEditorPeer : public QWidget, public PeerBase {
+public:
+    TextEditorPeer(nubratexteditor::UI_TextEditor& node, QWidget* parent)
+        : QWidget(parent), PeerBase(node, *this), m_editor(nubratexteditor::EditorWidgetOf(node))
+    {
+        if (!m_editor)
+            return;
+        m_editor->setParent(this);
+        m_editor->setGeometry(rect());
+        m_editor->show();
+        setFocusProxy(m_editor);
+    }
+    ~TextEditorPeer() override
+    {
+        if (!m_editor)
+            return;
+        setFocusProxy(nullptr);
+        m_editor->hide();
+        m_editor->setParent(nullptr);
+    }
+
+protected:
+    void SyncOwn() override
+    {
+        if (m_editor)
+            m_editor->setGeometry(rect());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        SyncOwn();
+    }
+
+private:
+    QPointer<QWidget> m_editor;
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -663,7 +820,16 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         widget = made;
         peer = made;
     };
-    if (auto* button = dynamic_cast<UI_TextButton*>(&node))
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(&node)) {
+        // A tree inside a layout scrolls in a scroll view of its own too; its
+        // content's views are the tree's to show.
+        auto* holder = new TreeHolderPeer(*tree, parent);
+        holder->PeerSync();
+        return holder;
+    }
+    if (auto* editor = dynamic_cast<nubratexteditor::UI_TextEditor*>(&node))
+        make(new TextEditorPeer(*editor, parent));
+    else if (auto* button = dynamic_cast<UI_TextButton*>(&node))
         make(new ButtonPeer(*button, parent));
     else if (auto* box = dynamic_cast<UI_Checkbox*>(&node))
         make(new CheckPeer(*box, parent));
@@ -673,6 +839,9 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new TrianglePeer(*triangle, parent));
     else if (dynamic_cast<UI_PopupListBox*>(&node) || dynamic_cast<UI_PicturePopup*>(&node))
         make(new DrawPeer(node, parent));
+    else if (auto* multi = dynamic_cast<UI_TextEdit*>(&node);
+             multi && (multi->GetFlags() & UI_TextEdit::kMultiLine) != 0)
+        make(new MultiLineEditPeer(*multi, parent));
     else if (auto* edit = dynamic_cast<UI_TextEdit*>(&node))
         make(new EditPeer(*edit, parent));
     else if (auto* popup = dynamic_cast<UI_Popup*>(&node))
@@ -949,8 +1118,17 @@ void PresentPictureMenu(UI_PicturePopup& popup)
         anchor = dynamic_cast<QWidget*>(peer);
     QMenu menu(anchor);
     const std::vector<std::u16string>& items = popup.GetItems();
+    const double ratio = anchor ? anchor->devicePixelRatioF() : 1.0;
     for (size_t i = 0; i < items.size(); ++i) {
         QAction* action = menu.addAction(ToQ(items[i]));
+        // Each item with its own picture (a popup of icons).
+        if (UI_PictureP picture = popup.GetItemPicture(i, ratio); picture && picture->bytes) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(picture->bytes->data(), static_cast<unsigned>(picture->bytes->size()))) {
+                pixmap.setDevicePixelRatio(ratio);
+                action->setIcon(QIcon(pixmap));
+            }
+        }
         action->setData(static_cast<qulonglong>(i));
         action->setEnabled(!popup.IsItemDisabled(i));
         action->setCheckable(true);
@@ -1137,6 +1315,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (m_node && m_node->PassesKeysToMainWindow() && !qobject_cast<QLineEdit*>(focusWidget()) &&
+            !qobject_cast<QPlainTextEdit*>(focusWidget()) &&
             TriggerMainWindowShortcut(*event)) {
             event->accept();
             return;

@@ -708,8 +708,15 @@ bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
     if (object == m_window && event->type() == QEvent::WindowStateChange && PELLOWIsInitialized()) {
         PELLOWWidgetRef container = nullptr;
-        if (PELLOWGetApplicationContainer(&container) == kPellowOK)
+        if (PELLOWGetApplicationContainer(&container) == kPellowOK) {
             PELLOWWidgetChangeIsMiniaturized(container, m_window->isMinimized());
+            // A window the user maximised is kept as zoomed (and saved so
+            // with the workspace); the presenter has it so already.
+            if (!m_window->isFullScreen() && !m_window->isMinimized() && !m_syncing) {
+                m_appliedZoom = m_window->isMaximized();
+                PELLOWApplicationContainerChangeZoomed(container, m_appliedZoom);
+            }
+        }
     }
     if (object == m_drawer && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
         for (PaletteView* view : m_drawer->findChildren<PaletteView*>(Qt::FindDirectChildrenOnly)) {
@@ -779,8 +786,12 @@ void QtPellowPresenter::SyncScreenMode()
         else if (mode == 0 && wasFull)
             m_appliedZoom ? m_window->showMaximized() : m_window->showNormal();
     }
-    // Full screen without panels: every pane hides; the model keeps them.
-    if (mode == 2)
+    // Full screen without panels, and all panels hidden at once: every pane
+    // hides; the model keeps them, so showing them again brings back
+    // exactly those that showed.
+    bool hidden = false;
+    PELLOWGetUIHidden(&hidden);
+    if (mode == 2 || hidden)
         for (auto& [pane, entry] : m_panes) {
             entry.dock->hide();
             if (entry.iconic)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -119,6 +120,10 @@ struct Builder {
             return std::make_shared<UI_ProgressBar>();
         if (name == "UI_Slider")
             return std::make_shared<UI_Slider>();
+        if (name == "UI_HotTextNumber")
+            return std::make_shared<UI_HotTextNumber>();
+        if (name == "UI_StaticImage")
+            return std::make_shared<UI_StaticImage>();
         return nullptr;
     }
 

@@ -14,7 +14,8 @@
 // The toolkit's own classes: UI_SubView (a plain container that draws its
 // children and hands them the mouse), UI_Divider, UI_StaticText,
 // UI_TextButton, UI_Checkbox, UI_RadioButton, UI_TextEdit, UI_Popup,
-// UI_PictureButton, UI_DisclosureTriangleButton, UI_ProgressBar. Every
+// UI_PictureButton, UI_DisclosureTriangleButton, UI_ProgressBar, UI_Slider,
+// UI_HotTextNumber, UI_StaticImage. Every
 // other class name goes to the custom-control factory the build is given
 // (the application's own controls); a name it makes nothing of is an error.
 //

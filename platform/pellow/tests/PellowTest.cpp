@@ -127,6 +127,43 @@ TEST_F(PellowModel, VisibilityFollowsClosedFlagsAndSelectionAndIsReported)
     EXPECT_TRUE(visible);
 }
 
+// Hiding all panels is the framework's flag alone: the palettes keep their
+// states, so showing them again restores exactly what showed.
+TEST_F(PellowModel, HidingAllPanelsTogglesAFlagAndLeavesThePalettesAsTheyWere)
+{
+    std::vector<PELLOWWidgetRef> p;
+    MakeGroup(2, p);
+    ASSERT_EQ(PELLOWPaletteShow(p[1], 1), kPellowOK);
+    bool hidden = true;
+    ASSERT_EQ(PELLOWGetUIHidden(&hidden), kPellowOK);
+    EXPECT_FALSE(hidden);
+    struct Step {
+        std::int32_t flag;
+        PELLOWStatus status;
+        bool hidden;
+    };
+    for (const Step& step : {Step{0, kPellowOK, true}, Step{2, kPellowErrBadParameter, true},
+                             Step{0, kPellowOK, false}, Step{0, kPellowOK, true}, Step{1, kPellowOK, false},
+                             Step{1, kPellowOK, false}}) {
+        SCOPED_TRACE(step.flag);
+        EXPECT_EQ(PELLOWAdjustUIVisibility(step.flag), step.status);
+        PELLOWGetUIHidden(&hidden);
+        EXPECT_EQ(hidden, step.hidden);
+        bool visible = false, closed = true;
+        PELLOWWidgetGetEffectiveVisibility(p[1], &visible);
+        EXPECT_TRUE(visible) << "the model keeps the shown palette";
+        PELLOWWidgetGetIsClosed(p[0], &closed);
+        EXPECT_TRUE(closed);
+    }
+    PELLOWAdjustUIVisibility(0);
+    PELLOWTerminate();
+    EXPECT_EQ(PELLOWAdjustUIVisibility(0), kPellowErrNotInitialized);
+    PELLOWGetUIHidden(&hidden);
+    EXPECT_FALSE(hidden) << "a new start shows the panels";
+    PELLOWInitRecord record;
+    ASSERT_EQ(PELLOWInitialize(&record), kPellowOK);
+}
+
 TEST_F(PellowModel, AWidgetDestroyedByItsOwnHandlerLivesUntilTheDispatchReturns)
 {
     std::vector<PELLOWWidgetRef> p;

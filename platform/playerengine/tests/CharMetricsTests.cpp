@@ -56,6 +56,27 @@ TEST_F(CharMetricsTest, ChainsNameAFontThatHasTheCharacter)
     EXPECT_EQ(name.ToUtf8(), "DroidSansFallback");
 }
 
+// The glyph test takes characters of every plane: DejaVu Serif has the
+// mathematical italic capital A (U+1D434) but not the bold one (U+1D400).
+TEST_F(CharMetricsTest, TheGlyphTestTakesCharactersAboveTheBasicPlane)
+{
+    EXPECT_FALSE(metrics.HasGlyph(u'a')) << "no font selected";
+    if (!fixture->Add("DejaVuSerif.ttf"))
+        GTEST_SKIP() << "font file not installed: DejaVuSerif.ttf";
+    metrics.SetFontSet(fontaro::FontSet::New(true));
+    ASSERT_TRUE(metrics.SetFontName(u"DejaVu Serif", 240, 400, false, false, 0));
+    ASSERT_EQ(metrics.SelectedFace(), "DejaVuSerif");
+    struct Case {
+        uint32_t code;
+        bool has;
+    };
+    for (const Case& c : {Case{u'a', true}, Case{0x65E5, false}, Case{0x1D434, true}, Case{0x1D400, false},
+                          Case{0xD835, false}, Case{0x110000, false}, Case{0xFFFFFFFFu, false}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(metrics.HasGlyph(c.code), c.has);
+    }
+}
+
 TEST_F(CharMetricsTest, TheKernTableListsAdjustedPairsInTheUnitsOfTheSize)
 {
     ASSERT_TRUE(metrics.SetFontName(u"DejaVu Sans", 2048, 400, false, false, 0));

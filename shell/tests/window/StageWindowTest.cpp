@@ -488,8 +488,9 @@ TEST(StageWindow, RulerLabelsAreWholeAndPropertiesNumbersReadable)
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Choose({"File", "New"}));
     SketchViewPanel* stage = h.ActiveStage();
-    if (!stage->RulersShown())
+    if (!stage->RulersShown()) {
         ASSERT_TRUE(h.Choose({"View", "Rulers"}));
+    }
     ASSERT_TRUE(stage->RulersShown());
     nubraui::ui::QtScrollView* left = stage->GetRulerWidget(kRulerVertical);
     ASSERT_TRUE(left);

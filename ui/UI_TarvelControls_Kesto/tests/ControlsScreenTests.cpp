@@ -9,6 +9,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -38,6 +39,10 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QBuffer>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QMenu>
 #include <QTimer>
 #include <QMainWindow>
@@ -179,6 +184,75 @@ TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
     delete widget;
 }
 
+// A multi-line field is a widget that holds line breaks: typed lines reach
+// the node, and a text with a line break set on the node shows as two
+// lines. The search field shows its magnifying glass and, with text, a
+// button that clears it (the clear reaching the node as an edit).
+TEST_P(ControlsScreenTest, AMultiLineFieldHoldsLineBreaksAndTheSearchFieldItsMagnifierAndClearButton)
+{
+    auto description = std::make_shared<UI_MultiLineScrollTextEdit_Kesto>();
+    description->SetFrame({20, 140, 160, 60});
+    std::vector<int> kinds;
+    description->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*description, host);
+    widget->show();
+    auto* lines = qobject_cast<QPlainTextEdit*>(widget);
+    ASSERT_NE(lines, nullptr) << "not a one-line field";
+    widget->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(widget, QStringLiteral("first"));
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, QStringLiteral("second"));
+    EXPECT_EQ(description->GetText(), u"first\nsecond");
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.back(), nubraui::controls::kChangeEditing);
+    description->SetText(u"one\ntwo");
+    description->Changed();
+    QApplication::processEvents();
+    EXPECT_EQ(lines->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(lines->document()->blockCount(), 2);
+    widget->clearFocus();
+    host->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(kinds.back(), nubraui::controls::kChangeCommitted) << "leaving the field commits it";
+    delete widget;
+
+    auto search = std::make_shared<UI_SearchBox_Kesto>(false, false);
+    search->SetFrame({20, 210, 180, 24});
+    QWidget* box = nubraui::controls::MakeControlWidget(*search, host);
+    box->show();
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isClearButtonEnabled());
+    QAction* magnifier = box->findChild<QAction*>(QStringLiteral("searchMagnifier"));
+    ASSERT_NE(magnifier, nullptr);
+    EXPECT_FALSE(magnifier->icon().isNull());
+    search->SetText(u"ball");
+    search->Changed();
+    QApplication::processEvents();
+    const QImage grab = box->grab().toImage();
+    // The glass's ink at the left, beside the text.
+    int ink = 0;
+    const QColor base = grab.pixelColor(QPoint(box->width() / 2, 1) * grab.devicePixelRatio());
+    for (int y = 4; y < 20; ++y)
+        for (int x = 2; x < 20; ++x)
+            ink += grab.pixelColor(QPoint(x, y) * grab.devicePixelRatio()) != base;
+    EXPECT_GT(ink, 10) << "the magnifying glass is drawn";
+    Grab(*box, "searchbox");
+    // The clear button empties the field as the user's edit.
+    QAction* clear = box->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    ASSERT_NE(clear, nullptr) << "the clear button";
+    QToolButton* clearButton = nullptr;
+    for (QToolButton* button : box->findChildren<QToolButton*>())
+        if (button->defaultAction() == clear)
+            clearButton = button;
+    ASSERT_NE(clearButton, nullptr);
+    clearButton->click();
+    QApplication::processEvents();
+    EXPECT_EQ(search->GetText(), u"");
+    delete box;
+}
+
 TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
 {
     testing::IconRecorder icons;
@@ -211,6 +285,52 @@ TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
     Grab(*widget, "picturepopup");
     EXPECT_EQ(icons.Last().name, "AlignRight") << "the face shows the chosen item's icon";
     delete widget;
+}
+
+// The menu of a popup of icons shows each item with its icon.
+TEST_P(ControlsScreenTest, APicturePopupsMenuItemsCarryTheirIcons)
+{
+    std::vector<std::string> asked;
+    IconSource previous = SetIconSource([&](const std::string& name, const kestopro::IconOptions&) {
+        asked.push_back(name);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(name == "AlignRight" ? Qt::red : Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        auto picture = std::make_shared<nubraui::controls::UI_Picture>();
+        picture->name = name;
+        picture->bytes = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+        return nubraui::controls::UI_PictureP(picture);
+    });
+    auto popup = std::make_shared<KestoPicturePopup>();
+    popup->Init();
+    for (const char* name : {"AlignLeft", "AlignCenter", "AlignRight"}) {
+        popup->AddItem(std::u16string(name, name + std::char_traits<char>::length(name)));
+        popup->AddImage(name, kestopro::kIconSm);
+    }
+    popup->nubraui::controls::UI_InteractiveControlView::SetValue(0);
+    popup->SetFrame({20, 180, 32, 22});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    std::vector<bool> withIcons;
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                withIcons.push_back(!action->icon().isNull());
+            menu->close();
+        }
+    });
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(withIcons, (std::vector<bool>{true, true, true}));
+    for (const char* name : {"AlignLeft", "AlignCenter", "AlignRight"})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
+    // A plain picture popup's items have none.
+    EXPECT_FALSE(nubraui::controls::UI_PicturePopup().GetItemPicture(0, 1));
+    EXPECT_FALSE(popup->GetItemPicture(3, 1)) << "outside the items";
+    delete widget;
+    SetIconSource(std::move(previous));
 }
 
 TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)

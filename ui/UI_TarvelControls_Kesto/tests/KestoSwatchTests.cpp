@@ -596,6 +596,38 @@ TEST_F(KestoSwatchSamplingTest, OutsideThePopupTheScreenIsSampledWithTheCurrentA
     EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
 }
 
+// Moving over the popup shows the eyedropper over the swatches, the
+// hot-text cursor over the hex and alpha numbers (not while one is typed
+// into) and the arrow elsewhere.
+TEST_F(KestoSwatchSamplingTest, TheCursorIsTheEyedropperOverTheGridAndTheHotTextOneOverTheNumbers)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    auto centre = [&](const nubraui::controls::UI_View& control) {
+        nubraui::controls::RectF r = control.GetFrame();
+        for (const nubraui::controls::UI_View* v = control.GetParentView(); v && v != &popup; v = v->GetParentView()) {
+            r.x += v->GetFrame().x;
+            r.y += v->GetFrame().y;
+        }
+        return nubraui::ui::PointF{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    auto shownAt = [&](nubraui::ui::PointF p) {
+        Mouse(MouseEvent::kMove, p.x, p.y);
+        return nubraui::ui::GetAppResourceManager().GetShown().id;
+    };
+    ASSERT_TRUE(popup.GetGrid());
+    EXPECT_EQ(shownAt(centre(*popup.GetGrid())), 14710u);
+    EXPECT_EQ(shownAt(centre(popup.GetHexField())), 18u);
+    if (popup.GetAlphaField().IsVisible()) {
+        EXPECT_EQ(shownAt(centre(popup.GetAlphaField())), 18u);
+    }
+    EXPECT_EQ(shownAt(centre(popup.GetNoneButton())), 0u);
+    // The same answers when asked for the cursor itself.
+    EXPECT_TRUE(popup.UI_DoCursor(&popup, centre(*popup.GetGrid()), 0));
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 14710u);
+    EXPECT_FALSE(popup.UI_DoCursor(&popup, centre(popup.GetNoneButton()), 0));
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
+}
+
 TEST_F(KestoSwatchSamplingTest, LeavingTheSwatchesForThePopupsOtherControlsTakesThePreviewBack)
 {
     KestoColorSwatchPopup& popup = Popup();

@@ -60,6 +60,8 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "AppFramework/SymbolDialogs.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
@@ -69,11 +71,13 @@
 #include "DrawingTools/TextTool.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/GuideLine.h"
 #include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "SWFExport/SwfTagCache.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
@@ -177,6 +181,19 @@ protected:
         SPOINT out;
         MatrixTransformPoint(&m, &in, &out);
         return QPoint(out.x, out.y);
+    }
+    // A left click at a page point (twips) of the tab's stage, settled.
+    void ClickPage(SketchViewPanel& panel, int32_t x, int32_t y)
+    {
+        QWidget* viewport = panel.GetScrollView()->viewport();
+        const QPoint at = Device(panel.GetSketchView(), x, y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
     }
     // The probes of the example: inside the stage, around it, inside the
     // rectangle; every probe that falls into the grab is checked.
@@ -1326,6 +1343,52 @@ SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
     return bounds;
 }
 
+// The arrow keys on the stage: a plain arrow nudges the selection one
+// pixel (the stage's own key), Shift with an arrow ten (the shortcut of
+// the Edit menu's Fast item, which the stage leaves to the window).
+TEST_F(StageTabTest, ShiftWithAnArrowMovesTheSelectionTenPixels)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    window->activateWindow();
+    panel->GetScrollView()->setFocus();
+    Settle();
+    // The event loop until it has waited once: the idle pass brings the
+    // shortcuts' enabled states up to date.
+    auto idle = [&] {
+        QTimer::singleShot(50, [this] { front->ExitEventLoop(); });
+        app->RunEventLoop();
+        Settle();
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        idle();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : panel->GetScrollView();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+        idle();
+    };
+    const SRECT before = SelectionBoundsOfTab(panel);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 200, 0}, {Qt::Key_Down, Qt::ShiftModifier, 200, 200},
+        {Qt::Key_Left, Qt::NoModifier, 180, 200},   {Qt::Key_Up, Qt::ShiftModifier, 180, 0},
+        {Qt::Key_Left, Qt::ShiftModifier, -20, 0},
+    };
+    for (const Case& c : cases) {
+        press(c.key, c.modifiers);
+        const SRECT now = SelectionBoundsOfTab(panel);
+        EXPECT_EQ(now.xmin - before.xmin, c.dx) << c.key << " " << c.modifiers.toInt();
+        EXPECT_EQ(now.ymin - before.ymin, c.dy) << c.key << " " << c.modifiers.toInt();
+    }
+}
+
 TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
 {
     const fs::path path = CopyOfExample("transfer-tab");
@@ -1683,6 +1746,149 @@ TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
     tools->ActivateTool(33508);
 }
 
+// Convert to Symbol in the real window asks in its dialog (shown by the
+// toolkit's dialog presenter): the typed name and Movie Clip give a movie
+// clip instance of a symbol of that name in the library; Cancel leaves the
+// rectangle and the history as they were.
+TEST_F(StageTabTest, ConvertToSymbolAsksNameTypeAndRegistrationInItsDialog)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("convert-dialog").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    tarvel::dialogs::InstallSymbolDialogs();
+    nubraui::controls::InstallQtDialogPresenter();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", 2);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        view->DeselectAll();
+        view->SelectAll(true, false, true, nullptr, false);
+        ASSERT_TRUE(view->CanConvertToSymbol());
+        SRECT bounds;
+        view->SelectionBounds(&bounds, false);
+        const std::string before = ScenesOf(view->GetDocument());
+        bool shown = false;
+        StageTabWhenModal([&](QDialog& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Convert to Symbol"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(fields.size(), 1);
+            EXPECT_EQ(fields[0]->text(), QStringLiteral("Symbol 1"));
+            auto* types = dialog.findChild<QComboBox*>();
+            ASSERT_TRUE(types);
+            EXPECT_EQ(types->count(), 3);
+            EXPECT_EQ(types->currentText(), QStringLiteral("Graphic")) << "the type used last";
+            // As a choice from its list does.
+            types->setCurrentIndex(0);
+            Q_EMIT types->activated(0);
+            fields[0]->selectAll();
+            QTest::keyClicks(fields[0], QStringLiteral("Wheel"));
+            dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "convert_to_symbol.png").string()));
+            if (ok)
+                QTest::keyClick(fields[0], Qt::Key_Return);
+            else
+                QTest::keyClick(fields[0], Qt::Key_Escape);
+        });
+        ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+        Settle();
+        EXPECT_TRUE(shown);
+        if (!ok) {
+            EXPECT_EQ(ScenesOf(view->GetDocument()), before) << "Cancel changes nothing";
+            EXPECT_EQ(view->GetDocument()->GetFirstSymbol(), nullptr);
+            continue;
+        }
+        CSketchDoc* doc = view->GetDocument();
+        CDocumentPage* symbol = doc->GetFirstSymbol();
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(symbol->GetName().ToUtf8(), "Wheel");
+        EXPECT_EQ(symbol->GetSymbolType(), CDocumentPage::kMovieClip);
+        CLibraryController* library = doc->GetLibraryController();
+        ASSERT_TRUE(library);
+        bool listed = false;
+        for (CLibraryItem* item : library->GetItems())
+            listed = listed || item == symbol;
+        EXPECT_TRUE(listed) << "in the library";
+        CPicFrame* frame = FirstFrame(doc);
+        ASSERT_TRUE(frame && frame->GetFirstChild());
+        EXPECT_TRUE(frame->GetFirstChild()->IsPicSprite());
+        EXPECT_EQ(frame->GetFirstChild()->GetCPicSymbolPtr()->GetLibraryPage(), symbol);
+        // Registered at the top left corner (the point used last): the
+        // instance stands where the selection's corner was.
+        MATRIX m;
+        frame->GetFirstChild()->GetMatrix(&m);
+        EXPECT_EQ(m.tx, bounds.xmin);
+        EXPECT_EQ(m.ty, bounds.ymin);
+    }
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+}
+
+// Text > Font lists the installed families, the faces of a family of
+// several in its submenu; a face chosen there goes to the selected text as
+// one "Apply Font" step.
+TEST_F(StageTabTest, TheFontMenuListsTheInstalledFamiliesAndAChosenFaceIsOneStep)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CPicFrame* frame = FirstFrame(view->GetDocument());
+    ASSERT_TRUE(frame);
+    auto* text = new CPicText(false);
+    frame->AddChild(text, CPicObj::kLast);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    view->DeselectAll();
+    text->Select(true, true);
+    Settle();
+
+    QMenu* font = nullptr;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->menu() && top->menu()->title() == QStringLiteral("Text")) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction* item : top->menu()->actions())
+                if (item->menu() && item->menu()->title() == QStringLiteral("Font"))
+                    font = item->menu();
+        }
+    ASSERT_TRUE(font);
+    Q_EMIT font->aboutToShow();
+    QStringList families;
+    for (QAction* item : font->actions())
+        if (!item->isSeparator())
+            families << item->text();
+    EXPECT_TRUE(families.contains(QStringLiteral("_sans"))) << families.join(", ").toStdString();
+    EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans"))) << families.join(", ").toStdString();
+    EXPECT_GT(families.size(), 6);
+    // The first face of "DejaVu Serif".
+    QAction* face = nullptr;
+    for (QAction* item : font->actions())
+        if (item->text() == QStringLiteral("DejaVu Serif") && item->menu()) {
+            Q_EMIT item->menu()->aboutToShow();
+            if (!item->menu()->actions().isEmpty())
+                face = item->menu()->actions().front();
+        }
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->isEnabled());
+    const auto key = static_cast<uint32_t>(face->data().toInt());
+    face->trigger();
+    for (int i = 0; i < 3; ++i) {
+        app->PostToEventLoop([this] { app->PostToEventLoop([this] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        Settle();
+    }
+    CTextStyle style;
+    text->GetStyle(&style, false);
+    EXPECT_EQ(style.StyleGetFontKey(), key);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    CString name;
+    step.GetUserString(name);
+    EXPECT_EQ(name.ToUtf8().rfind("Apply Font", 0), 0u) << name.ToUtf8();
+}
+
 // The brush in the real window on a copy of the example: a mouse drag over
 // an empty part of the stage paints a band in the fill colour; the same drag
 // made with the pen at a quarter of the pressure (with pressure on) sweeps a
@@ -2003,18 +2209,11 @@ TEST_F(StageTabTest, TypingIntoANewTextShowsItBlinksTheCaretAndIsSaved)
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
     nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
-    QWidget* viewport = scroll->viewport();
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
     tools->ActivateTool(33513);
     const QImage before = Grab(panel, "typing_before");
     const QPoint at = Device(view, 60 * 20, 250 * 20);
-    QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(viewport, &up);
-    Settle();
+    ClickPage(*panel, 60 * 20, 250 * 20);
     CPicObj* edited = view->ActiveText();
     ASSERT_TRUE(edited && edited->IsPicText());
     auto* text = static_cast<CPicText*>(edited);
@@ -2904,12 +3103,27 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     ASSERT_EQ(tested.size(), 3u);
     EXPECT_EQ(fs::path(tested[2]), sceneMovie);
     EXPECT_TRUE(fs::exists(sceneMovie));
+    // Clear Publish Cache and Test Movie: the cache is emptied, then the
+    // movie tested; enabled as Test Movie is.
+    EXPECT_TRUE(state(u"Control.ClearPublishCacheAndTestMovie"));
+    SwfTagCache* cache = SwfTagCache::Get();
+    ASSERT_TRUE(cache) << "the cache is on by default";
+    auto entry = std::make_shared<SwfTagCache::SoundEntry>(CString(u"kept"), 2, 100, 2, 16);
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    entry->AddData(cache, bytes, sizeof bytes, true);
+    cache->Add(entry);
+    ASSERT_FALSE(cache->GetMemoryCache().Entries().empty());
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
+    ASSERT_EQ(tested.size(), 4u);
+    EXPECT_EQ(fs::path(tested[3]), movie);
 
     app->OpenDocument(nullptr);
     Settle();
     ASSERT_TRUE(Run(u"TestMovie.Test"));
     ASSERT_TRUE(Run(u"Control.TestScene"));
-    EXPECT_EQ(tested.size(), 3u) << "nothing published, nothing tested";
+    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
+    EXPECT_EQ(tested.size(), 4u) << "nothing published, nothing tested";
     CSketchView::SetMovieTester({});
 }
 
@@ -2977,6 +3191,121 @@ TEST_F(StageTabTest, InTheAutomationModeTheTabsSetTheMainWindowsTitle)
     pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto"));
     app->SetLaunchMode(kestopro::kLaunchModeNormal);
+}
+
+} // namespace
+
+namespace {
+
+// Window > Next Document and Previous Document walk the stage tabs in the
+// order they show, wrapping round; the tab widget shows the chosen one and
+// the application follows it. A tab dragged to another place keeps its
+// place in the walk.
+TEST_F(StageTabTest, NextAndPreviousDocumentSwitchTheTabsInTheirOrderOnScreen)
+{
+    pellowhost::PanelHostFront panels(*app, window);
+    ASSERT_TRUE(OpenExample());
+    app->OpenDocument(nullptr);
+    app->OpenDocument(nullptr);
+    Settle();
+    QTabWidget* tabs = host->GetTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(app->GetActiveDocumentPanel(), static_cast<pellowhost::PellowPanel*>(static_cast<SketchViewPanel*>(tabs->currentWidget())))
+        << "the current stage tab is the active one";
+    auto item = [&](const char16_t* command) -> QAction* {
+        const int id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(command);
+        for (QAction* action : window->menuBar()->actions()) {
+            if (!action->menu())
+                continue;
+            Q_EMIT action->menu()->aboutToShow();
+            for (QAction* entry : action->menu()->actions())
+                if (entry->data().toInt() == id)
+                    return entry;
+        }
+        return nullptr;
+    };
+    auto choose = [&](const char16_t* command) {
+        QAction* action = item(command);
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        Settle();
+    };
+    struct Step {
+        const char16_t* command;
+        int index;
+    };
+    for (const Step& step : {Step{u"Goto.NextTab", 0}, Step{u"Goto.NextTab", 1}, Step{u"Goto.PrevTab", 0},
+                             Step{u"Goto.PrevTab", 2}, Step{u"Goto.NextTab", 0}}) {
+        SCOPED_TRACE(tabs->currentIndex());
+        choose(step.command);
+        EXPECT_EQ(tabs->currentIndex(), step.index);
+        EXPECT_EQ(app->GetActiveSketchViewPanel(), tabs->currentWidget());
+        EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(tabs->currentWidget())->GetDocument());
+    }
+    // A click on a tab, then Next: the tab to its right.
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    // The first tab dragged to the end: Next from the (now) middle tab
+    // reaches it.
+    QWidget* first = tabs->widget(0);
+    tabs->tabBar()->moveTab(0, 2);
+    Settle();
+    ASSERT_EQ(tabs->widget(2), first);
+    tabs->setCurrentIndex(1);
+    Settle();
+    choose(u"Goto.NextTab");
+    EXPECT_EQ(tabs->currentWidget(), first);
+}
+
+} // namespace
+
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+
+namespace {
+
+// A font chosen from a Properties popup that edits the stage's text: the
+// text stays edited and the stage has the keyboard again once the menu has
+// closed; a popup of no stage text leaves the focus where it is.
+TEST_F(StageTabTest, AFontMenuForTheEditedStageTextGivesTheStageTheKeysBack)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("font-menu-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager::GetInstance()->ActivateTool(33513);
+    ClickPage(*panel, 60 * 20, 250 * 20);
+    CPicObj* edited = view->ActiveText();
+    ASSERT_TRUE(edited);
+    window->activateWindow();
+    Settle();
+    // The popup's menu takes the keyboard while it is open.
+    QLineEdit elsewhere(window);
+    elsewhere.show();
+    struct Popup : tarvel::KestoFontNamePreviewPopup {
+        Popup() : KestoFontNamePreviewPopup(260, 1000) {}
+        void Open() { DoPopupMenu(0); }
+        void Close() { PopupWindowClosing(true); }
+    };
+    for (bool stageText : {false, true}) {
+        SCOPED_TRACE(stageText);
+        Popup popup;
+        popup.SetStageTextMenu(stageText);
+        popup.Open();
+        elsewhere.setFocus();
+        Settle();
+        ASSERT_FALSE(view->UI_HasKeyboardFocus());
+        ASSERT_TRUE(popup.IsPopupShowing());
+        popup.Close();
+        Settle();
+        EXPECT_EQ(view->ActiveText(), edited) << "the text is still edited";
+        EXPECT_EQ(view->UI_HasKeyboardFocus(), stageText);
+    }
 }
 
 } // namespace

@@ -35,8 +35,6 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
     m_workspace = app.InitWorkspace();
     if (!m_workspace)
         ThrowPanelHostError("the application made no workspace");
-    // Document tabs are not panels yet: no active document panel.
-    app.SetActiveDocumentPanelQuery([] { return static_cast<PellowPanel*>(nullptr); });
     const QRect frame = window ? window->geometry() : QRect();
     if (!m_workspace->Initialize({static_cast<float>(frame.x()), static_cast<float>(frame.y()),
                                   static_cast<float>(frame.width()), static_cast<float>(frame.height())}))

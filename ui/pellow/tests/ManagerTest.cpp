@@ -45,6 +45,25 @@ TEST_F(ManagerTest, TogglingShowsAFloatingPaletteAndHidesIt)
     EXPECT_EQ(manager->GetPanels().size(), 3u);
 }
 
+// The palettes the manager connected are destroyed after it at the end
+// (the workspace lets go of the manager first, saving the arrangement): the
+// close events they send then reach no manager. A sanitized build sees the
+// freed manager touched otherwise.
+TEST_F(ManagerTest, PalettesDestroyedAfterTheManagerReachNothingOfIt)
+{
+    manager->CreateRequiredPanels();
+    PellowWorkspaceUtil::ToggleTabState(workspace.get(), 266);
+    PanelRef timeline = manager->GetPanel(266);
+    ASSERT_NE(timeline, nullptr);
+    PELLOWWidgetRef dock = timeline->GetPellowDock();
+    ASSERT_NE(dock, nullptr);
+    timeline.reset();
+    PanelManager::DestroyInstance();
+    manager = nullptr;
+    EXPECT_EQ(PELLOWWidgetDestroy(dock), kPellowOK);
+    EXPECT_EQ(PanelManager::PeekInstance(), nullptr);
+}
+
 TEST_F(ManagerTest, APlaceholdersPanelIsBuiltFromIt)
 {
     PELLOWWidgetRef dock = nullptr, pane = nullptr, group = nullptr;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
@@ -117,7 +120,7 @@ protected:
 TEST_F(PanelHostUiTest, WindowTimelineTogglesAFloatingTimelinePanel)
 {
     EXPECT_EQ(app->GetPanelWorkspace(), &panels->GetWorkspace()) << "the application keeps its workspace";
-    EXPECT_EQ(app->GetActiveDocumentPanel(), nullptr) << "document tabs are not panels yet";
+    EXPECT_EQ(app->GetActiveDocumentPanel(), nullptr) << "no document tab is open";
     QAction* item = FindAction(windowMenu, QStringLiteral("Timeline"));
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->isChecked());
@@ -441,6 +444,47 @@ TEST_F(PanelHostUiTest, APanelWhollyUnderAnotherIsNotShownUntilBroughtToTheFront
     EXPECT_TRUE(manager.IsPanelShown(output));
 }
 
+// Window > Hide Panels (F4) hides every panel that shows and brings back
+// exactly those; a panel asked for while they are hidden brings them back.
+TEST_F(PanelHostUiTest, HidePanelsHidesTheShownPanelsAndBringsBackExactlyThose)
+{
+    Choose(QStringLiteral("Timeline"));
+    Choose(QStringLiteral("Output"));
+    auto& manager = PanelManager::Instance();
+    auto shownDocks = [&] {
+        std::vector<std::string> shown;
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+            if (dock->isVisible())
+                shown.push_back(dock->windowTitle().toStdString());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    const std::vector<std::string> before = shownDocks();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(std::count(before.begin(), before.end(), "Properties"), 0) << "a closed panel to stay closed";
+    QAction* hide = FindAction(windowMenu, QStringLiteral("Hide Panels"));
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_FALSE(hide->isChecked());
+
+    Choose(QStringLiteral("Hide Panels"));
+    EXPECT_TRUE(manager.IsAllPanelsHidden());
+    EXPECT_TRUE(shownDocks().empty());
+    EXPECT_TRUE(FindAction(windowMenu, QStringLiteral("Hide Panels"))->isChecked());
+    EXPECT_TRUE(manager.IsPanelShown(manager.GetPanel(pellowhost::kTimelinePanel))) << "the panels keep their state";
+
+    Choose(QStringLiteral("Hide Panels"));
+    EXPECT_FALSE(manager.IsAllPanelsHidden());
+    EXPECT_EQ(shownDocks(), before);
+
+    // Hidden, then Window > Timeline: everything that showed is back, the
+    // Timeline still open.
+    Choose(QStringLiteral("Hide Panels"));
+    Choose(QStringLiteral("Timeline"));
+    EXPECT_FALSE(manager.IsAllPanelsHidden());
+    EXPECT_EQ(shownDocks(), before);
+}
+
 TEST_F(PanelHostUiTest, TabsShowThePanelsIcons)
 {
     Choose(QStringLiteral("Timeline"));
@@ -555,6 +599,43 @@ TEST_F(WorkspaceStartUiTest, EssentialsComesUpAndAFloatedTimelineStaysFloatingAf
     ASSERT_TRUE(DockOf(pellowhost::kTimelinePanel));
     EXPECT_TRUE(DockOf(pellowhost::kTimelinePanel)->isFloating());
     EXPECT_TRUE(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating());
+}
+
+// The main window's maximised state is what the saved workspace says and
+// what the next start restores.
+TEST_F(WorkspaceStartUiTest, AMaximisedWindowIsSavedAsSuchAndRestored)
+{
+    Settle();
+    ASSERT_TRUE(window->isMaximized()) << "the shipped layout is maximised";
+    const std::filesystem::path saved = userFolder / "Essentials.xml";
+    auto maximizeSaved = [&] {
+        std::ifstream in(saved);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find("<application ");
+        return at == std::string::npos ? std::string("none")
+                                       : text.substr(at, text.find('>', at) - at).find("maximize=\"true\"") !=
+                                                 std::string::npos
+                                             ? std::string("true")
+                                             : std::string("false");
+    };
+    TearDown();
+    EXPECT_EQ(maximizeSaved(), "true");
+    SetUp();
+    Settle();
+    EXPECT_TRUE(window->isMaximized());
+    window->showNormal();
+    Settle();
+    ASSERT_FALSE(window->isMaximized());
+    TearDown();
+    EXPECT_EQ(maximizeSaved(), "false");
+    SetUp();
+    Settle();
+    EXPECT_FALSE(window->isMaximized());
+    window->showMaximized();
+    Settle();
+    TearDown();
+    EXPECT_EQ(maximizeSaved(), "true");
+    SetUp();
 }
 
 TEST_F(WorkspaceStartUiTest, WorkspacesSwitchCreateAndReset)

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsRecorder.h"
-#include "ASCompiler/shared/standin/AsNode.h"
-#include "ASCompiler/shared/standin/AsScan.h"
+#include "ASCompiler/shared/AsScan.h"
 
 namespace {
 

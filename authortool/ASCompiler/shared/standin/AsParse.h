@@ -1,7 +1,10 @@
 // Stand-in for the parser and type checker: it builds no tree and reports
 // nothing; it answers the feature questions of the compile context from the
-// parser's feature table. The parser replaces this header.
+// parser's feature table and holds the symbol tables of a compile. The
+// parser replaces this header.
 #pragma once
+
+#include "ASCompiler/shared/AsSymbols.h"
 
 class AsCompiler;
 class AsList;
@@ -43,7 +46,18 @@ public:
     void ClearForRecompile() {}
     static void Shutdown() {}
 
+    // The symbol table of the code being compiled, the names imported for
+    // it, the names of the loaded classes, and the open scopes.
+    AsSymbolTable* GetSymbolTable() { return &m_symbolTable; }
+    AsImportTable* GetImportTable() { return &m_imports; }
+    AsImportTable* GetLoadedClassNames() { return &m_loadedClassNames; }
+    AsScopeStack* GetScopeStack() { return &m_scopes; }
+
 private:
     AsCompiler* m_context;
     AsScan* m_scanner = nullptr;
+    AsSymbolTable m_symbolTable;
+    AsImportTable m_imports;
+    AsImportTable m_loadedClassNames;
+    AsScopeStack m_scopes;
 };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ASCompiler/shared/AsCompiler.h"
+#include "ASCompiler/shared/AsExprNodes.h"
+#include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "ASCompiler/shared/standin/AsMsgsInternal.h"
-#include "ASCompiler/shared/standin/AsNode.h"
-#include "ASCompiler/shared/standin/AsScan.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(CompileContext, VersionsOfAParse)
     EXPECT_TRUE(context.ParseString(kActionFragment, u"a + b", 0, &root, 0, 0));
     auto* text = dynamic_cast<AsString*>(root);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetText(), CString(u"a + b"));
+    EXPECT_EQ(text->GetString(), CString(u"a + b"));
     EXPECT_EQ(root->GetReferenceCount(), 1) << "the caller's reference";
     EXPECT_TRUE(context.reports.empty());
     root->Release();
@@ -253,6 +253,7 @@ TEST(CompileContext, KeptNodesLiveUntilTheEndOfTheParseAndTheFileTableIsShared)
     struct Counted : AsNode {
         explicit Counted(int& gone) : gone(gone) {}
         ~Counted() override { ++gone; }
+        int GetType() const override { return kAsNodeEmpty; }
         int& gone;
     };
     int gone = 0;

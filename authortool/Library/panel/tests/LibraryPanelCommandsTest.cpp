@@ -56,7 +56,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
 #include "ObjectStore/DocumentPage.h"
@@ -795,6 +795,28 @@ TEST_F(LibraryPanelCommands, ExternalLibrariesShowAFileThatCannotBeChanged)
     EXPECT_TRUE(shown->IsOpenedAsLibrary());
     EXPECT_TRUE(CommandsItemNamed(shown, "Ball"));
     EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
+    // Built from the main panel's layout: its tree in the tree's pane, the
+    // search field, the count and the four buttons (disabled); no document
+    // selector.
+    EXPECT_EQ(external->GetTree()->GetNodeID(), "LibraryItemTree");
+    ASSERT_TRUE(external->GetTree()->GetParentView());
+    EXPECT_EQ(external->GetTree()->GetParentView()->GetNodeID(), "LibraryTreePane");
+    ASSERT_TRUE(external->GetFilterEdit());
+    ASSERT_TRUE(external->GetInfoTextControl());
+    EXPECT_EQ(external->GetInfoTextControl()->GetText(), u"1 item");
+    EXPECT_FALSE(external->GetToolbar());
+    for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b) {
+        tarvel::UI_PictureButton_Kesto* button = external->GetButtonControl(static_cast<tarvel::LibraryPanel::Button>(b));
+        ASSERT_TRUE(button) << b;
+        EXPECT_FALSE(button->IsEnabled()) << b;
+    }
+    // The search filters the external tree too.
+    external->GetFilterEdit()->UI_UserEditedText(u"zzz");
+    h->Settle();
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 0);
+    external->GetFilterEdit()->UI_UserEditedText(u"");
+    h->Settle();
+    EXPECT_EQ(external->GetTree()->NumItemsInTree(), 1);
     // Nothing that changes the library is on; Select All is.
     tarvel::LibraryPanelController* externalCommands = external->GetCommands();
     for (int b = 0; b < tarvel::LibraryPanel::kButtonCount; ++b)
@@ -1206,8 +1228,8 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.name).ToUtf8());
         tarvel::model::SymbolPropertiesModel model(tween, ball);
-        model.m_name = CString(c.name);
-        model.m_type = c.type;
+        model.pendingName = CString(c.name);
+        model.typeIndex = tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(c.type);
         const int steps = CommandsStepCount(tween);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -1216,9 +1238,9 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
         EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
         EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
     }
-    // The popup lists Movie Clip, Button, Graphic.
-    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(0), 2);
-    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(2), 0);
+    // The type list holds Movie Clip, Button, Graphic.
+    EXPECT_EQ(tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(CDocumentPage::kMovieClip), 0);
+    EXPECT_EQ(tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(CDocumentPage::kGraphic), 2);
     // The Properties button runs the dialog (closed here at once) and
     // clears the dialog flag after.
     Select({ball});

@@ -1,0 +1,17 @@
+#include "ActionscriptEditor/CodeEditorServices.h"
+
+#include "ActionscriptEditor/TextEditorProfileList.h"
+#include "ActionscriptEditor/standin/CodeHints.h"
+#include "shell/App.h"
+
+namespace kestoauth {
+
+void RegisterCodeEditorServices(kestopro::App& app)
+{
+    app.GetInitApplicationHooks().Register("CodeEditorPresets",
+                                           [] { TextEditorProfileList::GetInstance().ReadProfiles(); });
+    app.GetTerminationHooks().Register("CodeHints", [] { CodeHintManager::Terminate(); });
+    app.GetTerminationHooks().Register("CodeModel", [] { CodeModelManager::Terminate(); });
+}
+
+} // namespace kestoauth

@@ -1,0 +1,16 @@
+// The code editor's part of the application's start-up and shut-down: the
+// editor presets are read at start-up (step "CodeEditorPresets"), the code
+// hint and code model managers end with the application (steps
+// "CodeHints" and "CodeModel").
+#pragma once
+
+namespace kestopro {
+class App;
+}
+
+namespace kestoauth {
+
+// Registers the hooks; call before the application is initialised.
+void RegisterCodeEditorServices(kestopro::App& app);
+
+} // namespace kestoauth

@@ -1,0 +1,163 @@
+// A code editor container in a palette of the real main window, offscreen:
+// the Actions panel (panel 491), over the Welcome drawing's keyframe. Its
+// grab shows the line numbers and "if" in the keyword colour; typing and the
+// Edit menu's Undo, Copy and Paste reach its editor through the stage's
+// command rows; a code-model warning of level 1 reaches it as the active
+// container and no other.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/CodeEditorServices.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
+#include "ActionscriptEditor/UI_TextEditorStatusBar.h"
+#include "ActionscriptEditor/standin/CodeHints.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/texteditor/ScintillaMessages.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int CountColour(const QImage& image, const QRect& area, int red, int green, int blue, int tolerance)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - red) <= tolerance && std::abs(qGreen(p) - green) <= tolerance &&
+                std::abs(qBlue(p) - blue) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+void Type(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        // As the program does: hosted controls as widgets, the component on Qt.
+        nubraui::controls::InstallQtControlHosts();
+        nubratexteditor::InstallQtTextEditor();
+        kestoauth::RegisterActionsPanel();
+    });
+    h.Show(QSize(1400, 900));
+    h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
+    ASSERT_TRUE(h.app.GetActiveSketchView());
+
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    auto panel = std::dynamic_pointer_cast<kestoauth::ActionscriptFrameTab>(
+        panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
+    ASSERT_TRUE(panel);
+    h.Settle();
+    ASSERT_TRUE(panel->GetEditorView());
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->isVisible());
+
+    panel->InitializeText("if (ready) {\n    stop();\n}\n");
+    h.Settle();
+    const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "code-editor.png").string()));
+    const double ratio = grab.devicePixelRatio();
+    const QPoint origin = editor->mapTo(view, QPoint(0, 0));
+    const QRect area(QPoint(static_cast<int>(origin.x() * ratio), static_cast<int>(origin.y() * ratio)),
+                     QSize(static_cast<int>(editor->width() * ratio), static_cast<int>(editor->height() * ratio)));
+    ASSERT_TRUE(grab.rect().contains(area));
+    // "if" in the keyword colour, the line numbers in theirs in the margin.
+    const int lineHeight = panel->GetEditor()->GetLineHeight(0);
+    const QRect firstLine(area.left(), area.top(), area.width(), static_cast<int>(lineHeight * ratio));
+    EXPECT_GT(CountColour(grab, firstLine, 128, 0, 128, 12), 4);
+    const int margin = static_cast<int>(
+        panel->GetEditor()->Send(nubratexteditor::sci::SCI_GETMARGINWIDTHN, 0) * ratio);
+    ASSERT_GT(margin, 0);
+    const QRect numbers(area.left(), area.top(), margin, static_cast<int>(3 * lineHeight * ratio));
+    EXPECT_GT(CountColour(grab, numbers, 102, 102, 102, 24), 4);
+
+    // The palette takes the focus, then its editor: typing goes in, and
+    // the Edit menu's Undo takes the typing back in one step.
+    pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(panel.get(), true, false);
+    panel->FocusChanged(3);
+    h.Settle();
+    panel->InitializeText("");
+    Type(editor, "stop();");
+    EXPECT_EQ(panel->GetText(), "stop();");
+    QAction* undo = h.FindMenuItem(QStringLiteral("Edit"), [](QAction* a) { return a->text().startsWith("Undo"); });
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "");
+
+    // Copy and Paste of the Edit menu reach the editor too.
+    panel->InitializeText("play();");
+    panel->SetSelection({0, 4});
+    // The Edit menu is filled anew each time it opens: an item is found
+    // just before it is chosen.
+    auto edit = [&h](const char* text) {
+        return h.FindMenuItem(QStringLiteral("Edit"), [text](QAction* a) { return a->text().remove('&') == text; });
+    };
+    QAction* copy = edit("Copy");
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    h.Settle();
+    std::u16string copied;
+    ASSERT_TRUE(nubraui::clipboard::GetText(copied));
+    EXPECT_EQ(copied, u"play");
+    panel->SetSelection({7, 7});
+    QAction* paste = edit("Paste in Center");
+    ASSERT_TRUE(paste);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    h.Settle();
+    EXPECT_EQ(panel->GetText(), "play();play");
+
+    // With the drawing active and the panel shown, the panel's container is
+    // the active one: a level-1 warning reaches it and no other.
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), static_cast<kestoauth::TextEditorContainer*>(panel.get()));
+    kestoauth::TextEditorContainer other;
+    ASSERT_TRUE(other.CreateControlsContainer(nullptr));
+    kestoauth::CodeModelManager::Instance()->GetWarningBroadcaster().BroadcastMessage(
+        {1, u"Building the code hint cache", u""});
+    EXPECT_EQ(panel->GetStatusBar()->GetWarningLevel(), 1);
+    EXPECT_EQ(other.GetStatusBar()->GetWarningLevel(), 0);
+
+    panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kHide);
+    h.Settle();
+    panel.reset();
+    h.Close();
+    kestoauth::UnregisterActionsPanel();
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Component parameters: NameValueInfo, one named parameter with its typed
+// value, and CUserProps, the ordered list of them that a component
+// definition holds with its defaults and a component instance with the
+// author's values.
+//
+// A list's forms: its binary record, and "properties" XML (one "property"
+// element with one "Inspectable" element per parameter), which the document
+// folder stores and which Set reads back through CUserPropsParser.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Components/FArray.h"
+#include "Components/ValueInfo.h"
+#include "Utility/Hashing.h"
+#include "mivrel/String.h"
+
+class CArchive;
+class CStringArray;
+class CUserProps;
+class NameValueInfo;
+
+// The record the script interface keeps for a parameter or an element it has
+// wrapped; it derives its own.
+class ParameterScriptRecord
+{
+public:
+    virtual ~ParameterScriptRecord() = default;
+};
+
+// One element of an array-like value as scripts address it. Its index is
+// the one it was first asked for, whatever happens to the value later.
+class ValueInfo_ArrayElement
+{
+public:
+    ValueInfo_ArrayElement(int index, NameValueInfo* owner) : m_index(index), m_owner(owner) {}
+
+    int32_t m_index;
+    NameValueInfo* m_owner;
+    std::unique_ptr<ParameterScriptRecord> m_scriptData;
+};
+
+class NameValueInfo
+{
+public:
+    NameValueInfo() = default;
+    // Name, variable, value, identifier, owner, category and verbose; the
+    // copy has no script record and an empty element cache.
+    NameValueInfo(const NameValueInfo& other);
+    // The same fields; the target's script record goes, its element cache
+    // stays.
+    NameValueInfo& operator=(const NameValueInfo& other);
+    // Moves take the same fields and leave the script record and the
+    // element cache as a copy does.
+    NameValueInfo(NameValueInfo&& other) noexcept;
+    NameValueInfo& operator=(NameValueInfo&& other) noexcept;
+
+    // Empties name, variable and category, verbose 0, the value cleared.
+    void Clear();
+    // By category, then by name, both in natural order.
+    bool operator<(const NameValueInfo& other) const;
+    // Same name (exactly), same identifier when `compareIds`, equal values;
+    // variable, category and verbose are not compared.
+    bool IsEqual(const NameValueInfo& other, signed char compareIds) const;
+    // Appends the parameter's "Inspectable" element and a line feed; true.
+    bool ExportXML(CString& out, bool encode);
+    // The variable, or the name when the variable is empty.
+    const CString& GetVariableOrName() const { return m_variable.IsEmpty() ? m_name : m_variable; }
+
+    // Schema u8, name, the value's record, from 1 the variable and the
+    // identifier, from 3 the category and verbose i32. A schema above 3
+    // raises the archive exception of cause 3.
+    void Serialize(CArchive& ar);
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // Nothing to warn of for any version.
+    bool GetSerializeWarning(int documentVersion, CStringArray& warnings) { return false; }
+    // The element object of `index`, made on the first request and kept as
+    // long as the parameter lives.
+    ValueInfo_ArrayElement* GetValueInfo_ArrayElement(int index);
+
+    static const KsaSchemaTable verArray;
+    static constexpr uint8_t m_UnicodeKSAVersion = 2;
+
+    CString m_name;
+    CString m_variable;
+    ValueInfo m_value;
+    KestoUUID m_uuid;
+    CString m_category;
+    int32_t m_verbose = 0;
+    CUserProps* m_owner = nullptr;
+    std::map<int, std::shared_ptr<ValueInfo_ArrayElement>> m_elements;
+    std::unique_ptr<ParameterScriptRecord> m_scriptData;
+};
+
+class CUserProps
+{
+public:
+    using ParameterArray = components::FArray<NameValueInfo>;
+
+    // Empty, list flag 1, change version 0.
+    CUserProps() = default;
+    // A copy of every field, the list flag and change version included.
+    CUserProps(const CUserProps& other) = default;
+    // Unless the same list: this list cleared (flag 0) takes copies of the
+    // other's parameters and its change version.
+    CUserProps& operator=(const CUserProps& other);
+    ~CUserProps() { Clear(); }
+
+    int GetCount() const { return m_params.m_count; }
+    NameValueInfo& operator[](int index) { return m_params[index]; }
+    const NameValueInfo& operator[](int index) const { return m_params[index]; }
+
+    // ----- Editing (positions are the caller's to keep within the list)
+    // Removes every parameter; the flag becomes 0, the change version stays.
+    void Clear();
+    void UpdateChangeVersion() { ++m_changeVersion; }
+    // A copy appended; the parameter may be one of this list.
+    void Push(const NameValueInfo* parameter);
+    // A copy inserted at `index` (0 to the count).
+    void Insert(int index, const NameValueInfo* parameter);
+    // Removes the parameter at `index`; returns the new count.
+    int Delete(int index);
+    // Exchanges two parameters.
+    void Move(int a, int b);
+    // This list cleared takes copies of the other's parameters; the change
+    // version rises by 1.
+    void Set(CUserProps* other);
+
+    // ----- Comparison
+    // The same list, or as many parameters, pairwise equal in order.
+    bool IsEqual(const CUserProps& other, signed char compareIds) const;
+    bool operator!=(const CUserProps& other) const { return !IsEqual(other, 1); }
+
+    // ----- Properties XML
+    // "   <property id=\"...\">\n", the parameter's element, "   </property>\n"
+    // for each parameter, as UTF-8; empty for an empty list.
+    std::string Get(bool encode);
+    // Replaces the list from properties XML (UserPropsParser.cpp). An empty
+    // text changes nothing. Otherwise the list takes the parameters read, in
+    // order (sorted when asked), its flag becomes 0 and its change version
+    // rises by 1; text that is not well-formed XML changes nothing and gives
+    // false, with the parser's message in `error` when given.
+    bool Set(const std::string& utf8, bool escapedCommas, bool sort, CString* error = nullptr);
+
+    // ----- Binary record
+    // Schema u8, count i32, the parameter records (schema 0: a type i32, the
+    // name and the value text), from schema 2 the list flag i32. A schema
+    // above 2 raises the archive exception of cause 3 once the parameters are
+    // read; a count beyond the data raises it at once.
+    void Serialize(CArchive& ar);
+    // Asks every parameter; none ever has a warning.
+    bool GetSerializeWarning(int documentVersion, CStringArray& warnings);
+
+    // Numbers the collection variables of the script an export generates.
+    static void ResetCollectionCount() { s_collectionCount = 0; }
+
+    static int32_t s_collectionCount;
+    static const KsaSchemaTable verArray;
+
+    ParameterArray m_params;
+    int32_t m_listFlag = 1;
+    int32_t m_changeVersion = 0;
+};

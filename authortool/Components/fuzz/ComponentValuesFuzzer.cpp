@@ -1,0 +1,131 @@
+// Component parameters from untrusted bytes. The first byte picks the form:
+//   0  a value's binary record
+//   1  a parameter list's binary record
+//   2  properties XML (the second byte: bit 0 escaped commas, bit 1 sorted)
+//   3  a value's text in parameter XML (the second byte: its type, bit 7
+//      comma decoding)
+// Whatever was read is written again in its other forms and for every
+// document version, and what was written must read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Components/UserProps.h"
+#include "ObjectStore/tests/RecordBytes.h"
+#include "mivrel/Exceptions.h"
+#include "testing/FuzzTarget.h"
+
+namespace {
+
+// The temporary image files of Video Preview values go to a folder of the
+// run's own.
+void UseScratchHome()
+{
+    static const bool done = [] {
+        char pattern[] = "/tmp/kesto-components-fuzz-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        static const std::string root(pattern);
+        setenv("KESTO_HOME_ROOT", root.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+template <class Record>
+void WriteAndReadBack(Record& record)
+{
+    for (const int version : {5, 6, 7, 8, 9, 130, 0}) {
+        recordtest::Bytes bytes;
+        try {
+            bytes = recordtest::Store(version, [&](CArchive& ar) { record.Serialize(ar); });
+        } catch (const CArchiveException&) {
+            // A record with texts has no form for version 5.
+            if (version != 5)
+                std::abort();
+            continue;
+        }
+        Record back;
+        if (recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }) != 0)
+            std::abort();
+    }
+}
+
+void ValueForms(ValueInfo& value)
+{
+    for (const bool encode : {true, false}) {
+        CString xml;
+        value.ExportXML(xml, encode);
+        ValueInfo back;
+        back.FromXMLString(value.ToXMLString(encode), value.m_valueType, value.m_listIndex, encode);
+        (void)back.IsEqual(value);
+    }
+    (void)value.GetValue();
+    (void)value.GetBoolean();
+    for (int i = 0; i < value.GetCollectionItemAttributeCount(); ++i)
+        (void)value.GetCollectionItemAttributeEnumeration(i);
+    ValueInfo copy = value;
+    copy.CleanArrayItems();
+    copy = value;
+    WriteAndReadBack(value);
+}
+
+void ListForms(CUserProps& list)
+{
+    const std::string xml = list.Get(true);
+    CUserProps back;
+    if (!back.Set(xml, true, true))
+        std::abort();
+    if (back.GetCount() > list.GetCount())
+        std::abort();
+    WriteAndReadBack(list);
+    for (int i = 0; i < list.GetCount() && i < 8; ++i)
+        ValueForms(list[i].m_value);
+}
+
+} // namespace
+
+KESTO_FUZZ_TARGET(kesto_Components_fuzz_component_values)(const uint8_t* data, size_t size)
+{
+    UseScratchHome();
+    if (size < 2)
+        return 0;
+    const uint8_t form = data[0] % 4;
+    const uint8_t option = data[1];
+    const recordtest::Bytes rest(data + 2, data + size);
+    switch (form) {
+    case 0: {
+        ValueInfo value;
+        if (recordtest::Load(rest, [&](CArchive& ar) { value.Serialize(ar); }) == 0)
+            ValueForms(value);
+        break;
+    }
+    case 1: {
+        CUserProps list;
+        if (recordtest::Load(rest, [&](CArchive& ar) { list.Serialize(ar); }) == 0)
+            ListForms(list);
+        break;
+    }
+    case 2: {
+        CUserProps list;
+        if (list.Set(std::string(rest.begin(), rest.end()), (option & 1) != 0, (option & 2) != 0))
+            ListForms(list);
+        break;
+    }
+    default: {
+        ValueInfo value;
+        const std::string utf8(rest.begin(), rest.end());
+        value.FromXMLString(CString::FromUtf8(utf8), static_cast<ValueInfo::ValueType>(option & 0x1F), 0,
+                            (option & 0x80) != 0);
+        ValueForms(value);
+        break;
+    }
+    }
+    return 0;
+}

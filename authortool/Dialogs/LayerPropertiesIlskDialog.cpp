@@ -1,0 +1,347 @@
+#include "Dialogs/LayerPropertiesIlskDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AppFramework/SketchView.h"
+#include "Dialogs/TarvelIlskForms.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "Timeline/standin/TimelineDialogs.h"
+#include "Utility/PathUtilities.h"
+#include "mivrel/Exceptions.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr EDIT_TYPE kEditLayerProperties = 133;
+constexpr EDIT_TYPE kEditMultipleLayerProperties = 134;
+constexpr int kHeightIndexes = 3;
+
+// The replay script's names of the layer types.
+const char16_t* const kTypeNames[] = {u"normal", u"guide", u"guided", u"mask", u"masked", u"folder"};
+
+int HeightIndexOf(const CPicLayer& layer)
+{
+    return std::clamp(layer.GetHeightMultiplier() - 1, 0, kHeightIndexes - 1);
+}
+
+// The next layer of the page's list (the one above in the timeline), or
+// null.
+CPicLayer* NextLayerOf(CPicLayer* layer)
+{
+    CPicObj* next = layer ? layer->GetNext() : nullptr;
+    return next ? next->GetCPicLayerPtr() : nullptr;
+}
+
+// The type one of several layers takes for a chosen type: normal makes it
+// normal; a layer of another type keeps it; a normal layer takes guide,
+// mask and folder, guided and masked only when the layer after it is a
+// guide, or a mask or attached to one.
+int ResolvedType(CPicLayer* layer, int chosen)
+{
+    const int current = layer->GetLayerUIType();
+    if (chosen == CPicLayer::normalLayerIndex)
+        return chosen;
+    if (current != CPicLayer::normalLayerIndex)
+        return current;
+    CPicLayer* next = NextLayerOf(layer);
+    switch (chosen) {
+    case CPicLayer::guidedLayerIndex:
+        return next && next->IsGuide() ? chosen : current;
+    case CPicLayer::maskedLayerIndex:
+        return next && (next->IsClipper() || next->IsAttachedToMask()) ? chosen : current;
+    default:
+        return chosen;
+    }
+}
+
+} // namespace
+
+LayerPropertiesDialogModel::LayerPropertiesDialogModel(CSketchView* view, CPicLayer* layer)
+    : DialogModel(view ? view->GetDocument() : nullptr, view), m_layer(layer)
+{
+}
+
+LayerPropertiesDialogModel::LayerPropertiesDialogModel(CSketchView* view, std::vector<CPicLayer*> layers)
+    : DialogModel(view ? view->GetDocument() : nullptr, view), m_layers(std::move(layers))
+{
+    m_layers.erase(std::remove(m_layers.begin(), m_layers.end(), nullptr), m_layers.end());
+    if (m_layers.size() == 1) {
+        m_layer = m_layers.front();
+        m_layers.clear();
+    }
+}
+
+void LayerPropertiesDialogModel::Initialize()
+{
+    CPicLayer* first = m_layer ? m_layer : (m_layers.empty() ? nullptr : m_layers.front());
+    if (!first)
+        return;
+    m_name = m_layer ? m_layer->GetName() : CString();
+    m_locked = first->IsLayerLocked();
+    m_visible = !first->IsHidden();
+    m_heightIndex = HeightIndexOf(*first);
+    m_outline = first->OutlineViewMode() != 0;
+    m_type = first->GetLayerUIType();
+    m_colour = first->GetLayerColor();
+    for (CPicLayer* layer : m_layers) {
+        m_mixedLocked |= layer->IsLayerLocked() != m_locked;
+        m_mixedVisible |= layer->IsHidden() == m_visible;
+        m_mixedHeight |= HeightIndexOf(*layer) != m_heightIndex;
+        m_mixedOutline |= (layer->OutlineViewMode() != 0) != m_outline;
+        m_mixedType |= layer->GetLayerUIType() != m_type;
+        m_mixedColour |= layer->GetLayerColor() != m_colour;
+    }
+    if (m_mixedType)
+        m_type = -1;
+}
+
+bool LayerPropertiesDialogModel::ValidateAndApply()
+{
+    sketch_controller::ApplyLayerPropertiesChanges(m_view, this);
+    return true;
+}
+
+CString LayerPropertiesDialogModel::ColourText(uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour & 0xFFFFFFu));
+    return CString::FromUtf8(text);
+}
+
+bool LayerPropertiesDialogModel::ParseColourText(const CString& text, uint32_t& colour)
+{
+    std::string s = text.ToUtf8();
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    if (!s.empty() && s.front() == '#')
+        s.erase(0, 1);
+    if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    colour = 0xFF000000u | static_cast<uint32_t>(std::stoul(s, nullptr, 16));
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::sketch_controller {
+
+void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialogModel* model)
+{
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page || !model || (!model->m_layer && model->m_layers.empty()))
+        return;
+    auto setCommon = [&](CPicLayer* layer, bool several) {
+        if (!several || !model->m_mixedLocked)
+            layer->SetLocked(model->m_locked, true);
+        if (!several || !model->m_mixedVisible)
+            layer->SetHidden(!model->m_visible, true);
+        if (!several || !model->m_mixedColour)
+            layer->SetLayerColor(model->m_colour);
+        if (!several || !model->m_mixedHeight)
+            layer->SetHeightMultiplier(model->m_heightIndex + 1);
+        if (!several || !model->m_mixedOutline)
+            layer->SetOutlineViewMode(model->m_outline);
+    };
+    TransactionBlock block(page);
+    if (CPicLayer* layer = model->m_layer) {
+        const int type = std::clamp(model->m_type, 0, 5);
+        TransactionDescriptor descriptor(model::kEditLayerProperties);
+        descriptor.SetArguments(7, CString(model::kTypeNames[type]), model->m_name, model->m_locked, model->m_visible,
+                                model->m_colour, (model->m_heightIndex + 1) * 100, model->m_outline);
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            layer->SetName(model->m_name, false);
+            setCommon(layer, false);
+            layer->SetLayerUIType(type, true);
+            block.EndTransaction();
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        }
+    } else {
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(model::kEditMultipleLayerProperties));
+        try {
+            for (CPicLayer* each : model->m_layers) {
+                setCommon(each, true);
+                if (!model->m_mixedType && model->m_type >= 0)
+                    each->SetLayerUIType(model::ResolvedType(each, model->m_type), true);
+            }
+            block.EndTransaction();
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        }
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+} // namespace tarvel::sketch_controller
+
+namespace tarvel::model {
+
+// The name of a new motion preset: one that can be a file name.
+class PresetNameIlskDialogModel : public TextEditModel {
+public:
+    using TextEditModel::TextEditModel;
+    bool ValidateAndApply() override { return !m_text.IsEmpty() && SketchUtilities::IsValidFilename(m_text); }
+};
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+namespace {
+
+// A check box's value, or mixed.
+void ShowCheck(UI_Checkbox* box, bool on, bool mixed)
+{
+    if (!box)
+        return;
+    if (mixed)
+        box->SetValueUnknown();
+    else
+        box->SetValue(on ? 1 : 0);
+}
+
+// The preset name dialog: its text field starts with the whole default
+// name selected.
+class PresetNameIlskDialog : public TextEditDialog {
+public:
+    using TextEditDialog::TextEditDialog;
+    void InitControls() override
+    {
+        TextEditDialog::InitControls();
+        if (m_textEdit && m_model && !m_model->m_text.IsEmpty())
+            m_textEdit->SetSelection(0, -1);
+    }
+};
+
+CString RunPresetNameDialog(const CString& defaultName)
+{
+    auto model = std::make_unique<model::PresetNameIlskDialogModel>(defaultName);
+    auto dialog = std::make_unique<PresetNameIlskDialog>(model.get());
+    dialog->Launch(u"PresetName", u"", nullptr);
+    CString result = dialog->GetResponse() == 1 ? model->m_text : CString();
+    dialog.reset();
+    model.reset();
+    return result;
+}
+
+int RunLayerProperties(std::unique_ptr<model::LayerPropertiesDialogModel> model)
+{
+    model->Initialize();
+    auto dialog = std::make_unique<LayerPropertiesIlskDialog>(model.get());
+    dialog->Launch(u"LayerProperties", u"", nullptr);
+    const bool ok = dialog->GetResponse() == 1;
+    // The dialog first, then the model it edits.
+    dialog.reset();
+    model.reset();
+    return ok ? 1 : 2;
+}
+
+} // namespace
+
+void LayerPropertiesIlskDialog::InitControls()
+{
+    m_name = GetNode<UI_TextEdit>("UI_LAYER_NAME");
+    m_colour = GetNode<UI_TextEdit>("UI_LAYER_COLOR");
+    m_visible = GetNode<UI_Checkbox>("UI_LAYER_VISIBLE");
+    m_locked = GetNode<UI_Checkbox>("UI_LAYER_LOCKED");
+    m_outline = GetNode<UI_Checkbox>("UI_LAYER_OUTLINE");
+    m_type = GetNode<UI_Popup>("UI_LAYER_TYPE");
+    m_height = GetNode<UI_Popup>("UI_LAYER_HEIGHT");
+    const bool several = m_model->m_layer == nullptr;
+    if (m_name) {
+        utils::SetStringValue(*m_name, m_model->m_name);
+        m_name->SetSelection(0, -1);
+        // Several layers keep their names.
+        m_name->SetEnabled(!several);
+    }
+    if (m_colour)
+        utils::SetStringValue(*m_colour, m_model->m_mixedColour ? CString()
+                                                                : model::LayerPropertiesDialogModel::ColourText(
+                                                                      m_model->m_colour));
+    ShowCheck(m_visible.get(), m_model->m_visible, m_model->m_mixedVisible);
+    ShowCheck(m_locked.get(), m_model->m_locked, m_model->m_mixedLocked);
+    ShowCheck(m_outline.get(), m_model->m_outline, m_model->m_mixedOutline);
+    if (m_type) {
+        if (m_model->m_type < 0)
+            m_type->SetValueUnknown();
+        else
+            m_type->SetValue(m_model->m_type);
+    }
+    if (m_height) {
+        if (m_model->m_mixedHeight)
+            m_height->SetValueUnknown();
+        else
+            m_height->SetValue(m_model->m_heightIndex);
+    }
+}
+
+void LayerPropertiesIlskDialog::ConnectControls()
+{
+    // A changed value is no longer mixed: it goes to every layer.
+    if (m_name)
+        m_name->NotifyWhenChanged([this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->m_name); });
+    if (m_colour)
+        m_colour->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            CString text;
+            utils::GetStringValue(*m_colour, text);
+            if (model::LayerPropertiesDialogModel::ParseColourText(text, m_model->m_colour))
+                m_model->m_mixedColour = false;
+        });
+    auto check = [](const std::shared_ptr<UI_Checkbox>& box, bool& value, bool& mixed) {
+        if (box)
+            box->NotifyWhenChanged([&value, &mixed, raw = box.get()](UI_ControlChangedMessage*) {
+                value = raw->GetValue() == 1;
+                mixed = false;
+            });
+    };
+    check(m_visible, m_model->m_visible, m_model->m_mixedVisible);
+    check(m_locked, m_model->m_locked, m_model->m_mixedLocked);
+    check(m_outline, m_model->m_outline, m_model->m_mixedOutline);
+    if (m_type)
+        m_type->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->m_type = std::clamp(static_cast<int>(m_type->GetValue()), 0, 5);
+            m_model->m_mixedType = false;
+            m_type->SetValueKnown();
+        });
+    if (m_height)
+        m_height->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->m_heightIndex = std::clamp(static_cast<int>(m_height->GetValue()), 0, 2);
+            m_model->m_mixedHeight = false;
+            m_height->SetValueKnown();
+        });
+}
+
+int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer)
+{
+    if (!view || !layer)
+        return 2;
+    return RunLayerProperties(std::make_unique<model::LayerPropertiesDialogModel>(view, layer));
+}
+
+int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers)
+{
+    if (!view || std::none_of(layers.begin(), layers.end(), [](CPicLayer* l) { return l != nullptr; }))
+        return 2;
+    return RunLayerProperties(std::make_unique<model::LayerPropertiesDialogModel>(view, layers));
+}
+
+void InstallTimelineDialogs()
+{
+    Hooks& hooks = GetHooks();
+    hooks.layerProperties = [](CSketchView* view, CPicLayer* layer) { DoLayerPropertiesIlskDialog(view, layer); };
+    hooks.layerPropertiesOfLayers = [](CSketchView* view, const std::vector<CPicLayer*>& layers) {
+        DoLayerPropertiesIlskDialog(view, layers);
+    };
+    hooks.presetName = [](const CString& defaultName) { return RunPresetNameDialog(defaultName); };
+}
+
+} // namespace tarvel::dialogs

@@ -1,0 +1,98 @@
+// The Layer Properties dialog of the timeline: the name, show and lock,
+// the layer type, the outline colour and the outline view, and the row
+// height of one layer, or of several layers at once (each value that
+// differs among them shows mixed and is left alone unless changed; the
+// name is one layer's only). OK applies the changes as one undoable step.
+// Its layout is the resource "LayerProperties".
+//
+// The Save as Motion Preset name prompt is the generic prompt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Dialogs/TarvelIlskDialog.h"
+#include "mivrel/String.h"
+
+class CPicLayer;
+class CSketchView;
+
+namespace tarvel::model {
+
+class LayerPropertiesDialogModel : public DialogModel {
+public:
+    LayerPropertiesDialogModel(CSketchView* view, CPicLayer* layer);
+    LayerPropertiesDialogModel(CSketchView* view, std::vector<CPicLayer*> layers);
+    // Reads the layer's values (several: the first layer's, and which of
+    // them differ among the layers).
+    void Initialize() override;
+    // Applies the values as one step on the view's page.
+    bool ValidateAndApply() override;
+
+    // "#RRGGBB" of a colour; a text that is no such colour (with or
+    // without "#") leaves `colour` alone and answers false.
+    static CString ColourText(uint32_t colour);
+    static bool ParseColourText(const CString& text, uint32_t& colour);
+
+    CPicLayer* m_layer = nullptr;
+    std::vector<CPicLayer*> m_layers;
+    CString m_name;
+    bool m_locked = false;
+    bool m_visible = true;
+    int m_heightIndex = 0;   // 0 .. 2: 100, 200 or 300 percent
+    bool m_outline = false;
+    int m_type = 0;          // the layer types as the timeline names them; -1 mixed
+    uint32_t m_colour = 0;
+    // Several layers: the values that differ among them.
+    bool m_mixedLocked = false;
+    bool m_mixedVisible = false;
+    bool m_mixedHeight = false;
+    bool m_mixedOutline = false;
+    bool m_mixedType = false;
+    bool m_mixedColour = false;
+};
+
+} // namespace tarvel::model
+
+namespace tarvel::sketch_controller {
+
+// One step on the view's page ("Layer Properties" for one layer, "Multiple
+// Layer Properties" for several); afterwards the view's document area is
+// redrawn. Nothing without a view, a page or a model.
+void ApplyLayerPropertiesChanges(CSketchView* view, model::LayerPropertiesDialogModel* model);
+
+} // namespace tarvel::sketch_controller
+
+namespace tarvel::dialogs {
+
+class LayerPropertiesIlskDialog : public TarvelIlskDialog {
+public:
+    explicit LayerPropertiesIlskDialog(model::LayerPropertiesDialogModel* model)
+        : TarvelIlskDialog(model), m_model(model)
+    {
+    }
+    void InitControls() override;
+    void ConnectControls() override;
+
+private:
+    model::LayerPropertiesDialogModel* m_model;
+    nubraui::controls::UI_TextEditP m_name;
+    nubraui::controls::UI_TextEditP m_colour;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_visible;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_locked;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_outline;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_type;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_height;
+};
+
+// Modal; 1 on OK (the changes applied), 2 otherwise; 2 at once, showing
+// nothing, without a view or a layer.
+int DoLayerPropertiesIlskDialog(CSketchView* view, CPicLayer* layer);
+int DoLayerPropertiesIlskDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
+
+// The timeline's Layer Properties commands and its Save as Motion Preset
+// name ask these dialogs.
+void InstallTimelineDialogs();
+
+} // namespace tarvel::dialogs

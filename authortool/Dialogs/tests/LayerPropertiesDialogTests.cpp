@@ -1,0 +1,224 @@
+// The timeline's Layer Properties dialog over a stage: one layer's values
+// shown and applied as one undoable step, Cancel changing nothing, several
+// layers with their mixed values left alone and a chosen type given only
+// to the layers that can take it; the colour text; the preset name; the
+// hooks the timeline asks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "DialogTestSupport.h"
+#include "Dialogs/LayerPropertiesIlskDialog.h"
+#include "ObjectStore/PicLayer.h"
+#include "Timeline/standin/TimelineDialogs.h"
+#include "nubraui/controls/Controls.h"
+
+namespace {
+
+using namespace nubraui::controls;
+using namespace sketchviewtest;
+using tarvel::model::LayerPropertiesDialogModel;
+
+template <class T> T* Control(UI_Dialog& window, const char* name)
+{
+    auto* control = dynamic_cast<T*>(FindViewByID(window, name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+// A stage of three layers in the page's order A, B, C (C the top one).
+struct LayerStage {
+    StageDocument d;
+    CPicLayer* a = d.AddLayer({3}, u"A");
+    CPicLayer* b = d.AddLayer({3}, u"B");
+    CPicLayer* c = d.AddLayer({3}, u"C");
+    TestSketchView view;
+    LayerStage()
+    {
+        a->SetCurrent();
+        view.SetPage(&d.scene);
+    }
+};
+
+TEST(LayerPropertiesDialog, OneLayersValuesAreShownAndOKAppliesThemAsOneStep)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    LayerStage s;
+    s.b->SetLayerColor(0xFF4F80FF);
+    s.b->SetLocked(true, false);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
+        auto* colour = Control<UI_TextEdit>(window, "UI_LAYER_COLOR");
+        auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
+        auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
+        auto* outline = Control<UI_Checkbox>(window, "UI_LAYER_OUTLINE");
+        auto* type = Control<UI_Popup>(window, "UI_LAYER_TYPE");
+        auto* height = Control<UI_Popup>(window, "UI_LAYER_HEIGHT");
+        ASSERT_TRUE(name && colour && visible && locked && outline && type && height);
+        EXPECT_EQ(name->GetText(), u"B");
+        EXPECT_TRUE(name->IsEnabled());
+        EXPECT_EQ(colour->GetText(), u"#4F80FF");
+        EXPECT_EQ(visible->GetValue(), 1);
+        EXPECT_EQ(locked->GetValue(), 1);
+        EXPECT_EQ(outline->GetValue(), 0);
+        EXPECT_EQ(type->GetValue(), CPicLayer::normalLayerIndex);
+        EXPECT_EQ(height->GetValue(), 0);
+        name->UI_UserEditedText(u"Background");
+        colour->UI_UserEditedText(u"00ff00");
+        visible->Toggle();
+        locked->Toggle();
+        outline->Toggle();
+        type->UI_UserChose(CPicLayer::guideLayerIndex);
+        height->UI_UserChose(1);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.b), 1);
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_EQ(s.b->GetName().ToUtf8(), "Background");
+    EXPECT_EQ(s.b->GetLayerColor(), 0xFF00FF00u);
+    EXPECT_TRUE(s.b->IsHidden());
+    EXPECT_FALSE(s.b->IsLayerLocked());
+    EXPECT_NE(s.b->OutlineViewMode(), 0);
+    EXPECT_TRUE(s.b->IsGuide());
+    EXPECT_EQ(s.b->GetHeightMultiplier(), 2);
+    // One step takes all of it back.
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.b->GetName().ToUtf8(), "B");
+    EXPECT_EQ(s.b->GetLayerColor(), 0xFF4F80FFu);
+    EXPECT_FALSE(s.b->IsHidden());
+    EXPECT_TRUE(s.b->IsLayerLocked());
+    EXPECT_EQ(s.b->OutlineViewMode(), 0);
+    EXPECT_FALSE(s.b->IsGuide());
+    EXPECT_EQ(s.b->GetHeightMultiplier(), 1);
+}
+
+TEST(LayerPropertiesDialog, CancelOrNoLayerChangesNothing)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    LayerStage s;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        Control<UI_TextEdit>(window, "UI_LAYER_NAME")->UI_UserEditedText(u"Other");
+        Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE")->Toggle();
+        window.RequestCancel();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, s.a), 2);
+    EXPECT_EQ(s.a->GetName().ToUtf8(), "A");
+    EXPECT_FALSE(s.a->IsHidden());
+    EXPECT_EQ(run.Runs(), 1);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, nullptr), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(nullptr, s.a), 2);
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{}), 2);
+    EXPECT_EQ(run.Runs(), 1) << "nothing shown without a view or a layer";
+}
+
+// Several layers: what differs shows mixed, the name cannot be edited; OK
+// sets only what was changed or was common, and a chosen masked type goes
+// only to the layer whose next layer is a mask.
+TEST(LayerPropertiesDialog, SeveralLayersKeepTheirMixedValuesAndTakeATypeOnlyWhereItFits)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    LayerStage s;
+    s.c->SetLayerUIType(CPicLayer::maskLayerIndex, false);
+    ASSERT_TRUE(s.c->IsClipper());
+    s.a->SetLocked(true, false);
+    s.a->SetLayerColor(0xFF112233);
+    s.b->SetLayerColor(0xFF445566);
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        auto* name = Control<UI_TextEdit>(window, "UI_LAYER_NAME");
+        auto* locked = Control<UI_Checkbox>(window, "UI_LAYER_LOCKED");
+        auto* visible = Control<UI_Checkbox>(window, "UI_LAYER_VISIBLE");
+        auto* colour = Control<UI_TextEdit>(window, "UI_LAYER_COLOR");
+        auto* type = Control<UI_Popup>(window, "UI_LAYER_TYPE");
+        ASSERT_TRUE(name && locked && visible && colour && type);
+        EXPECT_FALSE(name->IsEnabled());
+        EXPECT_TRUE(locked->IsValueUnknown()) << "A is locked, B is not";
+        EXPECT_EQ(visible->GetValue(), 1);
+        EXPECT_EQ(colour->GetText(), u"") << "the colours differ";
+        EXPECT_FALSE(type->IsValueUnknown()) << "both are normal";
+        visible->Toggle();
+        type->UI_UserChose(CPicLayer::maskedLayerIndex);
+        window.RequestDefault();
+    });
+    EXPECT_EQ(tarvel::dialogs::DoLayerPropertiesIlskDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b}), 1);
+    EXPECT_TRUE(s.a->IsHidden());
+    EXPECT_TRUE(s.b->IsHidden());
+    EXPECT_TRUE(s.a->IsLayerLocked()) << "the mixed lock is left alone";
+    EXPECT_FALSE(s.b->IsLayerLocked());
+    EXPECT_EQ(s.a->GetLayerColor(), 0xFF112233u);
+    EXPECT_EQ(s.b->GetLayerColor(), 0xFF445566u);
+    EXPECT_FALSE(s.a->IsAttachedToMask()) << "A's next layer is B, no mask";
+    EXPECT_TRUE(s.b->IsAttachedToMask()) << "B's next layer is the mask C";
+    EXPECT_EQ(s.a->GetName().ToUtf8(), "A");
+    s.view.HandleEditUndo();
+    EXPECT_FALSE(s.a->IsHidden());
+    EXPECT_FALSE(s.b->IsHidden());
+    EXPECT_FALSE(s.b->IsAttachedToMask());
+}
+
+TEST(LayerPropertiesDialog, TheOutlineColourIsReadAsSixHexDigits)
+{
+    struct Case {
+        const char16_t* text;
+        bool read;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{u"#00FF00", true, 0xFF00FF00u}, Case{u" a1b2c3 ", true, 0xFFA1B2C3u},
+                          Case{u"#12345", false, 0xFF000001u}, Case{u"#1234567", false, 0xFF000001u},
+                          Case{u"red", false, 0xFF000001u}, Case{u"", false, 0xFF000001u},
+                          Case{u"#GG0000", false, 0xFF000001u}}) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        uint32_t colour = 0xFF000001u;
+        EXPECT_EQ(LayerPropertiesDialogModel::ParseColourText(CString(c.text), colour), c.read);
+        EXPECT_EQ(colour, c.colour);
+    }
+    EXPECT_EQ(LayerPropertiesDialogModel::ColourText(0xFF4F80FFu).ToUtf8(), "#4F80FF");
+}
+
+// The application installs the dialogs the timeline opens: the layer
+// properties and the preset name (a name that is no file name keeps the
+// dialog open); Paste Properties Special has none, so its command stays
+// disabled.
+TEST(LayerPropertiesDialog, TheTimelineHooksOpenTheseDialogs)
+{
+    dialogtest::TestApp app(KESTO_SOURCE_RESOURCES_DIR);
+    namespace td = tarvel::dialogs;
+    const td::Hooks saved = td::GetHooks();
+    td::GetHooks() = td::Hooks{};
+    EXPECT_FALSE(td::HasLayerPropertiesDialog());
+    EXPECT_FALSE(td::HasPresetNameDialog());
+    td::InstallTimelineDialogs();
+    EXPECT_TRUE(td::HasLayerPropertiesDialog());
+    EXPECT_TRUE(td::HasPresetNameDialog());
+    EXPECT_FALSE(td::HasPasteMotionPropsSpecialDialog());
+
+    LayerStage s;
+    std::vector<std::string> shown;
+    int typed = 0;
+    dialogtest::ScriptedRun run([&](UI_Dialog& window) {
+        if (auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_LAYER_NAME"))) {
+            shown.push_back(CString(name->GetText()).ToUtf8());
+            window.RequestCancel();
+            return;
+        }
+        auto* field = Control<UI_TextEdit>(window, "UI_INPUT_TEXT");
+        ASSERT_TRUE(field);
+        // A name with a separator is refused and the dialog stays; then a
+        // good one closes it.
+        field->UI_UserEditedText(u"bad/name");
+        window.RequestDefault();
+        ++typed;
+        EXPECT_FALSE(window.IsClosed()) << "refused";
+        field->UI_UserEditedText(u"Bounce");
+        window.RequestDefault();
+    });
+    td::DoLayerPropertiesDialog(&s.view, s.c);
+    td::DoLayerPropertiesDialog(&s.view, std::vector<CPicLayer*>{s.a, s.b});
+    EXPECT_EQ(shown, (std::vector<std::string>{"C", ""}));
+    EXPECT_EQ(td::DoPresetNameIlskDialog(CString()).ToUtf8(), "Bounce");
+    EXPECT_EQ(typed, 1);
+    td::GetHooks() = saved;
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "Timeline/PlaybackControl.h"
+
+#include "AppFramework/SketchView.h"
+#include "Timeline/TrackControl.h"
+
+namespace tarvel {
+
+const char* const PlaybackControl::kButtonIDs[kButtonCount] = {"PlaybackStop", "PlaybackFirst", "PlaybackBack",
+                                                               "PlaybackPlay", "PlaybackNext",  "PlaybackLast"};
+
+void PlaybackControl::InitControls(const TimelineNodes& nodes, TarvelTrackControl* control)
+{
+    mControl = control;
+    for (int i = 0; i < kButtonCount; ++i) {
+        const auto it = nodes.find(kButtonIDs[i]);
+        mButtons[i] = it == nodes.end() ? nullptr : dynamic_cast<nubraui::controls::UI_PictureButton*>(it->second);
+        if (mButtons[i])
+            mButtons[i]->NotifyWhenChanged(
+                [this, i](nubraui::controls::UI_ControlChangedMessage*) { Press(static_cast<Button>(i)); });
+    }
+    EnableControls(false);
+}
+
+void PlaybackControl::EnableControls(bool enabled)
+{
+    for (int i = 0; i < kButtonCount; ++i)
+        if (mButtons[i])
+            mButtons[i]->SetEnabled(enabled);
+    Redraw();
+}
+
+void PlaybackControl::Press(Button button)
+{
+    CSketchView* view = mControl ? mControl->GetView() : nullptr;
+    if (!view)
+        return;
+    // The Control menu's own operations: the steps stop playback first and
+    // keep to the loop range and, with all scenes played, go on across the
+    // scenes.
+    switch (button) {
+    case kStop: view->OnVCRStop(); break;
+    case kFirst: view->OnVCRRewind(); break;
+    case kBack: view->OnVCRStepBack(); break;
+    case kPlay: view->OnVCRPlay(); break;
+    case kNext: view->OnVCRStepForward(); break;
+    case kLast: view->OnVCRFastForward(); break;
+    default: break;
+    }
+}
+
+} // namespace tarvel
