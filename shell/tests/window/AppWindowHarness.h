@@ -25,7 +25,7 @@
 
 #include <QDockWidget>
 
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/panel/LibraryItemTree.h"

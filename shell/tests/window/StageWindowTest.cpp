@@ -16,7 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "TarvelPanels/TarvelPI.h"
