@@ -244,7 +244,8 @@ TEST(StageWindow, AMovedShapeStaysUnderTheTextItWasDrawnUnder)
     ASSERT_NE(dom.find("<DOMStaticText"), std::string::npos) << dom;
     EXPECT_LT(dom.find("<DOMShape"), dom.find("<DOMStaticText")) << dom;
     ASSERT_TRUE(h.Choose({"File", "Publish"}));
-    const fs::path movie = folder / "stack" / "stack.swf";
+    // A document folder publishes beside itself.
+    const fs::path movie = folder / "stack.swf";
     ASSERT_TRUE(fs::exists(movie));
     const std::string xml = movie.string() + ".xml";
     const char* argv[] = {"swfdump", movie.c_str(), xml.c_str()};
