@@ -725,7 +725,7 @@ void App::SetupCommandHandlers()
         "Help.About",
         [](std::int32_t) {
             const std::u16string text = UTF8to16(AboutText());
-            SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kOk, true);
+            SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kOk | alertstyle::kIconNote, true);
             return true;
         },
         always);

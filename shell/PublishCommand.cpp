@@ -203,12 +203,12 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             }
         }
         bool cancelled = false;
-        std::string damaged;
+        DamagedPage damaged;
         const bool written = PublishWithCurrentProfile(doc, output, &cancelled, &damaged);
         doc.FreeTransactions(0);
-        if (!damaged.empty()) {
-            err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged
-                << "\" could not be read\n";
+        if (!damaged.name.empty()) {
+            err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged.name
+                << "\" could not be read" << (damaged.reason.empty() ? "" : ": " + damaged.reason) << "\n";
             return 1;
         }
         if (!written) {

@@ -353,7 +353,11 @@ void CSketchDoc::SetPathName(const char16_t* path, bool)
     m_library->documentPath = m_strPathName;
     CString title = m_strPathName;
     GetBaseFileName(title);
+    // A new name (Save As) is a new title wherever the document is named.
+    const bool renamed = m_strTitle != title;
     m_strTitle = title;
+    if (renamed)
+        m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{m_bModified});
 }
 
 void CSketchDoc::SetModifiedFlag(bool modified, bool)

@@ -837,6 +837,9 @@ private:
     bool m_openedAsLibrary = false;
     bool m_userDocument = true;
     CString m_openedFromPath;
+    // What the reader said of the last open that failed (empty when it said
+    // nothing): the open's error message gives it.
+    CString m_openFailure;
     int m_documentId = 0;
     CString m_mobileSettings;
     bool m_collectUpdates = true;

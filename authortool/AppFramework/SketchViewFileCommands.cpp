@@ -10,6 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
@@ -65,16 +66,17 @@ std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullpt
     }
     try {
         bool cancelled = false;
-        std::string damaged;
+        kestopro::DamagedPage damaged;
         if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene)) {
             output.AppendLine(std::u16string(u"Published ") + CString::FromUtf8(moviePath).GetString(), true);
             return moviePath;
         }
-        if (!damaged.empty())
-            output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
-                                  u"\" could not be read",
-                              true);
-        else if (!cancelled)
+        if (!damaged.name.empty()) {
+            // Said where the user looks: nothing was written.
+            const std::u16string message = kestopro::DamagedPublishMessage(damaged);
+            output.AppendLine(message, true);
+            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
+        } else if (!cancelled)
             output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(moviePath).GetString(), true);
     } catch (const CException& e) {
         output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
@@ -106,14 +108,16 @@ bool CSketchView::OnFilePublishMovie()
             output.AppendLine(line, true);
             return true;
         }
-        if (!outcome.damagedPage.empty())
-            output.AppendLine(u"Publishing failed: the scene or item \"" + CString::FromUtf8(outcome.damagedPage).Str() +
-                                  u"\" could not be read",
-                              true);
-        else if (!outcome.refusal.empty())
+        if (!outcome.damagedPage.name.empty()) {
+            // Said where the user looks: nothing was written.
+            const std::u16string message = kestopro::DamagedPublishMessage(outcome.damagedPage);
+            output.AppendLine(message, true);
+            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
+        } else if (!outcome.refusal.empty()) {
             output.AppendLine(outcome.refusal, true);
-        else if (!outcome.cancelled)
+        } else if (!outcome.cancelled) {
             output.AppendLine(u"Publishing failed.", true);
+        }
     } catch (const CException& e) {
         output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
     } catch (const std::exception& e) {

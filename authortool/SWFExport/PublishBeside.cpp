@@ -9,6 +9,7 @@
 #include "Publish/PublishHtml.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -98,7 +99,7 @@ struct CompileMessages {
 } // namespace
 
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
-                               std::string* damagedPage, CDocumentPage* singlePage)
+                               DamagedPage* damaged, CDocumentPage* singlePage)
 {
     CompileMessages messages(document);
     bool written = false;
@@ -108,21 +109,27 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
         exporter.LoadProfile();
         exporter.singlePage = singlePage;
         written = exporter.ExportMovie(true, cancelled);
-    }
-    const CDocumentPage* damaged = nullptr;
-    for (const CDocumentPage* first : {document.GetFirstPage(), document.GetFirstSymbol()})
-        for (const CDocumentPage* page = first; page && !damaged; page = page->GetNextPage())
-            if (page->IsContentDamaged())
-                damaged = page;
-    if (written && damaged) {
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(outputPath), ignored);
-        if (damagedPage)
-            *damagedPage = damaged->GetNameForMessages().ToUtf8();
-        return false;
+        if (exporter.damagedPage && damaged) {
+            damaged->name = exporter.damagedPage->GetNameForMessages().ToUtf8();
+            damaged->reason = exporter.damagedPage->GetDamageReason().ToUtf8();
+        }
     }
     messages.completed = written;
     return written;
+}
+
+std::u16string DamagedPublishMessage(const DamagedPage& damaged)
+{
+    const std::u16string name = CString::FromUtf8(damaged.name).Str();
+    const std::u16string reason = CString::FromUtf8(damaged.reason).Str();
+    const std::u16string* values[10] = {&name, &reason};
+    return ReplacePlaceholders(
+        LoadLocalizedText(damaged.reason.empty()
+                              ? "$$$/IDS_PUBLISH_DAMAGED_PAGE=The movie was not published: the scene or item ^Q@0^Q "
+                                "could not be read when the document was opened."
+                              : "$$$/IDS_PUBLISH_DAMAGED_PAGE_REASON=The movie was not published: the scene or item "
+                                "^Q@0^Q could not be read when the document was opened.^n^n@1"),
+        values);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -247,18 +248,47 @@ TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish
-// fails naming the symbol, and no movie is left.
+// fails naming the symbol and what the reader found, and the movie an
+// earlier publish left at the output stays as it was.
 TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
 {
-    Scratch scratch;
-    fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
-    std::ofstream(scratch.path / "Tween" / "LIBRARY" / "Ball.xml", std::ios::binary | std::ios::trunc)
-        << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
-    const fs::path out = scratch.path / "Tween.swf";
-    const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
-    EXPECT_EQ(code, 1) << text;
-    EXPECT_NE(text.find("\"Ball\" could not be read"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(out));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut after its start",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::trunc)
+                 << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
+         },
+         "LIBRARY/Ball.xml line 1"},
+        {"cut in half",
+         [](const fs::path& file) {
+             const std::string whole = ReadFile(file);
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+         },
+         "LIBRARY/Ball.xml line "},
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "LIBRARY/Ball.xml: The file is not in the document."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
+        c.damage(scratch.path / "Tween" / "LIBRARY" / "Ball.xml");
+        const fs::path out = scratch.path / "Tween.swf";
+        std::ofstream(out, std::ios::binary) << "earlier movie";
+        const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
+        EXPECT_EQ(code, 1) << text;
+        EXPECT_NE(text.find("the scene or item \"Ball\" could not be read: " + std::string(c.reason)), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("published"), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(out), "earlier movie");
+        // Nothing else is left beside it (no temporary movie).
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            EXPECT_TRUE(entry.path() == out || entry.path() == scratch.path / "Tween") << entry.path();
+    }
 }
 
 // An output that is the document or lies in it is refused before anything
