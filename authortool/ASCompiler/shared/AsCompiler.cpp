@@ -109,8 +109,24 @@ void AsCompiler::Init()
     m_lastReport.reset();
 }
 
+void AsCompiler::FreeKeptDefinitions(AsNode* tree)
+{
+    // Links from uses to declarations (and from rewrites to what they
+    // replaced) can form cycles through the scopes: one walk over the tree
+    // and every node the parse made drops them.
+    auto* everything = new AsList;
+    everything->AddRef();
+    if (tree)
+        everything->Append(tree);
+    for (int i = 0; i < m_keptNodes.GetCount(); ++i)
+        everything->Append(m_keptNodes[i]);
+    everything->FreeDefinitions();
+    everything->Release();
+}
+
 void AsCompiler::ResetState()
 {
+    FreeKeptDefinitions(nullptr);
     for (int i = m_keptNodes.GetCount() - 1; i >= 0; --i)
         m_keptNodes[i]->Release();
     m_keptNodes.RemoveAll();
@@ -180,17 +196,7 @@ bool AsCompiler::ParseString(ACTIONTYPE type, const char16_t* text, unsigned fla
     m_root = tree;
     if (tree)
         tree->AddRef();
-    // Links from uses to declarations (and from rewrites to what they
-    // replaced) can form cycles through the scopes: one walk over the
-    // tree and every node the parse made drops them, whatever the outcome.
-    auto* everything = new AsList;
-    everything->AddRef();
-    if (tree)
-        everything->Append(tree);
-    for (int i = 0; i < m_keptNodes.GetCount(); ++i)
-        everything->Append(m_keptNodes[i]);
-    everything->FreeDefinitions();
-    everything->Release();
+    FreeKeptDefinitions(tree);
     if (tree) {
         if (ErrorsExist(false)) {
             tree->Release();

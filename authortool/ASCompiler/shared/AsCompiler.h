@@ -192,6 +192,9 @@ protected:
     int m_asVersion = 2;
 
 private:
+    // Drops the definition links of the tree and of every kept node.
+    void FreeKeptDefinitions(AsNode* tree);
+
     CString m_className;
     bool m_componentSource = false;
     unsigned m_parseOptionBits = 0;
