@@ -397,6 +397,7 @@ public:
     }
 
     void CheckRuntimeDependencies(CString& text) override { text = cycle; }
+    void ClearGlobalCompileMaps() override { used.clear(); }
     void AddToErrorClassMap(const CString& name) override { failedChecks.insert(name); }
     void CleanClassASO(const CString& name) override { cleaned.insert(name); }
 
@@ -424,7 +425,9 @@ public:
                   unsigned flags = 1)
     {
         Setup(type, player, as, flags, text);
+        // A fresh compile: no report, no class names of the set-up parse.
         ResetState();
+        GetParser()->ClearForRecompile();
         SetParseFlags(flags);
         reports.clear();
         switch (flags & kAsParseModeMask) {
