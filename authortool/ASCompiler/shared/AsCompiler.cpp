@@ -278,6 +278,10 @@ void AsCompiler::AddNode(AsNode* node)
     if (!node)
         return;
     node->AddRef();
+    // Doubling keeps a parse of many nodes linear (the array itself grows
+    // by a fixed step).
+    if (m_keptNodes.GetCount() == m_keptNodes.GetCapacity())
+        m_keptNodes.SetCapacity(m_keptNodes.GetCount() * 2);
     m_keptNodes.Append(node);
 }
 
