@@ -5,15 +5,18 @@
 
 #include "revozodod/UTF.h"
 
-// The structured position of an error; this subsystem touches only the
-// warning flag and, for the class-path manager, the empty start values.
+class CDocumentPage;
+
+// The structured position of an error: the keyframe or object whose script
+// holds the line and its page, or the class file; the zero-based line and
+// column (-1: none) and the warning flag.
 struct CompilerErrorInfo {
     void* object = nullptr;
-    void* container = nullptr;
+    CDocumentPage* page = nullptr;
     revozodod::UTF16String filePath;
     int line = -1;
     int column = -1;
-    bool warning = false;
+    bool isWarning = false;
 };
 
 class CompilerErrorData {
@@ -28,10 +31,10 @@ public:
     void SetIsWarning(bool warning)
     {
         if (m_info)
-            m_info->warning = warning;
+            m_info->isWarning = warning;
     }
     // False without info.
-    bool IsWarning() const { return m_info && m_info->warning; }
+    bool IsWarning() const { return m_info && m_info->isWarning; }
 
     const revozodod::UTF16String& GetErrorLocation() const { return m_location; }
     const revozodod::UTF16String& GetErrorDescription() const { return m_description; }

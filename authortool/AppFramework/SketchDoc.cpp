@@ -36,8 +36,10 @@
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
-#include "Publish/PublishProfileXML.h"
+#include "TestMovie/PlayerManager.h"
+#include "ASCompiler/standin/LibraryPaths.h"
+#include "Publish/ExtensionPackages.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/KSAStorage.h"
@@ -198,6 +200,7 @@ CSketchDoc::CSketchDoc(int type)
     // The object tree's classes and media hooks are ready before the first
     // document reads or makes anything.
     ObjectStoreClassInit();
+    PublishProfilesClassInit();
     CSketchDoc* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     LiveDocuments().insert(this);
@@ -420,7 +423,7 @@ bool CSketchDoc::OnNewDocument()
 
     LoadDefaults();
     LoadDefaultPublishProfile();
-    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
 
     m_currentStorage = m_rootStorage;
     CDocument::SetModifiedFlag(false);
@@ -532,6 +535,11 @@ void CSketchDoc::DeleteContents()
 void CSketchDoc::OnCloseDocument(bool unlock)
 {
     FreeTransactions(0);
+    // The native extension packages of the library path leave the run's
+    // unpack folder.
+    for (LibraryPathInfo* entry = GetPublishProfileLibraryPathInfo(); entry; entry = entry->next)
+        if (IsExtensionPackageEntry(entry))
+            RemoveExtensionIDFromDocument(this, entry);
     if (unlock)
         UnlockXKSFile();
     // A document opened from a temporary file of the configuration folder:
@@ -752,6 +760,13 @@ void CSketchDoc::UpdateSymbols()
 CLibraryController* CSketchDoc::GetLibraryController() const
 {
     return m_library->controller;
+}
+
+TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
+{
+    TVectorOfLibraryItems items;
+    BuildLibraryItemList(items, flags);
+    return items;
 }
 
 bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)

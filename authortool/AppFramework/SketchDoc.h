@@ -46,7 +46,7 @@
 #include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/PicObjVector.h"
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ksadocmodel/src/Visitor.h"

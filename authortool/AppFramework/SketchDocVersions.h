@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Publish/PublishProfiles.h"
+#include "PublishProfiles/PublishProfiles.h"
 
 class CSketchDoc;
 

@@ -33,7 +33,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PublishProfileXML.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"

@@ -9,7 +9,8 @@
 
 #include "ColorManagement/ColorList.h"
 #include "ObjectStore/DocumentPage.h"
-#include "Publish/PublishProfileXML.h"
+#include "ASCompiler/standin/LibraryPaths.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "XKS/XKSIOFile.h"
@@ -211,15 +212,18 @@ bool CSketchDoc::ReadReservedFilesFromXKS(wadr::CXKSFile* file)
     if (ReadReservedFileFromXKS(file, text, wadr::kReservedPublishSettings) && !text.IsEmpty()) {
         DeleteAllProfiles();
         bool loaded = false;
+        RSLPathInfoUpgradeWarning* warnings = nullptr;
         try {
-            loaded = CPublishProfile::SetLoadedProfiles(this, text);
+            loaded = CPublishProfile::SetLoadedProfiles(this, text, warnings);
         } catch (...) {
             loaded = false;
         }
         if (loaded) {
             m_playerVersionCache = -1;
             m_asVersionCache = -1;
+            GlobalRSLPathInfoList::WarnAboutUpgradedRSLs(warnings);
         } else {
+            RSLPathInfoUpgradeWarning::DeleteList(warnings);
             DeleteAllProfiles();
             LoadDefaultPublishProfile();
         }

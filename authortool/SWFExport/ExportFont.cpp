@@ -22,7 +22,8 @@
 #include "SWFExport/ShapeWrite.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/Hashing.h"
 #include "Utility/Language.h"
@@ -750,10 +751,10 @@ void CMovieContext::WriteExportTag(MFont* font) {
   if (font->m_id <= 0)
     return;
   if (swfVersion >= 9 && actionScriptVersion == 3) {
-    if (FrameScriptMap* map = font->m_classMap; map && map->wantsSymbolClass && map->symbolId < 0) {
-      map->symbolId = font->m_id;
+    if (FrameScriptMap* map = font->m_classMap; map && map->m_hasCompiledClass && map->m_characterId < 0) {
+      map->m_characterId = font->m_id;
       if (timelineManager)
-        timelineManager->AddSymbolClassMapping(font->m_id, map->className);
+        timelineManager->AddSymbolClassMapping(font->m_id, map->m_className);
     }
   }
   if (font->m_linkage && font->m_linkage->IsExported())

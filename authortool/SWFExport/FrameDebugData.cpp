@@ -1,7 +1,7 @@
 #include "SWFExport/FrameDebugData.h"
 
 #include "ObjectStore/PicFrame.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 
 CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int number, const CString& vrex)
     : script(s), nameInfo(info), frameNumber(number), vrexIdentifier(vrex) {
@@ -20,18 +20,20 @@ CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int numbe
 
 CFrameDebugData::~CFrameDebugData() = default;
 
-CPicFrame* CFrameDebugData::GetPicFrame() const { return script ? script->frame : nullptr; }
+CPicFrame* CFrameDebugData::GetPicFrame() const {
+  return script && script->m_frame ? script->m_frame->GetCPicFramePtr() : nullptr;
+}
 
 CActionContainer* CFrameDebugData::GetActionContainer() const {
   CPicFrame* frame = GetPicFrame();
   return frame ? &frame->Actions() : nullptr;
 }
 
-int CFrameDebugData::GetLineOffset() const { return nameInfo ? nameInfo->lineOffset : 0; }
+int CFrameDebugData::GetLineOffset() const { return nameInfo ? nameInfo->startLine : 0; }
 
 void CFrameDebugData::GetViewIdentifier(CString& out, bool renumber) const {
   if (nameInfo)
-    out = nameInfo->viewName;
+    out = nameInfo->location;
   if (!renumber || !renumbered)
     return;
   const int blank = out.ReverseFind(u' ');

@@ -5,18 +5,18 @@
 
 #include <vector>
 
+#include "ASCompiler/CompileUnits.h"
 #include "mivrel/String.h"
 
 class CActionContainer;
 class CPicFrame;
 struct LayerScript;
-struct LineToNameInfo;
 
-class CFrameDebugData {
+class CFrameDebugData : public FrameDebugRecord {
  public:
   // `frameNumber` is 1-based.
   CFrameDebugData(LayerScript* script, LineToNameInfo* nameInfo, int frameNumber, const CString& vrexIdentifier);
-  virtual ~CFrameDebugData();
+  ~CFrameDebugData() override;
   CFrameDebugData(const CFrameDebugData&) = delete;
   CFrameDebugData& operator=(const CFrameDebugData&) = delete;
 

@@ -2,6 +2,7 @@
 // layer ids, the graphic symbol stack, script exporters, the per-object
 // warnings and the ActionScript type of a placement.
 #include "SWFExport/MBUILDER.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "SWFExport/MovieBuild_p.h"
 
 #include <cstdint>
@@ -10,11 +11,14 @@
 #include "Geometry/ShapeFeatures.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "SWFExport/GraphicEffectSwf.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "SWFExport/MovieObjects.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "SWFExport/ScriptExporter.h"
 #include "Library/LinkageProps.h"
 #include "ksadocmodel/src/Visitor.h"
 
@@ -33,7 +37,7 @@ CPicObj* AsPicObj(T* object) {
 
 }  // namespace
 
-CMovieBuilder::CMovieBuilder() : baseClassName(u"kesto.display.MovieClip") {
+CMovieBuilder::CMovieBuilder() : baseClassName(playerclasses::Runtime(u"display.MovieClip")) {
   MatrixIdentity(&matrix);
   cxform.Clear();
 }
@@ -70,7 +74,7 @@ void CMovieBuilder::DrawObject(CKestoObject* object, int ratio, const CString* n
   bool beforeClassFrame = false;
   if (IsAS3() && context->as3ClassExportFrame > 0) {
     if (!isChildBuilder) {
-      const int start = frameScriptMap ? frameScriptMap->sceneStartFrame : 0;
+      const int start = frameScriptMap ? frameScriptMap->m_sceneFirstFrame : 0;
       const int frame = start + (currentFrame ? currentFrame->frameNumber : 0);
       beforeClassFrame = frame < context->as3ClassExportFrame;
     } else {
@@ -198,12 +202,12 @@ CPicObj* CMovieBuilder::GetExportAsBitmapOwnerClip() {
 
 void CMovieBuilder::PushGraphicSymbol(CPicSymbol* symbol) {
   if (frameScriptMap)
-    frameScriptMap->graphicSymbols.emplace_back(symbol, frameNum);
+    frameScriptMap->m_graphicNesting.emplace_back(symbol, frameNum);
 }
 
 void CMovieBuilder::PopGraphicSymbol() {
-  if (frameScriptMap && !frameScriptMap->graphicSymbols.empty())
-    frameScriptMap->graphicSymbols.pop_back();
+  if (frameScriptMap && !frameScriptMap->m_graphicNesting.empty())
+    frameScriptMap->m_graphicNesting.pop_back();
 }
 
 bool CMovieBuilder::FlattenMovieClip() const { return context && context->hitStateMode; }
@@ -306,19 +310,30 @@ class GetActionScriptTypeStringVisitor : public ksadocmodel::IVisitor {
     if (GetMovieObjects().ComponentDefinition(AsPicObj(object), name, version, className))
       result = className;
   }
-  void VisitCPicText(CPicText*) override { result = u"kesto.text.TextField"; }
-  void VisitCPicBitmap(CPicBitmap*) override { result = u"kesto.display.BitmapData"; }
-  void VisitCPicVideoStream(CPicVideoStream*) override { result = u"kesto.media.Video"; }
+  void VisitCPicText(CPicText*) override { result = playerclasses::Runtime(u"text.TextField"); }
+  void VisitCPicBitmap(CPicBitmap*) override { result = playerclasses::Runtime(u"display.BitmapData"); }
+  void VisitCPicVideoStream(CPicVideoStream*) override { result = playerclasses::Runtime(u"media.Video"); }
   void VisitCPicASObj(CPicASObj* object) override {
     const int kind = placement->character ? placement->character->kind : -1;
     if (kind == MCharacter::kSharedScriptClip || kind == MCharacter::kClassScriptClip)
       result = GetMovieObjects().StageClassname(AsPicObj(object));
     else
-      result = u"kesto.display.MovieClip";
+      result = playerclasses::Runtime(u"display.MovieClip");
   }
-  void VisitCPicSprite(CPicSprite*) override { result = u"kesto.display.MovieClip"; }
-  void VisitCPicButton(CPicButton*) override { result = u"kesto.display.SimpleButton"; }
-  void VisitDefault(ksadocmodel::IAcceptVisitor*) override { result = u"kesto.display.InteractiveObject"; }
+  void VisitCPicSprite(CPicSprite*) override { result = playerclasses::Runtime(u"display.MovieClip"); }
+  void VisitCPicButton(CPicButton*) override { result = playerclasses::Runtime(u"display.SimpleButton"); }
+  // Symbol instances are visited as symbols: their behaviour tells buttons
+  // and movie clips apart.
+  void VisitCPicSymbol(CPicSymbol* object) override {
+    CPicObj* instance = AsPicObj(object);
+    if (instance->IsPicButton())
+      result = playerclasses::Runtime(u"display.SimpleButton");
+    else if (instance->IsPicSprite())
+      result = playerclasses::Runtime(u"display.MovieClip");
+    else
+      result = playerclasses::Runtime(u"display.InteractiveObject");
+  }
+  void VisitDefault(ksadocmodel::IAcceptVisitor*) override { result = playerclasses::Runtime(u"display.InteractiveObject"); }
 
  private:
   MObject* placement;

@@ -27,6 +27,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "SWFExport/MObject.h"
 #include "SWFExport/SRECORD.h"
+#include "ASCompiler/AuthASCMovie.h"
 #include "ASCompiler/shared/AsRecorder.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
@@ -239,6 +240,7 @@ class CMovieBuilderState {
 };
 
 class CMovieContext : public CMovieBuilder,
+                      public AuthASCMovie,
                       public orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorMessage&> {
  public:
   // Ids of the features a target player may lack.
@@ -273,7 +275,26 @@ class CMovieContext : public CMovieBuilder,
   void AddScriptExporterForDocument(ScriptExporterFactory* factory) override;
 
   // Writes the movie body from the frames collected (see MovieContext.cpp).
+  // An ActionScript 3 compile that reports errors ends the export: it
+  // raises CUserException and writes no more.
   void BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug);
+
+  // The compile driver's view of the movie (ActionScript 3).
+  uint16_t NextCharacterId() const override;
+  void SetNextCharacterId(uint16_t id) override;
+  void WriteTagBytes(const uint8_t* bytes, int length) override;
+  void AddSymbolClassMapping(int characterId, const CString& className) override;
+  // The linked library symbol of the class joins the movie (exported in the
+  // first frame) with its class record; the units of the records added
+  // since the last call (see MovieLinkage.cpp).
+  void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) override;
+  bool HasLinkedLibrarySymbol(const CString& className) const override;
+  bool LinkedLibrarySymbolHasPackage(const CString& package) const override;
+  // A class record of a library item linked to a class, added to the
+  // timeline manager.
+  FrameScriptMap* AddClassRecord(const CString& className, const CString& baseClass, bool exportInFirstFrame,
+                                 bool beforeClassFrame, int symbolType, int width, int height,
+                                 bool linkedToClass = true);
 
   // Characters (see MovieCharacters.cpp).
   MCharacter* FindCharacter(CKestoObject* object, bool create, bool exportInFirstFrame, bool beforeClassFrame);
@@ -444,6 +465,9 @@ class CMovieContext : public CMovieBuilder,
   // class records of linked items kept without a timeline manager.
   std::vector<std::unique_ptr<CPicSymbol>> exportButtons;
   std::vector<std::unique_ptr<FrameScriptMap>> ownedClassRecords;
+  // The ActionScript 3 compile ran and reported errors, or a compiler's
+  // tags failed.
+  bool compileFailed = false;
   bool compilerError = false;
   // The page added last by the driver (the document's first page makes
   // document types 1 and 2 start with an empty frame).

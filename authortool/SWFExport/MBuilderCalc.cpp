@@ -14,10 +14,12 @@
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/MovieObjects.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/StringUtilities.h"
@@ -96,17 +98,17 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
 
   if (IsAS3() && frameScriptMap) {
     if (!isButton) {
-      if (frameScriptMap->mainTimeline && context->timelineManager)
-        context->timelineManager->AddScene(frameScriptMap->runningFrameTotal, page->GetName());
-      frameScriptMap->sceneStartFrame = frameScriptMap->runningFrameTotal;
-      frameScriptMap->runningFrameTotal += count;
+      if (frameScriptMap->m_isMainTimeline && context->timelineManager)
+        context->timelineManager->AddScene(frameScriptMap->m_totalFrames, page->GetName());
+      frameScriptMap->m_sceneFirstFrame = frameScriptMap->m_totalFrames;
+      frameScriptMap->m_totalFrames += count;
     }
-    if (!frameScriptMap->namesSet) {
+    if (!frameScriptMap->NamesSet()) {
       CString cls, base, display;
       bool explicitClass = false;
       bool firstFrame = false;
       CLinkageProps* linkage = page->GetLinkageProps();
-      if (frameScriptMap->mainTimeline) {
+      if (frameScriptMap->m_isMainTimeline) {
         explicitClass = !className.IsEmpty();
         cls = explicitClass ? className : context->timelineClassPackage + u".MainTimeline";
         base = baseClassName;
@@ -132,12 +134,12 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
           CString number;
           number.Format(u"%i", clipNumber);
           cls = context->timelineClassPackage + u"." + identifier + u"_" + number;
-          base = isButton ? u"kesto.display.SimpleButton" : u"kesto.display.MovieClip";
+          base = GetSymbolTypeToString(isButton ? kSymbolTypeButton : kSymbolTypeMovieClip);
         }
       }
-      const bool before = !frameScriptMap->mainTimeline && character && character->beforeClassFrame;
-      frameScriptMap->SetNames(cls, base, page, display, context->compiler, 0, explicitClass, firstFrame, before,
-                               isButton ? 2 : 1, 0, 0);
+      const bool before = !frameScriptMap->m_isMainTimeline && character && character->beforeClassFrame;
+      frameScriptMap->SetNames(cls, base, page, display, context->compiler, false, explicitClass, firstFrame, before,
+                               isButton ? kSymbolTypeButton : kSymbolTypeMovieClip, 0, 0);
     }
   }
 
@@ -174,7 +176,7 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
       CPicFrame* key = KeyframeStartingAt(layer, f);
       if (!key)
         continue;
-      if (IsAS3() && frameScriptMap && frameScriptMap->mainTimeline && key->HasLabel() &&
+      if (IsAS3() && frameScriptMap && frameScriptMap->m_isMainTimeline && key->HasLabel() &&
           key->GetLabelType() != CPicFrame::kLabelComment &&
           !CheckAndWarnForDuplicateFrameLabels(context->frameLabels, page, layer, key) && context->timelineManager)
         context->timelineManager->AddFrameLabel(f, key->GetLabel());

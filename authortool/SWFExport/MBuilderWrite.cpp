@@ -18,7 +18,8 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/MovieObjects.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
@@ -105,7 +106,7 @@ void CMovieBuilder::WriteFrameLabelsAndActions(MFrame* frame, std::set<CString>&
         recorder->WriteFrameLabelAndBookmark(key->GetLabel(), version > 5);
       else
         recorder->WriteFrameLabel(key->GetLabel(), version > 5);
-      if (!(IsAS3() && frameScriptMap && frameScriptMap->mainTimeline))
+      if (!(IsAS3() && frameScriptMap && frameScriptMap->m_isMainTimeline))
         CheckAndWarnForDuplicateFrameLabels(labels, currentPage, layer, key);
     }
   }
@@ -368,7 +369,7 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
       recorder->PutByte(0x00);  // end of actions
       recorder->FinishTag();
     }
-    if (IsAS3() && frameScriptMap && frameScriptMap->mainTimeline && context->timelineManager) {
+    if (IsAS3() && frameScriptMap && frameScriptMap->m_isMainTimeline && context->timelineManager) {
       context->timelineManager->ExportABCForCurrentFrame(context);
       context->timelineManager->ExportSymbolClassTagForCurrentFrame(context);
     }

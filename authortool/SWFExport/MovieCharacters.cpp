@@ -19,7 +19,8 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/MovieObjects.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CSMemFile.h"
 
 namespace {
@@ -125,7 +126,7 @@ void CMovieContext::SetUpNewCharacter(MCharacter* c, CKestoObject* object, bool 
           c->linkage = linkage;
       } else if (timelineManager) {
         auto map = std::make_unique<FrameScriptMap>();
-        map->SetNames(objects.SwfRootSymbolID(item), CString(), nullptr, CString(), compiler, 1, true,
+        map->SetNames(objects.SwfRootSymbolID(item), CString(), nullptr, CString(), compiler, true, true,
                       exportInFirstFrame || (linkage && linkage->IsExportedInFirstFrame()), c->beforeClassFrame, 1,
                       0, 0);
         c->frameScriptMap = map.get();
@@ -400,10 +401,10 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
   if (id == MCharacter::kNothing)
     return id;
   if (IsAS3()) {
-    if (FrameScriptMap* map = c->frameScriptMap; map && map->wantsSymbolClass && map->symbolId < 0 && id > 0) {
-      map->symbolId = id;
+    if (FrameScriptMap* map = c->frameScriptMap; map && map->m_hasCompiledClass && map->m_characterId < 0 && id > 0) {
+      map->m_characterId = id;
       if (timelineManager)
-        timelineManager->AddSymbolClassMapping(id, map->className);
+        timelineManager->AddSymbolClassMapping(id, map->m_className);
     }
   } else if (c->linkage && c->linkage->IsExported() && !(stage && stage->IsPicShape()) && id > 0) {
     GenerateExportTag(c->linkage, id);

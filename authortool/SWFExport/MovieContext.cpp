@@ -18,11 +18,14 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"
-#include "Publish/PlayerManager.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "SWFExport/ScriptExporter.h"
+#include "mivrel/Exceptions.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -53,7 +56,7 @@ CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation) : doc
   compiler = AuthASC::GetInstance(doc, false, true, compilerCreation);
   timelineManager = TimelineManager::GetInstance();
   auto root = std::make_unique<FrameScriptMap>();
-  root->mainTimeline = true;
+  root->m_isMainTimeline = true;
   frameScriptMap = root.get();
   timelineManager->Add(root.release());
   ListenTo(ksacompiler::messaging::GetCompilerErrorMessageBroadcaster());
@@ -105,10 +108,36 @@ void CMovieContext::AddTempObj(CPicObj* object, CPicObj* temporary) {
 }
 
 void CMovieContext::AddScriptExporterForDocument(ScriptExporterFactory* factory) {
-  // The script exporters of the document come with the ActionScript 3
-  // code generation; the stand-in map has none.
-  if (frameScriptMap)
-    frameScriptMap->GetScriptExporterForFactory(factory);
+  if (!frameScriptMap)
+    return;
+  if (ScriptExporter* exporter = frameScriptMap->GetScriptExporterForFactory(factory))
+    exporter->m_document = document;
+}
+
+uint16_t CMovieContext::NextCharacterId() const { return swfBuilder ? swfBuilder->CurrentID() : 0; }
+
+void CMovieContext::SetNextCharacterId(uint16_t id) {
+  if (swfBuilder)
+    swfBuilder->SetCurrentID(id);
+}
+
+void CMovieContext::WriteTagBytes(const uint8_t* bytes, int length) {
+  if (recorder && bytes && length > 0)
+    recorder->PutData(bytes, length);
+}
+
+void CMovieContext::AddSymbolClassMapping(int characterId, const CString& className) {
+  if (timelineManager)
+    timelineManager->AddSymbolClassMapping(characterId, className);
+}
+
+bool CMovieContext::HasLinkedLibrarySymbol(const CString& className) const {
+  TimelineManager::LinkedLibrarySymbol symbol;
+  return timelineManager && timelineManager->LookupLinkedLibrarySymbolForClassName(className, symbol);
+}
+
+bool CMovieContext::LinkedLibrarySymbolHasPackage(const CString& package) const {
+  return timelineManager && timelineManager->LinkedLibrarySymbolHasPackage(package);
 }
 
 void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
@@ -132,9 +161,14 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   CalcMovie(false);
   AddLibraryItemsWithLinkage();
   Optimize();
+  const int errorsBefore = compiler ? compiler->errorCount : 0;
   if (IsAS3() && frameScriptMap && compiler && compiler->IsReady() && timelineManager) {
-    int exportData = 0;
-    timelineManager->GetExportData(this, exportData);
+    timelineManager->GetExportData(this);
+    // A movie whose code did not compile is not written.
+    if (timelineManager->CompileReportedErrors()) {
+      compileFailed = true;
+      throw CUserException();
+    }
   }
 
   if (recorder && swfVersion >= 7 && (scriptTimeout != 15 || maxRecursionDepth != 256)) {
@@ -156,6 +190,10 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
     kestoprocore::ui::StRelativeProgressScope scope(progress, 0.0, 1.0);
     WriteFrames(false, sizeReport);
   }
+  if (compiler && compiler->errorCount > errorsBefore) {
+    compileFailed = true;
+    throw CUserException();
+  }
   // Linked library items are not loaded for the movie yet, so there are no
   // loads to balance.
   ReportSounds();
@@ -171,9 +209,9 @@ void CMovieContext::ReportEnd() {
         "outline font is not available. These characters will disappear in the SWF Movie file. The characters "
         "that failed will look jagged if you choose Anti-Alias Text in the View menu");
   if (unsupportedFeature) {
-    PlayerLibrary* player = PlayerManager::Instance().GetCurrentPlayerLibrary(document);
+    PlayerLibrary* player = PlayerManager::Instance()->GetCurrentPlayerLibrary(document);
     CStringZ message;
-    if (!player || player->name.IsEmpty())
+    if (!player || player->m_name.IsEmpty())
       message.ReplaceInString(
           "$$$/IDS_EXPORTSWF_UNSUPPORTED=This movie uses features that are not supported in Kesto Player version "
           "@0. View the Output Panel for details.",
@@ -182,7 +220,7 @@ void CMovieContext::ReportEnd() {
       message.ReplaceInString(
           "$$$/IDS_CUSTOM_FEATURE_UNSUPPORTED=This movie uses features that are not supported in the @0 player. "
           "View the Output Panel for details.",
-          player->name);
+          player->m_name);
     trace.AppendLine(message.Str(), true);
     BringOutputToFront();
     SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);

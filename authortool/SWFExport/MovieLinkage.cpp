@@ -17,8 +17,13 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "ObjectStore/SwfPage.h"
+#include "ASCompiler/AuthASC.h"
+#include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"
+#include "Utility/TraceHost.h"
 
 namespace {
 
@@ -38,6 +43,19 @@ CString GeneratedClassName(const CString& package, CLibraryItem* item, const cha
   return package + u"." + identifier + u"_" + number;
 }
 
+// What stands for a linked symbol's page in the movie: the page, or for a
+// button of the library (which has no instance) an instance made for the
+// export and kept in `buttons`.
+CKestoObject* LinkedPageObject(CDocumentPage* page, std::vector<std::unique_ptr<CPicSymbol>>& buttons) {
+  if (page->GetSymbolType() != CDocumentPage::kButton)
+    return page;
+  auto button = std::make_unique<CPicSymbol>(false);
+  button->Attach(page);
+  button->SetBehavior(1);
+  buttons.push_back(std::move(button));
+  return buttons.back().get();
+}
+
 }  // namespace
 
 void CMovieContext::AddLibraryItemsWithLinkage() {
@@ -47,16 +65,12 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
   auto create = [as3](CLinkageProps* linkage) { return as3 ? linkage->IsExportedInFirstFrame() : true; };
   auto classRecord = [this](const CString& className, CLinkageProps* linkage, bool beforeClassFrame, int type,
                             int width, int height) {
-    auto map = std::make_unique<FrameScriptMap>();
-    map->SetNames(className, linkage->GetBaseClassname(), nullptr, CString(), compiler, 0, true,
-                  linkage->IsExportedInFirstFrame(), beforeClassFrame, type, width, height);
-    map->wantsSymbolClass = true;
-    FrameScriptMap* record = map.get();
-    if (timelineManager)
-      timelineManager->Add(map.release());
-    else
-      ownedClassRecords.push_back(std::move(map));
-    return record;
+    return AddClassRecord(className, linkage->GetBaseClassname(), linkage->IsExportedInFirstFrame(),
+                          beforeClassFrame, type, width, height);
+  };
+  // Library objects linked to classes, for the compiler to find by name.
+  auto linked = [this, as3](CLinkageProps* linkage) {
+    return as3 && timelineManager && linkage->IsExportedForAS() && !linkage->GetClassname().IsEmpty();
   };
 
   // The XML size report lists the linkage of every exported item.
@@ -77,16 +91,9 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     if (!linkage || linkage->IsNoLinkage() || CSketchDoc::IsInTrash(page))
       continue;
     report(page, linkage);
-    CKestoObject* object = page;
-    if (page->GetSymbolType() == CDocumentPage::kButton) {
-      // A button of the library without an instance: an instance made for
-      // the export shows it.
-      auto button = std::make_unique<CPicSymbol>(false);
-      button->Attach(page);
-      button->SetBehavior(1);
-      object = button.get();
-      exportButtons.push_back(std::move(button));
-    }
+    if (linked(linkage))
+      timelineManager->AddDocumentPage(linkage->GetClassname(), page);
+    CKestoObject* object = LinkedPageObject(page, exportButtons);
     if (MCharacter* c = FindCharacter(object, create(linkage), false, false))
       c->linkage = linkage;
   }
@@ -98,6 +105,8 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
       continue;
     report(library, linkage);
     if (CMediaSound* sound = item->GetCMediaSoundPtr()) {
+      if (linked(linkage))
+        timelineManager->AddMediaSound(linkage->GetClassname(), sound);
       const int whole = static_cast<int>(std::min<uint64_t>(sound->sound.GetDuration44(), INT32_MAX));
       MSound* s = UseSound(sound, 0, whole, linkage->IsExportedInFirstFrame());
       if (!s)
@@ -110,6 +119,8 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
         s->classMap = classRecord(className, linkage, s->beforeClassFrame, 4, 0, 0);
       }
     } else if (CMediaBits* bits = item->GetCMediaBitsPtr()) {
+      if (linked(linkage))
+        timelineManager->AddMediaBits(linkage->GetClassname(), bits);
       MCharacter* c = FindCharacter(bits, create(linkage), false, false);
       if (!c)
         continue;
@@ -118,7 +129,16 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
         CString className = linkage->GetClassname();
         if (className.IsEmpty())
           className = GeneratedClassName(timelineClassPackage, library, u"Image", g_bitmapClassCounter);
-        c->frameScriptMap = classRecord(className, linkage, c->beforeClassFrame, 3, 0, 0);
+        int32_t bounds[4] = {0, 0, 0, 0};
+        bits->GetXKSBounds(bounds);
+        c->frameScriptMap =
+            classRecord(className, linkage, c->beforeClassFrame, 3, bounds[2] - bounds[0], bounds[3] - bounds[1]);
+      }
+    } else if (CSwfPage* swf = item->GetCSwfPagePtr()) {
+      if (linked(linkage)) {
+        timelineManager->AddSwfPage(linkage->GetClassname(), swf);
+        if (compiler)
+          compiler->AddSwcToCompile(library->GetSwcKey());
       }
     } else if (CMediaVideoStream* video = item->GetCMediaVideoStreamPtr()) {
       if (!video->GetIsBundledDeviceVideo())
@@ -135,6 +155,15 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     MFont* font = FindMFontSymbol(item);
     if (!font)
       continue;
+    if (linked(linkage) && !timelineManager->AddMFont(linkage->GetClassname(), font)) {
+      CStringZ line;
+      line.ReplaceInString(
+          "$$$/IDS_FONT_SYMBOL_MERGE_WARNING=Warning: Font symbols targeting the same font are merged so only one "
+          "class will be exported. Class @0 is not exported.",
+          linkage->GetClassname());
+      kestoprocore::trace::TraceHost::Get().AppendLine(line.Str(), true);
+      continue;
+    }
     font->m_linkage = linkage;
     if (linkage->IsExportedInFirstFrame())
       font->m_defineInFirstFrame = true;
@@ -142,7 +171,93 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
       CString className = linkage->GetClassname();
       if (className.IsEmpty())
         className = GeneratedClassName(timelineClassPackage, item, u"Font", g_fontClassCounter);
-      font->m_classMap = classRecord(className, linkage, false, 6, 0, 0);
+      font->m_classMap = AddClassRecord(className, linkage->GetBaseClassname(), linkage->IsExportedInFirstFrame(), false,
+                                        6, 0, 0, linkage->IsExportedForAS());
     }
   }
+}
+
+FrameScriptMap* CMovieContext::AddClassRecord(const CString& className, const CString& baseClass,
+                                              bool exportInFirstFrame, bool beforeClassFrame, int symbolType,
+                                              int width, int height, bool linkedToClass) {
+  auto map = std::make_unique<FrameScriptMap>();
+  map->SetNames(className, baseClass, nullptr, CString(), compiler, false, linkedToClass, exportInFirstFrame,
+                beforeClassFrame, symbolType, width, height);
+  FrameScriptMap* record = map.get();
+  if (timelineManager)
+    timelineManager->Add(map.release());
+  else
+    ownedClassRecords.push_back(std::move(map));
+  return record;
+}
+
+void CMovieContext::GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) {
+  TimelineManager::LinkedLibrarySymbol symbol;
+  if (!timelineManager || !timelineManager->LookupLinkedLibrarySymbolForClassName(className, symbol))
+    return;
+  // The registered objects are the document's own items of these kinds.
+  auto* item = const_cast<void*>(symbol.m_item);
+  switch (symbol.m_kind) {
+    case 0: {
+      auto* page = static_cast<CDocumentPage*>(item);
+      CLinkageProps* linkage = page->GetLinkageProps();
+      MCharacter* c = FindCharacter(LinkedPageObject(page, exportButtons), true, true, false);
+      if (!c)
+        return;
+      c->linkage = linkage;
+      c->defineInFirstFrame = true;
+      break;
+    }
+    case 1: {
+      auto* sound = static_cast<CMediaSound*>(item);
+      CLinkageProps* linkage = static_cast<CLibraryItem*>(sound)->GetLinkageProps();
+      const int whole = static_cast<int>(std::min<uint64_t>(sound->sound.GetDuration44(), INT32_MAX));
+      MSound* s = UseSound(sound, 0, whole, true);
+      if (!s)
+        return;
+      s->linkage = linkage;
+      s->defineInFirstFrame = true;
+      if (!s->classMap)
+        s->classMap = AddClassRecord(className, linkage->GetBaseClassname(), true, s->beforeClassFrame, 4, 0, 0);
+      break;
+    }
+    case 2: {
+      auto* bits = static_cast<CMediaBits*>(item);
+      CLinkageProps* linkage = static_cast<CLibraryItem*>(bits)->GetLinkageProps();
+      MCharacter* c = FindCharacter(bits, true, true, false);
+      if (!c)
+        return;
+      c->linkage = linkage;
+      c->defineInFirstFrame = true;
+      if (!c->frameScriptMap) {
+        int32_t bounds[4] = {0, 0, 0, 0};
+        bits->GetXKSBounds(bounds);
+        c->frameScriptMap = AddClassRecord(className, linkage->GetBaseClassname(), true, c->beforeClassFrame, 3,
+                                           bounds[2] - bounds[0], bounds[3] - bounds[1]);
+      }
+      break;
+    }
+    case 3: {
+      auto* swf = static_cast<CSwfPage*>(item);
+      MCharacter* c = FindCharacter(swf, true, true, false);
+      if (!c)
+        return;
+      c->linkage = static_cast<CLibraryItem*>(swf)->GetLinkageProps();
+      c->defineInFirstFrame = true;
+      break;
+    }
+    case 4: {
+      auto* font = static_cast<MFont*>(item);
+      if (font->m_linkage) {
+        font->m_defineInFirstFrame = true;
+        if (!font->m_classMap)
+          font->m_classMap =
+              AddClassRecord(className, font->m_linkage->GetBaseClassname(), true, false, 6, 0, 0);
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  timelineManager->GetAdditionalExportData(this, units);
 }

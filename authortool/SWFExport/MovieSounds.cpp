@@ -22,7 +22,8 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "playerengine/AuthorSound.h"
@@ -183,10 +184,10 @@ int CMovieContext::DefineSound(MSound* s) {
     recorder->soundProgress = nullptr;
     recorder->soundProgressContext = nullptr;
     s->size = recorder->GetPos() - start;
-    if (IsAS3() && s->classMap && s->classMap->wantsSymbolClass && s->classMap->symbolId < 0) {
-      s->classMap->symbolId = s->id;
+    if (IsAS3() && s->classMap && s->classMap->m_hasCompiledClass && s->classMap->m_characterId < 0) {
+      s->classMap->m_characterId = s->id;
       if (timelineManager)
-        timelineManager->AddSymbolClassMapping(s->id, s->classMap->className);
+        timelineManager->AddSymbolClassMapping(s->id, s->classMap->m_className);
     }
   }
   if (s->id == MCharacter::kNothing)
@@ -283,7 +284,7 @@ void CMovieBuilder::CollectFrameSound(CPicLayer* layer, CPicFrame* key, int fram
   MSound* s = context->UseSound(media, key->GetSoundInPoint44(), key->GetSoundOutPoint44(), true);
   if (s && !s->beforeClassFrame && IsAS3() && context->as3ClassExportFrame > 0) {
     const bool before = isChildBuilder ? character && character->beforeClassFrame
-                                       : (frameScriptMap ? frameScriptMap->sceneStartFrame : 0) + frameInPage <
+                                       : (frameScriptMap ? frameScriptMap->m_sceneFirstFrame : 0) + frameInPage <
                                              context->as3ClassExportFrame;
     if (before)
       s->beforeClassFrame = true;

@@ -8,7 +8,7 @@
 #include "ObjectStore/PicPage.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "SWFExport/SizeReport.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"

@@ -16,7 +16,7 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PNGExport.h"
 #include "SWFExport/VectorExport.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
@@ -315,7 +315,7 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
       compiler = AuthASC::GetInstance(document, debugging, true, true);
       if (!compiler)
         return false;
-      compiler->swcOutputPath = package;
+      compiler->swcFileName = package;
       documentClass = ComponentMovieClass(m_symbol);
     }
     // The component movie lies in the configuration folder under the

@@ -14,9 +14,10 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -236,11 +237,11 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       compiler = AuthASC::GetInstance(document, false, true, true);
     if (compiler) {
       if (exportSwc) {
-        compiler->swcOutputPath = swcPath.IsEmpty() ? SwcPathFor(outputPath) : swcPath;
+        compiler->swcFileName = swcPath.IsEmpty() ? SwcPathFor(outputPath) : swcPath;
         rslSuppressReasons |= 4;
         rslSuppressed = true;
       }
-      compiler->rslSuppressed = rslSuppressed;
+      compiler->packageManager.compilingSwc = rslSuppressed;
     }
 
     // Movie context.
@@ -327,7 +328,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       if (progress)
         progress->SetRelativePos(0.95);
       recorder->Close();
-      const bool wraps = compiler && compiler->needsPreloaderWrapper && !rslSuppressed;
+      const bool wraps = compiler && compiler->needsRSLPreloader && !rslSuppressed;
       if (!wraps)
         RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
       file->Close();
@@ -337,7 +338,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
         CString folder = publishedPath ? *publishedPath : outputPath;
         GetPathFromFileName(folder);
         compiler->CopyRSLFiles(folder);
-        if (compiler->needsPreloaderWrapper && rslSuppressed)
+        if (compiler->needsRSLPreloader && rslSuppressed)
           IssueRSLSuppressionWarnings(compiler);
       }
       if (!wraps) {

@@ -6,6 +6,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/SwfPage.h"
 #include "SWFExport/MBUILDER.h"
+#include "ASCompiler/AuthASC.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/MovieObjects.h"
 #include "SWFExport/SRECORD.h"
@@ -118,7 +119,10 @@ int CMovieContext::DefineSwfCharacter(MCharacter* c) {
     unsupportedFeature = held;
     return c->id;
   }
-  // The hosted compiler writes the class's tags; it is not built yet, so the
-  // clip keeps no id.
+  // The compiler writes the class's tags and binds their character.
+  const CString name = c->linkage ? c->linkage->GetClassname() : CString();
+  if (compiler && !name.IsEmpty())
+    if (const int id = compiler->ExportTagsForClass(name, this); id > 0)
+      c->id = id;
   return c->id;
 }

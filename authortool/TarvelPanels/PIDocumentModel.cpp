@@ -10,7 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "Publish/PubSwfProperties.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/Localizer.h"
 #include "Utility/Units.h"

@@ -8,9 +8,10 @@
 #include "Dialogs/standin/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Publish/PubSwfProperties.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "Utility/Localizer.h"
@@ -34,7 +35,6 @@ constexpr const char* kUniqueKey =
 constexpr const char* kIdentifierKey =
     "$$$/IDS_VALID_IDENTIFIER_ERROR=Class names must be valid identifiers. Please enter a class name that contains "
     "only alphanumeric characters or supported symbols.";
-constexpr const char* kBaseClass = "kesto.display.MovieClip";
 
 std::u16string NullVersionText() { return LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_NULL=-"); }
 
@@ -67,8 +67,8 @@ PlayerLibrary* LibraryNamed(const CString& name)
 {
     if (name.IsEmpty())
         return nullptr;
-    for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-        if (library && library->name == name)
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library && library->m_name == name)
             return library;
     return nullptr;
 }
@@ -220,9 +220,9 @@ void PIDocumentPlayerController::SyncPlayerVersionString()
     const std::u16string wanted =
         View() && document ? document->GetPlayerVersionString(true).Str() : NullVersionText();
     m_target->RemoveAllItems();
-    for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-        if (library && !library->identifier.IsEmpty())
-            m_target->AddItem(library->name.Str());
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library && !library->m_id.IsEmpty())
+            m_target->AddItem(library->m_name.Str());
     SelectExact(*m_target, wanted);
     // Nothing to choose from: the popup is off.
     if (m_target->GetItems().empty())
@@ -391,7 +391,7 @@ void PIDocumentPlayerController::OnEditDocClass()
         return;
     const CString current = PIDocumentModel::GetDocClassString(document);
     CString created;
-    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, CString(kBaseClass),
+    dialogs::DoCreateClassIlskDialog(document, false, !current.IsEmpty(), current, GetSymbolTypeToString(kSymbolTypeMovieClip),
                                      current.IsEmpty() ? &created : nullptr, false);
     if (!document || !current.IsEmpty() || created.IsEmpty())
         return;

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
-#include "Publish/PublishProfileXML.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSNullHandler.h"
 
@@ -42,6 +42,25 @@ std::string Real(double v)
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.17g", v);
     return buffer;
+}
+
+// The profile list, with "<title>" for the document's title in the output
+// names that follow it (the default names): they change with the name a
+// document is saved under, not with its content.
+std::string ProfilesOf(CSketchDoc* doc)
+{
+    CString profiles;
+    CPublishProfile::GetXMLStringForLoadedProfiles(doc, profiles);
+    std::string text = profiles.ToUtf8();
+    CString base = doc->GetTitle();
+    const int dot = base.ReverseFind(u'.');
+    if (!base.IsEmpty() && dot > 0)
+        base = base.Left(dot);
+    const std::string from = "FileName>" + base.ToUtf8() + ".";
+    const std::string to = "FileName><title>.";
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 std::string Quoted(const CString& text)
@@ -246,9 +265,7 @@ public:
                     (m_doc->GetGuidesLocked() ? " locked" : "") + (m_doc->GetGuidesVisible() ? " visible" : "") +
                     " display " + Hex(m_doc->GetDisplayFlags()));
         Line(0, "metadata " + Quoted(m_doc->GetMetadataXML()));
-        CString profiles;
-        CPublishProfile::GetXMLStringForLoadedProfiles(m_doc, profiles);
-        Line(0, "publish " + Quoted(profiles));
+        Line(0, "publish \"" + ProfilesOf(m_doc) + "\"");
         Line(0, "mobile " + Quoted(m_doc->GetMobileSettings()));
         int current = 0, position = 0;
         for (CDocumentPage* page = m_doc->GetFirstPage(); page; page = page->GetNextPage()) {

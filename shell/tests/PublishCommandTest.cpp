@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/SizeReport.h"
@@ -207,6 +212,40 @@ TEST(PublishCommand, APublishIsFramedByStartAndStopCompileMessages)
     EXPECT_EQ(heard.documents[0], heard.documents[1]) << "both name the published document";
 }
 
+// A frame script saved with the drawing, as a document folder and as a
+// package: `kestopro --publish` hands frame 1's text to the main
+// timeline's frame-script map.
+TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
+{
+    Scratch scratch;
+    ObjectStoreClassInit();
+    for (const fs::path& path : {scratch.path / "scripted" / "scripted.xks", scratch.path / "scripted.ksa"}) {
+        SCOPED_TRACE(path.string());
+        fs::create_directories(path.parent_path());
+        {
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            CPicLayer* layer = doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+            ASSERT_TRUE(layer);
+            layer->FindFrame(0)->Actions().SetActionText(CString(u"stop();"), true);
+            doc.SetFolderFormat(path.extension() == ".xks");
+            ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+            doc.OnCloseDocument(true);
+        }
+        asctest::ScriptedCompiler compiler;
+        std::ostringstream err;
+        ASSERT_EQ(kestopro::RunPublishCommand({path.string(), (path.parent_path() / "out.swf").string()}, err), 0)
+            << err.str();
+        // The main timeline's class reaches the compiler with the script as
+        // its first frame's function.
+        ASSERT_EQ(compiler.record.units.size(), 1u);
+        const asctest::CompileRecord::Unit& unit = compiler.record.units.front();
+        ASSERT_FALSE(unit.functions.empty());
+        EXPECT_EQ(unit.functions.front(), "frame1");
+        EXPECT_NE(unit.bodies.front().find("stop();"), std::string::npos) << unit.bodies.front();
+    }
+}
+
 // A symbol that cannot be read leaves the movie without it: the publish
 // fails naming the symbol, and no movie is left.
 TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
@@ -336,9 +375,8 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
     const Expect expects[] = {
         // Stroked shapes at version 10 are DefineShape4.
         {"Shapes", "FWS", 10, 24, {83, 26}, "<tagDefineShape"},
-        // A placement with a clip depth. The document asks for compression,
-        // but its body is too small to shrink, so the writer keeps it plain.
-        {"Mask", "FWS", 10, 1, {26}, "flags=\"0x46\""},
+        // A placement with a clip depth; the document asks for compression.
+        {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
         // One placement, then moves (a new matrix at the same depth).
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
         // A lossless bitmap, shown by the shapes its two instances become.
@@ -403,8 +441,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
             std::vector<int> theirs;
             for (std::string item; in >> item;) {
                 EXPECT_EQ(item.find('!'), std::string::npos) << "yaswfp could not read tag " << item;
-                // The project's reader passes over the file attributes.
-                if (std::atoi(item.c_str()) != 69)
+                // The project's reader passes over the file attributes and
+                // the scene and frame label tag.
+                if (std::atoi(item.c_str()) != 69 && std::atoi(item.c_str()) != 86)
                     theirs.push_back(std::atoi(item.c_str()));
             }
             std::vector<int> ours;
@@ -427,10 +466,10 @@ TEST(Examples, TheMediaExamplesSizeReportIsAsCommitted)
     fs::copy(GeneratedExamples() / "Media", scratch.path / "Media", fs::copy_options::recursive);
     const fs::path settings = scratch.path / "Media" / "PublishSettings.xml";
     std::string profile = ReadFile(settings);
-    const std::string kestoSection = "<PublishKestoProperties enabled=\"true\">\n";
-    const size_t at = profile.find(kestoSection);
+    const std::string off = "<Report>0</Report>";
+    const size_t at = profile.find(off);
     ASSERT_NE(at, std::string::npos) << profile;
-    profile.insert(at + kestoSection.size(), "    <Report>1</Report>\n");
+    profile.replace(at, off.size(), "<Report>1</Report>");
     std::ofstream(settings, std::ios::binary | std::ios::trunc) << profile;
     const auto [code, text] = Publish({(scratch.path / "Media" / "Media.xks").string()});
     ASSERT_EQ(code, 0) << text;
@@ -489,11 +528,15 @@ struct NamedMovieCopy {
         fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
         const fs::path settings = scratch.path / "Shapes" / "PublishSettings.xml";
         std::string xml = ReadFile(settings);
-        const std::string section = "<PublishFormatProperties enabled=\"true\">\n";
-        const size_t at = xml.find(section);
-        EXPECT_NE(at, std::string::npos);
-        xml.insert(at + section.size(), "    <defaultNames>0</defaultNames>\n    <kestoFileName>" + movieName +
-                                            "</kestoFileName>\n");
+        const std::pair<std::regex, std::string> values[] = {
+            {std::regex("<defaultNames>1</defaultNames>"), "<defaultNames>0</defaultNames>"},
+            {std::regex("<kestoDefaultName>1</kestoDefaultName>"), "<kestoDefaultName>0</kestoDefaultName>"},
+            {std::regex("<kestoFileName>[^<]*</kestoFileName>"), "<kestoFileName>" + movieName + "</kestoFileName>"},
+        };
+        for (const auto& [value, replacement] : values) {
+            EXPECT_TRUE(std::regex_search(xml, value));
+            xml = std::regex_replace(xml, value, replacement);
+        }
         std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
     }
     fs::path Parent() const { return scratch.path; }

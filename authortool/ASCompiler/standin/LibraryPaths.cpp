@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "Utility/CStringZ.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/StringUtilities.h"
 
 namespace {
@@ -209,4 +212,55 @@ void GlobalRSLPathInfo::FormatLibraryVersionsXML(const GlobalRSLPathInfo* list, 
         out += u"      </library-version>\n";
     }
     out += u"    ";
+}
+
+void RSLPathInfoUpgradeWarning::DeleteList(RSLPathInfoUpgradeWarning* records)
+{
+    while (records) {
+        RSLPathInfoUpgradeWarning* next = records->next;
+        delete records;
+        records = next;
+    }
+}
+
+GlobalRSLPathInfoList* GlobalRSLPathInfoList::GetSingleton()
+{
+    return nullptr;
+}
+
+void GlobalRSLPathInfoList::AddMissingRSLsToLibraryPath(LibraryPathInfo*&, GlobalRSLPathInfo*&,
+                                                        RSLPathInfoUpgradeWarning*&, int)
+{
+    // Without descriptions there is nothing to upgrade or add.
+}
+
+void GlobalRSLPathInfoList::WarnAboutUpgradedRSLs(RSLPathInfoUpgradeWarning* records)
+{
+    auto lines = [](const std::vector<CString>& urls) {
+        CString text;
+        for (const CString& url : urls) {
+            text += url;
+            text += u"\n";
+        }
+        return text;
+    };
+    CStringZ title;
+    title.LoadString("$$$/LibraryPath/RSL/UpgradeWarning/Title=Runtime Shared Library Assets Updated");
+    for (RSLPathInfoUpgradeWarning* record = records; record; record = record->next) {
+        CStringZ text;
+        text.ReplaceInString("$$$/LibraryPath/RSL/UpgradeWarning/Format=The Runtime Shared Library assets for @0 "
+                             "have been updated, so your customized values for the RSL deployment URLs have been "
+                             "altered. Your URLs were:\n\n@1\nThe updated URLs are:\n\n@2",
+                             record->libraryName, lines(record->oldURLs), lines(record->newURLs));
+        SketchUtilities::DisplayMessageBoxWithTitle(text.GetString(), title.GetString(), 48, false);
+    }
+    RSLPathInfoUpgradeWarning::DeleteList(records);
+}
+
+bool AuthASCPackageManager::ResolvePath(CString& path, const CString& base)
+{
+    if (path.IsEmpty() || (base.IsEmpty() && path.Str().front() != u'/' && path.Str().front() != u'$'))
+        return false;
+    path = SketchUtilities::ResolveConfigPath(path, base);
+    return true;
 }

@@ -1,9 +1,13 @@
 // Stand-in for the ActionScript 3 library path entries and the runtime
 // shared library descriptions that the publish profiles keep: the entry
-// types with their list operations and the XML fragments written into a
-// profile. The ActionScript 3 paths subsystem replaces this header's
-// content; callers keep including it.
+// types with their list operations, the XML fragments written into a
+// profile, the application's list of descriptions (none here, so profiles
+// are never reconciled with it and no upgrade is ever reported) and the
+// resolution of package paths. The ActionScript 3 paths subsystem replaces
+// this header's content; callers keep including it.
 #pragma once
+
+#include "ASCompiler/standin/ClassPaths.h"
 
 #include <vector>
 
@@ -90,4 +94,38 @@ public:
     int minorVersion = 0;
     int build = 0;
     int minimumPlayerVersion = 9;
+};
+
+// One runtime shared library whose customised URLs an upgrade replaced: its
+// name, the old URLs and the new ones; a singly linked list.
+class RSLPathInfoUpgradeWarning {
+public:
+    CString libraryName;
+    std::vector<CString> oldURLs;
+    std::vector<CString> newURLs;
+    RSLPathInfoUpgradeWarning* next = nullptr;
+
+    // Deletes the record and every record after it; null is allowed.
+    static void DeleteList(RSLPathInfoUpgradeWarning* records);
+};
+
+// The application's runtime shared library descriptions.
+class GlobalRSLPathInfoList {
+public:
+    // The application's list; null while there is none (always, here).
+    static GlobalRSLPathInfoList* GetSingleton();
+
+    // Brings a library path up to date with the descriptions: upgrades the
+    // URLs of entries of an older version of a known library (a warning
+    // record for each library whose customised URLs were replaced goes to
+    // the front of `warnings`), adds to `imported` what it lacks or holds in
+    // an older version, and appends with `linkType` the libraries the path
+    // lacks. With no descriptions nothing changes.
+    void AddMissingRSLsToLibraryPath(LibraryPathInfo*& path, GlobalRSLPathInfo*& imported,
+                                     RSLPathInfoUpgradeWarning*& warnings, int linkType);
+    // One message box per record (the library's name, its old URLs and its
+    // new ones, one per line), then deletes the records; null shows nothing.
+    static void WarnAboutUpgradedRSLs(RSLPathInfoUpgradeWarning* records);
+
+    GlobalRSLPathInfo* descriptions = nullptr;
 };

@@ -96,7 +96,7 @@ TEST(AuthASCompiler, DumpErrorsSendsTheReportsInOrder)
     compiler.DumpErrors(u"Error writing accessibility information for Scene 1.", &info);
     EXPECT_EQ(heard.descriptions, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(heard.warnings, (std::vector<bool>{false, true})) << "the shared info carries each report's flag";
-    EXPECT_TRUE(info.warning) << "the last one sent";
+    EXPECT_TRUE(info.isWarning) << "the last one sent";
     EXPECT_EQ(heard.locations[1], "Error writing accessibility information for Scene 1.");
     EXPECT_EQ(heard.documents, (std::vector<CSketchDoc*>{kDocument, kDocument}));
 
@@ -165,7 +165,7 @@ TEST(CompilerErrorData, TheWarningFlagLivesInTheInfo)
     EXPECT_EQ(info.line, -1);
     data.SetErrorInfo(&info);
     data.SetIsWarning(true);
-    EXPECT_TRUE(info.warning);
+    EXPECT_TRUE(info.isWarning);
     const CompilerErrorData copy = data;
     EXPECT_TRUE(copy.IsWarning());
     EXPECT_EQ(copy.GetErrorInfo(), &info) << "copies share the sender's info";

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -68,6 +69,17 @@ std::string FileBytes(const fs::path& path)
     return s.str();
 }
 
+// The profile list with "<title>" for the document title that the output
+// names follow (a new document's first save writes its "Untitled" title,
+// the next save the file's name).
+std::string WithoutTitles(const std::string& name, const std::string& bytes)
+{
+    if (name != "PublishSettings.xml")
+        return bytes;
+    static const std::regex names(R"re((FileName>)[^<]*(\.[^.<]*</))re");
+    return std::regex_replace(bytes, names, "$1<title>$2");
+}
+
 // Every file below the folder with its bytes. The symbol dependency cache
 // holds the moment it was written (after its four-byte version, eight 16-bit
 // fields), which it compares with the document's own time when it is read:
@@ -82,7 +94,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
         std::string bytes = FileBytes(entry.path());
         if (name == "bin/SymDepend.cache" && bytes.size() >= 20)
             bytes.replace(4, 16, 16, '\0');
-        out[name] = bytes;
+        out[name] = WithoutTitles(name, bytes);
     }
     return out;
 }
@@ -140,12 +152,15 @@ std::vector<std::pair<std::string, std::string>> PackageSnapshot(const fs::path&
         const bool cache = name == "bin/SymDepend.cache" && content.size() >= 20;
         if (cache)
             content.replace(4, 16, 16, '\0');
+        // The profile list's sizes follow the title its output names hold.
+        const bool titled = name == "PublishSettings.xml";
         std::ostringstream record;
-        record << "stamp " << header->dosDate() << ' ' << header->dosTime() << " method " << header->method()
-               << " size " << header->fUncompressedSize;
-        if (!cache)
+        record << "stamp " << header->dosDate() << ' ' << header->dosTime() << " method " << header->method();
+        if (!titled)
+            record << " size " << header->fUncompressedSize;
+        if (!cache && !titled)
             record << " crc " << header->crc() << " stored " << header->fCompressedSize;
-        record << '\n' << content;
+        record << '\n' << WithoutTitles(name, content);
         out.emplace_back(name, record.str());
     }
     package->close();

@@ -13,34 +13,25 @@
 #include <vector>
 
 #include "Publish/PubSwfProperties.h"
-#include "Publish/PublishProfileXML.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "Publish/tests/SectionTestSupport.h"
 
 namespace {
 
 using SwfVariablesTest = publishtests::SectionFixture;
 
-// The section element the profile writer makes of a section: one property
-// element for each listed variable the section gives.
+// The section element the profile writer makes of a section, and the
+// number of its property elements (lines of four blanks and a start tag;
+// the library lists' markup is indented further).
 CString SectionElement(CBaseProperties& section, int& elements)
 {
-    CString out(u"  <");
-    out += section.GetSectionNameID();
-    out += u" enabled=\"true\">\n";
-    std::list<CString> names;
-    section.GetVariablesList(names);
+    CString out;
+    CPublishProfile::WritePropsXML(&section, out);
+    const std::string text = out.ToUtf8();
     elements = 0;
-    for (const CString& name : names) {
-        CString value;
-        signed char markup = 0;
-        if (!section.GetVariable(name, value, markup))
-            continue;
-        CPublishProfile::WriteXMLString(out, name, value, markup != 0);
-        ++elements;
-    }
-    out += u"  </";
-    out += section.GetSectionNameID();
-    out += u">\n";
+    for (size_t line = 0; line < text.size(); line = text.find('\n', line) + 1)
+        if (text.compare(line, 5, "    <") == 0 && text.compare(line, 6, "    </") != 0)
+            ++elements;
     return out;
 }
 

@@ -7,7 +7,8 @@
 #include "MovieTestSupport.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "ObjectStore/ActionContainer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
@@ -112,8 +113,15 @@ TEST(MovieFrames, DuplicateLabelsAcrossScenes) {
     EXPECT_EQ(trace.Lines(), (Lines{"WARNING: Duplicate label, Scene=Scene 2, Layer=Layer 1, Frame=3, Label=a"}));
     EXPECT_GE(trace.raised, 1);
     if (actionScript == 3) {
-      EXPECT_EQ(manager->frameLabels, (std::vector<std::pair<int, CString>>{{0, u"a"}}));
-      EXPECT_EQ(manager->scenes, (std::vector<std::pair<int, CString>>{{0, u"Scene 1"}, {1, u"Scene 2"}}));
+      auto listed = [](const std::vector<TimelineManager::SceneFrameLabelData>& list) {
+        std::vector<std::pair<int, CString>> out;
+        for (const auto& entry : list)
+          out.emplace_back(entry.m_frame, entry.m_name);
+        return out;
+      };
+      EXPECT_EQ(listed(manager->m_frameLabels), (std::vector<std::pair<int, CString>>{{0, u"a"}}));
+      EXPECT_EQ(listed(manager->m_scenes),
+                (std::vector<std::pair<int, CString>>{{0, u"Scene 1"}, {1, u"Scene 2"}}));
     }
     TimelineManager::ReleaseInstance(manager);
   }
@@ -209,7 +217,8 @@ TEST(MovieFrames, ScriptsWriteNoActionsAndInstanceScriptsOfActionScript3AreRepor
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* layer = d.AddLayer(scene, {1});
     layer->FindFrame(0)->Actions().SetActionText(u"stop();");
-    EXPECT_EQ(Describe(BuildMovie(d, {scene}, {10, actionScript})), (Lines{"show"}));
+    EXPECT_EQ(Describe(BuildMovie(d, {scene}, {10, actionScript})),
+              actionScript >= 3 ? (Lines{"tag86", "show"}) : (Lines{"show"}));
     EXPECT_TRUE(trace.output.empty());
 
     CMovieContext context(&d.doc);
@@ -300,19 +309,20 @@ TEST(MovieFrames, ScriptMapsOfAnActionScript3Movie) {
   d.Put(d.AddLayer(clip, {1}), 0, Still());
   CDocumentPage* scene = d.AddScene(u"Scene 1");
   d.Put(d.AddLayer(scene, {1}), 0, new PagePlacer(clip, Translate(0, 0), [](int) { return u"ball"; }));
-  BuildMovie(d, {scene}, {10, 3}, [](CMovieContext& context) { context.timelineClassPackage = u"movie_fla"; });
-  ASSERT_EQ(manager->maps.size(), 2u);
-  const FrameScriptMap& root = *manager->maps[0];
-  EXPECT_TRUE(root.mainTimeline);
-  EXPECT_EQ(root.className, CString(u"movie_fla.MainTimeline"));
-  EXPECT_EQ(root.baseClassName, CString(u"kesto.display.MovieClip"));
-  ASSERT_EQ(root.instanceNames.size(), 1u);
-  EXPECT_EQ(root.instanceNames[0].first, CString(u"ball"));
-  const FrameScriptMap& body = *manager->maps[1];
-  EXPECT_EQ(body.className, CString(u"movie_fla.BallClip_1"));
-  EXPECT_EQ(body.displayName, CString(u"Symbol 'Ball Clip'"));
-  EXPECT_EQ(body.symbolType, 1);
-  EXPECT_EQ(manager->codeExports, 1);
+  BuildMovie(d, {scene}, {10, 3}, [](CMovieContext& context) { context.timelineClassPackage = u"movie_ksa"; });
+  ASSERT_EQ(manager->m_timelines.size(), 2u);
+  const FrameScriptMap& root = *manager->m_timelines[0];
+  EXPECT_TRUE(root.m_isMainTimeline);
+  EXPECT_EQ(root.m_className, CString(u"movie_ksa.MainTimeline"));
+  EXPECT_EQ(root.m_baseClassName, playerclasses::Runtime(u"display.MovieClip"));
+  EXPECT_EQ(root.m_timelineLabel, CString(u"Scene 1"));
+  ASSERT_EQ(root.m_instanceNames.size(), 1u);
+  EXPECT_EQ(root.m_instanceNames.begin()->first, CString(u"ball"));
+  const FrameScriptMap& body = *manager->m_timelines[1];
+  EXPECT_EQ(body.m_className, CString(u"movie_ksa.BallClip_1"));
+  EXPECT_EQ(body.m_timelineLabel, CString(u"Symbol 'Ball Clip'"));
+  EXPECT_EQ(body.m_symbolType, kSymbolTypeMovieClip);
+  EXPECT_FALSE(manager->Compiled()) << "no compiler is installed";
   TimelineManager::ReleaseInstance(manager);
 }
 

@@ -67,7 +67,9 @@ TEST(MovieLinking, NamesAcrossFrames) {
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     d.Put(d.AddLayer(scene, {2}), 0,
           new PagePlacer(symbol, Translate(0, 0), [&c](int f) { return f == 0 ? c.first : c.second; }));
-    EXPECT_EQ(Describe(BuildMovie(d, {scene}, {c.version, c.actionScript})), Join({clip, c.expected}));
+    // ActionScript 3 movies begin with their scene and frame label tag.
+    const Lines scenes = c.actionScript >= 3 ? Lines{"tag86"} : Lines{};
+    EXPECT_EQ(Describe(BuildMovie(d, {scene}, {c.version, c.actionScript})), Join({scenes, clip, c.expected}));
   }
 }
 

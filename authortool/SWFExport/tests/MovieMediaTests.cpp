@@ -12,7 +12,8 @@
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
 #include "SWFExport/SizeReport.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/MediaSound.h"
@@ -983,7 +984,7 @@ TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
         [&names](CMovieContext& c) {
           for (MSound* s = c.sounds; s; s = s->next)
             if (s->classMap)
-              names.push_back(s->classMap->className.ToUtf8());
+              names.push_back(s->classMap->m_className.ToUtf8());
         });
   }
   ASSERT_EQ(names.size(), 2u);

@@ -10,8 +10,10 @@
 #include "SWFExport/FrameDebugData.h"
 #include "SWFExport/InstanceName.h"
 #include "SWFExport/SWFBuilder.h"
-#include "Publish/PlayerManager.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "Utility/MasterHandlers.h"
 #include "SWFExport/SRECORD.h"
 #include "mivrel/Exceptions.h"
@@ -39,15 +41,19 @@ class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
   kestoprocore::alerts::AlertHandler* previous;
 };
 
-// Chooses a custom player library for a document while it lives.
+// Makes a player library of that id, name and features the document's
+// target while it lives.
 class CustomPlayer {
  public:
-  CustomPlayer(CSketchDoc* d, const CString& name) : doc(d), library(4, name) {
-    PlayerManager::Instance().SetCurrentPlayerLibrary(doc, &library);
+  CustomPlayer(CSketchDoc* d, const std::string& id, const std::string& name, const std::string& features = {})
+      : doc(d) {
+    kestotest::AddTestPlayers(id, "<player id=\"" + id + "\" name=\"" + name + "\"><path builtin=\"true\"/>" +
+                                      features + "</player>");
+    doc->EnsurePublishProfile();
+    doc->WritePublishProfileString(u"Vector", u"External Player", CString::FromUtf8(id));
   }
-  ~CustomPlayer() { PlayerManager::Instance().SetCurrentPlayerLibrary(doc, nullptr); }
+  ~CustomPlayer() { doc->WritePublishProfileString(u"Vector", u"External Player", CString()); }
   CSketchDoc* doc;
-  PlayerLibrary library;
 };
 
 TEST(MovieWarnings, TheFirstWarningIntroducesTheOthersAndEachLineIsWrittenOnce) {
@@ -70,7 +76,7 @@ TEST(MovieWarnings, TheFirstWarningIntroducesTheOthersAndEachLineIsWrittenOnce) 
 TEST(MovieWarnings, ACustomPlayerNamesItselfInTheTexts) {
   RecordingTrace trace;
   MovieDocument d;
-  CustomPlayer player(&d.doc, u"Kesto Lite");
+  CustomPlayer player(&d.doc, "KestoLite", "Kesto Lite");
   CMovieContext context(&d.doc);
   context.swfVersion = 10;
   for (int kind : {35, 36, 40})
@@ -124,9 +130,8 @@ TEST(MovieWarnings, FeaturesByVersionAndByCustomPlayer) {
     context.swfVersion = c.version;
     EXPECT_EQ(context.IsFeatureSupported(c.feature), c.supported);
   }
-  CustomPlayer player(&d.doc, u"Device");
-  player.library.SetFeatureSupport(u"alpha", 0);
-  player.library.SetFeatureSupport(u"mp3Codec", 1);
+  CustomPlayer player(&d.doc, "Device", "Device",
+                      R"(<feature name="alpha" supported="false"/><feature name="mp3Codec" supported="true"/>)");
   context.swfVersion = 10;
   EXPECT_FALSE(context.IsFeatureSupported(CMovieContext::kFeatureAlpha));
   context.swfVersion = 2;
@@ -180,7 +185,7 @@ TEST(MovieWarnings, TheBuildEndsWithTheSummaryWhenAFeatureIsMissing) {
     MovieDocument d;
     std::unique_ptr<CustomPlayer> player;
     if (custom)
-      player = std::make_unique<CustomPlayer>(&d.doc, u"Kesto Lite");
+      player = std::make_unique<CustomPlayer>(&d.doc, "KestoLite", "Kesto Lite");
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* masked = d.AddLayer(scene, {1}, u"masked");
     CPicLayer* mask = d.AddLayer(scene, {1}, u"mask");
@@ -300,7 +305,7 @@ TEST(MovieBuilder, ActionScriptTypeNames) {
   MObject p{};
   p.character = &c;
   p.source = shape.get();
-  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), CString(u"kesto.display.InteractiveObject"));
+  EXPECT_EQ(CMovieBuilder::GetActionScriptTypeString(&p), playerclasses::Runtime(u"display.InteractiveObject"));
   CLinkageProps linkage;
   linkage.SetLinkageType(CLinkageProps::kExported);
   linkage.SetExportType(CLinkageProps::kExportForAS);
@@ -357,11 +362,11 @@ TEST(MovieNames, FrameDebugDataFollowsItsFrame) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
   CPicFrame* frame = d.AddLayer(scene, {4, 1})->FindFrame(4);
-  LayerScript script;
-  script.frame = frame;
+  LayerScript script(false);
+  script.m_frame = frame;
   LineToNameInfo info;
-  info.lineOffset = 12;
-  info.viewName = u"Scene 1:Layer 1 3";
+  info.startLine = 12;
+  info.location = u"Scene 1:Layer 1 3";
   CFrameDebugData data(&script, &info, 3, u"frame3.as");
   EXPECT_TRUE(data.renumbered);
   EXPECT_EQ(data.frameNumber, 5);

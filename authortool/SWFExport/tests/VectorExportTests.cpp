@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -18,17 +20,22 @@
 #include "Geometry/ShapeMerge.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/PicShape.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "SWFExport/SwfReader.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/VectorExport.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
-#include "SWFExport/standin/AuthASC.h"
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/tests/CompilerMessagesListener.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
 #include "XMLParser/LibXML2ParseHandler.h"
-#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/TimelineManager.h"
+#include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -201,6 +208,10 @@ TEST(VectorExport, MinimalDocumentExportsItsExactBytes) {
   at += 6;
   EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 5)), ToHex(Hex("43 02 FF FF FF")));
   at += 5;
+  // The scene and frame label tag: one scene "Scene 1" at frame 0, no labels.
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 17)),
+            ToHex(Hex("BF 15 0B 00 00 00 01 00 53 63 65 6E 65 20 31 00 00")));
+  at += 17;
   // A shape definition of character 1, then the placement, two frames, End.
   const unsigned header = movie[at] | (movie[at + 1] << 8);
   const int code = static_cast<int>(header >> 6);
@@ -307,15 +318,12 @@ TEST(VectorExport, StoredFlagsAndPlayersLoadAsStored) {
   d.doc.WritePublishProfileInt(u"Vector", u"AS3AutoDeclare", 0);
   d.doc.WritePublishProfileInt(u"Vector", u"RSLPreloaderMethod", 1);
   d.doc.WritePublishProfileInt(u"Vector", u"Version", 8);
-  PlayerLibrary device(7, u"Device Player");
-  device.identifier = u"device-7";
-  device.SetFeatureSupport(u"rslLinkageSuppressed", 1);
-  PlayerManager::Instance().RegisterPlayerLibrary(&device);
-  d.doc.WritePublishProfileString(u"Vector", u"External Player", u"DEVICE-7");
+  ASSERT_TRUE(kestotest::AddTestPlayers("device-7", R"(<player id="device-7" name="Device Player">
+      <path builtin="true"/><feature name="rslLinkageSuppressed" supported="true"/></player>)"));
+  d.doc.WritePublishProfileString(u"Vector", u"External Player", u"device-7");
   VectorExport e;
   e.Setup(u"/tmp/x.swf", &d.doc, true);
   e.LoadProfile();
-  PlayerManager::Instance().UnregisterPlayerLibrary(&device);
   EXPECT_EQ(e.as3Flags, 2u) << "a stored bit stays whatever its key says";
   EXPECT_EQ(e.swfVersion, 8);
   EXPECT_EQ(e.actionScriptVersion, 2);
@@ -820,10 +828,8 @@ TEST(VectorExport, SwcPackageHoldsTheCatalogAndTheMovie) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swc", "c.swf"}));
     EXPECT_EQ(e.rslSuppressReasons & 4, 4u);
     EXPECT_TRUE(e.rslSuppressed);
-    EXPECT_TRUE(compiler->rslSuppressed) << "the compiler is told";
+    EXPECT_TRUE(compiler->packageManager.compilingSwc) << "the compiler is told";
     EXPECT_TRUE(compiler->components.empty()) << "written with the package";
-    ASSERT_EQ(compiler->rslFolders.size(), 1u);
-    EXPECT_EQ(compiler->rslFolders[0], folder.File(""));
 
     const CString swc = folder.File("c.swc");
     EXPECT_TRUE(Shell("unzip -tq " + Quoted(swc) + " 2>&1").second) << Shell("unzip -t " + Quoted(swc)).first;
@@ -927,10 +933,10 @@ TEST(VectorExport, PreloaderWrapperCarriesTheMovieAndTheLoadingAnimation) {
   WriteAll(folder.File("loader.swf"), animation);
   WriteAll(folder.File("w.swf_content"), Hex("00"));  // left by an earlier export
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
-  compiler->preloaderClassNames[0] = u"LoaderAnimation";
-  compiler->preloaderClassNames[1] = u"Content";
-  compiler->preloaderClassNames[2] = u"Wrapper";
+  compiler->needsRSLPreloader = true;
+  compiler->preloaderClassNames[0] = "LoaderAnimation";
+  compiler->preloaderClassNames[1] = "Content";
+  compiler->preloaderClassNames[2] = "Wrapper";
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("w.swf"));
   e.rslPreloaderSwf = folder.File("loader.swf");
@@ -1020,7 +1026,7 @@ TEST(VectorExport, ASuppressedPreloaderWarnsOncePerReasonAndWritesNoWrapper) {
   MinimalDocument m;
   TempFolder folder;
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
+  compiler->needsRSLPreloader = true;
   RecordingTrace trace;
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("p.swf"));
@@ -1043,7 +1049,7 @@ TEST(VectorExport, AMissingPreloaderShowsItsPathAndKeepsTheOldMovie) {
   TempFolder folder;
   WriteAll(folder.File("w.swf"), Hex("01 02 03"));
   HeldCompiler compiler(&m.doc.doc);
-  compiler->needsPreloaderWrapper = true;
+  compiler->needsRSLPreloader = true;
   ExportAlerts alerts;
   VectorExport e;
   Prepare(e, &m.doc.doc, folder.File("w.swf"));
@@ -1083,6 +1089,70 @@ TEST(VectorExport, PublishingIsAnnouncedFirstAndAPageThatCannotLoadAsksToFlushMe
   EXPECT_EQ(listener.flushes, 1);
   EXPECT_TRUE(folder.Names().empty());
   doc.SetFirstPage(nullptr);
+}
+
+// ActionScript 3 code in a published movie, with the scripted compiler in
+// the hosted compiler's place: the compiler's block for the main timeline's
+// class is written as DoABC in frame 1, then the SymbolClass tag binding
+// the class to the movie, before the frame's ShowFrame.
+TEST(VectorExport, TheMainTimelinesClassIsCompiledIntoTheFirstFrame) {
+  MinimalDocument m;
+  CPicLayer* actions = m.doc.AddLayer(m.scene, {2}, u"actions");
+  actions->FindFrame(0)->Actions().SetActionText(u"stop();");
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
+                      false}};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(compiler.record.compiles, 1);
+  ASSERT_EQ(compiler.record.units.size(), 1u);
+  EXPECT_EQ(compiler.record.units[0].functions, (std::vector<std::string>{"frame1", "MainTimeline"}));
+  const auto [lines, read] =
+      Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " " + Quoted(folder.File("minimal.swf")));
+  ASSERT_TRUE(read) << lines;
+  std::vector<std::string> tags;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);)
+    tags.push_back(line);
+  const auto abc = std::find(tags.begin(), tags.end(), "doabc 1 minimal_ksa.MainTimeline 4");
+  ASSERT_NE(abc, tags.end()) << lines;
+  EXPECT_EQ(std::find(tags.begin(), tags.end(), "show") - abc, 2) << lines;
+  EXPECT_EQ(*(abc + 1), "symbolclass 0:minimal_ksa.MainTimeline") << lines;
+  EXPECT_LT(std::find(tags.begin(), tags.end(), "scenes"), abc) << "the scene tag comes first";
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 2) << lines;
+  ExpectReadsBack(ReadAll(folder.File("minimal.swf")));
+}
+
+// A compile that reports an error writes no movie: the export fails and
+// the movie published before stays as it was.
+TEST(VectorExport, ACompileWithErrorsWritesNoMovie) {
+  MinimalDocument m;
+  CPicLayer* actions = m.doc.AddLayer(m.scene, {2}, u"actions");
+  actions->FindFrame(0)->Actions().SetActionText(u"stop(;");
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {1}, false, false}};
+  scenario.messages = {{"minimal_ksa.MainTimeline", "frame1", 1, 6, "Syntax error: expecting rightparen.", 1084,
+                        false}};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  const CString output = folder.File("minimal.swf");
+  {
+    std::ofstream old(output.ToUtf8(), std::ios::binary);
+    old << "the movie published before";
+  }
+  asctest::HeardMessages heard;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, output);
+  EXPECT_FALSE(e.ExportMovie(false, nullptr));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"minimal.swf"})) << "no partial file is left";
+  std::ifstream in(output.ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the movie published before");
+  ASSERT_EQ(heard.messages.size(), 1u);
+  EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'actions', Frame 1, Line 1, Column 6"));
+  EXPECT_EQ(heard.messages[0].text, CString(u"1084: Syntax error: expecting rightparen."));
 }
 
 }  // namespace vectorexporttest

@@ -2,14 +2,16 @@
 // script-version popup writes the current profile through the SWF publish
 // settings (every key of section "Vector", the compiler bits masked),
 // tells the application the document's player changed, and what it wrote
-// is kept through a save and reopening.
+// is kept through a save as a folder (its profile XML) and reopening.
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
@@ -62,8 +64,9 @@ TEST(PIDocumentPublishUi, TheScriptVersionPopupWritesTheProfileThroughTheSwfSett
         h.Settle();
         CSketchDoc* doc = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(doc);
-        // A profile of a few keys, with a lower script version for the
-        // choice to raise.
+        // A fresh profile of a few keys, with a lower script version for the
+        // choice to raise (the example's own profile holds every key).
+        doc->DeleteAllProfiles();
         doc->EnsurePublishProfile();
         EXPECT_EQ(doc->GetPublishProfileString(u"Vector", u"AS3Strict", u"(none)"), CString(u"(none)"));
         doc->WritePublishProfileInt(u"Vector", u"Version", 10);
@@ -107,6 +110,18 @@ TEST(PIDocumentPublishUi, TheScriptVersionPopupWritesTheProfileThroughTheSwfSett
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "document_publish.png").string()));
 
         ASSERT_TRUE(document->Save());
+        // The folder's profile list holds every section's values, as an
+        // independent reader sees them.
+        const fs::path settings = scratch / "Welcome" / "PublishSettings.xml";
+        std::ifstream in(settings, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* element : {"<ActionScriptVersion>3</ActionScriptVersion>", "<AS3Flags>4102</AS3Flags>",
+                                    "<CompressMovie>0</CompressMovie>", "<PublishGifProperties enabled=\"true\">",
+                                    "<PublishHtmlProperties enabled=\"true\">"})
+            EXPECT_NE(saved.find(element), std::string::npos) << element;
+        if (std::system("command -v xmllint > /dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("xmllint --noout '" + settings.string() + "'").c_str()), 0);
+        }
         ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
         h.Settle();
         kestopro::BaseDocument* reopened = h.Open(copy);

@@ -1,0 +1,223 @@
+// The ActionScript 3 compile driver of a document.
+//
+// AuthASC drives every ActionScript 3 compile of a document: the movie
+// builder's timeline classes become class units (CompileFrames), one call
+// compiles them all with the main unit that carries the document's
+// settings (CompilePlugs), and while the movie is written the compiler
+// exports the tags of each frame and linked class (ExportTagsForFrame,
+// ExportTagsForClass). The compiler is reached through a dozade
+// (AuthASCDozade.h) made fresh for each compile; it answers through the
+// Handle... callbacks, which run inside the call that started the work.
+//
+// One driver exists per document, shared and counted (GetInstance,
+// ReleaseInstance); the last release destroys it with its units, their
+// handlers and the dozade. A driver made without `initialize` answers every
+// operation with false, null, 0 or an empty text and compiles nothing.
+// Nothing here throws or shows a message; compiler messages reach the user
+// through the units' message handlers (AuthCompilerHandler.h).
+//
+// Everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ASCompiler/AuthCompilerHandler.h"
+#include "ASCompiler/CompileUnits.h"
+#include "ASCompiler/standin/ClassPaths.h"
+#include "mivrel/String.h"
+
+class AuthASCDozade;
+class AuthASCMovie;
+class CSketchDoc;
+class PlayerLibrary;
+class GlobalRSLPathInfo;
+
+// The compile flags word.
+enum : int32_t {
+  kASCFlagDebug = 0x1,
+  kASCFlagStrict = 0x2,
+  kASCFlagCoach = 0x4,
+  kASCFlagParseOnly = 0x8 | 0x10,
+  kASCFlagNoTotals = 0x20,
+  kASCFlagUseAS3Namespace = 0x40,
+  kASCFlagLateExportFrame = 0x80,
+  kASCFlagOutputSwf = 0x100,
+  kASCFlagOmitTrace = 0x200,
+  kASCFlagOutputSwc = 0x400,
+  kASCFlagAutoDeclare = 0x1000,
+  kASCFlagRSLPreloaderEvent = 0x2000,
+  kASCFlagRSLLinkageSuppressed = 0x4000,
+};
+
+class AuthASC {
+ public:
+  // The document's shared driver: made with these flags on first use, then
+  // counted; `debugging` has no effect. Each instance given out is released
+  // once.
+  static AuthASC* GetInstance(CSketchDoc* doc, bool debugging, bool cacheClasses, bool initialize);
+  // Null does nothing; a driver that is no document's shared one is
+  // destroyed at once.
+  static void ReleaseInstance(AuthASC* driver);
+
+  AuthASC(CSketchDoc* doc, bool cacheClasses, bool initialize);
+  ~AuthASC();
+  AuthASC(const AuthASC&) = delete;
+  AuthASC& operator=(const AuthASC&) = delete;
+
+  // ---- Compile ----------------------------------------------------------
+  // Makes and registers the unit of one class (a unit registered under the
+  // same class before is freed). The functions stay the timeline's.
+  AuthCompilerPlug* CompileFrames(const CString& scriptname, const CString& filename, const CString& pathspec,
+                                  const CString& classname, const CString& base_classname,
+                                  const CString& expectedBaseClass, const CString& initScriptString,
+                                  TimelineInfo* timeline, bool class_provided, bool exportInFirstFrame,
+                                  bool compiledClipSymbol, bool onStageBeforeExportFrame, InstanceNameMap* instances,
+                                  bool isSwcPlug, bool isMainTimeline, AuthASCMovie* movie);
+  // Compiles the main unit and every class unit; the bytecode blocks arrive
+  // in `blocks`. True when the compile ran and reported no error; on
+  // failure `blocks` is emptied.
+  bool CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int swfVersion, AuthASCMovie* movie, int flags);
+  // The message handler of the unit registered under the key, the main
+  // handler for any other key; null when not initialised.
+  AuthCompilerHandler* FindHandler(const std::string& handlerKey);
+  // Tells the running compile the instances a base class declares.
+  void AddBaseClassInstanceNames(const CString& baseClass, const InstanceNameMap& instances);
+
+  // ---- Compile units ----------------------------------------------------
+  // A unit for a class the compiler asks for that no timeline supplied, or
+  // null (registered; a unit registered under the name before is freed).
+  AuthCompilerPlug* GetNewCompilerPlug(const std::string& className, const CString& classNameUtf16);
+  // Moves the instances declared for the unit's class as a base class into
+  // the unit.
+  void MergeInBaseClassInstanceMap(AuthCompilerPlug* unit);
+  // Warns that instances of one name are declared as one type in the
+  // classes on a user base class.
+  static void IssueBaseClassInitScriptWarning(AuthASC* driver, const CString& baseClass,
+                                              const InstanceNameScript& record);
+
+  // ---- Tags, while the movie is written ---------------------------------
+  bool ExportTagsForFrame(bool firstFrameOnly, AuthASCMovie* movie);
+  // The character id of the class's tags, or 0.
+  int ExportTagsForClass(const CString& className, AuthASCMovie* movie);
+
+  // ---- Compiler callbacks (inside a call into the compiler) -------------
+  void HandleError(const std::string& handlerKey, const std::string& file, bool keepLocation, int line, int column,
+                   const std::string& message, const std::string& second, int code, bool warning);
+  void HandleWriteBytes(const std::string& className, const std::string& unitName, const uint8_t* bytes,
+                        int32_t length, bool firstFrame, bool preloader);
+  void HandleFindDefinition(const std::string& className);
+  bool HandleHasPackage(const std::string& package);
+  bool HandleHasDefinition(const std::string& className);
+  void HandleWriteTags(int32_t characterId, const std::string& className, const uint8_t* bytes, int32_t length);
+
+  // ---- Life cycle -------------------------------------------------------
+  // Cleans up and drops the compiler link (before the debugger runs).
+  void DeleteJNIDozade();
+  void ClearCompilerPlug(AuthCompilerPlug* unit, bool deleteUnit);
+  static void PurgeBytesInfo(BytesInfoList& blocks) { blocks.clear(); }
+  static std::string GetLangCodeString();
+  static bool LoadAS3ConfigPath();
+  static bool LoadAS3LocConfigPath();
+
+  // A compiler can be had (the driver is initialised and a compiler is
+  // installed).
+  bool IsReady() const;
+  // The driver was made for compiling.
+  bool IsAvailable() const { return initialized; }
+  AuthASCDozade* Dozade() const { return dozade.get(); }
+  CSketchDoc* Document() const { return document; }
+  const AuthCompilerPlug& MainPlug() const { return mainPlug; }
+  const std::map<std::string, std::unique_ptr<AuthCompilerPlug>>& Plugs() const { return plugs; }
+
+  // ---- Class queries (stand-in for the class path subsystem) ------------
+  static bool IsValidIdentifier(const CString& text);
+  bool ClassDefinitionExists(const CString& className, bool, bool, bool);
+  bool GetClassDefinitionLocation(const CString& className, CString& location, bool& inSwc, bool, bool,
+                                  bool* inCompiledClip);
+  CString GetFilePath(const CString& location) const { return packageManager.GetFilePath(location); }
+  static CString GetPlayerglobalPath(CSketchDoc* doc, PlayerLibrary* player);
+  void AddImplicitImports(int flags, int swfVersion, PlayerLibrary* player);
+
+  // ---- Runtime shared libraries and warnings after an export (stand-ins) --
+  void CopyRSLFiles(const CString& folder);
+  void ShowPlyxWarningDialog();
+  void ShowMissingLibraryWarningDialogs();
+  void ShowPreloaderWarningDialog(unsigned char);
+  static void ShowOutOfMemoryWarningDialog();
+
+  // ---- Components and SWC files (stand-in for the component subsystem) ---
+  void AddSwcToCompile(const CString& hashKey);
+  bool AddComponentForExport(const CString& className, const CString& symbolName, const CString& catalogNamespace,
+                             const CString& toolTip, const CString& iconFile, const CString& livePreviewFile,
+                             const CString& customUiFile, int value);
+  // Writes the SWC at `swcFileName` from the movie at `moviePath` and the
+  // components added since the last one; false (nothing written, an
+  // existing file kept) after a compile with errors or when the package
+  // cannot be written, which the Output panel is told.
+  bool ExportSwc(const CString& moviePath);
+  std::string LinkLivePreviewForClassFromSwc(const CString& hash, const CString& className,
+                                             std::vector<uint8_t>& bytes);
+
+  struct Component {
+    CString className;
+    CString symbolName;
+    CString catalogNamespace;
+    CString toolTip;
+    CString iconFile;
+    CString livePreviewFile;
+    CString customUiFile;
+    int value = 0;
+  };
+
+  // ---- State --------------------------------------------------------------
+  CString swcFileName;
+  std::set<std::string> swcHashKeys;
+  bool outOfMemorySeen = false;
+  AuthASCPackageManager packageManager;
+  BaseClassInstanceMaps* baseClassInstanceMaps = nullptr;  // the export coordinator's, not owned
+  int32_t errorCount = 0;
+  int32_t warningCount = 0;
+  bool bytesWritten = false;
+  std::string lastUnitPathspec;
+  CString plyxMetadataText;
+  bool omitDocClassPlug = false;
+  bool needsRSLPreloader = false;
+  BytesInfoList preloaderBytes;
+  std::string preloaderClassNames[3];
+  std::map<const GlobalRSLPathInfo*, bool> missingLibraries;
+  std::vector<CString> preloadedLibraries;
+  std::vector<CString> preloadedLibraryNames;
+  CString rslFileList;
+  // Components waiting for ExportSwc.
+  std::vector<Component> components;
+
+  static CString s_as3ConfigPath;
+  static std::string s_as3ConfigPathUTF8;
+  static CString s_as3LocConfigPath;
+  static std::string s_as3LocConfigPathUTF8;
+
+ private:
+  // Reports an error of the driver's own on the main handler.
+  void ReportOwnError(const CString& text);
+  // Registers a unit under its key; a unit registered there before is
+  // freed with its handler.
+  void RegisterPlug(std::unique_ptr<AuthCompilerPlug> unit);
+  // Makes the next free character id the compiler answered the movie's.
+  void TakeNextCharacterId(int answered, int given, AuthASCMovie* movie);
+
+  CSketchDoc* document;
+  bool initialized;
+  AuthCompilerPlug mainPlug;
+  AuthCompilerHandler mainHandler;
+  std::map<std::string, std::unique_ptr<AuthCompilerPlug>> plugs;
+  std::unique_ptr<AuthASCDozade> dozade;
+  BytesInfoList* currentBytes = nullptr;
+  AuthASCMovie* currentMovieContext = nullptr;
+  int32_t exportedClassCharId = 0;
+  const CString* exportedClassName = nullptr;
+};

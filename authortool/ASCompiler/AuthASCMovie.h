@@ -1,0 +1,31 @@
+// What the compile driver needs of the movie being exported (the movie
+// builder's context implements it): the character ids, the movie's tag
+// stream, its class bindings and the library symbols linked to classes.
+// The driver stands below the movie builder and reaches it only here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class AuthCompilerPlug;
+
+class AuthASCMovie {
+ public:
+  virtual ~AuthASCMovie() = default;
+
+  // The character id handed out next, and setting it.
+  virtual uint16_t NextCharacterId() const = 0;
+  virtual void SetNextCharacterId(uint16_t id) = 0;
+  // Appends tags, already encoded, to the movie's stream.
+  virtual void WriteTagBytes(const uint8_t* bytes, int length) = 0;
+  // Binds a character id to a class (the movie's SymbolClass table).
+  virtual void AddSymbolClassMapping(int characterId, const CString& className) = 0;
+  // The compile units of the library symbols linked to the class, made on
+  // first request.
+  virtual void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) = 0;
+  // A library symbol is linked to the class, or to a class of the package.
+  virtual bool HasLinkedLibrarySymbol(const CString& className) const = 0;
+  virtual bool LinkedLibrarySymbolHasPackage(const CString& package) const = 0;
+};

@@ -1,0 +1,149 @@
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
+
+#include <utility>
+
+#include "ASCompiler/AuthASC.h"
+
+namespace asctest {
+
+namespace {
+
+CompileRecord::Unit Describe(const AuthCompilerPlug& unit) {
+  CompileRecord::Unit described;
+  described.classname = unit.classname;
+  described.base_classname = unit.base_classname;
+  described.scriptname = unit.scriptname;
+  described.handlerKey = unit.handlerKey;
+  described.class_provided = unit.class_provided;
+  for (const FrameFunctionInfo* function : unit.includes)
+    if (function) {
+      described.functions.push_back(function->name);
+      described.bodies.push_back(function->scriptBytes);
+    }
+  if (unit.instanceNameMap)
+    for (const auto& [name, record] : *unit.instanceNameMap)
+      if (record)
+        described.instances.push_back(name.ToUtf8() + ":" + record->m_typeName.ToUtf8());
+  return described;
+}
+
+class ScriptedDozade : public AuthASCDozade {
+ public:
+  ScriptedDozade(AuthASC* driver, std::shared_ptr<ScriptedCompiler::Link> link)
+      : AuthASCDozade(driver), m_link(std::move(link)) {}
+
+ protected:
+  bool DoInit() override {
+    if (!Alive())
+      return false;
+    Owner().record.calls.push_back("init");
+    return !Owner().scenario.startFails;
+  }
+  int DoBuildPlugLists(AuthCompilerPlug* mainUnit, const std::vector<AuthCompilerPlug*>& units) override {
+    if (!Alive())
+      return 1;
+    CompileRecord& r = Owner().record;
+    r.calls.push_back("build");
+    r.mainFlags = mainUnit->flags;
+    r.mainPathspec = mainUnit->pathspec;
+    r.docClass = mainUnit->docClassPlug ? mainUnit->docClassPlug->classname : std::string();
+    r.units.clear();
+    for (const AuthCompilerPlug* unit : units)
+      if (unit)
+        r.units.push_back(Describe(*unit));
+    return 0;
+  }
+  int DoCompile(bool& needsRSLPreloader) override {
+    if (!Alive())
+      return 1;
+    CompileRecord& r = Owner().record;
+    const CompileScenario& s = Owner().scenario;
+    r.calls.push_back("compile");
+    ++r.compiles;
+    r.depthInCompile = CallDepth();
+    r.runningInCompile = RunningDriver();
+    AuthASC* driver = RunningDriver();
+    if (!driver)
+      return 1;
+    for (const std::string& name : s.definitionsAsked)
+      driver->HandleFindDefinition(name);
+    for (const CompileScenario::Message& m : s.messages)
+      driver->HandleError(m.handlerKey, m.file, m.keepLocation, m.line, m.column, m.text, std::string(), m.code,
+                          m.warning);
+    for (const CompileScenario::Block& b : s.blocks)
+      driver->HandleWriteBytes(b.className, b.unitName, b.bytes.empty() ? nullptr : b.bytes.data(),
+                               static_cast<int32_t>(b.bytes.size()), b.firstFrame, b.preloader);
+    needsRSLPreloader = s.needsRSLPreloader;
+    return s.compileResult;
+  }
+  int DoParse() override {
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back("parse");
+    ++Owner().record.parses;
+    return Owner().scenario.compileResult;
+  }
+  int DoAddCompilerPlug(AuthCompilerPlug* unit) override {
+    if (!Alive())
+      return 1;
+    Owner().record.calls.push_back("add " + unit->classname);
+    Owner().record.addedUnits.push_back(Describe(*unit));
+    return 0;
+  }
+  int DoExportTagsForFrame(int nextCharacterId, bool firstFrameOnly) override {
+    if (!Alive())
+      return nextCharacterId;
+    Owner().record.calls.push_back(firstFrameOnly ? "frame tags first" : "frame tags");
+    return WriteTags(Owner().scenario.frameTags, nextCharacterId);
+  }
+  int DoExportTagsForClass(int nextCharacterId, const char* className) override {
+    if (!Alive())
+      return nextCharacterId;
+    Owner().record.calls.push_back(std::string("class tags ") + className);
+    std::vector<CompileScenario::Tags> tags;
+    if (auto it = Owner().scenario.classTags.find(className); it != Owner().scenario.classTags.end())
+      tags.push_back(it->second);
+    return WriteTags(tags, nextCharacterId);
+  }
+  int DoCleanup() override {
+    if (!Alive())
+      return 0;
+    Owner().record.calls.push_back("cleanup");
+    return 0;
+  }
+
+ private:
+  int WriteTags(const std::vector<CompileScenario::Tags>& tags, int nextCharacterId) {
+    AuthASC* driver = RunningDriver();
+    for (const CompileScenario::Tags& t : tags)
+      if (driver)
+        driver->HandleWriteTags(nextCharacterId + t.idOffset, t.className, t.bytes.empty() ? nullptr : t.bytes.data(),
+                                static_cast<int32_t>(t.bytes.size()));
+    const int advance = Owner().scenario.nextIdAdvance != 0 ? Owner().scenario.nextIdAdvance
+                                                            : static_cast<int>(tags.size());
+    return nextCharacterId + advance;
+  }
+
+  // Only called while the compiler lives (see Alive).
+  ScriptedCompiler& Owner() const { return *m_link->owner; }
+  bool Alive() const { return m_link && m_link->owner; }
+
+  std::shared_ptr<ScriptedCompiler::Link> m_link;
+};
+
+}  // namespace
+
+ScriptedCompiler::ScriptedCompiler(CompileScenario s) : scenario(std::move(s)), link(std::make_shared<Link>()) {
+  link->owner = this;
+  previous = SetAuthASCDozadeFactory([this](AuthASC* driver) -> std::unique_ptr<AuthASCDozade> {
+    ++record.dozadesMade;
+    return std::make_unique<ScriptedDozade>(driver, link);
+  });
+}
+
+ScriptedCompiler::~ScriptedCompiler() {
+  link->owner = nullptr;
+  SetAuthASCDozadeFactory(std::move(previous));
+}
+
+}  // namespace asctest
