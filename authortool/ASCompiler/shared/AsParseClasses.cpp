@@ -270,7 +270,12 @@ AsNode* AsParse::ParseClass(int modifiers)
     AsList* body = ParseBlock();
     m_inClassBody = 0;
     m_inIntrinsicClass = 0;
+    // The stack holds the only reference to the scope of a class whose name
+    // was taken (1100).
+    const bool dynamic = scope->IsDynamic();
+    const bool intrinsicScope = scope->IsIntrinsic();
     m_scopes.Pop();
+    scope = nullptr;
 
     // 9. Members.
     CheckClassMembers(body, name, intrinsic);
@@ -281,8 +286,8 @@ AsNode* AsParse::ParseClass(int modifiers)
     AsList* metadata = m_pendingOuterMetadata;
     m_pendingOuterMetadata = nullptr;
     auto* node = Keep(new AsClass(name, nameExpression, superExpression, interfaces, body, metadata));
-    node->SetDynamic(scope->IsDynamic());
-    node->SetIntrinsic(scope->IsIntrinsic());
+    node->SetDynamic(dynamic);
+    node->SetIntrinsic(intrinsicScope);
     if (AsScope* global = m_scopes.Back())
         global->AddProperty(name, node);
     node->SetType(classId, name);

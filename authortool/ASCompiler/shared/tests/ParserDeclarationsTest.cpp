@@ -407,6 +407,8 @@ TEST(ParserClasses, FileNamesAndNames)
         {u"Widget.as", u"Gadget", u"class Widget {}", {"1166@1:Widget|Gadget"}},
         {u"C.as", u"C", u"class C {}\nclass D {}", {"1165@2"}},
         {u"C.as", u"C", u"class C {\n class D {} }", {"1145@2"}},
+        // The inner class's scope is dropped at its end: its name is taken.
+        {u"C.as", u"C", u"dynamic class C {\n dynamic class C {} }", {"1145@2"}},
         {u"C.as", u"C", u"dynamic dynamic class C {}", {"1176@1:dynamic"}},
         {u"C.as", u"C", u"dynamic var x;", {"1177@1"}},
         {u"C.as", u"C", u"class C extends C {}", {"1112@1"}},
