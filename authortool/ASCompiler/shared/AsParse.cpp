@@ -224,66 +224,65 @@ void ClearScopes(AsScopeStack& scopes)
 
 } // namespace
 
-AsNode* AsParse::CompileScript()
+// The state every compile starts from; `typecheck` where the kind of text
+// and the language allow a type check.
+void AsParse::BeginCompile(bool typecheck)
 {
     const unsigned flags = m_context->GetParseFlags();
     const unsigned kind = flags & kAsParseModeMask;
-    m_typecheckMode = !(flags & kAsParseTypecheckOff) && !AscAutoFormat::InAutoFormat() && (kind == 1 || kind == 3) &&
-                      IsActionScript2();
+    m_typecheckMode = typecheck && !(flags & kAsParseTypecheckOff) && !AscAutoFormat::InAutoFormat() &&
+                      (kind == 1 || kind == 3) && IsActionScript2();
     ClearScopes(m_scopes);
     m_pushBack.clear();
     m_nesting = 0;
     m_tooDeep = false;
     InsertIntrinsicTopLevel();
-    m_scopes.Push(m_symbolTable->GetGlobalScope());
-    if (m_context->GetParseFlags() & kAsParseTypecheckOff)
+    if (flags & kAsParseTypecheckOff)
         m_typecheckMode = 0;
-    AsList* statements = ParseStatements();
-    if (m_typecheckMode && !(m_context->GetParseFlags() & kAsParseArchive) && !m_context->ErrorsExist(false)) {
+}
+
+// The type check of a parsed script, with the classes it loaded (first the
+// class the compile registered, where `registeredClass`), unless the parse
+// reported errors.
+void AsParse::TypecheckCompiled(AsList* statements, bool registeredClass)
+{
+    if (!m_typecheckMode || (m_context->GetParseFlags() & kAsParseArchive) || m_context->ErrorsExist(false))
+        return;
+    if (registeredClass)
         LoadRegisteredClass();
-        std::map<CString, int> packages;
-        LoadDelayedPackages(packages);
-        TypecheckPackages(packages);
-        statements->LoadTypeIDs(Types(), ClassScopes(), m_imports.get());
-        Typecheck(statements, kAsTypeUnknown, kAsTypeUnknown, nullptr, false, false, false, false);
-        if (AsPackageManager* manager = m_context->GetPackageManager())
-            manager->ClearGlobalCompileMaps();
-    }
+    std::map<CString, int> packages;
+    LoadDelayedPackages(packages);
+    TypecheckPackages(packages);
+    statements->LoadTypeIDs(Types(), ClassScopes(), m_imports.get());
+    Typecheck(statements, kAsTypeUnknown, kAsTypeUnknown, nullptr, false, false, false, false);
+    if (AsPackageManager* manager = m_context->GetPackageManager())
+        manager->ClearGlobalCompileMaps();
+}
+
+AsNode* AsParse::CompileScript()
+{
+    BeginCompile(true);
+    m_scopes.Push(m_symbolTable->GetGlobalScope());
+    AsList* statements = ParseStatements();
+    TypecheckCompiled(statements, true);
     ClearScopes(m_scopes);
     return statements;
 }
 
 AsNode* AsParse::CompileExpression()
 {
-    const unsigned flags = m_context->GetParseFlags();
-    const unsigned kind = flags & kAsParseModeMask;
-    m_typecheckMode = !(flags & kAsParseTypecheckOff) && !AscAutoFormat::InAutoFormat() && (kind == 1 || kind == 3) &&
-                      IsActionScript2();
-    ClearScopes(m_scopes);
-    m_pushBack.clear();
-    m_nesting = 0;
-    m_tooDeep = false;
-    InsertIntrinsicTopLevel();
+    BeginCompile(true);
     m_scopes.Push(m_symbolTable->GetGlobalScope());
-    if (m_context->GetParseFlags() & kAsParseTypecheckOff)
-        m_typecheckMode = 0;
     AsNode* expression = ParseExpression();
     if (expression && PeekToken() != AsScan::kTokenEndOfFile)
         Error(1052);
-    if (expression && m_typecheckMode && !(m_context->GetParseFlags() & kAsParseArchive) &&
-        !m_context->ErrorsExist(false)) {
-        std::map<CString, int> packages;
-        LoadDelayedPackages(packages);
-        TypecheckPackages(packages);
-        expression->LoadTypeIDs(Types(), ClassScopes(), m_imports.get());
+    if (expression && m_typecheckMode) {
         // Checked as the only statement of a script, so that its own node
         // can be rewritten too.
         AsList* holder = Keep(new AsList);
         holder->Append(expression);
-        Typecheck(holder, kAsTypeUnknown, kAsTypeUnknown, nullptr, false, false, false, false);
+        TypecheckCompiled(holder, false);
         expression = holder->GetElement(0);
-        if (AsPackageManager* manager = m_context->GetPackageManager())
-            manager->ClearGlobalCompileMaps();
     }
     ClearScopes(m_scopes);
     return expression;
@@ -307,12 +306,7 @@ AsNode* AsParse::CompileLValue()
 
 AsList* AsParse::CompileParameterList()
 {
-    m_typecheckMode = 0;
-    ClearScopes(m_scopes);
-    m_pushBack.clear();
-    m_nesting = 0;
-    m_tooDeep = false;
-    InsertIntrinsicTopLevel();
+    BeginCompile(false);
     AsList* parameters = Keep(new AsList);
     if (PeekToken() == AsScan::kTokenEndOfFile)
         return parameters;

@@ -234,6 +234,9 @@ public:
     bool ResolveLockCenter(AsNode* node, bool& lock);
     // 1 "get", 2 "post"; -1 after 1047.
     int ResolveMethod(AsNode* node);
+    // The player a URL argument (the first) and a method argument (the
+    // third, where given) need; false after 1047.
+    bool ReadUrlAndMethod(AsList* arguments, int& method);
     // The property index of a property or property name; -1 for none.
     static int NodeToProperty(AsNode* node);
 
@@ -271,6 +274,8 @@ private:
     class NestingGuard;
     struct MemberRecord;
 
+    void BeginCompile(bool typecheck);
+    void TypecheckCompiled(AsList* statements, bool registeredClass);
     // Tokens: the newest pushed-back one first, else the scanner's.
     void GetToken(AsScan::Token& token);
     int PeekToken();

@@ -278,15 +278,9 @@ AsNode* AsParse::MakeGetURL(int, AsList* arguments)
     if (!CheckFeatureSupport(kGetURL))
         return nullptr;
     AsNode* url = Argument(arguments, 0);
-    if (!IsString(url))
-        m_context->ExprRequireKesto(4);
     int method = kAsMethodNone;
-    if (arguments->GetCount() >= 3) {
-        method = ResolveMethod(Argument(arguments, 2));
-        if (method < 0)
-            return nullptr;
-        m_context->RequireKesto(4);
-    }
+    if (!ReadUrlAndMethod(arguments, method))
+        return nullptr;
     return Keep(new AsGetURL(url, Argument(arguments, 1), method));
 }
 
@@ -296,15 +290,9 @@ AsNode* AsParse::MakeLoadMovie(int id, AsList* arguments)
         return nullptr;
     AsNode* url = Argument(arguments, 0);
     AsNode* target = Argument(arguments, 1);
-    if (!IsString(url))
-        m_context->ExprRequireKesto(4);
     int method = kAsMethodNone;
-    if (arguments->GetCount() >= 3) {
-        method = ResolveMethod(Argument(arguments, 2));
-        if (method < 0)
-            return nullptr;
-        m_context->RequireKesto(4);
-    }
+    if (!ReadUrlAndMethod(arguments, method))
+        return nullptr;
     if (!IsNumber(target))
         m_context->RequireKesto(4);
     const bool variables = id == 28 || id == 29;
@@ -393,6 +381,20 @@ bool AsParse::ResolveLockCenter(AsNode* node, bool& lock)
     }
     Error(1022);
     return false;
+}
+
+bool AsParse::ReadUrlAndMethod(AsList* arguments, int& method)
+{
+    if (!IsString(Argument(arguments, 0)))
+        m_context->ExprRequireKesto(4);
+    method = kAsMethodNone;
+    if (arguments->GetCount() < 3)
+        return true;
+    method = ResolveMethod(Argument(arguments, 2));
+    if (method < 0)
+        return false;
+    m_context->RequireKesto(4);
+    return true;
 }
 
 int AsParse::ResolveMethod(AsNode* node)
