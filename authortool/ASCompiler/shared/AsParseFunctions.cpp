@@ -390,9 +390,9 @@ AsFunction* AsParse::ParseFunction(bool named)
         function->SetReturnType(returnTypeId, returnTypeName);
         if (name) {
             if (AsScope* declaring = m_scopes.Back()) {
-                const unsigned other = accessor == AsAttributes::kGetter   ? AsAttributes::kSetter
-                                       : accessor == AsAttributes::kSetter ? AsAttributes::kGetter
-                                                                           : 0;
+                const unsigned other = accessor == AsAttributes::kGetter   ? unsigned{AsAttributes::kSetter}
+                                       : accessor == AsAttributes::kSetter ? unsigned{AsAttributes::kGetter}
+                                                                           : 0u;
                 AsNode* existing = declaring->LookupProperty(functionName);
                 if (!existing) {
                     declaring->AddProperty(functionName, function);

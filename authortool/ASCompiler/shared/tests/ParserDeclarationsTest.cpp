@@ -285,8 +285,9 @@ TEST(ParserNames, DottedNamesOfExpressions)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(GetFunctionName(node).ToUtf8(), c.name);
         EXPECT_EQ(GetVariableName(node).ToUtf8(), c.variable);
-        if (*c.leaf != '"')
+        if (*c.leaf != '"') {
             EXPECT_EQ(GetFunctionName(node, true).ToUtf8(), c.leaf);
+        }
         EXPECT_EQ(GetFunctionNameA(node), node->GetType() == kAsNodeProperty ? "" : c.name);
     }
     CString leaf;
