@@ -379,46 +379,55 @@ void AsParse::ClearForRecompile()
 
 // ----- Debug positions and returns
 
-void SetDebugInfo(AsNode* node, int module, int line)
-{
-    std::vector<AsNode*> pending;
-    if (node)
-        pending.push_back(node);
-    std::set<AsNode*> seen;
-    while (!pending.empty()) {
-        AsNode* current = pending.back();
-        pending.pop_back();
-        if (!seen.insert(current).second)
-            continue;
-        if (current->GetModuleId() == 0)
-            current->SetModuleId(module);
-        if (current->GetLine() == 0)
-            current->SetLine(line);
-        for (int i = current->GetNumChild() - 1; i >= 0; --i)
-            if (AsNode* child = current->GetChild(i))
-                pending.push_back(child);
-    }
-}
+namespace {
 
-AsNode* HasReturnStatements(AsNode* node)
+enum class Visit { kDescend, kSkip, kFound };
+
+// Visits every node below `root` once, children in index order, as `visit`
+// asks; the node it found, or null.
+template <typename Visitor>
+AsNode* FindInTree(AsNode* root, Visitor visit)
 {
     std::vector<AsNode*> pending;
-    if (node)
-        pending.push_back(node);
+    if (root)
+        pending.push_back(root);
     std::set<AsNode*> seen;
     while (!pending.empty()) {
         AsNode* current = pending.back();
         pending.pop_back();
         if (!seen.insert(current).second)
             continue;
-        const int type = current->GetType();
-        if (type == kAsNodeReturn && static_cast<AsReturn*>(current)->GetValue())
+        const Visit next = visit(current);
+        if (next == Visit::kFound)
             return current;
-        if (type == kAsNodeFunction)
+        if (next == Visit::kSkip)
             continue;
         for (int i = current->GetNumChild() - 1; i >= 0; --i)
             if (AsNode* child = current->GetChild(i))
                 pending.push_back(child);
     }
     return nullptr;
+}
+
+} // namespace
+
+void SetDebugInfo(AsNode* node, int module, int line)
+{
+    FindInTree(node, [module, line](AsNode* current) {
+        if (current->GetModuleId() == 0)
+            current->SetModuleId(module);
+        if (current->GetLine() == 0)
+            current->SetLine(line);
+        return Visit::kDescend;
+    });
+}
+
+AsNode* HasReturnStatements(AsNode* node)
+{
+    return FindInTree(node, [](AsNode* current) {
+        const int type = current->GetType();
+        if (type == kAsNodeReturn && static_cast<AsReturn*>(current)->GetValue())
+            return Visit::kFound;
+        return type == kAsNodeFunction ? Visit::kSkip : Visit::kDescend;
+    });
 }
