@@ -1,4 +1,4 @@
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "ASCompiler/shared/AsCompiler.h"
+#include "ASCompiler/shared/AsParse.h"
+#include "ASCompiler/shared/AsScan.h"
 #include "XMLParser/ParseHandler.h"
 
 namespace {
@@ -16,6 +19,8 @@ struct MessageTable
     CString path;
     std::map<int, CString> messages;
     std::map<int, CString> fields;
+    // The name in lower case to the name as written.
+    std::map<CString, CString> objects;
     bool loaded = false;
 };
 
@@ -42,6 +47,17 @@ public:
 
     void StartElement(const std::u16string& name, const revozodod::xml::AttributeList& attributes) override
     {
+        if (name == u"object") {
+            for (const auto& attribute : attributes) {
+                if (attribute.qualifiedName == u"id") {
+                    CString lower(attribute.value);
+                    lower.MakeLower();
+                    m_table.objects.emplace(lower, CString(attribute.value));
+                    break;
+                }
+            }
+            return;
+        }
         std::map<int, CString>* target = name == u"error" ? &m_table.messages
                                          : name == u"field" ? &m_table.fields
                                                             : nullptr;
@@ -129,4 +145,45 @@ CString AsMsgsInternal::GetFieldText(int id)
     CString text;
     GetFieldText(id, text);
     return text;
+}
+
+bool AsMsgsInternal::CheckIdentifierForConflict(const CString& name, CString& objectName)
+{
+    LoadMessages();
+    CString lower(name);
+    lower.MakeLower();
+    const auto found = Table().objects.find(lower);
+    if (found == Table().objects.end() || found->second == name)
+        return false;
+    objectName = found->second;
+    return true;
+}
+
+// ----- AsCaseCheck
+
+bool AsCaseCheck::CheckIdentifier(const CString& name)
+{
+    if (m_parser->IsInClassDefinition())
+        return true;
+    CString objectName;
+    if (!AsMsgsInternal::CheckIdentifierForConflict(name, objectName))
+        return true;
+    if (m_warned.insert(objectName).second) {
+        AsCompiler* context = m_parser->GetContext();
+        const bool strict = (context->GetParseFlags() & kAsParseStrict) || context->GetPlayerVersion() > 6;
+        AsScan* scanner = context->GetScanner();
+        context->ReportWarning(scanner->GetCurrentStream(), strict ? 1195 : 1082, scanner->GetLineNumber(), name,
+                               objectName);
+    }
+    return false;
+}
+
+// ----- AsUniqueCheck
+
+bool AsUniqueCheck::Insert(const CString& name)
+{
+    CString key(name);
+    if (!m_caseSensitive)
+        key.MakeLower();
+    return m_names.insert(key).second;
 }
