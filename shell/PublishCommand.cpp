@@ -1,3 +1,5 @@
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "Java/JavaVMSupport.h"
 #include "shell/PublishCommand.h"
 
 #include <cctype>
@@ -236,11 +238,14 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
         else if (after)
             arguments.push_back(argv[i]);
     }
+    // ActionScript 3 compiles run on the hosted compiler.
+    AuthASCJNIDozade::Install();
     const int status = RunPublishCommand(arguments, err);
     // The shutdown of the program: the publish cache deletes its folder and
     // the compiler frees its tables.
     SwfTagCache::Terminate();
     ActionScriptCompiler::Shutdown();
+    JavaVMSupport::Shutdown();
     return status;
 }
 

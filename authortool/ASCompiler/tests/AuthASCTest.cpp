@@ -31,12 +31,16 @@ class MovieDouble : public AuthASCMovie {
   }
   bool HasLinkedLibrarySymbol(const CString& className) const override { return className == u"game.Linked"; }
   bool LinkedLibrarySymbolHasPackage(const CString& package) const override { return package == u"game"; }
+  void AddSizeReportEntry(int kind, const CString& text, int32_t size) override {
+    sizeEntries.push_back(std::to_string(kind) + " " + text.ToUtf8() + " " + std::to_string(size));
+  }
 
   uint16_t nextId = 10;
   std::vector<uint8_t> tags;
   std::vector<std::pair<int, std::string>> bindings;
   std::vector<std::string> asked;
   std::vector<AuthCompilerPlug*> linkedUnits;
+  std::vector<std::string> sizeEntries;
 };
 
 // A timeline of one frame function.
