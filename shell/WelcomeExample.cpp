@@ -61,6 +61,9 @@ bool WriteWelcomeExample(const std::u16string& path)
     CSketchDoc doc(CSketchDoc::kActionScript3);
     if (!doc.OnNewDocument())
         return false;
+    // Titled after its file, so that the profile's default output names
+    // read "Welcome.swf".
+    doc.SetTitle(CString(file.filename().u16string()));
     doc.SetPaperBounds(Pixels(0, 0, kWelcomeStageWidth, kWelcomeStageHeight));
     doc.SetFrameRate(24 << 16);
     SRGB white{};

@@ -16,7 +16,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -360,7 +360,7 @@ bool AuthASC::CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int s
     const CString constants = document->GetPublishProfileString(u"Vector", u"AS3 Config Const", u"");
     const CString playerId = document->GetPublishProfileString(u"Vector", u"External Player", u"");
     if (!playerId.IsEmpty())
-      player = PlayerManager::Instance().GetPlayerLibraryByID(playerId);
+      player = PlayerManager::Instance()->GetPlayerLibraryByID(playerId);
     mainPlug.configConstStr = Utf8(constants);
   }
   mainPlug.playerGlobalSwcPath = Utf8(GetPlayerglobalPath(document, player));

@@ -8,6 +8,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MotionPathShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -173,6 +174,15 @@ CPicObj* ManagedSelection::GetXFormObj(SRECT* outBounds, int* count, bool* outSh
                 ++counted;
             }
         }
+        // A selected motion path of the frame, over all its frames.
+        if (CPicFrame* key = frameShape->GetCPicFramePtr())
+            if (CMotionPathShape* path = key->GetMotionPathShape(); path && path->IsSelected()) {
+                SRECT r = EmptyRect();
+                path->GetFrame(&r, kAllFramesBounds);
+                RectUnion(&unionRect, &r, &unionRect);
+                ++counted;
+                result = path;
+            }
         for (CPicObj* child = frameShape->GetFirstChild(); child; child = child->GetNext()) {
             if (!child->IsSelected())
                 continue;

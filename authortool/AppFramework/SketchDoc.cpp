@@ -36,7 +36,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "ASCompiler/standin/LibraryPaths.h"
 #include "Publish/ExtensionPackages.h"
 #include "PublishProfiles/PublishProfileXML.h"
@@ -423,7 +423,7 @@ bool CSketchDoc::OnNewDocument()
 
     LoadDefaults();
     LoadDefaultPublishProfile();
-    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
 
     m_currentStorage = m_rootStorage;
     CDocument::SetModifiedFlag(false);
@@ -760,6 +760,13 @@ void CSketchDoc::UpdateSymbols()
 CLibraryController* CSketchDoc::GetLibraryController() const
 {
     return m_library->controller;
+}
+
+TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
+{
+    TVectorOfLibraryItems items;
+    BuildLibraryItemList(items, flags);
+    return items;
 }
 
 bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)

@@ -33,7 +33,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/Colors.h"
 #include "Utility/CStringZ.h"
 #include "Utility/FileOperations.h"

@@ -14,6 +14,7 @@ class CLibraryFolder;
 class CLibraryItem;
 class CSketchDoc;
 class TLibraryItemID;
+class TVectorOfLibraryItems;
 
 class CSketchDocLibrary
 {
@@ -34,6 +35,9 @@ public:
     // Appends: 1 folders, 2 symbols (never armature containers; screens only
     // with 0x10; trashed ones only with 0x40), 4 media, 8 fonts.
     virtual void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const = 0;
+    // BuildLibraryItemList's items as a library item list, for the name and
+    // look-up checks over it.
+    TVectorOfLibraryItems LibraryItemList(int flags) const;
     // BuildLibraryItemList sorted stably in library order.
     virtual void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const = 0;
     // The first item named `name` (ignoring case) outside the trash whose

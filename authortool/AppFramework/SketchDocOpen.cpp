@@ -14,7 +14,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/Localizer.h"
@@ -242,7 +242,7 @@ void CSketchDoc::PostOpenDocument(const char16_t*)
         SetASVersion(3);
         m_switchedFromASVersion = version;
     }
-    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+    PlayerManager::Instance()->UpdatePlayerTargetIfNecessary(this);
 }
 
 CString CSketchDoc::GetASVersionString()

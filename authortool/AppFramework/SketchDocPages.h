@@ -34,6 +34,10 @@ public:
     // default); otherwise the release flushes it.
     bool KeepPagesLoaded() const { return m_keepLoaded; }
     void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
+    // The list of scenes changed (a scene was added where the stage shows
+    // it) since the flag was last cleared by whoever lists the scenes.
+    bool GetScenesChanged() const { return m_scenesChanged; }
+    void SetScenesChanged(bool changed) { m_scenesChanged = changed; }
 
 protected:
     CSketchDocPages() = default;
@@ -42,6 +46,7 @@ protected:
     CSketchDocPages& operator=(const CSketchDocPages&) = delete;
 
     CDocumentPage* m_firstPage = nullptr;
+    bool m_scenesChanged = false;
     CDocumentPage* m_currentPage = nullptr;
     uint16_t m_nextScene = 1;
     CDocumentPage* m_firstSymbol = nullptr;

@@ -16,7 +16,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
 bool CSketchDoc::DoAutoRecover(const char16_t* path)
@@ -289,7 +289,7 @@ bool CSketchDoc::IsPlayerAndASVersionAtLeast(int player, int as)
 bool CSketchDoc::CanUseVeldsparText()
 {
     return IsPlayerAndASVersionAtLeast(10, 3) &&
-           PlayerManager::Instance().IsFeatureSupported(this, CString(u"veldspar"), false);
+           PlayerManager::Instance()->IsFeatureSupported(this, CString(u"veldspar"), false);
 }
 
 CString CSketchDoc::GetPlayerVersionID() const
@@ -318,23 +318,23 @@ bool CSketchDoc::SetPlayerVersionID(const CString& id)
     if (version >= 1 && version <= 9) {
         resolved = true;
     } else if (version >= 10) {
-        for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries()) {
+        for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries()) {
             if (!library)
                 continue;
-            if (!library->builtIn)
+            if (!library->m_builtIn)
                 break;
-            if (library->version == version && !library->name.IsEmpty()) {
-                external = library->identifier;
+            if (library->m_version == version && !library->m_name.IsEmpty()) {
+                external = library->m_id;
                 resolved = true;
                 break;
             }
         }
     }
     if (!resolved) {
-        PlayerLibrary* library = PlayerManager::Instance().GetPlayerLibraryByID(id);
+        PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(id);
         if (!library)
             return false;
-        version = library->version;
+        version = library->m_version;
         external = id;
     }
     WritePublishProfileInt(u"Vector", u"Version", version);
@@ -349,9 +349,9 @@ void CSketchDoc::GetVersionAndPlayerName(int& version, CString& name) const
     const CString external = self->GetPublishProfileString(u"Vector", u"External Player", u"");
     const int stored = self->GetPublishProfileInt(u"Vector", u"Version", DefaultPlayerOfFormat(GetKsaVersionOpened()));
     if (!external.IsEmpty()) {
-        if (PlayerLibrary* library = PlayerManager::Instance().GetPlayerLibraryByID(external)) {
-            version = library->version;
-            name = library->name;
+        if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external)) {
+            version = library->m_version;
+            name = library->m_name;
             return;
         }
     }
@@ -370,9 +370,9 @@ CString CSketchDoc::GetPlayerVersionString(bool withName) const
     auto* self = const_cast<CSketchDoc*>(this);
     const CString external = self->GetPublishProfileString(u"Vector", u"External Player", u"");
     if (!external.IsEmpty()) {
-        PlayerLibrary* library = PlayerManager::Instance().GetPlayerLibraryByID(external);
+        PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(external);
         if (library && withName)
-            return library->name;
+            return library->m_name;
     }
     const int version = GetPlayerVersion();
     std::u16string text;

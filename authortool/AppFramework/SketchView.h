@@ -51,6 +51,7 @@ class CSketchDoc;
 void DeletePage(CDocumentPage* page, CSketchDoc* document);
 class TVectorOfPicObj;
 class TLibraryItemID;
+class TVectorOfLibraryItems;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -473,6 +474,9 @@ public:
     bool HandleHitButtonOnMouseOver(class CPicSymbol* button);
     class CPicSymbol* GetPressedButton() const { return m_pressedButton; }
     void SetButtonShown(class CPicSymbol* button, int state);
+    // The live button tracked under the mouse, if any, shows its up state
+    // again (before the view shows another page).
+    void ClearButton();
     // The button lies on the stage at the active frame.
     bool ButtonOnStage(class CPicSymbol* button);
 
@@ -493,6 +497,9 @@ public:
     void RestoreFrameSelectionForVCR();
     // The timeline's frame selection and the selection proxy are cleared.
     void ClearTimelineSelection();
+    // The timeline's frame selection becomes the one span (nothing without
+    // a timeline); the page's listeners hear of the new selection.
+    void SetSelection(const CFrameSelection& span);
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.
@@ -781,6 +788,9 @@ public:
     // parts of its drawing counting once; 0 while a text is edited.
     int CountSelectedObjects();
     int GetSelectionCount() override { return CountSelectedObjects(); }
+    // A selected object of the editable frames can carry filters (with
+    // `needFilters`: carries some already).
+    bool CanApplyEffectToSelection(bool needFilters);
     // The one selected thing (an object, else a keyframe with selected
     // parts), or null.
     CPicObj* GetTheSingleSelectedObject(bool allowTransformableChildren);
@@ -1584,6 +1594,9 @@ public:
     // free n, a taken name shows the name-taken message and gives null.
     // `name` receives the final name ("/" and "\" become "-").
     CDocumentPage* CreateNewSymbolNoDialog(int type, CString& name, int regPoint, const TLibraryItemID& folder);
+    // "Symbol n" with the first n whose name no item of the folder has
+    // (empty without a document); `number` receives n.
+    CString ProposeNewSymbolName(const TLibraryItemID& folder, int* number = nullptr);
     // Moves the selection (with `convert`) or the listed objects into the
     // symbol as two steps, the stage's (an instance takes their place at
     // the registration point) and the symbol's; without either, opens the
@@ -1608,6 +1621,9 @@ public:
     // to the scene (an unmodified document stays unmodified).
     void OnSymbolEdit();
     bool CanEditSymbols();
+    // The symbol has an instance that opens it for editing (one whose
+    // double-click-edit flag is clear).
+    static bool HasEditableInstance(CDocumentPage* page);
     // Edit in New Window: one "Enter Edit Mode" step; a new tab shows the
     // selected instance's symbol (this view when none opens).
     void OnSymbolEditNewWindow();
@@ -1618,12 +1634,15 @@ public:
     // "Duplicate Library Item" step; the copy or null.
     CDocumentPage* OnSymDupe();
     bool CanDuplicateSymbol();
-    // Asks the duplicate's name given the proposed one; until the name
-    // dialog exists the proposal is taken.
-    using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
+    // Asks the name of a copy that will live in `folder` among `items`,
+    // given the proposed one; empty for Cancel. The application installs
+    // its name dialog; without one the proposal is taken.
+    using SymbolNamePrompt =
+        std::function<CString(const TVectorOfLibraryItems& items, const TLibraryItemID& folder, const CString& proposed)>;
     static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
     // The name the prompt gives for a copy (the proposal without a prompt).
-    static CString PromptSymbolName(const CString& proposed);
+    static CString PromptSymbolName(const TVectorOfLibraryItems& items, const TLibraryItemID& folder,
+                                    const CString& proposed);
 
     // ----- Swaps (SketchViewSwap.cpp). The selected objects are both
     // selection lists joined.
@@ -1719,6 +1738,10 @@ public:
     bool EnableKernMenuItem();
     // The edited text, or a selected object, is rich text.
     bool SelectionHasVeldspar();
+    // The Properties panel may apply its text values live while they are
+    // dragged: the edited text, or else the selected texts together, hold
+    // fewer than 1000 characters (on the active view, or this one).
+    bool CanDoHotTextLiveDragForTextPI();
 
     // ----- Typing into the edited text (SketchViewTextKeys.cpp).
     // The edited object when it is classic text, else null.
@@ -1854,6 +1877,8 @@ protected:
     SPOINT m_dragGrabOffset{0, 0};
     SPOINT m_dragSize{0, 0};
     int m_lastAutoSymbolNumber = 0;
+    // The Font menu is to be filled again for this view.
+    bool m_fontMenuStale = true;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 
@@ -2021,6 +2046,11 @@ public:
     // and its family.
     void ApplyFontFromMenu(uint32_t id);
     bool FontMenuItemChecked(uint32_t id);
+    // Refills the application's Font menu for this view's document when
+    // the view asks for it (fonts changed since its last fill) or the font
+    // manager finds the installed fonts changed.
+    void UpdateFontsMenu(orrin::uisupport::Menu* menu);
+    void SetFontMenuStale() { m_fontMenuStale = true; }
     // Bold and Italic (the font engine's style bit `which`: 2 bold, 1
     // italic) choose the family's real faces: removed when all of the
     // selection has it, else added, one "Apply Font" step; each selected
@@ -2045,6 +2075,12 @@ public:
     // by `m` with its tween; its start stays where the target starts unless
     // it moved, and then the target moves with it.
     void TransformMotionObject(CPicFrame* frame, MATRIX* m);
+    // The selected Bezier points of the destination move by `m`: the pen's
+    // path in progress, the destination shape's points and those of its
+    // drawing-object groups (each in its own space); with `undoable` as one
+    // Reshape step.
+    void TransformBezierPoints(MATRIX* m, bool undoable);
+    void ApplyTransformBezierPoints(MATRIX* m);
 
 private:
     std::vector<CPicObj*> CombineCandidates();

@@ -64,6 +64,14 @@ void CSketchView::SetButtonShown(CPicSymbol* button, int state)
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::ClearButton()
+{
+    if (!m_buttonsActive)
+        return;
+    if (CPicSymbol* button = AsButton(m_liveButtonLink.Get()))
+        SetButtonShown(button, kButtonUp);
+}
+
 bool CSketchView::HandleHitButtonOnMouseDown(CPicSymbol* button)
 {
     if (!m_buttonsActive || !button)

@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
 #include "Stage/ShapePaint.h"
 
@@ -228,14 +230,40 @@ void CSketchView::OnDeleteEnvelope()
 {
     if (!m_page || !HasSelection(kSelEnvelope, false))
         return;
-    // No undistorted shape is kept with an envelope here: the record goes
-    // and the artwork keeps its present shape.
     TryAsUndoStep(m_page, TransactionDescriptor(kCombineEditDeleteEnvelope), [&] {
+        // Every enveloped object of the editable frames, selected or not,
+        // bottom-up.
+        std::vector<CPicObj*> enveloped;
         CViewParentIter iter(this, 0);
         while (CPicShape* frame = iter.NextFrame())
             for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
                 if (child->GetEnvelope())
-                    child->ClearEnvelope(2);
+                    enveloped.push_back(child);
+        for (CPicObj* object : enveloped) {
+            PicEnvelope* record = object->GetEnvelope();
+            CPicShape* shapeObject = CombineShapeOf(object);
+            if (!shapeObject || record->shape.nEdges == 0) {
+                object->ClearEnvelope(2);
+                continue;
+            }
+            // The shape from before the envelope comes back as a new
+            // drawing object in the old one's place.
+            CPicShape* restored = CombineNewDrawing();
+            ShapeMerge(&record->shape, &restored->shape, 3);
+            restored->matrix = shapeObject->matrix;
+            const CombinePlace place = CombinePlaceOf(object);
+            const bool selected = object->IsSelected();
+            object->Clear();
+            if (place.following && place.following->GetParent() == place.parent)
+                place.parent->AddChild(restored, CPicObj::kBeforeSibling, place.following);
+            else if (place.parent)
+                place.parent->AddChild(restored, CPicObj::kLast);
+            else {
+                restored->Clear();
+                continue;
+            }
+            restored->Select(selected, false);
+        }
     });
     UpdateHandles();
     InvalidateDocRect(nullptr, false, false);

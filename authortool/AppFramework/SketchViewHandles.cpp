@@ -18,6 +18,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
@@ -139,6 +140,19 @@ SRECT CSketchView::SelectedShapeBounds(SHAPE* shape)
 
 // ---------------------------------------------------------------------------
 // Selection queries
+
+bool CSketchView::CanApplyEffectToSelection(bool needFilters)
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            GraphicEffectInstance* effects = object->IsSelected() ? object->GetGraphicEffect() : nullptr;
+            if (effects && effects->Supports(GraphicEffectInstance::kSupportsFilters) &&
+                (!needFilters || effects->GetFilters()))
+                return true;
+        }
+    return false;
+}
 
 int CSketchView::CountSelectedObjects()
 {

@@ -246,8 +246,27 @@ bool CSketchView::FindTarget(CSketchViewTarget* target)
 
 void CSketchView::InvalidateMotionObjectPath(CPicObj*)
 {
-    // The path shapes of motion tween spans come with the motion model;
-    // without them no path shows, so nothing needs redrawing here.
+    CPicPage* page = PageObj();
+    if (!page)
+        return;
+    // The motion paths shown at the active frame: of every visible tween
+    // layer's span there.
+    SRECT area;
+    RectSetEmpty(&area);
+    for (CPicObj* row = page->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer || !layer->IsTweenLayer() || layer->IsHidden())
+            continue;
+        CPicFrame* key = layer->FindFrame(ActiveFrame());
+        CMotionPathShape* path = key && key->IsMotionObject(true) ? key->GetMotionPathShape() : nullptr;
+        if (!path)
+            continue;
+        SRECT extents;
+        path->GetExtents(&extents);
+        RectUnion(&area, &extents, &area);
+    }
+    if (!RectIsEmpty(&area))
+        InvalidateDocRect(&area, false, false);
 }
 
 void CheckActiveInputCapture(bool skip, bool& active)
@@ -255,5 +274,7 @@ void CheckActiveInputCapture(bool skip, bool& active)
     if (skip)
         return;
     nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(false);
-    active = manager && manager->GetInputCapture() != nullptr;
+    const nubraui::ui::InputCapture* capture = manager ? manager->GetInputCapture() : nullptr;
+    // An embedded player's own capture holds nothing back.
+    active = capture && !(capture->GetNode() && capture->GetNode()->IsEmbeddedPlayer());
 }

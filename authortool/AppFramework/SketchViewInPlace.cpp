@@ -6,7 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -16,6 +16,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Timeline/FrameMotion.h"
 #include "Stage/InPlaceObj.h"
 #include "Utility/CStringZ.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -71,8 +72,15 @@ void LeaveBetweenState(CInPlaceObj* level)
     if (!level || !level->betweenState)
         return;
     level->betweenState = false;
-    if (CPicSymbol* instance = level->GetSymbolInstance())
-        instance->SetMatrix(&level->savedMatrix);
+    CPicSymbol* instance = level->GetSymbolInstance();
+    if (!instance)
+        return;
+    instance->SetMatrix(&level->savedMatrix);
+    // What was edited inside may have changed the instance: its span's
+    // frames are worked out again.
+    if (CPicObj* parent = instance->GetParent())
+        if (CPicFrame* span = parent->GetCPicFramePtr(); span && span->IsMotionObject())
+            kestopro::GetFrameMotion().RecalculateMotionObjectFrames(span);
 }
 
 } // namespace
@@ -256,7 +264,10 @@ void CSketchView::ExitGroupToParent()
 CPicSymbol* CSketchView::GetSingleSelectedSymbol()
 {
     CPicObj* object = GetSingleSelectedObject(true);
-    return object && object->IsPicSymbol() ? static_cast<CPicSymbol*>(object) : nullptr;
+    auto* symbol = object && object->IsPicSymbol() ? static_cast<CPicSymbol*>(object) : nullptr;
+    // An instance that edits itself on a double click is no way into its
+    // symbol.
+    return symbol && !symbol->GetDoubleClickEdit() ? symbol : nullptr;
 }
 
 void CSketchView::EditSymbolInPlace(CPicSymbol* symbol)
@@ -296,19 +307,20 @@ void CSketchView::InternalEditSymbolInPlace(CPicSymbol* symbol)
     auto* level = new CInPlaceObj(this, PageObj(), symbol, m_activeFrame);
     PushInPlaceStack(&level);
     const int kind = CInPlaceObj::GetSymInstanceType(symbol);
-    const int savedEditFrame = symbolPage->GetEditFrame(this);
+    // A graphic opens at the symbol's frame for the parent's frame: the
+    // symbol's own edit frame says so while it opens (and is given back,
+    // as the document keeps it with the symbol).
+    const int savedEditFrame = symbolPage->GetEditFrame();
     if (kind == kGraphicKind) {
-        // A graphic shows the symbol's frame for the parent's frame.
         CPicFrame* key = symbol->GetParent() ? symbol->GetParent()->GetCPicFramePtr() : nullptr;
         const int start = key ? key->FrameNum() : 0;
-        symbolPage->SetEditFrame(this, symbol->CalcFrameNum(m_activeFrame - start));
+        symbolPage->SetEditFrame(symbol->CalcFrameNum(m_activeFrame - start) + 1);
     }
     symbolediting::EditSymbol(symbolPage, false, 1, true, kind, this);
-    if (!symbolPage->GetContent()) {
+    if (kind == kGraphicKind)
+        symbolPage->SetEditFrame(savedEditFrame);
+    if (!symbolPage->GetContent())
         PopInPlaceStack();
-        if (kind == kGraphicKind)
-            symbolPage->SetEditFrame(this, savedEditFrame);
-    }
 }
 
 void CSketchView::InternalEditSymbol(CPicSymbol* symbol)
@@ -417,6 +429,7 @@ void CSketchView::SetPageInPlace(CDocumentPage* page, int pathAction, int pathVa
     }
     EndTextForLevelChange();
     ExitGroup(false, true);
+    ClearButton();
     CStageView::SetPage(page);
     SetSymbolMode(page && page->IsSymbol());
     if (page && !page->IsSymbol())
@@ -504,10 +517,10 @@ void CSketchView::EditSymbols(bool on)
         CViewParentIter iter(this, 0);
         while (CPicShape* frame = iter.NextFrame())
             for (CPicObj* o = frame->GetFirstChild(); o && !page; o = o->GetNext())
-                if (o->IsSelected() && o->IsPicSymbol())
+                if (o->IsSelected() && o->IsPicSymbol() && !static_cast<CPicSymbol*>(o)->GetDoubleClickEdit())
                     page = static_cast<CPicSymbol*>(o)->GetLibraryPage();
         for (CDocumentPage* p = doc->GetFirstSymbol(); p && !page; p = p->GetNextPage())
-            if (!CSketchDoc::IsInTrash(p))
+            if (!CSketchDoc::IsInTrash(p) && HasEditableInstance(p))
                 page = p;
         if (!page)
             page = doc->GetFirstSymbol();

@@ -11,6 +11,7 @@
 #include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/PicShape.h"
 
 namespace viewmodify {
@@ -165,21 +166,42 @@ void CSketchView::RemoveOneTransform(CPicObj* object)
             span->RemoveTransformOnMotionObject(EditMultiple());
         return;
     }
+    // The 3D placement goes first: its inverse is applied, its x and y
+    // translation kept for the 2D place.
+    SPOINT kept3D{0, 0};
+    bool removed3D = false;
+    ThreeDInstance* placement = object->GetThreeDInstance();
+    if (placement && object->HasMatrix3D()) {
+        Matrix3D m3;
+        object->GetMatrix3D(&m3);
+        Matrix3D inverse3D = m3;
+        if (inverse3D.invert())
+            placement->Transform3D(inverse3D, false, false);
+        kept3D = SPOINT{static_cast<SCOORD>(m3.m[12]), static_cast<SCOORD>(m3.m[13])};
+        Matrix3D identity3D;
+        identity3D.init(1.0f);
+        object->SetMatrix3D(identity3D, false);
+        placement->Set3DRotationAngle(0, 0, 0);
+        placement->SetCenter3D(SPOINT3D{rectEmptyValue, 0, 0}, true);
+        object->Invalidate(CPicObj::kInvalidateSelf);
+        m_refresh = true;
+        removed3D = true;
+    }
     MATRIX m;
     object->GetMatrix(&m);
-    if (MatrixIsIdentity(&m))
+    SRECT frame;
+    object->GetFrame(&frame, 16000);
+    if ((MatrixIsIdentity(&m) && !removed3D) || RectIsEmpty(&frame)) {
+        AddToUpdateSymbolBitmapList(object);
         return;
-    CPicBounds bounds;
-    object->GetBounds(&bounds, false, false);
-    if (RectIsEmpty(&bounds.m_rect))
-        return;
+    }
     MATRIX inverse;
     if (!MatrixInvert(&m, &inverse))
         return;
     // The visual centre stays where it is: c in the parent, c' what the
     // object's own space puts there once the matrix is gone.
-    SPOINT centre{static_cast<SCOORD>((int64_t{bounds.m_rect.xmin} + bounds.m_rect.xmax) / 2),
-                  static_cast<SCOORD>((int64_t{bounds.m_rect.ymin} + bounds.m_rect.ymax) / 2)};
+    const SPOINT centre{static_cast<SCOORD>((int64_t{frame.xmin} + frame.xmax) / 2),
+                        static_cast<SCOORD>((int64_t{frame.ymin} + frame.ymax) / 2)};
     SPOINT own;
     MatrixTransformPoint(&inverse, &centre, &own);
     object->Transform(&inverse);
@@ -187,6 +209,11 @@ void CSketchView::RemoveOneTransform(CPicObj* object)
     MATRIX identity;
     MatrixIdentity(&identity);
     object->SetMatrix(&identity);
-    MATRIX move{fixed1, 0, 0, fixed1, centre.x - own.x, centre.y - own.y};
+    MATRIX move{fixed1, 0, 0, fixed1, centre.x - own.x + kept3D.x, centre.y - own.y + kept3D.y};
     object->Transform(&move);
+    if (removed3D) {
+        const SPOINT point{centre.x + kept3D.x, centre.y + kept3D.y};
+        object->SetCenter(&point);
+    }
+    AddToUpdateSymbolBitmapList(object);
 }

@@ -214,6 +214,21 @@ void CSketchView::ClearTimelineSelection()
     ClearSelProxy();
 }
 
+void CSketchView::SetSelection(const CFrameSelection& span)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    if (!list)
+        return;
+    list->Invalidate();
+    list->ResetList();
+    list->AddItem(span);
+    list->Invalidate();
+    if (span.layer)
+        UpdateTracks(span.firstFrame, span.End() - 1);
+    if (CDocumentPage* page = GetPage())
+        page->BroadcastFrameSelectionChanged(list);
+}
+
 void CSketchView::RestoreFrameSelectionForVCR()
 {
     const bool hadFrames = m_savedFrameSelection && m_savedFrameSelection->HasSelection();

@@ -195,6 +195,8 @@ void CSketchView::OnPageAddpage()
     if (!page)
         return;
     page->Release();
+    if (m_page && !m_page->IsSymbol())
+        doc->SetScenesChanged(true);
     SetActiveFrame(0);
     if (s_scriptEvents) {
         s_scriptEvents(this, "layerChanged");

@@ -90,13 +90,11 @@ int WalkOptions(bool allLayers)
     return allLayers ? CViewParentIter::kAllFrames : 0;
 }
 
-// Shape objects answer a path comparison with 1 for inside and 2 for
-// outside; every other object (bitmaps, texts, symbols, tweens) with 2 for
-// inside and 1 for outside.
-bool LiesInside(CPicObj* object, int compared)
+// Every object answers a path comparison with the path's codes: 2 inside,
+// 1 outside, 3 touching.
+bool LiesInside(int compared)
 {
-    const bool shapeObject = object->IsPicShape() && !object->IsPicFrame();
-    return compared == (shapeObject ? 1 : kInside);
+    return compared == kInside;
 }
 
 bool SelectionToolCurrent()
@@ -468,7 +466,13 @@ CPicFrame* CSketchView::GetSingleSelectedMotionObjFrame(bool* exactSpan)
     return list ? list->GetSingleSelectedMotionObjFrame(exactSpan) : nullptr;
 }
 
-void CSketchView::ClearMarked() {}
+void CSketchView::ClearMarked()
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            object->SetMarked(false);
+}
 
 void CSketchView::DeselectMotionTweenPairs()
 {
@@ -585,7 +589,7 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
-                if (LiesInside(object, compared) || (compared == kTouching && touching)) {
+                if (LiesInside(compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
                     selectedHere = true;
                     // The live stage shows a selected 3D object with its 3D handles.
@@ -607,7 +611,7 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                     kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Always Show Motion Paths", 0) != 0 ||
                     (layer && PageObj() && PageObj()->GetCurrentLayer() == layer);
                 const int compared = shown ? motionPath->PathCompare(path, local, EditMultiple()) : 0;
-                if (LiesInside(motionPath, compared) || (compared == kTouching && touching))
+                if (LiesInside(compared) || (compared == kTouching && touching))
                     motionPath->Select(true, false);
             }
         }

@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "Geometry/ShapeSelect.h"
+#include "DrawingTools/ToolManager.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "Library/LinkageProps.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
@@ -32,6 +41,7 @@ namespace {
 constexpr int kEditCreateEnterEditMode = 38;
 constexpr int kEditCreateModifyDocument = 272;
 constexpr int kEditCreateConvertToSymbol = 228;
+constexpr int kSymbolContextEnterEdit = 6;
 
 CString SymbolText(const char* key)
 {
@@ -87,28 +97,35 @@ SymbolPageValues ValuesOf(CDocumentPage* page)
 
 } // namespace
 
+CString CSketchView::ProposeNewSymbolName(const TLibraryItemID& folder, int* number)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return CString();
+    const TVectorOfLibraryItems items = doc->LibraryItemList(31);
+    for (int n = 1;; ++n) {
+        CString candidate = SymbolText("$$$/IDS_DOC_SYMBOL_S55=Symbol @0");
+        candidate.Replace(u"@0", CString::FromUtf8(std::to_string(n)));
+        if (TVectorOfLibraryItems::NewNameIsOK(candidate, folder, items, false, nullptr)) {
+            if (number)
+                *number = n;
+            return candidate;
+        }
+    }
+}
+
 CDocumentPage* CSketchView::CreateNewSymbolNoDialog(int type, CString& name, int regPoint,
                                                     const TLibraryItemID& folder)
 {
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return nullptr;
-    std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 31);
-    TVectorOfLibraryItems items;
-    items.assign(list.begin(), list.end());
     if (name.IsEmpty()) {
-        for (int n = 1;; ++n) {
-            CString candidate = SymbolText("$$$/IDS_DOC_SYMBOL_S55=Symbol @0");
-            candidate.Replace(u"@0", CString::FromUtf8(std::to_string(n)));
-            if (TVectorOfLibraryItems::NewNameIsOK(candidate, folder, items, false, nullptr)) {
-                name = candidate;
-                if (type == 4)
-                    m_lastAutoSymbolNumber = n;
-                break;
-            }
-        }
-    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, items, false, nullptr)) {
+        int n = 0;
+        name = ProposeNewSymbolName(folder, &n);
+        if (type == 4)
+            m_lastAutoSymbolNumber = n;
+    } else if (!TVectorOfLibraryItems::NewNameIsOK(name, folder, doc->LibraryItemList(31), false, nullptr)) {
         CString message = SymbolText("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
         message.Replace(u"^Q", u"\"");
         message.Replace(u"@0", name);
@@ -132,6 +149,25 @@ bool CSketchView::ReadTransferObjects(CDocumentPage* page, const std::vector<uin
     return doc && XKSClipboardUtilities::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, objects, false);
 }
 
+namespace {
+
+// The new symbol's item is selected in the library when it lies in the
+// root or in a folder that is open there.
+bool ShowsInLibrary(CLibraryController* controller, const TLibraryItemID& folder)
+{
+    if (folder == kNoParentID)
+        return true;
+    TVectorOfLibraryItems* folders = controller ? controller->GetFolders() : nullptr;
+    if (!folders)
+        return false;
+    for (CLibraryItem* item : *folders)
+        if (item && item->GetID() == folder)
+            return item->IsExpanded() != 0;
+    return false;
+}
+
+} // namespace
+
 void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& folder, bool convert, bool lockedToo,
                                      const std::vector<CPicObj*>* objects)
 {
@@ -140,15 +176,28 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     CSketchDoc* doc = GetDocument();
     if (!page || !doc || !m_page)
         return;
-    if (folder == kNoParentID)
-        if (CLibraryController* controller = doc->GetLibraryController())
-            controller->Select(TVectorOfLibraryItems(page));
+    // A gradient picked for editing with the arrow is let go.
+    if (GetMode() == 11)
+        SetMode(0);
+    CLibraryController* controller = doc->GetLibraryController();
+    if (controller && ShowsInLibrary(controller, folder))
+        controller->Select(TVectorOfLibraryItems(page));
 
     if (!objects && !convert) {
-        // New Symbol: the empty symbol opens for editing.
+        // New Symbol: the empty symbol opens for editing, unless it is
+        // updated from another document.
+        CLinkageProps* linkage = page->GetLinkageProps();
+        CLibraryItemSourceInfo* source = linkage ? linkage->GetSourceInfo() : nullptr;
+        const CString sourcePath = source ? source->GetFilePath() : CString();
+        if (!sourcePath.IsEmpty() && !(sourcePath == doc->GetPathName()))
+            return;
         TransactionDescriptor enter(kEditCreateEnterEditMode);
         enter.SetArguments(1, CString());
-        RunAsUndoStep(m_page, enter, [&] { symbolediting::EditSymbol(page, false, 0, false, 0, this); });
+        CDocumentPage* before = m_page;
+        RunAsUndoStep(before, enter, [&] {
+            symbolediting::EditSymbol(page, false, 0, false, 0, this);
+            before->SaveUndoContext(GetPage(), page->GetFirstInstance(), kSymbolContextEnterEdit);
+        });
         return;
     }
 
@@ -156,6 +205,9 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     TransactionDescriptor::UpdateConvertToSymbolDescriptor(ValuesOf(page), converted);
 
     // The objects, their parent, their bounds and their clipboard document.
+    if (InBezierCurveMode())
+        if (SHAPE* dest = DestShape(false, false))
+            CBezierCurveEdit::SyncSelectionOfBezierCurves(this, dest, false);
     if (convert)
         ExtractSelection(true, nullptr, false);
     std::vector<CPicObj*> gathered;
@@ -175,9 +227,33 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     }
     if (gathered.empty() || !parent)
         return;
-    for (CPicObj* object : gathered)
+    std::vector<CPicObj*> scripted;
+    for (CPicObj* object : gathered) {
+        CPicObj::AddScriptBackedObjects(object, scripted);
         if (CPicShape* shape = object->GetCPicShapePtr())
             ShapeSelectAll(&shape->shape, false);
+    }
+    // Script-backed objects go with what the live stage holds of them.
+    if (!scripted.empty())
+        PlayersOf(*doc).GetStagePlayerManager().RefreshCPicASObj(scripted);
+    TVectorOfPicObj list;
+    for (CPicObj* object : gathered)
+        list.AddFast(object);
+    {
+        ChangedConnectionTracker tracker;
+        ConnectionInitiator::FixConnections(&list, &tracker);
+    }
+
+    // Objects of a motion tween span are converted at the span's first
+    // frame; the view comes back to its frame afterwards.
+    CPicFrame* span = parent->GetCPicFramePtr();
+    if (span && !span->IsMotionObject(true))
+        span = nullptr;
+    const bool threeD = span && span->Has3DMotionProperties();
+    const int shownFrame = ActiveFrame();
+    const bool moved = span && shownFrame != span->FrameNum();
+    if (moved)
+        SetActiveFrame(span->FrameNum());
 
     SRECT bounds;
     RectSetEmpty(&bounds);
@@ -196,9 +272,6 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     std::vector<uint8_t> bytes;
     TVectorOfPicObj copies;
     {
-        TVectorOfPicObj list;
-        for (CPicObj* object : gathered)
-            list.AddFast(object);
         const char* data = nullptr;
         uint64_t count = 0;
         NoUndoScope quiet;
@@ -209,9 +282,19 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
         if (bytes.empty() || !ReadTransferObjects(page, bytes, copies) || copies.empty()) {
             for (CPicObj* copy : copies)
                 delete copy;
+            if (span && ActiveFrame() != shownFrame)
+                SetActiveFrame(shownFrame);
             return;
         }
     }
+    // A single object of a 3D tween brings its own 3D centre along.
+    SPOINT3D centre3D{};
+    bool hasCentre3D = false;
+    if (threeD && copies.size() == 1)
+        if (ThreeDInstance* placement = copies.front()->GetThreeDInstance()) {
+            placement->GetCenter3D(centre3D, false);
+            hasCentre3D = true;
+        }
 
     // The stage step: the objects go, the instance comes.
     const SPOINT reg = RegistrationPointOf(bounds, page->GetCenter());
@@ -225,6 +308,8 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
         TransactionBlock block(m_page);
         block.BeginTransaction(256, TransactionDescriptor(kEditCreateModifyDocument));
         try {
+            if (span)
+                span->SaveUndo();
             if (objects)
                 for (CPicObj* object : *objects)
                     object->Select(true, true);
@@ -234,7 +319,16 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
             // vanish from the stage.
             instance = new CPicSymbol;
             instance->Select(true, false);
-            instance->Transform(&place, false, false, false);
+            const SPOINT origin{0, 0};
+            instance->SetCenter(&origin);
+            if (threeD && instance->GetThreeDInstance()) {
+                Matrix3D lifted;
+                lifted.init(1.0f);
+                lifted.move(static_cast<float>(place.tx), static_cast<float>(place.ty), 0.0f);
+                instance->GetThreeDInstance()->Transform3D(lifted, EditMultiple(), true);
+            } else {
+                instance->Transform(&place, false, false, false);
+            }
             instance->Attach(page);
             // The instance is of the symbol's kind (movie clip, button or
             // graphic); other kinds stay graphic instances.
@@ -256,6 +350,8 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     if (!stageDone) {
         for (CPicObj* copy : copies)
             delete copy;
+        if (span && ActiveFrame() != shownFrame)
+            SetActiveFrame(shownFrame);
         return;
     }
 
@@ -276,14 +372,47 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
             copy->Transform(&inverse, true, false, false);
             inside->AddChild(copy, CPicObj::kLast);
         }
+        if (CPicPage* content = page->GetContent())
+            content->ResolvePicObjXns(true);
+        // The transformation point: the symbol's own when it keeps one,
+        // else the centre of the instance.
+        if (page->HasXformPoint()) {
+            const SPOINT offset = page->GetXformPoint();
+            const SPOINT point{place.tx + offset.x, place.ty + offset.y};
+            instance->SetCenter(&point);
+        } else {
+            CPicBounds b;
+            instance->GetBounds(&b, true, true);
+            if (!RectIsEmpty(&b.m_rect)) {
+                SPOINT centre;
+                RectGetPoint(&b.m_rect, 8, &centre);
+                instance->SetCenter(&centre);
+            }
+        }
+        if (threeD)
+            if (ThreeDInstance* placement = instance->GetThreeDInstance()) {
+                if (!hasCentre3D) {
+                    CPicBounds b;
+                    instance->GetBounds(&b, true, true);
+                    SPOINT centre{0, 0};
+                    if (!RectIsEmpty(&b.m_rect))
+                        RectGetPoint(&b.m_rect, 8, &centre);
+                    centre3D = SPOINT3D{centre.x, centre.y, 0};
+                }
+                placement->SetCenter3D(centre3D, true);
+            }
         if (inside)
             inside->MergeChildren(true);
-        CPicBounds b;
-        instance->GetBounds(&b, true, true);
-        if (!RectIsEmpty(&b.m_rect)) {
-            SPOINT centre;
-            RectGetPoint(&b.m_rect, 8, &centre);
-            instance->SetCenter(&centre);
+        if (span) {
+            instance->SymbolChanged();
+            if (moved) {
+                SetActiveFrame(shownFrame);
+                span->UpdateMotionObjectFromMotionPath(nullptr, false);
+            }
+            span->SaveUndo();
+            const bool changed = span->NotifyMotionObjectOfTargetObjectChange(true);
+            if (changed || gathered.size() >= 2)
+                span->RecalculateMotionObjectFrames(true);
         }
         block.EndTransaction();
     }
@@ -330,12 +459,30 @@ CDocumentPage* CSketchView::DoSymbolCreate(TLibraryItemID folder, bool convert)
         return nullptr;
     }
     FinishSymbolCreate(page, folder, convert, false, nullptr);
+    // A symbol made with 9-slice scaling gets its guides, and its instances
+    // (with the symbols around them) show them.
+    if (page->GetScale9())
+        if (CPicPage* content = page->GetContent()) {
+            content->InitScale9Guides();
+            page->UpdateInstancesOnStage(true);
+        }
+    CString kind;
+    page->GetKindForLibrary(kind, false);
+    CToolManager::LogUsage(CString(u"New or Convert to Symbol  ") + kind + u"  DoSymbolCreate");
     return page;
 }
 
 CDocumentPage* CSketchView::OnSymbolCreate()
 {
-    return DoSymbolCreate(kNoParentID, false);
+    CDocumentPage* page = DoSymbolCreate(kNoParentID, false);
+    // A view that fits the stage to its window shows the new symbol's stage
+    // whole and goes on fitting.
+    if (m_fit) {
+        m_fit = false;
+        ZoomShowPage();
+        m_fit = true;
+    }
+    return page;
 }
 
 void CSketchView::OnConvertToSymbol()

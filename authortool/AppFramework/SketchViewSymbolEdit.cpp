@@ -38,15 +38,31 @@ CSketchView::SymbolNamePrompt CSketchView::SetSymbolNamePrompt(SymbolNamePrompt 
     return std::exchange(NamePrompt(), std::move(prompt));
 }
 
-CString CSketchView::PromptSymbolName(const CString& proposed)
+CString CSketchView::PromptSymbolName(const TVectorOfLibraryItems& items, const TLibraryItemID& folder,
+                                      const CString& proposed)
 {
-    return NamePrompt() ? NamePrompt()(proposed) : proposed;
+    return NamePrompt() ? NamePrompt()(items, folder, proposed) : proposed;
+}
+
+bool CSketchView::HasEditableInstance(CDocumentPage* page)
+{
+    for (CPicSymbol* instance = page ? page->GetFirstInstance() : nullptr; instance; instance = instance->m_nextInstance)
+        if (!instance->GetDoubleClickEdit())
+            return true;
+    return false;
 }
 
 bool CSketchView::CanEditSymbols()
 {
     CSketchDoc* doc = GetDocument();
-    return doc && (IsSymbolMode() || doc->GetFirstSymbol() != nullptr);
+    if (!doc)
+        return false;
+    if (IsSymbolMode())
+        return true;
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (HasEditableInstance(page))
+            return true;
+    return false;
 }
 
 void CSketchView::OnSymbolEdit()
@@ -112,7 +128,7 @@ CDocumentPage* CSketchView::OnSymDupe()
     items.assign(list.begin(), list.end());
     CString name;
     items.GenerateNameForDupe(symbol, name, false);
-    name = PromptSymbolName(name);
+    name = PromptSymbolName(items, symbol->GetParentID(), name);
     if (name.IsEmpty())
         return nullptr;
     CDocumentPage* holder = instance->RefPage() ? instance->RefPage() : GetPage();

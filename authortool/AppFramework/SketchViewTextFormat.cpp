@@ -7,7 +7,9 @@
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/TextTool.h"
+#include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManager.h"
 #include "FontManagement/FontManagerBase.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
@@ -209,6 +211,19 @@ void CSketchView::ToggleRealFaceStyle(int which)
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::UpdateFontsMenu(orrin::uisupport::Menu* menu)
+{
+    FontaroFontManager* fonts = menu ? FontaroFontManager::GetInstance() : nullptr;
+    if (!fonts)
+        return;
+    // Asked first: a changed font list drops the manager's caches.
+    const bool changed = fonts->FontMenuDirty();
+    if (!changed && !m_fontMenuStale)
+        return;
+    fonts->PopulateTextFontMenu(GetDocument(), menu);
+    m_fontMenuStale = false;
+}
+
 bool CSketchView::FontMenuItemChecked(uint32_t id)
 {
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
@@ -290,6 +305,18 @@ bool CSketchView::EnableKernMenuItem()
         return true;
     const std::vector<CPicObj*> selected = GetSelectedStageObjects();
     return selected.size() == 1 && TextOf(selected.front());
+}
+
+bool CSketchView::CanDoHotTextLiveDragForTextPI()
+{
+    CSketchView* view = GetActiveSketchView() ? GetActiveSketchView() : this;
+    if (ITextBehavior* edited = TextOf(view->ActiveText()))
+        return edited->GetLength() < 1000;
+    int64_t length = 0;
+    for (CPicObj* object : view->GetSelectedStageObjects())
+        if (ITextBehavior* text = TextOf(object))
+            length += text->GetLength();
+    return length < 1000;
 }
 
 bool CSketchView::SelectionHasVeldspar()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,6 @@
 #include "Utility/CStringZ.h"
 #include "mivrel/Archive.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/TweenPaste.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "mivrel/Exceptions.h"
@@ -412,7 +412,8 @@ bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8
             // The span takes the first object; the others are not pasted.
             tweened = true;
             result = placed;
-            if (placed)
+            // A stroke that became the path is no object of the stage.
+            if (placed && object->GetParent())
                 object->Select(true, false);
             else
                 object->Clear();
@@ -443,6 +444,41 @@ bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8
     return result;
 }
 
+namespace {
+
+// A pasted object becomes the span's target: where the playhead lies in
+// the span, it stands where the tween puts its target there; the old
+// target goes, and the motion drops what the new one cannot carry.
+void TakeAsMotionTarget(CPicFrame* span, CPicObj* object, int playhead)
+{
+    const bool within = playhead >= span->FrameNum() && playhead < span->FrameNum() + span->GetDuration();
+    const bool threeD = span->Has3DMotionProperties();
+    if (within) {
+        if (!threeD && !object->HasCenter()) {
+            SPOINT centre;
+            object->GetCenter(&centre);
+            object->SetCenter(&centre);
+        }
+        double sx = 0, sy = 0, sz = 0, cx = 0, cy = 0, cz = 0;
+        if (span->HasMotionTargetObject() && span->GetTargetObjStartingPosition(sx, sy, sz) &&
+            span->GetCurrentObjPosition(cx, cy, cz) && playhead > span->FrameNum()) {
+            MATRIX back;
+            MatrixIdentity(&back);
+            back.tx = static_cast<SCOORD>(std::lround((sx - cx) * 20));
+            back.ty = static_cast<SCOORD>(std::lround((sy - cy) * 20));
+            if (back.tx != 0 || back.ty != 0)
+                object->Transform(&back, false, false, false);
+        }
+    }
+    while (CPicObj* old = span->GetFirstChild())
+        old->Clear();
+    span->AddChild(object, CPicObj::kLast);
+    span->NotifyMotionObjectOfTargetObjectChange(true);
+    span->SetMotionObjectBetweenFramesInvalidState(true);
+}
+
+} // namespace
+
 bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace)
 {
     CPicLayer* layer = ActiveLayer();
@@ -450,7 +486,6 @@ bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool
     if (!span || !span->IsMotionObject())
         return false;
     placed = false;
-    tweenpaste::Spans& spans = tweenpaste::GetSpans();
     if (!object) {
         Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
         return true;
@@ -462,8 +497,10 @@ bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool
             return true;
         }
         bool cancelled = false;
+        // The stroke's edges where it stands on the stage.
+        shape->Normalize();
         RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferPaste),
-                      [&] { placed = spans.UpdateWithNewPath(span, shape, inPlace, cancelled); });
+                      [&] { placed = span->UpdateMotionObjectWithNewPath(&shape->shape, inPlace, &cancelled); });
         if (!placed && !cancelled)
             Caution("$$$/IDS_WARNING_UNABLE_TO_PASTE_MOTION_PATH=The object you are trying to paste cannot be "
                     "interpreted as a path.^nOnly strokes with two endpoints are valid for this operation.");
@@ -473,7 +510,7 @@ bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool
         Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
         return true;
     }
-    if (spans.HasTarget(span)) {
+    if (span->HasMotionTargetObject()) {
         const int answer = stagealerts::GetAlerts().ShowWarning(
             TransferText("$$$/IDS_MOTION_REPLACE_TARGET_TITLE=Replace current tween target"),
             TransferText("$$$/IDS_MOTION_REPLACE_TARGET=Do you wish to replace the existing tween target object?"));
@@ -481,7 +518,8 @@ bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool
             return true;
     }
     span->SaveUndo();
-    placed = spans.AcceptTarget(span, object);
+    TakeAsMotionTarget(span, object, ActiveFrame());
+    placed = span->HasMotionTargetObject();
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/BezierCurveEdit.h"
+#include "DrawingTools/PenTool.h"
 #include "DrawingTools/SNAP.h"
+#include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/FMatrix.h"
 #include "Geometry/ShapeMerge.h"
@@ -135,21 +137,18 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
         copy.ty = XformClamp32(int64_t{copy.ty} + pivot.y - moved.y);
     }
     if (m_handleMode == 12) {
-        // The subselection's point mode moves the selected Bezier points.
-        SHAPE* dest = DestShape(false, true);
-        if (!dest || !dest->bezierList)
-            return;
-        auto transformPoints = [&] {
-            dest->bezierList->TransformBezierPoints(&copy, nullptr, undoable);
-            if (CPicObj* parent = DestParent(false, true))
-                if (CMotionPathShape* path = parent->GetCPicShapePtr() ? parent->GetCPicShapePtr()->GetMotionPathShape()
-                                                                       : nullptr)
-                    path->CarryEditIntoMotion(dest, nullptr);
-        };
-        if (undoable)
-            RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), transformPoints);
-        else
-            transformPoints();
+        // The subselection's point mode moves the selected Bezier points;
+        // a tween keyframe's selected path moves with its tween; the
+        // curves connected to the selection are taken again.
+        TransformBezierPoints(&copy, undoable);
+        // (The path's own points, when they were the ones moved, carried
+        // the edit into the tween already.)
+        CPicObj* dest = DestParent(false, false);
+        if (dest && DestParent(false, true) == dest)
+            if (CPicFrame* key = dest->GetCPicFramePtr(); key && key->IsMotionObject())
+                TransformMotionObject(key, &copy);
+        if (SHAPE* shape = DestShape(false, false); shape && shape->bezierList)
+            CBezierCurveEdit::GetListOfConnectedCurves(shape, this);
         return;
     }
     if (undoable) {
@@ -164,6 +163,51 @@ void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransf
     }
     if (SHAPE* dest = DestShape(false, false))
         ShapeBezierInvalidate(dest, 0);
+}
+
+void CSketchView::TransformBezierPoints(MATRIX* m, bool undoable)
+{
+    if (!m)
+        return;
+    // The pen's path in progress follows.
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (tools && tools->Pen())
+        for (int i = 0; i < CBezierPenTool::numPointsForCubic && i < 4; ++i) {
+            SPOINT moved;
+            MatrixTransformPoint(m, &CBezierPenTool::cubicPoints[i], &moved);
+            CBezierPenTool::cubicPoints[i] = moved;
+        }
+    if (undoable)
+        RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] { ApplyTransformBezierPoints(m); });
+    else
+        ApplyTransformBezierPoints(m);
+}
+
+void CSketchView::ApplyTransformBezierPoints(MATRIX* m)
+{
+    CPicObj* parent = DestParent(false, true);
+    SHAPE* dest = DestShape(false, true);
+    if (!parent || !dest)
+        return;
+    if (dest->bezierList)
+        dest->bezierList->TransformBezierPoints(m, nullptr, true);
+    // A drawing-object group's points move in the group's own space.
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext()) {
+        CPicShape* group = child->GetCPicShapePtr();
+        if (!group || !group->GetMultiPicObj() || !group->shape.bezierList)
+            continue;
+        MATRIX own, inverse, local;
+        group->GetMatrix(&own);
+        if (!MatrixInvert(&own, &inverse))
+            continue;
+        MatrixConcat(&own, m, &local);
+        MatrixConcat(&local, &inverse, &local);
+        // The list records its own undo through the shape's change hook.
+        group->shape.bezierList->TransformBezierPoints(&local, nullptr, true);
+    }
+    if (CPicShape* shape = parent->GetCPicShapePtr())
+        if (CMotionPathShape* path = shape->GetMotionPathShape())
+            path->CarryEditIntoMotion(dest, nullptr);
 }
 
 void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,

@@ -7,6 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
@@ -102,23 +103,30 @@ void CSketchView::HandleEditUndo()
     const bool switched = tools && tools->TheFreeXformToolIsActive(true);
     if (switched)
         tools->SetTool(tools->Gesture(), false, false, GetToolIndex(kArrowToolNumber));
-    // The free transform tool comes back however the undo ends.
-    struct Reselect {
-        CKestoToolManager* tools;
-        bool on;
-        ~Reselect()
-        {
-            if (on)
-                tools->SetTool(tools->FreeXform(), false, false, GetToolIndex(kFreeXformToolNumber));
-        }
-    } reselect{tools, switched};
-    ClearSelProxy();
-    if (CSketchDoc* doc = GetDocument())
-        doc->Undo();
-    else if (CDocumentPage* page = GetPage())
-        page->Undo();
-    if (!ActiveText())
-        StopBlinkingTextCursor();
+    {
+        // The free transform tool comes back however the undo ends.
+        struct Reselect {
+            CKestoToolManager* tools;
+            bool on;
+            ~Reselect()
+            {
+                if (on)
+                    tools->SetTool(tools->FreeXform(), false, false, GetToolIndex(kFreeXformToolNumber));
+            }
+        } reselect{tools, switched};
+        ClearSelProxy();
+        if (CSketchDoc* doc = GetDocument())
+            doc->Undo();
+        else if (CDocumentPage* page = GetPage())
+            page->Undo();
+        if (!ActiveText())
+            StopBlinkingTextCursor();
+    }
+    // In the point mode the curves connected to the selection are taken
+    // again from what the undo left.
+    if (m_handleMode == 12)
+        if (SHAPE* shape = DestShape(false, false); shape && shape->bezierList)
+            CBezierCurveEdit::GetListOfConnectedCurves(shape, this);
     InvalidateDocRect(nullptr, false, false);
 }
 

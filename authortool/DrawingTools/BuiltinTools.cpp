@@ -109,7 +109,7 @@ void PENCIL::Tap(CSketchView* view, SPOINT point, signed char option, signed cha
         return;
     }
     if (!option || !(rectangle || oval)) {
-        RecordingToolShell<KestoTOOL>::Tap(view, point, option, shift, command);
+        KestoTOOL::Tap(view, point, option, shift, command);
         return;
     }
     ::TransformPointSymbolToRoot(view, &point);
@@ -216,7 +216,7 @@ void PENCIL::Activate(signed char activate, signed char a, signed char b, int to
         }
         LoadColours();
     }
-    RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
+    KestoTOOL::Activate(activate, a, b, toolIndex);
 }
 
 int PENCIL::GetToolProperty(unsigned int property)
@@ -440,7 +440,7 @@ void PENCIL::DragStarted(CSketchView* view, SPOINT start, SPOINT last, signed ch
             gesture = std::make_unique<DragGestureOvalTool>(this, view, start, option != 0);
         break;
     default:
-        RecordingToolShell<KestoTOOL>::DragStarted(view, start, last, option, shift, command);
+        KestoTOOL::DragStarted(view, start, last, option, shift, command);
         break;
     }
 }
@@ -449,7 +449,7 @@ void PENCIL::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPOI
                         signed char shift, signed char command)
 {
     if (!gesture) {
-        RecordingToolShell<KestoTOOL>::DragUpdate(view, current, previous, start, option, shift, command);
+        KestoTOOL::DragUpdate(view, current, previous, start, option, shift, command);
         return;
     }
     gesture->DragUpdate(current, previous, start, option, shift, command);
@@ -461,7 +461,7 @@ void PENCIL::DragFinished(CSketchView* view, SPOINT last, SPOINT start, signed c
                           signed char command)
 {
     if (!gesture) {
-        RecordingToolShell<KestoTOOL>::DragFinished(view, last, start, option, shift, command);
+        KestoTOOL::DragFinished(view, last, start, option, shift, command);
         return;
     }
     std::unique_ptr<DragGesture> ending = std::move(gesture);
@@ -472,7 +472,7 @@ void PENCIL::DragAborted(CSketchView* view, SPOINT last, SPOINT start, signed ch
                          signed char command)
 {
     if (!gesture) {
-        RecordingToolShell<KestoTOOL>::DragAborted(view, last, start, option, shift, command);
+        KestoTOOL::DragAborted(view, last, start, option, shift, command);
         return;
     }
     std::unique_ptr<DragGesture> ending = std::move(gesture);

@@ -88,7 +88,7 @@ public:
 // stroke and fill as they are at the press (ShapeToolGestures.h), one in
 // the pencil modes draws a freehand stroke (PencilStrokeGesture.h); the
 // ink bottle answers no drag yet.
-class PENCIL : public RecordingToolShell<KestoTOOL>
+class PENCIL : public KestoTOOL
 {
 public:
     static constexpr unsigned int kPropMode = 33331;

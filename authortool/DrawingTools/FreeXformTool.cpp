@@ -28,18 +28,6 @@ constexpr int kFxEditDoubleClick = 162;
 constexpr int kFxEditChangeSelection = 12;
 constexpr int kFxKindSelection = 262;
 
-// The script-class objects of the frame, each one's own below it, depth
-// first.
-void FxAddScriptObjects(CPicObj* object, std::vector<CPicObj*>& out)
-{
-    if (!object)
-        return;
-    if (object->IsPicASObj())
-        out.push_back(object);
-    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
-        FxAddScriptObjects(child, out);
-}
-
 bool FreeXformShiftSelect()
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -145,7 +133,7 @@ void CFreeXformTool::DoubleTap(CSketchView* view, SPOINT point, signed char alt,
                 // The live stage rebuilds the frame's script-class objects.
                 std::vector<CPicObj*> scriptObjects;
                 for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
-                    FxAddScriptObjects(child, scriptObjects);
+                    CPicObj::AddScriptBackedObjects(child, scriptObjects);
                 if (!scriptObjects.empty())
                     if (CSketchDoc* doc = view->GetDocument())
                         PlayersOf(*doc).GetStagePlayerManager().RefreshCPicASObj(scriptObjects);

@@ -346,6 +346,18 @@ void FontaroFontManagerBase::DeleteFullFamilyLists()
         m_familyLists[i].reset();
 }
 
+void FontaroFontManagerBase::DropFontCaches()
+{
+    m_lookupCache.clear();
+    m_siblings.clear();
+    m_deviceFontCache.clear();
+}
+
+bool FontaroFontManagerBase::IsGothicFlagged(const FRFontRef& font) const
+{
+    return font && s_gothicKey && font->IsKeyDefined(s_gothicKey);
+}
+
 void FontaroFontManagerBase::NotifyFontsAreDirty(bool fontSetChanged)
 {
     VArovezu::ClearCaches();

@@ -186,6 +186,11 @@ public:
     void GetHorizontalMetrics(uint32_t key, float& top, float& descent, float& gap);
     // Forgets the results of LookupFont (the font menu refresh).
     void ClearLookupCache() { m_lookupCache.clear(); }
+    // Forgets what was looked up, paired and made of the installed fonts:
+    // the look-up cache, the sibling map and the device font cache.
+    void DropFontCaches();
+    // The face carries the gothic flag of the generic Japanese fonts.
+    bool IsGothicFlagged(const FRFontRef& font) const;
     // How often LookupFont asked the engine, by step: by PostScript name, by
     // Unicode name and as a device font (answers from its cache ask none).
     struct LookupCounts {

@@ -183,7 +183,19 @@ public:
     int GetFrameMarkEnd(CSketchView* view) { return Marks(view).markEnd; }
     int GetLoopStartFrame(CSketchView* view) { return Marks(view).loopStart; }
     int GetLoopEndFrame(CSketchView* view) { return Marks(view).loopEnd; }
-    int GetEditFrame(CSketchView* view) { return Marks(view).editFrame; }
+    // The component definition's edit frame less one when it is set (2 or
+    // more), else the view's own.
+    int GetEditFrame(CSketchView* view)
+    {
+        const auto own = static_cast<uint32_t>(m_propertySymbol.GetEditFrame());
+        return own >= 2 && own <= 0x80000000u ? static_cast<int>(own - 1) : Marks(view).editFrame;
+    }
+    // The component definition's edit frame (0 when none is set).
+    int GetEditFrame() const { return m_propertySymbol.GetEditFrame(); }
+    void SetEditFrame(int f) { m_propertySymbol.SetEditFrame(f); }
+    // The symbol was opened for editing in this session.
+    void MarkOpenedForEditing() { m_openedForEditing = true; }
+    bool WasOpenedForEditing() const { return m_openedForEditing; }
     void SetFrameMarkStart(CSketchView* view, int f) { Marks(view).markStart = f; }
     void SetFrameMarkEnd(CSketchView* view, int f) { Marks(view).markEnd = f; }
     void SetLoopStartFrame(CSketchView* view, int f) { Marks(view).loopStart = f; }
@@ -337,6 +349,8 @@ public:
     void Undo();
     void Redo();
     int GetTransactionDepth() const { return m_depth; }
+    // The edit type of the transaction open on the page (0 when none).
+    int GetCurrentEditType() const { return m_currentEditType; }
     int GetTransactionCount() const { return m_transactionCount; }
     bool HasType261() const { return m_type261; }
     void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }
@@ -492,4 +506,5 @@ public:
 
 private:
     CPicSymbol* m_firstInstance = nullptr;
+    bool m_openedForEditing = false;
 };

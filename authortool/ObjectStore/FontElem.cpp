@@ -60,6 +60,21 @@ CFontElem* CFontElem::FindFontElem(const CSketchDoc* doc, const CString& name) {
     return nullptr;
 }
 
+int CFontElem::CollectSharedFontNames(const CSketchDoc* doc, std::vector<CString>& names) {
+    if (!doc)
+        return 0;
+    int count = 0;
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next) {
+        if (CSketchDoc::IsInTrash(item))
+            continue;
+        names.push_back(item->m_name + u"*");
+        ++count;
+    }
+    if (count > 1)
+        std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    return count;
+}
+
 CFontElem* CFontElem::FindTrashedFontElem(const CSketchDoc* doc, const CString& name) {
     const int n = name.GetLength();
     if (!doc || n == 0 || name.GetAt(n - 1) != u'*')

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "History/Undo.h"
 #include "Library/LibraryItem.h"
@@ -58,6 +59,10 @@ public:
     static CFontElem* FindFontElem(const CSketchDoc* doc, const CString& name);
     // Only for a name ending in "*": the item of that name in the trash.
     static CFontElem* FindTrashedFontElem(const CSketchDoc* doc, const CString& name);
+    // The names of the document's font items outside the trash, each with
+    // "*" after it, in ascending order: the shared fonts of its menus. The
+    // count.
+    static int CollectSharedFontNames(const CSketchDoc* doc, std::vector<CString>& names);
     // The item for a style's font: the first classic item of the same font
     // key (or, for a font that is not installed, of the same missing font
     // name). Null when there is none.

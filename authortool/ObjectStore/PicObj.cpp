@@ -157,6 +157,16 @@ CDocumentPage* CPicObj::OwnerPage() const
     return page ? page->GetOwner() : nullptr;
 }
 
+void CPicObj::AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out)
+{
+    if (!object)
+        return;
+    if (object->IsPicASObj())
+        out.push_back(object);
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        AddScriptBackedObjects(child, out);
+}
+
 CSketchDoc* CPicObj::OwnerDoc() const
 {
     CDocumentPage* page = OwnerPage();

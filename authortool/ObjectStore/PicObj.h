@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Geometry/ChangeClock.h"
 #include "ObjectStore/KestoObject.h"
@@ -322,6 +323,9 @@ public:
     // Owner queries; all null outside a document.
     CDocumentPage* OwnerPage() const;
     CSketchDoc* OwnerDoc() const;
+    // Appends the object and every object inside it that is script-backed
+    // (whose live-stage copy is rebuilt from its data).
+    static void AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out);
     CPicLayer* OwnerLayer() const;
     CStagePlayer* GetStagePlayer() const;
     CPicFrame* GetFrameFromPicObj();
@@ -422,6 +426,9 @@ public:
     CPicObj* GetLastChild() const { return m_lastChild; }
 
     uint8_t GetStateBits() const { return m_stateBits; }
+    // A scratch mark of stage operations; never stored.
+    bool IsMarked() const { return m_marked; }
+    void SetMarked(bool marked) { m_marked = marked; }
     // Sets or clears bits of the state byte as they were saved before a
     // change that is to leave no trace.
     void RestoreStateBits(uint8_t mask, uint8_t saved)
@@ -482,6 +489,7 @@ protected:
     CPicUpdate m_update;
     uint8_t m_stateBits = 0;
     uint8_t m_resolveBits = 0;
+    bool m_marked = false;
     SPOINT m_center;
     // The transformation point as last read from the document folder.
     struct XKSTransformPoint

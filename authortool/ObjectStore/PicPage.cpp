@@ -93,6 +93,19 @@ void CPicPage::CountFrames()
     }
 }
 
+void CPicPage::DirtyAllEffectBitmaps()
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->GetLayerType() == CPicLayer::guideType)
+            continue;
+        for (CPicObj* key = layer->GetFirstChild(); key; key = key->GetNext())
+            for (CPicObj* object = key->GetFirstChild(); object; object = object->GetNext())
+                if (GraphicEffectInstance* effects = object->GetGraphicEffect())
+                    effects->SetEffectBitmapDirty(true);
+    }
+}
+
 int CPicPage::GetNumFrames(bool allLayers)
 {
     if (m_numFrames < 0 || m_numFramesNoGuides < 0)

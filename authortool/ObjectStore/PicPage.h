@@ -195,6 +195,9 @@ public:
     // frame 0 inset by a quarter on each side, or around the origin; none
     // unless the owner has scale-9 on.
     void InitScale9Guides();
+    // Marks the cached effect bitmap of every object with graphic effects,
+    // on every keyframe of every layer but guides, to be made again.
+    void DirtyAllEffectBitmaps();
     // The four guides of the rectangle, whatever the owner's setting.
     void SetScale9Rect(const SRECT& rect);
     // The rectangle the guides mark, normalised, when the owner has scale-9

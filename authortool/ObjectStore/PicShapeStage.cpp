@@ -501,10 +501,11 @@ int CPicShape::PathCompare(PATH* path, int frame, bool flag)
     QTreeIterInit(&iter, &shape.qtree, 0, nullptr);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
         const CURVE c = PlacedCurve(e, &matrix);
-        const int in = PathCurveIn(path, &c);
-        if (in == pathCrossing)
+        // The path's own codes: 2 inside, 1 outside, as every other kind of
+        // object answers.
+        const int answer = PathCurveIn(path, &c);
+        if (answer == pathCrossing)
             return 3;
-        const int answer = in == pathInside ? 1 : 2;
         if (verdict != 0 && verdict != answer)
             return 3;
         verdict = answer;

@@ -3,11 +3,17 @@
 // the instance's matrix and broken apart in its turn.
 #include "ObjectStore/PicSymbol.h"
 
+#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/BreakApart.h"
 
 namespace {
@@ -41,6 +47,32 @@ int CPicSymbol::BreakApart(int frame, ksadocmodel::IBreakApartManager* manager)
     parent->AddChild(group, kAfterSibling, this);
     // The frame the instance shows (a graphic's loop or play-once rule).
     const int symbolFrame = CalcFrameNum(CalcLocalFrameNum(frame));
+    // What comes out keeps its live-stage copies and its connections.
+    std::vector<CPicObj*> scripted;
+    TVectorOfPicObj connected;
+    for (CPicObj* row = timeline->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer && !layer->IsFolder() ? layer->FindFrame(symbolFrame) : nullptr;
+        for (CPicObj* object = key ? key->GetFirstChild() : nullptr; object; object = object->GetNext()) {
+            AddScriptBackedObjects(object, scripted);
+            if (object->GetConnectionInitiator() || object->GetConnectionAcceptor())
+                connected.AddFast(object);
+        }
+    }
+    CSketchDoc* doc = OwnerDoc();
+    if (!scripted.empty() && doc)
+        PlayersOf(*doc).GetStagePlayerManager().RefreshCPicASObj(scripted);
+    if (!connected.empty()) {
+        ChangedConnectionTracker tracker;
+        ConnectionInitiator::FixConnections(&connected, &tracker);
+    }
+    // The connections of what comes out are read for the timeline that
+    // holds the instance.
+    CDocumentPage* holder = RefPage();
+    CPicPage* holderTimeline = holder ? holder->GetContent() : nullptr;
+    CPicPage* reading = CPicPage::s_currentlySerializingPicPage;
+    if (holderTimeline)
+        CPicPage::s_currentlySerializingPicPage = holderTimeline;
     // Bottom layer first, so that upper layers come out in front.
     for (CPicObj* row = timeline->GetFirstChild(); row; row = row->GetNext()) {
         CPicLayer* layer = row->GetCPicLayerPtr();
@@ -49,9 +81,22 @@ int CPicSymbol::BreakApart(int frame, ksadocmodel::IBreakApartManager* manager)
         if (CPicFrame* key = layer->FindFrame(symbolFrame))
             key->ExtractFrame(symbolFrame, group, manager);
     }
+    if (holderTimeline) {
+        holderTimeline->ResolvePicObjXns(true);
+        holderTimeline->CleanupSerializeXnInfo();
+    }
+    CPicPage::s_currentlySerializingPicPage = reading;
     if (!loaded)
         symbol->Release();
     group->Transform(&m, keepsProportions);
+    // A 3D placement of the instance goes to what can be placed in 3D.
+    if (HasMatrix3D()) {
+        Matrix3D m3;
+        GetMatrix3D(&m3);
+        for (CPicObj* child = group->GetFirstChild(); child; child = child->GetNext())
+            if (ThreeDInstance* placement = child->GetThreeDInstance())
+                placement->Transform3D(m3, false, true);
+    }
     group->BreakApart(symbolFrame, manager);
     Clear();
     return 1;

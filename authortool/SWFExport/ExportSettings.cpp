@@ -4,7 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/KsaVersion.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {
@@ -84,8 +84,8 @@ void VectorExport::LoadProfile() {
   const CString playerId = readString(u"External Player");
   externalPlayer.Empty();
   if (!playerId.IsEmpty()) {
-    if (PlayerLibrary* library = PlayerManager::Instance().GetPlayerLibraryByID(playerId)) {
-      externalPlayer = library->name;
+    if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(playerId)) {
+      externalPlayer = library->m_name;
       if (library->GetFeatureSupport(u"rslLinkageSuppressed") == 1) {
         rslSuppressReasons |= 1;
         rslSuppressed = true;
@@ -168,9 +168,9 @@ void VectorExport::WriteProfile() {
   const int storedVersion = d.GetPublishProfileInt(kSection, u"Version", player > 0 ? player : opened);
   writeInt(u"Version", swfVersion);
   CString playerId;
-  for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-    if (!externalPlayer.IsEmpty() && library->name == externalPlayer) {
-      playerId = library->identifier;
+  for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+    if (!externalPlayer.IsEmpty() && library->m_name == externalPlayer) {
+      playerId = library->m_id;
       break;
     }
   writeString(u"External Player", playerId);

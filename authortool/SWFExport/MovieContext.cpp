@@ -22,7 +22,7 @@
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/AuthASCompiler.h"
 #include "SWFExport/MovieObjects.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "SWFExport/ScriptExporter.h"
@@ -219,9 +219,9 @@ void CMovieContext::ReportEnd() {
         "outline font is not available. These characters will disappear in the SWF Movie file. The characters "
         "that failed will look jagged if you choose Anti-Alias Text in the View menu");
   if (unsupportedFeature) {
-    PlayerLibrary* player = PlayerManager::Instance().GetCurrentPlayerLibrary(document);
+    PlayerLibrary* player = PlayerManager::Instance()->GetCurrentPlayerLibrary(document);
     CStringZ message;
-    if (!player || player->name.IsEmpty())
+    if (!player || player->m_name.IsEmpty())
       message.ReplaceInString(
           "$$$/IDS_EXPORTSWF_UNSUPPORTED=This movie uses features that are not supported in Kesto Player version "
           "@0. View the Output Panel for details.",
@@ -230,7 +230,7 @@ void CMovieContext::ReportEnd() {
       message.ReplaceInString(
           "$$$/IDS_CUSTOM_FEATURE_UNSUPPORTED=This movie uses features that are not supported in the @0 player. "
           "View the Output Panel for details.",
-          player->name);
+          player->m_name);
     trace.AppendLine(message.Str(), true);
     BringOutputToFront();
     SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);

@@ -6,7 +6,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 
@@ -160,7 +160,7 @@ void DoShowWarningString(CMovieContext* context, int kind, MFrame* frame, CKesto
     return;
   auto& trace = kestoprocore::trace::TraceHost::Get();
   CString player;
-  PlayerManager::Instance().GetExternalPlayerName(context->document, player);
+  PlayerManager::Instance()->GetExternalPlayerName(context->document, player);
   context->BringOutputToFront();
   if (!context->unsupportedFeature) {
     CStringZ intro;
@@ -210,7 +210,7 @@ bool CMovieContext::IsFeatureSupported(int feature) {
   auto it = featureMap.find(feature);
   if (it == featureMap.end())
     return false;
-  if (PlayerLibrary* player = PlayerManager::Instance().GetCurrentPlayerLibrary(document)) {
+  if (PlayerLibrary* player = PlayerManager::Instance()->GetCurrentPlayerLibrary(document)) {
     const int answer = player->GetFeatureSupport(it->second->name);
     if (answer == 0)
       return false;

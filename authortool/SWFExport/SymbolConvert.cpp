@@ -28,15 +28,6 @@ namespace {
 
 constexpr int kEditConvertToCompiledClip = 248;
 
-TVectorOfLibraryItems SymbolConvertLibraryItems(CSketchDoc* doc)
-{
-    std::vector<CLibraryItem*> list;
-    doc->BuildLibraryItemList(list, 31);
-    TVectorOfLibraryItems items;
-    items.assign(list.begin(), list.end());
-    return items;
-}
-
 // "Ball SWF" for n 1, "Ball SWF n" after.
 CString SymbolConvertCandidate(const CString& base, int n)
 {
@@ -99,7 +90,7 @@ bool CSymbolExport::ConvertToSWF(const CString& rootSymbolId, unsigned char* swf
     CSketchDoc* document = m_symbol ? m_symbol->GetSketchDoc() : nullptr;
     if (!document || !swf || length <= 0)
         return false;
-    const TVectorOfLibraryItems items = SymbolConvertLibraryItems(document);
+    const TVectorOfLibraryItems items = document->LibraryItemList(31);
     const TLibraryItemID folder = m_symbol->GetParentID();
     CString chosen = name;
     if (chosen.IsEmpty() || !SymbolConvertNameFree(chosen, folder, items)) {
@@ -134,7 +125,7 @@ bool CSymbolExport::ConvertSymbolToSWF()
     // The name, and a compiled clip of that name the user may replace.
     const CString base = m_symbol->GetName();
     const TLibraryItemID folder = m_symbol->GetParentID();
-    const TVectorOfLibraryItems items = SymbolConvertLibraryItems(document);
+    const TVectorOfLibraryItems items = document->LibraryItemList(31);
     CString name = SymbolConvertCandidate(base, 1);
     CSwfPage* replaced = nullptr;
     if (!SymbolConvertNameFree(name, folder, items)) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
@@ -18,7 +19,8 @@
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
-#include "Stage/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
@@ -412,6 +414,28 @@ void ViewCommandHandler::AttachSources()
         if (!workspace->GetFocusBroadcaster().HasListener(static_cast<FocusListener&>(*this)))
             workspace->GetFocusBroadcaster().AddListener(static_cast<FocusListener&>(*this));
     }
+    // Text > Font: filled now with the installed fonts, and again before it
+    // shows when the fonts or the document changed.
+    if (kestopro::App* app = kestopro::App::GetApp())
+        if (const std::shared_ptr<orrin::uisupport::Menu> fonts = app->GetMenu(u"FontMenu")) {
+            orrin::uisupport::Menu* menu = fonts.get();
+            menu->SetWillShow([this, menu] { UpdateFontsMenu(menu); });
+            if (menu->GetItemCount() == 0)
+                UpdateFontsMenu(menu);
+        }
+}
+
+void ViewCommandHandler::UpdateFontsMenu(orrin::uisupport::Menu* menu)
+{
+    if (!menu)
+        return;
+    if (m_view) {
+        m_view->UpdateFontsMenu(menu);
+        return;
+    }
+    FontaroFontManager* fonts = FontaroFontManager::GetInstance();
+    if (fonts && (fonts->FontMenuDirty() || menu->GetItemCount() == 0))
+        fonts->PopulateTextFontMenu(nullptr, menu);
 }
 
 // ----- Activation
@@ -519,9 +543,9 @@ CSketchView* ViewCommandHandler::TargetStageView() const
 
 void ViewCommandHandler::SaveASChanges()
 {
-    if (kestoauth::ActionscriptFrameTabController* controller =
-            kestoauth::ActionscriptFrameTabController::GetOpenPanelController())
-        controller->PreActionContainerChange();
+    if (kestoauth::ActionscriptFrameTab* panel = kestoauth::ActionscriptFrameTab::FindOpenPanel())
+        if (kestoauth::ActionscriptFrameTabController* controller = panel->GetController())
+            controller->PreActionContainerChange();
 }
 
 bool ViewCommandHandler::AlwaysEnable(EnablementParms& parms)
@@ -570,7 +594,6 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
@@ -586,7 +609,6 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
@@ -1512,6 +1534,23 @@ bool ViewCommandHandler::OnGotoReturnFocusToStage()
 }
 
 // ----- Transform
+
+// ----- View > Show Tab Order: the tab indexes of the stage's objects.
+
+bool ViewCommandHandler::OnViewShowTabOrder(int32_t)
+{
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->OnShowTabOrderRelative();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewShowTabOrder(EnablementParms& parms)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    parms.enabled = doc && !m_textView && !m_actionsPanel;
+    parms.checked = doc && (PlayersOf(*doc).GetTabOrderMode() & 2) != 0;
+    return true;
+}
 
 // ----- Move Selection: 1 pixel, 10 fast.
 
@@ -2766,20 +2805,4 @@ bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
     parms.checked = false;
     return true;
 }
-namespace kestoauth {
 
-namespace {
-ActionscriptFrameTabController* gOpenPanelController = nullptr;
-}
-
-ActionscriptFrameTabController* ActionscriptFrameTabController::GetOpenPanelController()
-{
-    return gOpenPanelController;
-}
-
-void ActionscriptFrameTabController::SetOpenPanelController(ActionscriptFrameTabController* controller)
-{
-    gOpenPanelController = controller;
-}
-
-} // namespace kestoauth

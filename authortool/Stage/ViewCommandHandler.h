@@ -33,6 +33,9 @@ struct DocumentViewGoingMessage;
 namespace kestoauth {
 class TextEditorContainer;
 }
+namespace orrin::uisupport {
+class Menu;
+}
 namespace pellowhost {
 class PellowWorkspace;
 struct PellowTabPanelFocusChangedMessage;
@@ -564,6 +567,9 @@ private:
     bool UpdateFauxStyle(uint32_t bit, orrin::uisupport::EnablementParms& parms);
     bool UpdateCharacterPosition(int position, orrin::uisupport::EnablementParms& parms);
     void TrimGotoMenu();
+    // The Font menu before it shows: filled for the active view's document,
+    // or without a document while none is active.
+    void UpdateFontsMenu(orrin::uisupport::Menu* menu);
 
     static std::unique_ptr<ViewCommandHandler> mInstance;
 

@@ -8,7 +8,7 @@
 #include "Dialogs/standin/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Publish/PubSwfProperties.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/PlayerClasses.h"
@@ -67,8 +67,8 @@ PlayerLibrary* LibraryNamed(const CString& name)
 {
     if (name.IsEmpty())
         return nullptr;
-    for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-        if (library && library->name == name)
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library && library->m_name == name)
             return library;
     return nullptr;
 }
@@ -220,9 +220,9 @@ void PIDocumentPlayerController::SyncPlayerVersionString()
     const std::u16string wanted =
         View() && document ? document->GetPlayerVersionString(true).Str() : NullVersionText();
     m_target->RemoveAllItems();
-    for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-        if (library && !library->identifier.IsEmpty())
-            m_target->AddItem(library->name.Str());
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library && !library->m_id.IsEmpty())
+            m_target->AddItem(library->m_name.Str());
     SelectExact(*m_target, wanted);
     // Nothing to choose from: the popup is off.
     if (m_target->GetItems().empty())

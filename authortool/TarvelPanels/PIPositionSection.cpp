@@ -75,6 +75,16 @@ int32_t FixedDivide(int64_t a, int64_t b)
 
 bool SameValue(double a, double b) { return !std::isnan(a) && !std::isnan(b) && a == b; }
 
+// A typed value whose twips are a number that 32 bits hold; NaN, the
+// infinities and values past 32 bits are refused before anything saturates
+// them into the range (a width of -1e12 must not become the one-pixel
+// minimum).
+bool Representable(double value, int factor)
+{
+    const double twips = value * factor;
+    return std::isfinite(twips) && twips > -2147483648.0 && twips < 2147483647.0;
+}
+
 // A position and size in display units as whole twips at the display
 // precision: the rectangle, with the truncated width and height.
 struct TwipsRect {
@@ -174,6 +184,11 @@ void PIPositionModel::OnSizeEditChanged(double v, bool isWidth)
             stagePlayer->RefreshChangedObjects(true, nullptr, false);
         return;
     }
+    if (!Representable(v, Factor())) {
+        // Refused before any step is opened: nothing is recorded.
+        OnSize(v, false, isWidth);
+        return;
+    }
     OnSize(startValue, false, isWidth);
     // The factor of the widths (heights) actually mapped, the one-pixel
     // minimum included, so that a replayed step never collapses the object.
@@ -237,6 +252,12 @@ void PIPositionModel::OnSize(double value, bool fromInitial, bool isWidth)
             edited = TruncTwips(value, f) / static_cast<double>(f);
             other = editedStart != 0 ? edited / editedStart * otherStart : otherStart;
         }
+    }
+    if (!Representable(x, f) || !Representable(y, f) || !Representable(width, f) || !Representable(height, f)) {
+        ShowInvalid();
+        width = w0;
+        height = h0;
+        return;
     }
     const TwipsRect twips = ToTwipsRect(x, y, width, height, f);
     SRECT t = twips.rect;

@@ -705,7 +705,7 @@ void TarvelTrackControl::DrawStaticFrame(Drawbot& d, CPicFrame* keyframe, CPicLa
     const int s = static_cast<int>(r.width);
     const float c = mFrameWidth * 0.5f;
     float labelOffset = 0;
-    if (!keyframe->Actions().IsEmpty()) {
+    if (keyframe->Actions().HasActions()) {
         DrawAction(d, r.x + c - 3, r.y + 2);
         labelOffset = static_cast<float>(static_cast<int>(c - 3) + 6);
     }
@@ -727,7 +727,7 @@ void TarvelTrackControl::DrawMotionFrame(Drawbot& d, CPicFrame* keyframe, TRect 
     const float vw = std::min(r.x + r.width, mFrameGridRect.x + mFrameGridRect.width) - vx;
     const int type = keyframe->GetSpanType();
     float labelOffset = 0;
-    if (!keyframe->Actions().IsEmpty()) {
+    if (keyframe->Actions().HasActions()) {
         DrawAction(d, r.x + c - 3, r.y + 3);
         labelOffset = c - 3 + 6;
     }

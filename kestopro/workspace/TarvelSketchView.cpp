@@ -853,7 +853,7 @@ void TarvelSketchView::ListenToMessage(const DocumentTitleChangedMessage&)
 
 void TarvelSketchView::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
 {
-    m_fontMenuStale = true;
+    SetFontMenuStale();
 }
 
 // ----- Drops

@@ -223,7 +223,6 @@ private:
     SPOINT mCaretTop{0, 0};
     SPOINT mCaretBottom{0, 0};
     bool mInDraw = false;
-    bool m_fontMenuStale = false;
     int m_updateNowCount = 0;
     kestopro::KsDocument* m_attached = nullptr;
     nubraui::ui::UI_ScrollView* m_scrollView = nullptr;

@@ -12,3 +12,8 @@ namespace mivrel {
 std::u16string FoldedCase(std::u16string_view text);
 
 } // namespace mivrel
+
+// Compares at most `n` code units of two zero-ended texts (each ends at its
+// zero or after n units) without case: 0 when equal, else the sign of the
+// first difference of the folded forms. Null reads as empty.
+int UTF16StrNCmpIgnoreCase(const char16_t* a, const char16_t* b, int n);

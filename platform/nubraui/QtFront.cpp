@@ -10,6 +10,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+
+#include "nubraui/webplayer/SchemeRegistration.h"
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -44,6 +46,7 @@ static QString MenuText(const std::u16string& text)
 
 Toolkit::Toolkit(int& argc, char** argv)
 {
+    webplayer::PrepareWebPlayerBeforeApplication();
     if (!QApplication::instance())
         m_application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -99,21 +102,38 @@ std::vector<std::function<void()>>& Deferred()
     return calls;
 }
 
-// A shortcut of one printable key, maybe with Shift: typing in a control
-// must not run it.
+bool IsNavigationKey(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A shortcut of one printable or navigation key, maybe with Shift: typing
+// in a control, or moving its caret or selection, must not run it.
 bool IsTypingShortcut(const QKeySequence& sequence)
 {
     if (sequence.count() != 1)
         return false;
     const QKeyCombination key = sequence[0];
     return !(key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-           key.key() < Qt::Key_Escape;
+           (key.key() < Qt::Key_Escape || IsNavigationKey(key.key()));
 }
 
 class MainWindow : public QMainWindow {
 public:
-    // Shortcuts of one printable key run only for a key that no control of
-    // the window used (Qt hands an unused key on to the parents): a text
+    // Shortcuts of one printable or navigation key run only for a key that
+    // no control of the window used (Qt hands an unused key on to the parents): a text
     // field or an editor drawn by the toolkit keeps the letters it types.
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -277,6 +297,7 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
     for (QMenu* child : qmenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         child->deleteLater();
     qmenu->clear();
+    model->WillShow();
     orrin::uisupport::EnablementPass pass;
     for (int i = 0; i < model->GetItemCount(); ++i) {
         // A copy: answering the enablement may add items to the menu (the Go

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +77,15 @@ public:
 
     // The index of the first item of the command, or -1.
     int FindItemByCommand(std::int32_t commandID) const;
+
+    // Runs before the menu is shown (or its items are read for showing):
+    // an owner brings the items up to date there.
+    void SetWillShow(std::function<void()> willShow) { m_willShow = std::move(willShow); }
+    void WillShow() const
+    {
+        if (m_willShow)
+            m_willShow();
+    }
     // This menu or a menu below it with the id, or null.
     std::shared_ptr<Menu> FindSubmenu(const std::u16string& id) const;
 
@@ -83,6 +93,7 @@ private:
     std::u16string m_id;
     std::u16string m_title;
     std::vector<MenuItem> m_items;
+    std::function<void()> m_willShow;
 };
 
 // Reads menu resources and keeps the menus by id.

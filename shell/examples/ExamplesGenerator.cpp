@@ -138,6 +138,14 @@ CDocumentPage* AddSymbol(CSketchDoc& doc, const char16_t* name, int type)
 // Two layers: a stroked rectangle that changes at a second keyframe, and a
 // circle and a bar filled with gradients. Published uncompressed for
 // version 10.
+// Version 10 on its shipped player library: the document names its target,
+// so that opening it never moves it to another player.
+void TargetPlayer10(CSketchDoc& doc)
+{
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"KestoPlayer10"));
+}
+
 void BuildShapes(CSketchDoc& doc)
 {
     CDocumentPage* scene = doc.GetFirstPage();
@@ -155,7 +163,7 @@ void BuildShapes(CSketchDoc& doc)
     AddOval(Drawing(round, 0), Px(320, 40, 500, 220), &radial, &green);
     AddRect(Drawing(round, 0), Px(40, 260, 500, 340), &linear);
 
-    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    TargetPlayer10(doc);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
@@ -173,7 +181,7 @@ void BuildMask(CSketchDoc& doc)
     const SHAPE_FILL black = Solid(0xFF000000);
     AddOval(Drawing(mask, 0), Px(150, 75, 400, 325), &black);
     mask->SetClipper(true, true);
-    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    TargetPlayer10(doc);
 }
 
 // A ball, a graphic symbol, moving across the stage in a classic tween.
@@ -234,7 +242,7 @@ void BuildBitmap(CSketchDoc& doc)
         layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
         instance->matrix = m;
     }
-    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    TargetPlayer10(doc);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
@@ -365,7 +373,7 @@ void BuildMedia(CSketchDoc& doc)
     hums->FindFrame(0)->SetSoundSyncMode(CSoundFrameData::kStream);
 
     CMediaElem::s_clock = clock;
-    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    TargetPlayer10(doc);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
@@ -416,7 +424,7 @@ void BuildText(CSketchDoc& doc)
     CPicText* smooth = AddText(layer, CPicText::textStatic, u"Smooth caption", 40, 300, 400, 18);
     for (CTextStyle& style : smooth->styles)
         style.antiAlias.mode = 1;
-    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    TargetPlayer10(doc);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 

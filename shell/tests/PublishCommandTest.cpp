@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/SizeReport.h"
@@ -205,6 +210,40 @@ TEST(PublishCommand, APublishIsFramedByStartAndStopCompileMessages)
     ASSERT_EQ(heard.documents.size(), 4u);
     EXPECT_NE(heard.documents[0], nullptr);
     EXPECT_EQ(heard.documents[0], heard.documents[1]) << "both name the published document";
+}
+
+// A frame script saved with the drawing, as a document folder and as a
+// package: `kestopro --publish` hands frame 1's text to the main
+// timeline's frame-script map.
+TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
+{
+    Scratch scratch;
+    ObjectStoreClassInit();
+    for (const fs::path& path : {scratch.path / "scripted" / "scripted.xks", scratch.path / "scripted.ksa"}) {
+        SCOPED_TRACE(path.string());
+        fs::create_directories(path.parent_path());
+        {
+            CSketchDoc doc(4);
+            ASSERT_TRUE(doc.OnNewDocument());
+            CPicLayer* layer = doc.GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+            ASSERT_TRUE(layer);
+            layer->FindFrame(0)->Actions().SetActionText(CString(u"stop();"), true);
+            doc.SetFolderFormat(path.extension() == ".xks");
+            ASSERT_TRUE(doc.OnSaveDocument(path.u16string().c_str()));
+            doc.OnCloseDocument(true);
+        }
+        asctest::ScriptedCompiler compiler;
+        std::ostringstream err;
+        ASSERT_EQ(kestopro::RunPublishCommand({path.string(), (path.parent_path() / "out.swf").string()}, err), 0)
+            << err.str();
+        // The main timeline's class reaches the compiler with the script as
+        // its first frame's function.
+        ASSERT_EQ(compiler.record.units.size(), 1u);
+        const asctest::CompileRecord::Unit& unit = compiler.record.units.front();
+        ASSERT_FALSE(unit.functions.empty());
+        EXPECT_EQ(unit.functions.front(), "frame1");
+        EXPECT_NE(unit.bodies.front().find("stop();"), std::string::npos) << unit.bodies.front();
+    }
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish

@@ -1,5 +1,6 @@
 #include "shell/window/ApplicationWindow.h"
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
@@ -8,7 +9,7 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Library/panel/LibraryPanel.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -113,6 +114,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::dialogs::InstallMoveGuideDialog();
     // The timeline's Layer Properties and motion preset name dialogs.
     tarvel::dialogs::InstallTimelineDialogs();
+    // New Symbol, Convert to Symbol and Duplicate Symbol ask through their
+    // dialogs.
+    tarvel::dialogs::InstallSymbolDialogs();
     // The Properties panel's symbol name opens the symbol's properties.
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
@@ -135,6 +139,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     });
     // Window > Library builds the Library panel.
     tarvel::RegisterLibraryPanel();
+    // Window > Actions (F9) builds the Actions panel.
+    kestoauth::RegisterActionsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 

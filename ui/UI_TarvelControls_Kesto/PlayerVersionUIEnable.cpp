@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
@@ -99,7 +99,7 @@ bool CPlayerVersionUIEnable::UpdateDisabledState()
         const CPublishProfilesDocument& profiles = PublishProfilesOf(*doc);
         const CString ext = profiles.GetPublishProfileString(u"Vector", u"External Player", u"");
         const int version = profiles.GetPublishProfileInt(u"Vector", u"Version", VersionsOf(*doc).GetKsaVersionOpened());
-        PlayerManager& players = PlayerManager::Instance();
+        PlayerManager& players = *PlayerManager::Instance();
         PlayerLibrary* library = ext.IsEmpty() ? nullptr : players.GetPlayerLibraryByID(ext);
 
         bool triState = false;
@@ -109,7 +109,7 @@ bool CPlayerVersionUIEnable::UpdateDisabledState()
                 if (each->GetFeatureSupport(m_extTriState) != 1)
                     continue;
                 anySupports = true;
-                if (each->identifier == ext)
+                if (each->m_id == ext)
                     triState = true;
             }
             if (!anySupports && view)
@@ -120,7 +120,7 @@ bool CPlayerVersionUIEnable::UpdateDisabledState()
         if (!m_extTriState.IsEmpty()) {
             supported = triState;
         } else if (m_customPlayerMode && library) {
-            supported = !library->builtIn;
+            supported = !library->m_builtIn;
         } else if (library) {
             const int support = library->GetFeatureSupport(m_featureName);
             supported = support == 1 || (support == 2 && version >= m_minPlayerVersion);

@@ -1,11 +1,13 @@
 #include "ui/swfviewer/KestoPlayerInstance.h"
 
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
 #include "ui/swfviewer/PlayerBitmap.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -37,7 +39,7 @@ bool IsWebAddress(const std::string& url)
 KestoPlayerInstance::KestoPlayerInstance(PlayerViewSurface& view, QXPlayerType type, const std::string& playerID)
     : m_view(view), m_type(type)
 {
-    if (!PlayerHosting::CreateNewPlayer(playerID, *this))
+    if (!CreatePlayer(CString::FromUtf8(playerID)))
         return;
     CreateScreenBits(m_view.GetViewWidth() * m_scaleFactor, m_view.GetViewHeight() * m_scaleFactor);
     HandBitmapToPlayer();
@@ -51,15 +53,16 @@ KestoPlayerInstance::KestoPlayerInstance(PlayerViewSurface& view, QXPlayerType t
 
 KestoPlayerInstance::~KestoPlayerInstance()
 {
-    PlayerHosting::DeletePlayer(*this);
+    DeletePlayer();
     m_bitmap.reset();
 }
 
 void KestoPlayerInstance::HandBitmapToPlayer()
 {
-    if (!m_bitmap || !GetPlayer() || !GetEntries() || !GetEntries()->setBitmap)
+    auto setBitmap = Slot<qxp::SetBitmap>(kQXP_SetBitmap);
+    if (!m_bitmap || !setBitmap)
         return;
-    if (GetEntries()->setBitmap(GetPlayer(), &m_bitmap->GetQXBitmap()) != 0)
+    if (setBitmap(GetPlayer(), &m_bitmap->GetQXBitmap()) != 0)
         throw std::runtime_error("the player refused its bitmap");
 }
 
@@ -83,31 +86,67 @@ int KestoPlayerInstance::LoadFromDisk(const std::u16string& path, bool play)
 {
     const std::u16string extension = ExtensionOf(path);
     if (extension == u".swf")
-        return QXP_LoadMovie(0, revozodod::utility::UTF16to8(path), play);
+        return QXP_LoadMovie(0, revozodod::utility::UTF16to8(path).c_str(), play) ? 1 : 0;
     if (extension != u".http")
         return 0;
+    const std::string url = AddressOfFile(path);
+    if (url.empty())
+        return 0;
+    return QXP_LoadMovie(0, url.c_str(), true) ? 1 : 0;
+}
+
+std::string KestoPlayerInstance::AddressOfFile(const std::u16string& path)
+{
     // The file names a movie on the web: read at most 2 KiB up to the first
     // zero byte; only an http or https address the user agreed to fetch.
     std::ifstream in(revozodod::utility::UTF16to8(path), std::ios::binary);
     if (!in)
-        return 0;
+        return {};
     std::string text(kMaxAddressFile + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (static_cast<std::size_t>(in.gcount()) > kMaxAddressFile)
-        return 0;
+        return {};
     text.resize(text.find('\0') == std::string::npos ? static_cast<std::size_t>(in.gcount()) : text.find('\0'));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
     if (!IsWebAddress(text) || text.find_first_of("\r\n") != std::string::npos)
-        return 0;
+        return {};
     if (!s_confirmFetch || !s_confirmFetch(text))
-        return 0;
-    return QXP_LoadMovie(0, text, true);
+        return {};
+    return text;
+}
+
+bool KestoPlayerInstance::IsConfigurationMovie(const std::u16string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path movie = fs::canonical(fs::path(revozodod::utility::UTF16to8(path)), ec);
+    if (ec || path.empty())
+        return false;
+    for (auto kind : {SketchUtilities::kAppConfig, SketchUtilities::kUserConfig, SketchUtilities::kFirstRunConfig,
+                      SketchUtilities::kLocalData, SketchUtilities::kLocAppConfig}) {
+        const CString folder = SketchUtilities::GetConfigurationPath(false, kind);
+        if (folder.IsEmpty())
+            continue;
+        const fs::path root = fs::canonical(fs::path(folder.ToUtf8()), ec);
+        if (ec)
+            continue;
+        auto m = movie.begin();
+        bool inside = true;
+        for (auto r = root.begin(); r != root.end(); ++r, ++m)
+            if (m == movie.end() || *m != *r) {
+                inside = false;
+                break;
+            }
+        if (inside && m != movie.end())
+            return true;
+    }
+    return false;
 }
 
 int KestoPlayerInstance::LoadFromURI(const std::string& url, bool play)
 {
-    return QXP_LoadMovie(0, url, play);
+    return QXP_LoadMovie(0, url.c_str(), play) ? 1 : 0;
 }
 
 void KestoPlayerInstance::CreateScreenBits(double width, double height)
@@ -131,8 +170,8 @@ void KestoPlayerInstance::SetScaleFactor(double factor)
         bool& flag;
         ~ResizingEnds() { flag = false; }
     } ends{m_resizing};
-    if (GetPlayer() && GetEntries() && GetEntries()->scaleChange)
-        GetEntries()->scaleChange(GetPlayer(), factor);
+    if (auto scaleChange = Slot<qxp::ScaleChange>(kQXP_ScaleChange))
+        scaleChange(GetPlayer(), factor);
     m_bitmap.reset();
     CreateScreenBits(m_view.GetViewWidth() * factor, m_view.GetViewHeight() * factor);
     HandBitmapToPlayer();
@@ -143,8 +182,8 @@ void KestoPlayerInstance::SetScaleFactor(double factor)
     }
     std::int32_t width = 0, height = 0;
     GetWindowSize(width, height);
-    if (GetPlayer() && GetEntries() && GetEntries()->setRect)
-        GetEntries()->setRect(GetPlayer(), 0, 0, height, width);
+    if (auto setRect = Slot<qxp::SetRect>(kQXP_SetRect))
+        setRect(GetPlayer(), 0, 0, height, width);
 }
 
 void KestoPlayerInstance::UpdateIfDrawbotChanged(const nubraui::drawbot::Drawbot& drawbot)
@@ -179,8 +218,8 @@ int KestoPlayerInstance::HandleEvent(QXEvent& event)
     default: break;
     }
     int result = 0;
-    if (GetPlayer() && GetEntries() && GetEntries()->handleEvent)
-        result = GetEntries()->handleEvent(GetPlayer(), &event);
+    if (auto handle = Slot<qxp::HandleEvent>(kQXP_HandleEvent))
+        result = handle(GetPlayer(), &event);
     event.value1 = value1;
     event.value2 = value2;
     return result;
@@ -198,7 +237,8 @@ void KestoPlayerInstance::Draw(nubraui::drawbot::Drawbot& drawbot, std::int32_t 
 
 int KestoPlayerInstance::UpdateCursor()
 {
-    return GetPlayer() && GetEntries() && GetEntries()->updateCursor ? GetEntries()->updateCursor(GetPlayer()) : 0;
+    auto update = Slot<qxp::IntQuery>(kQXP_UpdateCursor);
+    return update ? update(GetPlayer()) : 0;
 }
 
 PlayerViewArea KestoPlayerInstance::ViewAreaOf(double x, double y, double width, double height, double scale)
@@ -248,9 +288,17 @@ void KestoPlayerInstance::Trace(const char* text)
     kestoprocore::trace::TraceHost::Get().AppendLine(revozodod::utility::UTF8to16(bytes), true);
 }
 
-void KestoPlayerInstance::QXA_LockBits(void** bits)
+void KestoPlayerInstance::SendError(QXPlayerError, const char* text)
 {
+    Trace(text);
+}
+
+QXError KestoPlayerInstance::QXA_LockBits(void** bits)
+{
+    if (!bits)
+        return kQXFailed;
     *bits = m_bitmap ? m_bitmap->Lock() : nullptr;
+    return *bits ? kQXNoError : kQXFailed;
 }
 
 void KestoPlayerInstance::QXA_UnlockBits()
@@ -259,7 +307,8 @@ void KestoPlayerInstance::QXA_UnlockBits()
         m_bitmap->Unlock();
 }
 
-bool KestoPlayerInstance::QXA_RequestUrl(const char* url, void* notifyData)
+bool KestoPlayerInstance::QXA_RequestUrl(const char* url, bool* handled, const char*, const char*, void* notifyData,
+                                         unsigned long, const char*)
 {
     if (!url)
         return false;
@@ -277,15 +326,19 @@ bool KestoPlayerInstance::QXA_RequestUrl(const char* url, void* notifyData)
     std::vector<std::uint8_t> bytes;
     if (!resources || !resources->HasBinary(name, type) || !resources->GetBinary(name, type, bytes) || bytes.empty())
         return false;
-    if (!GetPlayer() || !GetEntries() || !GetEntries()->streamOpen || !GetEntries()->streamWrite ||
-        !GetEntries()->streamClose)
+    auto open = Slot<qxp::OpenStream>(kQXP_OpenStream);
+    auto write = Slot<qxp::WriteStream>(kQXP_WriteStream);
+    auto close = Slot<qxp::CloseStream>(kQXP_CloseStream);
+    if (!open || !write || !close)
         return false;
     QXStream stream;
     stream.notifyData = notifyData;
     stream.url = url;
-    GetEntries()->streamOpen(GetPlayer(), &stream);
-    GetEntries()->streamWrite(GetPlayer(), &stream, bytes.data(), bytes.size());
-    GetEntries()->streamClose(GetPlayer(), &stream, 0);
+    open(GetPlayer(), &stream);
+    write(GetPlayer(), &stream, bytes.data(), bytes.size());
+    close(GetPlayer(), &stream, 0);
+    if (handled)
+        *handled = true;
     return true;
 }
 

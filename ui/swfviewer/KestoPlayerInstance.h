@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "TestMovie/standin/PlayerInstance.h"
+#include "TestMovie/PlayerInstance.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace kestopro {
@@ -55,6 +55,12 @@ public:
     // Answers the player's result, 0 when nothing was loaded.
     int LoadFromDisk(const std::u16string& path, bool play);
     int LoadFromURI(const std::string& url, bool play);
+    // Whether the movie file lies in one of the application's configuration
+    // folders (the only movies whose scripts may run the application's).
+    static bool IsConfigurationMovie(const std::u16string& path);
+    // The web address a ".http" file names, once the user agreed to fetch
+    // it; empty otherwise.
+    static std::string AddressOfFile(const std::u16string& path);
     using FetchConfirmation = std::function<bool(const std::string& url)>;
     static void SetFetchConfirmation(FetchConfirmation confirm);
     // Where "res://" requests are served from (null: the application's
@@ -80,15 +86,30 @@ public:
     void GetWindowSize(std::int32_t& width, std::int32_t& height) override;
     void BltToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void InvalidateRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
+    void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
+    void RequestResize(std::int32_t, std::int32_t) override {}
+    void SetPlayerCursor(QXCursor) override {}
+    // The view's window (a player of its own lays its window over it).
     void* GetWindowHandle() override { return m_view.GetPlatformWindow(true); }
     void* GetBitmapHandle() override;
+    // Traces and the player's errors go to the Output panel.
     void Trace(const char* text) override;
+    void SendError(QXPlayerError error, const char* text) override;
     bool AskToKillScript() override { return false; }
-    void QXA_LockBits(void** bits) override;
+    QXError QXA_LockBits(void** bits) override;
     void QXA_UnlockBits() override;
-    bool QXA_RequestUrl(const char* url, void* notifyData) override;
-    void QXA_PlayerIsAborting() override { m_aborting = true; }
-    double GetScaleFactor() override { return m_scaleFactor; }
+    void QXA_SendDebugInfo(const char*) override {}
+    double QXA_SoundData(const void*, std::int32_t, std::int32_t, std::int32_t, double value) override { return value; }
+    // Serves "res://name:type" from the resource manager as a stream for
+    // the player (`data` is the request's notify data).
+    bool QXA_RequestUrl(const char* url, bool* handled, const char*, const char*, void* data, unsigned long length,
+                        const char*) override;
+    std::int32_t QXA_PlayerIsAborting() override
+    {
+        m_aborting = true;
+        return 0;
+    }
+    double GetScaleFactor() const override { return m_scaleFactor; }
 
 private:
     void HandBitmapToPlayer();

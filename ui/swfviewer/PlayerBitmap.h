@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "TestMovie/standin/PlayerInstance.h"
+#include "playerengine/QXAbi.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace kestopro::swfviewer {

@@ -3,7 +3,7 @@
 #include "ui/swfviewer/PlayerKeys.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "shell/App.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ std::string PlayerIDOfView(bool useDocumentPlayer, const std::string& given)
     if (!doc)
         return given;
     CString id;
-    PlayerManager::Instance().GetExternalPlayerID(doc, id);
+    PlayerManager::Instance()->GetExternalPlayerID(doc, id);
     return id.ToUtf8();
 }
 
@@ -135,7 +135,8 @@ void PlayerView::InsertText(const std::u16string& text)
     QXEvent event;
     event.type = 19;
     event.subKind = 0;
-    event.text = text;
+    event.text = text.data();
+    event.textLength = static_cast<std::int64_t>(text.size());
     SendQXEvent(event);
     m_marked = false;
 }
@@ -145,7 +146,8 @@ void PlayerView::SetMarkedText(const std::u16string& text, std::int64_t location
     QXEvent event;
     event.type = 19;
     event.subKind = 1;
-    event.text = text;
+    event.text = text.data();
+    event.textLength = static_cast<std::int64_t>(text.size());
     event.rangeLocation = location;
     event.rangeLength = length;
     SendQXEvent(event);
@@ -305,6 +307,11 @@ double PlayerView::GetViewWidth() const
 double PlayerView::GetViewHeight() const
 {
     return UI_GetLocalRectF().height;
+}
+
+void* PlayerView::GetPlatformWindow(bool)
+{
+    return UI_GetPeer() ? UI_GetPeer()->PeerPlatformWindow() : nullptr;
 }
 
 void PlayerView::InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)

@@ -20,6 +20,7 @@ public:
     ~PlayerView() override;
 
     virtual KestoPlayerInstance* GetPlayerInstance() const { return m_instance.get(); }
+    bool IsEmbeddedPlayer() const override { return true; }
     // False when the key carries Control or Command: the menus get it too.
     virtual bool WasKeyEventHandled(const nubraui::ui::KeyboardEvent& event) const;
     // Return, Tab, Escape and Enter go to the view's owner instead.
@@ -59,6 +60,8 @@ public:
     double GetViewWidth() const override;
     double GetViewHeight() const override;
     void InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    // The window that shows the view, once it is on screen.
+    void* GetPlatformWindow(bool) override;
 
     static constexpr const char* kNodeID = "KestoPlayer";
     const std::string& GetNodeID() const { return m_nodeID; }

@@ -110,14 +110,14 @@ bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
         else
             player->QXP_Play();
         break;
-    case MovieCommand::kLoop: player->QXP_SetLoop(!player->QXP_GetLoop()); break;
+    case MovieCommand::kLoop: player->QXP_SetLoop(player->QXP_GetLoop() ? 0 : 1); break;
     case MovieCommand::kRewind: player->QXP_GotoFrame(0); break;
     case MovieCommand::kGoToEnd:
-        if (const std::int32_t total = player->QXP_GetTotalFrames(); total > 0)
+        if (const std::int32_t total = player->QXP_TotalFrames(); total > 0)
             player->QXP_GotoFrame(total - 1);
         break;
-    case MovieCommand::kStepForward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() + 1); break;
-    case MovieCommand::kStepBackward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() - 1); break;
+    case MovieCommand::kStepForward: player->QXP_GotoFrame(player->QXP_CurrentFrame() + 1); break;
+    case MovieCommand::kStepBackward: player->QXP_GotoFrame(player->QXP_CurrentFrame() - 1); break;
     case MovieCommand::kTest:
         if (kestopro::SwfDocument* movie = ActiveMovie())
             movie->ReloadSwf();
@@ -134,9 +134,21 @@ bool TestMovieCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled
     KestoPlayerInstance* player = ActivePlayer();
     if (command == MovieCommand::kNone || !player)
         return false;
-    enabled = true;
-    if (command == MovieCommand::kZoomOut)
-        enabled = !player->QXP_ZoomRectEmpty();
+    // A command whose operation the player library does not offer is off.
+    const auto offers = [player](QXPSlot slot) { return player->Slot<QXSlot>(slot) != nullptr; };
+    switch (command) {
+    case MovieCommand::kZoomIn:
+    case MovieCommand::kPercent100:
+    case MovieCommand::kShowAll: enabled = offers(kQXP_Zoom); break;
+    case MovieCommand::kZoomOut: enabled = offers(kQXP_Zoom) && !player->QXP_ZoomRectEmpty(); break;
+    case MovieCommand::kPlay: enabled = offers(kQXP_Play); break;
+    case MovieCommand::kLoop: enabled = offers(kQXP_SetLoop); break;
+    case MovieCommand::kRewind:
+    case MovieCommand::kGoToEnd:
+    case MovieCommand::kStepForward:
+    case MovieCommand::kStepBackward: enabled = offers(kQXP_GotoFrame); break;
+    default: enabled = true; break;
+    }
     if (command == MovieCommand::kPercent100)
         checked = player->QXP_GetScaleMode() == 3;
     if (command == MovieCommand::kShowAll)

@@ -1,7 +1,8 @@
 // The commands for the movie at the front: View > Zoom In and Zoom Out,
 // Magnification 100% and Show All, Control > Play, Loop Playback, Rewind, Go
 // to End, Step Forward and Step Backward one frame, and Test Movie reloading
-// it. Without an active movie with a player they pass the command on.
+// it. Without an active movie with a player they pass the command on; one
+// whose operation the movie's player library does not offer is disabled.
 #pragma once
 
 #include <cstdint>

@@ -49,9 +49,11 @@ void KestoPlayerTab::LoadSWF(const std::u16string& file)
     m_view->SetScaleFactor(std::max(1.0, std::round(UI_GetScaleFactor())));
     AttachView(m_view->GetDocumentView());
     AttachPanelContents(m_view.get());
+    // A panel's movie may run scripts of the application: only one that the
+    // application's configuration holds.
     if (KestoPlayerInstance* instance = m_view->GetPlayerInstance()) {
         instance->QXP_SetDoNotDisplayWaterMark(true);
-        instance->SetShownInPlayerTab(true);
+        instance->SetAllowHVExecute(KestoPlayerInstance::IsConfigurationMovie(file));
     }
     m_view->UI_SetShown(true);
     SetViewFrame(UI_GetLocalRectF());

@@ -7,7 +7,7 @@
 // shows it).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "ActionscriptEditor/bench/BenchApplication.h"
 
 #include <cstdlib>
 #include <memory>
@@ -20,22 +20,6 @@
 #include "shell/ResourceManager.h"
 
 namespace {
-
-void MakeApplication()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "kesto_CodeEditor_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    static kestopro::App app;
-    static const bool once = [] {
-        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_CODE_EDITOR_RESOURCES));
-        nubratexteditor::InstallQtTextEditor();
-        return true;
-    }();
-    (void)once;
-}
 
 // A frame script of `lines` lines: keywords, identifiers, strings,
 // numbers and comments.
@@ -63,7 +47,7 @@ std::unique_ptr<kestoauth::UI_TextEditor_Kesto> FrameScriptEditor()
 
 void BM_InitializeText(benchmark::State& state)
 {
-    MakeApplication();
+    codeeditorbench::MakeApplication();
     auto editor = FrameScriptEditor();
     const std::string text = Script(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -76,7 +60,7 @@ BENCHMARK(BM_InitializeText)->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->U
 
 void BM_StyleWholeScript(benchmark::State& state)
 {
-    MakeApplication();
+    codeeditorbench::MakeApplication();
     auto editor = FrameScriptEditor();
     editor->InitializeText(Script(static_cast<int>(state.range(0))));
     for (auto _ : state) {
@@ -89,7 +73,7 @@ BENCHMARK(BM_StyleWholeScript)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchma
 
 void BM_ReplaceAll(benchmark::State& state)
 {
-    MakeApplication();
+    codeeditorbench::MakeApplication();
     auto editor = FrameScriptEditor();
     const int matches = static_cast<int>(state.range(0));
     // One "gotoAndPlay" every four lines.
@@ -108,7 +92,7 @@ BENCHMARK(BM_ReplaceAll)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMil
 
 void BM_SwitchDocuments(benchmark::State& state)
 {
-    MakeApplication();
+    codeeditorbench::MakeApplication();
     auto editor = FrameScriptEditor();
     const int count = static_cast<int>(state.range(0));
     std::vector<void*> documents;

@@ -1,11 +1,13 @@
 // Stand-ins for what the code editor needs of the code hints and the code
 // model until those exist: the hint manager sees the editor's events and
 // keys and declines them all (its undo too, so the editor undoes), and the
-// code-model manager answers no help id and issues no warning of its own.
+// code-model manager counts its help look-ups and answers no help id (a
+// test may give it one) and issues no warning of its own.
 // Both are made on first use and ended by Terminate at application end.
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
@@ -62,9 +64,24 @@ public:
     static CodeModelManager* PeekInstance();
     static void Terminate();
 
-    bool HasHelpId() const { return false; }
-    void GetHelpId(std::string& out) const { out.clear(); }
-    bool HasIssuedWarning() const { return false; }
+    // A help look-up of the identifier at `position` in the text: the
+    // stand-in resolves nothing, unless a test gave it an answer.
+    void DoHelpIdLookup(const std::string& text, int position, bool)
+    {
+        ++m_helpLookups;
+        m_hasHelpId = !m_answer.empty();
+        (void)text;
+        (void)position;
+    }
+    bool HasHelpId() const { return m_hasHelpId; }
+    void GetHelpId(std::string& out) const { out = m_hasHelpId ? m_answer : std::string(); }
+    bool HasIssuedWarning() const { return m_warning; }
+    int GetHelpLookupCount() const { return m_helpLookups; }
+    void SetHelpLookupAnswerForTest(std::string id, bool warning)
+    {
+        m_answer = std::move(id);
+        m_warning = warning;
+    }
 
     static void RegisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
     static void UnregisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
@@ -74,6 +91,10 @@ public:
 private:
     CodeModelManager() = default;
     orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
+    int m_helpLookups = 0;
+    bool m_hasHelpId = false;
+    std::string m_answer;
+    bool m_warning = false;
 };
 
 } // namespace kestoauth

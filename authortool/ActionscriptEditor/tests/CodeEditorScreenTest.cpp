@@ -1,9 +1,9 @@
 // A code editor container in a palette of the real main window, offscreen:
-// the palette stands where the Actions panel (panel 491) goes and hosts the
-// container's layout. Its grab shows the line numbers and "if" in the
-// keyword colour; typing and the Edit menu's Undo, Copy and Paste reach its
-// editor through the stage's command rows; a code-model warning of level 1
-// reaches it as the active container and no other.
+// the Actions panel (panel 491), over the Welcome drawing's keyframe. Its
+// grab shows the line numbers and "if" in the keyword colour; typing and the
+// Edit menu's Undo, Copy and Paste reach its editor through the stage's
+// command rows; a code-model warning of level 1 reaches it as the active
+// container and no other.
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
@@ -36,39 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The palette: the container's layout laid over it, filling it.
-class EditorPalette : public pellowhost::PellowPanel,
-                      public nubraui::controls::UI_ControlHost,
-                      public kestoauth::TextEditorContainer {
-public:
-    EditorPalette(pellowhost::ITabType type, std::u16string title) : PellowPanel(type, std::move(title)) {}
-    ~EditorPalette() override { SetHostedControls({}); }
-    pellowhost::ITabType GetID() const override { return GetTabType(); }
-
-    void FinishCreate() override
-    {
-        PellowPanel::FinishCreate();
-        m_layout = TextEditorContainer::CreateControlsContainer(nullptr);
-        SetEditorType(kestoauth::kTextEditorTypeFrameScript);
-        if (m_layout)
-            SetHostedControls({m_layout});
-        UI_SizeChanged();
-    }
-    void UI_SizeChanged() override
-    {
-        PellowPanel::UI_SizeChanged();
-        if (!m_layout)
-            return;
-        m_layout->SetFrame(UI_GetLocalRectF());
-        LayoutControls();
-        HostedControlsMoved();
-    }
-    nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
-
-private:
-    nubraui::controls::UI_ViewP m_layout;
-};
 
 int CountColour(const QImage& image, const QRect& area, int red, int green, int blue, int tolerance)
 {
@@ -99,17 +67,15 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
         // As the program does: hosted controls as widgets, the component on Qt.
         nubraui::controls::InstallQtControlHosts();
         nubratexteditor::InstallQtTextEditor();
-        pellowhost::PanelFactory::RegisterPanelClass(
-            pellowhost::kActionsPanel, [](pellowhost::ITabType type, std::u16string title) -> pellowhost::PanelRef {
-                return std::make_shared<EditorPalette>(type, std::move(title));
-            });
+        kestoauth::RegisterActionsPanel();
     });
     h.Show(QSize(1400, 900));
     h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
     ASSERT_TRUE(h.app.GetActiveSketchView());
 
     pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
-    auto panel = std::dynamic_pointer_cast<EditorPalette>(panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
+    auto panel = std::dynamic_pointer_cast<kestoauth::ActionscriptFrameTab>(
+        panels.ShowPanel(pellowhost::kActionsPanel, pellowhost::PanelManager::kShow));
     ASSERT_TRUE(panel);
     h.Settle();
     ASSERT_TRUE(panel->GetEditorView());
@@ -191,7 +157,7 @@ TEST(CodeEditorScreen, AContainerInAPaletteDrawsEditsAndTakesTheEditMenu)
     h.Settle();
     panel.reset();
     h.Close();
-    pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kActionsPanel, nullptr);
+    kestoauth::UnregisterActionsPanel();
 }
 
 } // namespace

@@ -23,7 +23,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObj.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
@@ -254,10 +255,8 @@ TEST_F(ServicesTest, ScriptAndPlayerVersions)
     EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"Version", 0), 6);
 
     // A library chosen by identifier.
-    PlayerLibrary library(7, CString(u"Pocket Player"));
-    library.identifier = CString(u"PocketPlayer2");
-    library.version = 11;
-    PlayerManager::Instance().RegisterPlayerLibrary(&library);
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "PocketPlayer2", R"(<player id="PocketPlayer2" name="Pocket Player" version="11"><path platform="LINUX">pocket.so</path></player>)"));
     EXPECT_TRUE(doc.SetPlayerVersionID(CString(u"PocketPlayer2")));
     int version = 0;
     CString name;
@@ -265,9 +264,10 @@ TEST_F(ServicesTest, ScriptAndPlayerVersions)
     EXPECT_EQ(version, 11);
     EXPECT_EQ(name, CString(u"Pocket Player"));
     EXPECT_EQ(doc.GetPlayerVersionString(true), CString(u"Pocket Player"));
-    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
+    // A target that is not installed is named by its id.
+    doc.WritePublishProfileString(u"Vector", u"External Player", CString(u"PocketPlayer3"));
     doc.GetVersionAndPlayerName(version, name);
-    EXPECT_EQ(name, CString(u"PocketPlayer2"));
+    EXPECT_EQ(name, CString(u"PocketPlayer3"));
 
     // Never above 10; names of numbered players.
     doc.WritePublishProfileString(u"Vector", u"External Player", CString());

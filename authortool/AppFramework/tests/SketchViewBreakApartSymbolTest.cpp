@@ -110,6 +110,38 @@ TEST(SketchViewBreakApartSymbol, AnInstanceGivesTheContentOfTheFrameItShows)
     }
 }
 
+// An instance placed in 3D passes its 3D placement on to what comes out of
+// it that can be placed in 3D (a movie clip inside it).
+TEST(SketchViewBreakApartSymbol, AThreeDInstancePassesItsPlacementOn)
+{
+    BreakApartSymbolScene s;
+    CString name(u"Dot");
+    CDocumentPage* dot = s.view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+    ASSERT_NE(dot, nullptr);
+    AddDrawingBox(dot->DefaultLayer(), SRECT{0, 100, 0, 100});
+    auto* clip = new CPicSymbol(false);
+    clip->Attach(dot);
+    clip->SetBehavior(2);
+    s.symbol->GetContent()->GetFirstChild()->GetCPicLayerPtr()->FindFrame(0)->AddChild(clip, CPicObj::kLast);
+    Matrix3D turned;
+    turned.init(1.0f);
+    turned.rotateAxis(1, 0.4f);
+    s.instance->SetMatrix3D(turned, false);
+    s.instance->Select(true, true);
+    s.view.OnObjectBreakApart();
+    CPicSymbol* out = nullptr;
+    for (CPicObj* child : s.Children())
+        if (CPicSymbol* symbol = child->GetCPicSymbolPtr())
+            out = symbol;
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, s.instance);
+    EXPECT_EQ(out->GetLibraryPage(), dot);
+    ASSERT_TRUE(out->HasMatrix3D());
+    Matrix3D placed;
+    out->GetMatrix3D(&placed);
+    EXPECT_TRUE(placed.EqualNonTranslational(turned));
+}
+
 TEST(SketchViewBreakApartSymbol, AnInstanceWithoutItsSymbolStays)
 {
     BreakApartSymbolScene s;

@@ -3,12 +3,15 @@
 // tolerances.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/Assistant.h"
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "nubraui/ui/Input.h"
 #include "DrawingTools/Tool.h"
 #include "ObjectStore/StageViewMatrix.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -270,6 +273,47 @@ TEST(SketchViewHitTest, TheActiveViewWithALiveStageShowsItsDisplayObjects)
     EXPECT_FALSE(GetStageViewMatrix(nullptr, &m));
     s.view.SetStagePlayer(nullptr);
     SetActiveSketchView(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A node that plays a movie of its own, or an ordinary one.
+class CaptureNode : public nubraui::ui::UI_Node {
+public:
+    explicit CaptureNode(bool player) : m_player(player) {}
+    bool IsEmbeddedPlayer() const override { return m_player; }
+
+private:
+    bool m_player;
+};
+
+// A mouse capture holds the stage's layer updates back, except one of an
+// embedded player; asked to skip, the answer is left as it was.
+TEST(SketchViewHitTest, OnlyACaptureOutsideAnEmbeddedPlayerIsActive)
+{
+    using nubraui::ui::MouseEvent;
+    nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(true);
+    bool active = true;
+    CheckActiveInputCapture(false, active);
+    EXPECT_FALSE(active) << "no capture";
+    struct Case {
+        bool player;
+        bool active;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        CaptureNode node(c.player);
+        manager->BeginInputCapture(
+            std::make_shared<nubraui::ui::InputCapture>(&node, MouseEvent(MouseEvent::kPress, 1, 1, {0, 0}, 0)));
+        active = !c.active;
+        CheckActiveInputCapture(false, active);
+        EXPECT_EQ(active, c.active) << c.player;
+        bool untouched = !c.active;
+        CheckActiveInputCapture(true, untouched);
+        EXPECT_EQ(untouched, !c.active);
+        manager->EndInputCapture(true);
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/MotionTransform.h"

@@ -17,6 +17,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -140,6 +141,43 @@ TEST(SketchViewModify, RemoveTransformLeavesTheInstanceUnturnedAtFullSizeWithIts
     s.d.doc.Undo();
     s.instance->GetMatrix(&m);
     EXPECT_NE(m.b, 0);
+}
+
+// An instance turned in 3D only (its 2D matrix the identity) loses its 3D
+// placement: the 3D matrix becomes the identity, the angles 0, and it
+// stays where its 3D translation put it; one step that undoes.
+TEST(SketchViewModify, RemoveTransformTakesTheThreeDPlacementOffAnInstance)
+{
+    ModifyScene s;
+    ThreeDInstance* placement = s.instance->GetThreeDInstance();
+    ASSERT_NE(placement, nullptr);
+    Matrix3D turned;
+    turned.init(1.0f);
+    turned.rotateAxis(1, 0.5f);
+    turned.move(600, 400, 0);
+    s.instance->SetMatrix3D(turned, false);
+    placement->Set3DRotationAngle(0, 28.6, 0);
+    ASSERT_TRUE(s.instance->HasMatrix3D());
+    s.instance->Select(true, true);
+    ASSERT_TRUE(s.view.CanRemoveTransformOnSelection());
+    s.view.OnModifyRemoveTransform();
+    EXPECT_EQ(s.LastType(), 191);
+    EXPECT_FALSE(s.instance->HasMatrix3D());
+    double x = 1, y = 1, z = 1;
+    placement->Get3DRotationAngle(x, y, z);
+    EXPECT_EQ(y, 0);
+    MATRIX m;
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.a, fixed1);
+    EXPECT_EQ(m.b, 0);
+    // The box of 1000 twips, centred where it was, moved by the kept 3D
+    // translation.
+    CPicBounds b;
+    s.instance->GetBounds(&b, false, false);
+    EXPECT_NEAR(b.m_rect.xmin, 600, 2);
+    EXPECT_NEAR(b.m_rect.ymin, 400, 2);
+    s.d.doc.Undo();
+    EXPECT_TRUE(s.instance->HasMatrix3D());
 }
 
 // In the fill transform mode only a bitmap fill has a transform to remove.

@@ -12,9 +12,16 @@
 #include <string>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Timeline/FrameMotion.h"
+#include "ObjectStore/MotionPathShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -371,6 +378,23 @@ struct PresetScene {
         view.SetPage(&d.scene);
         view.selection.AddItem(CFrameSelection(layer, 0, 1));
     }
+    // Makes the keyframe a motion tween whose target stands 100 pixels
+    // further right at the span's last frame; answers the span.
+    CPicFrame* TweenMovingRight()
+    {
+        view.CreateNewMotionTween(true, false);
+        CPicFrame* span = d.key;
+        if (!span->IsMotionObject(true) || !span->GetMotionTargetObject())
+            return span;
+        view.SetActiveFrame(9);
+        view.DeselectAll();
+        span->GetMotionTargetObject()->Select(true, false);
+        MATRIX right;
+        MatrixIdentity(&right);
+        right.tx = 2000;
+        view.TransformSelection(&right, false, false, false, true, true);
+        return span;
+    }
 };
 
 // A file in the test's scratch folder.
@@ -447,6 +471,243 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
     // Without a page nothing happens.
     TimelineView nowhere;
     EXPECT_FALSE(nowhere.ApplyMotionTweenFromXML(flat.GetString(), true, false));
+}
+
+// A paste onto a motion tween span: a stroke with two ends becomes the
+// span's path in one Paste step; a closed shape is refused with its
+// caution and changes nothing; of three pasted instances the first replaces
+// the target after the question, the span keeps one target.
+TEST(SketchViewMotion, APasteOntoATweenSpanGivesItItsPathOrItsTarget)
+{
+    struct Case {
+        const char* name;
+        bool stroke;    // a two-ended stroke, else a closed box
+        int instances;  // pasted instances instead of a shape
+        const char* caution;
+    } cases[] = {
+        {"a stroke", true, 0, nullptr},
+        {"a closed shape", false, 0, "cannot be interpreted as a path"},
+        {"three instances", false, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetScene s;
+        s.view.CreateNewMotionTween(true, false);
+        CPicFrame* span = s.d.key;
+        ASSERT_TRUE(span->IsMotionObject(true));
+        ASSERT_TRUE(span->HasMotionTargetObject());
+        ASSERT_EQ(span->GetDuration(), 10);
+        CPicObj* oldTarget = span->GetMotionTargetObject();
+        // What is copied lies on a layer of its own.
+        auto* other = new CPicLayer;
+        s.d.content->AddChild(other, CPicObj::kLast);
+        CPicFrame* source = other->Create();
+        source->SetDuration(10);
+        if (c.instances) {
+            // A symbol of real drawing (the copy draws it for the clipboard).
+            CString name;
+            CDocumentPage* box = s.view.CreateNewSymbolNoDialog(2, name, 4, kNoParentID);
+            ASSERT_NE(box, nullptr);
+            AddDrawingBox(box->DefaultLayer(), SRECT{0, 400, 0, 400});
+            for (int i = 0; i < c.instances; ++i) {
+                auto* instance = new CPicSymbol(false);
+                source->AddChild(instance, CPicObj::kLast);
+                instance->Attach(box);
+                instance->SetBehavior(2);
+            }
+        } else {
+            auto* drawing = new CPicShape(false);
+            source->AddChild(drawing, CPicObj::kLast);
+            if (c.stroke)
+                picshapetest::AddStrokeEdge(&drawing->shape, SPOINT{0, 0}, SPOINT{2000 << shapeUnitShift, 1000 << shapeUnitShift});
+            else
+                picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+            drawing->SetObjectBits(CPicShape::kDrawingObject);
+        }
+        s.view.DeselectAll();
+        for (CPicObj* child = source->GetFirstChild(); child; child = child->GetNext())
+            child->Select(true, true);
+        other->SetCurrent();
+        s.view.HandleEditCopy();
+        s.layer->SetCurrent();
+        s.view.DeselectAll();
+        const int steps = TweenSteps(s.d);
+        stagealerts::RecordingAlerts alerts;
+        alerts.warningAnswer = 1;
+        s.view.HandleEditPaste(true, false);
+        if (c.caution) {
+            ASSERT_EQ(alerts.calls.size(), 1u);
+            EXPECT_NE(alerts.calls[0].find(c.caution), std::string::npos) << alerts.calls[0];
+            EXPECT_EQ(span->GetMotionTargetObject(), oldTarget);
+            continue;
+        }
+        EXPECT_EQ(TweenSteps(s.d), steps + 1) << "one step";
+        EXPECT_EQ(s.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 24);
+        if (c.stroke) {
+            EXPECT_TRUE(alerts.calls.empty());
+            CMotionPathShape* path = span->GetMotionPathShape();
+            ASSERT_NE(path, nullptr);
+            EXPECT_GT(path->shape.nEdges, 0);
+            EXPECT_EQ(span->GetMotionTargetObject(), oldTarget) << "the target stays";
+            // The tween now travels the stroke: 100 by 50 pixels from its
+            // first frame to its last.
+            const SPOINT first = span->GetFramePositionMarker(0), last = span->GetFramePositionMarker(9);
+            EXPECT_NEAR(last.x - first.x, 2000, 20) << first.x << " " << last.x;
+            EXPECT_NEAR(last.y - first.y, 1000, 20) << first.y << " " << last.y;
+            continue;
+        }
+        ASSERT_EQ(alerts.calls.size(), 1u);
+        EXPECT_EQ(alerts.calls[0],
+                  "warning Replace current tween target: Do you wish to replace the existing tween target object?");
+        int inSpan = 0;
+        for (CPicObj* child = span->GetFirstChild(); child; child = child->GetNext())
+            ++inSpan;
+        EXPECT_EQ(inSpan, 1);
+        ASSERT_NE(span->GetMotionTargetObject(), nullptr);
+        EXPECT_NE(span->GetMotionTargetObject(), oldTarget);
+        EXPECT_NE(span->GetMotionTargetObject()->GetCPicSymbolPtr(), nullptr);
+        // Undo gives the old target back.
+        s.d.scene.Undo();
+        EXPECT_EQ(span->GetMotionTargetObject(), oldTarget);
+    }
+}
+
+// Converting a tween's target to a symbol at a frame inside the span
+// converts it at the span's first frame: the span's positions at its
+// first, middle and last frames stay, the new instance is its target, and
+// the view comes back to its frame; undoing the conversion's steps gives
+// the old target back.
+TEST(SketchViewMotion, ConvertingATweensTargetKeepsTheSpansPositions)
+{
+    PresetScene s;
+    // At the last frame the target stands 100 pixels further right.
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    CPicObj* target = span->GetMotionTargetObject();
+    ASSERT_NE(target, nullptr);
+    const unsigned frames[] = {0, 4, 9};
+    std::vector<SPOINT> before;
+    for (unsigned f : frames)
+        before.push_back(span->GetFramePositionMarker(f));
+    ASSERT_GT(before[2].x - before[0].x, 1900) << "the target moves";
+    // Where the target stands at the span's first frame.
+    CPicBounds start;
+    target->GetBounds(&start, false, true);
+    const int steps = TweenSteps(s.d);
+
+    s.view.SetActiveFrame(4);
+    s.view.DeselectAll();
+    target->Select(true, false);
+    CString name(u"Ball Clip");
+    CDocumentPage* made = s.view.DoConvertToSymbol(2, name, 4, kNoParentID, false, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(s.view.ActiveFrame(), 4) << "back at its frame";
+    CPicObj* converted = span->GetMotionTargetObject();
+    ASSERT_NE(converted, nullptr);
+    ASSERT_NE(converted->GetCPicSymbolPtr(), nullptr);
+    EXPECT_EQ(converted->GetCPicSymbolPtr()->GetLibraryPage(), made);
+    // The new instance stands where the target stood, and travels as it
+    // did (its transformation point is the centre of its box now, so the
+    // markers are shifted by the same amount at every frame).
+    CPicBounds placed;
+    converted->GetBounds(&placed, false, true);
+    EXPECT_NEAR(placed.m_rect.xmin, start.m_rect.xmin, 1);
+    EXPECT_NEAR(placed.m_rect.ymin, start.m_rect.ymin, 1);
+    EXPECT_NEAR(placed.m_rect.xmax, start.m_rect.xmax, 1);
+    const SPOINT first = span->GetFramePositionMarker(frames[0]);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(frames[i]);
+        const SPOINT now = span->GetFramePositionMarker(frames[i]);
+        EXPECT_NEAR(now.x - first.x, before[i].x - before[0].x, 2);
+        EXPECT_NEAR(now.y - first.y, before[i].y - before[0].y, 2);
+    }
+    while (TweenSteps(s.d) > steps)
+        s.d.scene.Undo();
+    EXPECT_EQ(span->GetMotionTargetObject(), target);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        const SPOINT now = span->GetFramePositionMarker(frames[i]);
+        EXPECT_NEAR(now.x, before[i].x, 2);
+        EXPECT_NEAR(now.y, before[i].y, 2);
+    }
+}
+
+// The motion paths shown at the active frame are redrawn: the path of a
+// visible tween layer's span is invalidated, a hidden layer's is not.
+TEST(SketchViewMotion, InvalidatingTheMotionPathsRedrawsTheShownPaths)
+{
+    PresetScene s;
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    span->CalcMotionObjectBetween(0, -1);
+    ASSERT_NE(span->GetMotionPathShape(), nullptr);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        s.layer->SetHidden(hidden, false);
+        s.view.ValidateBufferRect();
+        ASSERT_TRUE(InvalidEmpty(s.view));
+        s.view.InvalidateMotionObjectPath(nullptr);
+        EXPECT_EQ(InvalidEmpty(s.view), hidden);
+    }
+    s.layer->SetHidden(false, false);
+}
+
+// Leaving a tweened instance edited in place gives it its own matrix back
+// and works its span's frames out again.
+TEST(SketchViewMotion, LeavingATweenedInstanceInPlaceRecalculatesItsSpan)
+{
+    struct CountingMotion : kestopro::FrameMotion {
+        void RecalculateMotionObjectFrames(CPicFrame* span) override
+        {
+            ++recalculated;
+            kestopro::FrameMotion::RecalculateMotionObjectFrames(span);
+        }
+        int recalculated = 0;
+    } motion;
+    PresetScene s;
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    auto* instance = span->GetMotionTargetObject()->GetCPicSymbolPtr();
+    ASSERT_NE(instance, nullptr);
+    s.view.SetActiveFrame(4);
+    MATRIX own;
+    instance->GetMatrix(&own);
+    kestopro::FrameMotion* before = kestopro::SetFrameMotion(&motion);
+    s.view.EditSymbolInPlace(instance);
+    ASSERT_EQ(s.view.GetInPlaceStack().size(), 1u);
+    MATRIX between;
+    instance->GetMatrix(&between);
+    EXPECT_NE(between.tx, own.tx) << "shown where the tween puts it at frame 4";
+    motion.recalculated = 0;
+    EXPECT_TRUE(s.view.ExitSymbolInPlace());
+    kestopro::SetFrameMotion(before);
+    EXPECT_GE(motion.recalculated, 1);
+    MATRIX after;
+    instance->GetMatrix(&after);
+    EXPECT_EQ(after.tx, own.tx);
+    EXPECT_EQ(after.ty, own.ty);
+}
+
+// A selected motion path is what the panels transform: the selection's
+// transform object, counted once, with its bounds over all frames.
+TEST(SketchViewMotion, ASelectedMotionPathIsTheSelectionsTransformObject)
+{
+    PresetScene s;
+    CPicFrame* span = s.TweenMovingRight();
+    ASSERT_TRUE(span->IsMotionObject(true));
+    span->CalcMotionObjectBetween(0, -1);
+    CMotionPathShape* path = span->GetMotionPathShape();
+    ASSERT_NE(path, nullptr);
+    s.view.DeselectAll();
+    path->Select(true, false);
+    tarvel::ManagedSelection record;
+    record.view = &s.view;
+    record.UpdateStageSelection(false);
+    EXPECT_EQ(record.transformObject, path);
+    EXPECT_EQ(record.transformCount, 1);
+    SRECT all;
+    path->GetFrame(&all, 16000);
+    EXPECT_TRUE(RectEqual(&record.bounds, &all));
+    path->Select(false, false);
 }
 
 // Loose artwork is asked to become a movie clip before Create Motion Tween,

@@ -185,7 +185,9 @@ TEST(SketchViewScenes, AddSceneIsOneStepAfterTheCurrentSceneOrAfterTheLastFromAS
     std::vector<std::string> events;
     CSketchView::s_scriptEvents = [&](CSketchView*, const char* event) { events.emplace_back(event); };
     s.view.SetPage(&s.d.scene);
+    s.d.doc.SetScenesChanged(false);
     s.view.OnPageAddpage();
+    EXPECT_TRUE(s.d.doc.GetScenesChanged()) << "the document's scenes changed";
     CDocumentPage* made = s.view.GetPage();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(s.d.scene.GetNextPage(), made);

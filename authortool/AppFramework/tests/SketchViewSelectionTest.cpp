@@ -20,6 +20,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
@@ -1090,3 +1091,58 @@ TEST(SketchViewSelection, CurveAndFloaterAnswersAndZoomBoundsFollowEachChange)
     }
     tools->SetTool(tools->Gesture(), 0, 0, 0);
 }
+
+namespace {
+
+// Clear Marked takes the scratch mark off every object of the editable
+// frames.
+TEST(SketchViewSelection, ClearMarkedUnmarksTheEditableFramesObjects)
+{
+    SelectionScene s;
+    for (CPicObj* object : {static_cast<CPicObj*>(s.floater), static_cast<CPicObj*>(s.drawing),
+                            static_cast<CPicObj*>(s.text)})
+        object->SetMarked(true);
+    s.view.ClearMarked();
+    EXPECT_FALSE(s.floater->IsMarked());
+    EXPECT_FALSE(s.drawing->IsMarked());
+    EXPECT_FALSE(s.text->IsMarked());
+}
+
+// Filters go on a selected object that can carry them; asked for objects
+// that carry some, only one with a filter list answers.
+TEST(SketchViewSelection, EffectsApplyToSelectedObjectsThatCanCarryFilters)
+{
+    SelectionScene s;
+    CString name(u"Clip");
+    CDocumentPage* clip = s.view.CreateNewSymbolNoDialog(2, name, 0, kNoParentID);
+    ASSERT_NE(clip, nullptr);
+    auto* instance = new CPicSymbol(false);
+    instance->Attach(clip);
+    instance->SetBehavior(2);
+    s.frame->AddChild(instance);
+    s.drawing->Select(true, false);
+    EXPECT_FALSE(s.view.CanApplyEffectToSelection(false)) << "a drawing takes no filters";
+    instance->Select(true, false);
+    ASSERT_NE(instance->GetGraphicEffect(), nullptr);
+    EXPECT_EQ(s.view.CanApplyEffectToSelection(false),
+              instance->GetGraphicEffect()->Supports(GraphicEffectInstance::kSupportsFilters));
+    EXPECT_EQ(s.view.CanApplyEffectToSelection(true), instance->GetGraphicEffect()->GetFilters() != nullptr);
+}
+
+// The text values of the Properties panel are applied live while dragged
+// only for fewer than 1000 characters of selected text.
+TEST(SketchViewSelection, LiveTextDragsNeedFewerThanAThousandCharacters)
+{
+    SelectionScene s;
+    s.text->Select(true, false);
+    EXPECT_TRUE(s.view.CanDoHotTextLiveDragForTextPI());
+    const std::u16string words(static_cast<size_t>(999 - s.text->GetLength()), u'a');
+    s.text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), s.text->glyphs[0].styleIndex);
+    ASSERT_EQ(s.text->GetLength(), 999);
+    EXPECT_TRUE(s.view.CanDoHotTextLiveDragForTextPI());
+    const std::u16string one = u"b";
+    s.text->InsertValidWideChars(one.c_str(), 1, s.text->glyphs[0].styleIndex);
+    EXPECT_FALSE(s.view.CanDoHotTextLiveDragForTextPI());
+}
+
+} // namespace

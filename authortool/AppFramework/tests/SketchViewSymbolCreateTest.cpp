@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"

@@ -7,7 +7,9 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/SymbolEditing.h"
+#include "AppFramework/SymbolEditing.h"
+#include "DrawingTools/Tool.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -126,7 +128,7 @@ TEST(SketchViewSymbolEdit, DuplicateSymbolMakesTheInstanceShowTheCopy)
     s.instance->Select(true, true);
     ASSERT_TRUE(s.view.CanDuplicateSymbol());
     CString proposed;
-    auto previous = CSketchView::SetSymbolNamePrompt([&](const CString& name) {
+    auto previous = CSketchView::SetSymbolNamePrompt([&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString& name) {
         proposed = name;
         return CString(u"Ball 2");
     });
@@ -138,10 +140,103 @@ TEST(SketchViewSymbolEdit, DuplicateSymbolMakesTheInstanceShowTheCopy)
     EXPECT_EQ(copy, s.instance->GetLibraryPage());
     EXPECT_EQ(s.symbol, other->GetLibraryPage());
 
-    auto cancel = CSketchView::SetSymbolNamePrompt([](const CString&) { return CString(); });
+    auto cancel = CSketchView::SetSymbolNamePrompt([](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(); });
     EXPECT_EQ(nullptr, s.view.OnSymDupe());
     CSketchView::SetSymbolNamePrompt(cancel);
     EXPECT_EQ(copy, s.instance->GetLibraryPage());
+}
+
+// EditSymbol marks the symbol as opened and its cached effect bitmaps as
+// to be made again, and opens it at its edit frame: a symbol that is not a
+// graphic at the active view's (its component's edit frame less one when
+// that is set), a graphic at its own edit frame less one; a new window
+// gets the marks only.
+TEST(SketchViewSymbolEdit, EditSymbolOpensAtTheEditFrameAndMarksThePage)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int ownEditFrame;
+        int viewEditFrame;
+        bool newWindow;
+        int shownFrame;  // -1: the view stays on the scene
+    } cases[] = {
+        {"a clip at the view's frame", CDocumentPage::kMovieClip, 0, 6, false, 6},
+        {"a clip with its own edit frame", CDocumentPage::kMovieClip, 5, 6, false, 4},
+        {"a graphic at its own edit frame", CDocumentPage::kGraphic, 3, 6, false, 2},
+        {"a new window", CDocumentPage::kMovieClip, 0, 6, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolEditScene s;
+        ASSERT_NE(nullptr, s.symbol);
+        s.symbol->DefaultLayer()->SetDuration(10);
+        // An instance inside the symbol caches its effects as a bitmap.
+        CString innerName(u"Inner");
+        CDocumentPage* inner = s.view.CreateNewSymbolNoDialog(2, innerName, 0, kNoParentID);
+        ASSERT_NE(inner, nullptr);
+        auto* nested = new CPicSymbol(false);
+        nested->Attach(inner);
+        s.symbol->DefaultLayer()->AddChild(nested, CPicObj::kLast);
+        ASSERT_NE(nested->GetGraphicEffect(), nullptr);
+        nested->GetGraphicEffect()->SetEffectBitmapDirty(false);
+        s.symbol->SetSymbolType(c.type);
+        s.symbol->SetEditFrame(c.ownEditFrame);
+        s.symbol->SetEditFrame(&s.view, c.viewEditFrame);
+        SetActiveSketchView(&s.view);
+        symbolediting::EditSymbol(s.symbol, c.newWindow, 0, false, 0, &s.view);
+        SetActiveSketchView(nullptr);
+        EXPECT_TRUE(s.symbol->WasOpenedForEditing());
+        EXPECT_TRUE(nested->GetGraphicEffect()->IsEffectBitmapDirty());
+        if (c.shownFrame < 0) {
+            EXPECT_EQ(&s.d.scene, s.view.GetPage());
+            continue;
+        }
+        EXPECT_EQ(s.symbol, s.view.GetPage());
+        EXPECT_EQ(c.shownFrame, s.view.ActiveFrame());
+    }
+}
+
+// An instance whose double click edits it (a component's) is no way into
+// its symbol: Edit Symbols needs another instance, and the single selected
+// symbol is none.
+TEST(SketchViewSymbolEdit, AnInstanceThatEditsItselfOnADoubleClickOpensNoSymbol)
+{
+    SymbolEditScene s;
+    ASSERT_NE(nullptr, s.instance);
+    s.instance->Select(true, true);
+    EXPECT_TRUE(s.view.CanEditSymbols());
+    EXPECT_EQ(s.view.GetSingleSelectedSymbol(), s.instance);
+    s.instance->SetDoubleClickEdit(true);
+    EXPECT_FALSE(s.view.CanEditSymbols());
+    EXPECT_EQ(s.view.GetSingleSelectedSymbol(), nullptr);
+    auto* other = new CPicSymbol;
+    other->Attach(s.symbol);
+    s.frame->AddChild(other, CPicObj::kLast);
+    EXPECT_TRUE(s.view.CanEditSymbols());
+}
+
+// A live button tracked under the mouse shows its up state again when the
+// view enters a symbol in place.
+TEST(SketchViewSymbolEdit, EnteringASymbolInPlaceLetsTheTrackedButtonUp)
+{
+    SymbolEditScene s;
+    ASSERT_NE(nullptr, s.instance);
+    CString name(u"Go");
+    CDocumentPage* go = s.view.CreateNewSymbolNoDialog(CDocumentPage::kButton, name, 0, kNoParentID);
+    ASSERT_NE(go, nullptr);
+    auto* button = new CPicSymbol;
+    button->Attach(go);
+    button->SetBehavior(CDocumentPage::kButton);
+    s.frame->AddChild(button, CPicObj::kLast);
+    s.view.OnViewButtonsActive();
+    ASSERT_TRUE(s.view.ButtonsActive());
+    ASSERT_TRUE(s.view.HandleHitButtonOnMouseOver(button));
+    ASSERT_EQ(button->GetButtonState(), 1);
+    s.view.EditSymbolInPlace(s.instance);
+    EXPECT_EQ(s.symbol, s.view.GetPage());
+    EXPECT_EQ(button->GetButtonState(), 0);
+    s.view.OnViewButtonsActive();
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/StageClipboard.h"
 #include "AppFramework/standin/StageAlerts.h"
-#include "AppFramework/standin/TweenPaste.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
@@ -793,80 +792,19 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     std::filesystem::remove_all(folder);
 }
 
-// A motion tween span's side of a paste, recorded.
-class TransferSpans : public tweenpaste::Spans
+// A shape pasted onto a span of one frame is refused: a path needs two
+// frames. (The real spans' pastes are in the motion tests.)
+TEST(SketchViewTransfer, AShapeOnAOneFrameTweenSpanIsRefused)
 {
-public:
-    TransferSpans() : m_previous(tweenpaste::SetSpans(this)) {}
-    ~TransferSpans() override { tweenpaste::SetSpans(m_previous); }
-    TransferSpans(const TransferSpans&) = delete;
-    TransferSpans& operator=(const TransferSpans&) = delete;
-    bool HasTarget(CPicFrame*) override { return hasTarget; }
-    bool AcceptTarget(CPicFrame* span, CPicObj* object) override
-    {
-        targets.push_back(object);
-        span->AddChild(object, CPicObj::kLast);
-        return true;
-    }
-    bool UpdateWithNewPath(CPicFrame*, CPicShape*, bool, bool& cancelled) override
-    {
-        ++paths;
-        cancelled = false;
-        return false;
-    }
-    bool hasTarget = true;
-    std::vector<CPicObj*> targets;
-    int paths = 0;
-
-private:
-    tweenpaste::Spans* m_previous;
-};
-
-TEST(SketchViewTransfer, OnAMotionTweenSpanTheFirstObjectBecomesTheTargetAndAShapeNeedsTwoFrames)
-{
-    {
-        SCOPED_TRACE("three instances");
-        TransferScene s;
-        CString name;
-        CDocumentPage* symbol = s.view.CreateNewSymbolNoDialog(0, name, 4, kNoParentID);
-        ASSERT_NE(nullptr, symbol);
-        for (int i = 0; i < 3; ++i) {
-            auto* instance = new CPicSymbol;
-            instance->Attach(symbol);
-            s.frame->AddChild(instance, CPicObj::kLast);
-            instance->Select(true, true);
-        }
-        s.view.HandleEditCopy();
-        CPicFrame* span = s.AddMotionSpanLayer(5);
-        TransferSpans spans;
-        stagealerts::RecordingAlerts alerts;
-        s.view.HandleEditPaste(true, false);
-        ASSERT_EQ(1u, spans.targets.size());
-        EXPECT_NE(nullptr, spans.targets[0]->GetCPicSymbolPtr());
-        ASSERT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ("warning Replace current tween target: Do you wish to replace the existing tween target object?",
-                  alerts.calls[0]);
-        int inSpan = 0;
-        for (CPicObj* child = span->GetFirstChild(); child; child = child->GetNext())
-            ++inSpan;
-        EXPECT_EQ(1, inSpan);
-        EXPECT_EQ(3, s.Children()) << "the copied instances stay as they were";
-    }
-    {
-        SCOPED_TRACE("a shape on a one-frame span");
-        TransferScene s;
-        s.AddBox(SRECT{0, 200, 0, 200});
-        s.view.HandleEditCopy();
-        CPicFrame* span = s.AddMotionSpanLayer(1);
-        TransferSpans spans;
-        stagealerts::RecordingAlerts alerts;
-        s.view.HandleEditPaste(true, false);
-        EXPECT_EQ(0, spans.paths);
-        EXPECT_TRUE(spans.targets.empty());
-        ASSERT_EQ(1u, alerts.calls.size());
-        EXPECT_EQ("caution A path can only be applied to a tween span with 2 or more frames.", alerts.calls[0]);
-        EXPECT_EQ(nullptr, span->GetFirstChild());
-    }
+    TransferScene s;
+    s.AddBox(SRECT{0, 200, 0, 200});
+    s.view.HandleEditCopy();
+    CPicFrame* span = s.AddMotionSpanLayer(1);
+    stagealerts::RecordingAlerts alerts;
+    s.view.HandleEditPaste(true, false);
+    ASSERT_EQ(1u, alerts.calls.size());
+    EXPECT_EQ("caution A path can only be applied to a tween span with 2 or more frames.", alerts.calls[0]);
+    EXPECT_EQ(nullptr, span->GetFirstChild());
 }
 
 } // namespace

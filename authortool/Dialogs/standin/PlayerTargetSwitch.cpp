@@ -1,6 +1,6 @@
 #include "Dialogs/standin/PlayerTargetSwitch.h"
 
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
 #include "Publish/PubSwfProperties.h"
 
 namespace tarvel::dialogs {
@@ -18,14 +18,14 @@ void PublishPageSWFView::SwitchToPlayerTarget(CPubSwfProperties* settings, const
     if (!settings)
         return;
     PlayerLibrary* named = nullptr;
-    for (PlayerLibrary* library : PlayerManager::Instance().GetPlayerLibraries())
-        if (library && library->name == name) {
+    for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
+        if (library && library->m_name == name) {
             named = library;
             break;
         }
     if (named) {
-        settings->externalPlayer = named->identifier;
-        settings->version = named->version;
+        settings->externalPlayer = named->m_id;
+        settings->version = named->m_version;
     } else {
         settings->externalPlayer = name;
         for (int builtIn = 5; builtIn <= 9; ++builtIn) {
@@ -38,7 +38,7 @@ void PublishPageSWFView::SwitchToPlayerTarget(CPubSwfProperties* settings, const
         }
     }
     if (!name.IsEmpty() && !settings->externalPlayer.IsEmpty() &&
-        PlayerManager::Instance().GetPlayerLibraryByID(settings->externalPlayer) &&
+        PlayerManager::Instance()->GetPlayerLibraryByID(settings->externalPlayer) &&
         settings->actionScriptVersion < kLibraryMinimumASVersion)
         settings->actionScriptVersion = kLibraryMinimumASVersion;
     if (settings->version <= 5)

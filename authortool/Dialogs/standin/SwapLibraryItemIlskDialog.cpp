@@ -133,7 +133,7 @@ bool SwapSymbolModel::DuplicateChosen()
     items.assign(list.begin(), list.end());
     CString name;
     items.GenerateNameForDupe(source, name, false);
-    name = CSketchView::PromptSymbolName(name);
+    name = CSketchView::PromptSymbolName(items, source->GetParentID(), name);
     if (name.IsEmpty())
         return false;
     // The copy goes into the source's folder, where no other item may have

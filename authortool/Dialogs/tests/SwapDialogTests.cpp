@@ -162,7 +162,7 @@ TEST(SwapSymbolDialog, DuplicateMakesItsCopyOnlyWhenOkSwaps)
         SCOPED_TRACE(c.name);
         SwapDialogStage s;
         ASSERT_NE(nullptr, s.instance);
-        auto previous = CSketchView::SetSymbolNamePrompt([&](const CString&) { return CString(c.typed); });
+        auto previous = CSketchView::SetSymbolNamePrompt([&](const TVectorOfLibraryItems&, const TLibraryItemID&, const CString&) { return CString(c.typed); });
         bool listed = false;
         dialogtest::ScriptedRun run([&](UI_Dialog& window) {
             auto* duplicate = dynamic_cast<UI_TextButton*>(FindViewByID(window, "UI_DUPLICATE"));

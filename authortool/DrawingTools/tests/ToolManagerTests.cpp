@@ -4,6 +4,8 @@
 // slots, names and icons, properties and their broadcasts.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "AppFramework/SketchDocStage.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCapture.h"
@@ -125,15 +127,19 @@ TEST(ToolManager, ChoosingToolsActivatesSwitchesAndTellsListeners)
     EXPECT_EQ(messages.changes.size(), 2u);
     // Line to rectangle: one object, a real switch.
     m->ActivateTool(33322);
-    m->Pencil()->calls.clear();
+    EXPECT_EQ(m->Pencil()->GetMode(), 19);
     m->ActivateTool(33325);
-    EXPECT_EQ(m->Pencil()->calls, (std::vector<std::string>{"deactivate 2", "activate 7"}));
-    EXPECT_EQ(m->Pencil()->GetMode(), 17);
-    // The same tool and index again: no activation, the message still comes.
+    EXPECT_EQ(m->GetActiveIndex(), 7);
+    EXPECT_EQ(m->Pencil()->GetMode(), 17) << "activated with the rectangle's index";
+    // The same tool and index again: no activation (which would set the
+    // rectangle's mode again), the message still comes.
     messages.changes.clear();
-    m->Pencil()->calls.clear();
+    m->Pencil()->SetMode(19);
     m->SetTool(m->Pencil(), true, false, 7);
-    EXPECT_TRUE(m->Pencil()->calls.empty());
+    EXPECT_EQ(m->Pencil()->GetMode(), 19);
+    m->Pencil()->SetMode(17);
+    // The application's pencil keeps no record of its calls.
+    static_assert(!std::is_base_of_v<ToolCallLog, PENCIL>);
     ASSERT_EQ(messages.changes.size(), 1u);
     EXPECT_FALSE(messages.changes[0].second);
     // A tool without an entry changes nothing.

@@ -20,7 +20,7 @@
 #include "Library/panel/standin/VideoPropertiesDialog.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/FontElem.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"

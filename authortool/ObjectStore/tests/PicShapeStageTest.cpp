@@ -404,8 +404,8 @@ TEST(PicShapeStageTest, LassoClassification)
             PathAddPoint(p, &pt, 0, 0, 8);
         return std::unique_ptr<PATH>(p);
     };
-    EXPECT_EQ(object.PathCompare(lasso(-100, -100, 1100, 600).get(), 0, false), 1);
-    EXPECT_EQ(object.PathCompare(lasso(2000, -100, 3000, 600).get(), 0, false), 2);
+    EXPECT_EQ(object.PathCompare(lasso(-100, -100, 1100, 600).get(), 0, false), 2);
+    EXPECT_EQ(object.PathCompare(lasso(2000, -100, 3000, 600).get(), 0, false), 1);
     EXPECT_EQ(object.PathCompare(lasso(-100, -100, 1100, 100).get(), 0, false), 3);
     EXPECT_EQ(object.PathCompare(lasso(500, -100, 1500, 600).get(), 0, false), 3);
     CPicShape empty(false);

@@ -10,7 +10,8 @@
 #include "SWFExport/FrameDebugData.h"
 #include "SWFExport/InstanceName.h"
 #include "SWFExport/SWFBuilder.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"
 #include "Utility/MasterHandlers.h"
@@ -40,15 +41,19 @@ class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
   kestoprocore::alerts::AlertHandler* previous;
 };
 
-// Chooses a custom player library for a document while it lives.
+// Makes a player library of that id, name and features the document's
+// target while it lives.
 class CustomPlayer {
  public:
-  CustomPlayer(CSketchDoc* d, const CString& name) : doc(d), library(4, name) {
-    PlayerManager::Instance().SetCurrentPlayerLibrary(doc, &library);
+  CustomPlayer(CSketchDoc* d, const std::string& id, const std::string& name, const std::string& features = {})
+      : doc(d) {
+    kestotest::AddTestPlayers(id, "<player id=\"" + id + "\" name=\"" + name + "\"><path builtin=\"true\"/>" +
+                                      features + "</player>");
+    doc->EnsurePublishProfile();
+    doc->WritePublishProfileString(u"Vector", u"External Player", CString::FromUtf8(id));
   }
-  ~CustomPlayer() { PlayerManager::Instance().SetCurrentPlayerLibrary(doc, nullptr); }
+  ~CustomPlayer() { doc->WritePublishProfileString(u"Vector", u"External Player", CString()); }
   CSketchDoc* doc;
-  PlayerLibrary library;
 };
 
 TEST(MovieWarnings, TheFirstWarningIntroducesTheOthersAndEachLineIsWrittenOnce) {
@@ -71,7 +76,7 @@ TEST(MovieWarnings, TheFirstWarningIntroducesTheOthersAndEachLineIsWrittenOnce) 
 TEST(MovieWarnings, ACustomPlayerNamesItselfInTheTexts) {
   RecordingTrace trace;
   MovieDocument d;
-  CustomPlayer player(&d.doc, u"Kesto Lite");
+  CustomPlayer player(&d.doc, "KestoLite", "Kesto Lite");
   CMovieContext context(&d.doc);
   context.swfVersion = 10;
   for (int kind : {35, 36, 40})
@@ -125,9 +130,8 @@ TEST(MovieWarnings, FeaturesByVersionAndByCustomPlayer) {
     context.swfVersion = c.version;
     EXPECT_EQ(context.IsFeatureSupported(c.feature), c.supported);
   }
-  CustomPlayer player(&d.doc, u"Device");
-  player.library.SetFeatureSupport(u"alpha", 0);
-  player.library.SetFeatureSupport(u"mp3Codec", 1);
+  CustomPlayer player(&d.doc, "Device", "Device",
+                      R"(<feature name="alpha" supported="false"/><feature name="mp3Codec" supported="true"/>)");
   context.swfVersion = 10;
   EXPECT_FALSE(context.IsFeatureSupported(CMovieContext::kFeatureAlpha));
   context.swfVersion = 2;
@@ -181,7 +185,7 @@ TEST(MovieWarnings, TheBuildEndsWithTheSummaryWhenAFeatureIsMissing) {
     MovieDocument d;
     std::unique_ptr<CustomPlayer> player;
     if (custom)
-      player = std::make_unique<CustomPlayer>(&d.doc, u"Kesto Lite");
+      player = std::make_unique<CustomPlayer>(&d.doc, "KestoLite", "Kesto Lite");
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* masked = d.AddLayer(scene, {1}, u"masked");
     CPicLayer* mask = d.AddLayer(scene, {1}, u"mask");

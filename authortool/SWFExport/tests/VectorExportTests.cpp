@@ -20,7 +20,8 @@
 #include "Geometry/ShapeMerge.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/PicShape.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "SWFExport/SwfReader.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SwfMovie.h"
@@ -317,15 +318,12 @@ TEST(VectorExport, StoredFlagsAndPlayersLoadAsStored) {
   d.doc.WritePublishProfileInt(u"Vector", u"AS3AutoDeclare", 0);
   d.doc.WritePublishProfileInt(u"Vector", u"RSLPreloaderMethod", 1);
   d.doc.WritePublishProfileInt(u"Vector", u"Version", 8);
-  PlayerLibrary device(7, u"Device Player");
-  device.identifier = u"device-7";
-  device.SetFeatureSupport(u"rslLinkageSuppressed", 1);
-  PlayerManager::Instance().RegisterPlayerLibrary(&device);
-  d.doc.WritePublishProfileString(u"Vector", u"External Player", u"DEVICE-7");
+  ASSERT_TRUE(kestotest::AddTestPlayers("device-7", R"(<player id="device-7" name="Device Player">
+      <path builtin="true"/><feature name="rslLinkageSuppressed" supported="true"/></player>)"));
+  d.doc.WritePublishProfileString(u"Vector", u"External Player", u"device-7");
   VectorExport e;
   e.Setup(u"/tmp/x.swf", &d.doc, true);
   e.LoadProfile();
-  PlayerManager::Instance().UnregisterPlayerLibrary(&device);
   EXPECT_EQ(e.as3Flags, 2u) << "a stored bit stays whatever its key says";
   EXPECT_EQ(e.swfVersion, 8);
   EXPECT_EQ(e.actionScriptVersion, 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
@@ -93,6 +94,22 @@ TEST_F(ViewCommandHandlerTest, FitInWindowIsCheckedUntilAFixedMagnificationEndsI
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"Magnification.Percent200")));
     EXPECT_FALSE(Ask(u"Magnification.FitInWindow").second.checked);
     EXPECT_EQ(view.GetScale(), 6554);
+}
+
+// View > Show Tab Order shows the stage objects' tab order relative to the
+// document's mode and is checked while it does; again, it goes.
+TEST_F(ViewCommandHandlerTest, ShowTabOrderTurnsTheDocumentsTabOrderOnAndOff)
+{
+    handler->ActivateView(&drawing);
+    PlayersOf(stage.doc).SetTabOrderMode(0);
+    ASSERT_TRUE(Ask(u"View.ShowTabOrder").second.enabled);
+    EXPECT_FALSE(Ask(u"View.ShowTabOrder").second.checked);
+    EXPECT_TRUE(handler->DoHandleCommand(Id(u"View.ShowTabOrder")));
+    EXPECT_EQ(PlayersOf(stage.doc).GetTabOrderMode() & 2, 2);
+    EXPECT_TRUE(Ask(u"View.ShowTabOrder").second.checked);
+    EXPECT_TRUE(handler->DoHandleCommand(Id(u"View.ShowTabOrder")));
+    EXPECT_EQ(PlayersOf(stage.doc).GetTabOrderMode() & 2, 0);
+    EXPECT_FALSE(Ask(u"View.ShowTabOrder").second.checked);
 }
 
 } // namespace

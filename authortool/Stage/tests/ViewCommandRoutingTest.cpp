@@ -13,7 +13,6 @@
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
 #include "ActionscriptEditor/TextEditorContainer.h"
-#include "Stage/ActionscriptFrameTabController.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "shell/Documents.h"
@@ -58,12 +57,6 @@ public:
     CSketchView* target = nullptr;
 };
 
-// Counts the saves of the Actions panel's edited script.
-struct CountingController : kestoauth::ActionscriptFrameTabController {
-    void PreActionContainerChange() override { ++saves; }
-    int saves = 0;
-};
-
 class ViewCommandRoutingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,11 +65,9 @@ protected:
         handler = ViewCommandHandler::GetInstance();
         view.SetPage(&stage.scene);
         second.SetPage(&stage.scene);
-        kestoauth::ActionscriptFrameTabController::SetOpenPanelController(&controller);
     }
     void TearDown() override
     {
-        kestoauth::ActionscriptFrameTabController::SetOpenPanelController(nullptr);
         handler->ActivateDocumentView(nullptr);
         handler->DeactivateView(handler->GetActiveView());
     }
@@ -91,7 +82,6 @@ protected:
     RoutingDrawingView drawing{base, &view};
     RoutingDrawingView otherTab{base, &second};
     RoutingScriptView script{base};
-    CountingController controller;
     ViewCommandHandler* handler = nullptr;
 };
 
@@ -148,18 +138,16 @@ TEST_F(ViewCommandRoutingTest, PublishGoesToTheDrawingAScriptTabTargets)
     EXPECT_EQ(handler->TargetStageView(), nullptr);
     EXPECT_FALSE(Ask(u"File.Publish").enabled);
     EXPECT_TRUE(Run(u"File.Publish"));
-    EXPECT_EQ(controller.saves, 0);
 
-    // An ActionScript tab that targets the drawing: the edited script is
-    // saved, then the drawing's view publishes (an untitled drawing says
-    // so and writes nothing).
+    // An ActionScript tab that targets the drawing: the drawing's view
+    // publishes (an untitled drawing says so and writes nothing). That the
+    // Actions panel's script is saved first is the panel's tests' to show.
     script.actionScript = true;
     script.target = &view;
     handler->ActivateDocumentView(&script);
     EXPECT_EQ(handler->TargetStageView(), &view);
     EXPECT_TRUE(Ask(u"File.Publish").enabled);
     EXPECT_TRUE(Run(u"File.Publish"));
-    EXPECT_EQ(controller.saves, 1);
 }
 
 TEST_F(ViewCommandRoutingTest, SaveAllAndTemplateFollowTheActiveViewsSaveAs)

@@ -11,7 +11,8 @@
 #include "Dialogs/standin/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "ASCompiler/AuthASC.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "TarvelPanels/PIDocumentPlayerSection.h"
@@ -123,12 +124,9 @@ TEST_F(PlayerPiFixture, EveryScriptVersionShowsAsTheOneItemAndChoosingItKeepsVer
 
 TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
 {
-    PlayerLibrary library(7, CString(u"Tablet Player"));
-    library.identifier = CString(u"tablet-1");
-    library.version = 11;
-    PlayerLibrary unnamed(8, CString(u"No Identifier"));
-    PlayerManager::Instance().RegisterPlayerLibrary(&library);
-    PlayerManager::Instance().RegisterPlayerLibrary(&unnamed);
+    // A description without an id is dropped: only the other is listed.
+    ASSERT_TRUE(kestotest::AddTestPlayers("tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11">
+        <path builtin="true"/></player><player name="No Identifier"><path builtin="true"/></player>)"));
     Refresh();
     EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
     EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
@@ -144,8 +142,6 @@ TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
     EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
     EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
     EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
-    PlayerManager::Instance().UnregisterPlayerLibrary(&unnamed);
-    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
 }
 
 TEST_F(PlayerPiFixture, AClassNameIsCheckedThenStoredComposedAndAnEmptyOneRemovesTheClass)
@@ -256,10 +252,8 @@ TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControls)
 
 TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows)
 {
-    PlayerLibrary library(9, CString(u"Tablet Player"));
-    library.identifier = CString(u"tablet-1");
-    library.version = 11;
-    PlayerManager::Instance().RegisterPlayerLibrary(&library);
+    ASSERT_TRUE(kestotest::AddTestPlayers(
+        "tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11"><path builtin="true"/></player>)"));
     struct Case {
         const char16_t* name;
         int asBefore;
@@ -269,7 +263,7 @@ TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows
     };
     for (const Case& c : {Case{u"Tablet Player", 1, u"tablet-1", 11, 3}, Case{u"Tablet Player", 3, u"tablet-1", 11, 3},
                           Case{u"Kesto Player 9", 3, u"", 9, 3}, Case{u"Kesto Player 5", 3, u"", 5, 1},
-                          Case{u"Kesto Player 10", 2, u"Kesto Player 10", 10, 2}, Case{u"TABLET-1", 1, u"TABLET-1", 10, 3}}) {
+                          Case{u"Kesto Player 10", 2, u"Kesto Player 10", 10, 2}, Case{u"TABLET-1", 1, u"TABLET-1", 10, 1}}) {
         SCOPED_TRACE(CString(c.name).ToUtf8());
         CPubSwfProperties settings;
         settings.actionScriptVersion = c.asBefore;
@@ -279,7 +273,6 @@ TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows
         EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
     }
     tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
-    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
 }
 
 } // namespace

@@ -64,8 +64,9 @@ TEST(PIDocumentPublishUi, TheScriptVersionPopupWritesTheProfileThroughTheSwfSett
         h.Settle();
         CSketchDoc* doc = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(doc);
-        // A profile of a few keys, with a lower script version for the
-        // choice to raise.
+        // A fresh profile of a few keys, with a lower script version for the
+        // choice to raise (the example's own profile holds every key).
+        doc->DeleteAllProfiles();
         doc->EnsurePublishProfile();
         EXPECT_EQ(doc->GetPublishProfileString(u"Vector", u"AS3Strict", u"(none)"), CString(u"(none)"));
         doc->WritePublishProfileInt(u"Vector", u"Version", 10);

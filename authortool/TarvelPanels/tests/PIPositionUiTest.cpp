@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,30 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
         PosType(*section->widthField, "100");
         PosType(*section->heightField, "50");
         settle();
+
+        // Values no twips can hold are refused as they come, before the
+        // one-pixel minimum could take them: no step, no change.
+        for (const bool isWidth : {true, false})
+            for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity(), -1e12,
+                                     std::numeric_limits<double>::infinity()}) {
+                SCOPED_TRACE(std::string(isWidth ? "W " : "H ") + std::to_string(bad));
+                messages.clear();
+                const size_t stepsBefore = undoSteps().size();
+                model->commit = true;
+                model->startValue = isWidth ? 100 : 50;
+                if (isWidth)
+                    model->OnWidthEditChanged(bad);
+                else
+                    model->OnHeightEditChanged(bad);
+                model->commit = false;
+                settle();
+                EXPECT_EQ(messages.size(), 1u);
+                EXPECT_EQ(undoSteps().size(), stepsBefore);
+                EXPECT_EQ(int64_t{model->current.xmax} - model->current.xmin, 2000);
+                EXPECT_EQ(int64_t{model->current.ymax} - model->current.ymin, 1000);
+                EXPECT_EQ(model->width, 100);
+                EXPECT_EQ(model->height, 50);
+            }
 
         // The lock: 200 wide gives 100 high.
         tarvel::SetUniformScaleLocked(true);

@@ -1386,20 +1386,36 @@ std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex, Mo
     return frame;
 }
 
+// The host's callbacks, from the table the entry point was given.
+const QXAFunctionTable* s_host = nullptr;
+
+template <class F>
+F HostSlot(QXASlot slot)
+{
+    return s_host ? QXSlotAs<F>(s_host->entries[slot]) : nullptr;
+}
+
 struct Player {
-    PlayerInstance* host = nullptr;
+    QXP* handle = nullptr;
     QXBitmap bitmap;
     bool hasBitmap = false;
     bool loaded = false;
     bool looping = true;
+    bool playing = false;  // between Play and a stop, with or without the clock
     bool pressed = false;  // the mouse button, between a press and its release
     MovieInfo movie;
     std::unique_ptr<orrin::uisupport::Timer> clock;  // runs while the movie plays
 };
 
-Player* Of(QXPlayerHandle handle)
+Player* Of(QXP* handle)
 {
-    return static_cast<Player*>(handle);
+    return handle ? static_cast<Player*>(handle->playerData) : nullptr;
+}
+
+void HostTrace(Player& player, const std::string& text)
+{
+    if (auto trace = HostSlot<qxa::Trace>(kQXA_Trace))
+        trace(player.handle, text.c_str());
 }
 
 // Draws the stage into the bitmap and has the host redraw it.
@@ -1410,66 +1426,95 @@ void Render(Player& player)
     MovieInfo blank;
     DrawFrame(player.loaded ? player.movie : blank, static_cast<std::uint32_t*>(player.bitmap.bits),
               player.bitmap.width, player.bitmap.height, player.bitmap.rowBytes);
-    if (player.host)
-        player.host->InvalidateRect(0, 0, player.bitmap.width - 1, player.bitmap.height - 1);
+    if (auto invalidate = HostSlot<qxa::InvalidateRect>(kQXA_InvalidateRect))
+        invalidate(player.handle, 0, 0, player.bitmap.width - 1, player.bitmap.height - 1);
 }
 
-int SetBitmap(QXPlayerHandle handle, const QXBitmap* bitmap)
+std::int32_t CreatePlayer(QXP* handle)
 {
-    Player& player = *Of(handle);
-    player.hasBitmap = bitmap != nullptr;
-    if (bitmap)
-        player.bitmap = *bitmap;
-    Render(player);
+    if (!handle)
+        return 1;
+    auto* player = new Player;
+    player->handle = handle;
+    handle->playerData = player;
     return 0;
 }
 
-int Play(QXPlayerHandle handle);
-int StopPlay(QXPlayerHandle handle);
+void DeletePlayer(QXP* handle)
+{
+    if (Player* player = Of(handle)) {
+        handle->playerData = nullptr;
+        delete player;
+    }
+}
+
+void Shutdown() {}
+
+std::int32_t SetBitmap(QXP* handle, const QXBitmap* bitmap)
+{
+    Player* player = Of(handle);
+    if (!player)
+        return 1;
+    player->hasBitmap = bitmap != nullptr;
+    if (bitmap)
+        player->bitmap = *bitmap;
+    Render(*player);
+    return 0;
+}
+
+bool Play(QXP* handle, std::int32_t play);
+bool StopPlay(QXP* handle);
 
 // The host's new scale factor comes before the bitmap of its size: a movie
 // at 100 percent is drawn at that many bitmap pixels a stage pixel.
-void ScaleChange(QXPlayerHandle handle, double factor)
+void ScaleChange(QXP* handle, double factor)
 {
-    if (factor > 0)
-        Of(handle)->movie.pixelScale = factor;
+    if (Player* player = Of(handle); player && factor > 0)
+        player->movie.pixelScale = factor;
+}
+
+std::int32_t SetContentsScaleFactor(QXP* handle, double factor)
+{
+    ScaleChange(handle, factor);
+    return 0;
 }
 
 // Mouse presses (0), releases (1) and moves (2) at bitmap pixels turn the
 // buttons under them over and down; other events are not handled.
-int HandleEvent(QXPlayerHandle handle, QXEvent* event)
+std::int32_t HandleEvent(QXP* handle, QXEvent* event)
 {
-    Player& player = *Of(handle);
-    if (!event || event->type < 0 || event->type > 2)
+    Player* player = Of(handle);
+    if (!player || !event || event->type < 0 || event->type > 2)
         return 0;
     if (event->type == 0)
-        player.pressed = true;
+        player->pressed = true;
     else if (event->type == 1)
-        player.pressed = false;
-    if (!player.loaded || !player.hasBitmap)
+        player->pressed = false;
+    if (!player->loaded || !player->hasBitmap)
         return 0;
-    if (TrackMouse(player.movie, event->value1 + 0.5, event->value2 + 0.5, player.bitmap.width, player.bitmap.height,
-                   player.pressed))
-        Render(player);
+    if (TrackMouse(player->movie, event->value1 + 0.5, event->value2 + 0.5, player->bitmap.width,
+                   player->bitmap.height, player->pressed))
+        Render(*player);
     return 1;
 }
 
 // What went wrong with a movie goes to the host's trace (the Output panel).
 void ReportLoadFailure(Player& player, const char* what, const char* url)
 {
-    if (player.host)
-        player.host->Trace((std::string(what) + url).c_str());
+    HostTrace(player, std::string(what) + url);
 }
 
-int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
+// 0 when the movie was read and shown; 1 otherwise (the one shown stays).
+std::int32_t LoadMovie(QXP* handle, std::int32_t level, const char* url, std::int32_t play)
 {
-    Player& player = *Of(handle);
-    if (level != 0 || !url)
-        return 0;
+    Player* found = Of(handle);
+    if (!found || level != 0 || !url)
+        return 1;
+    Player& player = *found;
     std::ifstream in(url, std::ios::binary);
     if (!in) {
         ReportLoadFailure(player, "The movie could not be opened: ", url);
-        return 0;
+        return 1;
     }
     // Read as it comes, never past the largest movie.
     std::vector<std::uint8_t> bytes;
@@ -1478,13 +1523,13 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
         if (bytes.size() > kMaxMovieBytes) {
             ReportLoadFailure(player, "The movie is too large to play (more than 64 MB): ", url);
-            return 0;
+            return 1;
         }
     }
     MovieInfo movie;
     if (!ReadMovie(bytes.data(), bytes.size(), movie)) {
         ReportLoadFailure(player, "The movie is damaged or is no SWF movie: ", url);
-        return 0;
+        return 1;
     }
     StopPlay(handle);
     movie.scaleMode = player.movie.scaleMode;
@@ -1493,63 +1538,79 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
     player.loaded = true;
     Render(player);
     if (play)
-        Play(handle);
-    return 1;
+        Play(handle, 1);
+    return 0;
 }
 
-int GetMovieBounds(QXPlayerHandle handle, std::int32_t* width, std::int32_t* height)
+bool GetMovieBounds(QXP* handle, std::int32_t* width, std::int32_t* height)
 {
-    Player& player = *Of(handle);
-    *width = player.loaded ? player.movie.width : 0;
-    *height = player.loaded ? player.movie.height : 0;
-    return player.loaded ? 0 : -1;
+    Player* player = Of(handle);
+    const bool loaded = player && player->loaded;
+    if (width)
+        *width = loaded ? player->movie.width : 0;
+    if (height)
+        *height = loaded ? player->movie.height : 0;
+    return loaded;
 }
 
 void Tick(Player& player);
 
-int Play(QXPlayerHandle handle)
+bool Play(QXP* handle, std::int32_t)
 {
-    Player& player = *Of(handle);
-    if (!player.loaded || player.movie.frameCount < 2)
-        return 0;
-    if (!player.clock)
-        player.clock = std::make_unique<orrin::uisupport::Timer>([&player] { Tick(player); });
-    const std::int32_t rate = std::clamp<std::int32_t>(player.movie.frameRate, 1, 120);
-    if (!player.clock->IsRunning())
-        player.clock->Start(static_cast<std::uint32_t>(1000 / rate), true);
-    return 0;
+    Player* player = Of(handle);
+    if (!player || !player->loaded || player->movie.frameCount < 2)
+        return false;
+    player->playing = true;
+    if (!player->clock)
+        player->clock = std::make_unique<orrin::uisupport::Timer>([player] { Tick(*player); });
+    const std::int32_t rate = std::clamp<std::int32_t>(player->movie.frameRate, 1, 120);
+    if (!player->clock->IsRunning())
+        player->clock->Start(static_cast<std::uint32_t>(1000 / rate), true);
+    return true;
 }
 
-int StopPlay(QXPlayerHandle handle)
+bool StopPlay(QXP* handle)
 {
-    if (Player& player = *Of(handle); player.clock)
-        player.clock->Stop();
-    return 0;
+    Player* player = Of(handle);
+    if (!player)
+        return false;
+    player->playing = false;
+    if (player->clock)
+        player->clock->Stop();
+    return true;
 }
 
-bool IsPlaying(QXPlayerHandle handle)
+std::int32_t IsPlaying(QXP* handle)
 {
-    return Of(handle)->clock && Of(handle)->clock->IsRunning();
+    Player* player = Of(handle);
+    return player && player->playing ? 1 : 0;
 }
 
-void SetLoop(QXPlayerHandle handle, bool loop)
+bool SetLoop(QXP* handle, std::int32_t loop)
 {
-    Of(handle)->looping = loop;
+    Player* player = Of(handle);
+    if (!player)
+        return false;
+    player->looping = loop != 0;
+    return true;
 }
 
-bool GetLoop(QXPlayerHandle handle)
+bool GetLoop(QXP* handle)
 {
-    return Of(handle)->looping;
+    Player* player = Of(handle);
+    return player && player->looping;
 }
 
-// The next frame at the movie's rate; at the end the first again, or the
-// movie stops when it does not loop.
+// The next frame; at the end the first again, or the movie stops when it
+// does not loop.
 void Tick(Player& player)
 {
     const std::int32_t next = player.movie.currentFrame + 1;
     if (next >= player.movie.frameCount) {
         if (!player.looping) {
-            player.clock->Stop();
+            player.playing = false;
+            if (player.clock)
+                player.clock->Stop();
             return;
         }
         GoToFrame(player.movie, 0);
@@ -1559,103 +1620,118 @@ void Tick(Player& player)
     Render(player);
 }
 
-int GotoFrame(QXPlayerHandle handle, std::int32_t frame)
+// One frame of a playing movie, at the host's pace.
+bool DoPlay(QXP* handle)
 {
-    Player& player = *Of(handle);
-    if (!player.loaded)
-        return -1;
-    GoToFrame(player.movie, frame);
-    Render(player);
+    Player* player = Of(handle);
+    if (!player || !player->playing)
+        return false;
+    Tick(*player);
+    return true;
+}
+
+bool GotoFrame(QXP* handle, std::int32_t frame)
+{
+    Player* player = Of(handle);
+    if (!player || !player->loaded)
+        return false;
+    GoToFrame(player->movie, frame);
+    Render(*player);
+    return true;
+}
+
+std::int32_t CurrentFrame(QXP* handle)
+{
+    Player* player = Of(handle);
+    return player ? player->movie.currentFrame : 0;
+}
+
+std::int32_t TotalFrames(QXP* handle)
+{
+    Player* player = Of(handle);
+    return player && player->loaded ? player->movie.frameCount : 0;
+}
+
+// Home (0), 100 percent (1) and zooming by a 16.16 factor (3).
+bool ZoomBy(QXP* handle, std::int32_t mode, std::int32_t factor, std::int32_t, std::int32_t, std::int32_t)
+{
+    Player* player = Of(handle);
+    if (!player)
+        return false;
+    switch (mode) {
+    case 0:
+        player->movie.zoomWidth = player->movie.zoomHeight = 0;
+        player->movie.scaleMode = 0;
+        break;
+    case 1:
+        player->movie.zoomWidth = player->movie.zoomHeight = 0;
+        player->movie.scaleMode = 3;
+        break;
+    case 3: Zoom(player->movie, factor); break;
+    default: return false;
+    }
+    Render(*player);
+    return true;
+}
+
+bool ZoomRectEmpty(QXP* handle)
+{
+    Player* player = Of(handle);
+    return !player || player->movie.zoomWidth <= 0;
+}
+
+std::int32_t ScaleMode(QXP* handle)
+{
+    Player* player = Of(handle);
+    return player ? player->movie.scaleMode : 0;
+}
+
+std::int32_t Version(QXP*)
+{
+    return 13 << 16;
+}
+
+std::int32_t FillTable(const QXAFunctionTable* host, QXPFunctionTable* table)
+{
+    if (!host || !table)
+        return 1;
+    s_host = host;
+    QXSlot* s = table->entries;
+    s[kQXP_Shutdown] = QXSlotOf(&Shutdown);
+    s[kQXP_CreatePlayer] = QXSlotOf(&CreatePlayer);
+    s[kQXP_DeletePlayer] = QXSlotOf(&DeletePlayer);
+    s[kQXP_SetBitmap] = QXSlotOf(&SetBitmap);
+    s[kQXP_HandleEvent] = QXSlotOf(&HandleEvent);
+    s[kQXP_IsPlaying] = QXSlotOf(&IsPlaying);
+    s[kQXP_TotalFrames] = QXSlotOf(&TotalFrames);
+    s[kQXP_CurrentFrame] = QXSlotOf(&CurrentFrame);
+    s[kQXP_GotoFrame] = QXSlotOf(&GotoFrame);
+    s[kQXP_Play] = QXSlotOf(&Play);
+    s[kQXP_StopPlay] = QXSlotOf(&StopPlay);
+    s[kQXP_ScaleChange] = QXSlotOf(&ScaleChange);
+    s[kQXP_KestoVersion] = QXSlotOf(&Version);
+    s[kQXP_LoadMovie] = QXSlotOf(&LoadMovie);
+    s[kQXP_GetMovieBounds] = QXSlotOf(&GetMovieBounds);
+    s[kQXP_SetLoop] = QXSlotOf(&SetLoop);
+    s[kQXP_GetLoop] = QXSlotOf(&GetLoop);
+    s[kQXP_GetScaleMode] = QXSlotOf(&ScaleMode);
+    s[kQXP_Zoom] = QXSlotOf(&ZoomBy);
+    s[kQXP_ZoomRectEmpty] = QXSlotOf(&ZoomRectEmpty);
+    s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
+    s[kQXP_SetContentsScaleFactor] = QXSlotOf(&SetContentsScaleFactor);
     return 0;
-}
-
-std::int32_t CurrentFrame(QXPlayerHandle handle)
-{
-    return Of(handle)->movie.currentFrame;
-}
-
-std::int32_t TotalFrames(QXPlayerHandle handle)
-{
-    return Of(handle)->loaded ? Of(handle)->movie.frameCount : 0;
-}
-
-int ZoomBy(QXPlayerHandle handle, std::int32_t factor)
-{
-    Player& player = *Of(handle);
-    Zoom(player.movie, factor);
-    Render(player);
-    return 0;
-}
-
-int Zoom100(QXPlayerHandle handle)
-{
-    Player& player = *Of(handle);
-    player.movie.zoomWidth = player.movie.zoomHeight = 0;
-    player.movie.scaleMode = 3;
-    Render(player);
-    return 0;
-}
-
-int Home(QXPlayerHandle handle)
-{
-    Player& player = *Of(handle);
-    player.movie.zoomWidth = player.movie.zoomHeight = 0;
-    player.movie.scaleMode = 0;
-    Render(player);
-    return 0;
-}
-
-bool ZoomRectEmpty(QXPlayerHandle handle)
-{
-    return Of(handle)->movie.zoomWidth <= 0;
-}
-
-int ScaleMode(QXPlayerHandle handle)
-{
-    return Of(handle)->movie.scaleMode;
-}
-
-void Destroy(QXPlayerHandle handle)
-{
-    delete Of(handle);
-}
-
-PlayerEntryTable MakeEntries()
-{
-    PlayerEntryTable table;
-    table.setBitmap = &SetBitmap;
-    table.scaleChange = &ScaleChange;
-    table.handleEvent = &HandleEvent;
-    table.loadMovie = &LoadMovie;
-    table.getMovieBounds = &GetMovieBounds;
-    table.gotoFrame = &GotoFrame;
-    table.getCurrentFrame = &CurrentFrame;
-    table.getTotalFrames = &TotalFrames;
-    table.play = &Play;
-    table.stopPlay = &StopPlay;
-    table.isPlaying = &IsPlaying;
-    table.setLoop = &SetLoop;
-    table.getLoop = &GetLoop;
-    table.zoom = &ZoomBy;
-    table.zoom100 = &Zoom100;
-    table.home = &Home;
-    table.zoomRectEmpty = &ZoomRectEmpty;
-    table.getScaleMode = &ScaleMode;
-    table.destroy = &Destroy;
-    return table;
-}
-
-const PlayerEntryTable kEntries = MakeEntries();
-
-QXPlayerHandle Create(const std::string&, PlayerInstance& host)
-{
-    auto* player = new Player;
-    player->host = &host;
-    player->movie.pixelScale = std::max(host.GetScaleFactor(), 0.01);
-    return player;
 }
 
 } // namespace
+
+} // namespace FramePlayer
+
+extern "C" std::int32_t KestoFramePlayer_Initialize(const QXAFunctionTable* host, QXPFunctionTable* table)
+{
+    return FramePlayer::FillTable(host, table);
+}
+
+namespace FramePlayer {
 
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
 {
@@ -1992,9 +2068,5 @@ void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width
     }
 }
 
-void Install()
-{
-    PlayerHosting::InstallPlayerLibrary(&kEntries, &Create);
-}
 
 } // namespace FramePlayer

@@ -8,9 +8,12 @@
 // their up state, over while the mouse is on their hit area and down while
 // it is pressed there; sprites playing their own frames in a loop from
 // where they were placed. No scripts, sound or morphs. Playing steps through
-// the frames at the movie's rate, looping unless told not to. Only its entry
-// table and the host callbacks join it to the views, so a player engine can
-// replace it.
+// the frames at the movie's rate, looping unless told not to; the host can
+// step a playing movie a frame at a time too (QXP_DoPlay). It is a player
+// library like any other: its entry point fills the player function table
+// and it reaches its host only through the host callbacks. The module
+// KestoFramePlayer.so exports the entry point for the programs that link
+// this library (they export KestoFramePlayer_Initialize to it).
 #pragma once
 
 #include <cstddef>
@@ -18,14 +21,11 @@
 #include <memory>
 #include <string>
 
-#include "TestMovie/standin/PlayerInstance.h"
+#include "playerengine/QXAbi.h"
 
 class CSwf;
 
 namespace FramePlayer {
-
-// Makes it the library PlayerHosting creates players from.
-void Install();
 
 // What a loaded movie gave: the stage in pixels and its background colour
 // (0xAARRGGBB); false when the bytes are no movie.
@@ -80,3 +80,6 @@ constexpr std::int64_t kMaxMoviePixels = std::int64_t(64) << 20;
 constexpr std::size_t kMaxMovieBytes = std::size_t(64) << 20;
 
 } // namespace FramePlayer
+
+// The frame player's entry point (ExternalPlayer_Initialize of its module).
+extern "C" std::int32_t KestoFramePlayer_Initialize(const QXAFunctionTable* host, QXPFunctionTable* player);

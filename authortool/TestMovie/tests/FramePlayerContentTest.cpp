@@ -2,6 +2,7 @@
 // masks, static text and text fields in embedded fonts, and buttons that
 // follow the mouse; damaged definitions are left out, never read past.
 #include "TestMovie/standin/FramePlayer.h"
+#include "TestMovie/tests/TestPlayers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -709,12 +710,7 @@ TEST(FramePlayerContentTest, AFieldWithoutOutlinesShowsItsTextInAnInstalledFontI
     }
 }
 
-struct ContentButtonHost : PlayerInstance {
-    int invalidations = 0;
-    std::vector<std::string> traced;
-    void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { ++invalidations; }
-    void Trace(const char* text) override { traced.emplace_back(text); }
-};
+using ContentButtonHost = kestotest::TestPlayerHost;
 
 TEST(FramePlayerContentTest, AMovieThatCannotBePlayedIsReportedAndTheShownOneStays)
 {
@@ -726,16 +722,15 @@ TEST(FramePlayerContentTest, AMovieThatCannotBePlayedIsReportedAndTheShownOneSta
     std::ofstream(good, std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
     std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), 12);
-    FramePlayer::Install();
     ContentButtonHost host;
-    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    ASSERT_TRUE(host.CreatePlayer(CString())) << "the frame player is this program's own player library";
     std::vector<std::uint32_t> pixels(10 * 10, 0);
     QXBitmap bits;
     bits.bits = pixels.data();
     bits.width = bits.height = 10;
     bits.rowBytes = 40;
-    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
-    ASSERT_EQ(host.QXP_LoadMovie(0, good.string(), false), 1);
+    ASSERT_EQ(host.Slot<qxp::SetBitmap>(kQXP_SetBitmap)(host.GetPlayer(), &bits), 0);
+    ASSERT_TRUE(host.QXP_LoadMovie(0, good.string().c_str(), false));
     EXPECT_TRUE(host.traced.empty());
     struct Case {
         std::filesystem::path path;
@@ -744,14 +739,13 @@ TEST(FramePlayerContentTest, AMovieThatCannotBePlayedIsReportedAndTheShownOneSta
     for (const Case& c : {Case{damaged, "damaged"}, Case{std::filesystem::path(root) / "missing.swf", "could not be opened"}}) {
         SCOPED_TRACE(c.says);
         host.traced.clear();
-        EXPECT_EQ(host.QXP_LoadMovie(0, c.path.string(), false), 0);
+        EXPECT_FALSE(host.QXP_LoadMovie(0, c.path.string().c_str(), false));
         ASSERT_EQ(host.traced.size(), 1u);
         EXPECT_NE(host.traced[0].find(c.says), std::string::npos) << host.traced[0];
         EXPECT_NE(host.traced[0].find(c.path.string()), std::string::npos);
         EXPECT_EQ(pixels[55], 0xFF3080F0u) << "the movie shown before stays";
     }
-    PlayerHosting::DeletePlayer(host);
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+    host.DeletePlayer();
 }
 
 TEST(FramePlayerContentTest, AButtonShowsUpOverAndDownAsTheMouseMovesAndPresses)
@@ -780,16 +774,15 @@ TEST(FramePlayerContentTest, AButtonShowsUpOverAndDownAsTheMouseMovesAndPresses)
     const std::filesystem::path path = std::filesystem::path(root) / "button.swf";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
-    FramePlayer::Install();
     ContentButtonHost host;
-    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    ASSERT_TRUE(host.CreatePlayer(CString())) << "the frame player is this program's own player library";
     std::vector<std::uint32_t> pixels(100 * 100, 0);
     QXBitmap bits;
     bits.bits = pixels.data();
     bits.width = bits.height = 100;
     bits.rowBytes = 400;
-    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
-    ASSERT_EQ(host.QXP_LoadMovie(0, path.string(), false), 1);
+    ASSERT_EQ(host.Slot<qxp::SetBitmap>(kQXP_SetBitmap)(host.GetPlayer(), &bits), 0);
+    ASSERT_TRUE(host.QXP_LoadMovie(0, path.string().c_str(), false));
     struct Step {
         int type, x, y;
         std::uint32_t shown;
@@ -805,11 +798,10 @@ TEST(FramePlayerContentTest, AButtonShowsUpOverAndDownAsTheMouseMovesAndPresses)
         event.type = step.type;
         event.value1 = step.x;
         event.value2 = step.y;
-        host.GetEntries()->handleEvent(host.GetPlayer(), &event);
+        host.Slot<qxp::HandleEvent>(kQXP_HandleEvent)(host.GetPlayer(), &event);
         EXPECT_EQ(pixels[40 * 100 + 40], step.shown);
     }
-    PlayerHosting::DeletePlayer(host);
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+    host.DeletePlayer();
 }
 
 } // namespace

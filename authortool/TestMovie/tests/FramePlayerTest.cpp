@@ -1,6 +1,7 @@
 // The stand-in player: a movie's stage size and background colour, the
 // stage drawn into the host's bitmap, and bytes that are no movie refused.
 #include "TestMovie/standin/FramePlayer.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "orrin/Timers.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ const std::vector<std::uint8_t> kFramePlayerMovie = {
     0x46, 0x57, 0x53, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5f, 0x00, 0x00, 0x0f,
     0xa0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
 
-struct FramePlayerHost : PlayerInstance {
-    int invalidations = 0;
-    void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { ++invalidations; }
-};
+using FramePlayerHost = kestotest::TestPlayerHost;
 
 TEST(FramePlayerTest, AMovieGivesItsStageAndBackground)
 {
@@ -46,29 +44,27 @@ TEST(FramePlayerTest, ALoadedMovieFillsTheHostsBitmapWithItsStage)
     const std::filesystem::path path = std::filesystem::path(root) / "stage.swf";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(kFramePlayerMovie.data()), static_cast<std::streamsize>(kFramePlayerMovie.size()));
-    FramePlayer::Install();
     FramePlayerHost host;
-    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    ASSERT_TRUE(host.CreatePlayer(CString())) << "the frame player is this program's own player library";
     std::vector<std::uint32_t> pixels(8 * 4, 0);
     QXBitmap bits;
     bits.bits = pixels.data();
     bits.width = 8;
     bits.height = 4;
     bits.rowBytes = 32;
-    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
+    ASSERT_EQ(host.Slot<qxp::SetBitmap>(kQXP_SetBitmap)(host.GetPlayer(), &bits), 0);
     std::int32_t width = -1, height = -1;
     EXPECT_FALSE(host.QXP_GetMovieBounds(width, height)) << "no movie yet";
-    EXPECT_EQ(host.QXP_LoadMovie(0, (std::filesystem::path(root) / "missing.swf").string(), true), 0);
-    EXPECT_EQ(host.QXP_LoadMovie(0, path.string(), true), 1);
+    EXPECT_FALSE(host.QXP_LoadMovie(0, (std::filesystem::path(root) / "missing.swf").string().c_str(), true));
+    EXPECT_TRUE(host.QXP_LoadMovie(0, path.string().c_str(), true));
     ASSERT_TRUE(host.QXP_GetMovieBounds(width, height));
     EXPECT_EQ(width, 550);
     EXPECT_EQ(height, 400);
     EXPECT_EQ(pixels.front(), 0xFF336699u);
     EXPECT_EQ(pixels.back(), 0xFF336699u);
     EXPECT_GT(host.invalidations, 0);
-    PlayerHosting::DeletePlayer(host);
+    host.DeletePlayer();
     EXPECT_EQ(host.GetPlayer(), nullptr);
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
 // 200 by 200 pixels on white: a 100-pixel square of #CC2222 placed at
@@ -208,25 +204,23 @@ TEST(FramePlayerTest, APlayingMovieStepsAtItsRateAndLoops)
         .write(reinterpret_cast<const char*>(kFramePlayerTwoFrames.data()),
                static_cast<std::streamsize>(kFramePlayerTwoFrames.size()));
     orrin::uisupport::ManualTimerBackend::Get().Reset();
-    FramePlayer::Install();
     FramePlayerHost host;
-    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
-    ASSERT_EQ(host.QXP_LoadMovie(0, path.string(), true), 1);
+    ASSERT_TRUE(host.CreatePlayer(CString())) << "the frame player is this program's own player library";
+    ASSERT_TRUE(host.QXP_LoadMovie(0, path.string().c_str(), true));
     EXPECT_TRUE(host.QXP_IsPlaying());
     EXPECT_TRUE(host.QXP_GetLoop());
-    EXPECT_EQ(host.QXP_GetCurrentFrame(), 0);
+    EXPECT_EQ(host.QXP_CurrentFrame(), 0);
     auto& clock = orrin::uisupport::ManualTimerBackend::Get();
     clock.Advance(1000 / 12);
-    EXPECT_EQ(host.QXP_GetCurrentFrame(), 1);
+    EXPECT_EQ(host.QXP_CurrentFrame(), 1);
     clock.Advance(1000 / 12);
-    EXPECT_EQ(host.QXP_GetCurrentFrame(), 0) << "looped";
+    EXPECT_EQ(host.QXP_CurrentFrame(), 0) << "looped";
     host.QXP_SetLoop(false);
     clock.Advance(2 * (1000 / 12));
-    EXPECT_EQ(host.QXP_GetCurrentFrame(), 1);
+    EXPECT_EQ(host.QXP_CurrentFrame(), 1);
     EXPECT_FALSE(host.QXP_IsPlaying()) << "stopped at the end";
-    PlayerHosting::DeletePlayer(host);
+    host.DeletePlayer();
     EXPECT_EQ(clock.GetRunningCount(), 0u);
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
 TEST(FramePlayerTest, ZoomingInShowsHalfTheStageAndTheWholeStageStaysUndistorted)

@@ -5,6 +5,7 @@
 
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
@@ -438,6 +439,70 @@ TEST_F(ArrowScript, TheMarqueeSelectsInOneStepAndShiftAdds)
     s.Run("down 290,190 shift; move 300,200 shift; up 360,260 shift");
     EXPECT_TRUE(far->IsSelected());
     EXPECT_TRUE(ShapeHasSelection(&s.Frame()->shape));
+}
+
+// A marquee selects the symbol instances it encloses and no other, with
+// contact-sensitive selection on or off; Convert to Symbol after a marquee
+// round a second drawing takes that drawing alone.
+TEST_F(ArrowScript, TheMarqueeSelectsTheInstancesItEnclosesAndNoOthers)
+{
+    auto* symbol = new CDocumentPage(s.Doc());
+    symbol->Create(s.Doc(), true);
+    symbol->SetSymbolType(CDocumentPage::kMovieClip);
+    symbol->SetLabel(u"Box");
+    s.Doc()->AddSymbol(symbol, s.Doc()->GetFirstSymbol(), false);
+    picshapetest::AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 1000, 0, 1000},
+                                kArrowRed);
+    auto* instance = new CPicSymbol(false);
+    s.Frame()->AddChild(instance);
+    instance->Attach(symbol);
+    instance->SetBehavior(2);
+    MATRIX m{fixed1, 0, 0, fixed1, 2000, 2000};
+    instance->SetMatrix(&m);
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{6000, 7000, 0, 1000});
+    for (const int contact : {1, 0}) {
+        SCOPED_TRACE(contact ? "contact-sensitive" : "not contact-sensitive");
+        CKestoToolManager::GetInstance()->useContactSensitiveSelection = contact != 0;
+        // Round the instance (100 to 150 pixels).
+        s.Run("click 400,400; down 90,90; move 100,100; up 160,160");
+        EXPECT_TRUE(instance->IsSelected());
+        EXPECT_FALSE(drawing->IsSelected());
+        // Far to its right.
+        s.Run("click 400,400; down 190,90; move 200,100; up 260,160");
+        EXPECT_FALSE(instance->IsSelected());
+        EXPECT_FALSE(drawing->IsSelected());
+    }
+    CKestoToolManager::GetInstance()->useContactSensitiveSelection = true;
+
+    // Round the drawing (300 to 350 pixels, the top 50) and convert.
+    s.Run("click 400,400; down 290,-10; move 300,0; up 360,60");
+    ASSERT_TRUE(drawing->IsSelected());
+    ASSERT_FALSE(instance->IsSelected());
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID folder) {
+        tarvel::dialogs::CreateSymbolAnswer answer;
+        answer.name = u"Taken";
+        answer.symbolType = 2;
+        answer.folder = folder;
+        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+    });
+    s.View()->OnConvertToSymbol();
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+    CDocumentPage* made = nullptr;
+    for (CDocumentPage* page = s.Doc()->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (page->GetName() == CString(u"Taken"))
+            made = page;
+    ASSERT_NE(made, nullptr);
+    CPicFrame* inside = made->DefaultLayer();
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(inside->GetFirstChild(), nullptr);
+    EXPECT_EQ(inside->GetFirstChild()->GetCPicSymbolPtr(), nullptr) << "the instance stays out";
+    EXPECT_EQ(inside->GetFirstChild()->GetNext(), nullptr);
+    EXPECT_EQ(instance->GetParent(), s.Frame());
+    EXPECT_EQ(instance->GetLibraryPage(), symbol);
+    int instances = 0;
+    for (CPicObj* child = s.Frame()->GetFirstChild(); child; child = child->GetNext())
+        instances += child->GetCPicSymbolPtr() ? 1 : 0;
+    EXPECT_EQ(instances, 2) << s.Objects();
 }
 
 TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)

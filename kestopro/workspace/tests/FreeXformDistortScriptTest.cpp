@@ -47,6 +47,17 @@ bool DsSame(const SRECT& a, const SRECT& b) { return RectEqual(&a, &b); }
 
 bool DsNear(SPOINT a, SPOINT b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; }
 
+// A drawing object holding a filled rectangle (twips), placed last or, with
+// `first`, first in the stage's frame.
+CPicShape* DsAddDrawing(ToolScriptStage& s, SRECT r, uint32_t argb, bool first = false)
+{
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing, first ? CPicObj::kFirst : CPicObj::kLast);
+    picshapetest::AddFilledRect(drawing, r, argb);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    return drawing;
+}
+
 // The curved edges of a shape.
 int DsCurves(SHAPE* shape)
 {
@@ -422,10 +433,7 @@ TEST(EnvelopeStoredSource, ADrawingObjectSelectedAgainBendsItsSourceFromItsStore
 {
     ToolScriptStage s;
     s.Run("snap off");
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing);
-    picshapetest::AddFilledRect(drawing, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = DsAddDrawing(s, SRECT{0, 2000, 0, 2000}, 0xffff0000u);
     s.Doc()->FreeTransactions(0);
     s.Run("tool freeXform; click 50,50");
     ASSERT_TRUE(drawing->IsSelected());
@@ -478,6 +486,53 @@ TEST(EnvelopeStoredSource, ADrawingObjectSelectedAgainBendsItsSourceFromItsStore
     while (s.UndoTypes().size() > steps)
         s.Doc()->Undo();
     EXPECT_TRUE(DsSame(bounds(), bent)) << DsRect(bounds()) << " " << DsRect(bent);
+}
+
+// Delete Envelope gives the drawing its shape from before the envelope
+// back: a new drawing object in its place, one step that undoes to the
+// bent drawing with its envelope.
+TEST(EnvelopeStoredSource, DeleteEnvelopeRestoresTheUnbentShapeInOneStep)
+{
+    ToolScriptStage s;
+    s.Run("snap off");
+    CPicShape* other = DsAddDrawing(s, SRECT{4000, 5000, 0, 1000}, 0xff0000ffu);
+    CPicShape* drawing = DsAddDrawing(s, SRECT{0, 2000, 0, 2000}, 0xffff0000u, true);
+    s.Doc()->FreeTransactions(0);
+    s.Run("tool freeXform; click 50,50");
+    ASSERT_TRUE(drawing->IsSelected());
+    CFreeXformTool* tool = CKestoToolManager::GetInstance()->FreeXform();
+    tool->SetToolProperty(CFreeXformTool::kPropEnvelope, 1);
+    ASSERT_EQ(s.View()->GetMode(), 9);
+    s.View()->UpdateHandles();
+    s.Run("down 1000,0tw; move 1000,-150tw; move 1000,-300tw; up 1000,-300tw");
+    auto bounds = [](CPicObj* object) {
+        CPicBounds b;
+        object->GetBounds(&b);
+        return b.m_rect;
+    };
+    ASSERT_NEAR(bounds(drawing).ymin, -300, 25) << DsRect(bounds(drawing));
+    ASSERT_NE(drawing->GetEnvelope(), nullptr);
+    // Selected again, the view shows no envelope of its own: the command
+    // is open.
+    s.Run("click 3000,3000tw; click 50,50");
+    ASSERT_TRUE(s.View()->CanDeleteEnvelope());
+    const size_t steps = s.UndoTypes().size();
+    s.View()->OnDeleteEnvelope();
+    ASSERT_EQ(s.UndoTypes().size(), steps + 1) << s.History();
+    EXPECT_EQ(s.UndoTypes().back(), 287);
+    CPicObj* restored = s.Frame()->GetFirstChild();
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored, static_cast<CPicObj*>(drawing));
+    EXPECT_EQ(restored->GetEnvelope(), nullptr);
+    EXPECT_NE(restored->GetObjectBits() & CPicShape::kDrawingObject, 0);
+    EXPECT_TRUE(restored->IsSelected());
+    EXPECT_TRUE(DsSame(bounds(restored), SRECT{0, 2000, 0, 2000})) << DsRect(bounds(restored));
+    EXPECT_EQ(restored->GetNext(), static_cast<CPicObj*>(other)) << "in the old object's place";
+    s.Doc()->Undo();
+    EXPECT_EQ(s.Frame()->GetFirstChild(), static_cast<CPicObj*>(drawing));
+    ASSERT_NE(drawing->GetEnvelope(), nullptr);
+    EXPECT_NEAR(bounds(drawing).ymin, -300, 25) << DsRect(bounds(drawing));
+    EXPECT_EQ(drawing->GetNext(), static_cast<CPicObj*>(other));
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include "DrawingTools/BezierSelectTool.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
@@ -107,6 +109,22 @@ protected:
     SHAPE* Shape() { return &s.Frame()->shape; }
     CBezierCurveList* List() { return Shape()->bezierList; }
     void Settled() { s.Doc()->FreeTransactions(0); }
+    // A drawing object moved to (2000, 1000) twips whose own drawing is one
+    // curve from its origin to (1000, 0), settled.
+    CPicShape* MovedDrawingObjectWithACurve()
+    {
+        auto* drawing = new CPicShape(false);
+        s.Frame()->AddChild(drawing);
+        drawing->SetObjectBits(CPicShape::kDrawingObject);
+        AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+        MATRIX at;
+        MatrixIdentity(&at);
+        at.tx = 2000;
+        at.ty = 1000;
+        drawing->SetMatrix(&at);
+        Settled();
+        return drawing;
+    }
     // The anchor (0 or 3) of the curve at `at`, selected and showing its
     // handles, as the stage's drawing of the selected curves marks them.
     void SelectAnchorAt(SPOINT at)
@@ -320,16 +338,7 @@ TEST_F(SubselectScript, AnArrowKeyNudgesTheSelectedAnchorInOneMovePointStep)
 
 TEST_F(SubselectScript, AnAnchorOfAMovedDrawingObjectIsDraggedInTheObjectsOwnSpace)
 {
-    auto* drawing = new CPicShape(false);
-    s.Frame()->AddChild(drawing);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
-    AddSubselectCurve(&drawing->shape, {0, 0}, {300, 300}, {700, 300}, {1000, 0});
-    MATRIX m;
-    MatrixIdentity(&m);
-    m.tx = 2000;
-    m.ty = 1000;
-    drawing->SetMatrix(&m);
-    Settled();
+    CPicShape* drawing = MovedDrawingObjectWithACurve();
     // The object's first anchor shows at 100,50 pixels.
     s.Run("down 100,50; move 105,55; move 110,60; up 110,60");
     ASSERT_EQ(s.UndoTypes(), std::vector<int>{kSubMovePoint}) << s.History();
@@ -447,6 +456,113 @@ TEST_F(SubselectScript, WithCommandAFreeTransformHandleTransformsTheSelectedPoin
     EXPECT_FALSE(SubselectCurveFrom(List(), {0, 0}, {1000, 0})) << "transformed: " << SubselectDump(List());
     s.Run("key 55 up");
     EXPECT_EQ(s.View()->GetMode(), 0);
+}
+
+// A transform in the point mode moves the selected curve as one Reshape
+// step, and the pen's path in progress with them.
+TEST_F(SubselectScript, ATransformInThePointModeMovesTheSelectedPointsAndThePensPath)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    Settled();
+    SelectAnchorAt({1000, 0});
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    const int pending = CBezierPenTool::numPointsForCubic;
+    const SPOINT kept[2] = {CBezierPenTool::cubicPoints[0], CBezierPenTool::cubicPoints[1]};
+    CBezierPenTool::numPointsForCubic = 2;
+    CBezierPenTool::cubicPoints[0] = SPOINT{100, 100};
+    CBezierPenTool::cubicPoints[1] = SPOINT{200, 150};
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 300;
+    s.View()->TransformSelection(&right, false, false, false, true, true);
+    const SPOINT first = CBezierPenTool::cubicPoints[0], second = CBezierPenTool::cubicPoints[1];
+    CBezierPenTool::numPointsForCubic = pending;
+    CBezierPenTool::cubicPoints[0] = kept[0];
+    CBezierPenTool::cubicPoints[1] = kept[1];
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{15}) << s.History();
+    EXPECT_TRUE(SubselectCurveFrom(List(), {300, 0}, {1300, 0})) << SubselectDump(List());
+    EXPECT_EQ(first.x, 400);
+    EXPECT_EQ(second.x, 500);
+    EXPECT_EQ(second.y, 150);
+    s.View()->SetMode(0);
+}
+
+// A drawing object's selected curve takes the transform in its own space:
+// scaled by 2 about the stage's origin, the object's curve from (2000,
+// 1000) to (3000, 1000) on the stage runs from (4000, 2000) to (6000, 2000).
+TEST_F(SubselectScript, ADrawingObjectsSelectedCurveIsTransformedInItsOwnSpace)
+{
+    CPicShape* drawing = MovedDrawingObjectWithACurve();
+    ASSERT_TRUE(drawing->GetMultiPicObj());
+    drawing->shape.bezierList->GetCurveSegment(0)->SelectCurve(1);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    MATRIX twice;
+    MatrixIdentity(&twice);
+    twice.a = twice.d = 2 * fixed1;
+    s.View()->TransformSelection(&twice, false, false, false, false, true);
+    // Own point q at stage point q + T goes to 2 (q + T), that is 2 q + T
+    // in its own space.
+    EXPECT_TRUE(SubselectCurveFrom(drawing->shape.bezierList, {2000, 1000}, {4000, 1000}))
+        << SubselectDump(drawing->shape.bezierList);
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{15}) << s.History();
+    auto right = [&] {
+        CPicBounds b;
+        drawing->GetBounds(&b, false, false);
+        return b.m_rect.xmax;
+    };
+    EXPECT_NEAR(right(), 6000, 40) << "the curve's end, 4000 in the object, at 6000 on the stage";
+    s.View()->SetMode(0);
+}
+
+// Undo in the point mode takes the curves connected to the selection again:
+// a curve joined to the selected one is selected with it.
+TEST_F(SubselectScript, UndoInThePointModeSelectsTheCurvesConnectedToTheSelection)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    AddSubselectCurve(Shape(), {1000, 0}, {1300, -300}, {1700, -300}, {2000, 0});
+    Settled();
+    ASSERT_EQ(List()->GetNumCurves(), 2);
+    List()->GetCurveSegment(0)->SelectCurve(1);
+    List()->GetCurveSegment(1)->SelectCurve(0);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    s.View()->HandleEditUndo();
+    EXPECT_TRUE(List()->GetCurveSegment(0)->IsCurveSelected());
+    EXPECT_TRUE(List()->GetCurveSegment(1)->IsCurveSelected()) << SubselectDump(List());
+    s.View()->SetMode(0);
+}
+
+// An area enclosed by moved curves keeps its fill: a red square drawn as
+// four curves, all of them moved, is still red inside where it now stands.
+TEST_F(SubselectScript, AnAreaEnclosedByMovedCurvesKeepsItsFill)
+{
+    SHAPE* shape = Shape();
+    const SPOINT corners[4] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+    for (int i = 0; i < 4; ++i) {
+        const SPOINT a = corners[i], b = corners[(i + 1) % 4];
+        AddSubselectCurve(shape, a, a, b, b, false);
+    }
+    SHAPE_FILL red{};
+    red.style = SHAPE_FILL::fillSolid;
+    red.color.all = 0xffff0000u;
+    const uint16_t fill = ShapeFindFill(shape, &red);
+    // The square's inside takes the fill.
+    SPOINT inside{1000 << shapeUnitShift, 1000 << shapeUnitShift};
+    ASSERT_EQ(ShapeContourSetFill(shape, ShapeFindContour(shape, &inside), fill), 0);
+    // The curves learn their sides' fills, as after any edit of the drawing.
+    shape->bezierList->InvalidateCurveList(0);
+    shape->bezierList->RevalidateCurveList(1, shape, 1);
+    Settled();
+    ASSERT_EQ(s.FillAt(SPOINT{1000, 1000}), 0xffff0000u) << s.Shapes();
+    for (long i = 0; i < List()->GetNumCurves(); ++i)
+        List()->GetCurveSegment(i)->SelectCurve(1);
+    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+    MATRIX right;
+    MatrixIdentity(&right);
+    right.tx = 3000;
+    s.View()->TransformSelection(&right, false, false, false, true, true);
+    s.View()->SetMode(0);
+    EXPECT_EQ(s.FillAt(SPOINT{4000, 1000}), 0xffff0000u) << s.Shapes();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 1000}), 0u) << s.Shapes();
 }
 
 // On selected points the handle drag only shows itself (the selection

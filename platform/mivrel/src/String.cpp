@@ -224,6 +224,21 @@ std::u16string mivrel::FoldedCase(std::u16string_view text)
     return MapCodePoints(text, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
+int UTF16StrNCmpIgnoreCase(const char16_t* a, const char16_t* b, int n)
+{
+    auto prefix = [n](const char16_t* text) {
+        std::u16string_view view;
+        if (text && n > 0) {
+            size_t length = 0;
+            while (length < static_cast<size_t>(n) && text[length])
+                ++length;
+            view = std::u16string_view(text, length);
+        }
+        return view;
+    };
+    return Sign(mivrel::FoldedCase(prefix(a)).compare(mivrel::FoldedCase(prefix(b))));
+}
+
 int CString::CompareNoCase(const char16_t* other) const
 {
     return Sign(mivrel::FoldedCase(m_text).compare(mivrel::FoldedCase(ViewOf(other))));

@@ -820,6 +820,13 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         widget = made;
         peer = made;
     };
+    if (auto* tree = dynamic_cast<UI_MultiColumnTree*>(&node)) {
+        // A tree inside a layout scrolls in a scroll view of its own too; its
+        // content's views are the tree's to show.
+        auto* holder = new TreeHolderPeer(*tree, parent);
+        holder->PeerSync();
+        return holder;
+    }
     if (auto* editor = dynamic_cast<nubratexteditor::UI_TextEditor*>(&node))
         make(new TextEditorPeer(*editor, parent));
     else if (auto* button = dynamic_cast<UI_TextButton*>(&node))

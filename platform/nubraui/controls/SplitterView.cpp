@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nubraui/drawbot/Drawbot.h"
+
 namespace nubraui::controls {
 
 UI_SplitterView::UI_SplitterView(int direction, float percentage, float dividerThickness)
@@ -13,8 +15,49 @@ UI_SplitterView::UI_SplitterView(int direction, float percentage, float dividerT
 
 void UI_SplitterView::SetSplitPercentage(float percentage)
 {
+    if (m_validator && GetLength() > 0)
+        percentage = m_validator(*this, percentage);
+    if (std::isnan(percentage))
+        percentage = m_percentage;
     m_percentage = std::clamp(percentage, 0.0f, 1.0f);
     LayoutPanes();
+}
+
+void UI_SplitterView::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    for (const UI_ViewP& child : GetChildren()) {
+        if (!child->IsVisible() || child->GetViewPeer())
+            continue;
+        const ui::RectF frame = child->GetFrame();
+        drawbot.SaveState();
+        drawbot.Translate(frame.x, frame.y);
+        child->UI_Draw(drawbot);
+        drawbot.RestoreState();
+    }
+}
+
+bool UI_SplitterView::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& event)
+{
+    const ui::PointF p = event.GetPosition();
+    const float along = m_direction == 0 ? p.y : p.x;
+    if (m_dragging) {
+        if (event.GetAction() == ui::MouseEvent::kMove || event.GetAction() == ui::MouseEvent::kRelease)
+            SetFirstPaneLength(along - m_grab);
+        if (event.GetAction() == ui::MouseEvent::kRelease)
+            m_dragging = false;
+        return true;
+    }
+    if (event.GetAction() == ui::MouseEvent::kPress && event.IsButton(1) && !event.IsContextMenuClick()) {
+        const ui::RectF divider = GetPaneRect(2);
+        const float from = m_direction == 0 ? divider.y : divider.x;
+        const float length = m_direction == 0 ? divider.height : divider.width;
+        if (length > 0 && along >= from && along < from + length) {
+            m_dragging = true;
+            m_grab = along - from;
+            return true;
+        }
+    }
+    return DispatchMouseToChild(event);
 }
 
 float UI_SplitterView::GetLength() const

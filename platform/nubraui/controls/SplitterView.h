@@ -2,7 +2,14 @@
 // or side by side (1). The split percentage is the first pane's share of
 // the splitter's length, divider included; the first two children fill the
 // panes whenever the splitter's size changes.
+//
+// A press of the primary button on the divider drags it: the divider
+// follows the mouse until the release. A split validator, once installed,
+// sees every split proposed from then on (a drag's and SetSplitPercentage's
+// while the splitter has a length) and answers the split to take.
 #pragma once
+
+#include <functional>
 
 #include "nubraui/controls/Controls.h"
 
@@ -14,8 +21,12 @@ public:
 
     int GetSplitDirection() const { return m_direction; }
     float GetSplitPercentage() const { return m_percentage; }
-    // Kept between 0 and 1.
+    // Kept between 0 and 1, after the validator.
     void SetSplitPercentage(float percentage);
+    using SplitValidator = std::function<float(const UI_SplitterView& splitter, float proposed)>;
+    void SetSplitValidator(SplitValidator validator) { m_validator = std::move(validator); }
+    bool HasSplitValidator() const { return static_cast<bool>(m_validator); }
+    bool IsDraggingDivider() const { return m_dragging; }
     float GetDividerThickness() const { return m_divider; }
     // The splitter's length along its direction.
     float GetLength() const;
@@ -29,8 +40,10 @@ public:
     ui::RectF GetPaneRect(int pane) const;
 
     void UI_SizeChanged() override;
-    void UI_Draw(drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }
-    bool UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& event) override { return DispatchMouseToChild(event); }
+    // The panes that are not on screen as widgets of their own.
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+    // Presses on the divider drag it; every other event goes to the panes.
+    bool UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& event) override;
 
 protected:
     // Puts the first two children into the panes.
@@ -40,6 +53,10 @@ private:
     int m_direction;
     float m_percentage;
     float m_divider;
+    SplitValidator m_validator;
+    bool m_dragging = false;
+    // Where in the divider the drag holds it.
+    float m_grab = 0;
 };
 
 } // namespace nubraui::controls

@@ -184,6 +184,7 @@ TEST_F(QtFrontTest, ShortcutActionsFollowTheirCommandsAtIdleTime)
     UI_XMLMenuParser parser;
     parser.LoadMenus(R"(<MenuResource><Menu id="Bar"><Menu id="ViewMenu" title="View">
           <Item command="View.ZoomIn" title="Zoom In" shortcut="Ctrl+="/>
+          <Item command="Edit.MoveSelectionLeftFast" title="Left Fast" shortcut="Shift+Left"/>
         </Menu></Menu></MenuResource>)",
                      "test", registry);
     CommandDispatcher<CommandHandler> handler;
@@ -215,10 +216,12 @@ TEST_F(QtFrontTest, OneKeyShortcutsRunOnlyForKeysNoControlUsed)
     CommandRegistry registry;
     registry.RegisterCommand(u"Tool.Rectangle", 300);
     registry.RegisterCommand(u"View.ZoomIn", 301);
+    registry.RegisterCommand(u"Edit.MoveSelectionLeftFast", 302);
     UI_XMLMenuParser parser;
     parser.LoadMenus(R"(<MenuResource><Menu id="Bar"><Menu id="ToolsMenu" title="Tools">
           <Item command="Tool.Rectangle" title="Rectangle" shortcut="R"/>
           <Item command="View.ZoomIn" title="Zoom In" shortcut="Ctrl+="/>
+          <Item command="Edit.MoveSelectionLeftFast" title="Left Fast" shortcut="Shift+Left"/>
         </Menu></Menu></MenuResource>)",
                      "test", registry);
     CommandDispatcher<CommandHandler> handler;
@@ -227,6 +230,17 @@ TEST_F(QtFrontTest, OneKeyShortcutsRunOnlyForKeysNoControlUsed)
         300,
         [&](int) {
             ++chosen;
+            return true;
+        },
+        [](EnablementParms& p) {
+            p.enabled = true;
+            return true;
+        });
+    int nudged = 0;
+    handler.RegisterCommandFunctions(
+        302,
+        [&](int) {
+            ++nudged;
             return true;
         },
         [](EnablementParms& p) {
@@ -260,6 +274,21 @@ TEST_F(QtFrontTest, OneKeyShortcutsRunOnlyForKeysNoControlUsed)
     EXPECT_EQ(chosen, 1) << "no control used it: the window ran the command";
     press(plain, Qt::Key_T, QStringLiteral("t"));
     EXPECT_EQ(chosen, 1) << "a key of no command";
+
+    // A navigation key with Shift is a control's too: the field selects
+    // with it; a control that does not use it leaves it to the window.
+    EXPECT_EQ(tools->actions()[2]->shortcutContext(), Qt::WidgetShortcut);
+    const auto shiftLeft = [](QWidget* target) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &event);
+        QCoreApplication::processEvents();
+    };
+    shiftLeft(field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("r"));
+    EXPECT_EQ(nudged, 0) << "the field selected with it";
+    shiftLeft(plain);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nudged, 1);
 }
 
 TEST_F(QtFrontTest, EveryCanonicalShortcutIsOneQtKeySequence)

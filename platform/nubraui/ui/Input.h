@@ -206,6 +206,9 @@ public:
     virtual ~UI_Node();
     virtual bool UI_DoMouseEvent(UI_Node*, const MouseEvent&) { return false; }
     virtual bool UI_DoKeyboardEvent(UI_Node*, const KeyboardEvent&) { return false; }
+    // The node plays a movie of its own (an embedded player): the mouse it
+    // captures holds back no update of the document's views.
+    virtual bool IsEmbeddedPlayer() const { return false; }
 };
 
 // The cursors and images of a resource manager: cursor ids registered with

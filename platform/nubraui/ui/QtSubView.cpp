@@ -799,6 +799,11 @@ PointF QtScrollView::PeerGlobalMousePosition() const
     return PointF{static_cast<float>(p.x()), static_cast<float>(p.y())};
 }
 
+void* QtScrollView::PeerPlatformWindow() const
+{
+    return viewport();
+}
+
 void QtScrollView::PeerInputMethodChanged()
 {
     setAttribute(Qt::WA_InputMethodEnabled, m_content && m_content->UI_AcceptsInputMethod());

@@ -93,6 +93,7 @@ private:
     PointF PeerGlobalToLocal(PointF global) const override;
     PointF PeerGlobalMousePosition() const override;
     void PeerInputMethodChanged() override;
+    void* PeerPlatformWindow() const override;
 
     void Mouse(QMouseEvent* event, int action, int clickCount);
     // One pointer event of the mouse or the pen for the content.

@@ -57,6 +57,10 @@ public:
     // Whether the sub-view takes input-method text, or where its caret is,
     // changed.
     virtual void PeerInputMethodChanged() {}
+    // The platform's window object that shows the sub-view (on Qt its
+    // QWidget), for a component that lays a window of its own over it; null
+    // without one.
+    virtual void* PeerPlatformWindow() const { return nullptr; }
 };
 
 class UI_SubView : public virtual UI_Node {

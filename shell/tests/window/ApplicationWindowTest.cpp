@@ -5,7 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/DocumentPage.h"
@@ -252,12 +252,12 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     AppWindowHarness h("kesto_shell_window_tests");
     // Panels with a class of their own open from the Window menu; those that
     // would open empty are disabled (unless one is on screen to be hidden).
-    for (const char* shown : {"Timeline", "Tools", "Properties", "Library"}) {
+    for (const char* shown : {"Timeline", "Tools", "Properties", "Library", "Actions"}) {
         QAction* item = h.MenuItem({"Window", shown});
         ASSERT_TRUE(item) << shown;
         EXPECT_TRUE(item->isEnabled()) << shown;
     }
-    for (const char* empty : {"Actions", "History", "Color", "Swatches", "Align", "Info", "Transform", "Components",
+    for (const char* empty : {"History", "Color", "Swatches", "Align", "Info", "Transform", "Components",
                               "Scene", "Motion Presets", "Compiler Errors"}) {
         QAction* item = h.MenuItem({"Window", empty});
         ASSERT_TRUE(item) << empty;

@@ -11,7 +11,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/SymbolDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
 #include "Library/LibraryItem.h"

@@ -8,7 +8,8 @@
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/PlayerVersionUIEnable.h"
@@ -56,9 +57,9 @@ struct EnablerScene {
 
 TEST(PlayerVersionUIEnable, TheTargetsPlayerAndScriptVersionsDecide)
 {
-    PlayerLibrary device(7, u"Device Player");
-    device.identifier = u"DEVICE-7";
-    PlayerManager::Instance().RegisterPlayerLibrary(&device);
+    PlayerLibrary* device = kestotest::AddTestPlayers(
+        "DEVICE-7", R"(<player id="DEVICE-7" name="Device Player"><path builtin="true"/></player>)");
+    ASSERT_TRUE(device);
     struct Case {
         const char* name;
         int player;
@@ -87,7 +88,10 @@ TEST(PlayerVersionUIEnable, TheTargetsPlayerAndScriptVersionsDecide)
         s.Target(c.player, c.script);
         PublishProfilesOf(*s.doc).WritePublishProfileString(u"Vector", u"External Player", c.external);
         s.box->SetFeatureName("$$$/Feature/Blend=blend_modes");
-        device.SetFeatureSupport(u"blend_modes", c.librarySays < 0 ? 2 : c.librarySays);
+        if (c.librarySays < 0)
+            device->m_features.erase(CString(u"blend_modes"));
+        else
+            device->SetFeatureAvailable(CString(u"blend_modes"), static_cast<signed char>(c.librarySays));
         s.box->m_minPlayerVersion = c.minPlayer;
         s.box->m_maxPlayerVersion = c.maxPlayer;
         s.box->m_minScriptVersion = c.minScript;
@@ -96,7 +100,6 @@ TEST(PlayerVersionUIEnable, TheTargetsPlayerAndScriptVersionsDecide)
         EXPECT_EQ(s.box->IsEnabled(), c.supported);
         EXPECT_EQ(s.Covered(), !c.supported);
     }
-    PlayerManager::Instance().UnregisterPlayerLibrary(&device);
 }
 
 TEST(PlayerVersionUIEnable, TheOverlayComesAndGoesWithTheTargetAndTheOwnersWish)

@@ -60,6 +60,8 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
+#include "AppFramework/SymbolDialogs.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
@@ -69,6 +71,7 @@
 #include "DrawingTools/TextTool.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/GuideLine.h"
 #include "DrawingTools/PenTool.h"
 #include "Geometry/BezierCurveList.h"
@@ -1340,6 +1343,52 @@ SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
     return bounds;
 }
 
+// The arrow keys on the stage: a plain arrow nudges the selection one
+// pixel (the stage's own key), Shift with an arrow ten (the shortcut of
+// the Edit menu's Fast item, which the stage leaves to the window).
+TEST_F(StageTabTest, ShiftWithAnArrowMovesTheSelectionTenPixels)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    window->activateWindow();
+    panel->GetScrollView()->setFocus();
+    Settle();
+    // The event loop until it has waited once: the idle pass brings the
+    // shortcuts' enabled states up to date.
+    auto idle = [&] {
+        QTimer::singleShot(50, [this] { front->ExitEventLoop(); });
+        app->RunEventLoop();
+        Settle();
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        idle();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : panel->GetScrollView();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &up);
+        idle();
+    };
+    const SRECT before = SelectionBoundsOfTab(panel);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 200, 0}, {Qt::Key_Down, Qt::ShiftModifier, 200, 200},
+        {Qt::Key_Left, Qt::NoModifier, 180, 200},   {Qt::Key_Up, Qt::ShiftModifier, 180, 0},
+        {Qt::Key_Left, Qt::ShiftModifier, -20, 0},
+    };
+    for (const Case& c : cases) {
+        press(c.key, c.modifiers);
+        const SRECT now = SelectionBoundsOfTab(panel);
+        EXPECT_EQ(now.xmin - before.xmin, c.dx) << c.key << " " << c.modifiers.toInt();
+        EXPECT_EQ(now.ymin - before.ymin, c.dy) << c.key << " " << c.modifiers.toInt();
+    }
+}
+
 TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
 {
     const fs::path path = CopyOfExample("transfer-tab");
@@ -1692,6 +1741,149 @@ TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
     PENCIL::presetDialog = nullptr;
     colours.BlackWhiteStrokeFill();
     tools->ActivateTool(33508);
+}
+
+// Convert to Symbol in the real window asks in its dialog (shown by the
+// toolkit's dialog presenter): the typed name and Movie Clip give a movie
+// clip instance of a symbol of that name in the library; Cancel leaves the
+// rectangle and the history as they were.
+TEST_F(StageTabTest, ConvertToSymbolAsksNameTypeAndRegistrationInItsDialog)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("convert-dialog").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    tarvel::dialogs::InstallSymbolDialogs();
+    nubraui::controls::InstallQtDialogPresenter();
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", 2);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        view->DeselectAll();
+        view->SelectAll(true, false, true, nullptr, false);
+        ASSERT_TRUE(view->CanConvertToSymbol());
+        SRECT bounds;
+        view->SelectionBounds(&bounds, false);
+        const std::string before = ScenesOf(view->GetDocument());
+        bool shown = false;
+        StageTabWhenModal([&](QDialog& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Convert to Symbol"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(fields.size(), 1);
+            EXPECT_EQ(fields[0]->text(), QStringLiteral("Symbol 1"));
+            auto* types = dialog.findChild<QComboBox*>();
+            ASSERT_TRUE(types);
+            EXPECT_EQ(types->count(), 3);
+            EXPECT_EQ(types->currentText(), QStringLiteral("Graphic")) << "the type used last";
+            // As a choice from its list does.
+            types->setCurrentIndex(0);
+            Q_EMIT types->activated(0);
+            fields[0]->selectAll();
+            QTest::keyClicks(fields[0], QStringLiteral("Wheel"));
+            dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "convert_to_symbol.png").string()));
+            if (ok)
+                QTest::keyClick(fields[0], Qt::Key_Return);
+            else
+                QTest::keyClick(fields[0], Qt::Key_Escape);
+        });
+        ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+        Settle();
+        EXPECT_TRUE(shown);
+        if (!ok) {
+            EXPECT_EQ(ScenesOf(view->GetDocument()), before) << "Cancel changes nothing";
+            EXPECT_EQ(view->GetDocument()->GetFirstSymbol(), nullptr);
+            continue;
+        }
+        CSketchDoc* doc = view->GetDocument();
+        CDocumentPage* symbol = doc->GetFirstSymbol();
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(symbol->GetName().ToUtf8(), "Wheel");
+        EXPECT_EQ(symbol->GetSymbolType(), CDocumentPage::kMovieClip);
+        CLibraryController* library = doc->GetLibraryController();
+        ASSERT_TRUE(library);
+        bool listed = false;
+        for (CLibraryItem* item : library->GetItems())
+            listed = listed || item == symbol;
+        EXPECT_TRUE(listed) << "in the library";
+        CPicFrame* frame = FirstFrame(doc);
+        ASSERT_TRUE(frame && frame->GetFirstChild());
+        EXPECT_TRUE(frame->GetFirstChild()->IsPicSprite());
+        EXPECT_EQ(frame->GetFirstChild()->GetCPicSymbolPtr()->GetLibraryPage(), symbol);
+        // Registered at the top left corner (the point used last): the
+        // instance stands where the selection's corner was.
+        MATRIX m;
+        frame->GetFirstChild()->GetMatrix(&m);
+        EXPECT_EQ(m.tx, bounds.xmin);
+        EXPECT_EQ(m.ty, bounds.ymin);
+    }
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+}
+
+// Text > Font lists the installed families, the faces of a family of
+// several in its submenu; a face chosen there goes to the selected text as
+// one "Apply Font" step.
+TEST_F(StageTabTest, TheFontMenuListsTheInstalledFamiliesAndAChosenFaceIsOneStep)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CPicFrame* frame = FirstFrame(view->GetDocument());
+    ASSERT_TRUE(frame);
+    auto* text = new CPicText(false);
+    frame->AddChild(text, CPicObj::kLast);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    view->DeselectAll();
+    text->Select(true, true);
+    Settle();
+
+    QMenu* font = nullptr;
+    for (QAction* top : window->menuBar()->actions())
+        if (top->menu() && top->menu()->title() == QStringLiteral("Text")) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction* item : top->menu()->actions())
+                if (item->menu() && item->menu()->title() == QStringLiteral("Font"))
+                    font = item->menu();
+        }
+    ASSERT_TRUE(font);
+    Q_EMIT font->aboutToShow();
+    QStringList families;
+    for (QAction* item : font->actions())
+        if (!item->isSeparator())
+            families << item->text();
+    EXPECT_TRUE(families.contains(QStringLiteral("_sans"))) << families.join(", ").toStdString();
+    EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans"))) << families.join(", ").toStdString();
+    EXPECT_GT(families.size(), 6);
+    // The first face of "DejaVu Serif".
+    QAction* face = nullptr;
+    for (QAction* item : font->actions())
+        if (item->text() == QStringLiteral("DejaVu Serif") && item->menu()) {
+            Q_EMIT item->menu()->aboutToShow();
+            if (!item->menu()->actions().isEmpty())
+                face = item->menu()->actions().front();
+        }
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->isEnabled());
+    const auto key = static_cast<uint32_t>(face->data().toInt());
+    face->trigger();
+    for (int i = 0; i < 3; ++i) {
+        app->PostToEventLoop([this] { app->PostToEventLoop([this] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        Settle();
+    }
+    CTextStyle style;
+    text->GetStyle(&style, false);
+    EXPECT_EQ(style.StyleGetFontKey(), key);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    CString name;
+    step.GetUserString(name);
+    EXPECT_EQ(name.ToUtf8().rfind("Apply Font", 0), 0u) << name.ToUtf8();
 }
 
 // The brush in the real window on a copy of the example: a mouse drag over

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <functional>
 
-#include "TestMovie/standin/FramePlayer.h"
 #include "AppFramework/SketchView.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
@@ -88,7 +87,6 @@ bool IsMovieDocument(orrin::document::DocumentInterface* document)
 
 TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
 {
-    FramePlayer::Install();
     RegisterPlayerTabKinds();
     pellowhost::PanelHider::SetMovieDocumentTest(&IsMovieDocument);
     TestMovieTab::SetScreens({
@@ -145,7 +143,6 @@ TestMovieWindows::~TestMovieWindows()
     kestopro::SwfDocument::SetTabOpener({});
     CSketchView::SetMovieTester({});
     m_windows.clear();
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
 void TestMovieWindows::MovieActivated(TestMovieWindow& window)

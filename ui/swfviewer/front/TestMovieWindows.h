@@ -28,9 +28,9 @@ class TestMovieWindow;
 
 class TestMovieWindows : public QObject, private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
-    // Installs the stand-in player library, the Test Movie commands and the
-    // SWF documents' tab opener; the destructor removes them and closes the
-    // windows.
+    // Installs the Test Movie commands and the SWF documents' tab opener;
+    // the destructor removes them and closes the windows. Movies play on the
+    // player library their view asks the player manager for.
     explicit TestMovieWindows(QMainWindow* mainWindow);
     ~TestMovieWindows() override;
     TestMovieWindows(const TestMovieWindows&) = delete;

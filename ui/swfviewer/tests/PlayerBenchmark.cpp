@@ -6,19 +6,17 @@
 #include "ui/swfviewer/KestoPlayerInstance.h"
 #include "ui/swfviewer/PlayerBitmap.h"
 
+// The players of this program: a bitmap taker (the program's player
+// library hands its table here).
+extern "C" std::int32_t KestoProgramPlayer_Initialize(const QXAFunctionTable*, QXPFunctionTable* table)
+{
+    table->entries[kQXP_SetBitmap] = QXSlotOf(static_cast<qxp::SetBitmap>([](QXP*, const QXBitmap*) -> std::int32_t { return 0; }));
+    return 0;
+}
+
 namespace {
 
 using namespace kestopro::swfviewer;
-
-int s_benchPlayer = 0;
-
-PlayerEntryTable BenchEntries()
-{
-    PlayerEntryTable t;
-    t.setBitmap = [](QXPlayerHandle, const QXBitmap*) { return 0; };
-    return t;
-}
-const PlayerEntryTable kBenchEntries = BenchEntries();
 
 struct BenchView : PlayerViewSurface {
     double GetViewWidth() const override { return 1920; }
@@ -26,20 +24,8 @@ struct BenchView : PlayerViewSurface {
     void InvalidateViewArea(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 };
 
-struct BenchLibrary {
-    BenchLibrary()
-    {
-        PlayerHosting::InstallPlayerLibrary(&kBenchEntries,
-                                            [](const std::string&, PlayerInstance&) -> QXPlayerHandle {
-                                                return &s_benchPlayer;
-                                            });
-    }
-    ~BenchLibrary() { PlayerHosting::InstallPlayerLibrary(nullptr, nullptr); }
-};
-
 void BM_PlayerDraw(benchmark::State& state)
 {
-    BenchLibrary library;
     BenchView view;
     KestoPlayerInstance player(view, 0);
     const double scale = static_cast<double>(state.range(0));
@@ -55,7 +41,6 @@ BENCHMARK(BM_PlayerDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerResizeBitmap(benchmark::State& state)
 {
-    BenchLibrary library;
     BenchView view;
     KestoPlayerInstance player(view, 0);
     for (auto _ : state) {

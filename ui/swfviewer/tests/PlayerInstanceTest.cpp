@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
@@ -29,45 +30,68 @@ struct PlayerCalls {
     std::vector<std::pair<std::int32_t, std::int32_t>> eventPoints;
     std::vector<std::int32_t> eventTypes;
     std::vector<QXEvent> events;
+    std::vector<std::u16string> eventTexts;
     std::vector<std::int32_t> rect;
     std::vector<std::uint8_t> streamed;
     int opened = 0, closed = 0, destroyed = 0;
     int refuseBitmap = 0;
 };
 PlayerCalls* s_calls = nullptr;
-int s_playerToken = 0;
+bool s_refuseEntry = false;
 
-PlayerEntryTable PlayerTestEntries()
+} // namespace
+} // namespace kestopro::swfviewer
+
+// The players of this program: the player library of its folder's
+// configuration hands its table to this function.
+extern "C" std::int32_t KestoProgramPlayer_Initialize(const QXAFunctionTable*, QXPFunctionTable* table)
 {
-    PlayerEntryTable t;
-    t.setBitmap = [](QXPlayerHandle, const QXBitmap* bits) {
+    using kestopro::swfviewer::s_calls;
+    if (kestopro::swfviewer::s_refuseEntry)
+        return 1;
+    QXSlot* t = table->entries;
+    t[kQXP_CreatePlayer] = QXSlotOf(static_cast<qxp::CreatePlayer>([](QXP*) -> std::int32_t { return 0; }));
+    t[kQXP_DeletePlayer] = QXSlotOf(static_cast<qxp::DeletePlayer>([](QXP*) {
+        if (s_calls)
+            ++s_calls->destroyed;
+    }));
+    t[kQXP_SetBitmap] = QXSlotOf(static_cast<qxp::SetBitmap>([](QXP*, const QXBitmap* bits) -> std::int32_t {
         s_calls->bitmaps.push_back(*bits);
         return s_calls->refuseBitmap;
-    };
-    t.setRect = [](QXPlayerHandle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
-        s_calls->rect = {top, left, bottom, right};
-    };
-    t.handleEvent = [](QXPlayerHandle, QXEvent* event) {
+    }));
+    t[kQXP_SetRect] = QXSlotOf(static_cast<qxp::SetRect>(
+        [](QXP*, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+            s_calls->rect = {top, left, bottom, right};
+        }));
+    t[kQXP_HandleEvent] = QXSlotOf(static_cast<qxp::HandleEvent>([](QXP*, QXEvent* event) -> std::int32_t {
         s_calls->eventTypes.push_back(event->type);
         s_calls->events.push_back(*event);
+        s_calls->eventTexts.emplace_back(event->text ? std::u16string(event->text, static_cast<std::size_t>(event->textLength))
+                                                     : std::u16string());
         s_calls->eventPoints.emplace_back(event->value1, event->value2);
         return 1;
-    };
-    t.loadMovie = [](QXPlayerHandle, int, const char* url, bool play) {
+    }));
+    t[kQXP_LoadMovie] = QXSlotOf(static_cast<qxp::LoadMovie>([](QXP*, std::int32_t, const char* url, std::int32_t play) -> std::int32_t {
         s_calls->loads.push_back(url);
-        s_calls->plays.push_back(play);
-        return 1;
-    };
-    t.streamOpen = [](QXPlayerHandle, QXStream*) { return ++s_calls->opened, 0; };
-    t.streamWrite = [](QXPlayerHandle, QXStream*, const std::uint8_t* bytes, std::size_t size) {
-        s_calls->streamed.insert(s_calls->streamed.end(), bytes, bytes + size);
+        s_calls->plays.push_back(play != 0);
         return 0;
-    };
-    t.streamClose = [](QXPlayerHandle, QXStream*, int) { return ++s_calls->closed, 0; };
-    t.destroy = [](QXPlayerHandle) { ++s_calls->destroyed; };
-    return t;
+    }));
+    t[kQXP_OpenStream] = QXSlotOf(static_cast<qxp::OpenStream>([](QXP*, QXStream*) -> std::int32_t {
+        return ++s_calls->opened, 0;
+    }));
+    t[kQXP_WriteStream] = QXSlotOf(static_cast<qxp::WriteStream>(
+        [](QXP*, QXStream*, const std::uint8_t* bytes, std::size_t size) -> std::int32_t {
+            s_calls->streamed.insert(s_calls->streamed.end(), bytes, bytes + size);
+            return 0;
+        }));
+    t[kQXP_CloseStream] = QXSlotOf(static_cast<qxp::CloseStream>([](QXP*, QXStream*, std::int32_t) -> std::int32_t {
+        return ++s_calls->closed, 0;
+    }));
+    return 0;
 }
-const PlayerEntryTable kPlayerTestEntries = PlayerTestEntries();
+
+namespace kestopro::swfviewer {
+namespace {
 
 struct PlayerTestView : PlayerViewSurface {
     double width = 100, height = 50;
@@ -82,18 +106,11 @@ struct PlayerTestView : PlayerViewSurface {
 
 class PlayerInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        s_calls = &calls;
-        PlayerHosting::InstallPlayerLibrary(&kPlayerTestEntries,
-                                            [](const std::string&, PlayerInstance&) -> QXPlayerHandle {
-                                                return &s_playerToken;
-                                            });
-    }
+    void SetUp() override { s_calls = &calls; }
     void TearDown() override
     {
-        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
         KestoPlayerInstance::SetFetchConfirmation(nullptr);
+        s_refuseEntry = false;
         s_calls = nullptr;
     }
     PlayerCalls calls;
@@ -224,14 +241,42 @@ TEST_F(PlayerInstanceTest, ResourceAddressesAreServedOnlyWithBothPartsAndAResour
     KestoPlayerInstance player(view, 0);
     for (const char* url : {"res://", "res://intro:", "res://intro", "res://:swf", "http://intro:swf",
                             "res://missing:swf", "res://empty:bin", "res://../swf/intro:swf"})
-        EXPECT_FALSE(player.QXA_RequestUrl(url, nullptr)) << url;
-    EXPECT_FALSE(player.QXA_RequestUrl(nullptr, nullptr));
+        EXPECT_FALSE(player.QXA_RequestUrl(url, nullptr, nullptr, nullptr, nullptr, 0, nullptr)) << url;
+    EXPECT_FALSE(player.QXA_RequestUrl(nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr));
     EXPECT_EQ(calls.opened, 0);
-    EXPECT_TRUE(player.QXA_RequestUrl("res://intro:swf", nullptr));
+    bool handled = false;
+    EXPECT_TRUE(player.QXA_RequestUrl("res://intro:swf", &handled, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(handled);
     EXPECT_EQ(calls.opened, 1);
     EXPECT_EQ(calls.closed, 1);
     EXPECT_EQ(std::string(calls.streamed.begin(), calls.streamed.end()), "FWS1");
     KestoPlayerInstance::SetResourceManager(nullptr);
+}
+
+// Only movies that the application's configuration holds may run the
+// application's scripts.
+TEST_F(PlayerInstanceTest, OnlyMoviesInTheConfigurationFoldersCountAsTheApplications)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path config(
+        SketchUtilities::GetConfigurationPath("$$$/private/IDS_STARTPAGE_DIRECTORY=StartPage", true,
+                                              SketchUtilities::kUserConfig)
+            .ToUtf8());
+    std::ofstream(config / "Page.swf") << "FWS";
+    std::ofstream(std::filesystem::path(root) / "Elsewhere.swf") << "FWS";
+    const std::filesystem::path climbing = config / ".." / ".." / ".." / ".." / ".." / ".." / "Elsewhere.swf";
+    const struct {
+        std::filesystem::path path;
+        bool ours;
+    } cases[] = {{config / "Page.swf", true},
+                 {std::filesystem::path(root) / "Elsewhere.swf", false},
+                 {climbing, false},
+                 {config / "Missing.swf", false},
+                 {{}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KestoPlayerInstance::IsConfigurationMovie(revozodod::utility::UTF8to16(c.path.string())), c.ours)
+            << c.path;
 }
 
 TEST_F(PlayerInstanceTest, AViewTooLargeForABitmapDrawsNothing)
@@ -252,7 +297,8 @@ TEST_F(PlayerInstanceTest, AViewTooLargeForABitmapDrawsNothing)
 
 TEST_F(PlayerInstanceTest, WithoutAPlayerLibraryTheInstanceAnswersZeroAndTracesStillGoOut)
 {
-    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+    // The player library's entry point fails: no player.
+    s_refuseEntry = true;
     {
         KestoPlayerInstance player(view, 0);
         EXPECT_EQ(player.GetPlayer(), nullptr);
@@ -338,7 +384,7 @@ TEST_F(PlayerInstanceTest, InputMethodTextIsOneTextEvent)
     EXPECT_EQ(calls.events[0].rangeLength, 2);
     EXPECT_EQ(calls.events[1].type, 19);
     EXPECT_EQ(calls.events[1].subKind, 0);
-    EXPECT_EQ(calls.events[1].text, u"日本");
+    EXPECT_EQ(calls.eventTexts[1], u"日本");
     EXPECT_EQ(calls.events[2].subKind, 2);
 
     // The same through the toolkit's input-method calls: a commit is one
@@ -389,26 +435,22 @@ TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksI
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Preferences/KSPreferences.h"
-#include "Publish/PlayerManager.h"
+#include "TestMovie/PlayerManager.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "shell/App.h"
 #include "shell/SketchViewPanelHost.h"
 
 namespace kestopro::swfviewer {
 namespace {
 
-std::vector<std::string>* s_askedPlayers = nullptr;
-
 // A view of the document's player plays with the player that the active
 // drawing's publish target names; another view, or one given its player,
 // does not ask.
 TEST_F(PlayerInstanceTest, AViewOfTheDocumentsPlayerPlaysWithThePlayerItsPublishTargetNames)
 {
-    std::vector<std::string> asked;
-    s_askedPlayers = &asked;
-    PlayerHosting::InstallPlayerLibrary(&kPlayerTestEntries, [](const std::string& id, PlayerInstance&) -> QXPlayerHandle {
-        s_askedPlayers->push_back(id);
-        return &s_playerToken;
-    });
+    // Both players use this program's player library.
+    ASSERT_TRUE(kestotest::AddBuiltInTestPlayer("DEVICE-7", "Device", 10));
+    ASSERT_TRUE(kestotest::AddBuiltInTestPlayer("KestoPlayer10", "Kesto Player 10", 10));
     kestopro::App app;
     const HeldDocument held = MakeHeldDocument();
     CSketchDoc& doc = *held;
@@ -440,25 +482,24 @@ TEST_F(PlayerInstanceTest, AViewOfTheDocumentsPlayerPlaysWithThePlayerItsPublish
     for (const Case& c : {Case{"the document's player", true, "", "DEVICE-7"}, Case{"another view", false, "", ""},
                           Case{"a given player", true, "KestoPlayer10", "KestoPlayer10"}}) {
         SCOPED_TRACE(c.name);
-        asked.clear();
         PlayerView view(c.document, c.given);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0], c.player);
+        ASSERT_TRUE(view.GetPlayerInstance()->GetPlayerLibrary());
+        EXPECT_EQ(view.GetPlayerInstance()->GetPlayerLibrary()->m_id.ToUtf8(), c.player);
     }
     // No active drawing: the standard player; the manager's answer without
     // a document is the default target.
     tabs.view = nullptr;
-    asked.clear();
-    { PlayerView view(true); }
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "");
+    {
+        PlayerView view(true);
+        ASSERT_TRUE(view.GetPlayerInstance()->GetPlayerLibrary());
+        EXPECT_TRUE(view.GetPlayerInstance()->GetPlayerLibrary()->m_id.IsEmpty());
+    }
     CString fallback;
-    PlayerManager::Instance().GetExternalPlayerID(nullptr, fallback);
+    PlayerManager::Instance()->GetExternalPlayerID(nullptr, fallback);
     EXPECT_EQ(fallback.ToUtf8(), "DEFAULT-3");
     kestoprocore::KSPreferences::WriteProfileString(u"VectorDefault", u"External Player", CString());
     app.SetSketchViewPanelHost(nullptr);
     stage.SetPage(nullptr);
-    s_askedPlayers = nullptr;
 }
 
 } // namespace

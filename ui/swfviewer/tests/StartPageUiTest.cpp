@@ -50,7 +50,6 @@ protected:
         app = std::make_unique<kestopro::App>();
         app->SetUIFront(front.get());
         app->Initialize();
-        FramePlayer::Install();
         moviePath = std::filesystem::path(revozodod::utility::UTF16to8(kestopro::StartPageTab::GetStartPagePath()));
         ASSERT_FALSE(moviePath.empty());
         std::filesystem::remove(moviePath);
@@ -63,7 +62,6 @@ protected:
         page.reset();
         area.reset();
         std::filesystem::remove(moviePath);
-        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
         app->TerminateApplication();
         app.reset();
         front.reset();

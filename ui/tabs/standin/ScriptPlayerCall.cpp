@@ -82,14 +82,18 @@ CallOutcome CallPlayer(swfviewer::KestoPlayerInstance* player, const std::u16str
     CallOutcome outcome;
     if (!player)
         return outcome;
-    std::optional<std::string> reply;
-    if (!player->QXP_CallFunction2(InvokeText(request, args), reply))
+    char* reply = nullptr;
+    const bool called = player->QXP_CallFunction2(InvokeText(request, args).c_str(), &reply);
+    // The player's answer is a block of the host's allocator.
+    const std::optional<std::string> answer = reply ? std::optional<std::string>(reply) : std::nullopt;
+    QXA_MemFree(reply);
+    if (!called)
         return outcome;
     outcome.succeeded = true;
-    if (reply) {
+    if (answer) {
         std::u16string widened;
-        widened.reserve(reply->size());
-        for (char c : *reply)
+        widened.reserve(answer->size());
+        for (char c : *answer)
             widened += static_cast<char16_t>(static_cast<unsigned char>(c));
         outcome.result = std::move(widened);
     }

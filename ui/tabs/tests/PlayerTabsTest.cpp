@@ -37,7 +37,6 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        FramePlayer::Install();
         const char* root = std::getenv("KESTO_TEST_ROOT");
         folder = root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
         kestopro::TestMovieTab::ClearLastPositions();
@@ -48,7 +47,6 @@ protected:
     {
         kestopro::TestMovieTab::SetScreens({});
         kestopro::RegisterPlayerTabKinds(false);
-        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
         AppFixture::TearDown();
     }
     std::u16string WriteMovie(const char* name)
@@ -99,7 +97,7 @@ TEST_F(PlayerTabsTest, TheSwfTabLoadsOneMovieAndRetriesAfterAMissingFileWithANew
     const auto* loadedView = tab.GetView();
     ASSERT_NE(loadedView, nullptr);
     ASSERT_TRUE(loadedView->GetPlayerInstance());
-    EXPECT_TRUE(loadedView->GetPlayerInstance()->IsShownInPlayerTab());
+    EXPECT_FALSE(loadedView->GetPlayerInstance()->GetAllowHVExecute()) << "a movie from outside the configuration";
 
     tab.LoadSWF(WriteMovie("Other.swf"));
     EXPECT_EQ(tab.GetView(), loadedView) << "a second load is ignored";

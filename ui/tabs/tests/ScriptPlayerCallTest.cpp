@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "TestMovie/standin/FramePlayer.h"
-#include "TestMovie/standin/PlayerInstance.h"
+#include "TestMovie/PlayerInstance.h"
+#include "TestMovie/PlayerManager.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -30,37 +31,29 @@ using kestopro::scriptcall::ScriptValue;
 struct CallRecordingLibrary {
     static inline std::vector<std::string> invokes;
     static inline std::optional<std::string> answer;
-    static inline int freed = 0;
-    static inline int handle = 0;
 
-    static int Call(QXPlayerHandle, const char* invoke, char** reply)
+    // The answer comes in a block of the host's allocator, as a player's.
+    static bool Call(QXP*, const char* invoke, char** reply)
     {
         invokes.emplace_back(invoke);
         *reply = nullptr;
         if (answer) {
-            *reply = static_cast<char*>(std::malloc(answer->size() + 1));
+            *reply = static_cast<char*>(PlayerManager::QXA_MemAlloc(static_cast<int>(answer->size() + 1)));
             std::memcpy(*reply, answer->c_str(), answer->size() + 1);
         }
-        return 0;
+        return true;
     }
-    static void Free(QXPlayerHandle, void* memory)
+    static void Reset()
     {
-        ++freed;
-        std::free(memory);
-    }
-    static QXPlayerHandle Make(const std::string&, PlayerInstance&) { return &handle; }
-    static void Install()
-    {
-        static PlayerEntryTable entries = [] {
-            PlayerEntryTable table;
-            table.callFunction2 = &Call;
-            table.memFree = &Free;
-            return table;
-        }();
         invokes.clear();
         answer.reset();
-        freed = 0;
-        PlayerHosting::InstallPlayerLibrary(&entries, &Make);
+    }
+    // The program's player library (the frame player, which runs no
+    // scripts) answers calls once it has a player.
+    static void Answer(bool on)
+    {
+        if (PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(CString()))
+            library->m_playerFunctions.entries[kQXP_CallFunction2] = on ? QXSlotOf(&Call) : nullptr;
     }
 };
 
@@ -69,12 +62,12 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        CallRecordingLibrary::Install();
+        CallRecordingLibrary::Reset();
     }
     void TearDown() override
     {
         kestopro::RegisterPlayerTabKinds(false);
-        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+        CallRecordingLibrary::Answer(false);
         AppFixture::TearDown();
     }
 };
@@ -123,12 +116,12 @@ TEST_F(ScriptPlayerCallTest, ACallReachesThePlayerAndItsAnswerIsWidenedByteForBy
     kestopro::swfviewer::PlayerView view(false);
     ASSERT_TRUE(view.GetPlayerInstance() && view.GetPlayerInstance()->GetPlayer());
     kestopro::swfviewer::KestoPlayerInstance& player = *view.GetPlayerInstance();
+    CallRecordingLibrary::Answer(true);
     CallRecordingLibrary::answer = std::string("<string>\xE9t\xE9</string>");
     auto outcome = kestopro::scriptcall::CallPlayer(&player, u"Panel.swf", u"season", {ScriptValue::Number(u"2")});
     EXPECT_TRUE(outcome.succeeded);
     ASSERT_TRUE(outcome.result);
     EXPECT_EQ(*outcome.result, u"<string>\u00e9t\u00e9</string>");
-    EXPECT_EQ(CallRecordingLibrary::freed, 1) << "the player's answer is released once";
     ASSERT_EQ(CallRecordingLibrary::invokes.size(), 1u);
     EXPECT_EQ(CallRecordingLibrary::invokes[0],
               "<invoke name=\"season\" returntype=\"javascript\"><arguments><number>2</number></arguments></invoke>");
@@ -137,18 +130,16 @@ TEST_F(ScriptPlayerCallTest, ACallReachesThePlayerAndItsAnswerIsWidenedByteForBy
     outcome = kestopro::scriptcall::CallPlayer(&player, u"Panel.swf", u"season", {});
     EXPECT_TRUE(outcome.succeeded) << "a function without an answer still succeeds";
     EXPECT_FALSE(outcome.result);
-    EXPECT_EQ(CallRecordingLibrary::freed, 1);
 }
 
 TEST_F(ScriptPlayerCallTest, OurOwnPlayerRunsNoScriptsSoTheCallFails)
 {
-    FramePlayer::Install();
     kestopro::swfviewer::PlayerView view(false);
     ASSERT_TRUE(view.GetPlayerInstance() && view.GetPlayerInstance()->GetPlayer());
     kestopro::swfviewer::KestoPlayerInstance& player = *view.GetPlayerInstance();
-    std::optional<std::string> reply = std::string("stale");
-    EXPECT_FALSE(player.QXP_CallFunction2("<invoke name=\"f\" returntype=\"javascript\"/>", reply));
-    EXPECT_FALSE(reply);
+    char* reply = nullptr;
+    EXPECT_FALSE(player.QXP_CallFunction2("<invoke name=\"f\" returntype=\"javascript\"/>", &reply));
+    EXPECT_EQ(reply, nullptr);
     EXPECT_FALSE(kestopro::scriptcall::CallPlayer(&player, u"StartPage.swf", u"f", {}).succeeded);
 }
 
@@ -166,6 +157,7 @@ TEST_F(ScriptPlayerCallTest, StartPageCallGoesToTheOpenStartPagesPlayerOnly)
     ASSERT_TRUE(page);
     page->FinishCreate();
     ASSERT_TRUE(page->GetPlayerInstance()) << "the page has its player also without its movie file";
+    CallRecordingLibrary::Answer(true);
     CallRecordingLibrary::answer = std::string("<string>ok</string>");
     const auto outcome = kestopro::scriptcall::StartPageCall(u"openRecent", {ScriptValue::String(u"a.xks")});
     EXPECT_TRUE(outcome.succeeded);

@@ -16,8 +16,10 @@ CompileRecord::Unit Describe(const AuthCompilerPlug& unit) {
   described.handlerKey = unit.handlerKey;
   described.class_provided = unit.class_provided;
   for (const FrameFunctionInfo* function : unit.includes)
-    if (function)
+    if (function) {
       described.functions.push_back(function->name);
+      described.bodies.push_back(function->scriptBytes);
+    }
   if (unit.instanceNameMap)
     for (const auto& [name, record] : *unit.instanceNameMap)
       if (record)

@@ -70,6 +70,8 @@ struct CompileRecord {
     std::string handlerKey;
     bool class_provided = false;
     std::vector<std::string> functions;
+    // The body of each function, in the same order.
+    std::vector<std::string> bodies;
     std::vector<std::string> instances;  // "name:type"
   };
   int dozadesMade = 0;

@@ -56,7 +56,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/MediaSound.h"
-#include "Library/panel/standin/SymbolPropertiesDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "ObjectStore/MediaBits.h"
 #include "nubraui/controls/Dialog.h"
 #include "ObjectStore/DocumentPage.h"
@@ -1228,8 +1228,8 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.name).ToUtf8());
         tarvel::model::SymbolPropertiesModel model(tween, ball);
-        model.m_name = CString(c.name);
-        model.m_type = c.type;
+        model.pendingName = CString(c.name);
+        model.typeIndex = tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(c.type);
         const int steps = CommandsStepCount(tween);
         CommandsAlertRecorder boxes;
         EXPECT_EQ(model.ValidateAndApply(), c.accepted);
@@ -1238,9 +1238,9 @@ TEST_F(LibraryPanelCommands, SymbolPropertiesRenameAndChangeTheBehaviour)
         EXPECT_EQ(CommandsStepCount(tween), steps + c.steps);
         EXPECT_EQ(boxes.shown.size(), c.accepted ? 0u : 1u);
     }
-    // The popup lists Movie Clip, Button, Graphic.
-    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(0), 2);
-    EXPECT_EQ(tarvel::dialogs::SymbolPropertiesIlskDialog::TypeOfPopupValue(2), 0);
+    // The type list holds Movie Clip, Button, Graphic.
+    EXPECT_EQ(tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(CDocumentPage::kMovieClip), 0);
+    EXPECT_EQ(tarvel::model::SymbolPropertiesModel::TypeIndexOfKind(CDocumentPage::kGraphic), 2);
     // The Properties button runs the dialog (closed here at once) and
     // clears the dialog flag after.
     Select({ball});

@@ -1,0 +1,88 @@
+// The help look-up of the two script languages: a keyword's id comes from
+// the keyword map without the code model; another identifier is what the
+// code model says it is, through the identifier map; no word, no help; the
+// maps are read at the first look-up; automation scripts never ask the
+// code model.
+#include <gtest/gtest.h>
+
+#include "ActionscriptEditor/ScriptHelpManagers.h"
+#include "ActionscriptEditor/standin/CodeHints.h"
+#include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
+#include "shell/ResourceManager.h"
+
+namespace {
+
+using kestoauth::ActionscriptHelpManager;
+using kestoauth::CodeModelManager;
+using kestoauth::JavascriptHelpManager;
+
+class ScriptHelpTest : public codeeditortest::CodeEditorTest {
+protected:
+    void SetUp() override
+    {
+        CodeEditorTest::SetUp();
+        ActionscriptHelpManager::Instance()->ResetMaps();
+        JavascriptHelpManager::Instance()->ResetMaps();
+    }
+};
+
+TEST_F(ScriptHelpTest, ActionScriptKeywordsComeFromTheirMapAndOtherIdentifiersFromTheCodeModel)
+{
+    ActionscriptHelpManager* help = ActionscriptHelpManager::Instance();
+    EXPECT_TRUE(help->GetKeywordMap().empty()) << "the maps are read at the first look-up";
+    CodeModelManager* model = CodeModelManager::Instance();
+    const int before = model->GetHelpLookupCount();
+
+    const std::string text = "stop();\nvar score = 123;\nball.gotoAndPlay(2);\n";
+    EXPECT_EQ(help->GetHelpId(text, 0, 4), "HELPID_AS_STOP") << "a selected keyword";
+    EXPECT_EQ(help->GetHelpId(text, 10, 10), "HELPID_AS_VAR") << "the keyword at the caret";
+    EXPECT_FALSE(help->GetKeywordMap().empty());
+    EXPECT_FALSE(help->GetIdentifierMap().empty());
+    EXPECT_EQ(model->GetHelpLookupCount(), before) << "keywords need no code model";
+
+    // Not a keyword: the code model is asked, and answers nothing.
+    const int score = static_cast<int>(text.find("score")) + 2;
+    EXPECT_EQ(help->GetHelpId(text, score, score), "");
+    EXPECT_EQ(model->GetHelpLookupCount(), before + 1);
+    const int number = static_cast<int>(text.find("123")) + 1;
+    EXPECT_EQ(help->GetHelpId(text, number, number), "") << "a number";
+    EXPECT_EQ(help->GetHelpId(text, 4, 6), "") << "operators are no identifier";
+    EXPECT_EQ(help->GetHelpId("", 0, 0), "");
+
+    // The code model's answer, replaced by the identifier map's value when
+    // the map has it; a warning gives nothing.
+    const int ball = static_cast<int>(text.find("ball")) + 1;
+    model->SetHelpLookupAnswerForTest("kesto.display.MovieClip", false);
+    EXPECT_EQ(help->GetHelpId(text, ball, ball), "HELPID_AS_CLASS_MOVIECLIP");
+    model->SetHelpLookupAnswerForTest("HELPID_UNMAPPED", false);
+    EXPECT_EQ(help->GetHelpId(text, ball, ball), "HELPID_UNMAPPED");
+    model->SetHelpLookupAnswerForTest("kesto.display.MovieClip", true);
+    EXPECT_EQ(help->GetHelpId(text, ball, ball), "");
+    model->SetHelpLookupAnswerForTest("", false);
+}
+
+TEST_F(ScriptHelpTest, AutomationScriptsUseTheirMapAlone)
+{
+    JavascriptHelpManager* help = JavascriptHelpManager::Instance();
+    CodeModelManager* model = CodeModelManager::Instance();
+    const int before = model->GetHelpLookupCount();
+    const std::string text = "var doc = kp.getDocumentDOM();";
+    const int call = static_cast<int>(text.find("getDocumentDOM")) + 3;
+    EXPECT_EQ(help->GetHelpId(text, call, call), "HELPID_JSKS_GETDOCUMENTDOM");
+    EXPECT_EQ(help->GetHelpId(text, 1, 1), "") << "a keyword of no entry";
+    EXPECT_EQ(help->GetHelpId(text, 11, 11), "");
+    EXPECT_EQ(model->GetHelpLookupCount(), before);
+}
+
+TEST_F(ScriptHelpTest, AMissingMapIsTriedAgainAtTheNextLookUp)
+{
+    // Without the application's resources there is no map to read.
+    app.SetResourceManager(nullptr);
+    ActionscriptHelpManager* help = ActionscriptHelpManager::Instance();
+    EXPECT_EQ(help->GetHelpId("stop();", 0, 4), "");
+    EXPECT_TRUE(help->GetKeywordMap().empty());
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_CODE_EDITOR_RESOURCES));
+    EXPECT_EQ(help->GetHelpId("stop();", 0, 4), "HELPID_AS_STOP");
+}
+
+} // namespace

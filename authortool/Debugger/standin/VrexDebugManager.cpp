@@ -1,0 +1,66 @@
+#include "Debugger/standin/VrexDebugManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ObjectStore/ActionContainer.h"
+#include "revozodod/FileSupport.h"
+
+using kestoauth::BreakpointChangedMessage;
+
+CVrexDebugManager* CVrexDebugManager::Instance()
+{
+    static CVrexDebugManager* manager = new CVrexDebugManager;
+    return manager;
+}
+
+void CVrexDebugManager::RegisterDebuggerAsBreakpointListener(kestoauth::DebuggerBreakpointClient* client)
+{
+    if (!client)
+        return;
+    client->RegisterListener_BreakpointChangedMessage(*this);
+    m_execution.AddListener(client->GetDebugExecutionListener());
+    m_breakpoints.AddListener(client->GetBreakpointListener());
+}
+
+void CVrexDebugManager::GetBreakPointsForFile(const revozodod::filesupport::File& file, std::set<int>& lines) const
+{
+    const auto found = m_fileBreakpoints.find(file.FullPath());
+    lines = found == m_fileBreakpoints.end() ? std::set<int>{} : found->second;
+}
+
+void CVrexDebugManager::SetBreakPointsForFile(const revozodod::filesupport::File& file, const std::set<int>& lines)
+{
+    if (lines.empty())
+        m_fileBreakpoints.erase(file.FullPath());
+    else
+        m_fileBreakpoints[file.FullPath()] = lines;
+}
+
+void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
+{
+    if (message.kind != BreakpointChangedMessage::kOneLine || message.line < 1)
+        return;
+    if (message.frameScript) {
+        CActionContainer* container = message.container;
+        if (!container)
+            return;
+        const std::vector<int32_t> lines = container->BreakpointLines();
+        const bool has = std::find(lines.begin(), lines.end(), message.line) != lines.end();
+        // The document's count follows real changes only.
+        if (message.set && !has)
+            container->SetBreakpoint(message.document, message.line);
+        else if (!message.set && has)
+            container->RemoveBreakpoint(message.document, message.line);
+        return;
+    }
+    if (message.path.empty())
+        return;
+    std::set<int>& lines = m_fileBreakpoints[message.path];
+    if (message.set)
+        lines.insert(message.line);
+    else
+        lines.erase(message.line);
+    if (lines.empty())
+        m_fileBreakpoints.erase(message.path);
+}

@@ -1,0 +1,52 @@
+// Stand-in for the ActionScript debugger until it exists: what the script
+// editors need of it. It keeps the breakpoints the editors announce (frame
+// scripts on their action containers, script files in a set per file for
+// the run), hears the editors and tells them on its own two broadcasters
+// (breakpoint changes and the debug session's state). It never runs a
+// debug session: nothing here sends a session message.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "ActionscriptEditor/DebuggerMessages.h"
+#include "orrin/Messaging.h"
+
+namespace revozodod::filesupport {
+class File;
+}
+
+class CVrexDebugManager : private orrin::messaging::Listener<const kestoauth::BreakpointChangedMessage&> {
+public:
+    // The manager, made on first use; it lives until the process ends.
+    static CVrexDebugManager* Instance();
+
+    // The manager hears the editor's breakpoint broadcaster, and the editor
+    // hears the manager's execution and breakpoint broadcasters. Nothing
+    // for none.
+    void RegisterDebuggerAsBreakpointListener(kestoauth::DebuggerBreakpointClient* client);
+
+    // The 1-based breakpoint lines kept for a script file (empty when none).
+    void GetBreakPointsForFile(const revozodod::filesupport::File& file, std::set<int>& lines) const;
+    void SetBreakPointsForFile(const revozodod::filesupport::File& file, const std::set<int>& lines);
+
+    orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&>& GetBreakpointBroadcaster()
+    {
+        return m_breakpoints;
+    }
+    orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&>& GetDebugExecutionBroadcaster()
+    {
+        return m_execution;
+    }
+
+private:
+    CVrexDebugManager() = default;
+    // A breakpoint an editor toggled: on the frame script's container (with
+    // its document's count) or in the file's set.
+    void ListenToMessage(const kestoauth::BreakpointChangedMessage& message) override;
+
+    orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&> m_breakpoints;
+    orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
+    std::map<std::u16string, std::set<int>> m_fileBreakpoints;
+};

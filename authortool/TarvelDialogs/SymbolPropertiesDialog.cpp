@@ -1,0 +1,245 @@
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
+
+#include <optional>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/SymbolDialogs.h"
+#include "Dialogs/Alerts.h"
+#include "Dialogs/standin/CustomControlFactories.h"
+#include "Library/panel/LibraryItemModel.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelDialogs/SymbolNameIlskDialog.h"
+#include "Utility/CStringZ.h"
+#include "nubraui/controls/Controls.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr const char16_t* kSettings = u"Settings";
+constexpr const char16_t* kDefaultTypeKey = u"CreateNewSymbolDefaultType";
+constexpr const char16_t* kDefaultRegistrationKey = u"Default Registration Point";
+
+CString Text(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text;
+}
+
+} // namespace
+
+SymbolPropertiesModel::SymbolPropertiesModel(CSketchView* view, int mode, const TLibraryItemID& folder)
+    : DialogModel(view ? view->GetDocument() : nullptr, view), folderID(folder), mode(mode)
+{
+    if (view)
+        pendingName = view->ProposeNewSymbolName(folderID);
+    typeIndex = kestoprocore::KSPreferences::GetProfileInt(kSettings, kDefaultTypeKey, kMovieClipIndex);
+    if (typeIndex < kMovieClipIndex || typeIndex > kGraphicIndex)
+        typeIndex = kMovieClipIndex;
+    registrationPoint = kestoprocore::KSPreferences::GetProfileInt(kSettings, kDefaultRegistrationKey, 0);
+    if (registrationPoint < -1 || registrationPoint > 8)
+        registrationPoint = 0;
+    showRegistration = mode == kConvert;
+    initialName = pendingName;
+}
+
+SymbolPropertiesModel::SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* edited)
+    : DialogModel(document), page(edited), mode(kProperties)
+{
+    if (edited) {
+        edited->GetNameForLibrary(pendingName);
+        typeIndex = TypeIndexOfKind(edited->GetSymbolType());
+        registrationPoint = edited->GetCenter();
+        folderID = edited->GetParentID();
+    }
+    initialName = pendingName;
+}
+
+int SymbolPropertiesModel::TypeIndexOfKind(int kind)
+{
+    switch (kind) {
+    case CDocumentPage::kMovieClip:
+        return kMovieClipIndex;
+    case CDocumentPage::kButton:
+        return kButtonIndex;
+    case 3:
+        return 3;
+    default:
+        return kGraphicIndex;
+    }
+}
+
+int SymbolPropertiesModel::GetSymbolType() const
+{
+    switch (typeIndex) {
+    case kMovieClipIndex:
+        return CDocumentPage::kMovieClip;
+    case kButtonIndex:
+        return CDocumentPage::kButton;
+    case 3:
+        return 3;
+    default:
+        return CDocumentPage::kGraphic;
+    }
+}
+
+void SymbolPropertiesModel::UpdateSymbolType(int index)
+{
+    typeIndex = index;
+}
+
+bool SymbolPropertiesModel::ValidateAndApply()
+{
+    if (mode == kProperties) {
+        if (!page || !m_document)
+            return false;
+        CString current;
+        page->GetNameForLibrary(current);
+        if (!(pendingName == current) &&
+            LibraryItemModel::SetLibraryItemName(m_document, page, pendingName) != LibraryItemModel::kRenamed)
+            return false;
+        const int kind = GetSymbolType();
+        if (kind != page->GetSymbolType() && kind >= CDocumentPage::kGraphic && kind <= CDocumentPage::kMovieClip)
+            LibraryPanelModel::ChangeItemsToSymbolType(m_document, TVectorOfLibraryItems(page), kind);
+        return true;
+    }
+    if (!m_document || !m_view)
+        return false;
+    // The name is checked unless it is the proposal for the folder it was
+    // made for; "/" and "\" become "-".
+    if (!(pendingName == initialName) || pendingName.IsEmpty()) {
+        if (!TVectorOfLibraryItems::NewNameIsOK(pendingName, folderID, m_document->LibraryItemList(31), false, nullptr)) {
+            CString message =
+                Text("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.");
+            message.Replace(u"^Q", u"\"");
+            message.Replace(u"@0", pendingName);
+            alerts::ShowCaution(message, 0);
+            return false;
+        }
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(kSettings, kDefaultRegistrationKey, registrationPoint);
+    kestoprocore::KSPreferences::WriteProfileInt(kSettings, kDefaultTypeKey, typeIndex);
+    CString name = pendingName;
+    page = m_view->CreateNewSymbolNoDialog(GetSymbolType(), name, registrationPoint, folderID);
+    pendingName = name;
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+SymbolPropertiesIlskDialog::SymbolPropertiesIlskDialog(model::SymbolPropertiesModel* model)
+    : TarvelIlskDialog(model), m_model(model)
+{
+}
+
+SymbolPropertiesIlskDialog::~SymbolPropertiesIlskDialog() = default;
+
+void SymbolPropertiesIlskDialog::InitCustomControlMap(CustomControlMap& map)
+{
+    // The layout's one placeholder is the registration grid.
+    map["placeholder"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                            const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
+        auto grid = std::make_shared<UI_RegistrationControl_Kesto>();
+        grid->SetNodeID(node.name);
+        return std::make_shared<custom_controls::ViewAdapter>(grid, parameters);
+    };
+}
+
+void SymbolPropertiesIlskDialog::InitControls()
+{
+    m_name = GetNode<UI_TextEdit>("UI_NAME");
+    m_gridLabel = GetNode<UI_StaticText>("UI_GRID_LABEL");
+    m_grid = GetNode<UI_RegistrationControl_Kesto>("UI_GRID_CONTROL");
+    m_types = GetNode<UI_Popup>("UI_SYMBOL_TYPES");
+    if (m_gridLabel)
+        m_gridLabel->SetVisible(m_model->showRegistration);
+    if (m_grid) {
+        m_grid->SetVisible(m_model->showRegistration);
+        m_grid->SetValue(m_model->registrationPoint);
+    }
+    if (m_types && m_model->typeIndex >= 0)
+        m_types->SetValue(static_cast<double>(m_model->typeIndex));
+    if (m_name) {
+        utils::SetStringValue(*m_name, m_model->pendingName);
+        m_name->SetSelection(0, -1);
+    }
+}
+
+void SymbolPropertiesIlskDialog::ConnectControls()
+{
+    if (m_name)
+        m_name->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(*m_name, m_model->pendingName); });
+    if (m_types)
+        m_types->NotifyWhenChanged([this](UI_ControlChangedMessage*) {
+            m_model->UpdateSymbolType(static_cast<int>(m_types->GetValue() + 0.5));
+        });
+    if (m_grid)
+        m_grid->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+            // The point is taken when the interaction ends.
+            if (message && message->kind == kChangeCommitted)
+                m_model->registrationPoint = m_grid->GetValue();
+        });
+}
+
+CDocumentPage* ShowCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder)
+{
+    if (!view || !view->GetDocument())
+        return nullptr;
+    using Model = model::SymbolPropertiesModel;
+    auto model = std::make_unique<Model>(view, convert ? Model::kConvert : Model::kCreate, folder);
+    CDocumentPage* page = nullptr;
+    if (const CreateSymbolAnswerer& answerer = GetCreateSymbolAnswerer()) {
+        // The user's answer, checked as OK checks it.
+        const std::optional<CreateSymbolAnswer> answer = answerer(convert, folder);
+        if (answer) {
+            if (!answer->name.IsEmpty())
+                model->pendingName = answer->name;
+            model->typeIndex = Model::TypeIndexOfKind(answer->symbolType);
+            model->registrationPoint = answer->regPoint;
+            model->folderID = answer->folder;
+            if (model->ValidateAndApply())
+                page = model->GetPage();
+        }
+    } else {
+        auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
+        dialog->Launch(u"SymbolProperties", u"",
+                       convert ? "$$$/IDS_CONVERTTOSYMBOL=Convert to Symbol" : "$$$/IDS_CREATENEWSYMBOL=Create New Symbol");
+        if (dialog->GetResponse() == 1)
+            page = model->GetPage();
+        dialog.reset();
+    }
+    if (page)
+        folder = model->folderID;
+    return page;
+}
+
+int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page)
+{
+    if (!document || !page)
+        return 2;
+    auto model = std::make_unique<model::SymbolPropertiesModel>(document, page);
+    auto dialog = std::make_unique<SymbolPropertiesIlskDialog>(model.get());
+    dialog->Launch(u"SymbolProperties", u"", "$$$/IDS_SYMBOL_PROPERTIES=Symbol Properties");
+    const int response = dialog->GetResponse();
+    dialog.reset();
+    return response == 1 ? 1 : 2;
+}
+
+void InstallSymbolDialogs()
+{
+    SetCreateSymbolDialog(ShowCreateSymbolDialog);
+    CSketchView::SetSymbolNamePrompt(DoSymbolNameIlskDialog);
+}
+
+} // namespace tarvel::dialogs

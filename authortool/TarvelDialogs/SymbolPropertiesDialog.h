@@ -1,0 +1,93 @@
+// The symbol dialogs on one model and one layout ("SymbolProperties"):
+// Create New Symbol, Convert to Symbol (with the registration grid) and
+// Symbol Properties. The model proposes a free name, takes the last type
+// and registration point used from the preferences, refuses a name that
+// another item of the target folder has, and on OK creates the symbol (the
+// stage then moves the selection into it) or applies the edited settings.
+#pragma once
+
+#include <memory>
+
+#include "Dialogs/TarvelIlskDialog.h"
+#include "Library/LibraryItem.h"
+
+class CDocumentPage;
+
+namespace nubraui::controls {
+class UI_Popup;
+class UI_StaticText;
+class UI_TextEdit;
+}
+
+namespace tarvel {
+class UI_RegistrationControl_Kesto;
+}
+
+namespace tarvel::model {
+
+class SymbolPropertiesModel : public DialogModel {
+public:
+    enum Mode { kCreate = 0, kConvert = 1, kProperties = 2 };
+    // The type list's order: the dialog's item index.
+    enum TypeIndex { kMovieClipIndex = 0, kButtonIndex = 1, kGraphicIndex = 2 };
+
+    // Create New Symbol or Convert to Symbol in the view's document, into
+    // `folder`.
+    SymbolPropertiesModel(CSketchView* view, int mode, const TLibraryItemID& folder);
+    // Symbol Properties of `page`.
+    SymbolPropertiesModel(CSketchDoc* document, CDocumentPage* page);
+
+    // Create and Convert: a free name (empty refused), then the symbol
+    // made and the type and registration point remembered. Properties:
+    // the new name and type applied. A refusal shows why and answers false.
+    bool ValidateAndApply() override;
+    // The symbol created, or edited; null while none was made.
+    CDocumentPage* GetPage() const { return page; }
+    // The page kind of the type index: movie clip 2, button 1, the index 3
+    // kind 3, anything else graphic (0).
+    int GetSymbolType() const;
+    static int TypeIndexOfKind(int kind);
+    void UpdateSymbolType(int index);
+
+    CDocumentPage* page = nullptr;
+    TLibraryItemID folderID = kNoParentID;
+    int mode = kCreate;
+    int typeIndex = -1;
+    int registrationPoint = -1;
+    CString pendingName;
+    CString initialName;
+    bool showRegistration = false;
+};
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+class SymbolPropertiesIlskDialog : public TarvelIlskDialog {
+public:
+    explicit SymbolPropertiesIlskDialog(model::SymbolPropertiesModel* model);
+    ~SymbolPropertiesIlskDialog() override;
+    void InitCustomControlMap(CustomControlMap& map) override;
+    void InitControls() override;
+    void ConnectControls() override;
+
+private:
+    model::SymbolPropertiesModel* m_model;
+    std::shared_ptr<nubraui::controls::UI_TextEdit> m_name;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_types;
+    std::shared_ptr<nubraui::controls::UI_StaticText> m_gridLabel;
+    std::shared_ptr<UI_RegistrationControl_Kesto> m_grid;
+};
+
+// Create New Symbol (`convert` false) or Convert to Symbol for the view:
+// the new page after OK, null after Cancel. A test's answerer
+// (SetCreateSymbolAnswerer) takes the window's place: its answer is checked
+// as OK checks the typed values, and a refused one counts as Cancel.
+CDocumentPage* ShowCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder);
+// Symbol Properties: 1 when it closed with OK, 2 otherwise.
+int DoSymbolPropertiesDialog(CSketchDoc* document, CDocumentPage* page);
+// Makes these dialogs the ones the stage asks through: Create New Symbol,
+// Convert to Symbol and the name of a duplicate.
+void InstallSymbolDialogs();
+
+} // namespace tarvel::dialogs

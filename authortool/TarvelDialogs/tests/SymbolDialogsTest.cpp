@@ -1,0 +1,384 @@
+// The symbol dialogs over a stage: what Create New Symbol and Convert to
+// Symbol propose, the names OK refuses, what OK and Cancel leave in the
+// library and on the stage, a test's answer taking the window's place, and
+// the name prompt of a copy.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SymbolDialogs.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelDialogs/SymbolNameIlskDialog.h"
+#include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+#include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
+
+namespace {
+
+using namespace nubraui::controls;
+using namespace sketchviewtest;
+using tarvel::model::SymbolPropertiesModel;
+
+// The application with the shipped layouts.
+struct DialogApp {
+    kestopro::App app;
+    DialogApp() { app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR)); }
+};
+
+// While it lives every modal run of a layout dialog goes through
+// `driver`; message boxes go on to the driver installed before (a box
+// recorder).
+struct ScriptedRuns {
+    int runs = 0;
+    UI_Dialog::ScriptedDriver previous;
+    explicit ScriptedRuns(std::function<void(UI_Dialog&)> driver)
+    {
+        previous = UI_Dialog::SetScriptedModalDriver([this, driver](UI_Dialog& dialog) {
+            if (dynamic_cast<tarvel::alerts::UI_MessageBox*>(&dialog)) {
+                if (previous)
+                    previous(dialog);
+                return;
+            }
+            ++runs;
+            driver(dialog);
+        });
+    }
+    ~ScriptedRuns() { UI_Dialog::SetScriptedModalDriver(previous); }
+};
+
+// A stage with a red box selected and the symbols "Symbol 1" and
+// "symbol 2" in the library root.
+struct SymbolStage {
+    DialogApp app;
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    CPicShape* box = nullptr;
+    SymbolStage()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        for (const char16_t* name : {u"Symbol 1", u"symbol 2"}) {
+            CString taken(name);
+            view.CreateNewSymbolNoDialog(0, taken, 0, kNoParentID);
+        }
+        box = AddDrawingBox(frame, SRECT{100, 301, 40, 90});
+        box->Select(true, true);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", 0);
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 0);
+    }
+    ~SymbolStage() { view.SetPage(&d.scene); }
+    CDocumentPage* Named(const char* name)
+    {
+        for (CDocumentPage* page = d.doc.GetFirstSymbol(); page; page = page->GetNextPage())
+            if (page->GetName().ToUtf8() == name)
+                return page;
+        return nullptr;
+    }
+    int SymbolCount()
+    {
+        int n = 0;
+        for (CDocumentPage* page = d.doc.GetFirstSymbol(); page; page = page->GetNextPage())
+            ++n;
+        return n;
+    }
+};
+
+TEST(SymbolPropertiesModel, ANewSymbolTakesAFreeNameAndTheLastTypeAndPointUsed)
+{
+    SymbolStage s;
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"CreateNewSymbolDefaultType", 1);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Default Registration Point", 8);
+    SymbolPropertiesModel create(&s.view, SymbolPropertiesModel::kCreate, kNoParentID);
+    EXPECT_EQ(create.pendingName.ToUtf8(), "Symbol 3") << "the next name no sibling has, case aside";
+    EXPECT_EQ(create.typeIndex, SymbolPropertiesModel::kButtonIndex);
+    EXPECT_EQ(create.registrationPoint, 8);
+    EXPECT_FALSE(create.showRegistration);
+    SymbolPropertiesModel convert(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+    EXPECT_TRUE(convert.showRegistration);
+    // The page kinds of the type list's rows, and back.
+    for (const auto& [index, kind] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 3}}) {
+        convert.typeIndex = index;
+        EXPECT_EQ(convert.GetSymbolType(), kind);
+        EXPECT_EQ(SymbolPropertiesModel::TypeIndexOfKind(kind), index);
+    }
+    convert.typeIndex = -1;
+    EXPECT_EQ(convert.GetSymbolType(), 0) << "never set: a graphic";
+}
+
+TEST(SymbolPropertiesModel, OkRefusesATakenOrEmptyNameAndOtherwiseMakesTheSymbol)
+{
+    struct Case {
+        const char16_t* name;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {u"SYMBOL 1", false, ""}, {u"", false, ""}, {u"a/b", true, "a-b"}, {u"Ball", true, "Ball"},
+    };
+    for (const Case& c : cases) {
+        SymbolStage s;
+        SCOPED_TRACE(CString(c.name).ToUtf8());
+        alerttest::BoxDriver boxes;
+        SymbolPropertiesModel model(&s.view, SymbolPropertiesModel::kConvert, kNoParentID);
+        model.pendingName = CString(c.name);
+        model.typeIndex = SymbolPropertiesModel::kMovieClipIndex;
+        model.registrationPoint = 5;
+        const int before = s.SymbolCount();
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        EXPECT_EQ(boxes.seen.size(), c.accepted ? 0u : 1u);
+        if (!c.accepted) {
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_NE(boxes.seen[0].text.find(u"is already taken"), std::u16string::npos);
+            EXPECT_EQ(s.SymbolCount(), before);
+            EXPECT_EQ(model.GetPage(), nullptr);
+            continue;
+        }
+        ASSERT_NE(model.GetPage(), nullptr);
+        EXPECT_EQ(model.GetPage()->GetName().ToUtf8(), c.stored);
+        EXPECT_EQ(model.GetPage()->GetSymbolType(), CDocumentPage::kMovieClip);
+        EXPECT_EQ(model.GetPage()->GetCenter(), 5);
+        EXPECT_EQ(s.SymbolCount(), before + 1);
+        // What OK used is what the next dialog offers.
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"CreateNewSymbolDefaultType", -1), 0);
+        EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Default Registration Point", -1), 5);
+    }
+}
+
+// Convert to Symbol through the dialog's controls: the typed name, Movie
+// Clip and the bottom right point give a clip instance where the
+// selection's corner was; Cancel records nothing and changes nothing.
+TEST(SymbolPropertiesDialog, ConvertTakesTheTypedNameTypeAndPointAndCancelChangesNothing)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SymbolStage s;
+        tarvel::dialogs::InstallSymbolDialogs();
+        const std::string undoBefore = UndoText(s.view);
+        std::string title;
+        bool gridShown = false;
+        ScriptedRuns run([&](UI_Dialog& window) {
+            title = CString(window.UI_GetTitle()).ToUtf8();
+            auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_NAME"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(CString(name->GetText()).ToUtf8(), "Symbol 3");
+            name->UI_UserEditedText(u"Wheel");
+            auto* types = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_SYMBOL_TYPES"));
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->GetItems().size(), 3u);
+            types->UI_UserChangedValue(SymbolPropertiesModel::kMovieClipIndex);
+            auto* grid = dynamic_cast<tarvel::UI_RegistrationControl_Kesto*>(FindViewByID(window, "UI_GRID_CONTROL"));
+            ASSERT_NE(grid, nullptr);
+            gridShown = grid->IsVisible();
+            // A press and release on the bottom right cell.
+            for (const int action : {nubraui::ui::MouseEvent::kPress, nubraui::ui::MouseEvent::kRelease})
+                grid->UI_DoMouseEvent(grid, nubraui::ui::MouseEvent(action, 1, 1, nubraui::ui::PointF{20, 20}, 0));
+            EXPECT_EQ(grid->GetValue(), 8);
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        s.view.OnConvertToSymbol();
+        tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+        CSketchView::SetSymbolNamePrompt(nullptr);
+        EXPECT_EQ(run.runs, 1);
+        EXPECT_EQ(title, "Convert to Symbol");
+        EXPECT_TRUE(gridShown);
+        if (!ok) {
+            EXPECT_EQ(s.Named("Wheel"), nullptr);
+            EXPECT_EQ(UndoText(s.view), undoBefore);
+            EXPECT_EQ(s.frame->GetFirstChild(), static_cast<CPicObj*>(s.box));
+            continue;
+        }
+        CDocumentPage* wheel = s.Named("Wheel");
+        ASSERT_NE(wheel, nullptr);
+        EXPECT_EQ(wheel->GetSymbolType(), CDocumentPage::kMovieClip);
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->GetNext(), nullptr);
+        ASSERT_TRUE(placed->IsPicSprite()) << "a movie clip instance";
+        EXPECT_EQ(placed->GetCPicSymbolPtr()->GetLibraryPage(), wheel);
+        MATRIX m;
+        placed->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 301);
+        EXPECT_EQ(m.ty, 90);
+    }
+}
+
+// New Symbol shows no registration grid; a taken name keeps the dialog
+// open with the message, and the next OK with a free name closes it.
+TEST(SymbolPropertiesDialog, ATakenNameKeepsTheDialogOpen)
+{
+    SymbolStage s;
+    alerttest::BoxDriver boxes;
+    int oks = 0;
+    bool gridShown = true;
+    std::string title;
+    ScriptedRuns run([&](UI_Dialog& window) {
+        title = CString(window.UI_GetTitle()).ToUtf8();
+        auto* grid = FindViewByID(window, "UI_GRID_CONTROL");
+        gridShown = grid && grid->IsVisible();
+        auto* name = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_NAME"));
+        ASSERT_NE(name, nullptr);
+        name->UI_UserEditedText(u"Symbol 1");
+        window.RequestDefault();
+        ++oks;
+        if (window.IsClosed())
+            return;
+        name->UI_UserEditedText(u"Fresh");
+        window.RequestDefault();
+        ++oks;
+    });
+    TLibraryItemID folder = kNoParentID;
+    CDocumentPage* page = tarvel::dialogs::ShowCreateSymbolDialog(&s.view, false, folder);
+    EXPECT_EQ(title, "Create New Symbol");
+    EXPECT_FALSE(gridShown);
+    EXPECT_EQ(oks, 2);
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page, s.Named("Fresh"));
+}
+
+// A test's answer in the window's place is checked as OK checks it.
+TEST(SymbolPropertiesDialog, AnAnswerTakesTheWindowsPlace)
+{
+    struct Case {
+        const char* name;
+        std::optional<tarvel::dialogs::CreateSymbolAnswer> answer;
+        const char* made;
+    };
+    tarvel::dialogs::CreateSymbolAnswer button;
+    button.name = u"Go";
+    button.symbolType = CDocumentPage::kButton;
+    tarvel::dialogs::CreateSymbolAnswer taken;
+    taken.name = u"Symbol 1";
+    const Case cases[] = {{"button", button, "Go"}, {"taken", taken, nullptr}, {"cancel", std::nullopt, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolStage s;
+        alerttest::BoxDriver boxes;
+        ScriptedRuns run([](UI_Dialog&) { ADD_FAILURE() << "no window with an answer"; });
+        auto previous = tarvel::dialogs::SetCreateSymbolAnswerer(
+            [&](bool convert, TLibraryItemID) {
+                EXPECT_TRUE(convert);
+                return c.answer;
+            });
+        tarvel::dialogs::InstallSymbolDialogs();
+        const int before = s.SymbolCount();
+        s.view.OnConvertToSymbol();
+        tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+        CSketchView::SetSymbolNamePrompt(nullptr);
+        tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+        EXPECT_EQ(s.SymbolCount(), before + (c.made ? 1 : 0));
+        if (!c.made) {
+            EXPECT_EQ(s.frame->GetFirstChild(), static_cast<CPicObj*>(s.box));
+            continue;
+        }
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_TRUE(placed->IsPicButton());
+        EXPECT_EQ(placed->GetCPicSymbolPtr()->GetLibraryPage(), s.Named(c.made));
+    }
+}
+
+TEST(SymbolNamePrompt, RefusesLongEmptyAndTakenNames)
+{
+    SymbolStage s;
+    std::vector<CLibraryItem*> list;
+    s.d.doc.BuildLibraryItemList(list, 31);
+    TVectorOfLibraryItems items;
+    items.assign(list.begin(), list.end());
+    const TLibraryItemID root = kNoParentID;
+    struct Case {
+        std::u16string typed;
+        bool accepted;
+        const char* message;
+        const char* stored;
+    } cases[] = {
+        {std::u16string(64, u'x'), true, nullptr, nullptr},
+        {std::u16string(65, u'x'), false, "no more than 64", nullptr},
+        {u"", false, "already being used", nullptr},
+        {u"symbol 1", false, "already being used", nullptr},
+        {u"Copy/2", true, nullptr, "Copy-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        alerttest::BoxDriver boxes;
+        tarvel::model::SymbolNameIlskDialogModel model(CString(u"Symbol 1 copy"), &items, &root);
+        model.m_text = CString(c.typed);
+        EXPECT_EQ(model.ValidateAndApply(), c.accepted);
+        if (c.message) {
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_NE(CString(boxes.seen[0].text).ToUtf8().find(c.message), std::string::npos)
+                << CString(boxes.seen[0].text).ToUtf8();
+        } else {
+            EXPECT_TRUE(boxes.seen.empty());
+        }
+        if (c.stored) {
+            EXPECT_EQ(model.m_text.ToUtf8(), c.stored);
+        }
+    }
+
+    // The dialog shows the proposal; OK gives the typed name, Cancel none.
+    for (const bool ok : {true, false}) {
+        ScriptedRuns run([&](UI_Dialog& window) {
+            auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INPUT_TEXT"));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(CString(field->GetText()).ToUtf8(), "Symbol 1 copy");
+            field->UI_UserEditedText(u"Spare");
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        EXPECT_EQ(tarvel::dialogs::DoSymbolNameIlskDialog(items, root, CString(u"Symbol 1 copy")).ToUtf8(),
+                  ok ? "Spare" : "");
+    }
+}
+
+// Duplicate Symbol on the stage asks the copy's name in the prompt once the
+// dialogs are installed; the instance then shows the copy.
+TEST(SymbolNamePrompt, DuplicateSymbolAsksTheCopysName)
+{
+    SymbolStage s;
+    CString name(u"Wheel");
+    ASSERT_NE(s.view.DoConvertToSymbol(2, name, 4, kNoParentID, false, nullptr), nullptr);
+    CPicSymbol* instance = s.frame->GetFirstChild() ? s.frame->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
+    ASSERT_NE(instance, nullptr);
+    s.view.DeselectAll();
+    instance->Select(true, true);
+    tarvel::dialogs::InstallSymbolDialogs();
+    std::string proposed;
+    ScriptedRuns run([&](UI_Dialog& window) {
+        auto* field = dynamic_cast<UI_TextEdit*>(FindViewByID(window, "UI_INPUT_TEXT"));
+        ASSERT_NE(field, nullptr);
+        proposed = CString(field->GetText()).ToUtf8();
+        field->UI_UserEditedText(u"Spoke");
+        window.RequestDefault();
+    });
+    CDocumentPage* copy = s.view.OnSymDupe();
+    tarvel::dialogs::SetCreateSymbolDialog(nullptr);
+    CSketchView::SetSymbolNamePrompt(nullptr);
+    EXPECT_EQ(run.runs, 1);
+    EXPECT_EQ(proposed, "Wheel copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName().ToUtf8(), "Spoke");
+    EXPECT_EQ(instance->GetLibraryPage(), copy);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// The web player: a player library (BrimletLib.so) that plays movies with
+// Ruffle's web build in a Qt WebEngine page. Each player is one page shown
+// by a web view laid over the host's window (QXA_GetWindowHandle); the
+// page's files and the movie come from memory through the "kesto" scheme
+// (kesto://player/), and the page reports to the player over a web channel:
+// traces, fscommands and errors go to the host's callbacks.
+//
+// The page cannot navigate away, open windows or reach the network, and
+// keeps nothing on disk (an off-the-record profile). A page whose player
+// was deleted stays loaded, hidden, and serves the next player.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <map>
+#include <memory>
+
+#include "SwfHeader.h"
+#include "playerengine/QXAbi.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWidget;
+
+namespace webplayer {
+
+class Page;
+class Player;
+
+// What the page tells its player; the page's script calls these.
+class Bridge : public QObject {
+    Q_OBJECT
+public:
+    explicit Bridge(Page& page) : m_page(page) {}
+    Q_INVOKABLE void ready();
+    Q_INVOKABLE void loaded(int width, int height, int frames, double rate);
+    Q_INVOKABLE void firstFrame();
+    Q_INVOKABLE void trace(const QString& text);
+    Q_INVOKABLE void fscommand(const QString& command, const QString& arguments);
+    Q_INVOKABLE void error(const QString& text);
+
+private:
+    Page& m_page;
+};
+
+class Page : public QWebEnginePage {
+public:
+    explicit Page(QWebEngineProfile* profile);
+    ~Page() override;
+
+    // Runs the script once the page is ready, in order.
+    void Run(const QString& script);
+    void Ready();
+    bool IsReady() const { return m_ready; }
+    Player* GetPlayer() const { return m_player; }
+    void SetPlayer(Player* player) { m_player = player; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+
+private:
+    Player* m_player = nullptr;
+    std::unique_ptr<Bridge> m_bridge;
+    bool m_ready = false;
+    bool m_loaded = false;
+    QStringList m_pending;
+};
+
+class Player : public QObject {
+public:
+    explicit Player(QXP* handle);
+    ~Player() override;
+
+    // Loads the movie at `url` (a file path or a file: address).
+    bool LoadMovie(const char* url, bool play);
+    // Movie bytes pushed by the host: PushData(true, length) starts a movie,
+    // PushDataBuf appends; it plays once `length` bytes came (or with
+    // PushData(false, ...)).
+    bool PushData(bool start, std::int32_t length);
+    bool PushDataBuf(const unsigned char* data, std::int32_t length);
+
+    bool GetMovieBounds(std::int32_t* width, std::int32_t* height) const;
+    std::int32_t TotalFrames() const { return m_header.valid ? m_header.frameCount : 0; }
+    // Frames count from a Rewind; before one (or after playing) the frame is
+    // not known and counts as the first.
+    std::int32_t CurrentFrame() const { return m_frame < 0 ? 0 : m_frame; }
+    bool GotoFrame(std::int32_t frame);
+    bool Play(bool play);
+    bool Stop();
+    bool IsPlaying() const { return m_playing; }
+    bool IsRunning() const { return m_running; }
+    bool Run();
+    bool Suspend();
+    std::int32_t Version() const;
+
+    // The application ends: the page and the view go now, the player stays
+    // without them until the host deletes it.
+    void Drop();
+
+    // From the page.
+    void Loaded(int width, int height, int frames, double rate);
+    void FirstFrame();
+    void Trace(const QByteArray& text);
+    void FSCommand(const QByteArray& command, const QByteArray& arguments);
+    void Error(const QByteArray& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Show(const QByteArray& bytes, bool play);
+    void Attach();
+    void Fit();
+
+    QXP* m_handle;
+    Page* m_page = nullptr;
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_host;
+    QTimer m_attach;
+    int m_movieId = 0;
+    SwfHeader m_header;
+    QByteArray m_pushed;
+    std::int32_t m_pushLength = -1;
+    std::int32_t m_frame = -1;
+    bool m_playing = false;
+    bool m_running = false;
+};
+
+} // namespace webplayer

@@ -1,0 +1,183 @@
+// The web player's page: one Ruffle player element filling the page, driven
+// by the host through the functions of `kesto`, reporting to the host
+// through the channel's "bridge" object: ready, the movie's metadata, its
+// first frame, traces, fscommands, errors.
+"use strict";
+
+(function () {
+    // Ruffle fetches its own files; this page's scheme is answered by the
+    // host, which the fetch API of this engine does not reach: requests of
+    // the page's own scheme go through XMLHttpRequest instead.
+    const nativeFetch = window.fetch.bind(window);
+    window.fetch = function (input, init) {
+        const url = typeof input === "string" ? input : (input && input.url) || String(input);
+        if (!url.startsWith("kesto:"))
+            return nativeFetch(input, init);
+        return new Promise((resolve, reject) => {
+            const request = new XMLHttpRequest();
+            request.open("GET", url);
+            request.responseType = "arraybuffer";
+            request.onload = () => {
+                if (request.status !== 0 && request.status !== 200) {
+                    reject(new TypeError("failed to fetch " + url));
+                    return;
+                }
+                const type = request.getResponseHeader("Content-Type") || "application/octet-stream";
+                resolve(new Response(request.response, { status: 200, headers: { "Content-Type": type } }));
+            };
+            request.onerror = () => reject(new TypeError("failed to fetch " + url));
+            request.send();
+        });
+    };
+})();
+
+// Once Ruffle's script (after this one) has run.
+document.addEventListener("DOMContentLoaded", function () {
+    let bridge = null;
+    let player = null;
+    let loadCount = 0;
+
+    const config = {
+        autoplay: "off",
+        unmuteOverlay: "hidden",
+        splashScreen: false,
+        letterbox: "on",
+        allowScriptAccess: true,
+        allowNetworking: "all",
+        openUrlMode: "deny",
+        logLevel: "error",
+        warnOnUnsupportedContent: false,
+        showSwfDownload: false,
+        contextMenu: "on",
+        polyfills: false,
+        publicPath: "kesto://player/ruffle/",
+        backgroundColor: null,
+        menu: true,
+    };
+
+    function afterFrames(count, then) {
+        if (count <= 0) {
+            then();
+            return;
+        }
+        requestAnimationFrame(() => afterFrames(count - 1, then));
+    }
+
+    function ensurePlayer() {
+        if (player)
+            return player;
+        window.RufflePlayer = window.RufflePlayer || {};
+        window.RufflePlayer.config = config;
+        player = window.RufflePlayer.newest().createPlayer();
+        document.body.appendChild(player);
+        player.ruffle().addFSCommandHandler((command, args) => bridge.fscommand(String(command), String(args)));
+        // A player that gives up shows its panic screen: that is the error.
+        new MutationObserver(() => {
+            const title = player.shadowRoot && player.shadowRoot.getElementById("panic-title");
+            if (title && !player.kestoPanicked) {
+                player.kestoPanicked = true;
+                bridge.error("The movie stopped the player: " + title.textContent);
+            }
+        }).observe(player.shadowRoot, { childList: true, subtree: true });
+        return player;
+    }
+
+    // The movie's core items of the player's menu, in order; Ruffle's own
+    // items follow them.
+    function menuItems() {
+        player.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 1, clientY: 1 }));
+        return Array.from(player.shadowRoot.querySelectorAll("#context-menu li.menu-item"));
+    }
+
+    function hideMenu() {
+        document.documentElement.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+        document.documentElement.dispatchEvent(new PointerEvent("pointerup", { bubbles: true }));
+    }
+
+    // Chooses the item at `position` when its caption is `caption` (the
+    // menu's en-US captions), else the first item of that caption; false
+    // when there is none or it is disabled.
+    function choose(position, caption) {
+        const items = menuItems();
+        let item = items[position];
+        if (!item || item.getAttribute("data-text") !== caption)
+            item = items.find((each) => each.getAttribute("data-text") === caption);
+        if (!item || item.classList.contains("disabled")) {
+            hideMenu();
+            return false;
+        }
+        item.click();
+        return true;
+    }
+
+    window.kesto = {
+        load(url, play) {
+            const id = ++loadCount;
+            const element = ensurePlayer();
+            element.kestoPanicked = false;
+            const metadata = () => {
+                if (id !== loadCount)
+                    return;
+                const m = element.ruffle().metadata || {};
+                bridge.loaded(m.width || 0, m.height || 0, m.numFrames || 0, m.frameRate || 0);
+                afterFrames(2, () => {
+                    if (id !== loadCount)
+                        return;
+                    if (play)
+                        element.ruffle().resume();
+                    afterFrames(2, () => {
+                        if (id === loadCount)
+                            bridge.firstFrame();
+                    });
+                });
+            };
+            element.addEventListener("loadedmetadata", metadata, { once: true });
+            element.ruffle().load(Object.assign({}, config, { url: url })).then(() => {
+                element.ruffle().traceObserver = (text) => bridge.trace(String(text));
+            }, (error) => bridge.error("The movie could not be played: " + error));
+        },
+        unload() {
+            ++loadCount;
+            if (player) {
+                player.remove();
+                player = null;
+            }
+        },
+        // Each step a menu item by its place and caption: [position, caption].
+        steps(list) {
+            for (const [position, caption] of list)
+                if (!choose(position, caption))
+                    return false;
+            return true;
+        },
+        // Plays or stops the movie's timeline (the menu's checked "Play").
+        play(wanted) {
+            const items = menuItems();
+            const item = items[0] && items[0].getAttribute("data-text") === "Play" ? items[0]
+                : items.find((each) => each.getAttribute("data-text") === "Play");
+            if (!item || item.classList.contains("disabled")) {
+                hideMenu();
+                return false;
+            }
+            if (item.classList.contains("checked") === wanted) {
+                hideMenu();
+                return true;
+            }
+            item.click();
+            return true;
+        },
+        suspend() {
+            if (player)
+                player.ruffle().suspend();
+        },
+        resume() {
+            if (player)
+                player.ruffle().resume();
+        },
+    };
+
+    new QWebChannel(qt.webChannelTransport, (channel) => {
+        bridge = channel.objects.bridge;
+        bridge.ready();
+    });
+});

@@ -1,0 +1,257 @@
+// The web player through its entry point and its tables, as the player
+// manager drives it, on a page offscreen: the movie shows in the host's
+// window, traces come in order, fscommands reach the host, Rewind and
+// Forward step it, damaged movies give one error; and the header reader.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "SwfHeader.h"
+#include "nubraui/webplayer/tests/TestMovies.h"
+#include "nubraui/QtFront.h"
+#include "playerengine/QXAbi.h"
+
+namespace {
+
+using kestotest::Movie;
+using kestotest::TracingMovie;
+
+// What the player asked of its host.
+struct HostRecord {
+    QWidget* window = nullptr;
+    std::vector<std::string> traces;
+    std::vector<std::string> errors;
+    std::vector<std::pair<std::string, std::string>> fscommands;
+};
+HostRecord* s_record = nullptr;
+
+QXAFunctionTable HostTable()
+{
+    QXAFunctionTable table{};
+    table.entries[kQXA_GetWindowHandle] =
+        QXSlotOf(static_cast<qxa::GetWindowHandle>([](QXP*) -> void* { return s_record ? s_record->window : nullptr; }));
+    table.entries[kQXA_Trace] = QXSlotOf(static_cast<qxa::Trace>([](QXP*, const char* text) -> QXError {
+        s_record->traces.emplace_back(text);
+        return 0;
+    }));
+    table.entries[kQXA_SendError] =
+        QXSlotOf(static_cast<qxa::SendError>([](QXP*, QXPlayerError, const char* text) -> QXError {
+            s_record->errors.emplace_back(text);
+            return 0;
+        }));
+    table.entries[kQXA_FSCommand] =
+        QXSlotOf(static_cast<qxa::FSCommand>([](QXP*, const char* command, const char* arguments) {
+            s_record->fscommands.emplace_back(command, arguments);
+            return true;
+        }));
+    return table;
+}
+
+std::filesystem::path WriteMovie(const std::string& name, const std::string& bytes)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path path = std::filesystem::path(root ? root : "/tmp") / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+bool SettleUntil(const std::function<bool()>& done, int milliseconds = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class WebPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "nubraui_webplayer_tests";
+        static char* argv[] = {name, nullptr};
+        s_toolkit = new nubraui::Toolkit(argc, argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_toolkit;
+        s_toolkit = nullptr;
+    }
+
+    void SetUp() override
+    {
+        s_record = &record;
+        window = std::make_unique<QWidget>();
+        window->resize(200, 200);
+        window->show();
+        record.window = window.get();
+        void* module = dlopen(KESTO_WEB_PLAYER, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(module) << dlerror();
+        auto entry = reinterpret_cast<QXEntryPoint>(dlsym(module, "ExternalPlayer_Initialize"));
+        ASSERT_TRUE(entry);
+        host = HostTable();
+        ASSERT_EQ(entry(&host, &table), 0);
+        handle.playerData = nullptr;
+        handle.instance = nullptr;
+        ASSERT_EQ(Slot<qxp::CreatePlayer>(kQXP_CreatePlayer)(&handle), 0);
+    }
+    void TearDown() override
+    {
+        if (auto remove = Slot<qxp::DeletePlayer>(kQXP_DeletePlayer))
+            remove(&handle);
+        window.reset();
+        s_record = nullptr;
+    }
+
+    template <class F>
+    F Slot(QXPSlot slot)
+    {
+        return QXSlotAs<F>(table.entries[slot]);
+    }
+    bool Load(const std::filesystem::path& path)
+    {
+        return Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&handle, 0, path.c_str(), 1) == 0;
+    }
+    bool Running() { return Slot<qxp::BoolQuery>(kQXP_IsRunning)(&handle); }
+    QRgb PixelAt(int x, int y) { return window->grab().toImage().pixel(x, y); }
+
+    static inline nubraui::Toolkit* s_toolkit = nullptr;
+    HostRecord record;
+    std::unique_ptr<QWidget> window;
+    QXAFunctionTable host{};
+    QXPFunctionTable table{};
+    QXP handle{};
+};
+
+TEST_F(WebPlayerTest, AMovieShowsInTheHostsWindowAfterItsFirstFrame)
+{
+    ASSERT_TRUE(Load(WriteMovie("square.swf", Movie(1, nullptr))));
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(Slot<qxp::GetMovieBounds>(kQXP_GetMovieBounds)(&handle, &width, &height));
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 200);
+    ASSERT_TRUE(SettleUntil([&] { return Running(); })) << "the page reports its first frame";
+    ASSERT_TRUE(SettleUntil([&] { return qRed(PixelAt(100, 100)) > 180 && qGreen(PixelAt(100, 100)) < 80; }, 5000))
+        << std::hex << PixelAt(100, 100);
+    EXPECT_EQ(PixelAt(20, 20) & 0xFFFFFF, 0xFFFFFFu) << "the stage's white";
+    EXPECT_TRUE(record.errors.empty());
+}
+
+TEST_F(WebPlayerTest, TracesComeInOrderAndTheFsCommandReachesTheHost)
+{
+    ASSERT_TRUE(Load(WriteMovie("ten.swf", TracingMovie())));
+    ASSERT_TRUE(SettleUntil([&] { return record.traces.size() >= 10; }));
+    for (int frame = 1; frame <= 10; ++frame)
+        EXPECT_EQ(record.traces[static_cast<std::size_t>(frame - 1)], "frame " + std::to_string(frame));
+    ASSERT_FALSE(record.fscommands.empty());
+    EXPECT_EQ(record.fscommands.front(), (std::pair<std::string, std::string>{"hello", "world"}));
+    EXPECT_EQ(Slot<qxp::IntQuery>(kQXP_TotalFrames)(&handle), 10);
+}
+
+TEST_F(WebPlayerTest, RewindThenSixStepsForwardShowFrameSeven)
+{
+    ASSERT_TRUE(Load(WriteMovie("steps.swf", TracingMovie())));
+    ASSERT_TRUE(SettleUntil([&] { return Running() && !record.traces.empty(); }));
+    auto gotoFrame = Slot<qxp::GotoFrame>(kQXP_GotoFrame);
+    auto current = Slot<qxp::IntQuery>(kQXP_CurrentFrame);
+    ASSERT_TRUE(gotoFrame(&handle, 0));
+    EXPECT_FALSE(Slot<qxp::IntQuery>(kQXP_IsPlaying)(&handle)) << "Rewind stops the movie";
+    for (int step = 0; step < 6; ++step)
+        ASSERT_TRUE(gotoFrame(&handle, current(&handle) + 1));
+    EXPECT_EQ(current(&handle), 6);
+    ASSERT_TRUE(SettleUntil([&] { return !record.traces.empty() && record.traces.back() == "frame 7"; }));
+    // Nothing plays on.
+    const std::size_t traced = record.traces.size();
+    SettleUntil([] { return false; }, 500);
+    EXPECT_EQ(record.traces.size(), traced);
+    EXPECT_EQ(record.traces.back(), "frame 7");
+}
+
+TEST_F(WebPlayerTest, ADamagedMovieGivesOneErrorAndTheNextMovieStillPlays)
+{
+    const std::string good = TracingMovie();
+    for (const std::string& bad : {good.substr(0, 40), std::string("FWS\x08\xff\xff\xff\x7f", 8) + good.substr(8),
+                                   std::string("hello world, no movie")}) {
+        record.errors.clear();
+        EXPECT_FALSE(Load(WriteMovie("bad.swf", bad)));
+        EXPECT_EQ(record.errors.size(), 1u);
+    }
+    EXPECT_FALSE(Load("/nonexistent/folder/movie.swf"));
+    record.errors.clear();
+    ASSERT_TRUE(Load(WriteMovie("good.swf", good)));
+    ASSERT_TRUE(SettleUntil([&] { return !record.traces.empty(); }));
+    EXPECT_TRUE(record.errors.empty());
+}
+
+TEST_F(WebPlayerTest, APageOfADeletedPlayerServesTheNextOne)
+{
+    ASSERT_TRUE(Load(WriteMovie("first.swf", TracingMovie())));
+    ASSERT_TRUE(SettleUntil([&] { return Running(); }));
+    Slot<qxp::DeletePlayer>(kQXP_DeletePlayer)(&handle);
+    EXPECT_EQ(handle.playerData, nullptr);
+    ASSERT_EQ(Slot<qxp::CreatePlayer>(kQXP_CreatePlayer)(&handle), 0);
+    record.traces.clear();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Load(WriteMovie("second.swf", TracingMovie())));
+    ASSERT_TRUE(SettleUntil([&] { return Running() && !record.traces.empty(); }));
+    EXPECT_EQ(record.traces.front(), "frame 1") << "the new movie from its start";
+}
+
+// The header reader refuses what the page would fail on.
+TEST(SwfHeaderTest, StageFramesAndTheReasonsForRefusal)
+{
+    const std::string movie = Movie(10, nullptr);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(movie.data());
+    webplayer::SwfHeader header = webplayer::ReadSwfHeader(bytes, movie.size());
+    ASSERT_TRUE(header.valid) << header.problem;
+    EXPECT_EQ(header.width, 200);
+    EXPECT_EQ(header.height, 200);
+    EXPECT_EQ(header.frameCount, 10);
+    EXPECT_DOUBLE_EQ(header.frameRate, 12);
+    EXPECT_EQ(header.version, 8);
+
+    // The same movie compressed reads alike; cut into its data, it is
+    // refused (without only the checksum at its end it still plays).
+    std::string compressed = "CWS" + movie.substr(3, 5);
+    uLongf size = compressBound(static_cast<uLong>(movie.size()));
+    std::string packed(size, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                       reinterpret_cast<const Bytef*>(movie.data() + 8), static_cast<uLong>(movie.size() - 8)),
+              Z_OK);
+    compressed += packed.substr(0, size);
+    header = webplayer::ReadSwfHeader(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size());
+    EXPECT_TRUE(header.valid) << header.problem;
+    EXPECT_EQ(header.frameCount, 10);
+    for (std::size_t cut : {std::size_t(0), std::size_t(7), std::size_t(12), compressed.size() - 12})
+        EXPECT_FALSE(webplayer::ReadSwfHeader(reinterpret_cast<const std::uint8_t*>(compressed.data()), cut).valid)
+            << cut;
+    EXPECT_FALSE(webplayer::ReadSwfHeader(bytes, movie.size() - 1).valid) << "shorter than it says";
+    const std::string huge = std::string("FWS\x08\xff\xff\xff\x7f", 8) + movie.substr(8);
+    EXPECT_FALSE(webplayer::ReadSwfHeader(reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size()).valid);
+    EXPECT_FALSE(webplayer::ReadSwfHeader(nullptr, 0).valid);
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+// The Actions panel in the whole main window, offscreen: a keyframe chosen
+// in the timeline and F9 show the panel with the navigator and the editor;
+// a script typed there marks the drawing modified, puts the script mark on
+// the timeline's cell and a row in the navigator; saved as a document
+// folder and as a package and reopened, the keyframe still holds it, and
+// File > Publish hands it to the movie's frame-script map. The script
+// navigation brings the panel and the keyframe; a missing script file is
+// named in a message.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QImage>
+
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/ActionscriptNavigator.h"
+#include "ActionscriptEditor/ActionscriptNavigatorController.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchView.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "Stage/ViewCommandHandler.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/texteditor/QtTextEditor.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/pellow/PanelManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::ActionscriptFrameTab;
+using kestotest::AppWindowHarness;
+
+// The keyframe at frame 1 of the scene's layer of that name.
+CPicFrame* KeyframeOf(CSketchDoc* doc, const char16_t* layerName)
+{
+    CPicPage* content = PagesOf(*doc).GetFirstPage()->GetContent();
+    for (int i = 0; i < content->GetNumLayers(); ++i)
+        if (content->GetLayerFromIndex(i)->GetName() == CString(layerName))
+            return content->GetLayerFromIndex(i)->FindFrame(0);
+    return nullptr;
+}
+
+std::vector<std::u16string> NavigatorRows(ActionscriptFrameTab& panel)
+{
+    std::vector<std::u16string> rows;
+    const kestoauth::ActionscriptNavigator& tree = *panel.GetNavigator();
+    for (size_t i = 0; i < tree.CountRows(false); ++i)
+        rows.push_back(dynamic_cast<kestoauth::ActionscriptNavigatorNode*>(tree.GetRow(i))->GetLabel());
+    return rows;
+}
+
+QImage Grab(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class ActionsPanelWindowTest : public ::testing::Test {
+protected:
+    tarvel::TarvelTimelinePanel* Timeline()
+    {
+        return dynamic_cast<tarvel::TarvelTimelinePanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+    }
+    // The centre of a timeline cell (panel coordinates) of a row from the top.
+    tarvel::TPoint Cell(int frame, int row)
+    {
+        tarvel::TarvelTrackControl* track = Timeline()->GetTrackControl();
+        const tarvel::TRect g = track->mFrameGridRect;
+        return tarvel::TPoint{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
+                              g.y + row * track->mLayerHeight + track->mLayerHeight / 2};
+    }
+    void ClickCell(int frame, int row)
+    {
+        using nubraui::ui::MouseEvent;
+        Timeline()->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 1, 1, Cell(frame, row), 0));
+        Timeline()->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, Cell(frame, row), 0));
+        h.Settle();
+    }
+    QWidget* ViewOf(pellowhost::PellowPanel* panel)
+    {
+        return h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    }
+    // Save As through the file dialog, to the path.
+    bool SaveAs(const fs::path& path)
+    {
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {kestotest::U16(path)};
+                result.filterIndex = 0;
+                return result;
+            });
+        const bool chosen = h.Choose({"File", "Save As..."});
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        return chosen;
+    }
+
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+};
+
+TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPublishes)
+{
+    const fs::path folder = kestotest::ScratchFolder("actions");
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    ASSERT_TRUE(view);
+    CSketchDoc* doc = view->GetDocument();
+    CPicFrame* frame = KeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(frame->Actions().HasActions());
+
+    // Keyframes chosen in the timeline: the drawing stays as it was. Then
+    // frame 1 of "Layer 1" (the fourth row), and F9.
+    ClickCell(0, 2);
+    ClickCell(0, 3);
+    ASSERT_EQ(frame->Layer()->IsCurrent(), true);
+    EXPECT_FALSE(h.app.GetActiveKsDocument()->DoIsDirty());
+    QWidget* timelineView = ViewOf(Timeline());
+    ASSERT_TRUE(timelineView);
+    const tarvel::TPoint cell = Cell(0, 3);
+    const QRect cellArea(static_cast<int>(cell.x) - 4, static_cast<int>(cell.y) - 6, 8, 12);
+    const QImage cellBefore = Grab(timelineView).copy(cellArea);
+    // The workspace keeps the panel as a tab behind the Timeline's; F9
+    // brings it to the front of its dock.
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    EXPECT_FALSE(panels.IsPanelShown(pellowhost::kActionsPanel));
+    h.Key(Qt::Key_F9);
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->IsPanelVisible());
+    EXPECT_TRUE(panels.IsPanelShown(pellowhost::kActionsPanel));
+    EXPECT_FALSE(panel->IsFloating()) << "docked";
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_EQ(panel->GetController()->GetShownContainer(), &frame->Actions());
+
+    // The grab shows the navigator ("No Scripts" yet, once the shown panel
+    // has walked the document) beside the editor.
+    h.SettleUntil([&] { return panel->IsEmptyNoticeShown(); });
+    QWidget* panelView = ViewOf(panel);
+    ASSERT_TRUE(panelView);
+    QWidget* editor = nubratexteditor::EditorWidgetOf(*panel->GetEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    const QImage before = Grab(panelView);
+    before.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel-empty.png").string()));
+    const QRect editorArea(editor->mapTo(panelView, QPoint(0, 0)), editor->size());
+    EXPECT_TRUE(before.rect().contains(editorArea));
+    EXPECT_GT(editorArea.width(), before.width() / 2) << "the editor's pane has its room";
+    QWidget* treeView = nullptr;
+    for (QWidget* child : panelView->findChildren<QWidget*>(QStringLiteral("treeScrollView")))
+        if (child->isVisible())
+            treeView = child;
+    // The navigator's pane lies on its left ("No Scripts" stands in it yet).
+    ASSERT_TRUE(treeView || panel->IsEmptyNoticeShown());
+    EXPECT_GT(editorArea.left(), 40);
+    EXPECT_TRUE(panel->IsEmptyNoticeShown());
+
+    // Moving between keyframes leaves the drawing as it was.
+    CScriptSelector::SelectKeyframe(view, KeyframeOf(doc, u"Rectangle"));
+    h.Settle();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Rectangle"));
+    CScriptSelector::SelectKeyframe(view, frame);
+    h.Settle();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_FALSE(h.app.GetActiveKsDocument()->DoIsDirty());
+
+    // A script typed into the editor: the drawing is modified, the
+    // timeline's cell gets its mark, the navigator a row.
+    QTest::mouseClick(editor, Qt::LeftButton);
+    h.Settle();
+    h.Type("stop();");
+    EXPECT_EQ(panel->GetText(), "stop();");
+    EXPECT_TRUE(h.app.GetActiveKsDocument()->DoIsDirty());
+    EXPECT_TRUE(frame->Actions().HasActions());
+    h.SettleUntil([&] { return NavigatorRows(*panel).size() == 2; });
+    EXPECT_EQ(NavigatorRows(*panel), (std::vector<std::u16string>{u"Scene 1", u"Layer 1 : Frame 1"}));
+    EXPECT_FALSE(panel->IsEmptyNoticeShown());
+    h.Settle();
+    EXPECT_TRUE(panel->IsPanelVisible()) << "the panel stays in front";
+    // The Timeline's tab in front: its cell shows the script mark; F9
+    // brings the panel back.
+    panels.ShowPanel(tarvel::TarvelTimelinePanel::kID, pellowhost::PanelManager::kShow);
+    h.Settle();
+    EXPECT_FALSE(panel->IsPanelVisible());
+    EXPECT_NE(Grab(timelineView).copy(cellArea), cellBefore) << "the script mark";
+    h.ClickStage(SPOINT{200, 200});
+    h.Key(Qt::Key_F9);
+    ASSERT_TRUE(panel->IsPanelVisible());
+    // Shown again, the navigator walks the document again.
+    h.SettleUntil([&] { return NavigatorRows(*panel).size() == 2; });
+    const QImage typed = Grab(panelView);
+    typed.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "actions-panel.png").string()));
+
+    // The scene's row goes to its first scripted keyframe; the symbols
+    // row has nowhere to go.
+    CScriptSelector::SelectKeyframe(view, KeyframeOf(doc, u"Oval"));
+    h.Settle();
+    ASSERT_EQ(panel->GetController()->GetActiveFrame(), KeyframeOf(doc, u"Oval"));
+    ASSERT_FALSE(panel->GetNavigator()->GetTopLevelRows().empty());
+    auto* sceneRow = dynamic_cast<kestoauth::SceneNavNode*>(panel->GetNavigator()->GetTopLevelRows().front().get());
+    ASSERT_TRUE(sceneRow);
+    sceneRow->NavigateTo();
+    h.Settle();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_TRUE(frame->Layer()->IsCurrent());
+    kestoauth::TopLevelSymbolsNavNode().NavigateTo();
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_EQ(panel->GetText(), "stop();");
+
+    // Publish asks for the shown script first.
+    EXPECT_EQ(frame->Actions().GetSyncState(), CActionTextContainer::kLiveEdited);
+    ViewCommandHandler::SaveASChanges();
+    EXPECT_NE(frame->Actions().GetSyncState(), CActionTextContainer::kLiveEdited);
+
+    // Saved as a document folder and as a package, each reopened.
+    const fs::path asFolder = folder / "scripted" / "scripted.xks";
+    const fs::path asPackage = folder / "scripted.ksa";
+    ASSERT_TRUE(SaveAs(asFolder));
+    ASSERT_TRUE(fs::exists(asFolder));
+    ASSERT_TRUE(SaveAs(asPackage));
+    ASSERT_TRUE(fs::exists(asPackage));
+    ASSERT_TRUE(h.Choose({"File", "Close"}));
+    for (const fs::path& saved : {asFolder, asPackage}) {
+        SCOPED_TRACE(saved.string());
+        ASSERT_TRUE(h.Open(saved));
+        CSketchDoc* reopened = h.app.GetActiveSketchView()->GetDocument();
+        CPicFrame* key = KeyframeOf(reopened, u"Layer 1");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->Actions().GetActionText(), CString(u"stop();"));
+        h.SettleUntil([&] { return NavigatorRows(*panel).size() == 2; });
+        EXPECT_EQ(NavigatorRows(*panel), (std::vector<std::u16string>{u"Scene 1", u"Layer 1 : Frame 1"}));
+        // File > Publish: the main timeline's class reaches the compiler
+        // with the script as its first frame's function.
+        asctest::ScriptedCompiler compiler;
+        ASSERT_TRUE(h.Choose({"File", "Publish"}));
+        ASSERT_EQ(compiler.record.units.size(), 1u);
+        const asctest::CompileRecord::Unit& unit = compiler.record.units.front();
+        ASSERT_FALSE(unit.functions.empty());
+        EXPECT_EQ(unit.functions.front(), "frame1");
+        EXPECT_NE(unit.bodies.front().find("stop();"), std::string::npos) << unit.bodies.front();
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+    }
+}
+
+TEST_F(ActionsPanelWindowTest, ScriptNavigationBringsThePanelAndTheKeyframe)
+{
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchView* view = h.app.GetActiveSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    CDocumentPage* scene = PagesOf(*doc).GetFirstPage();
+    CPicFrame* frame = KeyframeOf(doc, u"Oval");
+    ASSERT_TRUE(frame);
+
+    EXPECT_FALSE(CScriptSelector::ActivateFrame(nullptr, scene, frame));
+    EXPECT_FALSE(CScriptSelector::ActivateFrame(doc, scene, nullptr));
+    const TLibraryItemID parent = scene->GetParentID();
+    scene->SetParentID(kTrashFolderID);
+    EXPECT_FALSE(CScriptSelector::ActivateFrame(doc, scene, frame)) << "nothing in the trash";
+    scene->SetParentID(parent);
+    EXPECT_TRUE(CScriptSelector::ActivateFrame(doc, scene, frame));
+    h.Settle();
+    ActionscriptFrameTab* panel = ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->IsPanelVisible());
+    EXPECT_TRUE(frame->Layer()->IsCurrent());
+    EXPECT_EQ(panel->GetController()->GetActiveFrame(), frame);
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), static_cast<kestoauth::TextEditorContainer*>(panel));
+    // The timeline's frame menu shows and hides the same panel.
+    tarvel::TarvelTrackControl::ActionsPanelAccess& actions = Timeline()->GetTrackControl()->mActionsPanel;
+    ASSERT_TRUE(actions.toggle && actions.shown);
+    EXPECT_TRUE(actions.shown());
+    actions.toggle();
+    h.Settle();
+    EXPECT_FALSE(actions.shown());
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), nullptr) << "hidden";
+    actions.toggle();
+    h.Settle();
+    EXPECT_TRUE(actions.shown());
+    EXPECT_EQ(ActionscriptFrameTab::FindOpenPanel(), panel) << "the same panel again";
+
+    // Line 2 of the editor, selected from its end back to its start.
+    panel->SetText("a();\nplay();\nb();\n");
+    CScriptSelector selector;
+    EXPECT_FALSE(selector.Navigate(nullptr, 1, true));
+    EXPECT_TRUE(selector.Navigate(panel, 1, true));
+    EXPECT_EQ(panel->GetEditor()->GetSelectionStart(), 5);
+    EXPECT_EQ(panel->GetEditor()->GetSelectionEnd(), 12);
+    EXPECT_EQ(panel->GetEditor()->GetCurrentPosition(), 5);
+    panel->SetText("");
+
+    // A missing script file is named; an existing one opens in a tab.
+    kestotest::ScriptedAlertHandler alerts;
+    const fs::path folder = kestotest::ScratchFolder("actions-files");
+    const fs::path missing = folder / "Missing.as";
+    EXPECT_FALSE(CScriptSelector::OpenExternalScript(kestotest::U16(missing)));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"\"" + kestotest::U16(missing) + u"\" was not found"), std::u16string::npos);
+    EXPECT_FALSE(CScriptSelector::OpenExternalScript(kestotest::U16(folder))) << "a folder is no script";
+    const fs::path script = kestotest::MakeFile(folder / "Main.as", "trace(1);\n");
+    EXPECT_TRUE(CScriptSelector::OpenExternalScript(kestotest::U16(script)));
+    h.Settle();
+    ASSERT_TRUE(h.app.GetActiveDocument());
+    EXPECT_EQ(h.app.GetActiveDocument()->GetPathName(), kestotest::U16(script));
+    EXPECT_TRUE(CScriptSelector::OpenExternalScript(kestotest::U16(script))) << "open already: to the front";
+    EXPECT_EQ(alerts.texts.size(), 2u);
+}
+
+} // namespace
