@@ -157,7 +157,7 @@ void App::RegisterOwnHooks()
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
     // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
     // machine starts on the first compile.
-    m_initAppHooks.Register("HostedCompiler", [] { AuthASCJNIDozade::Install(); });
+    m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
     // The copies of a session that ended without closing its documents are
     // offered once the application runs.
     m_initAppHooks.Register("AutoRecoverReopen", [this] {
@@ -182,7 +182,7 @@ void App::RegisterOwnHooks()
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");
     });
-    m_termHooks.Register("JavaVM", [] { JavaVMSupport::Shutdown(); });
+    m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -60,9 +61,32 @@ int HeadlessAlertAnswer(unsigned flags)
 
 namespace {
 
+// The compiler's errors and warnings of a run without a window, which has
+// no Compiler Errors panel: one line each on the error stream, where they
+// are.
+class StreamCompilerErrors : public orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorMessage&> {
+public:
+    explicit StreamCompilerErrors(std::ostream& out) : m_out(out)
+    {
+        ListenTo(ksacompiler::messaging::GetCompilerErrorMessageBroadcaster());
+    }
+    void ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) override
+    {
+        const std::string location = revozodod::utility::UTF16to8(message.data.GetErrorLocation());
+        m_out << "kestopro: ";
+        if (!location.empty())
+            m_out << location << ": ";
+        m_out << revozodod::utility::UTF16to8(message.data.GetErrorDescription()) << "\n";
+        m_out.flush();
+    }
+
+private:
+    std::ostream& m_out;
+};
+
 // Puts the handlers in place for the run and back afterwards.
 struct HeadlessHandlers {
-    explicit HeadlessHandlers(std::ostream& err) : trace(err)
+    explicit HeadlessHandlers(std::ostream& err) : trace(err), compilerErrors(err)
     {
         previousTrace = kestoprocore::trace::InstallMasterTraceHandler(&trace);
         kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
@@ -73,6 +97,7 @@ struct HeadlessHandlers {
         kestoprocore::trace::InstallMasterTraceHandler(previousTrace);
     }
     StreamTrace trace;
+    StreamCompilerErrors compilerErrors;
     OutputAlerts alerts;
     kestoprocore::trace::TraceHandler* previousTrace = nullptr;
 };

@@ -20,6 +20,8 @@ import java.util.Set;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
+import org.apache.royale.abc.ABCConstants;
+import org.apache.royale.abc.ABCLinker;
 import org.apache.royale.compiler.clients.problems.CompilerProblemCategorizer;
 import org.apache.royale.compiler.clients.problems.ProblemFormatter;
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
@@ -73,8 +75,6 @@ final class Compilation {
         for (AuthCompilerPlug unit : units)
             if (unit != null)
                 this.units.add(unit);
-        if (main.docClassPlug != null && !this.units.contains(main.docClassPlug))
-            this.units.add(main.docClassPlug);
         this.baseClassInstances = baseClassInstances;
     }
 
@@ -167,7 +167,7 @@ final class Compilation {
             project.setDefineDirectives(defines);
         List<File> sourcePath = new ArrayList<>();
         for (String entry : entries(main.sourcePathStr)) {
-            File folder = new File(entry);
+            File folder = resolve(entry);
             if (folder.isDirectory())
                 sourcePath.add(FilenameNormalization.normalize(folder));
         }
@@ -255,8 +255,16 @@ final class Compilation {
         return null;
     }
 
-    private static void addLibrary(List<File> libraries, Set<String> external, String entry, boolean isExternal) {
-        File file = FilenameNormalization.normalize(new File(entry));
+    // A relative entry of a path list names a place in the document's folder.
+    private File resolve(String entry) {
+        File file = new File(entry);
+        if (!file.isAbsolute() && main.pathspec != null && !main.pathspec.isEmpty())
+            file = new File(main.pathspec, entry);
+        return file;
+    }
+
+    private void addLibrary(List<File> libraries, Set<String> external, String entry, boolean isExternal) {
+        File file = FilenameNormalization.normalize(resolve(entry));
         if (!file.exists())
             return;
         libraries.add(file);
@@ -391,7 +399,7 @@ final class Compilation {
             if (type != ICompilationUnit.UnitType.AS_UNIT && type != ICompilationUnit.UnitType.SWC_UNIT
                 && type != ICompilationUnit.UnitType.ABC_UNIT)
                 continue;
-            byte[] bytes = unit.getABCBytesRequest().get().getABCBytes();
+            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes());
             if (bytes == null)
                 continue;
             ClassSource source = own.get(unit);
@@ -399,6 +407,24 @@ final class Compilation {
             String className = source != null ? source.className : names.isEmpty() ? unit.getName() : names.get(0);
             boolean firstFrame = source == null || source.unit.exportInFirstFrame;
             sink.bytes(className, className, bytes, firstFrame);
+        }
+    }
+
+    // The bytecode as the movie takes it: without the compiler's editor
+    // hints, and without line records unless the movie is debugged.
+    private byte[] finish(byte[] bytes) {
+        if (bytes == null)
+            return null;
+        ABCLinker.ABCLinkerSettings settings = new ABCLinker.ABCLinkerSettings();
+        settings.setStripGotoDefinitionHelp(true);
+        settings.setStripDebugOpcodes((main.flags & MainCompilerPlug.FLAG_DEBUG) == 0);
+        settings.setKeepMetadata(null);
+        try {
+            return ABCLinker.linkABC(Collections.singletonList(bytes), ABCConstants.VERSION_ABC_MAJOR_FP10,
+                                     ABCConstants.VERSION_ABC_MINOR_FP10, settings);
+        } catch (Exception e) {
+            AuthBatchCompiler.log.println("ActionScript 3 bytecode kept as compiled: " + e);
+            return bytes;
         }
     }
 
