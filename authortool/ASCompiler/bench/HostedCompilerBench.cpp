@@ -154,16 +154,17 @@ void BM_BuildPlugLists(benchmark::State& state) {
   FrameFunctionInfo constructor;
   constructor.name = "Clip";
   constructor.scriptBytes = "addFrameScript(0, frame1);\n";
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
   InstanceNameMap instances;
   for (const char16_t* name : {u"ball", u"paddle", u"score"})
-    instances.emplace(name, std::make_unique<InstanceNameScript>(name, nullptr, u"flash.display.MovieClip"));
+    instances.emplace(name, std::make_unique<InstanceNameScript>(name, nullptr, movieClip));
   std::vector<std::unique_ptr<AuthCompilerPlug>> units;
   std::vector<AuthCompilerPlug*> list;
   for (int i = 0; i < count; ++i) {
     auto unit = std::make_unique<AuthCompilerPlug>();
     unit->classname = "game.Clip" + std::to_string(i);
     unit->handlerKey = unit->classname;
-    unit->base_classname = "flash.display.MovieClip";
+    unit->base_classname = movieClip.ToUtf8();
     unit->pathspec = "/doc/";
     unit->includes = {&frame, &constructor};
     unit->instanceNameMap = &instances;

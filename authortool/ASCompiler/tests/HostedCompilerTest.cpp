@@ -435,8 +435,9 @@ TEST_F(HostedCompiler, TopLevelDeclarationsOfAFrameScriptBecomeMembers) {
   Start();
   AuthASCJNIDozade::Install();
   Timeline(u"Hoist_ksa.MainTimeline",
-           "import flash.geom.Point;\n"
-           "var n:int = 2, p:Point = new Point(1, 2);\n"
+           "import " + playerclasses::Runtime(u"geom.Point").ToUtf8() +
+               ";\n"
+               "var n:int = 2, p:Point = new Point(1, 2);\n"
            "var unset:String;\n"
            "function f():int { return n + p.x; }\n"
            "trace(f(), unset);\n"

@@ -43,6 +43,7 @@ uint64_t Checksum(CBitBuffer& bits)
 // 640 x 480.
 const std::map<std::string, std::vector<uint64_t>> kRecorded = {
     {"Bitmap", {0xae135e17f2d520a2ull}},
+    {"HelloAS3", {0x96fc6f2c75d2650aull}},
     {"Mask", {0x7a53b6b9c17fae30ull}},
     {"Shapes",
      {0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull,
