@@ -59,6 +59,7 @@ final class Compilation {
             .getPath();
     private static final Pattern IMPORT = Pattern.compile("\\bimport\\s+([A-Za-z_$][\\w$]*(?:\\.[\\w$*]+)*)\\s*;");
     private static final int MAX_ROUNDS = 8;
+    private static final String IMPLICIT_IMPORTS = "implicitImports";
 
     private final Workspace workspace;
     private final MainCompilerPlug main;
@@ -93,11 +94,14 @@ final class Compilation {
         return list;
     }
 
+    // The program gives the main unit one more implicit-imports function for
+    // every compile of its driver's life: the last is this compile's.
     private String implicitImports() {
-        StringBuilder text = new StringBuilder();
+        String text = "";
         for (AuthIncludeInfo include : main.functions())
-            text.append(include.body());
-        return text.toString();
+            if (IMPLICIT_IMPORTS.equals(include.name))
+                text = include.body();
+        return text;
     }
 
     // "CONFIG::A=\"true\";CONFIG::B=2" as the project's definitions; a value
