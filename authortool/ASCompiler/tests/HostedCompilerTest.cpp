@@ -16,7 +16,9 @@
 #include "ASCompiler/AuthASCMovie.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/tests/CompilerMessagesListener.h"
+#include "ASCompiler/tests/support/MovieDouble.h"
 #include "Java/JavaVMSupport.h"
+#include "testing/Sanitizers.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {
@@ -24,16 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using asctest::HeardMessages;
 
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
+using kestotest::UnderSanitizer;
 
 // The message boxes shown, with their flags.
 class Boxes : public kestoprocore::alerts::AlertHandler {
@@ -52,32 +45,7 @@ class Boxes : public kestoprocore::alerts::AlertHandler {
   AlertHandler* m_previous;
 };
 
-class MovieDouble : public AuthASCMovie {
- public:
-  uint16_t NextCharacterId() const override { return nextId; }
-  void SetNextCharacterId(uint16_t id) override { nextId = id; }
-  void WriteTagBytes(const uint8_t* bytes, int length) override { tags.insert(tags.end(), bytes, bytes + length); }
-  void AddSymbolClassMapping(int characterId, const CString& className) override {
-    bindings.emplace_back(characterId, className.ToUtf8());
-  }
-  void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) override {
-    asked.push_back(className.ToUtf8());
-    if (className == u"game.Linked")
-      units.insert(units.end(), linkedUnits.begin(), linkedUnits.end());
-  }
-  bool HasLinkedLibrarySymbol(const CString& className) const override { return className == u"game.Linked"; }
-  bool LinkedLibrarySymbolHasPackage(const CString& package) const override { return package == u"game"; }
-  void AddSizeReportEntry(int kind, const CString& text, int32_t size) override {
-    sizeEntries.push_back(std::to_string(kind) + " " + text.ToUtf8() + " " + std::to_string(size));
-  }
-
-  uint16_t nextId = 10;
-  std::vector<uint8_t> tags;
-  std::vector<std::pair<int, std::string>> bindings;
-  std::vector<std::string> asked;
-  std::vector<AuthCompilerPlug*> linkedUnits;
-  std::vector<std::string> sizeEntries;
-};
+using asctest::MovieDouble;
 
 const std::string kBin = KESTO_ASC_BIN;
 

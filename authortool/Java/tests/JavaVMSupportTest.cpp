@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Preferences/KSPreferences.h"
+#include "testing/Sanitizers.h"
 
 namespace {
 
@@ -19,16 +20,7 @@ using Options = std::vector<std::string>;
 const CString kClassPath(u"/opt/a.jar:/opt/b.jar");
 const std::string kClassPathOption = "-Djava.class.path=/opt/a.jar:/opt/b.jar";
 
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
+using kestotest::UnderSanitizer;
 
 void WriteIni(const std::string& bytes, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
   const fs::path path = JavaVMSupport::IniPath();
