@@ -24,8 +24,9 @@ const char* const kFrameScript = "trace(\"frame1\"); stop();\n";
 JNIEnv* Machine() {
   static JNIEnv* env = [] {
     setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
-    const CString classPath = CString::FromUtf8(std::string(KESTO_BENCH_JAR) + ":" + KESTO_ASC_BIN +
-                                                "/asc_authoring.jar");
+    std::string path = KESTO_BENCH_JAR;
+    path.append(":").append(KESTO_ASC_BIN).append("/asc_authoring.jar");
+    const CString classPath = CString::FromUtf8(path);
     JNIEnv* made = nullptr;
     JavaVMSupport::GetJVM(&made, &classPath);
     AuthASCJNIDozade::Install();
@@ -114,8 +115,8 @@ void BM_DirectCompile(benchmark::State& state) {
   for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
                                   u"ui", u"utils"})
     imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
-  const std::string library =
-      std::string(KESTO_APP_FOLDER) + "/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc";
+  std::string library = KESTO_APP_FOLDER;
+  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
   jstring className = env->NewStringUTF("HelloAS3_ksa.MainTimeline");
   jstring base = env->NewStringUTF(playerclasses::Runtime(u"display.MovieClip").ToUtf8().c_str());
   jstring script = env->NewStringUTF(kFrameScript);
