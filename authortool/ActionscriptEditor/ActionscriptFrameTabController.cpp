@@ -6,7 +6,7 @@
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/FrameSelectionUtil.h"
-#include "ActionscriptEditor/standin/ErrorsPanel.h"
+#include "ActionscriptEditor/ErrorMarkers.h"
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -97,7 +97,7 @@ void ActionscriptFrameTabController::PreActionContainerChange()
     m_shown->UpdateBreakpoints(m_boundView ? m_boundView->GetDocument() : nullptr, lines.data(),
                                static_cast<int>(lines.size()));
     if (m_shown->IsActionContainerPicFrame())
-        if (ErrorsPanelController* errors = ErrorsPanelController::GetAppController())
+        if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
             errors->UnloadErrorInfo(&m_panel, static_cast<CFrameActionContainer*>(m_shown)->GetFrame(), {});
     std::pair<int, int> selection;
     m_panel.GetSelection(selection);
@@ -122,7 +122,7 @@ void ActionscriptFrameTabController::PostActionContainerChange()
         if (lines[i] >= 1)
             editor->MarkerToggle(lines[i] - 1, UI_TextEditor_Kesto::kBreakpointMarker);
     if (m_shown->IsActionContainerPicFrame())
-        if (ErrorsPanelController* errors = ErrorsPanelController::GetAppController())
+        if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
             errors->LoadErrorInfo(&m_panel, static_cast<CFrameActionContainer*>(m_shown)->GetFrame(), {});
     m_panel.UpdateStatusBar();
     m_panel.SetContentEnabled(true);

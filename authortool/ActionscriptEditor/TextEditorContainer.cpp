@@ -935,9 +935,8 @@ void TextEditorContainer::RegisterMessageListeners()
     m_editor->GetNotificationBroadcaster().AddListener(*this);
     m_editor->GetMarginBroadcaster().AddListener(*this);
     kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().AddListener(*this);
-    m_errorsController = ErrorsPanelController::GetAppController();
-    if (m_errorsController)
-        m_errorsController->GetClearErrorInfoBroadcaster().AddListener(*this);
+    if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
+        errors->GetClearErrorInfoBroadcaster().AddListener(*this);
     CodeModelManager::RegisterForCodeModelWarningMessage(*this);
     m_listenersRegistered = true;
 }
@@ -952,9 +951,9 @@ void TextEditorContainer::UnregisterMessageListeners()
     m_editor->GetNotificationBroadcaster().RemoveListener(static_cast<NotificationListener&>(*this));
     m_editor->GetMarginBroadcaster().RemoveListener(static_cast<NotificationListener&>(*this));
     kestopro::messaging::GetEditorPrefrencesChangedMessageBroadcaster().RemoveListener(*this);
-    if (m_errorsController)
-        m_errorsController->GetClearErrorInfoBroadcaster().RemoveListener(*this);
-    m_errorsController = nullptr;
+    // The keeper may have gone before the editor (it takes its listeners
+    // along then): the listener lets go of whatever it still hears.
+    static_cast<orrin::messaging::Listener<const ClearErrorInfoMessage&>&>(*this).StopListening();
     CodeModelManager::UnregisterForCodeModelWarningMessage(*this);
     m_listenersRegistered = false;
 }

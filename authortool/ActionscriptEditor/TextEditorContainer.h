@@ -27,7 +27,7 @@
 
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
 #include "ActionscriptEditor/standin/CodeHints.h"
-#include "ActionscriptEditor/standin/ErrorsPanel.h"
+#include "ActionscriptEditor/ErrorMarkers.h"
 #include "Preferences/KestoHelp.h"
 #include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
@@ -259,7 +259,6 @@ private:
     nubraui::controls::UI_ViewP m_root;
     float m_closedEditorTop = 0;
     bool m_listenersRegistered = false;
-    ErrorsPanelController* m_errorsController = nullptr;
     // The slide of the find bar.
     orrin::uisupport::Timer m_slideTimer;
     std::uint32_t m_slideStart = 0;

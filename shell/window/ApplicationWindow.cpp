@@ -10,6 +10,8 @@
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
+#include "TarvelPanels/ConsolePanel.h"
+#include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Timeline/TimelineCaptures.h"
@@ -40,7 +42,7 @@
 namespace kestopro {
 
 // The lines written for the Output panel go on to the handler before (the
-// standard output by default); the last one shows in the status line.
+// Output panel's); the last one shows in the status line.
 class ApplicationWindow::StatusLineTrace : public kestoprocore::trace::TraceHandler {
 public:
     explicit StatusLineTrace(nubraui::QtFront& front)
@@ -141,6 +143,12 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterLibraryPanel();
     // Window > Actions (F9) builds the Actions panel.
     kestoauth::RegisterActionsPanel();
+    // Window > Output builds the Output panel.
+    kestoauth::RegisterOutputPanel();
+    // The compilers' messages go to the Compiler Errors panel (Window >
+    // Compiler Errors), which the first message opens.
+    m_errors = std::make_unique<kestoauth::ErrorsPanelController>();
+    kestoauth::RegisterErrorsPanel();
     nubraui::controls::InstallQtDragFactory();
 }
 
@@ -169,6 +177,9 @@ void ApplicationWindow::Open()
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
+    // Every line written for the Output panel goes there (it opens when
+    // hidden), the last one to the status line too.
+    m_outputTrace = std::make_unique<kestoauth::OutputPanelTraceHandler>();
     m_statusLine = std::make_unique<StatusLineTrace>(m_front);
 }
 
@@ -180,6 +191,7 @@ std::u16string ApplicationWindow::GetStatusLine() const
 void ApplicationWindow::Close()
 {
     m_statusLine.reset();
+    m_outputTrace.reset();
     if (m_open) {
         if (m_colorPicker)
             m_app.GetCommandHandler().RemoveAttachment(m_colorPicker.get());
@@ -197,6 +209,9 @@ void ApplicationWindow::Close()
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();
+    kestoauth::UnregisterOutputPanel();
+    kestoauth::UnregisterErrorsPanel();
+    m_errors.reset();
 }
 
 } // namespace kestopro

@@ -16,6 +16,10 @@ class QtFront;
 namespace pellowhost {
 class PanelHostFront;
 }
+namespace kestoauth {
+class ErrorsPanelController;
+class OutputPanelTraceHandler;
+}
 
 namespace kestopro {
 
@@ -54,7 +58,7 @@ public:
 
     DocumentTabHost* GetTabs() const { return m_tabs.get(); }
     // The last line written for the Output panel, as the window's status
-    // line shows it (until the Output panel shows them all).
+    // line shows it.
     std::u16string GetStatusLine() const;
     pellowhost::PanelHostFront* GetPanels() const { return m_panels.get(); }
 
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<ColorPickerCommand> m_colorPicker;
     std::unique_ptr<swfviewer::TestMovieWindows> m_movies;
     std::unique_ptr<swfviewer::StartPageFront> m_startPage;
+    std::unique_ptr<kestoauth::OutputPanelTraceHandler> m_outputTrace;
+    std::unique_ptr<kestoauth::ErrorsPanelController> m_errors;
     std::unique_ptr<StatusLineTrace> m_statusLine;
     bool m_open = false;
 };

@@ -7,7 +7,7 @@
 
 #include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
-#include "ActionscriptEditor/standin/ErrorsPanel.h"
+#include "ActionscriptEditor/ErrorMarkers.h"
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchViewMessages.h"
@@ -365,15 +365,34 @@ TEST_F(BoundPanelTest, AShownContainerThatGoesWithoutAWordIsLetGoOf)
     EXPECT_EQ(panel->GetText(), "stop();");
 }
 
+// Counts what the panel asks of the errors panel's marker keeper.
+class CountingKeeper : public kestoauth::ErrorMarkerKeeper {
+public:
+    void LoadErrorInfo(kestoauth::TextEditorContainer* container, CPicObj* object, const std::u16string& path) override
+    {
+        if (container && (object || !path.empty()))
+            ++loads;
+    }
+    void UnloadErrorInfo(kestoauth::TextEditorContainer* container, CPicObj* object,
+                         const std::u16string& path) override
+    {
+        if (container && (object || !path.empty()))
+            ++unloads;
+    }
+    void SaveErrorInfo(kestoauth::TextEditorContainer*, const std::u16string&) override {}
+    int loads = 0;
+    int unloads = 0;
+};
+
 TEST_F(BoundPanelTest, ErrorMarkersLeaveAndComeBackWithEachScript)
 {
-    kestoauth::ErrorsPanelController errors;
-    kestoauth::ErrorsPanelController::SetAppController(&errors);
+    CountingKeeper errors;
+    kestoauth::ErrorMarkerKeeper::SetAppController(&errors);
     Select({CFrameSelection(layer, 6, 1)});
     Select({CFrameSelection(layer, 0, 1)});
-    EXPECT_EQ(errors.GetUnloadCount(), 2);
-    EXPECT_EQ(errors.GetLoadCount(), 2);
-    kestoauth::ErrorsPanelController::SetAppController(nullptr);
+    EXPECT_EQ(errors.unloads, 2);
+    EXPECT_EQ(errors.loads, 2);
+    kestoauth::ErrorMarkerKeeper::SetAppController(nullptr);
 }
 
 } // namespace

@@ -308,10 +308,18 @@ TEST_F(TextEditorContainerTest, TheViewSwitchesAndHiddenCharacters)
     EXPECT_FALSE(c.GetEditor()->IsWhiteSpaceShown());
 }
 
+// A keeper that only broadcasts its clearing.
+class ClearingKeeper : public kestoauth::ErrorMarkerKeeper {
+public:
+    void LoadErrorInfo(kestoauth::TextEditorContainer*, CPicObj*, const std::u16string&) override {}
+    void UnloadErrorInfo(kestoauth::TextEditorContainer*, CPicObj*, const std::u16string&) override {}
+    void SaveErrorInfo(kestoauth::TextEditorContainer*, const std::u16string&) override {}
+};
+
 TEST_F(TextEditorContainerTest, ErrorMarkersFollowTheirLinesAndTheErrorListsClearing)
 {
-    kestoauth::ErrorsPanelController errors;
-    kestoauth::ErrorsPanelController::SetAppController(&errors);
+    ClearingKeeper errors;
+    kestoauth::ErrorMarkerKeeper::SetAppController(&errors);
     Container c;
     c.InitializeText("a\nb\nc");
     EXPECT_EQ(c.AddErrorMarker(7), -1);
@@ -325,7 +333,7 @@ TEST_F(TextEditorContainerTest, ErrorMarkersFollowTheirLinesAndTheErrorListsClea
     EXPECT_EQ(c.GetLineNumberFromMarker(handle), -1);
     c.UnregisterMessageListeners();
     EXPECT_EQ(errors.GetClearErrorInfoBroadcaster().GetListenerCount(), 0u);
-    kestoauth::ErrorsPanelController::SetAppController(nullptr);
+    kestoauth::ErrorMarkerKeeper::SetAppController(nullptr);
 }
 
 TEST_F(TextEditorContainerTest, ChangedEditorPreferencesReachEveryEditor)

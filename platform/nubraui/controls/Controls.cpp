@@ -167,6 +167,12 @@ void UI_View::SetFontSize(float size)
     Changed();
 }
 
+void UI_View::SetFontFamily(std::u16string family)
+{
+    m_fontFamily = std::move(family);
+    Changed();
+}
+
 void UI_View::SetToolTip(std::u16string text, float width)
 {
     m_toolTip = std::move(text);
@@ -414,9 +420,72 @@ void UI_TextEdit::SetText(std::u16string text)
 {
     m_unknown = false;
     const int length = static_cast<int>(text.size());
+    if (text != GetText())
+        TextSetWhole();
     UI_ControlView::SetText(std::move(text));
     m_selStart = m_selEnd = length;
     Changed();
+}
+
+void UI_TextEdit::TextSetWhole()
+{
+    ++m_textSerial;
+    m_editsBase = m_textSerial;
+    m_edits.clear();
+}
+
+void UI_TextEdit::AppendText(std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    EditableText().append(text);
+    KeepEdit({0, {}, std::u16string(text)});
+    Changed();
+}
+
+void UI_TextEdit::ReplaceTextFront(size_t count, std::u16string_view replacement)
+{
+    std::u16string& text = EditableText();
+    count = std::min(count, text.size());
+    if (count == 0 && replacement.empty())
+        return;
+    text.replace(0, count, replacement);
+    // The selection keeps its place in the text that stays (what was in
+    // the front part goes to its start).
+    const auto shift = [&](int at) {
+        const size_t from = static_cast<size_t>(std::max(0, at));
+        return static_cast<int>((from < count ? 0 : from - count) + replacement.size());
+    };
+    m_selStart = shift(m_selStart);
+    m_selEnd = std::max(m_selStart, shift(m_selEnd));
+    KeepEdit({count, std::u16string(replacement), {}});
+    Changed();
+}
+
+void UI_TextEdit::KeepEdit(PartialEdit edit)
+{
+    ++m_textSerial;
+    // Edits are kept for a peer only, which takes them at every change: the
+    // last ones are enough, the oldest go.
+    if (!GetViewPeer()) {
+        m_editsBase = m_textSerial;
+        m_edits.clear();
+        return;
+    }
+    if (m_edits.size() >= kMaxKeptEdits) {
+        m_edits.pop_front();
+        ++m_editsBase;
+    }
+    m_edits.push_back(std::move(edit));
+}
+
+bool UI_TextEdit::GetEditsSince(uint64_t serial, std::vector<PartialEdit>& edits) const
+{
+    edits.clear();
+    if (serial < m_editsBase || serial > m_textSerial)
+        return false;
+    edits.assign(m_edits.begin() + static_cast<std::ptrdiff_t>(serial - m_editsBase), m_edits.end());
+    return true;
 }
 
 void UI_TextEdit::SetSelection(int start, int end)
@@ -451,6 +520,8 @@ void UI_TextEdit::UI_UserEditedText(std::u16string text, int caret)
         return;
     const int length = static_cast<int>(text.size());
     m_unknown = false;
+    if (text != GetText())
+        TextSetWhole();
     UI_ControlView::SetText(std::move(text));
     m_selStart = m_selEnd = (caret < 0 || caret > length) ? length : caret;
     Notify(kChangeEditing);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,9 @@ public:
     virtual SizeF GetPreferredSize() const { return {m_frame.width, m_frame.height}; }
     float GetFontSize() const { return m_fontSize; }
     void SetFontSize(float size);
+    // The font family of the view's text ("": the interface's).
+    const std::u16string& GetFontFamily() const { return m_fontFamily; }
+    void SetFontFamily(std::u16string family);
 
     bool UI_WantsKeyboardFocus() override { return m_wantsFocus && m_enabled; }
     void SetWantsKeyboardFocus(bool wants) { m_wantsFocus = wants; }
@@ -150,6 +154,7 @@ private:
     bool m_enabled = true;
     bool m_mouseOver = false;
     float m_fontSize = 13;
+    std::u16string m_fontFamily;
     std::u16string m_toolTip;
     float m_toolTipWidth = 0;
     std::vector<UI_ViewP> m_children;
@@ -179,6 +184,11 @@ class UI_ControlView : public UI_View {
 public:
     const std::u16string& GetText() const { return m_text; }
     void SetText(std::u16string text);
+
+protected:
+    // The text itself, for controls that change it in place (they tell the
+    // peer themselves).
+    std::u16string& EditableText() { return m_text; }
 
 private:
     std::u16string m_text;
@@ -341,8 +351,45 @@ public:
     void UI_UserSelected(int start, int end);
     SizeF GetPreferredSize() const override;
 
+    // Edits of a long text that leave the rest of it as it is (a log that
+    // gets lines): the peer applies only them instead of the whole text.
+    // AppendText adds at the end; ReplaceTextFront puts `replacement` in
+    // place of the first `count` units (the oldest lines of a log leave).
+    // The selection keeps its place in the text that stays.
+    void AppendText(std::u16string_view text);
+    void ReplaceTextFront(size_t count, std::u16string_view replacement);
+    // One such edit: `front` units off the front and `frontText` in their
+    // place, then `back` added at the end.
+    struct PartialEdit {
+        size_t front = 0;
+        std::u16string frontText;
+        std::u16string back;
+    };
+    // Counts every change of the text.
+    uint64_t GetTextSerial() const { return m_textSerial; }
+    // The edits that lead from the text of `serial` to the text now; false
+    // when they are not kept (the text was set whole since, or they are
+    // too many), and the whole text is needed.
+    bool GetEditsSince(uint64_t serial, std::vector<PartialEdit>& edits) const;
+
+    // A context-menu click at a point of the field (its own coordinates):
+    // the handler answers whether it showed a menu of its own (then the
+    // field shows none).
+    using ContextMenuHandler = std::function<bool(PointF point)>;
+    void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenu = std::move(handler); }
+    bool HandleContextMenu(PointF point) { return m_contextMenu && m_contextMenu(point); }
+
 private:
+    void TextSetWhole();
+    void KeepEdit(PartialEdit edit);
+
     unsigned m_flags;
+    static constexpr size_t kMaxKeptEdits = 256;
+    uint64_t m_textSerial = 0;
+    // The serial of the text the first kept edit starts from.
+    uint64_t m_editsBase = 0;
+    std::deque<PartialEdit> m_edits;
+    ContextMenuHandler m_contextMenu;
     int m_commitReason = kCommitFocusLeft;
     bool m_cancelOnEscape = false;
     int m_selStart = 0;

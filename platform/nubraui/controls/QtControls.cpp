@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -41,8 +42,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -65,6 +69,14 @@ QFont FontOfSize(float size)
 {
     QFont font = QApplication::font();
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    return font;
+}
+
+QFont FontOfView(const UI_View& node)
+{
+    QFont font = FontOfSize(node.GetFontSize());
+    if (!node.GetFontFamily().empty())
+        font.setFamily(QString::fromStdU16String(node.GetFontFamily()));
     return font;
 }
 
@@ -105,7 +117,7 @@ public:
                               static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
         m_widget->setVisible(m_node->IsVisible());
         m_widget->setEnabled(m_node->IsEnabled());
-        m_widget->setFont(FontOfSize(m_node->GetFontSize()));
+        m_widget->setFont(FontOfView(*m_node));
         const std::u16string& tip = m_node->GetToolTip();
         if (tip.empty())
             m_widget->setToolTip(QString());
@@ -609,7 +621,10 @@ public:
             const std::u16string text = toPlainText().toStdU16String();
             if (text != edit->GetText() || edit->IsUnknown())
                 edit->UI_UserEditedText(text, textCursor().position());
+            m_textSerial = edit->GetTextSerial();
         });
+        connect(this, &QPlainTextEdit::selectionChanged, this, [this] { ReportSelection(); });
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { ReportSelection(); });
     }
 
 protected:
@@ -625,18 +640,85 @@ protected:
         if (auto* edit = NodeAs<UI_TextEdit>(*this))
             edit->UI_UserCommitted();
     }
+    // The node's menu, when it has one, in place of the field's own.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (auto* edit = NodeAs<UI_TextEdit>(*this)) {
+            const QPoint at = mapFromGlobal(event->globalPos());
+            if (edit->HandleContextMenu({static_cast<float>(at.x()), static_cast<float>(at.y())})) {
+                event->accept();
+                return;
+            }
+        }
+        QPlainTextEdit::contextMenuEvent(event);
+    }
 
 private:
+    void ReportSelection()
+    {
+        auto* edit = NodeAs<UI_TextEdit>(*this);
+        if (!edit || Syncing())
+            return;
+        const QTextCursor cursor = textCursor();
+        edit->UI_UserSelected(cursor.selectionStart(), cursor.selectionEnd());
+    }
+    // The text as the node holds it: only the edits since the last sync
+    // when the node kept them (a log's lines), else the whole text.
+    void SyncText(UI_TextEdit& node)
+    {
+        if (node.IsUnknown()) {
+            if (!toPlainText().isEmpty())
+                setPlainText(QString());
+            m_textSerial = ~uint64_t{0};
+            return;
+        }
+        if (node.GetTextSerial() == m_textSerial)
+            return;
+        std::vector<UI_TextEdit::PartialEdit> edits;
+        if (m_textSerial != ~uint64_t{0} && node.GetEditsSince(m_textSerial, edits)) {
+            QScrollBar* bar = verticalScrollBar();
+            const bool atEnd = bar->value() >= bar->maximum();
+            for (const UI_TextEdit::PartialEdit& edit : edits) {
+                if (edit.front > 0 || !edit.frontText.empty()) {
+                    QTextCursor front(document());
+                    front.setPosition(0);
+                    front.setPosition(static_cast<int>(edit.front), QTextCursor::KeepAnchor);
+                    front.insertText(ToQ(edit.frontText));
+                }
+                if (!edit.back.empty()) {
+                    QTextCursor back(document());
+                    back.movePosition(QTextCursor::End);
+                    back.insertText(ToQ(edit.back));
+                }
+            }
+            if (atEnd)
+                bar->setValue(bar->maximum());
+        }
+        // A text that went its own way (or edits not kept) comes whole.
+        if (edits.empty() || document()->characterCount() - 1 != static_cast<int>(node.GetText().size())) {
+            const QString text = ToQ(node.GetText());
+            if (text != toPlainText())
+                setPlainText(text);
+        }
+        m_textSerial = node.GetTextSerial();
+    }
     void SyncOwn() override
     {
         auto* node = NodeAs<UI_TextEdit>(*this);
-        const QString text = node->IsUnknown() ? QString() : ToQ(node->GetText());
-        if (text != toPlainText())
-            setPlainText(text);
+        SyncText(*node);
         const QString prompt = ToQ(node->GetUnknownStateText());
         if (prompt != placeholderText())
             setPlaceholderText(prompt);
+        if (node->GetSelectionGeneration() != m_selGeneration) {
+            m_selGeneration = node->GetSelectionGeneration();
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(node->GetSelectionStart());
+            cursor.setPosition(node->GetSelectionEnd(), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+        }
     }
+    uint64_t m_textSerial = ~uint64_t{0};
+    int m_selGeneration = -1;
 };
 
 class PopupPeer : public QComboBox, public PeerBase {

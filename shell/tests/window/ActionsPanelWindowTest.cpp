@@ -33,6 +33,7 @@
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,9 @@ TEST_F(ActionsPanelWindowTest, F9ShowsTheKeyframesScriptWhichSavesReopensAndPubl
         CPicFrame* key = KeyframeOf(reopened, u"Layer 1");
         ASSERT_TRUE(key);
         EXPECT_EQ(key->Actions().GetActionText(), CString(u"stop();"));
+        // The publish's lines brought the Output panel, a tab of the same
+        // group, to the front: the Actions panel comes back.
+        pellowhost::PellowWorkspaceUtil::BringToFront(panel);
         h.SettleUntil([&] { return NavigatorRows(*panel).size() == 2; });
         EXPECT_EQ(NavigatorRows(*panel), (std::vector<std::u16string>{u"Scene 1", u"Layer 1 : Frame 1"}));
         // File > Publish: the main timeline's class reaches the compiler

@@ -1,0 +1,115 @@
+// The Compiler Errors panel in the whole main window, offscreen: a
+// compiler's message about frame 1 of the Welcome drawing opens the panel
+// with its row and count; Go to Source shows the frame's script in the
+// Actions panel with the line selected and marked; Clear empties the list
+// and takes the marker away.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <QImage>
+
+#include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/ActionscriptFrameTabController.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocPages.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "TarvelPanels/ErrorInfo.h"
+#include "TarvelPanels/ErrorsPanel.h"
+#include "TarvelPanels/ErrorsPanelTree.h"
+#include "TarvelPanels/ErrorsToolbar.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/pellow/PanelManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestoauth::ErrorsPanel;
+using kestotest::AppWindowHarness;
+namespace compiler = ksacompiler::messaging;
+
+CPicFrame* FirstKeyframeOf(CSketchDoc* doc, const char16_t* layerName)
+{
+    CPicPage* content = PagesOf(*doc).GetFirstPage()->GetContent();
+    for (int i = 0; i < content->GetNumLayers(); ++i)
+        if (content->GetLayerFromIndex(i)->GetName() == CString(layerName))
+            return content->GetLayerFromIndex(i)->FindFrame(0);
+    return nullptr;
+}
+
+TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CDocumentPage* scene = PagesOf(*doc).GetFirstPage();
+    CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    frame->Actions().SetActionText(CString(u"foo(\nstop();"));
+    QAction* item = h.MenuItem({"Window", "Compiler Errors"});
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+
+    // What the compiler reports of a syntax error on frame 1's first line.
+    compiler::GetStartCompileMessageBroadcaster().BroadcastMessage({doc, true});
+    CompilerErrorInfo info;
+    info.object = frame;
+    info.page = scene;
+    info.line = 0;
+    compiler::CompilerErrorMessage message;
+    message.document = doc;
+    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    compiler::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({1, 0});
+    compiler::GetStopCompileMessageBroadcaster().BroadcastMessage({doc, true});
+    h.Settle();
+
+    pellowhost::PanelManager& panels = pellowhost::PanelManager::Instance();
+    EXPECT_TRUE(panels.IsPanelShown(ErrorsPanel::kPanelID));
+    auto* panel = dynamic_cast<ErrorsPanel*>(panels.GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->location, u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    EXPECT_EQ(panel->GetToolbar()->GetErrorsText(), u"1 Errors");
+    EXPECT_TRUE(panel->ErrorsExist(true));
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    view->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-panel.png").string()));
+
+    // Go to Source: the Actions panel shows frame 1 with line 1 selected
+    // and marked.
+    panel->GetToolbar()->GoToError();
+    h.Settle();
+    kestoauth::ActionscriptFrameTab* actions = kestoauth::ActionscriptFrameTab::FindOpenPanel();
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->GetController()->GetActiveFrame(), frame);
+    std::pair<int, int> selection;
+    actions->GetSelection(selection);
+    EXPECT_EQ(std::min(selection.first, selection.second), 0);
+    EXPECT_EQ(std::max(selection.first, selection.second), 4) << "the line \"foo(\"";
+    ASSERT_TRUE(entry->list);
+    EXPECT_TRUE(entry->list->markersLoaded);
+    const int marker = entry->marker;
+    EXPECT_EQ(actions->GetLineNumberFromMarker(marker), 0);
+
+    // Clear: no rows, no marker.
+    panel->GetToolbar()->ClearErrors();
+    h.Settle();
+    EXPECT_EQ(tree->CountRows(false), 0u);
+    EXPECT_EQ(actions->GetLineNumberFromMarker(marker), -1);
+    EXPECT_EQ(panel->GetToolbar()->GetErrorsText(), u"0 Errors");
+    EXPECT_FALSE(panel->ErrorsExist(false));
+}
+
+} // namespace
