@@ -15,10 +15,34 @@
 
 using kestoprocore::KSPreferences;
 
+namespace {
+
+CSketchView::PublishSettingsRunner& ThePublishSettingsRunner()
+{
+    static CSketchView::PublishSettingsRunner runner;
+    return runner;
+}
+
+} // namespace
+
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Only publishing is built; the dialogs and importers come later.
-    return operation == FileOperation::kPublish && GetDocument() != nullptr;
+    // Publishing and its settings are built; the other dialogs and the
+    // importers come later.
+    if (!GetDocument())
+        return false;
+    return operation == FileOperation::kPublish ||
+           (operation == FileOperation::kPublishSettings && ThePublishSettingsRunner());
+}
+
+bool CSketchView::OnFilePublishSettings()
+{
+    return ThePublishSettingsRunner() && GetDocument() && ThePublishSettingsRunner()(this);
+}
+
+void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
+{
+    ThePublishSettingsRunner() = std::move(runner);
 }
 
 namespace {

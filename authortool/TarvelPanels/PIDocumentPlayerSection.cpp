@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "Dialogs/standin/PlayerTargetSwitch.h"
+#include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "TestMovie/PlayerManager.h"
@@ -185,9 +185,7 @@ void PIDocumentPlayerController::ShowHideItems()
           static_cast<controls::UI_View*>(m_editClass.get())})
         PIPositionController::EnableCtrl(control, on);
     // The settings buttons open what the application can open now.
-    PIPositionController::EnableCtrl(m_settings.get(),
-                                     on && (dialogs::GetDocumentDialogRunners().publishSettings ||
-                                            CommandEnabled(u"File.PublishSettings")));
+    PIPositionController::EnableCtrl(m_settings.get(), on && CommandEnabled(u"File.PublishSettings"));
     PIPositionController::EnableCtrl(m_asSettings.get(), on && CommandEnabled(u"File.ActionScriptSettings"));
     PIPositionController::EnableCtrl(m_vaylo.get(),
                                      on && view->CanFileOperation(CSketchView::FileOperation::kVayloSettings));
@@ -309,10 +307,7 @@ void PIDocumentPlayerController::TargetPopupChanged()
 void PIDocumentPlayerController::TargetButtonChanged()
 {
     if (CSketchView* view = View()) {
-        if (dialogs::GetDocumentDialogRunners().publishSettings)
-            dialogs::DoPublishSettingsDialog(view);
-        else
-            RunCommand(u"File.PublishSettings");
+        RunCommand(u"File.PublishSettings");
         RefreshTexts();
     }
 }

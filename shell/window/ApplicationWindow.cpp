@@ -9,6 +9,8 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Library/panel/LibraryPanel.h"
+#include "TarvelDialogs/PublishSettingsDialog.h"
+#include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -121,6 +123,11 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::dialogs::GetSymbolInstanceDialogRunners().symbolProperties = [](CSketchDoc* doc, CDocumentPage* symbol) {
         tarvel::dialogs::DoSymbolPropertiesDialog(doc, symbol);
     };
+    // File > Publish Settings and the Properties panel's target button open
+    // the Publish Settings dialog; its pages go at shut-down.
+    CSketchView::SetPublishSettingsRunner(
+        [](CSketchView* view) { return tarvel::dialogs::DoPublishSettingsDialog(view) == 1; });
+    app.GetTerminationHooks().Register("PublishSettings", [] { tarvel::PublishSettingsMgr::Terminate(); });
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.
