@@ -9,6 +9,8 @@
 #include "Dialogs/Alerts.h"
 #include "Publish/PubFormatsProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
+#include "TarvelDialogs/PublishSettingsDialog.h"
+#include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "Utility/ConfigurationFolders.h"
@@ -17,6 +19,7 @@
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "shell/App.h"
 
 namespace tarvel::sketch_controller {
 
@@ -270,6 +273,16 @@ bool DoVayloSettingsDialog(CSketchDoc*)
 }
 
 } // namespace tarvel::sketch_controller
+
+namespace tarvel::dialogs {
+
+void InstallPublishSettingsDialog(kestopro::App& app)
+{
+    CSketchView::SetPublishSettingsRunner([](CSketchView* view) { return DoPublishSettingsDialog(view) == 1; });
+    app.GetTerminationHooks().Register("PublishSettings", [] { PublishSettingsMgr::Terminate(); });
+}
+
+} // namespace tarvel::dialogs
 
 namespace tarvel::alerts {
 

@@ -12,6 +12,10 @@ class CSketchDoc;
 class CSketchView;
 class CPubFormatsProperties;
 
+namespace kestopro {
+class App;
+}
+
 namespace tarvel::model {
 class PublishSettingsModel;
 class DuplicateProfileDialogModel;
@@ -54,6 +58,14 @@ bool DoVayloSettingsDialog(CSketchDoc* document);
 bool ValidateMaxChars(const CString& text, int maximum);
 
 } // namespace tarvel::sketch_controller
+
+namespace tarvel::dialogs {
+
+// File > Publish Settings (and the Properties panel's target button) open
+// the dialog; the page registry goes at the application's shut-down.
+void InstallPublishSettingsDialog(kestopro::App& app);
+
+} // namespace tarvel::dialogs
 
 namespace tarvel::alerts {
 

@@ -15,6 +15,10 @@
 
 class CSketchView;
 
+namespace tarvel::model {
+class PublishPageInfo;
+}
+
 namespace tarvel::dialogs {
 
 class PublishPageView;

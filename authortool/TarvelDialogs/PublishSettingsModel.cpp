@@ -18,6 +18,7 @@ PublishSettingsModel::PublishSettingsModel(CSketchView* view) : TarvelMultiViewM
 {
     if (!view)
         return;
+    m_document = view->GetDocument();
     GetProfileModel();
     GetFormatsModel();
     GetSWFModel();

@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "TestMovie/PlayerManager.h"
@@ -293,7 +293,7 @@ void PIDocumentPlayerController::TargetPopupChanged()
     CPubSwfProperties settings;
     settings.Init(document);
     settings.Load();
-    dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings,
+    dialogs::SwitchToPlayerTarget(&settings,
                                                       CString(m_target->GetItems()[static_cast<size_t>(index)]));
     settings.Save();
     settings.playerChangedPending = true;

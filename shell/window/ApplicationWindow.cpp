@@ -9,8 +9,7 @@
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
 #include "Library/panel/LibraryPanel.h"
-#include "TarvelDialogs/PublishSettingsDialog.h"
-#include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "TarvelPanels/TarvelPIPanel.h"
@@ -125,9 +124,7 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     };
     // File > Publish Settings and the Properties panel's target button open
     // the Publish Settings dialog; its pages go at shut-down.
-    CSketchView::SetPublishSettingsRunner(
-        [](CSketchView* view) { return tarvel::dialogs::DoPublishSettingsDialog(view) == 1; });
-    app.GetTerminationHooks().Register("PublishSettings", [] { tarvel::PublishSettingsMgr::Terminate(); });
+    tarvel::dialogs::InstallPublishSettingsDialog(app);
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

@@ -130,7 +130,7 @@ void PublishPageSWFModel::CurrentPlayerChanged(int index)
     CString name;
     tarvel::utils::GetPopupItem(m_playerItems, static_cast<size_t>(index), name);
     const int script = properties->actionScriptVersion;
-    dialogs::PublishPageSWFView::SwitchToPlayerTarget(properties, name);
+    dialogs::SwitchToPlayerTarget(properties, name);
     // Script 3 runs from player 9 on.
     if (properties->version < 9 && properties->actionScriptVersion == 3)
         properties->actionScriptVersion = 2;
@@ -246,7 +246,7 @@ void PublishPageSWFView::UpdateControls(bool all)
         m_compress->SetValue(movie->GetProperties()->compressMovie ? 1 : 0);
 }
 
-void PublishPageSWFView::SwitchToPlayerTarget(CPubSwfProperties* settings, const CString& name)
+void SwitchToPlayerTarget(CPubSwfProperties* settings, const CString& name)
 {
     if (!settings)
         return;

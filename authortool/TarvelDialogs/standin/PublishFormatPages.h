@@ -16,6 +16,7 @@
 #include "Publish/PubSwfProperties.h"
 #include "Publish/standin/PubHtmlProperties.h"
 #include "TarvelDialogs/PublishPageView.h"
+#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -154,13 +155,6 @@ using PublishPagePNGView = FileBrowsePageView;
 class PublishPageSWFView : public FileBrowsePageView {
 public:
     using FileBrowsePageView::FileBrowsePageView;
-    // Switches the settings to a target player by name: a player library of
-    // that name gives its identifier and version; the names "Kesto Player 5"
-    // to "Kesto Player 9" the built-in player of that version; any other
-    // name is kept as the identifier. The script version is then brought
-    // into the range the target takes (a library takes 3 and later; player
-    // 5 and older only 1). Nothing without settings.
-    static void SwitchToPlayerTarget(CPubSwfProperties* settings, const CString& name);
     bool IsExpandableView() override { return true; }
     void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
     void ConnectControls() override;

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "TestMovie/PlayerManager.h"
@@ -267,12 +267,12 @@ TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows
         SCOPED_TRACE(CString(c.name).ToUtf8());
         CPubSwfProperties settings;
         settings.actionScriptVersion = c.asBefore;
-        tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings, CString(c.name));
+        tarvel::dialogs::SwitchToPlayerTarget(&settings, CString(c.name));
         EXPECT_EQ(settings.externalPlayer, CString(c.external));
         EXPECT_EQ(settings.version, c.version);
         EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
     }
-    tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
+    tarvel::dialogs::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
 }
 
 } // namespace
