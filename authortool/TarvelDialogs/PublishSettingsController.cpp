@@ -15,7 +15,6 @@
 #include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/CStringZ.h"
-#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -301,7 +300,7 @@ bool WarnToResetPublishTargets(CSketchDoc* document, CPubFormatsProperties* prop
     text.Replace(u"^n", u"\n");
     CStringZ title;
     title.LoadString("$$$/IDS_INVALID_PUB_TARGET_ALERT_TITLE=Invalid Publish Target Directory");
-    if (SketchUtilities::DisplayMessageBoxWithTitle(text.GetString(), title.GetString(), 0x31, false) != 1)
+    if (alerts::ShowCautionWithTitle(text, title, 0x31) != 1)
         return false;
     using F = CPubFormatsProperties;
     properties->defaultName[F::kSwf] = true;

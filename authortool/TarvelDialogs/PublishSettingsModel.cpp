@@ -8,7 +8,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "Utility/CStringZ.h"
-#include "Utility/MasterHandlers.h"
+#include "Dialogs/Alerts.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "shell/App.h"
 
@@ -279,7 +279,7 @@ bool PublishSettingsModel::DoProfileDelete()
     question.ReplaceInString("$$$/IDS_PROFILE_DELETE_WARNING=Are you sure you want to delete profile: ^Q @0 ^Q ?",
                              name);
     question.Replace(u"^Q", u"\"");
-    if (SketchUtilities::DisplayMessageBox(question.GetString(), 1, false) != 1)
+    if (alerts::ShowCaution(question, 1) != 1)
         return false;
     sketch_controller::DeletePublishProfile(m_document, name);
     currentProfileIndex = FillVectorOfProfileItems();
