@@ -4,6 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
@@ -550,14 +551,26 @@ int DoPublishSettingsDialog(CSketchView* view)
         return 0;
     CSketchDoc* document = view->GetDocument();
     const bool wasModified = document && document->IsModified();
+    // The profiles as they were, to tell whether the dialog changed them.
+    CString before;
+    if (document)
+        CPublishProfile::GetXMLStringForLoadedProfiles(document, before);
     auto model = std::make_unique<model::PublishSettingsModel>(view);
     auto dialog = std::make_unique<PublishSettingsDialog>(model.get());
     dialogIsOpen = true;
     dialog->Launch(u"PublishSettings", u"", nullptr);
     const int response = dialog->GetResponse();
-    // Only reverted pages touched the document: it is as it was.
-    if (response == 0 && document && !wasModified && !model->DocumentTouched())
-        document->SetModifiedFlag(false, true);
+    // Profiles changed by OK, by a profile command or switch, or by
+    // Publish mark the document modified, so closing it asks; when Cancel
+    // left them as they were, a document unmodified before stays so.
+    if (document) {
+        CString after;
+        CPublishProfile::GetXMLStringForLoadedProfiles(document, after);
+        if (after != before)
+            document->SetModifiedFlag(true, true);
+        else if (response == 0 && !wasModified)
+            document->SetModifiedFlag(false, true);
+    }
     dialogIsOpen = false;
     model.reset();
     dialog.reset();
