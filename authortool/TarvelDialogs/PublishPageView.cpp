@@ -403,6 +403,11 @@ void PublishPageView::RefreshControls(bool all)
 
 FileBrowsePageView::~FileBrowsePageView()
 {
+    FileBrowsePageView::DetachControls();
+}
+
+void FileBrowsePageView::DetachControls()
+{
     m_fileName.reset();
     m_browse.reset();
     m_triangle.reset();

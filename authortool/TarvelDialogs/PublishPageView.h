@@ -183,6 +183,8 @@ public:
     bool IsBrowseView() override { return true; }
     void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
     void ConnectControls() override;
+    // Lets go of the closed dialog's controls.
+    void DetachControls() override;
     void SetFormatsModel(model::PublishPageFormatsModel* model);
     virtual void InitFileName();
     virtual int GetFileType() const;

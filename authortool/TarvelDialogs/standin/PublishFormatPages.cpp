@@ -237,6 +237,12 @@ void PublishPageSWFView::ConnectControls()
         });
 }
 
+void PublishPageSWFView::DetachControls()
+{
+    FileBrowsePageView::DetachControls();
+    m_compress.reset();
+}
+
 void PublishPageSWFView::UpdateControls(bool all)
 {
     auto* movie = dynamic_cast<model::PublishPageSWFModel*>(m_model);

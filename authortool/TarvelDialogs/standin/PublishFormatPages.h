@@ -158,6 +158,7 @@ public:
     bool IsExpandableView() override { return true; }
     void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
     void ConnectControls() override;
+    void DetachControls() override;
     void UpdateControls(bool all) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
@@ -177,6 +178,15 @@ TEST(PublishSettingsDialog, TheButtonsFollowTheIncludedFormatsAndTheMovieFollows
         // Checking a format shows its page.
         tree->GetCellCheckBox(Row(*tree, "JPEG Image"))->Toggle();
         EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "JPEG Image"));
+        // A runtime target keeps its movie.
+        auto* movie = dynamic_cast<tarvel::model::PublishPageSWFModel*>(
+            tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishSWFSettings")));
+        ASSERT_TRUE(movie);
+        for (const char16_t* target : {u"Vaylo 3.1 for Desktop", u"iPhone OS"}) {
+            movie->m_currentPlayerName = CString(target);
+            tree->GetCellCheckBox(Row(*tree, "Kesto (.swf)"))->Toggle();
+            EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
+        }
         window.RequestCancel();
     };
     tarvel::dialogs::DoPublishSettingsDialog(&s.view);
