@@ -50,12 +50,14 @@ void BM_SwitchPublishProfile(benchmark::State& state)
 {
     const int profiles = static_cast<int>(state.range(0));
     ProfilesStage stage(profiles);
-    tarvel::model::PublishSettingsModel model(&stage.view);
-    int next = 0;
-    for (auto _ : state) {
-        next = (next + profiles / 2 + 1) % profiles;
-        model.CurrentProfileChanged(next);
-        benchmark::DoNotOptimize(model.currentProfileIndex);
+    {
+        tarvel::model::PublishSettingsModel model(&stage.view);
+        int next = 0;
+        for (auto _ : state) {
+            next = (next + profiles / 2 + 1) % profiles;
+            model.CurrentProfileChanged(next);
+            benchmark::DoNotOptimize(model.currentProfileIndex);
+        }
     }
     state.SetComplexityN(state.range(0));
     tarvel::PublishSettingsMgr::Terminate();
