@@ -5,6 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "nubraui/dialogs/FileDialogs.h"
 
@@ -44,9 +45,7 @@ bool InRange(int index)
 
 CString Localized(const char* key)
 {
-    CStringZ text;
-    text.LoadString(key);
-    return text;
+    return CString(LoadLocalizedText(key));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -26,9 +27,7 @@ namespace {
 
 CString Localized(const char* key)
 {
-    CStringZ text;
-    text.LoadString(key);
-    return text;
+    return CString(LoadLocalizedText(key));
 }
 
 nubraui::dialogs::FileDialogRequest ProfileFileRequest(const char* titleKey)

@@ -1,7 +1,7 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 
 #include "TarvelDialogs/standin/PublishFormatPages.h"
-#include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 
 namespace tarvel {
 
@@ -15,9 +15,7 @@ PublishSettingsMgr*& TheRegistry()
 
 CString Header(const char* key)
 {
-    CStringZ text;
-    text.LoadString(key);
-    return text;
+    return CString(LoadLocalizedText(key));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TarvelDialogs/standin/PublishFormatPages.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Input.h"
@@ -27,29 +28,7 @@ using namespace nubraui::controls;
 using tarvel::controls::ItemTree;
 using tarvel::controls::ItemTreeNode;
 
-struct PublishDialogStage {
-    kestopro::App app;
-    StageDocument d;
-    TestSketchView view;
-    explicit PublishDialogStage(std::vector<const char16_t*> names = {u"Default"})
-    {
-        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
-        tarvel::PublishSettingsMgr::Terminate();
-        d.doc.SetTitle(CString(u"Intro.ksa"));
-        view.SetPage(&d.scene);
-        for (const char16_t* name : names) {
-            d.doc.AddProfile(CString(name));
-            d.doc.SetCurrentProfileName(CString(name));
-        }
-        d.doc.SetCurrentProfile(CString(names.front()));
-        d.doc.SetModifiedFlag(false, true);
-    }
-    ~PublishDialogStage()
-    {
-        view.SetPage(&d.scene);
-        tarvel::PublishSettingsMgr::Terminate();
-    }
-};
+using PublishDialogStage = publishtest::ProfilesStage;
 
 // Every layout dialog run goes through the driver for its layout's kind:
 // `publish` for the settings, `prompt` for the profile name.

@@ -17,6 +17,7 @@
 #include "Publish/PubSwfProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishSettingsController.h"
+#include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "TarvelDialogs/standin/PublishFormatPages.h"
@@ -40,45 +41,7 @@ struct TargetsHeard : dm::ConstListener<dm::MovieTargetChangedMessage> {
     int count = 0;
 };
 
-// A document titled Intro.ksa whose profiles carry the given names (the
-// first current), on a stage view.
-struct ProfilesFixture {
-    kestopro::App app;
-    StageDocument d;
-    TestSketchView view;
-    explicit ProfilesFixture(std::vector<const char16_t*> names = {u"Default"})
-    {
-        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
-        tarvel::PublishSettingsMgr::Terminate();
-        d.doc.SetTitle(CString(u"Intro.ksa"));
-        view.SetPage(&d.scene);
-        for (const char16_t* name : names) {
-            d.doc.AddProfile(CString(name));
-            d.doc.SetCurrentProfileName(CString(name));
-        }
-        d.doc.SetCurrentProfile(CString(names.front()));
-    }
-    ~ProfilesFixture()
-    {
-        view.SetPage(&d.scene);
-        tarvel::PublishSettingsMgr::Terminate();
-    }
-    std::vector<std::string> Names()
-    {
-        std::vector<CString> names;
-        d.doc.GetProfileNames(names);
-        std::vector<std::string> out;
-        for (const CString& name : names)
-            out.push_back(name.ToUtf8());
-        return out;
-    }
-    std::string Current()
-    {
-        CString name;
-        d.doc.GetCurrentProfileName(name);
-        return name.ToUtf8();
-    }
-};
+using ProfilesFixture = publishtest::ProfilesStage;
 
 // Every layout dialog run goes through `driver`; boxes go on to the box
 // driver installed before.
