@@ -21,6 +21,7 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "ObjectStore/SwfPage.h"
 #include "ASCompiler/AuthASC.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
@@ -140,6 +141,8 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
         if (compiler)
           compiler->AddSwcToCompile(library->GetSwcKey());
       }
+      if (MCharacter* c = FindCharacter(swf, create(linkage), false, false))
+        c->linkage = linkage;
     } else if (CMediaVideoStream* video = item->GetCMediaVideoStreamPtr()) {
       if (!video->GetIsBundledDeviceVideo())
         continue;
@@ -148,6 +151,10 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     }
   }
 
+  // Compact-format fonts exported for scripts register themselves with the
+  // player's font list when the main timeline's class starts.
+  CString registration;
+  const CString fontClass = playerclasses::Runtime(u"text.Font");
   for (CFontElem* item = document->GetFirstFont(); item; item = item->GetNextFont()) {
     CLinkageProps* linkage = item->GetLinkageProps();
     if (!linkage || linkage->IsNoLinkage() || CSketchDoc::IsInTrash(item))
@@ -164,6 +171,10 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
       kestoprocore::trace::TraceHost::Get().AppendLine(line.Str(), true);
       continue;
     }
+    // An exported item embeds its font whole, with the layout block, even
+    // when another item of the same font is not exported.
+    if (linkage->IsExported())
+      font->m_embedAll = true;
     font->m_linkage = linkage;
     if (linkage->IsExportedInFirstFrame())
       font->m_defineInFirstFrame = true;
@@ -173,7 +184,20 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
         className = GeneratedClassName(timelineClassPackage, item, u"Font", g_fontClassCounter);
       font->m_classMap = AddClassRecord(className, linkage->GetBaseClassname(), linkage->IsExportedInFirstFrame(), false,
                                         6, 0, 0, linkage->IsExportedForAS());
+      if (linkage->IsExportedForAS() && item->IsDefineFont4Symbol()) {
+        if (registration.IsEmpty())
+          registration = CString(u"import ") + fontClass + u";\n";
+        registration += CString(u"import ") + className + u";\n" + fontClass + u".registerFont(" + className + u");\n";
+      }
     }
+  }
+
+  if (!registration.IsEmpty() && frameScriptMap) {
+    if (as3ClassExportFrame == 0)
+      frameScriptMap->AddConstructorScript(registration, true);
+    else
+      frameScriptMap->AddScript(as3ClassExportFrame, CString(), registration, CString(), false, true, nullptr,
+                                nullptr);
   }
 }
 
@@ -248,6 +272,7 @@ void CMovieContext::GetPlugsForLinkedLibrarySymbol(const CString& className, std
     }
     case 4: {
       auto* font = static_cast<MFont*>(item);
+      font->m_embedAll = true;
       if (font->m_linkage) {
         font->m_defineInFirstFrame = true;
         if (!font->m_classMap)

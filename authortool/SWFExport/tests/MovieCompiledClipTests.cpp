@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Library/LinkageProps.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"
@@ -80,6 +81,33 @@ TEST(MovieCompiledClips, InstancesOfOneItemShareOneCharacter)
         for (const std::string& line : trace.Lines())
             named = named || line.find("component 'First'") != std::string::npos;
         EXPECT_TRUE(named);
+    }
+}
+
+// A compiled clip of the library exported in the first frame joins the
+// movie's characters, with its linkage, though no frame places it; without
+// linkage it stays out.
+TEST(MovieCompiledClips, ALinkedItemJoinsTheMovieWithoutAnInstance)
+{
+    for (bool exported : {true, false}) {
+        SCOPED_TRACE(exported);
+        MovieDocument d;
+        CDocumentPage* scene = d.AddScene(u"Scene 1");
+        d.AddLayer(scene, {1});
+        auto* clip = d.Keep(new CSwfPage);
+        clip->SetLabel(u"Clip");
+        clip->SetActionScriptVersion(2);
+        clip->SetMovieRect(SRECT{0, 400, 0, 400});
+        CLinkageProps* linkage = clip->GetLinkageProps();
+        linkage->SetLinkageType(exported ? CLinkageProps::kExported : CLinkageProps::kNoLinkage);
+        linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+        linkage->SetIdentifier(u"Clip");
+        int characters = 0;
+        BuildMovie(d, {scene}, {}, {}, [&](CMovieContext& context) {
+            for (MCharacter* m = context.characters; m; m = m->next)
+                characters += m->source == clip && m->linkage == linkage ? 1 : 0;
+        });
+        EXPECT_EQ(characters, exported ? 1 : 0);
     }
 }
 

@@ -17,6 +17,8 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
+#include "SWFExport/FrameScriptMap.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/FontElem.h"
 #include "SWFExport/SwfTagCache.h"
@@ -804,6 +806,7 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
           EXPECT_LE(code, 255);
         }
       }
+      EXPECT_TRUE(font->body[2] & 0x80) << "an exported font has its layout block";
       const SwfTag* exported = Find(movie, 56);
       ASSERT_NE(exported, nullptr) << "the item's export name";
       EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
@@ -855,6 +858,48 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
     ASSERT_NE(Find(movie, 75), nullptr);
     EXPECT_EQ(Find(movie, 91), nullptr);
     EXPECT_EQ(em, 20480);
+  }
+  {
+    // Compact-format items exported for scripts register their classes when
+    // the main timeline's class is made: in its constructor with the class
+    // export frame 1, else in that frame's script. Classic ones do not.
+    for (int exportFrame : {0, 2}) {
+      SCOPED_TRACE(exportFrame);
+      MovieDocument d;
+      CDocumentPage* scene = d.AddScene(u"Scene 1");
+      d.AddLayer(scene, {3});
+      for (const char16_t* name : {u"Heading", u"Body", u"Plain"}) {
+        auto* item = new CFontElem;
+        item->CreateQuietly(&d.doc);
+        item->SetLabel(name, false);
+        CTextStyle style;
+        ASSERT_TRUE(style.StyleSetFont(name == std::u16string(u"Body") ? u"DejaVu Serif" : u"Nimbus Sans"));
+        item->SetTextStyle(style);
+        item->SetDefineFont4Symbol(name != std::u16string(u"Plain"));
+        item->ApplyEmbeddedInfoToFontSymbol(u"", u"H");
+        CLinkageProps* linkage = item->GetLinkageProps();
+        linkage->SetLinkageType(CLinkageProps::kExported);
+        linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+        linkage->SetClassname(CString(u"fonts.") + name);
+      }
+      std::string constructor, frameScript;
+      BuildMovie(
+          d, {scene}, {10, 3}, [&](CMovieContext& cx) { cx.as3ClassExportFrame = exportFrame; },
+          [&](CMovieContext& cx) {
+            constructor = cx.frameScriptMap->m_constructorScript.ToUtf8();
+            for (const auto& array : cx.frameScriptMap->m_frameScriptArrays)
+              for (const auto& script : array->m_scripts)
+                if (script->m_generated)
+                  frameScript += std::to_string(array->m_frameIndex) + ":" + script->m_script.ToUtf8();
+          });
+      const std::string font = playerclasses::Runtime(u"text.Font").ToUtf8();
+      // Library order is newest first.
+      const std::string want = "import " + font + ";\n" + "import fonts.Body;\n" + font +
+                               ".registerFont(fonts.Body);\n" + "import fonts.Heading;\n" + font +
+                               ".registerFont(fonts.Heading);\n";
+      EXPECT_EQ(exportFrame == 0 ? constructor : frameScript, exportFrame == 0 ? want : "2:" + want);
+      EXPECT_EQ(constructor.find("Plain"), std::string::npos);
+    }
   }
   // A compact-format item gets a DefineFont4 font of its own.
   MovieDocument d;

@@ -33,6 +33,7 @@
 #include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/SwfPage.h"
+#include "Library/LinkageProps.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "SWFExport/TimelineManager.h"
 #include "SWFExport/FrameScriptMap.h"
@@ -1124,6 +1125,46 @@ TEST(VectorExport, TheMainTimelinesClassIsCompiledIntoTheFirstFrame) {
   EXPECT_LT(std::find(tags.begin(), tags.end(), "scenes"), abc) << "the scene tag comes first";
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "show"), 2) << lines;
   ExpectReadsBack(ReadAll(folder.File("minimal.swf")));
+}
+
+// A compiled clip linked to a class and exported in the first frame is
+// written by the compiler's tag export of its class, though no frame places
+// it, and its class is bound to the character the compiler wrote.
+TEST(VectorExport, ALinkedCompiledClipIsWrittenByItsClassesTagExport) {
+  MinimalDocument m;
+  m.doc.AddLayer(m.scene, {2}, u"actions")->FindFrame(0)->Actions().SetActionText(u"stop();");
+  auto* clip = m.doc.Keep(new CSwfPage);
+  clip->SetLabel(u"Widget");
+  clip->SetActionScriptVersion(3);
+  clip->SetMovieRect(SRECT{0, 400, 0, 400});
+  CLinkageProps* linkage = clip->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kExported);
+  linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+  linkage->SetClassname(u"ks.Widget");
+  asctest::CompileScenario scenario;
+  scenario.blocks = {{"minimal_ksa.MainTimeline", "minimal_ksa.MainTimeline", {0x10, 0x00, 0x2E, 0x00}, false,
+                      false}};
+  // A DefineBinaryData tag (87) of one byte.
+  scenario.classTags["ks.Widget"] = {"ks.Widget", {0xFF, 0x15, 0x07, 0, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 'x'}, 0};
+  asctest::ScriptedCompiler compiler(scenario);
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  EXPECT_EQ(std::count(compiler.record.calls.begin(), compiler.record.calls.end(), "class tags ks.Widget"), 1)
+      << testing::PrintToString(compiler.record.calls);
+  const Bytes movie = ReadAll(folder.File("minimal.swf"));
+  const std::vector<SwfTag> tags = Parse(movie).tags;
+  const auto binary = std::find_if(tags.begin(), tags.end(), [](const SwfTag& t) { return t.code == 87; });
+  const auto show = std::find_if(tags.begin(), tags.end(), [](const SwfTag& t) { return t.code == 1; });
+  ASSERT_NE(binary, tags.end());
+  EXPECT_LT(binary, show) << "in the first frame";
+  bool bound = false;
+  for (const SwfTag& t : tags)
+    if (t.code == 76)
+      bound = bound || std::string(t.body.begin(), t.body.end()).find("ks.Widget") != std::string::npos;
+  EXPECT_TRUE(bound) << "the class is bound by a SymbolClass tag";
+  ExpectReadsBack(movie);
 }
 
 // A compile that reports an error writes no movie: the export fails and

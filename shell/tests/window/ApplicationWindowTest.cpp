@@ -234,8 +234,9 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
             shown = shown || (action->shortcut() == QKeySequence(QString::fromLatin1(row.shortcut)));
         EXPECT_TRUE(shown);
         h.Key(row.key, row.modifiers);
-        if (row.undo)
+        if (row.undo) {
             EXPECT_EQ(UndoItemText(h).toStdString(), row.undo);
+        }
         EXPECT_EQ(StageObjects(view).rfind(row.objects, 0), 0u) << StageObjects(view);
         EXPECT_EQ(layer->GetNumFrames(), row.frames);
         EXPECT_EQ(keyframes(), row.keys);
