@@ -306,7 +306,7 @@ void PIDocumentPlayerController::TargetPopupChanged()
 
 void PIDocumentPlayerController::TargetButtonChanged()
 {
-    if (CSketchView* view = View()) {
+    if (View()) {
         RunCommand(u"File.PublishSettings");
         RefreshTexts();
     }

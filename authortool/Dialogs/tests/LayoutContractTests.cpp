@@ -180,8 +180,9 @@ TEST(LayoutContractTest, EveryShippedLayoutParsesAndKeepsItsNames)
         std::unique_ptr<nubraardwynilsk::UI_NUBRAIlskRoot> root(
             engine.ParseIlskScript(in, nullptr, nullptr, std::string(contract.layout) + ".ilsk"));
         EXPECT_EQ(root->GetLayoutName(), contract.layout);
-        if (!contract.page)
+        if (!contract.page) {
             ASSERT_TRUE(root->GetParentDialog());
+        }
         for (const auto& [name, kind] : contract.nodes) {
             SCOPED_TRACE(name);
             auto node = engine.GetUINodePtr(name);

@@ -222,8 +222,9 @@ TEST(PublishPageFormatsModel, CompletePathsOf250CharactersFail)
         ASSERT_EQ(complete.fileName[F::kSwf].GetLength(), length);
         EXPECT_EQ(f.formats.ValidateProperties(), length == 249);
         EXPECT_EQ(boxes.seen.size(), length == 249 ? 0u : 1u);
-        if (!boxes.seen.empty())
+        if (!boxes.seen.empty()) {
             EXPECT_NE(boxes.seen[0].text.find(u"should not exceed 250 characters"), std::u16string::npos);
+        }
     }
 }
 

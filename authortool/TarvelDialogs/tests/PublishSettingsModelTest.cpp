@@ -200,8 +200,9 @@ TEST(PublishSettingsCommands, ProfileNamesAreCheckedForCharactersLengthAndUse)
         tarvel::model::DuplicateProfileDialogModel dialog(&settings, CString(c.name), CString(u"NewProfile"));
         EXPECT_EQ(tarvel::sketch_controller::ValidateDuplicateProfileChanges(&dialog), c.accepted);
         ASSERT_EQ(boxes.seen.size(), c.accepted ? 0u : 1u);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_NE(boxes.seen[0].text.find(c.message), std::u16string::npos);
+        }
     }
     EXPECT_FALSE(tarvel::sketch_controller::ValidateDuplicateProfileChanges(nullptr));
 }
