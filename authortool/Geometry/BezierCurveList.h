@@ -270,6 +270,8 @@ public:
     // rebuilt.
     bool TransformBezierPoints(const MATRIX* m, SHAPE* ignored, int8_t unused);
     // Rebuilds the edges of every moved or invalid curve; true when one was.
+    // Each takes the styles its edges carry when they go, and an area the
+    // moved curves enclose keeps its fill where older edges now cut it.
     bool UpdateShapeForInvalidCurves();
     // Deletes the anchor at `anchor` (every selected anchor for null),
     // joining the two curves that met there; the deleted points go to
@@ -289,6 +291,9 @@ public:
 
 private:
     void RemoveAt(long i);
+    // UpdateShapeForInvalidCurves; with takeStyles false the curves keep
+    // the styles they carry.
+    bool RebuildInvalidCurves(bool takeStyles);
     int32_t BestChainSearch(int curve, SPOINT p, CDWordArray& path, CDWordArray& best, int& deadEnds,
                             const std::vector<uint8_t>* visited);
 };

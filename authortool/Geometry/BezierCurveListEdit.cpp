@@ -25,6 +25,8 @@ constexpr SCOORD kNearTwips = 20;           // anchors this close in x and y are
 constexpr int kPieceTolerance = 16;
 constexpr int kMaxDeadEnds = 24;
 constexpr int kTraversalStack = 3000;
+// A point this close (shape units, 2 twips) to a moved curve lies on it.
+constexpr SCOORD kOnMovedCurve = 512;
 
 int32_t NextStamp() { return ++shapeTime; }
 
@@ -136,6 +138,27 @@ private:
     std::vector<SHAPE_EDGE*> order;
     std::unordered_multimap<uint64_t, size_t> byEnds;
 };
+
+// The curve takes the line and side fills of the edge its first piece
+// matches, as the rebuild from the shape gives them; with no such edge it
+// keeps its own.
+void TakeEdgeStyles(CBezierCurveDef* def, const EdgeEndIndex& index)
+{
+    const std::vector<CURVE> pieces = PiecesOf(def);
+    if (pieces.empty())
+        return;
+    CURVE piece = pieces.front();
+    CurveSimplify(&piece);
+    for (SHAPE_EDGE* e : index.Candidates(piece)) {
+        if (!BezierPieceMatchesEdge(piece, e))
+            continue;
+        const bool crossed = MatchCrossed(piece, e);
+        def->lineStyle = Plain(e->line);
+        def->fillStyle0 = Plain(crossed ? e->half[1].fill : e->half[0].fill);
+        def->fillStyle1 = Plain(crossed ? e->half[0].fill : e->half[1].fill);
+        return;
+    }
+}
 
 CBezierCurveDef* CurveOfPoints(const SPOINT pts[4], const CBezierCurveDef* styleFrom)
 {
@@ -901,8 +924,23 @@ void CBezierCurveList::SelectionBounds(SRECT* r, const MATRIX* m) const
 
 bool CBezierCurveList::UpdateShapeForInvalidCurves()
 {
+    return RebuildInvalidCurves(true);
+}
+
+bool CBezierCurveList::RebuildInvalidCurves(bool takeStyles)
+{
     if (!shape)
         return false;
+    // The moved curves alone, with their fills, tell afterwards which
+    // places they enclose.
+    SHAPE scratch;
+    if (ShapeInit(&scratch, &shape->qtree.bounds) != 0)
+        return false;
+    struct ScratchGuard {
+        SHAPE* s;
+        ~ScratchGuard() { ShapeFree(s); }
+    } scratchGuard{&scratch};
+
     std::vector<CBezierCurveDef*> invalid;
     {
         // The edges of every invalid curve go, each found through its ends.
@@ -912,6 +950,8 @@ bool CBezierCurveList::UpdateShapeForInvalidCurves()
             if (!def || !def->IsCurveInvalid())
                 continue;
             invalid.push_back(def);
+            if (takeStyles)
+                TakeEdgeStyles(def, index);
             for (const CURVE& piece : PiecesOf(def))
                 for (SHAPE_EDGE* e : index.Candidates(piece))
                     if (!gone.count(e) && BezierPieceMatchesEdge(piece, e)) {
@@ -921,8 +961,12 @@ bool CBezierCurveList::UpdateShapeForInvalidCurves()
                     }
         }
     }
+    // Every edge left gets an area and a stamp other than 0; an edge the
+    // merges below cut or land on takes stamp 0 and keeps its area, while
+    // the moved curves' own edges come without an area.
+    ShapeBuildAreas(shape);
     bool rebuilt = false;
-        for (CBezierCurveDef* def : invalid) {
+    for (CBezierCurveDef* def : invalid) {
         if (!def->lineStyle && !def->fillStyle0 && !def->fillStyle1)
             continue;
         PATH fresh;
@@ -933,9 +977,50 @@ bool CBezierCurveList::UpdateShapeForInvalidCurves()
         for (BCP_ENTRY& e : def->bcps)
             e.flags &= static_cast<uint16_t>(~BCP_ENTRY::bcpMoved);
         BezierShapeAddPath(shape, def, -1);
+        CBezierCurveDef copy;
+        copy.Copy(def);
+        copy.fillStyle0 = ShapeMapFill(shape, def->fillStyle0, &scratch);
+        copy.fillStyle1 = ShapeMapFill(shape, def->fillStyle1, &scratch);
+        BezierShapeAddPath(&scratch, &copy, -1);
         rebuilt = true;
     }
-        return rebuilt;
+    std::vector<SHAPE_EDGE*> crossed;
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            if (e->half[0].visit == 0 && e->half[0].area)
+                crossed.push_back(e);
+    }
+    ShapeFreeAreas(shape);
+    if (!crossed.empty()) {
+        // An edge that was there before and now runs inside an area the
+        // moved curves enclose takes that area's fill on both sides, and so
+        // do the areas it bounds: the enclosed area keeps its fill however
+        // the old edges cut it. An edge the moved curves' own edges landed
+        // on has its sides from them already.
+        ShapeBuildContours(shape);
+        for (SHAPE_EDGE* e : crossed) {
+            SPOINT mid;
+            CurveCalcPoint(&e->curve, 0x8000, &mid);
+            SPOINT onScratch;
+            if (ShapeNearestEdge(&scratch, &mid, kOnMovedCurve, nullptr, &onScratch))
+                continue;
+            SHAPE_CONTOUR* around = ShapeFindContour(&scratch, &mid);
+            if (!around || !(around->flags & SHAPE_CONTOUR::contourEnclosesFill) || !(around->fill & styleIndexMask))
+                continue;
+            const uint16_t fill = ShapeMapFill(&scratch, around->fill & styleIndexMask, shape);
+            if (!fill)
+                continue;
+            ShapeEdgeChange(shape, e);
+            for (SHAPE_EDGE_HALF& h : e->half)
+                h.fill = static_cast<uint16_t>(fill | (h.fill & styleSelectBit));
+            for (SHAPE_EDGE_HALF& h : e->half)
+                if (h.contour)
+                    ShapeContourSetFill(shape, h.contour, h.fill);
+        }
+    }
+    return rebuilt;
 }
 
 bool CBezierCurveList::TransformBezierPoints(const MATRIX* m, SHAPE*, int8_t)
@@ -946,10 +1031,16 @@ bool CBezierCurveList::TransformBezierPoints(const MATRIX* m, SHAPE*, int8_t)
     std::unique_ptr<CBezierCurveList> copy = std::make_unique<CBezierCurveList>();
     copy->Copy(this);
     const bool mirror = (m->a < 0) != (m->d < 0);
+    // The curves move with the styles their edges carry now (the list may
+    // not have seen the last edit of the drawing), a mirror then exchanging
+    // their sides.
+    std::unique_ptr<EdgeEndIndex> index = shape ? std::make_unique<EdgeEndIndex>(shape) : nullptr;
     bool moved = false;
     for (CBezierCurveDef* def : curves) {
         if (!def || !def->IsCurveSelected())
             continue;
+        if (index)
+            TakeEdgeStyles(def, *index);
         for (long i = 0; i < def->bcpCount && i < 4; ++i) {
             MatrixTransformPoint(m, &def->bcps[i].pt, &def->bcps[i].pt);
             def->bcps[i].flags |= BCP_ENTRY::bcpMoved;
@@ -965,7 +1056,8 @@ bool CBezierCurveList::TransformBezierPoints(const MATRIX* m, SHAPE*, int8_t)
     if (shape && moved)
         SaveOriginalCurveList(shape, copy.get());
     copy.reset();
-    if (!UpdateShapeForInvalidCurves())
+    index.reset();
+    if (!RebuildInvalidCurves(false))
         return false;
     listFlags = static_cast<uint8_t>((listFlags | listInvalid) & ~listInvalidOdd);
     RevalidateCurveList(1, shape, 1);

@@ -32,6 +32,18 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
     ++shape->editStamp;
     undo->editStamp = shape->editStamp;
     shape->undo = undo;
+    // For the same reason their changed mark goes: an edge still marked by
+    // an edit no update closed would not be saved when this edit changes or
+    // removes it, and an undo could not bring it back. Their extents stay
+    // in the area to redraw.
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        if (edge->flags & SHAPE_EDGE::edgeChanged) {
+            ShapeEdgeAddBounds(shape, edge, &shape->dirtyRect);
+            edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeChanged);
+        }
+    }
     undo->bezierCopy = nullptr;
     // The curve list goes to the record whatever its size: a list rebuilt
     // from the edges would lose its cubic curves.

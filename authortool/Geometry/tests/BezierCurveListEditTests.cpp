@@ -281,23 +281,27 @@ TEST(CurveListEdits, MovingPointsRecordsTheListAtAnySizeAndAMirrorSwapsTheFills)
     EXPECT_EQ(static_cast<size_t>(shape.s.nEdges), edgesBefore);
     shape.s.changeProc = nullptr;
 
+    // A curve filled on one side, its edges too.
     CurveShape filled;
     filled.Add({0, 0}, {100, 50}, {200, 50}, {300, 0});
-    filled.Revalidate();
-    CBezierCurveDef* def = filled.list->GetCurveSegment(0);
     SHAPE_FILL red{};
     red.style = SHAPE_FILL::fillSolid;
     red.color.all = 0xffff0000u;
     const uint16_t fill = ShapeFindFill(&filled.s, &red);
     ASSERT_NE(fill, 0);
-    def->fillStyle0 = fill;
-    def->fillStyle1 = 0;
+    for (SHAPE_EDGE* e : filled.Edges())
+        e->half[0].fill = fill;
+    filled.Revalidate();
+    CBezierCurveDef* def = filled.list->GetCurveSegment(0);
+    const uint16_t side0 = def->fillStyle0, side1 = def->fillStyle1;
+    ASSERT_EQ(side0 == fill ? side1 : side0, 0) << side0 << "/" << side1;
+    ASSERT_NE(side0, side1);
     def->SelectCurve(1);
     MATRIX flip{fixed1, 0, 0, -fixed1, 0, 0};
     filled.list->TransformBezierPoints(&flip, nullptr, 0);
     ASSERT_EQ(filled.list->GetNumCurves(), 1);
-    EXPECT_EQ(filled.list->GetCurveSegment(0)->fillStyle0, 0);
-    EXPECT_EQ(filled.list->GetCurveSegment(0)->fillStyle1, fill);
+    EXPECT_EQ(filled.list->GetCurveSegment(0)->fillStyle0, side1);
+    EXPECT_EQ(filled.list->GetCurveSegment(0)->fillStyle1, side0);
 }
 
 TEST(CurveListSelection, TheSelectionVectorRoundTripsAndAShortOneThrows)

@@ -61,6 +61,17 @@ protected:
         ShapeCalcUpdate(&shape_, &r);
     }
 
+    // Applies `applied` as undo and redo do: `opposite` opens first, for
+    // the other side (the redo side when `redoSide`), and the edit closes.
+    int ApplyAgainst(SHAPE_UNDO* applied, SHAPE_UNDO* opposite, bool redoSide)
+    {
+        ShapeUndoInit(opposite, &shape_);
+        opposite->redoSide = redoSide ? 1 : 0;
+        const int err = ShapeUndoApply(applied);
+        EndEdit();
+        return err;
+    }
+
     SHAPE shape_;
 };
 
@@ -84,28 +95,49 @@ TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
 
     // Undo: a record for the redo side, then the edit's record applied.
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     SHAPE_UNDO undoAgain = {};
-    ShapeUndoInit(&undoAgain, &shape_);
-    ASSERT_EQ(ShapeUndoApply(&redo), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&redo, &undoAgain, false), 0);
     EXPECT_EQ(Describe(&shape_), after);
 
     // And back once more through the record the redo made.
     SHAPE_UNDO redoAgain = {};
-    ShapeUndoInit(&redoAgain, &shape_);
-    redoAgain.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&undoAgain), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&undoAgain, &redoAgain, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     for (SHAPE_UNDO* u : {&edit, &redo, &undoAgain, &redoAgain})
         ShapeUndoFree(u);
+}
+
+// Edges made by an edit no update closed (a drawing built outside any
+// recorded edit) belong to no record: the next record saves them when its
+// edit changes or removes them, and its undo brings them back. Their
+// extents still reach the area to redraw.
+TEST_F(ShapeUndoTest, EdgesOfAnEditNoUpdateClosedAreSavedByTheNextRecord)
+{
+    Add(UndoLine(5120, 5120, 7680, 5120), 1, 1);
+    SHAPE_EDGE* changed = Add(UndoLine(2560, 0, 2560, 2560), 2, 1);
+    SHAPE_EDGE* removed = Add(UndoLine(0, 0, 0, 2560), 3, 1);
+    const auto before = Describe(&shape_);
+
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    ShapeEdgeChange(&shape_, changed);
+    changed->half[0].fill = 7;
+    ShapeEdgeFree(&shape_, removed);
+    SRECT redraw;
+    ShapeCalcUpdate(&shape_, &redraw);
+    EXPECT_EQ(redraw.xmin, 0) << "where the removed edge was is redrawn";
+    EXPECT_EQ(redraw.ymax, 20) << "and so is the untouched edge of the open edit";
+    ASSERT_NE(Describe(&shape_), before);
+
+    SHAPE_UNDO redo = {};
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
+    EXPECT_EQ(Describe(&shape_), before);
+    ShapeUndoFree(&edit);
+    ShapeUndoFree(&redo);
 }
 
 TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
@@ -122,10 +154,7 @@ TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
     EXPECT_EQ(shape_.nEdges, 3);
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
     EXPECT_EQ(shape_.nEdges, 1);
     ShapeUndoFree(&edit);
@@ -190,9 +219,7 @@ TEST_F(ShapeUndoTest, CurveListIsCopiedAndRestoredMarkedForRebuilding)
     EndEdit();
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    ASSERT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    ASSERT_EQ(ApplyAgainst(&edit, &redo, false), 0);
     ASSERT_NE(shape_.bezierList, nullptr);
     EXPECT_EQ(shape_.bezierList->GetNumCurves(), 1);
     EXPECT_EQ(shape_.bezierList->shape, &shape_);
@@ -225,16 +252,11 @@ TEST_F(ShapeUndoTest, ExhaustedUndoPoolStillSavesEveryChangedEdge)
     ASSERT_NE(before, after);
 
     SHAPE_UNDO redo = {};
-    ShapeUndoInit(&redo, &shape_);
-    redo.redoSide = 1;
-    EXPECT_EQ(ShapeUndoApply(&edit), 0);
-    EndEdit();
+    EXPECT_EQ(ApplyAgainst(&edit, &redo, true), 0);
     EXPECT_EQ(Describe(&shape_), before);
 
     SHAPE_UNDO again = {};
-    ShapeUndoInit(&again, &shape_);
-    EXPECT_EQ(ShapeUndoApply(&redo), 0);
-    EndEdit();
+    EXPECT_EQ(ApplyAgainst(&redo, &again, false), 0);
     EXPECT_EQ(Describe(&shape_), after);
 
     ShapeUndoFree(&again);

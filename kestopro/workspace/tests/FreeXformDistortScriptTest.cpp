@@ -243,7 +243,9 @@ TEST_F(DistortScript, CurvesAreSplitAtTheirExtremesBeforeTheFirstDistortion)
     DsAddCurve(&s.Frame()->shape, SPOINT{-200, 0}, SPOINT{-300, -1000}, SPOINT{1600, -2000});
     s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
     s.Doc()->FreeTransactions(0);
-    s.View()->SelectAll(true, true, false, nullptr, false);
+    // Selected as Edit > Select All does, in a step of its own: undoing
+    // the drag's live step leaves that selection alone.
+    s.View()->SelectAll(true, true, true, nullptr, false);
     s.View()->ClearSelProxy();
     ASSERT_EQ(DsCurves(&s.Frame()->shape), 2);
     EnterMode(CFreeXformTool::kPropDistort, 8);

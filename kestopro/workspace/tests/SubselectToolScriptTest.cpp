@@ -99,6 +99,26 @@ int SubselectEdgeCount(SHAPE* shape)
     return n;
 }
 
+// The edges of the frame's drawing, one line each: anchors in shape units,
+// side fills and line, sorted.
+std::string SubselectEdges(SHAPE* shape)
+{
+    std::vector<std::string> lines;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        lines.push_back(std::to_string(e->curve.anchor1.x) + "," + std::to_string(e->curve.anchor1.y) + " " +
+                        std::to_string(e->curve.anchor2.x) + "," + std::to_string(e->curve.anchor2.y) + " f" +
+                        std::to_string(e->half[0].fill & styleIndexMask) + "/" +
+                        std::to_string(e->half[1].fill & styleIndexMask) + " l" +
+                        std::to_string(e->line & styleIndexMask));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
 class SubselectScript : public ::testing::Test {
 protected:
     void SetUp() override
@@ -532,37 +552,76 @@ TEST_F(SubselectScript, UndoInThePointModeSelectsTheCurvesConnectedToTheSelectio
 }
 
 // An area enclosed by moved curves keeps its fill: a red square drawn as
-// four curves, all of them moved, is still red inside where it now stands.
+// four curves, all of them moved 3000 twips to the right, is still red
+// inside where it now stands and gone where it stood: when the curves know
+// their fills; when their fill styles are out of date (the square was
+// filled after the curves were last matched to the drawing); and when the
+// older lines of a zigzag cross the place it moves to, so that each part of
+// the square is bounded more by those lines than by its own sides.
 TEST_F(SubselectScript, AnAreaEnclosedByMovedCurvesKeepsItsFill)
 {
-    SHAPE* shape = Shape();
-    const SPOINT corners[4] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
-    for (int i = 0; i < 4; ++i) {
-        const SPOINT a = corners[i], b = corners[(i + 1) % 4];
-        AddSubselectCurve(shape, a, a, b, b, false);
+    const struct {
+        const char* name;
+        bool curvesLearn;
+        bool zigzag;
+    } cases[] = {
+        {"the curves know their fills", true, false},
+        {"their fill styles are out of date", false, false},
+        {"older lines cross the place it moves to", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolScriptStage stage;
+        stage.Run("snap off; tool bezierSelect");
+        SHAPE* shape = &stage.Frame()->shape;
+        const SPOINT corners[4] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}};
+        for (int i = 0; i < 4; ++i) {
+            const SPOINT a = corners[i], b = corners[(i + 1) % 4];
+            AddSubselectCurve(shape, a, a, b, b, false);
+        }
+        if (c.zigzag) {
+            const SPOINT zig[7] = {{2500, 1000}, {3500, 800}, {3800, 1200}, {4100, 800},
+                                   {4400, 1200}, {4700, 800}, {5500, 1000}};
+            for (int i = 0; i < 6; ++i)
+                AddSubselectCurve(shape, zig[i], zig[i], zig[i + 1], zig[i + 1], false);
+        }
+        // The curves learn the sides of their edges.
+        shape->bezierList->InvalidateCurveList(0);
+        shape->bezierList->RevalidateCurveList(1, shape, 1);
+        SHAPE_FILL red{};
+        red.style = SHAPE_FILL::fillSolid;
+        red.color.all = 0xffff0000u;
+        const uint16_t fill = ShapeFindFill(shape, &red);
+        // The square's inside takes the fill.
+        SPOINT inside{1000 << shapeUnitShift, 1000 << shapeUnitShift};
+        ASSERT_EQ(ShapeContourSetFill(shape, ShapeFindContour(shape, &inside), fill), 0);
+        // As after any edit of the drawing the list is out of date; the
+        // stage rebuilds it when the selection changes.
+        shape->bezierList->InvalidateCurveList(0);
+        if (c.curvesLearn)
+            shape->bezierList->RevalidateCurveList(1, shape, 1);
+        stage.Doc()->FreeTransactions(0);
+        ASSERT_EQ(stage.FillAt(SPOINT{1000, 1000}), 0xffff0000u) << stage.Shapes();
+        CBezierCurveList* list = shape->bezierList;
+        for (long i = 0; i < list->GetNumCurves(); ++i) {
+            CBezierCurveDef* def = list->GetCurveSegment(i);
+            def->SelectCurve(def->bcps[0].pt.x <= 2000 && def->bcps[3].pt.x <= 2000 ? 1 : 0);
+        }
+        stage.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
+        MATRIX right;
+        MatrixIdentity(&right);
+        right.tx = 3000;
+        stage.View()->TransformSelection(&right, false, false, false, true, true);
+        stage.View()->SetMode(0);
+        for (const SPOINT at : {SPOINT{4000, 500}, SPOINT{4000, 1500}, SPOINT{3200, 1000}, SPOINT{4800, 1000}})
+            EXPECT_EQ(stage.FillAt(at), 0xffff0000u) << at.x << "," << at.y << "\n" << SubselectEdges(shape);
+        EXPECT_EQ(stage.FillAt(SPOINT{1000, 1000}), 0u) << SubselectEdges(shape);
+        EXPECT_EQ(stage.FillAt(SPOINT{5800, 1000}), 0u) << "nothing outside the square is filled";
+        // Undo brings the square back where it stood.
+        stage.Doc()->Undo();
+        EXPECT_EQ(stage.FillAt(SPOINT{1000, 1000}), 0xffff0000u) << SubselectEdges(shape);
+        EXPECT_EQ(stage.FillAt(SPOINT{4000, 500}), 0u) << SubselectEdges(shape);
     }
-    SHAPE_FILL red{};
-    red.style = SHAPE_FILL::fillSolid;
-    red.color.all = 0xffff0000u;
-    const uint16_t fill = ShapeFindFill(shape, &red);
-    // The square's inside takes the fill.
-    SPOINT inside{1000 << shapeUnitShift, 1000 << shapeUnitShift};
-    ASSERT_EQ(ShapeContourSetFill(shape, ShapeFindContour(shape, &inside), fill), 0);
-    // The curves learn their sides' fills, as after any edit of the drawing.
-    shape->bezierList->InvalidateCurveList(0);
-    shape->bezierList->RevalidateCurveList(1, shape, 1);
-    Settled();
-    ASSERT_EQ(s.FillAt(SPOINT{1000, 1000}), 0xffff0000u) << s.Shapes();
-    for (long i = 0; i < List()->GetNumCurves(); ++i)
-        List()->GetCurveSegment(i)->SelectCurve(1);
-    s.View()->SetMode(CBezierSelectTool::kBezierHandleMode);
-    MATRIX right;
-    MatrixIdentity(&right);
-    right.tx = 3000;
-    s.View()->TransformSelection(&right, false, false, false, true, true);
-    s.View()->SetMode(0);
-    EXPECT_EQ(s.FillAt(SPOINT{4000, 1000}), 0xffff0000u) << s.Shapes();
-    EXPECT_EQ(s.FillAt(SPOINT{1000, 1000}), 0u) << s.Shapes();
 }
 
 // On selected points the handle drag only shows itself (the selection
@@ -718,6 +777,38 @@ TEST_F(SubselectScript, ASelectedTextsHandleResizesItFromTheSubselectionAndThePe
         EXPECT_NEAR(text->frameRect.xmax - text->frameRect.xmin, width + 1000, 40);
         s.Doc()->Undo();
         EXPECT_EQ(text->frameRect.xmax - text->frameRect.xmin, width);
+    }
+}
+
+// A drawing made outside any recorded edit, its points then transformed by
+// a free transform handle in the point mode: Undo brings back the edges and
+// curves as they were, Redo the transformed ones, again and again.
+TEST_F(SubselectScript, UndoOfAPointTransformBringsBackTheDrawingsEdges)
+{
+    AddSubselectCurve(Shape(), {0, 0}, {300, 300}, {700, 300}, {1000, 0});
+    AddSubselectCurve(Shape(), {0, 2000}, {300, 2300}, {700, 2300}, {1000, 2000});
+    Settled();
+    const std::string edges = SubselectEdges(Shape()), curves = SubselectDump(List(), false);
+    // Selected as the stage marks a selection, so that no step closes the
+    // drawing's edit before the transform.
+    SelectAnchorAt({1000, 0});
+    s.Run("key 55 cmd");
+    ASSERT_EQ(s.View()->GetMode(), CBezierSelectTool::kBezierHandleMode);
+    const SRECT handles = s.View()->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    const auto tw = [](SCOORD x, SCOORD y) { return std::to_string(x) + "," + std::to_string(y) + "tw"; };
+    s.Run("down " + tw(handles.xmax, handles.ymax) + " cmd; move " + tw(handles.xmax + 400, handles.ymax + 400) +
+          " cmd; up " + tw(handles.xmax + 400, handles.ymax + 400) + " cmd; key 55 up");
+    const std::string movedEdges = SubselectEdges(Shape()), movedCurves = SubselectDump(List(), false);
+    ASSERT_NE(movedCurves, curves) << s.History();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.Doc()->Undo();
+        EXPECT_EQ(SubselectEdges(Shape()), edges);
+        EXPECT_EQ(SubselectDump(List(), false), curves);
+        s.Doc()->Redo();
+        EXPECT_EQ(SubselectEdges(Shape()), movedEdges);
+        EXPECT_EQ(SubselectDump(List(), false), movedCurves);
     }
 }
 
