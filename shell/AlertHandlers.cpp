@@ -1,6 +1,7 @@
 #include "shell/AlertHandlers.h"
 
 #include "Dialogs/Alerts.h"
+#include "Publish/PublishHtml.h"
 #include "shell/App.h"
 
 namespace kestopro {
@@ -54,6 +55,8 @@ InteractiveHandlers::InteractiveHandlers(App& app)
     HookTable& hooks = app.GetInitApplicationHooks();
     hooks.Register("AlertHandler", [this] {
         kestoprocore::alerts::InstallMasterAlertHandler(&m_alerts);
+        // A user is there to agree to the programs HTML templates name.
+        CPublishHtml::SetProcessorQuestionsAllowed(true);
         tarvel::sketch_controller::SetActiveSketchViewSource([]() -> CSketchView* {
             App* current = App::GetApp();
             return current ? current->GetActiveSketchView() : nullptr;
@@ -69,8 +72,10 @@ InteractiveHandlers::~InteractiveHandlers()
         kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
     if (&kestoprocore::alerts::GetMasterAlertHandler() == &m_alerts)
         kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
-    if (m_installed)
+    if (m_installed) {
         tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+        CPublishHtml::SetProcessorQuestionsAllowed(false);
+    }
 }
 
 } // namespace kestopro

@@ -10,6 +10,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PrefsUtils.h"
+#include "Publish/DetectionSettings.h"
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "SWFExport/SwfTagCache.h"
 #include "XMLParser/LibXML2ParseHandler.h"
@@ -137,6 +138,13 @@ void App::RegisterOwnHooks()
         kestoprocore::InitPreferences();
         kestoprocore::CKestoHelp::Initialize();
         ReadRecentFiles();
+    });
+    // The shipped configuration (the HTML templates with their player check)
+    // goes to the user's folder when it is new; the player versions go to
+    // the local-data folder the check reads them from.
+    m_initAppHooks.Register("FirstRunCopy", [] {
+        const bool copied = SketchUtilities::CopyFirstRunConfiguration();
+        CDetectionAssets::InstallShippedVersionsFile(copied);
     });
     // The font manager enumerates the fonts on its thread while start-up goes
     // on. An application destroyed without quitting (tests) waits for the

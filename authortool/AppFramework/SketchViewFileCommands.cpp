@@ -98,7 +98,38 @@ std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullpt
 
 bool CSketchView::OnFilePublishMovie()
 {
-    return !PublishBesideDocument(GetDocument()).empty();
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return false;
+    auto& output = kestoprocore::trace::TraceHost::Get();
+    if (doc->GetPathName().IsEmpty()) {
+        output.AppendLine(u"Save the document before publishing it.", true);
+        return false;
+    }
+    try {
+        kestopro::PublishOutcome outcome;
+        const bool written = kestopro::PublishDocument(*doc, outcome);
+        if (written) {
+            std::u16string line = u"Published " + CString::FromUtf8(outcome.movie).Str();
+            if (!outcome.page.empty())
+                line += u" and " + CString::FromUtf8(outcome.page).Str();
+            output.AppendLine(line, true);
+            return true;
+        }
+        if (!outcome.damagedPage.empty())
+            output.AppendLine(u"Publishing failed: the scene or item \"" + CString::FromUtf8(outcome.damagedPage).Str() +
+                                  u"\" could not be read",
+                              true);
+        else if (!outcome.refusal.empty())
+            output.AppendLine(outcome.refusal, true);
+        else if (!outcome.cancelled)
+            output.AppendLine(u"Publishing failed.", true);
+    } catch (const CException& e) {
+        output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
+    } catch (const std::exception& e) {
+        output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
+    }
+    return false;
 }
 
 bool CSketchView::OnControlTestMovie()

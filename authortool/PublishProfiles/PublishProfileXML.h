@@ -30,7 +30,7 @@
 #include "Publish/PubImageProperties.h"
 #include "Publish/PubRNWKProperties.h"
 #include "Publish/PubSwfProperties.h"
-#include "Publish/standin/PubHtmlProperties.h"
+#include "Publish/PubHtmlProperties.h"
 #include "ksadocmodel/src/Visitor.h"
 #include "mivrel/String.h"
 

@@ -5,7 +5,11 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Publish/HtmlTemplates.h"
+#include "Publish/PublishHtml.h"
 #include "SWFExport/VectorExport.h"
+#include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "mivrel/String.h"
@@ -119,6 +123,77 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
     }
     messages.completed = written;
     return written;
+}
+
+namespace {
+
+// Whether an output may be written: never over the document, into a
+// missing folder, or (without the user's yes) outside the default folder.
+bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
+{
+    const std::string path = output.ToUtf8();
+    if (OutputOverwritesDocument(document.GetPathName().ToUtf8(), path)) {
+        refusal = u"The output would overwrite the document: " + output.Str();
+        return false;
+    }
+    if (!CPubFormatsProperties::ValidFilePath(output)) {
+        refusal = u"The folder of the output does not exist: " + output.Str();
+        return false;
+    }
+    CString documentPath, folder;
+    CPubFormatsProperties::GetDocumentFolder(document, documentPath, folder);
+    if (OutputWithinFolder(folder.ToUtf8(), path))
+        return true;
+    const CString question = CStringZ().ReplaceInString(
+        "$$$/IDS_PUBLISH_OUTSIDE_FOLDER=The publish settings write @0, outside the folder @1 the document publishes "
+        "to. Write it there?",
+        output, folder);
+    if (SketchUtilities::DisplayMessageBox(question.GetString(), alertstyle::kYesNo | alertstyle::kIconWarning,
+                                           false) == alertstyle::kAnswerYes)
+        return true;
+    refusal = u"Not published outside the document's folder: " + output.Str();
+    return false;
+}
+
+} // namespace
+
+bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome)
+{
+    outcome = PublishOutcome();
+    CPubFormatsProperties formats;
+    formats.Init(&document);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    bool page = formats.enabled[CPubFormatsProperties::kHtml];
+    // Without a template the movie is still published, without its page.
+    if (page && !CHtmlTemplateList::ReloadInstance()) {
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_NO_HTML_TEMPLATES=No valid  HTML Templates are available to complete this operation",
+            alertstyle::kOk, false);
+        page = false;
+    }
+    // The complete names, the page's with its template's extension.
+    CString movie = formats.fileName[CPubFormatsProperties::kSwf];
+    AddFileExtension(movie, CString(u".swf"));
+    CString pagePath;
+    if (page) {
+        CPublishHtml names(&document, movie, CString());
+        names.GetHtmlProperties();
+        pagePath = names.m_htmlPath;
+    }
+    if (!OutputAllowed(document, movie, outcome.refusal) || (page && !OutputAllowed(document, pagePath, outcome.refusal)))
+        return false;
+    if (!PublishWithCurrentProfile(document, movie.ToUtf8(), &outcome.cancelled, &outcome.damagedPage))
+        return false;
+    outcome.movie = movie.ToUtf8();
+    if (page) {
+        CPublishHtml publish(&document, movie, pagePath);
+        publish.CheckMediaTagConflict();
+        publish.Build();
+        if (publish.m_pageWritten)
+            outcome.page = publish.m_htmlPath.ToUtf8();
+    }
+    return true;
 }
 
 std::string SceneTestOutput(const std::string& moviePath, const std::u16string& sceneName)

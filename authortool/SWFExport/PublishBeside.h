@@ -32,6 +32,24 @@ bool OutputWithinFolder(const std::string& folder, const std::string& outputPath
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
                                std::string* damagedPage = nullptr, CDocumentPage* singlePage = nullptr);
 
+// What File > Publish did: the movie and the page written (empty when not),
+// and why it stopped.
+struct PublishOutcome {
+    std::string movie;
+    std::string page;
+    bool cancelled = false;
+    std::string damagedPage;  // a scene or symbol that could not be read
+    std::u16string refusal;   // why nothing (or only the movie) was written
+};
+
+// File > Publish: the movie goes to the current profile's complete SWF name
+// and, with the profile's "html" output on, the page from its template
+// beside it (the templates are read again first: without one the movie is
+// published alone, with a message). Outputs that would write over the document are refused; a
+// name outside the folder of the default names is written only when the
+// user agrees. True when the movie was written.
+bool PublishDocument(CSketchDoc& document, PublishOutcome& outcome);
+
 // The movie of a test of one scene: "_" and the scene's name made a valid
 // file name (its characters that a file name cannot hold, and "/", written
 // as character references) go before a ".swf" that ends `moviePath`, else

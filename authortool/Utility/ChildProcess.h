@@ -12,4 +12,12 @@ namespace utility {
 // ends, so none is left as a zombie. False when it could not be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments, bool searchPath);
 
+// Runs `program` (a path, never looked up in PATH) with `arguments`, never
+// through a shell, and waits for it. A program still running after
+// `timeoutSeconds` is stopped with the processes it started (`timedOut`
+// set). The exit status, or -1 when it could not be started, was stopped
+// or ended by a signal.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments, int timeoutSeconds,
+                      bool* timedOut = nullptr);
+
 } // namespace utility

@@ -35,4 +35,25 @@ TEST(ChildProcess, ProgramsStartWithoutAShellAndMissingOnesAreRefused)
     EXPECT_FALSE(utility::StartProgram("touch", {"x"}, false)) << "a bare name without the path search";
 }
 
+TEST(ChildProcess, AWaitedProgramGivesItsStatusAndIsStoppedWithWhatItStartedAfterItsTime)
+{
+    bool timedOut = true;
+    EXPECT_EQ(utility::RunProgramAndWait("/bin/sh", {"-c", "exit 3"}, 10, &timedOut), 3);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(utility::RunProgramAndWait("/bin/true", {}, 10), 0);
+    EXPECT_EQ(utility::RunProgramAndWait("true", {}, 10), -1) << "never looked up in PATH";
+    EXPECT_EQ(utility::RunProgramAndWait("/nonexistent/kesto-tidy", {"a"}, 10), -1);
+
+    // A program that outlives its time is stopped, and so is what it
+    // started: the marker the background child would write never comes.
+    const fs::path marker = fs::temp_directory_path() / "kesto-child-process-late";
+    fs::remove(marker);
+    EXPECT_EQ(utility::RunProgramAndWait("/bin/sh", {"-c", "(sleep 2; touch '" + marker.string() + "') & sleep 30"},
+                                         1, &timedOut),
+              -1);
+    EXPECT_TRUE(timedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
 } // namespace

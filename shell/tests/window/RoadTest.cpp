@@ -374,11 +374,14 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     ASSERT_TRUE(h.Choose({"File", "Close"}));
     ASSERT_TRUE(h.Open(saved));
     ASSERT_TRUE(h.Choose({"File", "Publish"}));
-    // It says what it wrote, and the keys go back to the stage.
-    EXPECT_EQ(h.window->GetStatusLine(), u"Published " + kestotest::U16(saved.parent_path() / "movie1.swf"));
+    // It says what it wrote, and the keys go back to the stage. The movie
+    // and its page go where the profile's default names go: beside the
+    // document folder.
+    const fs::path movie = folder / "movie1.swf";
+    EXPECT_EQ(h.window->GetStatusLine(),
+              u"Published " + kestotest::U16(movie) + u" and " + kestotest::U16(folder / "movie1.html"));
     EXPECT_TRUE(h.ActiveStage()->GetSketchView()->UI_HasKeyboardFocus());
-    const fs::path movie = saved.parent_path() / "movie1.swf";
-    ASSERT_TRUE(fs::exists(movie)) << "published beside the document";
+    ASSERT_TRUE(fs::exists(movie)) << "published beside the document folder";
 
     // The project's dumper: a button, placed with a name; the ball placed,
     // then moved on each frame of the tween.

@@ -684,7 +684,7 @@ namespace {
 // View > Grid > Show Grid checks the item and the stage shows the grid at
 // the document's spacing, also after saving and opening the document
 // again; File > Publish writes the movie beside the document.
-TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocument)
+TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocumentFolder)
 {
     const int32_t showGrid = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Grid.ShowGrid");
     ASSERT_NE(showGrid, 0);
@@ -748,11 +748,12 @@ TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocume
     EXPECT_EQ(state(showGrid), std::make_pair(true, true));
     EXPECT_TRUE(gridShows(panel, "grid_reopened"));
 
-    // File > Publish: Welcome.swf beside the document, read back.
+    // File > Publish: Welcome.swf where the profile's default names go,
+    // beside the document folder, read back.
     const int32_t publish = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"File.Publish");
     ASSERT_NE(publish, 0);
     EXPECT_TRUE(state(publish).first);
-    const fs::path movie = folder / "Welcome" / "Welcome.swf";
+    const fs::path movie = folder / "Welcome.swf";
     EXPECT_FALSE(fs::exists(movie));
     ASSERT_TRUE(Run(u"File.Publish"));
     ASSERT_TRUE(fs::exists(movie));
