@@ -14,7 +14,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Publish/PubImageProperties.h"
 #include "Publish/PubSwfProperties.h"
-#include "Publish/standin/PubHtmlProperties.h"
+#include "Publish/PubHtmlProperties.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
