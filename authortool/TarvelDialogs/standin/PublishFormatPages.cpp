@@ -267,7 +267,7 @@ void SwitchToPlayerTarget(CPubSwfProperties* settings, const CString& name)
         settings->version = named->m_version;
     } else {
         settings->externalPlayer = name;
-        for (int builtIn = 5; builtIn <= 9; ++builtIn) {
+        for (int builtIn = PlayerManager::kFirstNumberedPlayer; builtIn <= PlayerManager::kLastNumberedPlayer; ++builtIn) {
             CString text;
             text.Format(u"Kesto Player %d", builtIn);
             if (name == text) {

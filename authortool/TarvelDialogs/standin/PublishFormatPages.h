@@ -17,6 +17,7 @@
 #include "Publish/PubHtmlProperties.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/standin/PlayerTargetSwitch.h"
+#include "TestMovie/PlayerManager.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
 namespace tarvel::model {
@@ -67,8 +68,8 @@ class PublishPageSWCModel;
 class PublishPageSWFModel : public PublishSectionPageModel<CPubSwfProperties> {
 public:
     // The numbered built-in players offered first: Kesto Player 5 to 9.
-    static constexpr int kFirstPlayer = 5;
-    static constexpr int kLastBuiltInPlayer = 9;
+    static constexpr int kFirstPlayer = PlayerManager::kFirstNumberedPlayer;
+    static constexpr int kLastBuiltInPlayer = PlayerManager::kLastNumberedPlayer;
     // Value-change bits.
     static constexpr unsigned kScriptIndex = 0x1, kScriptList = 0x2, kCompression = 0x8, kPlayerIndex = 0x4000;
     // Enable-change bits.
