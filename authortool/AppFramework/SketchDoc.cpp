@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/PublishConfirmations.h"
 #include "ObjectStore/FontElem.h"
 #include "AppFramework/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
@@ -238,6 +239,7 @@ CSketchDoc::CSketchDoc(int type)
 
 CSketchDoc::~CSketchDoc()
 {
+    kestopro::ForgetPublishConfirmations(this);
     orrin::messaging::Listener<const dm::FontsChangedMessage&>::StopListeningTo(dm::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::StopListeningTo(dm::GetDocPageDeletedMessageBroadcaster());
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)

@@ -360,6 +360,8 @@ public:
     bool LoadDefaultPublishProfile();
     int GetASVersion() override;
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
+    // The page the Publish Settings dialog opens on next (its page id).
+    void SetPublishProfilesActiveTab(uint32_t page) { m_publishTab = page; }
     const CString& GetExportURL() const override;
     void SetSharedLibURL(const CString& url) override;
 

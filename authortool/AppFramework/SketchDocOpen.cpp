@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 
 #include "AppFramework/FileKinds.h"
+#include "AppFramework/PublishConfirmations.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
@@ -244,6 +245,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
 
 void CSketchDoc::PostOpenDocument(const char16_t*)
 {
+    kestopro::ForgetPublishConfirmations(this);
     BuildBitmapFillList();
     const int version = GetASVersion();
     if (version <= 2) {

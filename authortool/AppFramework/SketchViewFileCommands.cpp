@@ -17,13 +17,25 @@
 
 using kestoprocore::KSPreferences;
 
+namespace {
+
+CSketchView::PublishSettingsRunner& ThePublishSettingsRunner()
+{
+    static CSketchView::PublishSettingsRunner runner;
+    return runner;
+}
+
+} // namespace
+
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Publishing and the two imports are built; the other dialogs come later.
+    // Publishing, its settings and the two imports are built; the other
+    // dialogs come later.
     if (!GetDocument())
         return false;
     return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
-           operation == FileOperation::kImportToLibrary;
+           operation == FileOperation::kImportToLibrary ||
+           (operation == FileOperation::kPublishSettings && ThePublishSettingsRunner());
 }
 
 bool CSketchView::OnFileImport()
@@ -34,6 +46,16 @@ bool CSketchView::OnFileImport()
 bool CSketchView::OnFileImportToLibrary()
 {
     return fileimport::FileImportProc(this, true);
+}
+
+bool CSketchView::OnFilePublishSettings()
+{
+    return ThePublishSettingsRunner() && GetDocument() && ThePublishSettingsRunner()(this);
+}
+
+void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
+{
+    ThePublishSettingsRunner() = std::move(runner);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "AppFramework/PublishConfirmations.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/HtmlTemplates.h"
@@ -135,7 +136,9 @@ std::u16string DamagedPublishMessage(const DamagedPage& damaged)
 namespace {
 
 // Whether an output may be written: never over the document, into a
-// missing folder, or (without the user's yes) outside the default folder.
+// missing folder, or outside the default folder without the user's yes
+// since the document was opened. The question goes through the alerts:
+// a run with nobody to answer it (an answer other than Yes) refuses.
 bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
 {
     const std::string path = output.ToUtf8();
@@ -151,13 +154,18 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
     CPubFormatsProperties::GetDocumentFolder(document, documentPath, folder);
     if (OutputWithinFolder(folder.ToUtf8(), path))
         return true;
+    const std::string resolved = Resolved(path).string();
+    if (IsPublishOutsideConfirmed(&document, resolved))
+        return true;
     const CString question = CStringZ().ReplaceInString(
         "$$$/IDS_PUBLISH_OUTSIDE_FOLDER=The publish settings write @0, outside the folder @1 the document publishes "
         "to. Write it there?",
         output, folder);
     if (SketchUtilities::DisplayMessageBox(question.GetString(), alertstyle::kYesNo | alertstyle::kIconWarning,
-                                           false) == alertstyle::kAnswerYes)
+                                           false) == alertstyle::kAnswerYes) {
+        ConfirmPublishOutside(&document, resolved);
         return true;
+    }
     refusal = u"Not published outside the document's folder: " + output.Str();
     return false;
 }

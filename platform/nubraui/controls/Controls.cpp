@@ -634,10 +634,10 @@ void UI_Popup::RemoveAllItems()
     Changed();
 }
 
-void UI_Popup::DisableItem(size_t index)
+void UI_Popup::DisableItem(size_t index, bool disable)
 {
     if (index < m_disabled.size())
-        m_disabled[index] = true;
+        m_disabled[index] = disable;
 }
 
 void UI_Popup::SetValueString(std::u16string text)

@@ -452,7 +452,8 @@ public:
     const std::vector<std::u16string>& GetItems() const { return m_items; }
     void RemoveItemAt(size_t index);
     void RemoveAllItems();
-    void DisableItem(size_t index);
+    // Disables the item, or with `disable` false enables it again.
+    void DisableItem(size_t index, bool disable = true);
     bool IsItemDisabled(size_t index) const { return index < m_disabled.size() && m_disabled[index]; }
     void UI_UserChose(size_t index) { UI_UserChangedValue(static_cast<double>(index), kChangeSelection); }
     SizeF GetPreferredSize() const override;
