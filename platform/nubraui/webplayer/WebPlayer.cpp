@@ -469,7 +469,10 @@ bool Player::GotoFrame(std::int32_t frame)
         steps.append(QJsonArray{2, QStringLiteral("Forward")});
     for (; at > frame; --at)
         steps.append(QJsonArray{3, QStringLiteral("Back")});
-    m_page->Run(QStringLiteral("kesto.steps(%1)").arg(QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))));
+    // The movie stops first: stepping a playing movie would leave it
+    // playing where a step was refused.
+    m_page->Run(QStringLiteral("kesto.play(false); kesto.steps(%1)")
+                    .arg(QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))));
     m_frame = frame;
     m_playing = false;
     return true;

@@ -144,9 +144,11 @@ document.addEventListener("DOMContentLoaded", function () {
             }
         },
         // Each step a menu item by its place and caption: [position, caption].
+        // The menu offers no Rewind on the first frame, where there is
+        // nothing to rewind.
         steps(list) {
             for (const [position, caption] of list)
-                if (!choose(position, caption))
+                if (!choose(position, caption) && caption !== "Rewind")
                     return false;
             return true;
         },
