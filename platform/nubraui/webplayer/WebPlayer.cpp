@@ -205,33 +205,39 @@ void Bridge::ready()
     m_page.Ready();
 }
 
-void Bridge::loaded(int width, int height, int frames, double rate)
+Player* Bridge::PlayerOf(int movie) const
 {
-    if (Player* player = m_page.GetPlayer())
+    Player* player = m_page.GetPlayer();
+    return player && player->MovieId() == movie ? player : nullptr;
+}
+
+void Bridge::loaded(int movie, int width, int height, int frames, double rate)
+{
+    if (Player* player = PlayerOf(movie))
         player->Loaded(width, height, frames, rate);
 }
 
-void Bridge::firstFrame()
+void Bridge::firstFrame(int movie)
 {
-    if (Player* player = m_page.GetPlayer())
+    if (Player* player = PlayerOf(movie))
         player->FirstFrame();
 }
 
-void Bridge::trace(const QString& text)
+void Bridge::trace(int movie, const QString& text)
 {
-    if (Player* player = m_page.GetPlayer())
+    if (Player* player = PlayerOf(movie))
         player->Trace(text.toUtf8());
 }
 
-void Bridge::fscommand(const QString& command, const QString& arguments)
+void Bridge::fscommand(int movie, const QString& command, const QString& arguments)
 {
-    if (Player* player = m_page.GetPlayer())
+    if (Player* player = PlayerOf(movie))
         player->FSCommand(command.toUtf8(), arguments.toUtf8());
 }
 
-void Bridge::error(const QString& text)
+void Bridge::error(int movie, const QString& text)
 {
-    if (Player* player = m_page.GetPlayer())
+    if (Player* player = PlayerOf(movie))
         player->Error(text.toUtf8());
 }
 
@@ -383,7 +389,9 @@ bool Player::LoadMovie(const char* url, bool play)
         m_frame = -1;
         m_playing = play;
         m_running = false;
-        m_page->Run(QStringLiteral("kesto.load(%1, %2)").arg(JsString(text), play ? "true" : "false"));
+        s_engine->movies.erase(m_movieId);
+        m_movieId = s_engine->nextMovie++;
+        m_page->Run(QStringLiteral("kesto.load(%1, %2, %3)").arg(JsString(text), play ? "true" : "false").arg(m_movieId));
         return true;
     }
     const QString path = address.isLocalFile() ? address.toLocalFile() : text;
@@ -439,7 +447,7 @@ bool Player::Show(const QByteArray& bytes, bool play)
     m_playing = play;
     m_running = false;
     const QString url = QStringLiteral("kesto://player/movie/%1.swf").arg(m_movieId);
-    m_page->Run(QStringLiteral("kesto.load(%1, %2)").arg(JsString(url), play ? "true" : "false"));
+    m_page->Run(QStringLiteral("kesto.load(%1, %2, %3)").arg(JsString(url), play ? "true" : "false").arg(m_movieId));
     return true;
 }
 

@@ -38,13 +38,16 @@ class Bridge : public QObject {
 public:
     explicit Bridge(Page& page) : m_page(page) {}
     Q_INVOKABLE void ready();
-    Q_INVOKABLE void loaded(int width, int height, int frames, double rate);
-    Q_INVOKABLE void firstFrame();
-    Q_INVOKABLE void trace(const QString& text);
-    Q_INVOKABLE void fscommand(const QString& command, const QString& arguments);
-    Q_INVOKABLE void error(const QString& text);
+    // Each message names the movie it comes from; one of a movie the
+    // player has since replaced reaches nobody.
+    Q_INVOKABLE void loaded(int movie, int width, int height, int frames, double rate);
+    Q_INVOKABLE void firstFrame(int movie);
+    Q_INVOKABLE void trace(int movie, const QString& text);
+    Q_INVOKABLE void fscommand(int movie, const QString& command, const QString& arguments);
+    Q_INVOKABLE void error(int movie, const QString& text);
 
 private:
+    Player* PlayerOf(int movie) const;
     Page& m_page;
 };
 
@@ -78,6 +81,9 @@ class Player : public QObject {
 public:
     explicit Player(QXP* handle);
     ~Player() override;
+
+    // The movie shown now (0 before the first).
+    int MovieId() const { return m_movieId; }
 
     // Loads the movie at `url` (a file path or a file: address).
     bool LoadMovie(const char* url, bool play);

@@ -36,6 +36,8 @@ document.addEventListener("DOMContentLoaded", function () {
     let bridge = null;
     let player = null;
     let loadCount = 0;
+    // The host's number of the movie shown, which every message names.
+    let movie = 0;
 
     const config = {
         autoplay: "off",
@@ -70,13 +72,13 @@ document.addEventListener("DOMContentLoaded", function () {
         window.RufflePlayer.config = config;
         player = window.RufflePlayer.newest().createPlayer();
         document.body.appendChild(player);
-        player.ruffle().addFSCommandHandler((command, args) => bridge.fscommand(String(command), String(args)));
+        player.ruffle().addFSCommandHandler((command, args) => bridge.fscommand(movie, String(command), String(args)));
         // A player that gives up shows its panic screen: that is the error.
         new MutationObserver(() => {
             const title = player.shadowRoot && player.shadowRoot.getElementById("panic-title");
             if (title && !player.kestoPanicked) {
                 player.kestoPanicked = true;
-                bridge.error("The movie stopped the player: " + title.textContent);
+                bridge.error(movie, "The movie stopped the player: " + title.textContent);
             }
         }).observe(player.shadowRoot, { childList: true, subtree: true });
         return player;
@@ -111,15 +113,17 @@ document.addEventListener("DOMContentLoaded", function () {
     }
 
     window.kesto = {
-        load(url, play) {
+        load(url, play, movieId) {
             const id = ++loadCount;
+            const shown = movieId;
+            movie = movieId;
             const element = ensurePlayer();
             element.kestoPanicked = false;
             const metadata = () => {
                 if (id !== loadCount)
                     return;
                 const m = element.ruffle().metadata || {};
-                bridge.loaded(m.width || 0, m.height || 0, m.numFrames || 0, m.frameRate || 0);
+                bridge.loaded(shown, m.width || 0, m.height || 0, m.numFrames || 0, m.frameRate || 0);
                 afterFrames(2, () => {
                     if (id !== loadCount)
                         return;
@@ -127,14 +131,14 @@ document.addEventListener("DOMContentLoaded", function () {
                         element.ruffle().resume();
                     afterFrames(2, () => {
                         if (id === loadCount)
-                            bridge.firstFrame();
+                            bridge.firstFrame(shown);
                     });
                 });
             };
             element.addEventListener("loadedmetadata", metadata, { once: true });
             element.ruffle().load(Object.assign({}, config, { url: url })).then(() => {
-                element.ruffle().traceObserver = (text) => bridge.trace(String(text));
-            }, (error) => bridge.error("The movie could not be played: " + error));
+                element.ruffle().traceObserver = (text) => bridge.trace(shown, String(text));
+            }, (error) => bridge.error(shown, "The movie could not be played: " + error));
         },
         unload() {
             ++loadCount;
