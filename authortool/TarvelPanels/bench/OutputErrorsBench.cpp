@@ -25,7 +25,10 @@ using kestoauth::ErrorsPanelController;
 
 void BM_OutputPostLines(benchmark::State& state)
 {
-    const std::u16string line = std::u16string(79, u'x') + u"\n";
+    // 79 characters and the line end (made in place: GCC 12 warns wrongly
+    // of bounds on the concatenation).
+    std::u16string line(80, u'x');
+    line.back() = u'\n';
     for (auto _ : state) {
         auto panel = std::static_pointer_cast<ConsolePanel>(ConsolePanel::Make(ConsolePanel::kPanelID, u"Output"));
         panel->FinishCreate();
