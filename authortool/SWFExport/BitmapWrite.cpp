@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -287,10 +288,20 @@ void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed ch
   Run(state, StepStart, &step);
   if (deblockingMarker)
     Run(state, StepDeblockingMarker, &step);
+  // 32-bit pixels are read straight from their rows, the same values
+  // GetRGBPixel answers.
+  const bool direct = bitmap->bits && bitmap->format == SBitmapCore::format32 && bitmap->width >= 1 &&
+                      bitmap->height >= 1;
   for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = direct ? bitmap->bits + static_cast<int64_t>(y) * bitmap->rowBytes : nullptr;
     for (JDIMENSION x = 0; x < step.width; ++x) {
       // An added column repeats the last one.
-      const uint32_t pixel = bitmap->GetRGBPixel(std::min<int32_t>(static_cast<int32_t>(x), width - 1), y);
+      const int32_t column = std::min<int32_t>(static_cast<int32_t>(x), width - 1);
+      uint32_t pixel;
+      if (in)
+        std::memcpy(&pixel, in + static_cast<size_t>(column) * 4, 4);
+      else
+        pixel = bitmap->GetRGBPixel(column, y);
       row[x * 3] = static_cast<JSAMPLE>((pixel >> 16) & 0xFF);
       row[x * 3 + 1] = static_cast<JSAMPLE>((pixel >> 8) & 0xFF);
       row[x * 3 + 2] = static_cast<JSAMPLE>(pixel & 0xFF);
@@ -416,10 +427,16 @@ void LosslessBitmapData::Row(int32_t y, uint8_t* row) const {
   for (int32_t x = 0; x < source_->width; ++x) {
     uint32_t pixel;
     std::memcpy(&pixel, in + x * 4, 4);
-    row[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(pixel >> 24);
-    row[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(pixel >> 16);
-    row[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(pixel >> 8);
-    row[static_cast<size_t>(x) * 4 + 3] = static_cast<uint8_t>(pixel);
+    if constexpr (std::endian::native == std::endian::little) {
+      // The four bytes, most significant first, in one store.
+      pixel = __builtin_bswap32(pixel);
+      std::memcpy(row + static_cast<size_t>(x) * 4, &pixel, 4);
+    } else {
+      row[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(pixel >> 24);
+      row[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(pixel >> 16);
+      row[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(pixel >> 8);
+      row[static_cast<size_t>(x) * 4 + 3] = static_cast<uint8_t>(pixel);
+    }
   }
 }
 
