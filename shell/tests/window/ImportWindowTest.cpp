@@ -262,11 +262,28 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
     }
 }
 
-// Two different pictures of one file name imported to the library: each
-// keeps its own name and its own pixels through saving both ways.
-TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
+// Each item's name and the rest of its line, apart and sorted.
+std::pair<std::vector<std::string>, std::vector<std::string>> NamesAndPixels(const std::vector<std::string>& items)
 {
-    const fs::path folder = kestotest::ScratchFolder("import-window-same-name");
+    std::vector<std::string> names;
+    std::vector<std::string> pixels;
+    for (const std::string& item : items) {
+        const size_t at = item.find(" kind ");
+        names.push_back(item.substr(0, at));
+        pixels.push_back(item.substr(at));
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(pixels.begin(), pixels.end());
+    return {names, pixels};
+}
+
+// Two different pictures of one file name imported to the library, saved
+// both ways and reopened. With `namedAlike` both items are then given the
+// same name, as a document holding such items has them: saving gives one
+// of them a copy's name, and neither loses its pixels.
+void SaveAndReopenTwoPicturesOfOneName(const char* scratch, bool namedAlike)
+{
+    const fs::path folder = kestotest::ScratchFolder(scratch);
     const fs::path sources = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources";
     fs::create_directories(folder / "one");
     fs::create_directories(folder / "two");
@@ -286,8 +303,12 @@ TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "two" / "alpha.png"}));
     const std::vector<std::string> imported = Bitmaps(doc);
     ASSERT_EQ(imported.size(), 2u);
-    EXPECT_NE(imported[0].substr(imported[0].find(" kind ")), imported[1].substr(imported[1].find(" kind ")))
-        << "the two pictures differ";
+    const auto [names, pixels] = NamesAndPixels(imported);
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha.png", "alpha.png copy"}));
+    EXPECT_NE(pixels[0], pixels[1]) << "the two pictures differ";
+    if (namedAlike)
+        for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+            item->SetLabel(u"alpha.png");
 
     const SavedForms forms(folder, "same");
     ASSERT_TRUE(SaveBothWaysAndClose(h, folder, forms));
@@ -302,10 +323,23 @@ TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
     for (const fs::path& saved : {forms.asFolder, forms.asBinary}) {
         SCOPED_TRACE(saved.string());
         ASSERT_TRUE(h.Open(saved));
-        CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
-        EXPECT_EQ(Bitmaps(reopened), imported);
+        const std::vector<std::string> reopened = Bitmaps(h.ActiveStage()->GetSketchView()->GetDocument());
+        if (namedAlike)
+            EXPECT_EQ(NamesAndPixels(reopened), NamesAndPixels(imported));
+        else
+            EXPECT_EQ(reopened, imported);
         ASSERT_TRUE(h.Choose({"File", "Close"}));
     }
+}
+
+TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
+{
+    SaveAndReopenTwoPicturesOfOneName("import-window-same-name", false);
+}
+
+TEST(ImportWindow, ItemsNamedAlikeAreToldApartWhenSavedAndKeepTheirPixels)
+{
+    SaveAndReopenTwoPicturesOfOneName("import-window-named-alike", true);
 }
 
 } // namespace
