@@ -660,6 +660,17 @@ bool CSketchDoc::WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* w
     std::vector<CMediaElem*> items;
     for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
         items.push_back(item);
+    if (!items.empty()) {
+        // Each media item's source copy is a file named after the item: two
+        // items of one name in one folder would share it.
+        std::vector<CLibraryItem*> all;
+        BuildLibraryItemList(all, 47);
+        TVectorOfLibraryItems list;
+        list.assign(all.begin(), all.end());
+        for (CMediaElem* item : items)
+            if (!IsInTrash(item))
+                list.ResolveNameConflict(item);
+    }
     return sketchdocxks::WriteMedia(file, writer, items);
 }
 

@@ -309,7 +309,12 @@ CString CMediaElem::GetXksLibraryPath(CString& out)
         extension = XksSafeExtensionOf(GetSavedXksLibraryPath());
     const int slash = out.ReverseFind(u'/');
     const int dot = out.ReverseFind(u'.');
-    const CString own = dot > slash ? out.Mid(dot + 1) : CString();
+    CString own = dot > slash ? out.Mid(dot + 1) : CString();
+    // A text with a blank after the dot is part of the name, not an
+    // extension: "alpha.png copy" keeps its " copy", which keeps it apart
+    // from the file of "alpha.png".
+    if (own.Find(u' ') >= 0)
+        own.Empty();
     if (!extension.IsEmpty() && extension.CompareNoCase(own) != 0) {
         out = out.Left(out.GetLength() - own.GetLength());
         if (out.IsEmpty() || out[out.GetLength() - 1] != u'.')

@@ -101,6 +101,19 @@ std::vector<CMediaElem*> MediaOf(CSketchDoc* doc)
     return items;
 }
 
+// New items whose names are taken among their siblings get free ones, as
+// a copy's name is made: the existing items are not replaced.
+void ResolveImportedNames(CSketchDoc* doc, const std::vector<CMediaElem*>& known)
+{
+    std::vector<CLibraryItem*> all;
+    doc->BuildLibraryItemList(all, 47);
+    TVectorOfLibraryItems list;
+    list.assign(all.begin(), all.end());
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+        if (!(item->GetParentID() == kTrashFolderID) && std::find(known.begin(), known.end(), item) == known.end())
+            list.ResolveNameConflict(item);
+}
+
 struct BatchResult {
     int imported = 0;
     int failures = 0;
@@ -161,6 +174,7 @@ bool ImportFiles(CSketchView* view, const std::vector<CString>& files, bool toLi
     if (!doc || !current || files.empty())
         return false;
     BatchResult result;
+    const std::vector<CMediaElem*> known = MediaOf(doc);
     {
         TransactionBlock block(current);
         block.BeginTransaction(256, TransactionDescriptor(toLibrary ? kEditImportToLibrary : kEditImport));
@@ -206,10 +220,12 @@ bool ImportFiles(CSketchView* view, const std::vector<CString>& files, bool toLi
             throw;
         }
         // Nothing imported, or cancelled: the step leaves nothing behind.
-        if (result.imported == 0 || result.cancelled)
+        if (result.imported == 0 || result.cancelled) {
             block.AbortTransaction(nullptr);
-        else
+        } else {
+            ResolveImportedNames(doc, known);
             block.EndTransaction();
+        }
     }
     ShowBatchMessages(result);
     if (result.imported > 0)

@@ -255,6 +255,11 @@ TEST_F(MediaElemXKSTest, WorkingFilesSourceCopyAndLibraryPath)
     CMediaBits* logo = NewBitmap(u"logo.gif", false);
     logo->SetFullPathName(CString(Source("logo.png").u16string()), false);
     EXPECT_EQ(logo->GetXksLibraryPath(path), CString(u"logo.png"));
+    // A copy's name keeps its " copy": its file stays apart from the
+    // original's.
+    CMediaBits* copy = NewBitmap(u"logo.png copy", false);
+    copy->SetFullPathName(CString(Source("logo.png").u16string()), false);
+    EXPECT_EQ(copy->GetXksLibraryPath(path), CString(u"logo.png copy.png"));
     logo->SetFullPathName(CString(m_dir.u16string()), false);
     EXPECT_TRUE(logo->cachedSourceFile.IsEmpty());
     EXPECT_EQ(logo->GetXksLibraryPath(path), CString(u"logo.gif"));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -62,6 +63,31 @@ bool SaveAsThroughMenu(AppWindowHarness& h, const fs::path& path)
     const bool chosen = h.Choose({"File", "Save As..."});
     nubraui::dialogs::SetFileDialogBackend(previous);
     return chosen;
+}
+
+// The two forms a document is saved in here: a document folder (a typed
+// .xks makes a folder of its own) and a binary document.
+struct SavedForms {
+    fs::path asFolder;
+    fs::path asBinary;
+    SavedForms(const fs::path& folder, const std::string& stem)
+        : asFolder(folder / stem / (stem + ".xks")), asBinary(folder / (stem + ".ksa"))
+    {
+    }
+};
+
+// Saves the active document in both forms through File > Save As and
+// closes it; false, with the failure reported, when a form was not written.
+bool SaveBothWaysAndClose(AppWindowHarness& h, const fs::path& folder, const SavedForms& forms)
+{
+    const fs::path typedFolder = folder / forms.asFolder.filename();
+    for (const auto& [typed, written] :
+         {std::pair{typedFolder, forms.asFolder}, std::pair{forms.asBinary, forms.asBinary}})
+        if (!SaveAsThroughMenu(h, typed) || !fs::exists(written)) {
+            ADD_FAILURE() << "not saved as " << typed.string();
+            return false;
+        }
+    return h.Choose({"File", "Close"});
 }
 
 std::string UndoText(CSketchView* view)
@@ -223,16 +249,9 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
     // Saved as a document folder and as a binary document, each reopened
     // with the same items and pixels.
     const std::vector<std::string> imported = Bitmaps(doc);
-    // A typed .xks makes a document folder of its own.
-    const fs::path asFolder = folder / "imported" / "imported.xks";
-    const fs::path asBinary = folder / "imported.ksa";
-    for (const auto& [typed, written] : {std::pair{folder / "imported.xks", asFolder}, std::pair{asBinary, asBinary}}) {
-        SCOPED_TRACE(typed.string());
-        ASSERT_TRUE(SaveAsThroughMenu(h, typed));
-        ASSERT_TRUE(fs::exists(written));
-    }
-    ASSERT_TRUE(h.Choose({"File", "Close"}));
-    for (const fs::path& saved : {asFolder, asBinary}) {
+    const SavedForms forms(folder, "imported");
+    ASSERT_TRUE(SaveBothWaysAndClose(h, folder, forms));
+    for (const fs::path& saved : {forms.asFolder, forms.asBinary}) {
         SCOPED_TRACE(saved.string());
         ASSERT_TRUE(h.Open(saved));
         CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
@@ -241,6 +260,86 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
         EXPECT_EQ(Keyframes(reopened, Symbols(reopened)[0]), 3);
         ASSERT_TRUE(h.Choose({"File", "Close"}));
     }
+}
+
+// Each item's name and the rest of its line, apart and sorted.
+std::pair<std::vector<std::string>, std::vector<std::string>> NamesAndPixels(const std::vector<std::string>& items)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> pixels;
+    for (const std::string& item : items) {
+        const size_t at = item.find(" kind ");
+        names.push_back(item.substr(0, at));
+        pixels.push_back(item.substr(at));
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(pixels.begin(), pixels.end());
+    return {names, pixels};
+}
+
+// Two different pictures of one file name imported to the library, saved
+// both ways and reopened. With `namedAlike` both items are then given the
+// same name, as a document holding such items has them: saving gives one
+// of them a copy's name, and neither loses its pixels.
+void SaveAndReopenTwoPicturesOfOneName(const char* scratch, bool namedAlike)
+{
+    const fs::path folder = kestotest::ScratchFolder(scratch);
+    const fs::path sources = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources";
+    fs::create_directories(folder / "one");
+    fs::create_directories(folder / "two");
+    fs::copy_file(sources / "alpha.png", folder / "one" / "alpha.png");
+    {
+        // The same picture with its colours turned upside down.
+        QImage other(QString::fromStdString((sources / "alpha.png").string()));
+        ASSERT_FALSE(other.isNull());
+        other.invertPixels(QImage::InvertRgb);
+        ASSERT_TRUE(other.save(QString::fromStdString((folder / "two" / "alpha.png").string()), "PNG"));
+    }
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "one" / "alpha.png"}));
+    ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "two" / "alpha.png"}));
+    const std::vector<std::string> imported = Bitmaps(doc);
+    ASSERT_EQ(imported.size(), 2u);
+    const auto [names, pixels] = NamesAndPixels(imported);
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha.png", "alpha.png copy"}));
+    EXPECT_NE(pixels[0], pixels[1]) << "the two pictures differ";
+    if (namedAlike)
+        for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+            item->SetLabel(u"alpha.png");
+
+    const SavedForms forms(folder, "same");
+    ASSERT_TRUE(SaveBothWaysAndClose(h, folder, forms));
+    // Every XML file of the folder document with content reads as XML.
+    ASSERT_TRUE(fs::exists(forms.asFolder.parent_path() / "DOMDocument.xml"));
+    for (const auto& entry : fs::recursive_directory_iterator(forms.asFolder.parent_path()))
+        if (entry.path().extension() == ".xml" && fs::file_size(entry.path()) > 0) {
+            SCOPED_TRACE(entry.path().string());
+            const std::string command = "xmllint --noout '" + entry.path().string() + "' 2>/dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+    for (const fs::path& saved : {forms.asFolder, forms.asBinary}) {
+        SCOPED_TRACE(saved.string());
+        ASSERT_TRUE(h.Open(saved));
+        const std::vector<std::string> reopened = Bitmaps(h.ActiveStage()->GetSketchView()->GetDocument());
+        if (namedAlike)
+            EXPECT_EQ(NamesAndPixels(reopened), NamesAndPixels(imported));
+        else
+            EXPECT_EQ(reopened, imported);
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+    }
+}
+
+TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
+{
+    SaveAndReopenTwoPicturesOfOneName("import-window-same-name", false);
+}
+
+TEST(ImportWindow, ItemsNamedAlikeAreToldApartWhenSavedAndKeepTheirPixels)
+{
+    SaveAndReopenTwoPicturesOfOneName("import-window-named-alike", true);
 }
 
 } // namespace
