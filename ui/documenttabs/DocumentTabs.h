@@ -22,9 +22,11 @@ class CPicObj;
 class QMainWindow;
 class QTabWidget;
 class SketchViewPanel;
+class TextDocumentTabWidget;
 
 namespace kestopro {
 class App;
+class TextDocument;
 }
 
 class DocumentTabHost : public QObject,
@@ -42,6 +44,9 @@ public:
     QTabWidget* GetTabs() const { return m_tabs; }
     // The stage tabs in tab order.
     std::vector<SketchViewPanel*> GetPanels() const;
+    // The tabs of script and text files in tab order, and the current one.
+    std::vector<TextDocumentTabWidget*> GetTextTabs() const;
+    TextDocumentTabWidget* GetCurrentTextTab() const { return m_currentText; }
 
     // kestopro::SketchViewPanelHost
     CSketchView* ActiveSketchView() override;
@@ -83,11 +88,17 @@ private:
     // Takes the tab off the tab widget and out of the panel manager; the
     // tab goes with its last reference.
     void DropPanel(SketchViewPanel* panel);
+    // A script or text file's tab: shown, or made and shown.
+    void ShowTextTab(kestopro::TextDocument& document);
+    TextDocumentTabWidget* TextTabOf(kestopro::BaseDocument* document) const;
+    void ShowTextLabels(TextDocumentTabWidget& tab);
+    void DropTextTab(TextDocumentTabWidget& tab);
 
     // The panels made here, also while the tab widget is still adding one.
     std::vector<std::shared_ptr<SketchViewPanel>> m_panels;
     kestopro::KsDocument* m_opening = nullptr;
     SketchViewPanel* m_current = nullptr;
+    TextDocumentTabWidget* m_currentText = nullptr;
     bool m_switching = false;
     // The stage text edited when a font menu for it opened, and its tab
     // (not owned).
