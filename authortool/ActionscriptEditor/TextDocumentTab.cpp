@@ -1,6 +1,8 @@
 #include "ActionscriptEditor/TextDocumentTab.h"
 
+#include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/standin/CodeHints.h"
+#include "Debugger/standin/VrexDebugManager.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelFactory.h"
 
@@ -51,6 +53,10 @@ void TextDocumentTab::OpenDocument(kestopro::TextDocument& document)
     UpdateTabToolTip();
     if (kestopro::App* app = kestopro::App::GetApp())
         app->NotifyDocumentViewActivationChanged(m_view.get());
+    // The debugger hears the file's breakpoint toggles, the view its
+    // breakpoint and execution changes.
+    if (auto* script = dynamic_cast<ActionscriptFileView*>(m_view.get()))
+        CVrexDebugManager::Instance()->RegisterDebuggerAsBreakpointListener(script);
 }
 
 void TextDocumentTab::InitializeText(const std::string& utf8)

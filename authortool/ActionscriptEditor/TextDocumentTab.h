@@ -47,7 +47,8 @@ public:
     void SetDocumentType(TextEditorType type, kestopro::TextDocument& document);
     // Opens the document in the tab as the application does: the view of
     // the document's kind, its buffer as the loaded text (the save point),
-    // the title and tool tip, and the view announced as the active one.
+    // the title and tool tip, the view announced as the active one, and an
+    // ActionScript file's view made known to the debugger.
     void OpenDocument(kestopro::TextDocument& document);
 
     void InitializeText(const std::string& utf8);

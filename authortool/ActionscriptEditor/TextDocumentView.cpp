@@ -1,5 +1,6 @@
 #include "ActionscriptEditor/TextDocumentView.h"
 
+#include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "shell/App.h"
 #include "ui/workspace/DocumentTabUtil.h"
@@ -72,11 +73,6 @@ void TextDocumentView::RefreshBuffer()
 TextEditorHelpManager* JavascriptFileView::GetHelpManager()
 {
     return JavascriptHelpManager::Instance();
-}
-
-TextEditorHelpManager* ActionscriptFileView::GetHelpManager()
-{
-    return ActionscriptHelpManager::Instance();
 }
 
 std::unique_ptr<TextDocumentView> MakeTextDocumentView(TextEditorType type, kestopro::TextDocument& document)

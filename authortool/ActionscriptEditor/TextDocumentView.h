@@ -93,16 +93,6 @@ public:
     TextEditorHelpManager* GetHelpManager() override;
 };
 
-// The view of an ActionScript file: the ActionScript help, syntax check
-// and code hints of the container.
-class ActionscriptFileView : public TextDocumentView {
-public:
-    using TextDocumentView::TextDocumentView;
-    bool IsASDocumentView() override { return true; }
-    bool CanHelp() override { return true; }
-    TextEditorHelpManager* GetHelpManager() override;
-};
-
 // The view for a document and editor type: 1 ActionScript, 2 automation
 // script, anything else plain text.
 std::unique_ptr<TextDocumentView> MakeTextDocumentView(TextEditorType type, kestopro::TextDocument& document);

@@ -8,9 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
+#include "ActionscriptEditor/UI_TextEditor_Kesto.h"
+#include "Debugger/standin/VrexDebugManager.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
@@ -199,6 +203,92 @@ TEST_F(TextDocumentTabTest, TheFactoryBuildsTheTabOfScriptFiles)
     kestoauth::RegisterTextDocumentTabs(false);
     EXPECT_FALSE(std::dynamic_pointer_cast<TextDocumentTab>(
         pellowhost::PanelFactory().ConstructTabPanel(pellowhost::kScriptTab, nullptr)));
+}
+
+// The 0-based lines with the breakpoint marker.
+std::set<int> MarkedLines(const kestoauth::TextEditorContainer& view)
+{
+    std::set<int> lines;
+    const auto& editor = view.GetEditor();
+    for (int line = editor->MarkerNextPresent(0, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker); line >= 0;
+         line = editor->MarkerNextPresent(line + 1, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker))
+        lines.insert(line);
+    return lines;
+}
+
+TEST_F(TextDocumentTabTest, AnActionScriptFilesBreakpointsAreKeptAndComeBackOnReopening)
+{
+    const std::string text = "a();\nb();\nc();\nd();\ne();\nf();\n";
+    kestopro::ASDocument& document = Open<kestopro::ASDocument>("Breaks.as", text);
+    auto* view = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTextDocumentView());
+    ASSERT_TRUE(view);
+    const revozodod::filesupport::File file = *document.GetFile();
+    CVrexDebugManager* debugger = CVrexDebugManager::Instance();
+    debugger->SetBreakPointsForFile(file, {});
+    // Markers on lines 0 and 4: kept as 1 and 5 once the save point is reached.
+    view->GetEditor()->MarkerAdd(0, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker);
+    view->GetEditor()->MarkerAdd(4, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker);
+    view->GetEditor()->InsertText("x", 0);
+    view->HandleEditUndo();
+    std::set<int> kept;
+    debugger->GetBreakPointsForFile(file, kept);
+    EXPECT_EQ(kept, (std::set<int>{1, 5}));
+
+    // Reopened: the markers come back, and the load writes nothing back.
+    app.CloseSpecificDocument(&document, true);
+    kestopro::ASDocument& again = Open<kestopro::ASDocument>("Breaks.as", text);
+    auto* reopened = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTextDocumentView());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(MarkedLines(*reopened), (std::set<int>{0, 4}));
+    kept.clear();
+    debugger->GetBreakPointsForFile(*again.GetFile(), kept);
+    EXPECT_EQ(kept, (std::set<int>{1, 5}));
+
+    // The debugger's changes: kind 1 for another path changes nothing, for
+    // this one clears; kind 2 clears whatever the path.
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        bool ownPath;
+        std::set<int> after;
+    };
+    const std::u16string own = again.GetPathName();
+    for (const Case& c : {Case{"kind 1, another path", 1, false, {0, 4}}, Case{"kind 1, this path", 1, true, {}},
+                          Case{"kind 2, another path", 2, false, {}}}) {
+        SCOPED_TRACE(c.what);
+        reopened->GetEditor()->MarkerAdd(0, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker);
+        reopened->GetEditor()->MarkerAdd(4, kestoauth::UI_TextEditor_Kesto::kBreakpointMarker);
+        kestoauth::BreakpointChangedMessage message;
+        message.kind = c.kind;
+        message.path = c.ownPath ? own : own + u"x";
+        debugger->GetBreakpointBroadcaster().BroadcastMessage(message);
+        EXPECT_EQ(MarkedLines(*reopened), c.after);
+    }
+    // A toggle in the margin reaches the debugger with the file's path.
+    reopened->NotifyBreakpointToggle(3, true);
+    kept.clear();
+    debugger->GetBreakPointsForFile(*again.GetFile(), kept);
+    EXPECT_TRUE(kept.count(3));
+    debugger->SetBreakPointsForFile(*again.GetFile(), {});
+}
+
+TEST_F(TextDocumentTabTest, ADebugSessionMakesTheFileReadOnlyUntilItEnds)
+{
+    kestopro::ASDocument& document = Open<kestopro::ASDocument>("Run.as", "a();\nb();\n");
+    auto* view = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTextDocumentView());
+    ASSERT_TRUE(view);
+    auto& execution = CVrexDebugManager::Instance()->GetDebugExecutionBroadcaster();
+    kestoauth::DebugExecutionChangedMessage start;
+    start.sessionStarted = true;
+    start.hasLocation = true;
+    start.line = 1;
+    start.path = document.GetPathName();
+    execution.BroadcastMessage(start);
+    EXPECT_TRUE(view->GetEditor()->GetReadOnly());
+    kestoauth::DebugExecutionChangedMessage end;
+    end.sessionEnded = true;
+    execution.BroadcastMessage(end);
+    EXPECT_FALSE(view->GetEditor()->GetReadOnly());
 }
 
 } // namespace
