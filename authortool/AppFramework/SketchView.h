@@ -1209,14 +1209,16 @@ public:
     // ----- File, snapping and transform-mode commands
     // (SketchViewFileCommands.cpp).
     // The file operations of the File menu. Publishing writes the movie
-    // beside the document with its current profile; the others are not
-    // there yet and answer false (their enablers ask CanFileOperation).
+    // beside the document with its current profile; Import to Stage and
+    // Import to Library run the open dialog and import the chosen files;
+    // the others are not there yet and answer false (their enablers ask
+    // CanFileOperation).
     enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
                                kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
     bool CanFileOperation(FileOperation operation);
     bool OnFilePublishMovie();
-    bool OnFileImport() { return false; }
-    bool OnFileImportToLibrary() { return false; }
+    bool OnFileImport();
+    bool OnFileImportToLibrary();
     bool OnFileImportVideo() { return false; }
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
@@ -1430,9 +1432,9 @@ public:
     // its working copy is reloaded from it (ReloadLibraryMedia), once.
     // A library name that leads outside LIBRARY is never read.
     void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
-    // Reloads a bitmap item's pixels and size from an image file (PNG files
-    // are the image kind read so far), or a sound item's samples from a sound
-    // file; false, the item unchanged, when the file is missing or cannot be
+    // Reloads a bitmap item's pixels and size from an image file (PNG, JPEG
+    // or GIF, through UpdateBitmap; the item keeps its name, source path
+    // and identity), or a sound item's samples from a sound file; false, the item unchanged, when the file is missing or cannot be
     // read as that kind, and for a sound holding MP3 data (not read back).
     bool ReloadLibraryMedia(CMediaElem* item, const CString& source);
 
@@ -1550,11 +1552,15 @@ public:
     // True when the active frame is a motion tween span: the object was
     // taken there (`placed`) or refused with a caution.
     bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
-    // The PNG image as a new bitmap item, placed and selected.
+    // The PNG image as a new bitmap item (of the default name), placed and
+    // selected, through a temporary file and the import dispatcher.
     bool PastePNG(const std::vector<uint8_t>& data);
-    // A PNG, JPEG or GIF file (told apart by its first bytes) as a new
-    // bitmap item of that name, placed and selected; a JPEG item keeps the
-    // file's bytes for publishing. False for other or undecodable files.
+    // An image file (PNG, JPEG or GIF, by its type and then by what it
+    // holds) imported through the import dispatcher onto the destination
+    // frame, the new items named `itemName` (when given), placed and
+    // selected; a JPEG item keeps the file's bytes for publishing, an
+    // animated GIF becomes a run of keyframes. False for other or
+    // undecodable files, with nothing placed.
     bool PlaceImageFile(const CString& path, const CString& itemName);
     // The same file as a new bitmap item of the library's root, not placed;
     // null for other or undecodable files.

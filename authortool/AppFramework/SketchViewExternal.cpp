@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "AppFramework/ImageFileRead.h"
 #include "AppFramework/LaunchAndEditList.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
@@ -28,10 +27,8 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
-#include "ObjectStore/standin/MediaImport.h"
-#include "ImportExport/GifFileReader.h"
-#include "ImportExport/SoundFileReader.h"
-#include "playerengine/AuthorSound.h"
+#include "ImportExport/ImportFile.h"
+#include "ImportExport/ImportedItems.h"
 #include "playerengine/Bitmap.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
@@ -168,20 +165,7 @@ bool ReloadSoundItem(CMediaSound* item, const CString& source)
 {
     if (item->sound.CompressFormat() == soundformat::kMP3)
         return false;
-    CAuthorSound samples;
-    if (!soundfile::ReadSoundFile(source.ToUtf8(), samples))
-        return false;
-    item->AddRef();
-    // The samples are uncompressed now: the drawing copy of a compressed
-    // sound goes.
-    item->FreeContents();
-    item->cacheSound.Init();
-    item->sound = std::move(samples);
-    item->contentModified = true;
-    item->xksContentModified = true;
-    item->Release();
-    item->Update(CMediaElem::kUpdateContent);
-    return true;
+    return UpdateSound(item, source);
 }
 
 } // namespace
@@ -194,48 +178,26 @@ bool CSketchView::ReloadLibraryMedia(CMediaElem* item, const CString& source)
         return ReloadSoundItem(static_cast<CMediaSound*>(item), source);
     if (!item->IsMediaBits())
         return false;
-    std::ifstream in(fs::path(source.ToUtf8()), std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    // An image file beyond what the bitmap buffer can hold is not read in.
-    constexpr std::streamoff kMaxImageFile = std::streamoff{1} << 30;
-    if (size <= 0 || size > kMaxImageFile)
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    if (!in.read(bytes.data(), size))
-        return false;
     auto* bits = static_cast<CMediaBits*>(item);
-    // The item keeps its own source path; only its pixels (and, for a JPEG
-    // file, its JPEG data) change. A file that does not decode changes
-    // nothing.
-    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
-    std::unique_ptr<CMediaBits> jpeg;
-    SBitmap pixels;
-    if (bytes.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        jpeg = imagefile::ReadJpegFileForPlacing(source);
-        if (!jpeg)
-            return false;
-    } else if (gifcodec::LooksLikeGIF(head, bytes.size())) {
-        if (!imagefile::ReadGifFileForPlacing(source, pixels))
-            return false;
-    } else {
-        return ImportPNG(CString(), nullptr, bits, false, nullptr, false, bytes.data(), bytes.size(), false);
-    }
+    // The file is read into a scratch item first: the item keeps its own
+    // name, source path and identity, and a file that does not decode
+    // changes nothing.
+    CMediaBits scratch;
+    scratch.compressionKind = bits->compressionKind;
+    if (!UpdateBitmap(&scratch, source) || !scratch.bitmap.bits)
+        return false;
     bits->AddRef();
     bits->FreeContents();
-    bits->SetBits(jpeg ? &jpeg->bitmap : &pixels);
-    if (jpeg) {
-        bits->jpegData = std::move(jpeg->jpegData);
-        bits->jpegDataLength = jpeg->jpegDataLength;
-        bits->jpegUsable = jpeg->jpegUsable;
-        bits->jpegColorSpace = jpeg->jpegColorSpace;
-        bits->densityUnit = jpeg->densityUnit;
-        bits->xDensity = jpeg->xDensity;
-        bits->yDensity = jpeg->yDensity;
-    }
+    importeditems::TakePixels(bits->bitmap, scratch.bitmap);
+    bits->jpegData = std::move(scratch.jpegData);
+    bits->jpegDataLength = scratch.jpegDataLength;
+    scratch.jpegDataLength = 0;
+    bits->jpegUsable = scratch.jpegUsable;
+    bits->jpegColorSpace = scratch.jpegColorSpace;
+    bits->densityUnit = scratch.densityUnit;
+    bits->xDensity = scratch.xDensity;
+    bits->yDensity = scratch.yDensity;
+    bits->compressionKind = scratch.compressionKind;
     bits->contentModified = true;
     bits->xksContentModified = true;
     bits->Release();

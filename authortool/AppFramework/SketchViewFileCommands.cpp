@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/standin/FileImport.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
@@ -17,8 +18,21 @@ using kestoprocore::KSPreferences;
 
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Only publishing is built; the dialogs and importers come later.
-    return operation == FileOperation::kPublish && GetDocument() != nullptr;
+    // Publishing and the two imports are built; the other dialogs come later.
+    if (!GetDocument())
+        return false;
+    return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
+           operation == FileOperation::kImportToLibrary;
+}
+
+bool CSketchView::OnFileImport()
+{
+    return fileimport::FileImportProc(this, false);
+}
+
+bool CSketchView::OnFileImportToLibrary()
+{
+    return fileimport::FileImportProc(this, true);
 }
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/ImageFileRead.h"
+#include "AppFramework/standin/FileImport.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "AppFramework/StageClipboard.h"
 #include "DrawingTools/SNAP.h"
@@ -31,7 +31,8 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
-#include "ImportExport/GifFileReader.h"
+#include "ImportExport/ImportFile.h"
+#include "ImportExport/PNGExport.h"
 #include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -39,7 +40,6 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
-#include "ObjectStore/standin/MediaImport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/CStringZ.h"
 #include "mivrel/Archive.h"
@@ -203,7 +203,7 @@ bool EncodeBufferAsPNG(CBitBuffer& buffer, std::vector<uint8_t>& out)
 {
     if (!buffer.BitsValid())
         return false;
-    return pngcodec::EncodePNGToMemory(buffer.Row(0), buffer.width(), buffer.height(), buffer.rowBytes(), out);
+    return PNGExport::WriteToMemory(buffer, out);
 }
 
 CString TransferText(const char* key)
@@ -648,15 +648,25 @@ bool CSketchView::RepeatPage(CDocumentPage* page)
 
 bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 {
-    if (!GetDocument() || !DestParent(false, false))
+    CPicObj* dest = DestParent(false, false);
+    auto* frame = dynamic_cast<CPicShape*>(dest);
+    if (!GetDocument() || !frame)
         return false;
     const std::string path = stageclipboard::CreateTempFile("KestoPNG", data);
     if (path.empty())
         return false;
-    const bool placed = PlaceImageFile(CString::FromUtf8(path), CString(u"KestoPNG"));
+    const CPicObj* lastBefore = frame->GetLastChild();
+    bool imported = false;
+    try {
+        imported = ImportFile(CString::FromUtf8(path), 2 | kImportPasted, GetPage(), frame);
+    } catch (...) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        throw;
+    }
     std::error_code error;
     std::filesystem::remove(path, error);
-    return placed;
+    return imported && frame->GetLastChild() != lastBefore;
 }
 
 namespace {
@@ -669,84 +679,25 @@ void ShowNewLibraryItem(CSketchDoc* doc, CLibraryItem* item)
     doc->RefreshLibraryWindoid();
 }
 
+// The bitmap items of the instances added to `frame` after `lastBefore`.
+std::vector<CMediaBits*> PlacedBitmapItems(CPicObj* frame, const CPicObj* lastBefore)
+{
+    std::vector<CMediaBits*> items;
+    CPicObj* child = lastBefore ? lastBefore->GetNext() : frame->GetFirstChild();
+    for (; child; child = child->GetNext())
+        if (child->IsPicBitmap())
+            if (CMediaBits* item = static_cast<CPicBitmap*>(child)->GetHeldBits())
+                items.push_back(item);
+    return items;
+}
+
 } // namespace
-
-namespace imagefile {
-
-std::unique_ptr<CMediaBits> ReadJpegFileForPlacing(const CString& path)
-{
-    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
-    if (!file)
-        return nullptr;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
-           bytes.size() + got <= static_cast<size_t>(CMediaBits::kMaxJpegBytes))
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool whole = got == 0 && !std::ferror(file);
-    std::fclose(file);
-    if (!whole || bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
-        return nullptr;
-    auto jpeg = std::make_unique<CMediaBits>();
-    jpeg->jpegDataLength = static_cast<int32_t>(bytes.size());
-    jpeg->jpegData = std::make_unique<uint8_t[]>(bytes.size());
-    std::memcpy(jpeg->jpegData.get(), bytes.data(), bytes.size());
-    try {
-        jpeg->ParseJPEG();
-    } catch (...) {
-        return nullptr;
-    }
-    if (!jpeg->bitmap.bits)
-        return nullptr;
-    return jpeg;
-}
-
-bool ReadGifFileForPlacing(const CString& path, SBitmap& pixels)
-{
-    std::FILE* file = std::fopen(path.ToUtf8().c_str(), "rb");
-    if (!file)
-        return false;
-    constexpr size_t kMaxGifBytes = size_t{256} << 20;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    bool fits = true;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (bytes.size() + got > kMaxGifBytes || (bytes.empty() && !gifcodec::LooksLikeGIF(chunk, got))) {
-            fits = false;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    std::fclose(file);
-    return fits && gifcodec::DecodeGIF(bytes.data(), bytes.size(), pixels);
-}
-
-} // namespace imagefile
 
 CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& itemName)
 {
-    CSketchDoc* doc = GetDocument();
-    if (!doc)
-        return nullptr;
-    std::unique_ptr<CMediaBits> jpeg = imagefile::ReadJpegFileForPlacing(path);
-    SBitmap pixels;
-    if (!jpeg && !imagefile::ReadGifFileForPlacing(path, pixels) && !pngcodec::DecodePNG(nullptr, 0, path, pixels))
-        return nullptr;
-    auto* item = new CMediaBits;
-    item->SetLabel(itemName);
-    item->CreateBits(doc, jpeg ? &jpeg->bitmap : &pixels, true);
-    if (jpeg) {
-        item->jpegData = std::move(jpeg->jpegData);
-        item->jpegDataLength = jpeg->jpegDataLength;
-        item->jpegUsable = jpeg->jpegUsable;
-        item->jpegColorSpace = jpeg->jpegColorSpace;
-        item->densityUnit = jpeg->densityUnit;
-        item->xDensity = jpeg->xDensity;
-        item->yDensity = jpeg->yDensity;
-    }
-    ShowNewLibraryItem(doc, item);
+    CMediaBits* item = fileimport::ImportBitmapToLibrary(this, path);
+    if (item && !itemName.IsEmpty())
+        item->SetLabel(itemName.GetString());
     return item;
 }
 
@@ -789,12 +740,16 @@ bool CSketchView::PlaceVideoFile(const CString& path, const CString& itemName)
 bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
 {
     CPicObj* dest = DestParent(false, false);
-    CMediaBits* item = dest ? ImportImageFile(path, itemName) : nullptr;
-    CPicObj* instance = item ? item->MakePicObj() : nullptr;
-    if (!instance)
+    auto* frame = dynamic_cast<CPicShape*>(dest);
+    if (!GetDocument() || !frame)
         return false;
-    dest->AddChild(instance, CPicObj::kLast);
-    instance->Select(true, false);
+    const CPicObj* lastBefore = frame->GetLastChild();
+    signed char placesContent = 0;
+    if (!ImportFile(path, 2, GetPage(), frame, &placesContent, nullptr) || frame->GetLastChild() == lastBefore)
+        return false;
+    if (!itemName.IsEmpty())
+        for (CMediaBits* item : PlacedBitmapItems(frame, lastBefore))
+            item->SetLabel(itemName.GetString());
     return true;
 }
 

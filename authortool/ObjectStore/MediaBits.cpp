@@ -396,6 +396,9 @@ void CMediaBits::ParseJPEG()
         fail();
         return;
     }
+    // libjpeg's own buffers (the coefficients of a progressive image) stay
+    // within twice the largest pixel memory of a bitmap.
+    d.cinfo.mem->max_memory_to_use = static_cast<long>(2 * kSBitmapMaxPixelBytes);
     d.source.pub.init_source = mbits_init_source;
     d.source.pub.fill_input_buffer = mbits_fill_input_buffer;
     d.source.pub.skip_input_data = mbits_skip_input_data;

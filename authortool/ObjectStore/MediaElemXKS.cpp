@@ -23,6 +23,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
+#include "ImportExport/PNGImport.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -822,7 +823,7 @@ bool CreateImageLinkForLaunchAndEdit(CMediaElem* item)
         return false;
     auto* bits = static_cast<CMediaBits*>(item);
     bits->tempImageLink = true;
-    return ImportPNG(candidate, nullptr, bits, false, nullptr, false, nullptr, 0, false);
+    return ImportPNG(candidate, nullptr, bits, true, nullptr, false, nullptr, 0, true);
 }
 
 // ----- XKSUtilities ------------------------------------------------------------------

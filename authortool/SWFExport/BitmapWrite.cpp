@@ -361,72 +361,87 @@ void ScriptRecorder::DefineBitsJPEGData(unsigned short id, const void* data, int
   FinishTag();
 }
 
-void ScriptRecorder::DefineBitsLossless(unsigned short id, SBitmap* bitmap, signed char allowAlpha) {
+LosslessBitmapData::LosslessBitmapData(const SBitmap* bitmap, bool allowAlpha) {
   if (!bitmap || !bitmap->bits)
     return;
   // Fewer than 8 bits per pixel go out as 8-bit indexes into the same table.
-  const SBitmapCore* source = bitmap;
-  SBitmap widened;
+  source_ = bitmap;
   if (bitmap->format < SBitmapCore::format8) {
-    if (!widened.Create(SBitmapCore::format8, bitmap->width, bitmap->height, bitmap->colorTable))
+    if (!widened_.Create(SBitmapCore::format8, bitmap->width, bitmap->height, bitmap->colorTable))
       AfxThrowMemoryException();
     for (int32_t y = 0; y < bitmap->height; ++y) {
-      uint8_t* out = widened.bits + static_cast<int64_t>(y) * widened.rowBytes;
+      uint8_t* out = widened_.bits + static_cast<int64_t>(y) * widened_.rowBytes;
       for (int32_t x = 0; x < bitmap->width; ++x)
         out[x] = static_cast<uint8_t>(bitmap->GetIndexPixel(x, y));
     }
-    source = &widened;
+    source_ = &widened_;
   }
-  const bool indexed = source->format == SBitmapCore::format8;
-  if (!indexed && source->format != SBitmapCore::format32)
+  indexed_ = source_->format == SBitmapCore::format8;
+  if (!indexed_ && source_->format != SBitmapCore::format32) {
+    source_ = nullptr;
     return;
-  const bool alpha = allowAlpha && bitmap->transparent;
-  StartTag(alpha ? 36 : 20, 1);
-  PutWord(id);
-  PutByte(indexed ? 3 : 5);
-  PutWord(static_cast<unsigned short>(source->width));
-  PutWord(static_cast<unsigned short>(source->height));
-  const int entries = indexed ? std::clamp(source->colorTable ? source->colorTable->n : 0, 1, 256) : 0;
-  if (indexed)
-    PutByte(static_cast<unsigned char>(entries - 1));
-
-  DeflatePieces pixels(this);
-  if (indexed) {
-    std::vector<uint8_t> table;
-    for (int i = 0; i < entries; ++i) {
-      SRGB c{};
-      if (source->colorTable && i < source->colorTable->n)
-        c = source->colorTable->colors[i];
-      uint8_t rgba[4];
-      if (alpha) {
-        PremultipliedEntry(c, rgba);
-      } else {
-        rgba[0] = c.rgb.red;
-        rgba[1] = c.rgb.green;
-        rgba[2] = c.rgb.blue;
-      }
-      table.insert(table.end(), rgba, rgba + (alpha ? 4 : 3));
-    }
-    pixels.Add(table.data(), table.size());
   }
+  alpha_ = allowAlpha && bitmap->transparent;
+  entries_ = indexed_ ? std::clamp(source_->colorTable ? source_->colorTable->n : 0, 1, 256) : 0;
+  for (int i = 0; i < entries_; ++i) {
+    SRGB c{};
+    if (source_->colorTable && i < source_->colorTable->n)
+      c = source_->colorTable->colors[i];
+    uint8_t rgba[4];
+    if (alpha_) {
+      PremultipliedEntry(c, rgba);
+    } else {
+      rgba[0] = c.rgb.red;
+      rgba[1] = c.rgb.green;
+      rgba[2] = c.rgb.blue;
+    }
+    table_.insert(table_.end(), rgba, rgba + (alpha_ ? 4 : 3));
+  }
+}
+
+int LosslessBitmapData::HeaderSize() const {
+  // The long tag header, the id, the format and the size, the colour count.
+  return 6 + 2 + 1 + 4 + (indexed_ ? 1 : 0);
+}
+
+void LosslessBitmapData::Row(int32_t y, uint8_t* row) const {
   // Rows keep the bitmap's stride (whole 32-bit words); 32-bit pixels go
   // out as the bytes alpha (reserved without alpha), red, green, blue. The
   // bitmap's own pixels are not touched.
-  std::vector<uint8_t> row(static_cast<size_t>(source->rowBytes));
+  const uint8_t* in = source_->bits + static_cast<int64_t>(y) * source_->rowBytes;
+  if (indexed_) {
+    std::memcpy(row, in, RowSize());
+    return;
+  }
+  for (int32_t x = 0; x < source_->width; ++x) {
+    uint32_t pixel;
+    std::memcpy(&pixel, in + x * 4, 4);
+    row[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(pixel >> 24);
+    row[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(pixel >> 16);
+    row[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(pixel >> 8);
+    row[static_cast<size_t>(x) * 4 + 3] = static_cast<uint8_t>(pixel);
+  }
+}
+
+void ScriptRecorder::DefineBitsLossless(unsigned short id, SBitmap* bitmap, signed char allowAlpha) {
+  const LosslessBitmapData data(bitmap, allowAlpha);
+  const SBitmapCore* source = data.Source();
+  if (!source)
+    return;
+  StartTag(data.TagCode(), 1);
+  PutWord(id);
+  PutByte(data.Indexed() ? 3 : 5);
+  PutWord(static_cast<unsigned short>(source->width));
+  PutWord(static_cast<unsigned short>(source->height));
+  if (data.Indexed())
+    PutByte(static_cast<unsigned char>(data.Entries() - 1));
+
+  DeflatePieces pixels(this);
+  if (data.Indexed())
+    pixels.Add(data.Table().data(), data.Table().size());
+  std::vector<uint8_t> row(data.RowSize());
   for (int32_t y = 0; y < source->height; ++y) {
-    const uint8_t* in = source->bits + static_cast<int64_t>(y) * source->rowBytes;
-    if (indexed) {
-      std::memcpy(row.data(), in, row.size());
-    } else {
-      for (int32_t x = 0; x < source->width; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, in + x * 4, 4);
-        row[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(pixel >> 24);
-        row[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(pixel >> 16);
-        row[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(pixel >> 8);
-        row[static_cast<size_t>(x) * 4 + 3] = static_cast<uint8_t>(pixel);
-      }
-    }
+    data.Row(y, row.data());
     pixels.Add(row.data(), row.size());
   }
   pixels.Finish();

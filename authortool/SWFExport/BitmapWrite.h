@@ -11,11 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "playerengine/Bitmap.h"
 #include "playerengine/JpegError.h"
 
 class ScriptRecorder;
-struct SBitmapCore;
 
 struct JPEGRecordState {
   JPEGRecordState() = default;
@@ -50,3 +51,35 @@ void WriteJPEGTables(JPEGRecordState* state, ScriptRecorder* recorder, int quali
 // the deblocking marker when asked.
 void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed char roundUpWidth,
                     signed char deblockingMarker);
+
+// What a lossless bitmap tag of `bitmap` holds, as DefineBitsLossless
+// writes it: the tag code (36 with alpha, else 20), the format byte
+// (3 indexed, 5 32-bit), the colour count, and the bytes its zlib stream
+// compresses: the colour table (premultiplied with alpha), then each row.
+// Bitmaps of fewer than 8 bits per pixel are widened to 8; a bitmap
+// without pixels or of another format has no source.
+class LosslessBitmapData {
+ public:
+  LosslessBitmapData(const SBitmap* bitmap, bool allowAlpha);
+  LosslessBitmapData(const LosslessBitmapData&) = delete;
+  LosslessBitmapData& operator=(const LosslessBitmapData&) = delete;
+
+  const SBitmapCore* Source() const { return source_; }
+  int TagCode() const { return alpha_ ? 36 : 20; }
+  bool Indexed() const { return indexed_; }
+  int Entries() const { return entries_; }
+  // The bytes of the tag before its zlib stream, the long header included.
+  int HeaderSize() const;
+  const std::vector<uint8_t>& Table() const { return table_; }
+  size_t RowSize() const { return source_ ? static_cast<size_t>(source_->rowBytes) : 0; }
+  // Row `y` as the stream holds it, RowSize() bytes (any thread).
+  void Row(int32_t y, uint8_t* out) const;
+
+ private:
+  SBitmap widened_;
+  const SBitmapCore* source_ = nullptr;
+  bool alpha_ = false;
+  bool indexed_ = false;
+  int entries_ = 0;
+  std::vector<uint8_t> table_;
+};

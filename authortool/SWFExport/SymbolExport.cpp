@@ -14,7 +14,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
-#include "SWFExport/PNGExport.h"
+#include "ImportExport/PNGExport.h"
 #include "SWFExport/VectorExport.h"
 #include "ASCompiler/AuthASC.h"
 #include "Utility/ConfigurationFolders.h"
@@ -26,6 +26,9 @@
 #include "nubraui/dialogs/FileDialogs.h"
 
 namespace {
+
+// The largest side of a sequence's images that the export takes on.
+constexpr int kMaxSequenceSide = 16384;
 
 // Everything after the last "/" (all of it without one).
 CString FileNameOf(const CString& path) {
@@ -413,11 +416,12 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
 
   PNGExport exporter;
   exporter.Setup(path, document, true);
-  exporter.symbol = m_symbol;
-  exporter.instance = instance;
+  exporter.singlePage = m_symbol;
+  exporter.object = instance;
+  MATRIX extra{0x10000, 0, 0, 0x10000, 0, 0};
   if (matrix) {
-    exporter.hasMatrix = true;
-    exporter.matrix = *matrix;
+    extra = *matrix;
+    exporter.extraMatrix = &extra;
   }
   CPicPage* content = m_symbol->GetContent();
   if (!content)
@@ -474,7 +478,7 @@ bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int end
     exporter.width = exporter.height = 0;
   // Frame bounds come from documents: an image too large is refused before
   // any pixels are claimed.
-  if (exporter.width > PNGExport::kMaxSide || exporter.height > PNGExport::kMaxSide) {
+  if (exporter.width > kMaxSequenceSide || exporter.height > kMaxSequenceSide) {
     SketchUtilities::DisplayMessageBox(
         "$$$/IDS_PNG_SEQUENCE_TOO_LARGE=The images would be larger than 16384 by 16384 pixels. Please reduce the "
         "symbol's dimensions.",

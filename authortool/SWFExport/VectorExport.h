@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "SWFExport/Exporter.h"
+#include "ImportExport/Exporter.h"
 #include "mivrel/String.h"
 
 class AscDebugRecorder;
@@ -116,7 +116,6 @@ class VectorExport : public CExporter {
   CString telemetryPassword;
 
   // ----- Run-time fields, set by callers between LoadProfile and ExportMovie
-  CDocumentPage* singlePage = nullptr;
   std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress;
   const CString* publishedPath = nullptr;
   CString swcPath;

@@ -7,6 +7,12 @@
 #include <ostream>
 
 #include "AppFramework/SketchDoc.h"
+#include "ImportExport/GifWriter.h"
+#include "ImportExport/ImportFile.h"
+#include "ImportExport/JPEGExport.h"
+#include "ImportExport/PNGExport.h"
+#include "mivrel/File.h"
+#include "playerengine/BitBuffer.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeLeak.h"
@@ -400,6 +406,124 @@ CPicText* AddText(CPicLayer* layer, int type, const std::u16string& content, int
 // Texts in a movie: a static title in an embedded face, a selectable static
 // line, a vertical column, a named dynamic text, an input
 // field, an HTML text and an anti-aliased caption.
+// Where the Import example's image files are made before the import: a
+// folder of its own beside the root, moved into the document folder once
+// the document is saved there (a folder document replaces what its folder
+// held).
+std::filesystem::path& ImportSourcesFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Writes the three image files of the Import example into its "sources"
+// folder: a flat, half-transparent PNG, a JPEG photo (a soft pattern of
+// colours) and a GIF of three frames a tenth of a second each.
+bool WriteImportSources(const std::filesystem::path& sources)
+{
+    std::filesystem::create_directories(sources);
+    CBitBuffer alpha;
+    if (!alpha.CreateBits(120, 80))
+        return false;
+    for (int32_t y = 0; y < alpha.height(); ++y)
+        for (int32_t x = 0; x < alpha.width(); ++x)
+            alpha.Row(y)[x] = 0x80004080;  // blue-green at half alpha, premultiplied
+    alpha.SetHasAlpha(true);
+    PNGExport png;
+    if (!png.ExportFromBitBuffer(&alpha, CString::FromUtf8((sources / "alpha.png").string())))
+        return false;
+
+    CBitBuffer photo;
+    if (!photo.CreateBits(160, 120))
+        return false;
+    for (int32_t y = 0; y < photo.height(); ++y)
+        for (int32_t x = 0; x < photo.width(); ++x) {
+            const auto r = static_cast<uint32_t>(128 + 127 * std::sin(x * 0.11));
+            const auto g = static_cast<uint32_t>(128 + 127 * std::sin(y * 0.07 + x * 0.03));
+            const auto b = static_cast<uint32_t>(128 + 127 * std::cos((x + y) * 0.05));
+            photo.Row(y)[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    JPEGExport jpeg(80, false);
+    if (!jpeg.ExportFromBitBuffer(&photo, CString::FromUtf8((sources / "photo.jpg").string())))
+        return false;
+
+    SColorTable table{};
+    table.n = 4;
+    table.colors[0].all = 0xFFFF3300;
+    table.colors[1].all = 0xFF33CC00;
+    table.colors[2].all = 0xFF0033FF;
+    table.colors[3].all = 0xFFFFFFFF;
+    CBitBuffer frames[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!frames[i].CreateBits(40, 40, 8, &table))
+            return false;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                frames[i].Row8(y)[x] = static_cast<uint8_t>(x / 10 == i || y / 10 == i ? i : 3);
+    }
+    CFile file((sources / "anim.gif").u16string().c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+    GifStreamFile stream(&file);
+    GifWriter writer(&stream);
+    if (!writer.EncodeHeader(&frames[0], false, 3, true))
+        return false;
+    writer.transparentIndex = -1;
+    writer.EncodeLoopCount(0);
+    for (CBitBuffer& frame : frames)
+        writer.WriteOpaqueFrame(&frame, 10);
+    const bool written = writer.EncodeEnd();
+    file.Close();
+    return written;
+}
+
+// Images imported through the import dispatcher: a half-transparent PNG
+// (stored lossless) and a JPEG photo (kept as its file's bytes) on one
+// layer, an animated GIF as three keyframes of bitmaps on another. The
+// image files lie in the example's "sources" folder, and the items name
+// them relative to the document. Published uncompressed for version 10.
+void BuildImport(CSketchDoc& doc)
+{
+    const std::filesystem::path& sources = ImportSourcesFolder();
+    if (sources.empty() || !WriteImportSources(sources))
+        return;
+    int64_t (*clock)() = CMediaElem::s_clock;
+    CMediaElem::s_clock = [] { return int64_t{0}; };
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* pictures = FirstLayer(scene, u"Pictures", {9});
+    CPicLayer* animation = AddLayer(scene, u"Animation", {1});
+    const struct {
+        const char* file;
+        CPicLayer* layer;
+        MATRIX at;
+    } files[] = {
+        {"photo.jpg", pictures, {0x10000, 0, 0, 0x10000, 40 * kTwip, 40 * kTwip}},
+        {"alpha.png", pictures, {0x10000, 0, 0, 0x10000, 140 * kTwip, 100 * kTwip}},
+        {"anim.gif", animation, {0x10000, 0, 0, 0x10000, 400 * kTwip, 60 * kTwip}},
+    };
+    for (const auto& f : files) {
+        CPicFrame* frame = f.layer->FindFrame(0);
+        ImportFile(CString::FromUtf8((sources / f.file).string()), 2, scene, frame);
+        // Every instance the file made, on every keyframe of its layer.
+        for (CPicObj* key = f.layer->GetFirstChild(); key; key = key->GetNext())
+            for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext()) {
+                auto* instance = static_cast<CPicBitmap*>(child);
+                if (!child->IsPicBitmap() || !instance->GetHeldBits())
+                    continue;
+                instance->Select(false, false);
+                if (f.layer == pictures && instance->GetHeldBits()->GetLabel() != CString::FromUtf8(f.file))
+                    continue;
+                instance->matrix = f.at;
+                CMediaBits* item = instance->GetHeldBits();
+                CString source;
+                item->GetSourceFilePath(source);
+                if (!source.IsEmpty() && source.Find(u"sources/") != 0)
+                    item->SetFullPathName((u"sources/" + CString::FromUtf8(f.file)).GetString(), false);
+            }
+    }
+    CMediaElem::s_clock = clock;
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 void BuildText(CSketchDoc& doc)
 {
     CDocumentPage* scene = doc.GetFirstPage();
@@ -431,7 +555,17 @@ void BuildText(CSketchDoc& doc)
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
+    // Runs once the document is saved in its folder.
+    std::function<void(const std::filesystem::path& folder)> saved = {};
 };
+
+// The Import example's image files join its saved folder.
+void MoveImportSources(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (!ImportSourcesFolder().empty())
+        std::filesystem::rename(ImportSourcesFolder(), folder / "sources", error);
+}
 
 const std::vector<Example>& Examples()
 {
@@ -442,6 +576,7 @@ const std::vector<Example>& Examples()
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
         {"Text", BuildText},
+        {"Import", BuildImport, MoveImportSources},
     };
     return examples;
 }
@@ -484,6 +619,8 @@ bool WriteExamples(const std::string& root, std::ostream& err)
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         std::filesystem::create_directories(folder);
+        ImportSourcesFolder() = std::filesystem::path(root) / ("." + std::string(e.name) + "-sources");
+        std::filesystem::remove_all(ImportSourcesFolder(), ignored);
         CSketchDoc doc;
         if (!doc.OnNewDocument()) {
             err << e.name << ": cannot make a new document\n";
@@ -501,7 +638,10 @@ bool WriteExamples(const std::string& root, std::ostream& err)
         if (!doc.WriteXKS(CString::FromUtf8(path))) {
             err << e.name << ": cannot save " << path << "\n";
             ok = false;
+        } else if (e.saved) {
+            e.saved(folder);
         }
+        std::filesystem::remove_all(ImportSourcesFolder(), ignored);
         doc.FreeTransactions(0);
     }
     return ok;

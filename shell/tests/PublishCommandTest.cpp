@@ -389,6 +389,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         // edit texts, a vertical text's clip, anti-aliasing settings.
         {"Text", "FWS", 10, 1, {75, 73, 88, 11, 37, 74, 39}, "<tagDefineEditText",
          {"NimbusSans-Regular", "scoreField", "nameField"}},
+        // Imported images: the half-transparent PNG lossless with alpha, the
+        // JPEG as its file's bytes, a lossless bitmap per GIF image.
+        {"Import", "FWS", 10, 9, {36, 21, 20, 26}, "<tagDefineBitsJPEG2"},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;

@@ -22,7 +22,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "playerengine/AuthorSound.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Geometry/ShapeMerge.h"
@@ -189,8 +189,8 @@ void ExternalPng(const fs::path& path, int32_t width, std::chrono::seconds fromN
 {
     fs::create_directories(path.parent_path());
     std::vector<uint32_t> pixels(static_cast<size_t>(width), 0xff00ff00u);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels.data(), width, 1, width * 4, png));
+    const std::vector<uint8_t> png = pngfixture::Encode(pixels.data(), width, 1, width * 4);
+    ASSERT_FALSE(png.empty());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                 static_cast<std::streamsize>(png.size()));
     fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);

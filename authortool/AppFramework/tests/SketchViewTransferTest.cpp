@@ -29,7 +29,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "SketchViewFixture.h"
 #include "XKS/XKSDocumentDump.h"
 #include "mivrel/File.h"
@@ -141,7 +141,7 @@ TEST(SketchViewTransfer, TheCopiedImageIsOnePixelPerTwentyTwipsWithItsMargin)
     EXPECT_EQ(7u, TransferBigEndian(png, 16));
     EXPECT_EQ(4u, TransferBigEndian(png, 20));
     SBitmap decoded;
-    ASSERT_TRUE(pngcodec::DecodePNG(png.data(), png.size(), CString(), decoded));
+    ASSERT_TRUE(pngfixture::Decode(png, decoded));
     EXPECT_EQ(7, decoded.width);
     EXPECT_EQ(4, decoded.height);
 }
@@ -641,13 +641,13 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-place-image-test";
     std::filesystem::create_directories(folder);
     const std::vector<uint8_t> jpeg = jpegfixture::Make({});
-    std::vector<uint8_t> png;
     const uint32_t pixels[8 * 4] = {};
-    ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 8, 4, 8 * 4, png));
+    const std::vector<uint8_t> png = pngfixture::Encode(pixels, 8, 4, 8 * 4);
+    ASSERT_FALSE(png.empty());
     std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + 20);
-    // One red pixel.
-    const std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    // Two by two red pixels.
+    const std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
+                                   0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 2, 0x84, 0x51, 0, 0x3B};
     struct Case {
         const char* name;
         const char* file;
@@ -661,7 +661,7 @@ TEST(SketchViewTransfer, ImageFilesArePlacedByWhatTheyHold)
         {"a JPEG", "photo.jpg", jpeg, true, true},
         {"a JPEG named otherwise", "photo.png", jpeg, true, true},
         {"a PNG", "image.png", png, true, false},
-        {"a GIF", "dot.gif", gif, true, false, 1, 1},
+        {"a GIF", "dot.gif", gif, true, false, 2, 2},
         {"a damaged JPEG", "cut.jpg", cutJpeg, false, false},
         {"a cut GIF", "cut.gif", {gif.begin(), gif.begin() + 24}, false, false},
         {"a text", "notes.txt", {'h', 'i'}, false, false},

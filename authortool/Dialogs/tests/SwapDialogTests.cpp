@@ -23,7 +23,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/dialogs/FileDialogs.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "revozodod/UTF.h"
 #include "Library/LibraryFolder.h"
 
@@ -277,9 +277,9 @@ TEST(SwapBitmapDialog, BrowseImportsTheChosenFileAndSwapsToIt)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kesto-swap-browse-test";
     std::filesystem::create_directories(folder);
     {
-        std::vector<uint8_t> png;
         const uint32_t pixels[4] = {};
-        ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 2, 2, 8, png));
+        const std::vector<uint8_t> png = pngfixture::Encode(pixels, 2, 2, 8);
+        ASSERT_FALSE(png.empty());
         std::ofstream(folder / "fresh.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         std::ofstream(folder / "notes.txt") << "no image";

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Library/panel/LibraryItemTree.h"
-#include "ObjectStore/standin/MediaImport.h"
 #include "playerengine/Bitmap.h"
 #include "shell/Icons.h"
 
@@ -44,7 +43,7 @@ nubraui::drawbot::BufferImageP LibraryDragImageOf(const LibraryItemTree& tree, C
     if (!icon.icon || icon.icon->bytes.empty())
         return nullptr;
     SBitmap pixels;
-    if (!pngcodec::DecodePNG(icon.icon->bytes.data(), icon.icon->bytes.size(), CString(), pixels) || !pixels.bits ||
+    if (!FileImageProvider::DecodeImage(icon.icon->bytes, pixels) || !pixels.bits ||
         pixels.format != SBitmapCore::format32)
         return nullptr;
     return std::make_shared<LibraryDragPixels>(pixels);

@@ -6,7 +6,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaBitsPreview.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/PNGImport.h"
 #include "playerengine/Bitmap.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
@@ -656,7 +656,28 @@ bool FileImageProvider::IsDecodableImage(const std::vector<uint8_t>& bytes)
     if (bytes.empty() || nubraui_kesto::controls::EncodedImageSize(bytes, 1).width <= 0)
         return false;
     SBitmap pixels;
-    return pngcodec::DecodePNG(bytes.data(), bytes.size(), CString(), pixels);
+    return DecodeImage(bytes, pixels);
+}
+
+bool FileImageProvider::DecodeImage(const std::vector<uint8_t>& bytes, SBitmap& pixels)
+{
+    CMediaBits scratch;
+    // Already lossless: the icon is only read, no storage is chosen.
+    scratch.compressionKind = CMediaBits::kLossless;
+    if (bytes.empty() ||
+        !ImportPNG(CString(), nullptr, &scratch, false, nullptr, false, bytes.data(), bytes.size(), false))
+        return false;
+    const SBitmap& read = scratch.bitmap;
+    pixels.Free();
+    if (!pixels.Create(SBitmapCore::format32, read.width, read.height, nullptr))
+        return false;
+    pixels.transparent = read.transparent;
+    for (int32_t y = 0; y < read.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels.bits + static_cast<int64_t>(y) * pixels.rowBytes);
+        for (int32_t x = 0; x < read.width; ++x)
+            row[x] = read.GetRGBPixel(x, y);
+    }
+    return true;
 }
 
 std::shared_ptr<const kestopro::Icon> FileImageProvider::GetFileImage(const std::u16string& path)

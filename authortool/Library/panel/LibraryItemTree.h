@@ -25,6 +25,7 @@
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 class CMediaBits;
+struct SBitmap;
 class CSketchDoc;
 namespace kestopro {
 struct Icon;
@@ -53,6 +54,9 @@ public:
     std::shared_ptr<const kestopro::Icon> GetFileImage(const std::u16string& path);
     // Whether bytes decode as a PNG image.
     static bool IsDecodableImage(const std::vector<uint8_t>& bytes);
+    // The PNG image of the bytes as 32-bit premultiplied pixels (read by the
+    // PNG importer); false for bytes that do not decode.
+    static bool DecodeImage(const std::vector<uint8_t>& bytes, SBitmap& pixels);
 
 private:
     std::map<std::u16string, std::shared_ptr<const kestopro::Icon>> m_cache;

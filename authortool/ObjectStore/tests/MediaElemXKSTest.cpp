@@ -24,7 +24,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
@@ -551,7 +551,7 @@ TEST_F(MediaElemXKSTest, AProgramMadeBitmapExportsItsPixelsAsTheSourceCopy)
     const fs::path png = m_dir / "doc" / "LIBRARY" / "made.png";
     ASSERT_TRUE(fs::exists(png));
     SBitmap read;
-    ASSERT_TRUE(pngcodec::DecodePNG(nullptr, 0, CString(png.u16string()), read));
+    ASSERT_TRUE(pngfixture::Decode({}, read, CString(png.u16string())));
     EXPECT_EQ(read.width, 2);
     EXPECT_EQ(read.GetRGBPixel(0, 0), 0xFF102030u);
     EXPECT_EQ(read.GetRGBPixel(1, 1), 0xFFFFFFFFu);
@@ -576,7 +576,12 @@ TEST_F(MediaElemXKSTest, AStoredMediaFileIsImportedAgainAsANewItem)
     const uint32_t row[3] = {0xFFFF0000, 0x80800000, 0};
     std::memcpy(pixels.bits, row, sizeof row);
     const fs::path png = m_dir / "red.png";
-    ASSERT_TRUE(pngcodec::EncodePNG(pixels, CString(png.u16string())));
+    {
+        const std::vector<uint8_t> bytes = pngfixture::Encode(pixels);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(png, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     MakeFolder("doc", {{"Photos/red.png", ReadBytes(png)}});
 
     wadr::CXKSFile* file = OpenFolder("doc", wadr::kContainerUpdate);
@@ -705,57 +710,6 @@ TEST_F(MediaElemXKSTest, BitmapInstanceElements)
     EXPECT_EQ(std::string(read.GetUID()), "0123456789abcdef0123456789abcdef0123");
     instance.SetBits(nullptr);
     read.SetBits(nullptr);
-}
-
-uint32_t Crc32(const std::string& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG signature and header claiming the given size, with a correct CRC.
-std::string PngHeader(uint32_t width, uint32_t height)
-{
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    std::string chunk = "IHDR";
-    for (uint32_t v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            chunk.push_back(static_cast<char>((v >> shift) & 0xFF));
-    chunk += std::string("\x08\x06\x00\x00\x00", 5);
-    const uint32_t crc = Crc32(chunk);
-    bytes += std::string("\x00\x00\x00\x0d", 4) + chunk;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<char>((crc >> shift) & 0xFF));
-    return bytes;
-}
-
-TEST(PngStandInTest, RoundTripsPremultipliedPixelsAndRefusesDamagedOrHugeFiles)
-{
-    SBitmap pixels;
-    pixels.Create(SBitmapCore::format32, 2, 1, nullptr);
-    const uint32_t row[2] = {0x80402000, 0xFF00FF00};
-    std::memcpy(pixels.bits, row, sizeof row);
-    const fs::path path = fs::temp_directory_path() / ("png-" + std::to_string(static_cast<long>(getpid())) + ".png");
-    ASSERT_TRUE(pngcodec::EncodePNG(pixels, CString(path.u16string())));
-    const std::string bytes = ReadBytes(path);
-    fs::remove(path);
-    SBitmap read;
-    ASSERT_TRUE(pngcodec::DecodePNG(bytes.data(), bytes.size(), CString(), read));
-    EXPECT_EQ(read.GetRGBPixel(0, 0), 0x80402000u);
-    EXPECT_EQ(read.GetRGBPixel(1, 0), 0xFF00FF00u);
-    EXPECT_TRUE(read.transparent);
-
-    for (const std::string& bad : {bytes.substr(0, bytes.size() / 2), PngHeader(40000, 40000) + bytes.substr(33),
-                                   PngHeader(32767, 32767) + bytes.substr(33), std::string("not a png")}) {
-        SBitmap refused;
-        EXPECT_FALSE(pngcodec::DecodePNG(bad.data(), bad.size(), CString(), refused));
-        EXPECT_EQ(refused.bits, nullptr);
-    }
 }
 
 }  // namespace mediaelemxkstest

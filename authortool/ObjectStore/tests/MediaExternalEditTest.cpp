@@ -13,7 +13,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "AppFramework/MediaDocument.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"
 
@@ -80,7 +80,7 @@ TEST_F(MediaExternalEditTest, ABitmapWithoutASourceGetsAPngFileOfItsPixels)
     EXPECT_TRUE(first->tempImageLink);
     EXPECT_EQ(first->GetLabel(), CString(u"sky.png"));
     SBitmap read;
-    ASSERT_TRUE(pngcodec::DecodePNG(nullptr, 0, made, read));
+    ASSERT_TRUE(pngfixture::Decode({}, read, made));
     EXPECT_EQ(read.GetRGBPixel(0, 0), 0xFF00FF00u);
 
     // A second bitmap of the same name does not overwrite the file.

@@ -19,7 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
-#include "SWFExport/PNGExport.h"
+#include "ImportExport/PNGExport.h"
 #include "SWFExport/SymbolExport.h"
 #include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"

@@ -86,7 +86,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/tests/PngFixtures.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
@@ -1478,8 +1478,8 @@ TEST_F(StageTabTest, ADroppedImageFileAndDroppedObjectsLandWhereTheyAreDropped)
     const fs::path png = folder / "dot.png";
     {
         const uint32_t pixels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 2, 2, 8, bytes));
+        const std::vector<uint8_t> bytes = pngfixture::Encode(pixels, 2, 2, 8);
+        ASSERT_FALSE(bytes.empty());
         std::ofstream out(png, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

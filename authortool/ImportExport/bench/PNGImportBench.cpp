@@ -1,0 +1,113 @@
+// The import of square PNG files of 1024, 2048 and 4096 pixels, of one flat
+// colour and of noise, into a bitmap item, the choice between lossless and
+// JPEG storage included, beside a plain decode of the same files by libpng's
+// simplified reader. The goal: at 4096 pixels, the import within 1.5 times
+// the plain decode.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ImportExport/PNGImport.h"
+#include "ObjectStore/MediaBits.h"
+
+namespace {
+
+// The files of a run, removed at its end.
+struct PngBenchFiles {
+    std::map<std::pair<int, bool>, std::string> paths;
+    ~PngBenchFiles()
+    {
+        for (const auto& [key, path] : paths)
+            std::filesystem::remove(path);
+    }
+};
+
+// The file of a side and kind, written once per run.
+const std::string& PngBenchFile(int side, bool noise)
+{
+    static PngBenchFiles files;
+    auto& path = files.paths[{side, noise}];
+    if (!path.empty())
+        return path;
+    path = (std::filesystem::temp_directory_path() /
+            ("kesto-png-bench-" + std::to_string(::getpid()) + "-" + std::to_string(side) + (noise ? "n" : "f") + ".png"))
+               .string();
+    std::vector<uint8_t> rgb(static_cast<size_t>(side) * side * 3);
+    std::mt19937 random(5);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        if (noise) {
+            const uint32_t v = random();
+            rgb[i] = static_cast<uint8_t>(v);
+            rgb[i + 1] = static_cast<uint8_t>(v >> 8);
+            rgb[i + 2] = static_cast<uint8_t>(v >> 16);
+        } else {
+            rgb[i] = 0x33;
+            rgb[i + 1] = 0x66;
+            rgb[i + 2] = 0xCC;
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(side);
+    image.height = static_cast<png_uint_32>(side);
+    image.format = PNG_FORMAT_RGB;
+    png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), side * 3, nullptr);
+    png_image_free(&image);
+    return path;
+}
+
+void BM_ImportPNG(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool noise = state.range(1) != 0;
+    const CString path = CString::FromUtf8(PngBenchFile(side, noise));
+    CMediaBits item;
+    for (auto _ : state) {
+        item.compressionKind = CMediaBits::kPhotoImported;
+        if (!ImportPNG(path, nullptr, &item, false, nullptr, false, nullptr, 0, true))
+            state.SkipWithError("the import failed");
+        benchmark::DoNotOptimize(item.bitmap.bits);
+    }
+    state.counters["lossless"] = item.compressionKind == CMediaBits::kLossless ? 1 : 0;
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_PlainDecodePNG(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const bool noise = state.range(1) != 0;
+    const std::string& path = PngBenchFile(side, noise);
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    for (auto _ : state) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_file(&image, path.c_str());
+        image.format = PNG_FORMAT_BGRA;
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        png_image_free(&image);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void PngBenchSizes(benchmark::internal::Benchmark* b)
+{
+    for (int noise : {0, 1})
+        for (int side : {1024, 2048, 4096})
+            b->Args({side, noise});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportPNG)->Apply(PngBenchSizes);
+BENCHMARK(BM_PlainDecodePNG)->Apply(PngBenchSizes);

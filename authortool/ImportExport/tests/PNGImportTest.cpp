@@ -1,0 +1,261 @@
+#include "ImportExport/PNGImport.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <random>
+
+#include "ImportExport/BitmapCompression.h"
+#include "ImportExport/tests/ImportTestSupport.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "SWFExport/SRECORD.h"
+#include "Utility/CSMemFile.h"
+
+namespace {
+
+using namespace importtest;
+
+// Reads PNG bytes into a fresh, unregistered item; false when refused.
+bool ReadInto(CMediaBits& item, const std::vector<uint8_t>& bytes)
+{
+    item.compressionKind = CMediaBits::kLossless;
+    return ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true);
+}
+
+uint32_t TableEntry(const CMediaBits& item, int index)
+{
+    return item.bitmap.colorTable->colors[index].all;
+}
+
+TEST(PNGImport, ColourTypesAndDepthsBecomeTheirBitmaps)
+{
+    // 1-bit grey: an indexed bitmap with the two-entry grey ramp.
+    {
+        PngSpec spec;
+        spec.width = 3;
+        spec.colorType = 0;
+        spec.bitDepth = 1;
+        spec.samples = {0, 1, 0};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        EXPECT_EQ(item.bitmap.format, SBitmapCore::format8);
+        ASSERT_EQ(item.bitmap.colorTable->n, 2);
+        EXPECT_EQ(TableEntry(item, 0), 0xFF000000u);
+        EXPECT_EQ(TableEntry(item, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(item.bitmap.GetIndexPixel(1, 0), 1);
+        EXPECT_EQ(item.bitmap.frame.xmax, 60) << "20 twips per pixel";
+    }
+    // 16-bit RGB: 32 bits, each channel its high byte, opaque.
+    {
+        PngSpec spec;
+        spec.colorType = 2;
+        spec.bitDepth = 16;
+        spec.samples = {0x1234, 0xABCD, 0xFFFF};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        EXPECT_EQ(item.bitmap.format, SBitmapCore::format32);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(0, 0), 0xFF12ABFFu);
+    }
+    // Grey with alpha: a 32-bit colour bitmap, premultiplied.
+    {
+        PngSpec spec;
+        spec.width = 2;
+        spec.colorType = 4;
+        spec.samples = {200, 255, 200, 0};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        EXPECT_EQ(item.bitmap.format, SBitmapCore::format32);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(0, 0), 0xFFC8C8C8u);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(1, 0), 0u);
+        EXPECT_TRUE(item.bitmap.transparent);
+    }
+    // An interlaced RGBA image reads as its plain twin.
+    {
+        PngSpec spec;
+        spec.width = 9;
+        spec.height = 9;
+        spec.colorType = 6;
+        for (int i = 0; i < 81; ++i)
+            spec.samples.insert(spec.samples.end(), {static_cast<uint16_t>(i * 3), static_cast<uint16_t>(255 - i), 7, 255});
+        CMediaBits plain, interlaced;
+        ASSERT_TRUE(ReadInto(plain, PngBytes(spec)));
+        spec.interlace = true;
+        ASSERT_TRUE(ReadInto(interlaced, PngBytes(spec)));
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x)
+                EXPECT_EQ(plain.bitmap.GetRGBPixel(x, y), interlaced.bitmap.GetRGBPixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(PNGImport, TransparencyChunksApply)
+{
+    // A palette with tRNS (0, 128, 255): those alphas on entries 0-2, the
+    // rest opaque.
+    {
+        PngSpec spec;
+        spec.width = 4;
+        spec.colorType = 3;
+        spec.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+        spec.trnsAlphas = {0, 128, 255};
+        spec.samples = {0, 1, 2, 3};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        ASSERT_EQ(item.bitmap.format, SBitmapCore::format8);
+        EXPECT_EQ(item.bitmap.colorTable->colors[0].rgb.alpha, 0);
+        EXPECT_EQ(item.bitmap.colorTable->colors[1].rgb.alpha, 128);
+        EXPECT_EQ(item.bitmap.colorTable->colors[2].rgb.alpha, 255);
+        EXPECT_EQ(item.bitmap.colorTable->colors[3].rgb.alpha, 255);
+        EXPECT_TRUE(item.bitmap.transparent);
+    }
+    // RGB with a transparent colour (green): only the green pixels clear.
+    {
+        PngSpec spec;
+        spec.width = 3;
+        spec.colorType = 2;
+        spec.samples = {0, 255, 0, 255, 0, 0, 0, 255, 0};
+        spec.trnsColour = std::array<uint16_t, 3>{0, 255, 0};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        EXPECT_EQ(item.bitmap.GetRGBPixel(0, 0) >> 24, 0u);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(1, 0), 0xFFFF0000u);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(2, 0) >> 24, 0u);
+    }
+    // Grey with a transparent grey value: that entry clear.
+    {
+        PngSpec spec;
+        spec.width = 2;
+        spec.colorType = 0;
+        spec.bitDepth = 4;
+        spec.samples = {3, 9};
+        spec.trnsColour = std::array<uint16_t, 3>{9, 0, 0};
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, PngBytes(spec)));
+        ASSERT_EQ(item.bitmap.colorTable->n, 16);
+        EXPECT_EQ(item.bitmap.colorTable->colors[9].rgb.alpha, 0);
+        EXPECT_EQ(item.bitmap.colorTable->colors[3].rgb.alpha, 255);
+        EXPECT_EQ(item.bitmap.GetRGBPixel(1, 0), 0u);
+    }
+}
+
+TEST(PNGImport, DamagedAndOversizedFilesAreRefusedUntouched)
+{
+    PngSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    spec.colorType = 2;
+    spec.samples.assign(8 * 8 * 3, 77);
+    const std::vector<uint8_t> good = PngBytes(spec);
+    const std::vector<std::vector<uint8_t>> refused = {
+        {good.begin(), good.begin() + 3},
+        {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)},
+        {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'},
+        {},
+    };
+    for (const std::vector<uint8_t>& bytes : refused) {
+        SCOPED_TRACE(bytes.size());
+        CMediaBits item;
+        ASSERT_TRUE(ReadInto(item, good));
+        EXPECT_FALSE(ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true));
+        EXPECT_EQ(item.bitmap.width, 8) << "the item keeps what it had";
+    }
+    // Headers beyond the bitmap limits are refused before any pixel.
+    for (const auto& [w, h] : {std::pair{40000, 2}, std::pair{32767, 32767}}) {
+        std::vector<uint8_t> bytes = good;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        const uLong crc = crc32(0, bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        CMediaBits item;
+        EXPECT_FALSE(ReadInto(item, bytes)) << w << "x" << h;
+        EXPECT_EQ(item.bitmap.bits, nullptr);
+    }
+    // The signature test: true only for PNG bytes, files and nothing else.
+    const CString file = WriteScratchFile("three.png", {0x89, 'P', 'N'});
+    EXPECT_FALSE(ImportPNG(file, nullptr, nullptr, false, nullptr, false, nullptr, 0, true));
+    EXPECT_TRUE(ImportPNG(WriteScratchFile("good.png", good), nullptr, nullptr, false, nullptr, false, nullptr, 0,
+                          true));
+}
+
+TEST(PNGImport, NewItemsChooseLosslessOrPhotoByTheSmallerTag)
+{
+    struct Case {
+        const char* name;
+        int side;
+        bool noise;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"flat.png", 64, false, CMediaBits::kLossless},
+        {"noise.png", 256, true, CMediaBits::kPhotoImported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportDocument d;
+        PngSpec spec;
+        spec.width = spec.height = c.side;
+        spec.colorType = 2;
+        std::mt19937 random(3);
+        for (int i = 0; i < c.side * c.side; ++i)
+            for (int k = 0; k < 3; ++k)
+                spec.samples.push_back(c.noise ? static_cast<uint16_t>(random() & 0xFF) : static_cast<uint16_t>(40 * k));
+        const CString path = WriteScratchFile(c.name, PngBytes(spec));
+        CPicBitmap* placed = nullptr;
+        ASSERT_TRUE(ImportPNG(path, d.frame, nullptr, true, &placed, true, nullptr, 0, true));
+        ASSERT_EQ(d.Bitmaps().size(), 1u);
+        CMediaBits* item = d.Bitmaps()[0];
+        EXPECT_EQ(item->compressionKind, c.kind);
+        EXPECT_EQ(item->GetLabel(), CString::FromUtf8(c.name)) << "named after the file";
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->GetBits(), item);
+        EXPECT_TRUE(placed->IsSelected());
+        EXPECT_EQ(d.frame->GetFirstChild(), placed);
+        EXPECT_EQ(item->bitmap.frame.xmax, c.side * 20);
+    }
+    // A refilled lossless item is not compared again; the pasted file's
+    // name is not taken.
+    ImportDocument d;
+    PngSpec spec;
+    spec.width = spec.height = 4;
+    spec.colorType = 2;
+    spec.samples.assign(4 * 4 * 3, 10);
+    const CString pasted = WriteScratchFile("KestoPNG", PngBytes(spec));
+    ASSERT_TRUE(ImportPNG(pasted, d.frame, nullptr, true, nullptr, true, nullptr, 0, true));
+    ASSERT_EQ(d.Bitmaps().size(), 1u);
+    EXPECT_EQ(d.Bitmaps()[0]->GetLabel().Left(7), CString(u"Bitmap "));
+}
+
+TEST(PNGImport, TheBandedLosslessMeasureMatchesTheTagWriter)
+{
+    // One band measures the stream exactly; four come within a few bytes a
+    // band of it.
+    SBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(SBitmapCore::format32, 300, 200, nullptr));
+    // Stripes of eight colours: far smaller lossless than as JPEG data.
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes)[x] =
+                0xFF000000u | static_cast<uint32_t>(((x / 7 + y / 5) % 8) * 0x1F2F3F);
+    CSMemFile memory;
+    ScriptRecorder recorder;
+    recorder.Attach(&memory);
+    const SRECT stage{0, 1000, 0, 1000};
+    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
+    const int before = recorder.GetPos();
+    recorder.DefineBitsLossless(1, &bitmap, 1);
+    const auto tag = static_cast<size_t>(recorder.GetPos() - before);
+    const bitmapcompression::TagSizes one = bitmapcompression::MeasureTags(bitmap, 1);
+    ASSERT_TRUE(one.losslessComplete);
+    EXPECT_EQ(one.lossless, tag);
+    const bitmapcompression::TagSizes four = bitmapcompression::MeasureTags(bitmap, 4);
+    ASSERT_TRUE(four.losslessComplete);
+    EXPECT_NEAR(static_cast<double>(four.lossless), static_cast<double>(tag), 64.0);
+    EXPECT_EQ(one.jpeg, four.jpeg);
+}
+
+} // namespace
