@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
@@ -49,6 +50,24 @@ void ActionscriptFileView::NotifyBreakpointToggle(int line, bool set)
     message.set = set;
     message.path = GetTextDocument().GetPathName();
     m_breakpoints.BroadcastMessage(message);
+}
+
+bool ActionscriptFileView::HandleFileSave()
+{
+    const bool saved = TextDocumentView::HandleFileSave();
+    if (saved)
+        if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
+            errors->SaveErrorInfo(this, GetTextDocument().GetPathName());
+    return saved;
+}
+
+void ActionscriptFileView::HandleMessage(const orrin::app::DocStatusMessage& message)
+{
+    if (!message.IsClosing() || message.GetDocument() != &GetTextDocument())
+        return;
+    if (GetTextDocument().DoIsFileBacked())
+        if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
+            errors->UnloadErrorInfo(this, nullptr, GetTextDocument().GetPathName());
 }
 
 void ActionscriptFileView::RegisterListener_BreakpointChangedMessage(

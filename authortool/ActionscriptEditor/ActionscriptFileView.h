@@ -6,7 +6,8 @@
 //
 // Breakpoints are loaded from the debugger when the file's text is loaded
 // and written back whenever the editor reaches its save point; the load
-// itself (which marks a save point) writes nothing back.
+// itself (which marks a save point) writes nothing back. The compiler
+// error markers of the file follow its saves and leave it as it closes.
 #pragma once
 
 #include "ActionscriptEditor/DebuggerMessages.h"
@@ -30,6 +31,11 @@ public:
     bool HandleNotification(nubratexteditor::UI_TextNotification* notification) override;
     // A click in the breakpoint margin: told on the view's broadcaster.
     void NotifyBreakpointToggle(int line, bool set) override;
+    // A successful save gives the file's compiler messages the lines their
+    // markers stand on now.
+    bool HandleFileSave() override;
+    // Its own document closing: the file's error markers leave the editor.
+    void HandleMessage(const orrin::app::DocStatusMessage& message) override;
 
     // DebuggerBreakpointClient
     void RegisterListener_BreakpointChangedMessage(

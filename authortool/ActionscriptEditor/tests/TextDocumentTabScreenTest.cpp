@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "ActionscriptEditor/ScriptSelector.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/texteditor/QtTextEditor.h"
@@ -63,6 +64,8 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_GT(editor->width(), 400);
     EXPECT_GT(editor->height(), 300);
+    // Go to Source of a message about the file lands in this editor.
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), view);
     const QImage grab = h.Window()->grab().toImage();
     grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab.png").string()));
 

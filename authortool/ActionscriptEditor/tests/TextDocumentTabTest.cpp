@@ -10,8 +10,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ActionscriptEditor/ActionscriptFileView.h"
+#include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
 #include "ActionscriptEditor/UI_TextEditor_Kesto.h"
 #include "Debugger/standin/VrexDebugManager.h"
@@ -289,6 +292,43 @@ TEST_F(TextDocumentTabTest, ADebugSessionMakesTheFileReadOnlyUntilItEnds)
     end.sessionEnded = true;
     execution.BroadcastMessage(end);
     EXPECT_FALSE(view->GetEditor()->GetReadOnly());
+}
+
+// Records what the files' views ask of the compiler errors.
+class RecordingKeeper : public kestoauth::ErrorMarkerKeeper {
+public:
+    void LoadErrorInfo(kestoauth::TextEditorContainer*, CPicObj*, const std::u16string&) override {}
+    void UnloadErrorInfo(kestoauth::TextEditorContainer* container, CPicObj*, const std::u16string& path) override
+    {
+        unloads.push_back({container, path});
+    }
+    void SaveErrorInfo(kestoauth::TextEditorContainer* container, const std::u16string& path) override
+    {
+        saves.push_back({container, path});
+    }
+    std::vector<std::pair<kestoauth::TextEditorContainer*, std::u16string>> unloads, saves;
+};
+
+TEST_F(TextDocumentTabTest, AnActionScriptFilesErrorMarkersFollowItsSaveAndClose)
+{
+    RecordingKeeper keeper;
+    kestoauth::ErrorMarkerKeeper::SetAppController(&keeper);
+    kestopro::ASDocument& document = Open<kestopro::ASDocument>("Errors.as", "foo(\n");
+    kestoauth::TextDocumentView* view = tab->GetTextDocumentView();
+    const std::u16string path = document.GetPathName();
+    view->GetEditor()->InsertText("x", 0);
+    ASSERT_TRUE(view->HandleFileSave());
+    ASSERT_EQ(keeper.saves.size(), 1u);
+    EXPECT_EQ(keeper.saves[0].first, view);
+    EXPECT_EQ(keeper.saves[0].second, path);
+    // Another document closing leaves the markers alone; its own takes them.
+    kestopro::GenericTextDocument other;
+    view->HandleMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, &other));
+    EXPECT_TRUE(keeper.unloads.empty());
+    app.CloseSpecificDocument(&document, true);
+    ASSERT_EQ(keeper.unloads.size(), 1u);
+    EXPECT_EQ(keeper.unloads[0].second, path);
+    kestoauth::ErrorMarkerKeeper::SetAppController(nullptr);
 }
 
 } // namespace
