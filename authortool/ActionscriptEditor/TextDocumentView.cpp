@@ -25,6 +25,10 @@ void TextDocumentView::HandleMessage(const orrin::app::DocStatusMessage&) {}
 
 void TextDocumentView::SetModified(bool modified)
 {
+    // The editor reports styling and marker changes as modifications too:
+    // only text away from the save point marks the document.
+    if (modified && GetEditor() && !GetEditor()->IsModified())
+        return;
     m_textDocument.SetDirty(modified);
 }
 

@@ -68,6 +68,10 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), view);
     const QImage grab = h.Window()->grab().toImage();
     grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab.png").string()));
+    // Drawn and styled, the file is still unmodified.
+    h.Settle();
+    EXPECT_FALSE(document->DoIsDirty());
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Main.as"));
 
     // Typing marks the document and its tab.
     editor->setFocus();
@@ -91,8 +95,34 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF// package {\n    public class Main {}\n}\n");
     EXPECT_EQ(tabs->tabText(tabs->indexOf(tab)), QStringLiteral("Main.as"));
 
-    // Closing the document takes its tab away.
+    // A plain text file beside it: a second tab, current, unmodified once
+    // drawn.
+    const fs::path notes = folder / "notes.txt";
+    {
+        std::ofstream out(notes, std::ios::binary);
+        out << "Notes for the release.\nSecond line.\n";
+    }
+    kestopro::BaseDocument* text = h.Open(notes);
+    ASSERT_TRUE(text);
+    h.Settle();
+    TextDocumentTabWidget* textTab = h.tabs->GetCurrentTextTab();
+    ASSERT_TRUE(textTab);
+    EXPECT_NE(textTab, tab);
+    EXPECT_EQ(h.tabs->GetTextTabs().size(), 2u);
+    h.Window()->grab();
+    h.Settle();
+    EXPECT_FALSE(text->DoIsDirty());
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(textTab)), QStringLiteral("notes.txt"));
+    // Back to the script: its document is the active one again.
+    tabs->setCurrentWidget(tab);
+    h.Settle();
+    EXPECT_EQ(h.app.GetActiveDocument(), document);
+
+    // Closing the documents takes their tabs away.
     EXPECT_TRUE(h.app.CloseSpecificDocument(document, false));
+    h.Settle();
+    EXPECT_EQ(h.tabs->GetTextTabs().size(), 1u);
+    EXPECT_TRUE(h.app.CloseSpecificDocument(text, false));
     h.Settle();
     EXPECT_EQ(h.tabs->GetCurrentTextTab(), nullptr);
     EXPECT_TRUE(h.tabs->GetTextTabs().empty());
