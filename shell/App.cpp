@@ -1,4 +1,6 @@
 #include "shell/App.h"
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "Java/JavaVMSupport.h"
 
 #include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
@@ -161,6 +163,9 @@ void App::RegisterOwnHooks()
         tarvel::utils::PrefsUtils::SetFontEngine(&EditorFontsFromManager::Get());
     });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
+    // ActionScript 3 compiles run on the hosted compiler, whose Java virtual
+    // machine starts on the first compile.
+    m_initAppHooks.Register("JavaEnvironment", [] { AuthASCJNIDozade::Install(); });
     // The copies of a session that ended without closing its documents are
     // offered once the application runs.
     m_initAppHooks.Register("AutoRecoverReopen", [this] {
@@ -185,6 +190,7 @@ void App::RegisterOwnHooks()
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");
     });
+    m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the
@@ -725,7 +731,7 @@ void App::SetupCommandHandlers()
         "Help.About",
         [](std::int32_t) {
             const std::u16string text = UTF8to16(AboutText());
-            SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kOk, true);
+            SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kOk | alertstyle::kIconNote, true);
             return true;
         },
         always);

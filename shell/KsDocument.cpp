@@ -256,6 +256,17 @@ std::optional<File> KsDocument::GetSaveFileNameFromDialog()
         request.filterIndex = index < 0 ? 0 : (index > 1 ? 1 : index);
     }
 
+    // A choice refused and then made again unchanged is refused once more
+    // and ends the Save As: a dialog that keeps giving the same answer does
+    // not hold the application in this loop.
+    std::optional<fs::path> refused;
+    auto refuse = [&](const fs::path& chosen, const fs::path& folder) {
+        if (refused == chosen)
+            return false;
+        refused = chosen;
+        request.initialFolder = U16(folder);
+        return true;
+    };
     for (;;) {
         const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileSaveAsDialog(request);
         if (!result.chosen)
@@ -283,7 +294,8 @@ std::optional<File> KsDocument::GetSaveFileNameFromDialog()
                     const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
                         text.Str().c_str(), title.c_str(), alertstyle::kYesNo | alertstyle::kIconWarning, false);
                     if (answer != alertstyle::kAnswerYes) {
-                        request.initialFolder = U16(folder);
+                        if (!refuse(chosen, folder))
+                            return std::nullopt;
                         continue;
                     }
                 } else if (Exists(own)) {
@@ -293,7 +305,8 @@ std::optional<File> KsDocument::GetSaveFileNameFromDialog()
                                          CString(U16(own)));
                     SketchUtilities::DisplayMessageBoxWithTitle(text.Str().c_str(), title.c_str(), alertstyle::kOk,
                                                                 false);
-                    request.initialFolder = U16(folder);
+                    if (!refuse(chosen, folder))
+                        return std::nullopt;
                     continue;
                 }
                 target = own / name;

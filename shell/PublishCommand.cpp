@@ -1,3 +1,5 @@
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "Java/JavaVMSupport.h"
 #include "shell/PublishCommand.h"
 
 #include <cctype>
@@ -6,6 +8,7 @@
 #include <ostream>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -58,9 +61,32 @@ int HeadlessAlertAnswer(unsigned flags)
 
 namespace {
 
+// The compiler's errors and warnings of a run without a window, which has
+// no Compiler Errors panel: one line each on the error stream, where they
+// are.
+class StreamCompilerErrors : public orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorMessage&> {
+public:
+    explicit StreamCompilerErrors(std::ostream& out) : m_out(out)
+    {
+        ListenTo(ksacompiler::messaging::GetCompilerErrorMessageBroadcaster());
+    }
+    void ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) override
+    {
+        const std::string location = revozodod::utility::UTF16to8(message.data.GetErrorLocation());
+        m_out << "kestopro: ";
+        if (!location.empty())
+            m_out << location << ": ";
+        m_out << revozodod::utility::UTF16to8(message.data.GetErrorDescription()) << "\n";
+        m_out.flush();
+    }
+
+private:
+    std::ostream& m_out;
+};
+
 // Puts the handlers in place for the run and back afterwards.
 struct HeadlessHandlers {
-    explicit HeadlessHandlers(std::ostream& err) : trace(err)
+    explicit HeadlessHandlers(std::ostream& err) : trace(err), compilerErrors(err)
     {
         previousTrace = kestoprocore::trace::InstallMasterTraceHandler(&trace);
         kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
@@ -71,6 +97,7 @@ struct HeadlessHandlers {
         kestoprocore::trace::InstallMasterTraceHandler(previousTrace);
     }
     StreamTrace trace;
+    StreamCompilerErrors compilerErrors;
     OutputAlerts alerts;
     kestoprocore::trace::TraceHandler* previousTrace = nullptr;
 };
@@ -203,12 +230,12 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             }
         }
         bool cancelled = false;
-        std::string damaged;
+        DamagedPage damaged;
         const bool written = PublishWithCurrentProfile(doc, output, &cancelled, &damaged);
         doc.FreeTransactions(0);
-        if (!damaged.empty()) {
-            err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged
-                << "\" could not be read\n";
+        if (!damaged.name.empty()) {
+            err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged.name
+                << "\" could not be read" << (damaged.reason.empty() ? "" : ": " + damaged.reason) << "\n";
             return 1;
         }
         if (!written) {
@@ -236,11 +263,14 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
         else if (after)
             arguments.push_back(argv[i]);
     }
+    // ActionScript 3 compiles run on the hosted compiler.
+    AuthASCJNIDozade::Install();
     const int status = RunPublishCommand(arguments, err);
     // The shutdown of the program: the publish cache deletes its folder and
     // the compiler frees its tables.
     SwfTagCache::Terminate();
     ActionScriptCompiler::Shutdown();
+    JavaVMSupport::Shutdown();
     return status;
 }
 

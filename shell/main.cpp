@@ -1,5 +1,6 @@
 // kestopro: starts the application on the Qt front, runs the command line
 // or the event loop, and shuts down in order.
+#include "Java/JavaVMSupport.h"
 #include "nubraui/QtFront.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -58,6 +59,8 @@ std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
 
 int main(int argc, char** argv)
 {
+    // The environment of the hosted Java runtime, set before any thread runs.
+    JavaVMSupport::initJavaEnvValues();
     // Publishing from the command line needs no display: it runs before the toolkit starts.
     if (kestopro::IsPublishCommand(argc, argv))
         return kestopro::RunPublishCommandLine(argc, argv, std::cerr);

@@ -10,6 +10,7 @@
 #include "ASCompiler/AuthASCMovie.h"
 #include "ASCompiler/CompilerErrorData.h"
 #include "ASCompiler/PlayerClasses.h"
+#include "ASCompiler/standin/LibraryPaths.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
@@ -401,6 +402,14 @@ bool AuthASC::CompilePlugs(const CString& pathspec, BytesInfoList& blocks, int s
       succeeded = dozade->ASC_Compile(needsRSLPreloader) == 0;
   }
 
+  // A compiler that could not run (it failed to start, or failed inside)
+  // leaves classes uncompiled: that is an error of the compile, so that
+  // no movie goes out without its code.
+  if (dozade && !succeeded && errorCount == errorsBefore && !units.empty()) {
+    CStringZ text;
+    text.LoadString("$$$/IDS_AS3_ERROR_CODEGENERATEFAILED=Unknown error generating byte code.");
+    ReportOwnError(text);
+  }
   const int32_t errors = errorCount - errorsBefore;
   const int32_t warnings = warningCount - warningsBefore;
   if (!(f & kASCFlagNoTotals) && (errors != 0 || warnings != 0))
@@ -558,15 +567,192 @@ bool AuthASC::HandleHasDefinition(const std::string& className) {
   return currentMovieContext && currentMovieContext->HasLinkedLibrarySymbol(name);
 }
 
+size_t AuthASC::WholeTagsLength(const uint8_t* bytes, size_t length) {
+  if (!bytes)
+    return 0;
+  size_t at = 0;
+  while (length - at >= 2) {
+    const unsigned header = bytes[at] | (bytes[at + 1] << 8);
+    const unsigned code = header >> 6;
+    size_t size = header & 0x3F;
+    size_t head = 2;
+    if (size == 0x3F) {
+      if (length - at < 6)
+        break;
+      size = static_cast<size_t>(bytes[at + 2]) | static_cast<size_t>(bytes[at + 3]) << 8 |
+             static_cast<size_t>(bytes[at + 4]) << 16 | static_cast<size_t>(bytes[at + 5]) << 24;
+      head = 6;
+    }
+    if (size > length - at - head)
+      break;
+    // An end tag would end the movie where the class's tags stand.
+    if (code == 0)
+      break;
+    at += head + size;
+  }
+  return at;
+}
+
 void AuthASC::HandleWriteTags(int32_t characterId, const std::string& className, const uint8_t* bytes,
                               int32_t length) {
   AuthASCMovie* movie = currentMovieContext;
   if (!movie)
     return;
-  if (bytes && length > 0)
-    movie->WriteTagBytes(bytes, length);
+  const size_t whole = length > 0 ? WholeTagsLength(bytes, static_cast<size_t>(length)) : 0;
+  if (whole > 0)
+    movie->WriteTagBytes(bytes, static_cast<int>(whole));
   const CString name = CString::FromUtf8(className);
   movie->AddSymbolClassMapping(characterId, name);
   if (exportedClassName && *exportedClassName == name)
     exportedClassCharId = characterId;
+}
+
+namespace {
+
+// The descriptive name of the runtime shared library of the SWC path, or
+// empty (also without a global list).
+CString DescriptiveNameForRSL(const CString& swcPath) {
+  const GlobalRSLPathInfoList* list = GlobalRSLPathInfoList::GetSingleton();
+  if (!list)
+    return CString();
+  for (const GlobalRSLPathInfo* entry = list->descriptions; entry; entry = entry->next)
+    if (entry->GetSWCPath() == swcPath || entry->resolvedSwcPath == swcPath)
+      return entry->descriptiveName;
+  return CString();
+}
+
+struct AuthMessage {
+  int code;
+  bool warning;
+  const char* text;
+};
+
+constexpr AuthMessage kAuthMessages[] = {
+    {5000, false,
+     "$$$/IDS_AS3_ERROR_SYMBOLCLASSBASE=The class '@0' must subclass '@1' since it is linked to a library symbol of "
+     "that type."},
+    {5001, false,
+     "$$$/IDS_AS3_ERROR_PACKAGEDDEFLOC=The name of package '@0' does not reflect the location of this file. Please "
+     "change the package definition's name inside this file, or move the file. @1"},
+    {5002, true,
+     "$$$/IDS_AS3_ERROR_SWCDEFUSINGFRAMESCRIPTS=The frame scripts of the symbol '@0' have been ignored because a "
+     "compiled clip contains a definition for @1. To override the @2 definition, place a custom class file within "
+     "your classpath."},
+    {5003, false, "$$$/IDS_AS3_ERROR_CODEGENERATEFAILED=Unknown error generating byte code."},
+    {5004, true,
+     "$$$/IDS_AS3_ERROR_NOPLAYERGLOBAL=The file '@0', which is required for typechecking ActionScript 3.0, could not "
+     "be found. You may need to reinstall Kesto."},
+    {5005, false, "$$$/IDS_AS3_ERROR_OPTIMIZEFAILED=Unknown error optimizing byte code."},
+    {5006, false,
+     "$$$/IDS_AS3_ERROR_MORETHANONEDEFINITION=An ActionScript file can not have more than one externally visible "
+     "definition: @0, @1"},
+    {5007, false,
+     "$$$/IDS_AS3_ERROR_MUSTHAVEONEDEFINITION=An ActionScript file must have at least one externally visible "
+     "definition."},
+    {5008, false,
+     "$$$/IDS_AS3_ERROR_WRONGDEFINITIONNAME=The name of definition '@0' does not reflect the location of this file. "
+     "Please change the definition's name inside this file, or rename the file. @1"},
+    {5009, false,
+     "$$$/IDS_AS3_ERROR_SWCDEFNOTFOUND=A compiled clip definition could not be found, which could be due to a class "
+     "name conflict. Please ensure that all library symbols and compiled clips have unique class names in their "
+     "linkage properties."},
+    {5010, true,
+     "$$$/IDS_AS3_ERROR_RSLREQUIRESEXPORTCLASSFRAME=Use of a custom preloader loop with the RSL @0 requires that the "
+     "export classes frame be set after the end of the preloader loop to avoid VerifyErrors."},
+    {5011, true,
+     "$$$/IDS_AS3_ERROR_RSLCLASSDEPENDENCYINLOADERFRAME=Code exported in frame 1 directly depends on a definition in "
+     "the RSL @0 which may cause VerifyErrors due to the use of a custom preloader loop: @1"},
+    {5012, true, nullptr},
+};
+
+constexpr const char* kMainTimelineFrameScriptsIgnored =
+    "$$$/IDS_AS3_ERROR_SWCDEFUSINGFRAMESCRIPTS_DOCCLASS=The main timeline's frame scripts have been ignored because "
+    "a compiled clip contains a definition for @0. To override the @1 definition, place a custom class file within "
+    "your classpath.";
+constexpr const char* kPreloaderLoopFeature =
+    "$$$/IDS_AS3_ERROR_RSLREQUIRESEXPORTCLASSFRAME_FEATURE_NAME=Use of a custom preloader loop with the RSL for @0 "
+    "requires that the export classes frame be set after the end of the preloader loop to avoid VerifyErrors.";
+constexpr const char* kLoaderFrameFeature =
+    "$$$/IDS_AS3_ERROR_RSLCLASSDEPENDENCYINLOADERFRAME_FEATURE_NAME=Code exported in frame 1 directly depends on a "
+    "definition in the RSL for @0 which may cause VerifyErrors due to the use of a custom preloader loop: @1";
+constexpr const char* kUnknownAuthoringMessage =
+    "$$$/IDS_AS3_ERROR_UNKNOWNAUTHORING=The compiler reported an error of code @0 that this version does not know.";
+
+}  // namespace
+
+void AuthASC::HandleAuthError(const std::string& handlerKey, int code, const std::string& first,
+                              const std::string& second) {
+  if (!initialized)
+    return;
+  const AuthMessage* entry = nullptr;
+  for (const AuthMessage& message : kAuthMessages)
+    if (message.code == code)
+      entry = &message;
+  const bool warning = entry && entry->warning;
+  ++(warning ? warningCount : errorCount);
+
+  const CString key = CString::FromUtf8(handlerKey);
+  CString p0 = CString::FromUtf8(first);
+  CString p1 = CString::FromUtf8(second);
+  CString p2;
+  if (code == 5012) {
+    // A library the movie preloads: recorded for the warning after the
+    // export, not counted, not shown now.
+    --warningCount;
+    preloadedLibraries.push_back(p0);
+    preloadedLibraryNames.push_back(DescriptiveNameForRSL(p0));
+    return;
+  }
+  const char* text = entry ? entry->text : kUnknownAuthoringMessage;
+  if (!entry) {
+    p0.Format(u"%i", code);
+  } else if (code == 5002) {
+    if (first.empty()) {
+      text = kMainTimelineFrameScriptsIgnored;
+      p0 = p1;
+    } else {
+      p2 = p1;
+    }
+  } else if (code == 5010 || code == 5011) {
+    const CString name = DescriptiveNameForRSL(p0);
+    if (!name.IsEmpty()) {
+      p0 = name;
+      text = code == 5010 ? kPreloaderLoopFeature : kLoaderFrameFeature;
+    }
+  }
+
+  CString location;
+  bool inSwc = false;
+  bool inCompiledClip = false;
+  const CString located = code == 5000 ? CString::FromUtf8(first) : key;
+  if (GetClassDefinitionLocation(located, location, inSwc, true, false, &inCompiledClip) && inCompiledClip) {
+    CStringZ clip;
+    clip.ReplaceInString("$$$/IDS_FILE_LOCATION_SWC_FORMAT=@0 (Compiled Clip)", location);
+    location = clip;
+  }
+  CStringZ message;
+  message.ReplaceInString(text, p0, p1, p2);
+  if (AuthCompilerHandler* handler = FindHandler(handlerKey))
+    handler->error(location.ToUtf8(), code == 5004 ? 0 : 1, 1, message.ToUtf8(), std::string(), code, warning);
+}
+
+void AuthASC::HandleAddSizeReportEntry(int kind, const std::string& name, const std::string& dependency,
+                                       int32_t size) {
+  CString text = CString::FromUtf8(name);
+  if (!dependency.empty()) {
+    CStringZ depends;
+    depends.ReplaceInString("$$$/SizeReport/DependsName=@0 dependency @1", text, CString::FromUtf8(dependency));
+    text = depends;
+  }
+  if (currentMovieContext)
+    currentMovieContext->AddSizeReportEntry(kind, text, size);
+}
+
+void AuthASC::HandlePlyxSDKMetadataWarning(const std::string& metadataName) {
+  CStringZ line;
+  line.ReplaceInString("$$$/IDS_PLYX_METADATA_WARNING_FORMAT=^Q@0^Q metadata", CString::FromUtf8(metadataName));
+  CString text = line;
+  text.Replace(u"^Q", u"\"");
+  plyxMetadataText += text;
+  plyxMetadataText += u'\r';
 }

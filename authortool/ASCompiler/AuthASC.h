@@ -113,7 +113,28 @@ class AuthASC {
   void HandleFindDefinition(const std::string& className);
   bool HandleHasPackage(const std::string& package);
   bool HandleHasDefinition(const std::string& className);
+  // Only the whole tags at the start of the bytes reach the movie: each
+  // tag's length must fit in what is left, and an end tag ends them.
   void HandleWriteTags(int32_t characterId, const std::string& className, const uint8_t* bytes, int32_t length);
+  // A message of the program's own table (codes 5000 to 5012) about the
+  // unit of the key.
+  void HandleAuthError(const std::string& handlerKey, int code, const std::string& first, const std::string& second);
+  // A size-report entry of the movie being exported.
+  void HandleAddSizeReportEntry(int kind, const std::string& name, const std::string& dependency, int32_t size);
+  // Metadata that needs the component SDK, told after the export.
+  void HandlePlyxSDKMetadataWarning(const std::string& metadataName);
+  void HandleSwfMetadata(int32_t width, int32_t height, int32_t frameRate, int32_t backgroundColor,
+                         int32_t recursionLimit, int32_t timeLimit, const std::string& widthPercent,
+                         const std::string& heightPercent, const std::string& pageTitle);
+  void SetRSLPreloaderClassNames(const std::string& first, const std::string& second, const std::string& third,
+                                 const std::string& files);
+  void SetMissingLibraries(const std::string& groups);
+  // The document's SWC cache: the key of the SWC at a path (empty for
+  // none) and the bytes of a key (null for none).
+  std::string SwcCacheGetHashForPath(const std::string& swcPath);
+  const std::vector<uint8_t>* SwcCacheGetBytesForHash(const std::string& hash);
+  // The length of the whole tags at the start of `bytes`.
+  static size_t WholeTagsLength(const uint8_t* bytes, size_t length);
 
   // ---- Life cycle -------------------------------------------------------
   // Cleans up and drops the compiler link (before the debugger runs).

@@ -17,23 +17,15 @@ std::vector<AuthASC*>& RunningDrivers() {
 
 }  // namespace
 
-// One call into the compiler: the depth raised and the driver running.
-class AuthASCDozade::Call {
- public:
-  explicit Call(AuthASCDozade& dozade) : m_dozade(dozade) {
-    ++m_dozade.m_callDepth;
-    RunningDrivers().push_back(m_dozade.m_driver);
-  }
-  ~Call() {
-    RunningDrivers().pop_back();
-    --m_dozade.m_callDepth;
-  }
-  Call(const Call&) = delete;
-  Call& operator=(const Call&) = delete;
+AuthASCDozade::Call::Call(AuthASCDozade& dozade) : m_dozade(dozade) {
+  ++m_dozade.m_callDepth;
+  RunningDrivers().push_back(m_dozade.m_driver);
+}
 
- private:
-  AuthASCDozade& m_dozade;
-};
+AuthASCDozade::Call::~Call() {
+  RunningDrivers().pop_back();
+  --m_dozade.m_callDepth;
+}
 
 AuthASCDozade::~AuthASCDozade() = default;
 

@@ -99,9 +99,20 @@ class AuthASCDozade {
   virtual std::string DoGenerateClassXML(const char*) { return std::string(); }
   virtual bool DoDumpSwf(const std::string&, const std::string&) { return false; }
 
- private:
-  class Call;
+  // One call into the compiler, for as long as it lives: the call depth
+  // raised and the dozade's driver the running one.
+  class Call {
+   public:
+    explicit Call(AuthASCDozade& dozade);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 
+   private:
+    AuthASCDozade& m_dozade;
+  };
+
+ private:
   AuthASC* m_driver;
   bool m_initialized = false;
   int m_callDepth = 0;

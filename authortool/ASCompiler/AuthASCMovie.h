@@ -28,4 +28,6 @@ class AuthASCMovie {
   // A library symbol is linked to the class, or to a class of the package.
   virtual bool HasLinkedLibrarySymbol(const CString& className) const = 0;
   virtual bool LinkedLibrarySymbolHasPackage(const CString& package) const = 0;
+  // Files an entry of the given kind in the movie's size report.
+  virtual void AddSizeReportEntry(int kind, const CString& text, int32_t size) = 0;
 };

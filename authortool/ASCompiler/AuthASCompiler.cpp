@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <filesystem>
+#include <system_error>
+
 #include "ASCompiler/CompilerErrorData.h"
+#include "Utility/ConfigurationFolders.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
 int CAuthASCompiler::gTotalErrors = -1;
@@ -35,6 +39,18 @@ void CAuthASCompiler::CleanCompiler()
 {
     ActionScriptCompiler::CleanCompiler();
     FreeReports();
+}
+
+CString CAuthASCompiler::ResolveErrorFilePath()
+{
+    CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig);
+    if (folder.IsEmpty())
+        return CString();
+    if (folder.GetAt(folder.GetLength() - 1) != u'/')
+        folder += u'/';
+    const CString path = folder + u"ActionScript/ActionScriptErrors.xml";
+    std::error_code error;
+    return std::filesystem::is_regular_file(path.ToUtf8(), error) ? path : CString();
 }
 
 void CAuthASCompiler::ReportError(AsError* error)

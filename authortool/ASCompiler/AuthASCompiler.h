@@ -19,6 +19,9 @@ public:
 
     // The base preparation, then the stored reports go.
     void CleanCompiler() override;
+    // The shipped message file, "ActionScript/ActionScriptErrors.xml" in
+    // the application's configuration folder, when it is there; else empty.
+    CString ResolveErrorFilePath() override;
     // Keeps a copy.
     void ReportError(AsError* error) override;
 

@@ -21,16 +21,6 @@
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const NewActivePageMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 namespace tarvel {
 
 namespace {

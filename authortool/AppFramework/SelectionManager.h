@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "AppFramework/SketchViewMessages.h"
 #include "DrawingTools/ToolMessages.h"
 #include "ObjectStore/FrameSelection.h"
 #include "orrin/Messaging.h"
@@ -29,12 +30,6 @@ class DocumentViewActivationChangedMessage;
 namespace messaging {
 struct UnlinkKsDocumentMessage;
 
-// A stage view shows another page.
-struct NewActivePageMessage {
-    CSketchView* view = nullptr;
-    CDocumentPage* page = nullptr;
-};
-orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster();
 } // namespace messaging
 } // namespace kestopro
 

@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/PublishConfirmations.h"
 #include "ObjectStore/FontElem.h"
 #include "AppFramework/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
@@ -238,6 +239,7 @@ CSketchDoc::CSketchDoc(int type)
 
 CSketchDoc::~CSketchDoc()
 {
+    kestopro::ForgetPublishConfirmations(this);
     orrin::messaging::Listener<const dm::FontsChangedMessage&>::StopListeningTo(dm::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::StopListeningTo(dm::GetDocPageDeletedMessageBroadcaster());
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
@@ -353,7 +355,11 @@ void CSketchDoc::SetPathName(const char16_t* path, bool)
     m_library->documentPath = m_strPathName;
     CString title = m_strPathName;
     GetBaseFileName(title);
+    // A new name (Save As) is a new title wherever the document is named.
+    const bool renamed = m_strTitle != title;
     m_strTitle = title;
+    if (renamed)
+        m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{m_bModified});
 }
 
 void CSketchDoc::SetModifiedFlag(bool modified, bool)

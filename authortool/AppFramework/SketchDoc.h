@@ -360,6 +360,8 @@ public:
     bool LoadDefaultPublishProfile();
     int GetASVersion() override;
     int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
+    // The page the Publish Settings dialog opens on next (its page id).
+    void SetPublishProfilesActiveTab(uint32_t page) { m_publishTab = page; }
     const CString& GetExportURL() const override;
     void SetSharedLibURL(const CString& url) override;
 
@@ -837,6 +839,9 @@ private:
     bool m_openedAsLibrary = false;
     bool m_userDocument = true;
     CString m_openedFromPath;
+    // What the reader said of the last open that failed (empty when it said
+    // nothing): the open's error message gives it.
+    CString m_openFailure;
     int m_documentId = 0;
     CString m_mobileSettings;
     bool m_collectUpdates = true;

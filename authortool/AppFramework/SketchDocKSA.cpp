@@ -1247,8 +1247,12 @@ public:
 // no compound file or cannot be read (nothing of it is kept then).
 bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
 {
-    if (StgIsStorageFileFSRef(pathArg) != 0)
+    if (StgIsStorageFileFSRef(pathArg) != 0) {
+        if (m_openFailure.IsEmpty())
+            m_openFailure = LoadLocalizedText("$$$/IDS_FILE_OPEN_UNKNOWN_KIND=The file is neither a document "
+                                              "folder, a package nor a binary document.");
         return false;
+    }
     m_isXKS = false;
     DeleteContents();
     ReleaseRootStorage();
@@ -1270,7 +1274,8 @@ bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
         LoadFromStorage();
         SetModifiedFlag(false);
         return true;
-    } catch (const CException&) {
+    } catch (const CException& e) {
+        m_openFailure = e.GetErrorMessage();
         DeleteContents();
         ReleaseRootStorage();
         return false;

@@ -20,7 +20,7 @@ struct DocumentPageChangedMessage
 struct InvalidateViewMessage
 {
 };
-// The modified state, and with it the shown title, changed.
+// The shown title changed: the modified state, or the name (Save As).
 struct DocumentTitleChangedMessage
 {
     bool modified = false;

@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 
 #include "AppFramework/FileKinds.h"
+#include "AppFramework/PublishConfirmations.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
@@ -87,6 +88,7 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
     double version = 0;
     CString creator;
     bool loaded = false;
+    m_openFailure.Empty();
     if (GetFileXksVersion(path, version, &creator) && CompareXksVersions(static_cast<float>(version), 2.0f) >= 0) {
         m_isXKS = true;
         m_xksFormatVersion = static_cast<float>(version);
@@ -148,7 +150,11 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
         result = true;
     } else {
         CStringZ text;
-        text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
+        if (m_openFailure.IsEmpty())
+            text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
+        else
+            text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED_REASON=An error occurred opening file ^Q@0^Q.^n^n@1", path,
+                                 m_openFailure);
         ShowOpenMessage(text);
     }
     if (result)
@@ -173,8 +179,11 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
     bool ok = false;
     try {
         const bool folder = m_openedAsXKSFolder;
-        if (!OpenXKSContainerForReading(containerPath, folder, file) || !file)
+        std::string reason;
+        if (!OpenXKSContainerForReading(containerPath, folder, file, &reason) || !file) {
+            m_openFailure = CString::FromUtf8(reason);
             throw 1;
+        }
 
         ReleaseRootStorage();
         KSA_IStorage* storage = nullptr;
@@ -207,6 +216,15 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
         if (!CloseXKSContainer(closing))
             throw 2;
         ok = true;
+    } catch (const xqelt::QELTError* e) {
+        // The reader's fatal record: where in which file, and what it found.
+        if (e && e->m_message && *e->m_message)
+            m_openFailure = CString::FromUtf8(e->m_message);
+        if (file)
+            CloseXKSContainer(file);
+        ReleaseRootStorage();
+        m_pActiveDocForXKS = nullptr;
+        ok = false;
     } catch (...) {
         if (file)
             CloseXKSContainer(file);
@@ -227,6 +245,7 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
 
 void CSketchDoc::PostOpenDocument(const char16_t*)
 {
+    kestopro::ForgetPublishConfirmations(this);
     BuildBitmapFillList();
     const int version = GetASVersion();
     if (version <= 2) {

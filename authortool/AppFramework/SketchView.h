@@ -1209,10 +1209,10 @@ public:
     // ----- File, snapping and transform-mode commands
     // (SketchViewFileCommands.cpp).
     // The file operations of the File menu. Publishing writes the movie
-    // beside the document with its current profile; Import to Stage and
-    // Import to Library run the open dialog and import the chosen files;
-    // the others are not there yet and answer false (their enablers ask
-    // CanFileOperation).
+    // beside the document with its current profile; Publish Settings opens
+    // the dialog installed; Import to Stage and Import to Library run the
+    // open dialog and import the chosen files; the others are not there yet
+    // and answer false (their enablers ask CanFileOperation).
     enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
                                kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
     bool CanFileOperation(FileOperation operation);
@@ -1222,7 +1222,11 @@ public:
     bool OnFileImportVideo() { return false; }
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
-    bool OnFilePublishSettings() { return false; }
+    // Opens the Publish Settings dialog the application installed (true
+    // when it was closed with OK).
+    bool OnFilePublishSettings();
+    using PublishSettingsRunner = std::function<bool(CSketchView*)>;
+    static void SetPublishSettingsRunner(PublishSettingsRunner runner);
     bool OnFileVayloSettings() { return false; }
     // The free transform tool's sub-modes (1 rotate and skew, 2 scale, 8
     // distort, 9 envelope) toggle; OnFreeXform chooses the tool (mode 7).

@@ -10,19 +10,32 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
 
 using kestoprocore::KSPreferences;
 
+namespace {
+
+CSketchView::PublishSettingsRunner& ThePublishSettingsRunner()
+{
+    static CSketchView::PublishSettingsRunner runner;
+    return runner;
+}
+
+} // namespace
+
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
-    // Publishing and the two imports are built; the other dialogs come later.
+    // Publishing, its settings and the two imports are built; the other
+    // dialogs come later.
     if (!GetDocument())
         return false;
     return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
-           operation == FileOperation::kImportToLibrary;
+           operation == FileOperation::kImportToLibrary ||
+           (operation == FileOperation::kPublishSettings && ThePublishSettingsRunner());
 }
 
 bool CSketchView::OnFileImport()
@@ -33,6 +46,16 @@ bool CSketchView::OnFileImport()
 bool CSketchView::OnFileImportToLibrary()
 {
     return fileimport::FileImportProc(this, true);
+}
+
+bool CSketchView::OnFilePublishSettings()
+{
+    return ThePublishSettingsRunner() && GetDocument() && ThePublishSettingsRunner()(this);
+}
+
+void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
+{
+    ThePublishSettingsRunner() = std::move(runner);
 }
 
 namespace {
@@ -65,16 +88,17 @@ std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullpt
     }
     try {
         bool cancelled = false;
-        std::string damaged;
+        kestopro::DamagedPage damaged;
         if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene)) {
             output.AppendLine(std::u16string(u"Published ") + CString::FromUtf8(moviePath).GetString(), true);
             return moviePath;
         }
-        if (!damaged.empty())
-            output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
-                                  u"\" could not be read",
-                              true);
-        else if (!cancelled)
+        if (!damaged.name.empty()) {
+            // Said where the user looks: nothing was written.
+            const std::u16string message = kestopro::DamagedPublishMessage(damaged);
+            output.AppendLine(message, true);
+            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
+        } else if (!cancelled)
             output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(moviePath).GetString(), true);
     } catch (const CException& e) {
         output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
@@ -106,14 +130,16 @@ bool CSketchView::OnFilePublishMovie()
             output.AppendLine(line, true);
             return true;
         }
-        if (!outcome.damagedPage.empty())
-            output.AppendLine(u"Publishing failed: the scene or item \"" + CString::FromUtf8(outcome.damagedPage).Str() +
-                                  u"\" could not be read",
-                              true);
-        else if (!outcome.refusal.empty())
+        if (!outcome.damagedPage.name.empty()) {
+            // Said where the user looks: nothing was written.
+            const std::u16string message = kestopro::DamagedPublishMessage(outcome.damagedPage);
+            output.AppendLine(message, true);
+            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
+        } else if (!outcome.refusal.empty()) {
             output.AppendLine(outcome.refusal, true);
-        else if (!outcome.cancelled)
+        } else if (!outcome.cancelled) {
             output.AppendLine(u"Publishing failed.", true);
+        }
     } catch (const CException& e) {
         output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
     } catch (const std::exception& e) {

@@ -305,8 +305,10 @@ void CSketchView::OnUngroup()
                     shape->ConvertToDrawingObject();
                     shape->Orphan();
                     shape->Clear();
-                } else {
-                    shape->BreakApart(0, nullptr);
+                } else if (shape->BreakApart(0, nullptr) && shape->IsFloater() && shape->shape.nEdges == 0) {
+                    // A group of objects only leaves no empty drawing
+                    // behind: it had no edges of its own to float.
+                    shape->Clear();
                 }
             }
         }

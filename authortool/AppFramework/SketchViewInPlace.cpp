@@ -3,6 +3,7 @@
 // another page while keeping the stack, and the edit context that undo and
 // redo bring back.
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchViewMessages.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -439,6 +440,12 @@ void CSketchView::SetPageInPlace(CDocumentPage* page, int pathAction, int pathVa
         SetActiveFrame(frame);
     InvalidateDocRect(nullptr, false, false);
     SetStatusPage(page, pathAction, pathValue);
+    // The Timeline shows the page entered or gone back to.
+    UpdateLayers();
+    UpdateTracks(0, 0);
+    if (!IsThumbnailPreview())
+        kestopro::messaging::GetNewActivePageBroadcaster().BroadcastMessage(
+            kestopro::messaging::NewActivePageMessage{this, page});
 }
 
 void CSketchView::GotoPageInPlace(CPicPage* pageObject, CPicShape* group)

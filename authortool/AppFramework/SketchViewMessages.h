@@ -1,12 +1,14 @@
 // What the stage view tells the timeline and its status bar, through global
 // broadcasters: frames and layers to redraw, the frame rate shown, a change
-// of the active frame, and the start and end of playback.
+// of the active frame, another page shown, and the start and end of
+// playback.
 #pragma once
 
 #include <cstdint>
 
 #include "orrin/Messaging.h"
 
+class CDocumentPage;
 class CPicLayer;
 class CSketchView;
 
@@ -38,6 +40,13 @@ struct ActiveFrameChangedMessage
     CPicLayer* layer = nullptr;
 };
 
+// A stage view shows another page (a scene, or a symbol entered).
+struct NewActivePageMessage
+{
+    CSketchView* view = nullptr;
+    CDocumentPage* page = nullptr;
+};
+
 // Playback begins (playing true) or ends (false); the second flag is not
 // set by the stage view.
 struct SetPlayModeMessage
@@ -59,6 +68,7 @@ orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessag
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
 orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
 orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();
+orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster();
 orrin::messaging::Broadcaster<const SetPlayModeMessage&>& GetSetPlayModeMessageBroadcaster();
 orrin::messaging::Broadcaster<const ViewPlayMessage&>& GetViewPlayMessageBroadcaster();
 

@@ -4,6 +4,7 @@
 #include "AppFramework/SketchView.h"
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchViewMessages.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
@@ -224,7 +225,15 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
         }
     }
     ks::Cursor::EndBusy();
-    (void)refreshTimeline;
+    // The Timeline and the panels show the page the view shows now: a
+    // symbol entered shows its own layers at once.
+    if (!IsThumbnailPreview())
+        kestopro::messaging::GetNewActivePageBroadcaster().BroadcastMessage(
+            kestopro::messaging::NewActivePageMessage{this, page});
+    if (refreshTimeline) {
+        UpdateLayers();
+        UpdateTracks(0, 0);
+    }
 }
 
 void CSketchView::SetStatusPage(CDocumentPage* page, int pathAction, int pathValue)

@@ -673,8 +673,11 @@ void CSketchView::ExtractSelection(bool, std::vector<CPicShape*>* out, bool allL
         while (CPicShape* frame = iter.NextFrame()) {
             if (!ShapeHasSelection(&frame->shape))
                 continue;
+            // The lifted parts stay where the frame's own drawing lies: under
+            // every object of the frame, as they are drawn, saved and
+            // published once merged back.
             auto* lifted = new CPicShape;
-            frame->AddChild(lifted, CPicObj::kLast);
+            frame->AddChild(lifted, CPicObj::kFirst);
             lifted->Select(true, false);
             lifted->SetFloater(true);
             lifted->matrix = frame->matrix;

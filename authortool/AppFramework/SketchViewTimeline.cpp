@@ -21,6 +21,12 @@ orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessag
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const NewActivePageMessage&> broadcaster;
+    return broadcaster;
+}
+
 orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster()
 {
     static orrin::messaging::Broadcaster<const UpdateLayersMessage&> broadcaster;

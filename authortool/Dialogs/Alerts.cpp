@@ -9,6 +9,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 
 namespace tarvel::sketch_controller {
@@ -109,6 +110,9 @@ BoxStyle StyleFromFlags(unsigned flags)
     case 0x10: style.icon = UI_MessageBox::kIconStop; break;
     default: style.icon = UI_MessageBox::kIconCaution; break;
     }
+    // A note (the About box) warns of nothing: it shows no alert icon.
+    if ((flags & 0xF0) == alertstyle::kIconNote)
+        style.icon = UI_MessageBox::kIconNone;
     return style;
 }
 

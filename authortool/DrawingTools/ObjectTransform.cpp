@@ -616,7 +616,10 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
         lastPoint = handlePoint;
     }
     altAtLastUpdate = alt;
-    const SPOINT pivot = alt ? oppositePoint : transformPoint;
+    // A handle scales from the opposite corner or side, which stays where
+    // it is (as the Scale record names it); alt scales about the
+    // transformation point.
+    const SPOINT pivot = alt ? transformPoint : oppositePoint;
     const SPOINT localPivot = XfMapped(inverseStart, pivot);
     const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
     SPOINT current = XfAdd(point, grabOffset);
@@ -664,8 +667,8 @@ void ObjectScaler::DragFinished(bool alt, bool shift, bool ctrl)
 
 void ObjectScaler::FillDescriptor(TransactionDescriptor& descriptor) const
 {
-    const bool proxyGroup = !singleObject && view && view->HasProxyGroup();
-    const bool cornerForm = proxyGroup ? altAtLastUpdate : !altAtLastUpdate;
+    // The record names the corner that stayed: the scale replays as drawn.
+    const bool cornerForm = !altAtLastUpdate;
     const double x = xFactor / 65536.0, y = yFactor / 65536.0;
     if (cornerForm)
         descriptor.SetArguments(3, x, y, TransformHandleName(RectOppositePoint(handle)));

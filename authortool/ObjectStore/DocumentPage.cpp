@@ -429,20 +429,27 @@ void CDocumentPage::AddRef()
     ScopedValue<CUndoTransaction*> noUndo(CUndoTransaction::theUndo, nullptr);
     ScopedValue<CDocumentPage*> noPage(CUndoTransaction::theCurrentPage, nullptr);
     ScopedValue<int> depth(g_loadDepth, g_loadDepth + 1);
+    // The reason a failed read leaves (a read tried again after a failure
+    // keeps the first one's); what the exception says when the reader left
+    // none.
+    auto damaged = [this](const CException& e) {
+        DeleteContent();
+        m_contentDamaged = true;
+        if (m_damageReason.IsEmpty())
+            m_damageReason = e.GetErrorMessage();
+        ReportLoadFailure();
+    };
     try {
         try {
             m_doc->ReadPage(this);
             m_contentDamaged = false;
-        } catch (const CArchiveException&) {
+            m_damageReason.Empty();
+        } catch (const CArchiveException& e) {
             // The stored page could not be read. It must not look like an
             // empty page that a save would write over the stored one.
-            DeleteContent();
-            m_contentDamaged = true;
-            ReportLoadFailure();
-        } catch (const CFileException&) {
-            DeleteContent();
-            m_contentDamaged = true;
-            ReportLoadFailure();
+            damaged(e);
+        } catch (const CFileException& e) {
+            damaged(e);
         } catch (const CUserException&) {
             throw;
         } catch (const CException&) {
@@ -453,10 +460,9 @@ void CDocumentPage::AddRef()
                 try {
                     m_doc->ReadPage(this);
                     m_contentDamaged = false;
-                } catch (const CException&) {
-                    DeleteContent();
-                    m_contentDamaged = true;
-                    ReportLoadFailure();
+                    m_damageReason.Empty();
+                } catch (const CException& e) {
+                    damaged(e);
                 }
             } else {
                 DeleteContent();

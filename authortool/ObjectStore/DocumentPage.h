@@ -330,6 +330,10 @@ public:
     // True when reading the page's stored content failed: the content held
     // now is not the stored page, so it is never written over it.
     bool IsContentDamaged() const { return m_contentDamaged; }
+    // Why the last read of the stored content failed, as the reader said
+    // it (the file, the line and what it found there); empty when the
+    // reader said nothing or the read went well.
+    const CString& GetDamageReason() const { return m_damageReason; }
     // Whether the document may write the content into the page's stream.
     bool CanWriteContent() const { return m_content && !m_contentDamaged; }
     // Tells the user that a save stops at this page because its stored
@@ -426,6 +430,7 @@ private:
     CString m_includeHref;
     bool m_modDatePending = false;
     bool m_contentDamaged = false;
+    CString m_damageReason;
 
     // Transaction state.
     int32_t m_depth = 0;

@@ -558,14 +558,22 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* fi
     // comes back when the read fails.
     m_delayLoad = false;
     xqelt::QELTError* result = nullptr;
+    const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
     {
         CKestoXKSHandler reader(doc, file, outer == nullptr, false, m_includeHref.GetString());
-        const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
         result = file->parseXMLFile(&reader, path.c_str());
     }
-    if (result && xqelt::PrintWriterResult(result)) {
+    // Any record stops the read where it stands, a warning too: the symbol
+    // is not read then, and keeps what the reader said of it.
+    if (result) {
+        xqelt::PrintWriterResult(result);
         CKestoXKSHandler::m_xksParsingError = true;
         m_delayLoad = true;
+        const std::string message = result->m_message ? result->m_message : "";
+        if (!message.empty())
+            m_damageReason = CString::FromUtf8(message.rfind(path, 0) == 0 ? message : path + ": " + message);
+        else if (m_damageReason.IsEmpty())
+            m_damageReason = CString::FromUtf8(path + ": the reading stopped before its end");
     }
     return result;
 }

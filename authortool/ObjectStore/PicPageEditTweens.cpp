@@ -8,8 +8,15 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPageEdit_p.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/Undo.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "Utility/MasterHandlers.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -73,6 +80,136 @@ void DropMotion(CPicFrame* key)
         layer->MotionObjectRemovedNotify(key);
 }
 
+// Whether a keyframe's content tweens as it stands: nothing at all, or one
+// object and no loose drawing beside it, the object a symbol instance, a
+// compiled clip, a text with filters or a tweenable script object. An
+// instance exported as a bitmap stops being one first.
+bool TweensAsItStands(CPicFrame* key)
+{
+    CPicObj* only = key->GetFirstChild();
+    if (!only)
+        return !HasRawShape(key);
+    if (only->GetNext() || HasRawShape(key))
+        return false;
+    if (only->IsPicSymbol()) {
+        CPicSymbol* instance = only->GetCPicSymbolPtr();
+        if (instance->ExportsAsBitmap()) {
+            instance->SaveUndo();
+            instance->SetBitmapMode(0);
+        }
+        return true;
+    }
+    if (only->IsPicSwf())
+        return true;
+    if (only->IsPicText()) {
+        const CObList* filters = static_cast<CPicText*>(only)->GetFilters();
+        return filters && !filters->IsEmpty();
+    }
+    return only->IsPicASObj() && only->IsTweenable();
+}
+
+// Undo recording off while it lives (the tween's symbol is filled outside
+// the step, which records only what changes on the keyframe).
+class NoRecording {
+public:
+    NoRecording() : m_undo(CUndoTransaction::theUndo), m_page(CUndoTransaction::theCurrentPage)
+    {
+        CUndoTransaction::theUndo = nullptr;
+        CUndoTransaction::theCurrentPage = nullptr;
+    }
+    ~NoRecording()
+    {
+        CUndoTransaction::theUndo = m_undo;
+        CUndoTransaction::theCurrentPage = m_page;
+    }
+    NoRecording(const NoRecording&) = delete;
+    NoRecording& operator=(const NoRecording&) = delete;
+
+private:
+    CUndoTransaction* m_undo;
+    CDocumentPage* m_page;
+};
+
+// A keyframe's loose drawing and objects move into a new graphic symbol
+// ("Tween n"), whose one instance takes their place: its registration point
+// at the centre of what it holds, so that it sits where the content was.
+void WrapIntoTweenSymbol(CSketchDoc* doc, CPicFrame* key)
+{
+    CPicBounds bounds;
+    key->CPicShape::GetBounds(&bounds);
+    // Loose drawing becomes a drawing object behind the others.
+    if (HasRawShape(key)) {
+        auto* drawing = new CPicShape;
+        key->AddChild(drawing, CPicObj::kFirst);
+        drawing->Select(true, false);
+        drawing->SetFloater(true);
+        static_cast<CPicShape*>(key)->SaveUndo();
+        ShapeSelectAll(&key->shape, 1);
+        ShapeExtractSelected(&key->shape, &drawing->shape);
+        ShapeClearSelected(&key->shape);
+        ShapeSimplify(&key->shape);
+        ShapeSimplify(&drawing->shape);
+        key->Invalidate(CPicObj::kInvalidateSelf);
+        if (drawing->shape.nEdges == 0)
+            drawing->Clear();
+    }
+    // The objects travel as a clipboard document in memory, so that the
+    // library items they use come along as in copy and paste.
+    TVectorOfPicObj objects;
+    for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext())
+        objects.AddFast(child);
+    std::vector<unsigned char> bytes;
+    if (!objects.empty()) {
+        const char* data = nullptr;
+        uint64_t length = 0;
+        {
+            NoRecording quiet;
+            if (!XKSClipboardUtilities::CopyObjectsToClipboard(doc, objects, data, length))
+                return;
+        }
+        bytes.assign(data, data + length);
+        delete[] data;
+        for (CPicObj* object : std::vector<CPicObj*>(objects.begin(), objects.end()))
+            object->Clear();
+    }
+    MATRIX place;
+    MatrixIdentity(&place);
+    place.tx = (bounds.m_rect.xmin + bounds.m_rect.xmax) / 2;
+    place.ty = (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2;
+    auto* page = new CDocumentPage(doc);
+    {
+        NoRecording quiet;
+        page->Create(doc, true);
+        page->SetLabel(CPicPage::TweenSymbolName(doc).GetString());
+        page->SetSymbolType(0);
+        doc->AddSymbol(page, nullptr, true);
+        TVectorOfPicObj copies;
+        if (!bytes.empty() &&
+            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, copies, false)) {
+            MATRIX inverse;
+            MatrixInvert(&place, &inverse);
+            CPicFrame* inside = page->DefaultLayer();
+            for (CPicObj* copy : copies) {
+                if (!inside) {
+                    delete copy;
+                    continue;
+                }
+                copy->Transform(&inverse, true, false, false);
+                copy->Select(true, true);
+                inside->AddChild(copy, CPicObj::kLast);
+            }
+        }
+    }
+    auto* instance = new CPicSymbol;
+    key->AddChild(instance, CPicObj::kLast);
+    instance->Attach(page);
+    instance->Select(true, false);
+    const SPOINT origin{0, 0};
+    instance->SetCenter(&origin);
+    instance->Transform(&place, false, false, false);
+    instance->SymbolChanged();
+}
+
 } // namespace
 
 CString CPicPage::TweenSymbolName(CSketchDoc* doc)
@@ -118,11 +255,12 @@ bool CPicPage::CreateMotionTween(CFrameSelectionList* list)
         ForEachTweenKeyframe(*list, true, [&](CPicFrame* key, bool inRange) {
             DropMotion(key);
             key->MergeChildren(true);
-            // Content other than one instance, one text or one tweenable
-            // script object is wrapped into a graphic symbol ("Tween n",
-            // TweenSymbolName) once symbol instances exist; until then it
-            // is tweened as it stands. The span the chosen frames touch
-            // is tweened.
+            // Content other than one instance, one text with filters or
+            // one tweenable script object is wrapped into a graphic symbol
+            // of its own, which the tween moves. The span the chosen frames
+            // touch is tweened.
+            if (!TweensAsItStands(key))
+                WrapIntoTweenSymbol(OwnerDoc(), key);
             if (inRange) {
                 int32_t mode = (key->GetKeyMode() & static_cast<int32_t>(0xFFFFE700)) | 0x1001;
                 if (sync)

@@ -290,6 +290,7 @@ class CMovieContext : public CMovieBuilder,
   void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) override;
   bool HasLinkedLibrarySymbol(const CString& className) const override;
   bool LinkedLibrarySymbolHasPackage(const CString& package) const override;
+  void AddSizeReportEntry(int kind, const CString& text, int32_t size) override;
   // A class record of a library item linked to a class, added to the
   // timeline manager.
   FrameScriptMap* AddClassRecord(const CString& className, const CString& baseClass, bool exportInFirstFrame,

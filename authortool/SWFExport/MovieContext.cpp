@@ -16,6 +16,7 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/ExportFont.h"
 #include "SWFExport/SRECORD.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
 #include "ASCompiler/AuthASC.h"
@@ -138,6 +139,15 @@ bool CMovieContext::HasLinkedLibrarySymbol(const CString& className) const {
 
 bool CMovieContext::LinkedLibrarySymbolHasPackage(const CString& package) const {
   return timelineManager && timelineManager->LinkedLibrarySymbolHasPackage(package);
+}
+
+void CMovieContext::AddSizeReportEntry(int kind, const CString& text, int32_t size) {
+  if (kind < 0 || kind >= SizeReportEntry::kKinds)
+    return;
+  SizeReportEntry entry(kind);
+  entry.m_name += text;
+  entry.m_bytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+  entry.Submit();
 }
 
 void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <filesystem>
 
+#include "AppFramework/PublishConfirmations.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PublishHtml.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
@@ -98,7 +100,7 @@ struct CompileMessages {
 } // namespace
 
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
-                               std::string* damagedPage, CDocumentPage* singlePage)
+                               DamagedPage* damaged, CDocumentPage* singlePage)
 {
     CompileMessages messages(document);
     bool written = false;
@@ -108,27 +110,35 @@ bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPa
         exporter.LoadProfile();
         exporter.singlePage = singlePage;
         written = exporter.ExportMovie(true, cancelled);
-    }
-    const CDocumentPage* damaged = nullptr;
-    for (const CDocumentPage* first : {document.GetFirstPage(), document.GetFirstSymbol()})
-        for (const CDocumentPage* page = first; page && !damaged; page = page->GetNextPage())
-            if (page->IsContentDamaged())
-                damaged = page;
-    if (written && damaged) {
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(outputPath), ignored);
-        if (damagedPage)
-            *damagedPage = damaged->GetNameForMessages().ToUtf8();
-        return false;
+        if (exporter.damagedPage && damaged) {
+            damaged->name = exporter.damagedPage->GetNameForMessages().ToUtf8();
+            damaged->reason = exporter.damagedPage->GetDamageReason().ToUtf8();
+        }
     }
     messages.completed = written;
     return written;
 }
 
+std::u16string DamagedPublishMessage(const DamagedPage& damaged)
+{
+    const std::u16string name = CString::FromUtf8(damaged.name).Str();
+    const std::u16string reason = CString::FromUtf8(damaged.reason).Str();
+    const std::u16string* values[10] = {&name, &reason};
+    return ReplacePlaceholders(
+        LoadLocalizedText(damaged.reason.empty()
+                              ? "$$$/IDS_PUBLISH_DAMAGED_PAGE=The movie was not published: the scene or item ^Q@0^Q "
+                                "could not be read when the document was opened."
+                              : "$$$/IDS_PUBLISH_DAMAGED_PAGE_REASON=The movie was not published: the scene or item "
+                                "^Q@0^Q could not be read when the document was opened.^n^n@1"),
+        values);
+}
+
 namespace {
 
 // Whether an output may be written: never over the document, into a
-// missing folder, or (without the user's yes) outside the default folder.
+// missing folder, or outside the default folder without the user's yes
+// since the document was opened. The question goes through the alerts:
+// a run with nobody to answer it (an answer other than Yes) refuses.
 bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& refusal)
 {
     const std::string path = output.ToUtf8();
@@ -144,13 +154,18 @@ bool OutputAllowed(CSketchDoc& document, const CString& output, std::u16string& 
     CPubFormatsProperties::GetDocumentFolder(document, documentPath, folder);
     if (OutputWithinFolder(folder.ToUtf8(), path))
         return true;
+    const std::string resolved = Resolved(path).string();
+    if (IsPublishOutsideConfirmed(&document, resolved))
+        return true;
     const CString question = CStringZ().ReplaceInString(
         "$$$/IDS_PUBLISH_OUTSIDE_FOLDER=The publish settings write @0, outside the folder @1 the document publishes "
         "to. Write it there?",
         output, folder);
     if (SketchUtilities::DisplayMessageBox(question.GetString(), alertstyle::kYesNo | alertstyle::kIconWarning,
-                                           false) == alertstyle::kAnswerYes)
+                                           false) == alertstyle::kAnswerYes) {
+        ConfirmPublishOutside(&document, resolved);
         return true;
+    }
     refusal = u"Not published outside the document's folder: " + output.Str();
     return false;
 }

@@ -24,13 +24,26 @@ bool OutputOverwritesDocument(const std::string& documentPath, const std::string
 // system resolves them (links followed), the folder itself excluded.
 bool OutputWithinFolder(const std::string& folder, const std::string& outputPath);
 
+// A scene or symbol whose stored content could not be read: its name in
+// messages (the scene's, or the symbol's library path) and what the reader
+// said of it (empty when it said nothing).
+struct DamagedPage {
+    std::string name;
+    std::string reason;
+};
+
 // Exports the document with its current profile to `outputPath`; true when
 // the movie was written (nothing is left there otherwise). `cancelled`
 // (optional) tells whether the user cancelled. A scene or symbol that could
-// not be read would be missing from the movie: that is no success, the
-// incomplete movie is removed and `damagedPage` (optional) gets its name.
+// not be read would be missing from the movie: that is no success, no movie
+// takes the output's place (one there stays as it was) and `damaged`
+// (optional) says which page and why.
 bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
-                               std::string* damagedPage = nullptr, CDocumentPage* singlePage = nullptr);
+                               DamagedPage* damaged = nullptr, CDocumentPage* singlePage = nullptr);
+
+// The message of a publish that a scene or symbol that could not be read
+// stopped: which one, and why.
+std::u16string DamagedPublishMessage(const DamagedPage& damaged);
 
 // What File > Publish did: the movie and the page written (empty when not),
 // and why it stopped.
@@ -38,7 +51,7 @@ struct PublishOutcome {
     std::string movie;
     std::string page;
     bool cancelled = false;
-    std::string damagedPage;  // a scene or symbol that could not be read
+    DamagedPage damagedPage;  // a scene or symbol that could not be read
     std::u16string refusal;   // why nothing (or only the movie) was written
 };
 

@@ -100,6 +100,16 @@ bool VectorExport::PageCounts(CDocumentPage* page) {
   return page->GetContent() && !(page->GetParentID() == kTrashFolderID);
 }
 
+const CDocumentPage* VectorExport::FindDamagedPage(const std::vector<CDocumentPage*>& pages) const {
+  for (const CDocumentPage* page : pages)
+    if (page->IsContentDamaged())
+      return page;
+  for (const CDocumentPage* page = document ? document->GetFirstSymbol() : nullptr; page; page = page->GetNextPage())
+    if (page->IsContentDamaged())
+      return page;
+  return nullptr;
+}
+
 void VectorExport::ReleasePages() {
   for (CDocumentPage* page : loadedPages)
     page->Release();
@@ -185,6 +195,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
   bool result = false;
   bool streamingWarning = false;
   reportPath.Empty();
+  damagedPage = nullptr;
   temporaryPath = TemporarySibling(outputPath);
   const bool debugData = debuggingPermitted || debugSession;
   const bool debugAS3 = (actionScriptVersion >= 3 && debuggingPermitted) || debugSession;
@@ -333,6 +344,15 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
         RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
       file->Close();
       ReleasePages();
+      // A scene or symbol that could not be read is missing from the movie:
+      // it never takes the output's place (a movie there stays as it was).
+      damagedPage = FindDamagedPage(pages);
+      if (damagedPage) {
+        CleanUp(true, nullptr, nullptr, contentPath);
+        finish();
+        releaseCompiler();
+        return false;
+      }
 
       if (compiler) {
         CString folder = publishedPath ? *publishedPath : outputPath;

@@ -131,11 +131,18 @@ class VectorExport : public CExporter {
 
   // The report path of the last export (empty without a report).
   CString reportPath;
+  // The scene or symbol whose stored content could not be read, which
+  // stopped the last export before its movie took the output's place (null
+  // when none did).
+  const CDocumentPage* damagedPage = nullptr;
 
  private:
   // The pages of the export: singlePage alone, or the scenes in order.
   std::vector<CDocumentPage*> PageList() const;
   static bool PageCounts(CDocumentPage* page);
+  // The first exported scene or symbol of the document whose stored content
+  // could not be read; null when every one was read.
+  const CDocumentPage* FindDamagedPage(const std::vector<CDocumentPage*>& pages) const;
   void ReleasePages();
   // Copies the settings into a movie context made for ExportMovie.
   void SetUpContext(CMovieContext& context, bool bodyCompressed) const;

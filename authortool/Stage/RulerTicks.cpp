@@ -137,7 +137,7 @@ std::vector<Tick> Ticks(int32_t twipsPerUnit, int32_t scale, bool decimal, float
         tick.length = std::min(thick - 1, std::max(h + 1, thick * h / 16));
         tick.label = (code & 1) != 0;
         const int64_t units = t / q;
-        tick.labelValue = static_cast<uint32_t>(units < 0 ? -units : units);
+        tick.labelValue = static_cast<int32_t>(units);
         ticks.push_back(tick);
     }
     return ticks;

@@ -44,7 +44,7 @@ struct Tick {
     int32_t position = 0;  // ruler pixels
     int32_t length = 0;    // pixels, up from the edge next to the stage
     bool label = false;
-    uint32_t labelValue = 0;   // whole units, sign dropped
+    int32_t labelValue = 0;   // whole units, negative left of or above the origin
 };
 
 // The ticks of ruler positions `start` to `end` (pixels), 16 pixels of

@@ -1,5 +1,6 @@
 #include "Stage/UI_Ruler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,7 +22,8 @@ namespace {
 constexpr float kLabelSize = 11;
 constexpr ColorRGBA kTrackColor{1, 0, 0, 1};
 
-std::u16string Digits(uint32_t value)
+// A position left of or above the origin keeps its minus sign.
+std::u16string Digits(int32_t value)
 {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
@@ -152,11 +154,14 @@ void UI_Ruler::UI_Draw(Drawbot& drawbot)
             continue;
         const std::u16string label = Digits(tick.labelValue);
         if (vertical) {
-            // Reads upwards, 2 pixels after the tick.
+            // Reads upwards, 2 pixels after the tick, the baseline 8 pixels
+            // in, or deeper where the font's ascent would pass the ruler's
+            // outer edge.
             const float w = drawbot.TextWidth(label.c_str(), kLabelSize);
+            const float baseline = std::max(8.0f, std::floor(drawbot.GetFontMetrics(kLabelSize).ascent));
             drawbot.SaveState();
             drawbot.Rotate(-90);
-            drawbot.DrawText(label.c_str(), -(x + w + 2), 8, kLabelSize, ink);
+            drawbot.DrawText(label.c_str(), -(x + w + 2), std::min(baseline, t - 2), kLabelSize, ink);
             drawbot.RestoreState();
         } else {
             drawbot.DrawText(label.c_str(), x + 3, 10, kLabelSize, ink);

@@ -1,11 +1,12 @@
 #include "TarvelPanels/PIDocumentPlayerSection.h"
 
 #include <cmath>
+#include <string>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "Dialogs/standin/PlayerTargetSwitch.h"
+#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "TestMovie/PlayerManager.h"
@@ -185,9 +186,7 @@ void PIDocumentPlayerController::ShowHideItems()
           static_cast<controls::UI_View*>(m_editClass.get())})
         PIPositionController::EnableCtrl(control, on);
     // The settings buttons open what the application can open now.
-    PIPositionController::EnableCtrl(m_settings.get(),
-                                     on && (dialogs::GetDocumentDialogRunners().publishSettings ||
-                                            CommandEnabled(u"File.PublishSettings")));
+    PIPositionController::EnableCtrl(m_settings.get(), on && CommandEnabled(u"File.PublishSettings"));
     PIPositionController::EnableCtrl(m_asSettings.get(), on && CommandEnabled(u"File.ActionScriptSettings"));
     PIPositionController::EnableCtrl(m_vaylo.get(),
                                      on && view->CanFileOperation(CSketchView::FileOperation::kVayloSettings));
@@ -220,6 +219,11 @@ void PIDocumentPlayerController::SyncPlayerVersionString()
     const std::u16string wanted =
         View() && document ? document->GetPlayerVersionString(true).Str() : NullVersionText();
     m_target->RemoveAllItems();
+    // A document may target a numbered player, which is built in and no
+    // library: they come first, as in Publish Settings.
+    if (View() && document)
+        for (int version = PlayerManager::kFirstNumberedPlayer; version <= PlayerManager::kLastNumberedPlayer; ++version)
+            m_target->AddItem(u"Kesto Player " + revozodod::utility::UTF8to16(std::to_string(version)));
     for (PlayerLibrary* library : PlayerManager::Instance()->GetPlayerLibraries())
         if (library && !library->m_id.IsEmpty())
             m_target->AddItem(library->m_name.Str());
@@ -295,7 +299,7 @@ void PIDocumentPlayerController::TargetPopupChanged()
     CPubSwfProperties settings;
     settings.Init(document);
     settings.Load();
-    dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings,
+    dialogs::SwitchToPlayerTarget(&settings,
                                                       CString(m_target->GetItems()[static_cast<size_t>(index)]));
     settings.Save();
     settings.playerChangedPending = true;
@@ -308,11 +312,8 @@ void PIDocumentPlayerController::TargetPopupChanged()
 
 void PIDocumentPlayerController::TargetButtonChanged()
 {
-    if (CSketchView* view = View()) {
-        if (dialogs::GetDocumentDialogRunners().publishSettings)
-            dialogs::DoPublishSettingsDialog(view);
-        else
-            RunCommand(u"File.PublishSettings");
+    if (View()) {
+        RunCommand(u"File.PublishSettings");
         RefreshTexts();
     }
 }

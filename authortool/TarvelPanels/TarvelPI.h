@@ -322,6 +322,8 @@ public:
     void RegisterModels();
     void RegisterSections();
     PISection* GetRegisteredSection(int sectionType) const;
+    // Whether a registered section accepts the selection type.
+    bool HasSectionsFor(int selectionType) const;
     PIModel* GetRegisteredModel(int modelID) const;
     // Further section and model classes (prototype makers), filed after the
     // catalogue's by every inspector made later.

@@ -525,6 +525,13 @@ SectionGroup* PropertyInspector::FindGroup(int id) const
     return nullptr;
 }
 
+bool PropertyInspector::HasSectionsFor(int selectionType) const
+{
+    return std::any_of(m_sections.begin(), m_sections.end(), [&](const PISectionP& section) {
+        return section && section->SectionSupportsSelectionType(selectionType);
+    });
+}
+
 void PropertyInspector::CreateControlsContainer()
 {
     RegisterModels();

@@ -176,7 +176,12 @@ void PIManager::ConstructPropertyInspector()
 int PIManager::CurrentToolType() const
 {
     ToolPIManager* tools = ToolPIManager::Instance();
-    return tools ? tools->GetCurrentToolSelectionType() : 0;
+    const int type = tools ? tools->GetCurrentToolSelectionType() : 0;
+    // A tool none of whose sections is registered has none to show: the
+    // panel shows what it shows without a tool instead of nothing.
+    if (type != 0 && m_inspector && !m_inspector->HasSectionsFor(type))
+        return 0;
+    return type;
 }
 
 void PIManager::_SetPIType(int* type)

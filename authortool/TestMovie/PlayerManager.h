@@ -145,8 +145,16 @@ public:
     void DeletePlayer(QXP* handle);
 
     // Moves the document's profiles whose target is not installed to the
-    // most recent installed player of the same family.
+    // most recent installed player of the same family. A profile without a
+    // target whose version is one of the numbered players stays as it is.
     void UpdatePlayerTargetIfNecessary(CSketchDoc* doc);
+
+    // The built-in numbered players a profile names by "Version" alone
+    // (its "External Player" empty): "Kesto Player 5" to "Kesto Player 9".
+    static constexpr int kFirstNumberedPlayer = 5;
+    static constexpr int kLastNumberedPlayer = 9;
+    // Whether the profile's "Version" is exactly one of them.
+    static bool IsNumberedPlayerTarget(CSketchDoc& doc, int profile);
 
     bool GetMobileDebugRequested() const { return m_mobileDebugRequested; }
     void SetMobileDebugRequested(bool requested) { m_mobileDebugRequested = requested; }

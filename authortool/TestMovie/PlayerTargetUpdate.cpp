@@ -42,6 +42,17 @@ const CString kNameKey(u"PublishProfileProperties::name");
 
 } // namespace
 
+bool PlayerManager::IsNumberedPlayerTarget(CSketchDoc& doc, int profile)
+{
+    CString value;
+    if (!doc.LookupExportSettings(profile, kVersionKey, value) || value.IsEmpty())
+        return false;
+    const std::string text = value.ToUtf8();
+    char* end = nullptr;
+    const long version = std::strtol(text.c_str(), &end, 10);
+    return end && *end == '\0' && version >= kFirstNumberedPlayer && version <= kLastNumberedPlayer;
+}
+
 void PlayerManager::UpdatePlayerTargetIfNecessary(CSketchDoc* doc)
 {
     if (!doc)
@@ -80,6 +91,10 @@ void PlayerManager::UpdatePlayerTargetIfNecessary(CSketchDoc* doc)
         PlayerLibrary* library = hasTarget ? GetPlayerLibraryByID(&target) : nullptr;
         if (sdks->HasMissingSdks())
             sdks->ShowVayloSdkMissingWarning();
+        // The numbered players are built into the application: a profile
+        // aimed at one by its version alone is no missing target.
+        if (!hasTarget && IsNumberedPlayerTarget(*doc, i))
+            continue;
         if (library) {
             if (FamilyOf(target) != kOrdinary)
                 sdks->AddSdkPathToDocument(doc, target);

@@ -105,13 +105,16 @@ void TimelineModel::OnFrameInsert(int f, CFrameSelectionList* sel)
     const bool spanStyle = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"F4TimelineSelection", 1) == 0;
     bool changed = false;
     int frame = f;
-    if (!Run(m_docPage, kCommand, edit::kInsertFrame, [&] { frame = m_page->InsertFrames(sel, f, spanStyle, &changed); }))
-        return;
-    Run(m_docPage, kViewChange, edit::kSelectionEdit, [&] {
-        if (changed && tc)
-            tc->F4_InvalidateSelection();
-        if (CSketchView* view = ViewOf(tc))
-            view->SetActiveFrame(frame);
+    // The frames and the playhead moved after them are one step, named by
+    // the insertion.
+    Run(m_docPage, kCommand, edit::kInsertFrame, [&] {
+        frame = m_page->InsertFrames(sel, f, spanStyle, &changed);
+        Run(m_docPage, kViewChange, edit::kSelectionEdit, [&] {
+            if (changed && tc)
+                tc->F4_InvalidateSelection();
+            if (CSketchView* view = ViewOf(tc))
+                view->SetActiveFrame(frame);
+        });
     });
 }
 

@@ -21,6 +21,8 @@ constexpr unsigned kYesNo = 4;
 constexpr unsigned kIconStop = 0x10;
 constexpr unsigned kIconQuestion = 0x20;
 constexpr unsigned kIconWarning = 0x30;
+// A note, with no alert icon (the About box).
+constexpr unsigned kIconNote = 0x40;
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 

@@ -96,11 +96,14 @@ void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& c
     }
 }
 
-bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file)
+bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file,
+                                std::string* reason)
 {
     file = nullptr;
     xqelt::QELTError* e = OpenContainer(containerPath.ToUtf8(), folder, file);
     if (e && xqelt::PrintWriterResult(e)) {
+        if (reason && e->m_message)
+            *reason = e->m_message;
         if (file)
             wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
         file = nullptr;

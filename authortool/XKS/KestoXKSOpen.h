@@ -7,6 +7,8 @@
 // its page reads load the symbols left for later (LoadDelayedSymbol).
 #pragma once
 
+#include <string>
+
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -30,8 +32,10 @@ struct XKSReadResult {
 };
 
 // Opens a document folder (`folder`) or package for reading; false when it
-// cannot be opened.
-bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file);
+// cannot be opened, with what the container library said in `reason` when
+// it is given.
+bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file,
+                                std::string* reason = nullptr);
 // Closes a container; false when the close reported a fatal record.
 bool CloseXKSContainer(wadr::CXKSFile* file);
 

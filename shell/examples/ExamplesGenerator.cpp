@@ -552,6 +552,20 @@ void BuildText(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
+// An ActionScript 3 movie whose first frame traces and stops; the hosted
+// compiler makes its timeline's class.
+void BuildHelloAS3(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Layer 1", {1});
+    layer->FindFrame(0)->Actions().SetActionText(u"trace(\"frame1\"); stop();");
+    const SHAPE_FILL green = Solid(0xFF33AA55);
+    AddRect(Drawing(layer, 0), Px(200, 150, 350, 250), &green);
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -577,6 +591,7 @@ const std::vector<Example>& Examples()
         {"Media", BuildMedia},
         {"Text", BuildText},
         {"Import", BuildImport, MoveImportSources},
+        {"HelloAS3", BuildHelloAS3},
     };
     return examples;
 }

@@ -178,6 +178,30 @@ TEST_F(KsDocumentTest, UncompressedSaveAsMakesAFolderNamedAfterTheDocument)
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[1].initialFolder, U16(folder));
     EXPECT_TRUE(fs::is_empty(folder / "Busy"));
+    // The same refused choice made again is refused again and ends the Save
+    // As, whatever the dialog would go on answering; another choice after a
+    // refusal is refused (or asked about) as the first was. Replacing Doc is
+    // declined each time it is asked.
+    struct Case {
+        std::vector<const char*> choices;  // what the dialog answers, in turn
+        size_t dialogs;                    // the dialogs shown, as many alerts
+    };
+    for (const Case& c : {Case{{"Busy.xks", "Busy.xks", "Busy.xks", "Busy.xks"}, 2},
+                          Case{{"Doc.xks", "Doc.xks", "Doc.xks"}, 2},
+                          Case{{"Busy.xks", "Doc.xks", "Busy.xks", "Busy.xks", "Busy.xks"}, 4}}) {
+        SCOPED_TRACE(c.choices.size());
+        alerts.texts.clear();
+        dialogs.requests.clear();
+        dialogs.answers.clear();
+        for (const char* name : c.choices)
+            dialogs.Answer(folder / name, 1);
+        EXPECT_FALSE(other->SaveAs());
+        EXPECT_EQ(dialogs.requests.size(), c.dialogs);
+        EXPECT_EQ(alerts.texts.size(), c.dialogs);
+        EXPECT_TRUE(other->GetPathName().empty());
+    }
+    dialogs.answers.clear();
+    EXPECT_TRUE(fs::is_empty(folder / "Busy"));
     // An existing document file in that folder: replacing it is asked.
     alerts.texts.clear();
     alerts.answers = {alertstyle::kAnswerYes};

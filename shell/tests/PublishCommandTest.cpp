@@ -3,10 +3,12 @@
 // project's reader, swfdump and Debian's python3-yaswfp read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -23,6 +25,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "ASCompiler/PlayerClasses.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/SizeReport.h"
@@ -247,18 +252,47 @@ TEST(PublishCommand, AFrameScriptReachesTheMoviesFrameScriptMap)
 }
 
 // A symbol that cannot be read leaves the movie without it: the publish
-// fails naming the symbol, and no movie is left.
+// fails naming the symbol and what the reader found, and the movie an
+// earlier publish left at the output stays as it was.
 TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
 {
-    Scratch scratch;
-    fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
-    std::ofstream(scratch.path / "Tween" / "LIBRARY" / "Ball.xml", std::ios::binary | std::ios::trunc)
-        << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
-    const fs::path out = scratch.path / "Tween.swf";
-    const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
-    EXPECT_EQ(code, 1) << text;
-    EXPECT_NE(text.find("\"Ball\" could not be read"), std::string::npos) << text;
-    EXPECT_FALSE(fs::exists(out));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut after its start",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::trunc)
+                 << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
+         },
+         "LIBRARY/Ball.xml line 1"},
+        {"cut in half",
+         [](const fs::path& file) {
+             const std::string whole = ReadFile(file);
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+         },
+         "LIBRARY/Ball.xml line "},
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "LIBRARY/Ball.xml: The file is not in the document."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
+        c.damage(scratch.path / "Tween" / "LIBRARY" / "Ball.xml");
+        const fs::path out = scratch.path / "Tween.swf";
+        std::ofstream(out, std::ios::binary) << "earlier movie";
+        const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
+        EXPECT_EQ(code, 1) << text;
+        EXPECT_NE(text.find("the scene or item \"Ball\" could not be read: " + std::string(c.reason)), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("published"), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(out), "earlier movie");
+        // Nothing else is left beside it (no temporary movie).
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            EXPECT_TRUE(entry.path() == out || entry.path() == scratch.path / "Tween") << entry.path();
+    }
 }
 
 // An output that is the document or lies in it is refused before anything
@@ -481,6 +515,106 @@ TEST(Examples, TheMediaExamplesSizeReportIsAsCommitted)
     EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(report.find('\r'), std::string::npos);
 }
+
+#ifdef KESTO_PROGRAM
+namespace {
+
+// The tag lines of python3-yaswfp's reading of a movie (see yaswfp_code.py).
+std::vector<std::string> TagLines(const fs::path& movie)
+{
+    const fs::path lines = movie.string() + ".tags";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " '" + movie.string() +
+                                "' > '" + lines.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> tags;
+    std::istringstream in(ReadFile(lines));
+    for (std::string line; std::getline(in, line);)
+        tags.push_back(line);
+    return tags;
+}
+
+// A copy of the HelloAS3 example whose frame 1 holds `script`.
+fs::path HelloAS3With(const Scratch& scratch, const std::string& script)
+{
+    fs::copy(GeneratedExamples() / "HelloAS3", scratch.path / "HelloAS3", fs::copy_options::recursive);
+    const fs::path dom = scratch.path / "HelloAS3" / "DOMDocument.xml";
+    std::string xml = ReadFile(dom);
+    const std::string original = "<![CDATA[trace(\"frame1\"); stop();]]>";
+    const size_t at = xml.find(original);
+    EXPECT_NE(at, std::string::npos) << "the example's frame script is not where it was";
+    if (at != std::string::npos)
+        xml.replace(at, original.size(), "<![CDATA[" + script + "]]>");
+    std::ofstream(dom, std::ios::binary | std::ios::trunc) << xml;
+    return scratch.path / "HelloAS3" / "HelloAS3.xks";
+}
+
+} // namespace
+
+// The example through the program and its hosted compiler: frame 1 holds
+// one DoABC block of the main timeline's class and its SymbolClass binding
+// before the frame ends, which Debian's SWF parser reads; the compiler's
+// own readers show the class on the player's MovieClip with its frame
+// function and the constructor that registers it.
+TEST(Examples, HelloAS3CompilesItsFrameScriptIntoTheFirstFrame)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "HelloAS3" / "HelloAS3.xks";
+    const fs::path out = scratch.path / "HelloAS3.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::vector<std::string> tags = TagLines(out);
+    const std::string block = "doabc 1 HelloAS3_ksa.MainTimeline ";
+    auto abc = std::find_if(tags.begin(), tags.end(), [&](const std::string& t) { return t.rfind(block, 0) == 0; });
+    ASSERT_NE(abc, tags.end()) << text;
+    EXPECT_EQ(std::count_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc", 0) == 0; }), 1);
+    EXPECT_EQ(*(abc + 1), "symbolclass 0:HelloAS3_ksa.MainTimeline");
+    EXPECT_EQ(*(abc + 2), "show");
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), "show"), abc + 2) << "in the first frame";
+
+    // The bytecode, read by the compiler's own readers.
+    AuthASC driver(nullptr, true, true);
+    AuthASCJNIDozade dozade(&driver);
+    ASSERT_TRUE(dozade.Init());
+    const fs::path dump = scratch.path / "HelloAS3.dump";
+    ASSERT_TRUE(dozade.ASC_DumpSwf(out.string(), dump.string()));
+    const std::string listing = ReadFile(dump);
+    const std::string movieClip = playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip";
+    EXPECT_NE(listing.find("tag DoABC flags 1 name HelloAS3_ksa.MainTimeline"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("class HelloAS3_ksa::MainTimeline extends " + movieClip), std::string::npos) << listing;
+    EXPECT_NE(listing.find("function frame1():*"), std::string::npos) << listing;
+    const size_t constructor = listing.find("function HelloAS3_ksa::MainTimeline():");
+    ASSERT_NE(constructor, std::string::npos) << listing;
+    EXPECT_NE(listing.find("addFrameScript", constructor), std::string::npos) << listing;
+}
+
+TEST(Examples, AFrameScriptErrorFailsThePublishAtItsLine)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "trace(\"frame1\") stop();");
+    const fs::path out = scratch.path / "bad.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(text.find("Scene 1, Layer 'Layer 1', Frame 1, Line 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Expecting either a 'semicolon' or a 'new line' here."), std::string::npos) << text;
+    size_t errors = 0;
+    for (size_t at = text.find("Scene 1, Layer"); at != std::string::npos; at = text.find("Scene 1, Layer", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << text;
+}
+
+TEST(Examples, AFrameScriptsVariablesAndFunctionsBecomeTheClasssMembers)
+{
+    Scratch scratch;
+    const fs::path doc = HelloAS3With(scratch, "var n:int = 2; function f():int { return n; } trace(f());");
+    const fs::path out = scratch.path / "hoisted.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::vector<std::string> tags = TagLines(out);
+    EXPECT_NE(std::find_if(tags.begin(), tags.end(), [](const std::string& t) { return t.rfind("doabc 1 ", 0) == 0; }),
+              tags.end());
+}
+#endif
 
 // With the XML switch on, publishing each example stores an XML size
 // report on the document that xmllint reads as well-formed; the Media

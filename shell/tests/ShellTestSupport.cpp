@@ -31,9 +31,10 @@ ScriptedAlertHandler::~ScriptedAlertHandler()
     kestoprocore::alerts::InstallMasterAlertHandler(m_previous);
 }
 
-int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16string&, unsigned)
+int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16string&, unsigned style)
 {
     texts.push_back(text);
+    flags.push_back(style);
     if (answers.empty())
         return 0;
     const int answer = answers.front();

@@ -29,6 +29,7 @@ public:
     ~ScriptedAlertHandler() override;
     std::deque<int> answers;
     std::vector<std::u16string> texts;
+    std::vector<unsigned> flags;  // the style of each, as texts
 
 protected:
     int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override;

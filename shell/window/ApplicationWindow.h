@@ -61,6 +61,8 @@ public:
     // line shows it.
     std::u16string GetStatusLine() const;
     pellowhost::PanelHostFront* GetPanels() const { return m_panels.get(); }
+    // The windows of the movies open in Test Movie tabs.
+    swfviewer::TestMovieWindows* GetMovieWindows() const { return m_movies.get(); }
 
 private:
     class StatusLineTrace;

@@ -61,6 +61,25 @@ void FocusAndSelect(UI_TextEdit& field)
     field.SetSelection(0, -1);
 }
 
+bool FieldTakesKeyFirst(const nubraui::ui::KeyboardEvent& key, bool typing,
+                        bool (*types)(const nubraui::ui::KeyboardEvent& key))
+{
+    namespace ui = nubraui::ui;
+    if (key.GetAction() != ui::KeyboardEvent::kPress || (key.GetModifiers() & (ui::kModControl | ui::kModCommand)))
+        return false;
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+    case ui::kKeyPadEnter:
+    case ui::kKeyEscape:
+        return true;
+    case ui::kKeyTab:
+    case ui::kKeyBackspace:
+        return typing;
+    default:
+        return types && types(key);
+    }
+}
+
 void SetPopupIndex(UI_Popup& popup, int index)
 {
     popup.SetValue(index);

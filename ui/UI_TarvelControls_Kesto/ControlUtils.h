@@ -22,6 +22,7 @@
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/Slider.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/ui/Input.h"
 #include "shell/Icons.h"
 
 namespace nubraui::ui {
@@ -58,6 +59,12 @@ void ToggleCheck(UI_Checkbox& box);
 int GetDisclosureValue(const nubraui::controls::UI_DisclosureTriangleButton& button);
 // Gives the field the keyboard focus and selects all its text.
 void FocusAndSelect(UI_TextEdit& field);
+// Whether a field with the keyboard focus takes `key` before the window's
+// shortcuts: never a release or a key with Control or Command; Return, Enter
+// and Escape always; Tab and Backspace while it is being typed in; any other
+// key when `types` says the field types it.
+bool FieldTakesKeyFirst(const nubraui::ui::KeyboardEvent& key, bool typing,
+                        bool (*types)(const nubraui::ui::KeyboardEvent& key));
 
 // ----- Set and read values.
 void SetPopupIndex(UI_Popup& popup, int index);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+
 namespace tarvel {
 
 using namespace nubraui;
@@ -210,23 +212,12 @@ bool UI_HotTextNumber_Kesto::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseE
 
 bool UI_HotTextNumber_Kesto::UI_WantsKeyBeforeShortcuts(const ui::KeyboardEvent& key)
 {
-    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
-        return false;
-    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
-        return false;
-    switch (key.GetKeyCode()) {
-    case ui::kKeyReturn:
-    case ui::kKeyPadEnter:
-    case ui::kKeyEscape:
-        return true;
-    case ui::kKeyTab:
-    case ui::kKeyBackspace:
-        return m_inPlace;
-    default:
-        break;
-    }
-    const char16_t c = key.GetCharacter();
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u',';
+    // Digits, the decimal point, the separator and the minus sign type a
+    // number.
+    return IsEnabled() && utils::FieldTakesKeyFirst(key, m_inPlace, [](const ui::KeyboardEvent& typed) {
+               const char16_t c = typed.GetCharacter();
+               return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u',';
+           });
 }
 
 void UI_HotTextNumber_Kesto::UI_FocusChanged(bool focused)

@@ -9,6 +9,7 @@
 #include "nubraui/ui/Theme.h"
 #include "orrin/Menus.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
@@ -18,15 +19,23 @@ using namespace nubraui;
 
 namespace {
 
-drawbot::ColorRGBA PanelInk(bool enabled) { return {0, 0, 0, enabled ? 1.0f : 0.5f}; }
+// Text and field faces in the theme's list colours, which contrast at
+// either interface brightness.
+drawbot::ColorRGBA PanelInk(bool enabled)
+{
+    drawbot::ColorRGBA ink = ui::GetColor(ui::kListText);
+    ink.alpha = enabled ? 1.0f : 0.5f;
+    return ink;
+}
 
 void DrawFace(const controls::UI_View& control, drawbot::Drawbot& drawbot, bool field)
 {
     const controls::RectF frame = control.GetFrame();
     const drawbot::RectT<float> r{0.5f, 0.5f, frame.width - 0.5f, frame.height - 0.5f};
     const float alpha = control.IsEnabled() ? 1.0f : 0.5f;
-    drawbot.FillRoundRect(r, 2, field ? drawbot::ColorRGBA{0.17f, 0.17f, 0.17f, alpha}
-                                      : drawbot::ColorRGBA{0.42f, 0.42f, 0.42f, alpha});
+    drawbot::ColorRGBA face = field ? ui::GetColor(ui::kListBackground) : drawbot::ColorRGBA{0.42f, 0.42f, 0.42f, 1};
+    face.alpha = alpha;
+    drawbot.FillRoundRect(r, 2, face);
     const bool focused = (control.GetStateFlags() & controls::kStateFocused) != 0;
     drawbot.StrokeRoundRect(r, 2,
                             focused ? ui::GetColor(ui::kFocusRingColor) : drawbot::ColorRGBA{0.1f, 0.1f, 0.1f, alpha},
@@ -137,20 +146,9 @@ bool TypeInField(controls::UI_TextEdit& field, const ui::KeyboardEvent& key, boo
 // characters without Control or Command.
 bool FieldWantsKey(const controls::UI_TextEdit& field, const ui::KeyboardEvent& key)
 {
-    if (field.GetViewPeer() || !field.IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+    if (field.GetViewPeer() || !field.IsEnabled())
         return false;
-    if (key.GetModifiers() & (ui::kModControl | ui::kModCommand))
-        return false;
-    switch (key.GetKeyCode()) {
-    case ui::kKeyReturn:
-    case ui::kKeyPadEnter:
-    case ui::kKeyTab:
-    case ui::kKeyEscape:
-    case ui::kKeyBackspace:
-        return true;
-    default:
-        return key.IsPrintable();
-    }
+    return utils::FieldTakesKeyFirst(key, true, [](const ui::KeyboardEvent& typed) { return typed.IsPrintable(); });
 }
 
 // The focus leaving a field being typed in commits the text, as Return does.

@@ -1,6 +1,7 @@
 // The scanner over scripts of 0.1, 1 and 10 million characters, with a
-// compile context and as the editor's scanner; writing and reading the
-// record of a syntax tree of 10,000 and 100,000 nodes.
+// compile context and as the editor's scanner; the parse of such scripts as
+// ActionScript 1, and as ActionScript 2 with the type check; writing and
+// reading the record of a syntax tree of 10,000 and 100,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,12 +11,13 @@
 #include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
 #include "ASCompiler/shared/AscArchive.h"
+#include "ASCompiler/shared/tests/AsParseTestSupport.h"
 
 namespace {
 
 // Frame script text: statements, calls, literals of each kind, comments
 // and a function, repeated to `length` units.
-std::u16string Script(size_t length)
+std::u16string Script(size_t length, bool whole = false)
 {
     static const std::u16string kBlock =
         u"// move the ball\n"
@@ -29,9 +31,10 @@ std::u16string Script(size_t length)
         u"gotoAndPlay(\"loop\");\n";
     std::u16string text;
     text.reserve(length + kBlock.size());
-    while (text.size() < length)
+    while (text.size() + (whole ? kBlock.size() : 0) < length)
         text += kBlock;
-    text.resize(length);
+    if (!whole)
+        text.resize(length);
     return text;
 }
 
@@ -74,6 +77,40 @@ void BM_ScanForTheEditor(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ScanForTheEditor)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// A whole compile through the compile context: the parse, and with
+// ActionScript 2 the intrinsic top level and the type check.
+void Parse(benchmark::State& state, int as)
+{
+    // Whole blocks, so that the script parses without errors.
+    const std::u16string text = Script(static_cast<size_t>(state.range(0)), true);
+    asctest::MemoryPackages packages;
+    AsCompiler context(nullptr, nullptr, 1);
+    context.SetPackageManager(&packages);
+    int statements = 0;
+    for (auto _ : state) {
+        AsNode* root = nullptr;
+        context.ParseString(kActionFrame, text.c_str(), 1, &root, 8, as);
+        if (auto* list = dynamic_cast<AsList*>(root))
+            statements = list->GetCount();
+        if (root)
+            root->Release();
+    }
+    state.counters["statements"] = statements;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ParseActionScript1(benchmark::State& state)
+{
+    Parse(state, 1);
+}
+BENCHMARK(BM_ParseActionScript1)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndTypecheckActionScript2(benchmark::State& state)
+{
+    Parse(state, 2);
+}
+BENCHMARK(BM_ParseAndTypecheckActionScript2)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 // A statement list of `nodes` nodes: assignments of sums, six nodes each.
 AsNode* Tree(int nodes)

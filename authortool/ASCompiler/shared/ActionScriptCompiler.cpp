@@ -6,9 +6,9 @@
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscFile.h"
 #include "ASCompiler/shared/standin/AsCodeGen.h"
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
-#include "ASCompiler/shared/standin/AsPackageManager.h"
-#include "ASCompiler/shared/standin/AsParse.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsPackageManager.h"
+#include "ASCompiler/shared/AsParse.h"
 #include "Utility/MultiByteText.h"
 #include "revozodod/UTF.h"
 

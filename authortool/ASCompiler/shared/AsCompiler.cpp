@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "ASCompiler/shared/AsExprNodes.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsPackageManager.h"
+#include "ASCompiler/shared/AsParse.h"
 #include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
-#include "ASCompiler/shared/standin/AsParse.h"
+#include "ASCompiler/shared/AsSymbols.h"
 
 std::map<CString, CString>* AsCompiler::s_globalFileTable = nullptr;
 int AsCompiler::s_globalFileTableCount = 0;
@@ -107,8 +109,24 @@ void AsCompiler::Init()
     m_lastReport.reset();
 }
 
+void AsCompiler::FreeKeptDefinitions(AsNode* tree)
+{
+    // Links from uses to declarations (and from rewrites to what they
+    // replaced) can form cycles through the scopes: one walk over the tree
+    // and every node the parse made drops them.
+    auto* everything = new AsList;
+    everything->AddRef();
+    if (tree)
+        everything->Append(tree);
+    for (int i = 0; i < m_keptNodes.GetCount(); ++i)
+        everything->Append(m_keptNodes[i]);
+    everything->FreeDefinitions();
+    everything->Release();
+}
+
 void AsCompiler::ResetState()
 {
+    FreeKeptDefinitions(nullptr);
     for (int i = m_keptNodes.GetCount() - 1; i >= 0; --i)
         m_keptNodes[i]->Release();
     m_keptNodes.RemoveAll();
@@ -176,16 +194,16 @@ bool AsCompiler::ParseString(ACTIONTYPE type, const char16_t* text, unsigned fla
     default: tree = m_parser->CompileScript(); break;
     }
     m_root = tree;
-    if (tree) {
+    if (tree)
         tree->AddRef();
+    FreeKeptDefinitions(tree);
+    if (tree) {
         if (ErrorsExist(false)) {
             tree->Release();
+        } else if (root) {
+            *root = tree;
         } else {
-            tree->FreeDefinitions();
-            if (root)
-                *root = tree;
-            else
-                tree->Release();
+            tree->Release();
         }
     }
     for (int i = m_keptNodes.GetCount() - 1; i >= 0; --i)
@@ -233,6 +251,9 @@ void AsCompiler::Report(bool warning, AsStream* stream, int id, int line, const 
 {
     if (m_lastReport && m_lastReport->GetLine() == line)
         return;
+    ++m_reportCount;
+    if (!warning)
+        ++m_errorCount;
     auto report = std::make_unique<AsError>(warning);
     report->SetID(id);
     report->SetLine(line);
@@ -257,6 +278,10 @@ void AsCompiler::AddNode(AsNode* node)
     if (!node)
         return;
     node->AddRef();
+    // Doubling keeps a parse of many nodes linear (the array itself grows
+    // by a fixed step).
+    if (m_keptNodes.GetCount() == m_keptNodes.GetCapacity())
+        m_keptNodes.SetCapacity(m_keptNodes.GetCount() * 2);
     m_keptNodes.Append(node);
 }
 
@@ -337,6 +362,33 @@ void AsCompiler::ClearDebugInfo()
     m_breakpointCount = 0;
     m_moduleId = 0;
     m_moduleName.Empty();
+}
+
+int AsCompiler::LoadSymbolTable(const CString& className)
+{
+    if (!m_parser || !m_packageManager)
+        return 1;
+    int status = 1;
+    AsPackage* package = m_packageManager->GetAsPackage(className, status, true);
+    CString full;
+    if ((status == 0 || status == 2) && m_parser->IsWildcard(className, full))
+        m_parser->GetImportTable()->RegisterFullName(full);
+    AsSymbolTable* symbols = m_parser->GetSymbolTable();
+    if (!symbols)
+        return 1;
+    if (package) {
+        symbols->ImportSymbolTable(package->GetSymbolTable());
+        // The copied scope's ids become this table's at once.
+        AsTypeTable* types = symbols->GetTypeTable();
+        if (AsScope* scope = symbols->GetClassScopeMap()->LookupClassScope(types->LookupType(package->GetName())))
+            scope->LoadTypeIDs(types, symbols->GetClassScopeMap(), package->GetImportTable());
+        package->ClearFlags(AsPackage::kNamesImported, true);
+        package->AddImportedPackageNames(m_parser->GetLoadedClassNames());
+        return 0;
+    }
+    if (status == 2)
+        symbols->GetTypeTable()->RegisterType(className);
+    return status;
 }
 
 AsSymbolTable* AsCompiler::GetSymbolTable() const

@@ -124,6 +124,14 @@ public:
 
     // Keeps a node alive until the end of the parse.
     void AddNode(AsNode* node);
+    // Loads a class through the package manager and merges its symbol
+    // table into the parser's: 0 loaded; else the manager's status (2 the
+    // class is being compiled, which leaves its name registered as a type;
+    // 3 it has errors) or 1 (not found, or no parser or manager).
+    int LoadSymbolTable(const CString& className);
+    // The reports accepted since the context was made: all, and errors.
+    int GetReportCount() const { return m_reportCount; }
+    int GetErrorCount() const { return m_errorCount; }
     void AddIncludedFile(const CString& path);
     // The first script of a module id stays.
     void AddScript(int moduleId, const char16_t* name, const char16_t* text, unsigned tag);
@@ -184,6 +192,9 @@ protected:
     int m_asVersion = 2;
 
 private:
+    // Drops the definition links of the tree and of every kept node.
+    void FreeKeptDefinitions(AsNode* tree);
+
     CString m_className;
     bool m_componentSource = false;
     unsigned m_parseOptionBits = 0;
@@ -209,6 +220,8 @@ private:
     CString m_currentFileName;
     FArray<CString> m_includedFiles;
     bool m_usesFileTable = false;
+    int m_reportCount = 0;
+    int m_errorCount = 0;
 
     static std::map<CString, CString>* s_globalFileTable;
     static int s_globalFileTableCount;

@@ -202,6 +202,7 @@ public:
     // For reading a record: no slots, no name, no event node.
     AsOnMouseEvent() = default;
     AsOnMouseEvent(unsigned events, int keyCode, AsNode* body);
+    ~AsOnMouseEvent() override { Drop(m_eventNode); }
     int GetType() const override { return kAsNodeOnMouseEvent; }
     void Serialize(AscArchive& archive) override;
 
@@ -209,12 +210,12 @@ public:
     // The key of a key press; 0 for none.
     int GetKeyCode() const { return m_keyCode; }
     AsList* GetBody() const { return dynamic_cast<AsList*>(Member(0)); }
-    // A named event's name and the statement that registers its handler;
-    // neither is stored, and the compile context keeps the node alive.
+    // A named event's name and the statement that registers its handler
+    // (held, so it lives as long as the handler); neither is stored.
     const CString& GetEventName() const { return m_eventName; }
     void SetEventName(const CString& name) { m_eventName = name; }
     AsNode* GetEventNode() const { return m_eventNode; }
-    void SetEventNode(AsNode* node) { m_eventNode = node; }
+    void SetEventNode(AsNode* node) { Hold(m_eventNode, node); }
 
     // The bit of a button event name (ignoring case); 0 for any other.
     static unsigned LookupEvent(const CString& name);

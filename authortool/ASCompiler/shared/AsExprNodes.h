@@ -269,9 +269,14 @@ public:
     int GetAccessKind() const { return m_accessKind; }
     // Replaces the object.
     void SetVariable(AsNode* object) { Hold(m_children[0], object); }
+    // A "prototype" member of a class (set by the type checker); not
+    // stored.
+    bool IsPrototype() const { return m_prototype; }
+    void SetPrototype(bool prototype) { m_prototype = prototype; }
 
 private:
     int m_accessKind = 0;
+    bool m_prototype = false;
 };
 
 class AsSubstring : public AsParentOf<3> {

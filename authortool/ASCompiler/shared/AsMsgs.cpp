@@ -1,6 +1,6 @@
 #include "ASCompiler/shared/AsMsgs.h"
 
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
 
 bool AsMsgs::GetErrorMessage(int id, CString& text)
 {

@@ -335,6 +335,9 @@ int AsList::Append(AsNode* node)
 {
     if (node)
         node->AddRef();
+    // Doubling keeps long lists linear to build.
+    if (m_entries.GetCount() == m_entries.GetCapacity())
+        m_entries.SetCapacity(m_entries.GetCount() * 2);
     return m_entries.Append(node);
 }
 

@@ -172,6 +172,37 @@ void AsScan::PopStream()
         m_streams.SetCount(m_streams.GetCount() - 1);
 }
 
+void AsScan::SetInputAside(SavedInput& saved)
+{
+    saved.streams.clear();
+    for (int i = 0; i < m_streams.GetCount(); ++i)
+        saved.streams.push_back(m_streams[i]);
+    saved.pending.clear();
+    for (int i = 0; i < m_pending.GetCount(); ++i)
+        saved.pending.push_back(m_pending[i]);
+    saved.pendingEnds = m_pendingEnds;
+    saved.readCount = m_readCount;
+    saved.noPathBefore = m_noPathBefore;
+    m_streams.RemoveAll();
+    m_pending.RemoveAll();
+    m_pendingEnds = 0;
+    m_readCount = 0;
+    m_noPathBefore = 0;
+}
+
+void AsScan::RestoreInput(SavedInput& saved)
+{
+    ClearStreamStack();
+    for (AsStream* stream : saved.streams)
+        m_streams.Append(stream);
+    for (int c : saved.pending)
+        m_pending.Append(c);
+    m_pendingEnds = saved.pendingEnds;
+    m_readCount = saved.readCount;
+    m_noPathBefore = saved.noPathBefore;
+    saved = SavedInput();
+}
+
 AsStream* AsScan::GetCurrentStream() const
 {
     return m_streams.GetCount() > 0 ? m_streams[m_streams.GetCount() - 1] : nullptr;

@@ -17,6 +17,8 @@
 // application exchanges, so every id below is fixed.
 #pragma once
 
+#include <vector>
+
 #include "ASCompiler/shared/AsStream.h"
 #include "Utility/FCollections.h"
 #include "mivrel/String.h"
@@ -166,6 +168,20 @@ public:
     void PushStream(AsStream* stream);
     // Drops the top stream without deleting it; the caller owns it again.
     void PopStream();
+
+    // The streams and pending characters, set aside while another text is
+    // read on its own, so that its end is the end of input.
+    struct SavedInput {
+        std::vector<AsStream*> streams;
+        std::vector<int> pending;
+        int pendingEnds = 0;
+        long long readCount = 0;
+        long long noPathBefore = 0;
+    };
+    // Leaves the scanner without streams or pending characters.
+    void SetInputAside(SavedInput& saved);
+    // Deletes the current streams and takes the saved input back.
+    void RestoreInput(SavedInput& saved);
 
     // The next character: a pending one, else from the top stream; the end
     // of an included stream removes it and goes on below; 0xFFFF at the end

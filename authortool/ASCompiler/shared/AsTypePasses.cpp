@@ -93,7 +93,12 @@ private:
             }
             break;
         case Pass::kFreeDefinitions:
+            // What a rewrite replaced, and a function's locals, may hold
+            // links too.
             AsNode::Drop(node->m_definition);
+            Push(node->m_original, nullptr, false);
+            if (function)
+                Push(nullptr, function->m_scope, false);
             break;
         }
         // Children before the function's scope, in index order.

@@ -5,7 +5,10 @@
 // - no class file is ever found; the queries know the player's default
 //   base classes only (in the player class library);
 // - the implicit imports import the player's packages whole;
-// - no runtime shared library is copied and no warning dialog is shown.
+// - no runtime shared library is copied and no warning dialog is shown;
+// - the compiler's SWF metadata, preloader class names and missing
+//   libraries are not applied, and the document's SWC cache answers
+//   nothing (the compiler asks for neither yet).
 #include <array>
 
 #include "AppFramework/SketchDoc.h"
@@ -121,3 +124,11 @@ void AuthASC::ShowPlyxWarningDialog() {}
 void AuthASC::ShowMissingLibraryWarningDialogs() {}
 void AuthASC::ShowPreloaderWarningDialog(unsigned char) {}
 void AuthASC::ShowOutOfMemoryWarningDialog() {}
+
+void AuthASC::HandleSwfMetadata(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&,
+                                const std::string&, const std::string&) {}
+void AuthASC::SetRSLPreloaderClassNames(const std::string&, const std::string&, const std::string&,
+                                        const std::string&) {}
+void AuthASC::SetMissingLibraries(const std::string&) {}
+std::string AuthASC::SwcCacheGetHashForPath(const std::string&) { return std::string(); }
+const std::vector<uint8_t>* AuthASC::SwcCacheGetBytesForHash(const std::string&) { return nullptr; }

@@ -7,6 +7,7 @@
 #include "ASCompiler/AuthASCMovie.h"
 #include "ASCompiler/PlayerClasses.h"
 #include "ASCompiler/tests/CompilerMessagesListener.h"
+#include "ASCompiler/tests/support/MovieDouble.h"
 #include "ASCompiler/tests/support/ScriptedCompiler.h"
 
 namespace {
@@ -15,29 +16,7 @@ using asctest::CompileScenario;
 using asctest::HeardMessages;
 using asctest::ScriptedCompiler;
 
-// The movie being exported, as the driver sees it.
-class MovieDouble : public AuthASCMovie {
- public:
-  uint16_t NextCharacterId() const override { return nextId; }
-  void SetNextCharacterId(uint16_t id) override { nextId = id; }
-  void WriteTagBytes(const uint8_t* bytes, int length) override { tags.insert(tags.end(), bytes, bytes + length); }
-  void AddSymbolClassMapping(int characterId, const CString& className) override {
-    bindings.emplace_back(characterId, className.ToUtf8());
-  }
-  void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) override {
-    asked.push_back(className.ToUtf8());
-    if (className == u"game.Linked")
-      units.insert(units.end(), linkedUnits.begin(), linkedUnits.end());
-  }
-  bool HasLinkedLibrarySymbol(const CString& className) const override { return className == u"game.Linked"; }
-  bool LinkedLibrarySymbolHasPackage(const CString& package) const override { return package == u"game"; }
-
-  uint16_t nextId = 10;
-  std::vector<uint8_t> tags;
-  std::vector<std::pair<int, std::string>> bindings;
-  std::vector<std::string> asked;
-  std::vector<AuthCompilerPlug*> linkedUnits;
-};
+using asctest::MovieDouble;
 
 // A timeline of one frame function.
 std::unique_ptr<TimelineInfo> OneFrame(const char* name) {
@@ -365,6 +344,143 @@ TEST(AuthASC, BaseClassDeclarationsMergeIntoTheUnit) {
   driver.MergeInBaseClassInstanceMap(&unrelated);
   EXPECT_EQ(unrelated.instanceNameMap, nullptr);
   driver.MergeInBaseClassInstanceMap(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own messages: each code's text, kind and line, the
+// libraries a movie preloads recorded instead of shown.
+TEST(AuthASC, AuthoringMessagesTakeTheTextsAndLinesOfTheirCode) {
+  struct Case {
+    int code;
+    const char* first;
+    const char* second;
+    bool warning;
+    int line;  // the line the handler gets (0: none shown)
+    const char* text;
+  };
+  const Case cases[] = {
+      {5002, "", "game.Main", true, 1,
+       "Warning: 5002: The main timeline's frame scripts have been ignored because a compiled clip contains a "
+       "definition for game.Main. To override the game.Main definition, place a custom class file within your "
+       "classpath."},
+      {5002, "Ball", "game.Ball", true, 1,
+       "Warning: 5002: The frame scripts of the symbol 'Ball' have been ignored because a compiled clip contains a "
+       "definition for game.Ball. To override the game.Ball definition, place a custom class file within your "
+       "classpath."},
+      {5004, "/lib/player.swc", "", true, 0,
+       "Warning: 5004: The file '/lib/player.swc', which is required for typechecking ActionScript 3.0, could not be "
+       "found. You may need to reinstall Kesto."},
+      {5006, "a.A", "a.B", false, 1,
+       "5006: An ActionScript file can not have more than one externally visible definition: a.A, a.B"},
+      {5011, "libs/rsl.swc", "a.C", true, 1,
+       "Warning: 5011: Code exported in frame 1 directly depends on a definition in the RSL libs/rsl.swc which may "
+       "cause VerifyErrors due to the use of a custom preloader loop: a.C"},
+      {6001, "x", "y", false, 1, "6001: The compiler reported an error of code 6001 that this version does not know."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    HeardMessages heard;
+    AuthASC driver(nullptr, true, true);
+    driver.HandleAuthError("game.Main", c.code, c.first, c.second);
+    EXPECT_EQ(driver.warningCount, c.warning ? 1 : 0);
+    EXPECT_EQ(driver.errorCount, c.warning ? 0 : 1);
+    ASSERT_EQ(heard.messages.size(), 1u);
+    EXPECT_EQ(heard.messages[0].text.ToUtf8(), c.text);
+    EXPECT_EQ(heard.messages[0].info.line, c.line - 1) << "the handler's line, less one (none: -1)";
+    EXPECT_EQ(heard.messages[0].info.isWarning, c.warning);
+  }
+  // A library the movie preloads is recorded, not counted and not shown.
+  HeardMessages heard;
+  AuthASC driver(nullptr, true, true);
+  driver.HandleAuthError("<main>", 5012, "libs/framework.swc", "");
+  EXPECT_EQ(driver.warningCount, 0);
+  EXPECT_EQ(driver.errorCount, 0);
+  EXPECT_TRUE(heard.messages.empty());
+  EXPECT_EQ(driver.preloadedLibraries, (std::vector<CString>{u"libs/framework.swc"}));
+  EXPECT_EQ(driver.preloadedLibraryNames, (std::vector<CString>{u""})) << "no global list: no descriptive name";
+  // A driver not made for compiling takes none.
+  AuthASC idle(nullptr, true, false);
+  idle.HandleAuthError("<main>", 5003, "", "");
+  EXPECT_EQ(idle.errorCount, 0);
+}
+
+TEST(AuthASC, MessagesBeyondAHundredAreAllReported) {
+  HeardMessages heard;
+  AuthASC driver(nullptr, true, true);
+  for (int i = 0; i < 150; ++i)
+    driver.HandleError("<main>", "a/B.as", true, i + 1, 1, "Bad.", "", 1084, false);
+  EXPECT_EQ(driver.errorCount, 150);
+  EXPECT_EQ(heard.messages.size(), 150u) << "the hundredth too";
+}
+
+TEST(AuthASC, OnlyWholeTagsReachTheMovie) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t whole;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 0},
+      {"a short tag", {0x42, 0x00, 0xAA, 0xBB}, 4},             // code 1, 2 bytes
+      {"a short tag cut short", {0x43, 0x00, 0xAA, 0xBB}, 0},   // claims 3
+      {"a long tag", {0xBF, 0x14, 0x02, 0, 0, 0, 0xAA, 0xBB}, 8},
+      {"a long header cut", {0xBF, 0x14, 0x02, 0}, 0},
+      {"a long length past the end", {0xBF, 0x14, 0xFF, 0xFF, 0xFF, 0xFF, 1}, 0},
+      {"two whole, one cut", {0x41, 0x00, 0x01, 0x40, 0x00, 0x45, 0x00, 1}, 5},
+      {"an end tag ends them", {0x40, 0x00, 0x00, 0x00, 0x40, 0x00}, 2},
+      {"a lone byte", {0x40}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AuthASC::WholeTagsLength(c.bytes.data(), c.bytes.size()), c.whole);
+  }
+  EXPECT_EQ(AuthASC::WholeTagsLength(nullptr, 4), 0u);
+
+  // Through the callback, while a tag export runs.
+  CompileScenario scenario;
+  scenario.classTags = {{"game.Clip", {"game.Clip", {0x41, 0x00, 0x01, 0x45, 0x00, 1}, 1}}};
+  ScriptedCompiler compiler(scenario);
+  AuthASC driver(nullptr, true, true);
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  MovieDouble movie;
+  EXPECT_EQ(driver.ExportTagsForClass(u"game.Clip", &movie), 11);
+  EXPECT_EQ(movie.tags, (std::vector<uint8_t>{0x41, 0x00, 0x01})) << "the cut tag stays out";
+  EXPECT_EQ(movie.bindings, (std::vector<std::pair<int, std::string>>{{11, "game.Clip"}}));
+}
+
+TEST(AuthASC, SizeEntriesAndMetadataWarningsOfTheCompiler) {
+  AuthASC driver(nullptr, true, true);
+  driver.HandleAddSizeReportEntry(1, "a.B", "", 40);  // no movie: nowhere to go
+  driver.HandlePlyxSDKMetadataWarning("Style");
+  driver.HandlePlyxSDKMetadataWarning("Event");
+  EXPECT_EQ(driver.plyxMetadataText, CString(u"\"Style\" metadata\r\"Event\" metadata\r"));
+
+  // The entries of the movie's compile go to its size report.
+  CompileScenario scenario;
+  scenario.sizeEntries = {{1, "a.B", "", 40}, {1, "a.C", "a.B", 12}};
+  ScriptedCompiler compiler(scenario);
+  MovieDouble movie;
+  BytesInfoList blocks;
+  driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0);
+  EXPECT_EQ(movie.sizeEntries, (std::vector<std::string>{"1 a.B 40", "1 a.C dependency a.B 12"}));
+}
+
+TEST(AuthASC, AuthoringMessagesOfACompileCountAsItsOwn) {
+  // A compile whose only message is a preloaded library succeeds; an
+  // authoring error fails it.
+  CompileScenario scenario;
+  scenario.authMessages = {{"<main>", 5012, "libs/a.swc", ""}};
+  ScriptedCompiler compiler(scenario);
+  AuthASC driver(nullptr, true, true);
+  BytesInfoList blocks;
+  EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  compiler.scenario.authMessages = {{"<main>", 5003, "", ""}};
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_EQ(driver.errorCount, 1);
 }
 
 }  // namespace

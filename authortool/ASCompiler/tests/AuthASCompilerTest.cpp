@@ -2,6 +2,9 @@
 // broadcasts them as compiler error messages under the process-wide count.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,21 @@ TEST(AuthASCompiler, TheCounterLetsAHundredThrough)
     EXPECT_EQ(CAuthASCompiler::gTotalErrors, 115);
     CAuthASCompiler::DumpTotalErrors();
     EXPECT_EQ(heard.totals, (std::vector<std::pair<int, int>>{{115, 0}}));
+}
+
+TEST(AuthASCompiler, TheMessageFileIsTheApplicationsOwn)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path app =
+        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) / "app";
+    setenv("KESTO_APP_DIR", app.string().c_str(), 1);
+    CAuthASCompiler compiler(6, nullptr, kActionFrame, 0, 0, kDocument);
+    EXPECT_TRUE(compiler.ResolveErrorFilePath().IsEmpty()) << "no file, no path";
+    const std::filesystem::path folder = app / "Common" / "Configuration" / "ActionScript";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ActionScriptErrors.xml") << "<m/>";
+    EXPECT_EQ(compiler.ResolveErrorFilePath().ToUtf8(), (folder / "ActionScriptErrors.xml").string());
+    unsetenv("KESTO_APP_DIR");
 }
 
 TEST(CompilerErrorData, TheWarningFlagLivesInTheInfo)

@@ -10,7 +10,7 @@
 
 #include "ActionsPanel/UIActionRecords.h"
 #include "ActionsPanel/standin/AsMessages.h"
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
 #include "ActionsPanel/tests/ActionListTestSupport.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 

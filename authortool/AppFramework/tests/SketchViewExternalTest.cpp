@@ -105,11 +105,13 @@ TEST(SketchViewExternal, TheSelectionIsWrittenAsADocumentOfItsOwn)
     // long.
     EXPECT_EQ(2, ExternalCount(dom, "<DOMShape")) << dom.substr(0, 2000);
     EXPECT_NE(std::string::npos, dom.find("duration=\"3\"")) << dom.substr(0, 2000);
-    // The stage keeps what it had.
-    EXPECT_EQ(chosen, frame->GetFirstChild());
+    // The stage keeps what it had, the lifted square under the drawing
+    // objects, where the frame's own drawing lies.
+    ASSERT_NE(nullptr, frame->GetFirstChild());
+    EXPECT_TRUE(frame->GetFirstChild()->IsFloater());
+    EXPECT_EQ(chosen, frame->GetFirstChild()->GetNext());
     EXPECT_EQ(left, chosen->GetNext());
-    ASSERT_NE(nullptr, left->GetNext());
-    EXPECT_TRUE(left->GetNext()->IsFloater());
+    EXPECT_EQ(nullptr, left->GetNext());
     fs::remove(package);
 }
 

@@ -180,14 +180,6 @@ int DoDocumentSetupIlskDialog(CSketchView* view)
     return response;
 }
 
-int DoPublishSettingsDialog(CSketchView* view)
-{
-    auto& runners = GetDocumentDialogRunners();
-    if (runners.publishSettings)
-        return runners.publishSettings(view);
-    return 0;
-}
-
 int DoCreateClassIlskDialog(CSketchDoc* doc, bool, bool editExisting, const CString& className,
                             const CString& baseClass, CString* newName, bool)
 {

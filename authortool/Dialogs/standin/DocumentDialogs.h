@@ -1,5 +1,5 @@
 // Stand-ins for the document's settings dialogs the Properties panel opens:
-// Document Settings, Publish Settings and the create-or-edit class dialog.
+// Document Settings and the create-or-edit class dialog.
 // Each runs through a replaceable runner (tests answer for the user); the
 // dialog subsystems replace this header's content, callers keep including it.
 #pragma once
@@ -45,7 +45,6 @@ private:
 
 // 1 when closed with OK (the document then has the new settings).
 int DoDocumentSetupIlskDialog(CSketchView* view);
-int DoPublishSettingsDialog(CSketchView* view);
 // With a class (`editExisting`) edits it; without one offers to create a
 // class deriving from `baseClass` and gives its name back through `newName`.
 // 1 when closed with OK.
@@ -54,7 +53,6 @@ int DoCreateClassIlskDialog(CSketchDoc* doc, bool unused, bool editExisting, con
 
 struct DocumentDialogRunners {
     std::function<int(CSketchView*)> documentSetup;
-    std::function<int(CSketchView*)> publishSettings;
     std::function<int(CSketchDoc*, bool editExisting, const CString& className, const CString& baseClass,
                       CString* newName)>
         createClass;

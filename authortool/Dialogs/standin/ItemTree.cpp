@@ -28,6 +28,7 @@ void ItemTree::SetGridLines(bool horizontal, bool vertical)
 
 void ItemTree::Empty()
 {
+    m_checkBoxes.clear();
     m_top.clear();
     m_rows.clear();
     m_closed.clear();
@@ -49,7 +50,122 @@ void ItemTree::RebuildRows()
     m_rows.clear();
     for (ItemTreeNode* top : m_top)
         AddRows(top, 0);
+    if (m_rowVisible) {
+        const auto rows = m_rows;
+        for (const auto& [item, depth] : rows)
+            m_rowVisible(item);
+    }
     UI_Invalidate();
+}
+
+void ItemTree::SetRowVisibilityChangedCallback(RowVisibilityCallback callback)
+{
+    m_rowVisible = std::move(callback);
+    if (m_rowVisible) {
+        const auto rows = m_rows;
+        for (const auto& [item, depth] : rows)
+            m_rowVisible(item);
+    }
+}
+
+bool ItemTree::IsRowVisible(const ItemTreeNode* item) const
+{
+    for (const auto& [row, depth] : m_rows)
+        if (row == item)
+            return true;
+    return false;
+}
+
+void ItemTree::DrawCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, const std::u16string& text,
+                              const nubraui::drawbot::RectT<float>& rect) const
+{
+    const nubraui::drawbot::ColorRGBA ink =
+        item == m_selected ? nubraui::drawbot::ColorRGBA{1, 1, 1, 1} : nubraui::drawbot::ColorRGBA{0, 0, 0, 1};
+    drawbot.DrawText(text.c_str(), rect.left + 5, rect.bottom - 6, kCellFontSize, ink);
+}
+
+void ItemTree::DrawDisabledCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode*, const std::u16string& text,
+                                      const nubraui::drawbot::RectT<float>& rect) const
+{
+    drawbot.DrawText(text.c_str(), rect.left + 5, rect.bottom - 6, kCellFontSize, {0.55f, 0.55f, 0.55f, 1});
+}
+
+void ItemTree::SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box)
+{
+    if (!item)
+        return;
+    if (box)
+        m_checkBoxes[item] = std::move(box);
+    else
+        m_checkBoxes.erase(item);
+    UI_Invalidate();
+}
+
+std::shared_ptr<nubraui::controls::UI_Checkbox> ItemTree::GetCellCheckBox(const ItemTreeNode* item) const
+{
+    auto it = m_checkBoxes.find(item);
+    return it == m_checkBoxes.end() ? nullptr : it->second;
+}
+
+ItemTreeNode* ItemTree::GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const
+{
+    if (!box)
+        return nullptr;
+    for (const auto& [item, cell] : m_checkBoxes)
+        if (cell.get() == box)
+            return const_cast<ItemTreeNode*>(item);
+    return nullptr;
+}
+
+nubraui::drawbot::RectT<float> ItemTree::GetCellRect(const ItemTreeNode* item) const
+{
+    float y = 0;
+    for (const auto& [row, depth] : m_rows) {
+        if (row == item) {
+            const float left = 5 + kIndent * static_cast<float>(depth) - 5;
+            return {left, y, std::max(left, std::max(GetFrame().width, m_columnWidth)), y + kRowHeight};
+        }
+        y += kRowHeight;
+    }
+    return {0, 0, 0, 0};
+}
+
+std::vector<ItemTreeNode*> ItemTree::GetOpenedRows() const
+{
+    std::vector<ItemTreeNode*> rows;
+    for (const auto& [row, depth] : m_rows)
+        rows.push_back(row);
+    return rows;
+}
+
+ItemTreeNode* ItemTree::GetNextOpenedRow(const ItemTreeNode* item) const
+{
+    for (size_t i = 0; i + 1 < m_rows.size(); ++i)
+        if (m_rows[i].first == item)
+            return m_rows[i + 1].first;
+    return nullptr;
+}
+
+ItemTreeNode* ItemTree::GetPreviousOpenedRow(const ItemTreeNode* item) const
+{
+    for (size_t i = 1; i < m_rows.size(); ++i)
+        if (m_rows[i].first == item)
+            return m_rows[i - 1].first;
+    return nullptr;
+}
+
+void ItemTree::SelectRow(ItemTreeNode* item, bool notify)
+{
+    SelectAndRevealRow(item);
+    ItemTreeContainer* container = m_controller ? m_controller->GetContainer() : nullptr;
+    if (notify && container && item)
+        container->HandleSingleClick(item);
+}
+
+bool ItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubraui::ui::KeyboardEvent& key)
+{
+    ItemTreeContainer* container = m_controller ? m_controller->GetContainer() : nullptr;
+    return container && IsEnabled() && container->HandleKeyboardEvent(key);
 }
 
 bool ItemTree::IsItemOpen(const ItemTreeNode* item) const
@@ -135,7 +251,20 @@ bool ItemTree::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEv
     const float y = event.GetPosition().y;
     if (y < 0)
         return false;
-    UI_UserClickedRow(static_cast<size_t>(y / kRowHeight), event.GetClickCount());
+    const size_t row = static_cast<size_t>(y / kRowHeight);
+    if (row < m_rows.size() && IsEnabled()) {
+        if (auto box = GetCellCheckBox(m_rows[row].first)) {
+            const auto cell = GetCellRect(m_rows[row].first);
+            const float x = event.GetPosition().x;
+            if (x >= cell.left && x < cell.left + kCheckBoxSize + 4) {
+                if (box->IsEnabled())
+                    box->Toggle();
+                UI_Invalidate();
+                return true;
+            }
+        }
+    }
+    UI_UserClickedRow(row, event.GetClickCount());
     return true;
 }
 
@@ -149,8 +278,29 @@ void ItemTree::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
             drawbot.FillRect({0, y, frame.width, y + kRowHeight}, {0.24f, 0.47f, 0.85f, 1});
         const nubraui::drawbot::ColorRGBA ink =
             item == m_selected ? nubraui::drawbot::ColorRGBA{1, 1, 1, 1} : nubraui::drawbot::ColorRGBA{0, 0, 0, 1};
-        const std::u16string label = item->GetLabel(0);
-        drawbot.DrawText(label.c_str(), 5 + kIndent * static_cast<float>(depth), y + kRowHeight - 6, kCellFontSize, ink);
+        const float left = kIndent * static_cast<float>(depth);
+        const nubraui::drawbot::RectT<float> cell{left, y, std::max(frame.width, m_columnWidth), y + kRowHeight};
+        if (auto box = GetCellCheckBox(item)) {
+            const float top = y + std::max(0.0f, (kRowHeight - kCheckBoxSize) / 2);
+            const nubraui::drawbot::RectT<float> square{left + 2, top, left + 2 + kCheckBoxSize, top + kCheckBoxSize};
+            const bool enabled = box->IsEnabled();
+            drawbot.FillRect(square, {1, 1, 1, 1});
+            drawbot.StrokeRect(square, enabled ? nubraui::drawbot::ColorRGBA{0.3f, 0.3f, 0.3f, 1}
+                                               : nubraui::drawbot::ColorRGBA{0.7f, 0.7f, 0.7f, 1},
+                               1);
+            if (box->GetValue() == 1) {
+                const nubraui::drawbot::ColorRGBA tick =
+                    enabled ? nubraui::drawbot::ColorRGBA{0.1f, 0.1f, 0.1f, 1} : nubraui::drawbot::ColorRGBA{0.6f, 0.6f, 0.6f, 1};
+                drawbot.StrokeLine(square.left + 3, top + 7, square.left + 6, top + 11, tick, 2);
+                drawbot.StrokeLine(square.left + 6, top + 11, square.left + 11, top + 3, tick, 2);
+            }
+        }
+        if (m_drawCell) {
+            m_drawCell(drawbot, item, 0, cell);
+        } else {
+            const std::u16string label = item->GetLabel(0);
+            drawbot.DrawText(label.c_str(), left + 5, y + kRowHeight - 6, kCellFontSize, ink);
+        }
         y += kRowHeight;
     }
     drawbot.StrokeLine(frame.width - 0.5f, 0, frame.width - 0.5f, frame.height, {0.6f, 0.6f, 0.6f, 1}, 1);

@@ -4,12 +4,15 @@
 // controller and the container that hears single and double clicks.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/Drawbot.h"
 
 namespace nubraui::drawbot {
 class Drawbot;
@@ -39,6 +42,8 @@ public:
     virtual ~ItemTreeContainer() = default;
     virtual void HandleSingleClick(ItemTreeNode*) {}
     virtual void HandleDoubleClick(ItemTreeNode*, unsigned column) {}
+    // A key the tree received while it had the focus; true when it was used.
+    virtual bool HandleKeyboardEvent(const nubraui::ui::KeyboardEvent&) { return false; }
 };
 
 class ItemTreeController {
@@ -84,6 +89,44 @@ public:
     // Rows with children show them while open (the default); a closed
     // row's children are left out of the rows. Selecting and revealing a
     // row opens the rows above it.
+    // Cell drawing: the callback draws a row's cell (its text) over the
+    // row's background in the rectangle given; without one the label is
+    // drawn.
+    using DrawCellCallback =
+        std::function<void(nubraui::drawbot::Drawbot&, ItemTreeNode*, unsigned column, const nubraui::drawbot::RectT<float>&)>;
+    void SetDrawCellOfRowCallback(DrawCellCallback callback) { m_drawCell = std::move(callback); }
+    // Told of every row that became visible (every row the tree lists).
+    using RowVisibilityCallback = std::function<void(ItemTreeNode*)>;
+    void SetRowVisibilityChangedCallback(RowVisibilityCallback callback);
+    bool IsRowVisible(const ItemTreeNode* item) const;
+    // A cell's text, in the ink of an enabled or a disabled row.
+    void DrawCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, const std::u16string& text,
+                        const nubraui::drawbot::RectT<float>& rect) const;
+    void DrawDisabledCellString(nubraui::drawbot::Drawbot& drawbot, ItemTreeNode* item, const std::u16string& text,
+                                const nubraui::drawbot::RectT<float>& rect) const;
+
+    // Cell check boxes: a box kept for a row's first cell, drawn by the
+    // tree as a 14 by 14 box at the cell's left edge; a click on it
+    // toggles it (its change handler hears) unless it is disabled.
+    static constexpr float kCheckBoxSize = 14;
+    void SetCellCheckBox(ItemTreeNode* item, std::shared_ptr<nubraui::controls::UI_Checkbox> box);
+    std::shared_ptr<nubraui::controls::UI_Checkbox> GetCellCheckBox(const ItemTreeNode* item) const;
+    // The row of a cell check box, or null.
+    ItemTreeNode* GetItemNodeFromCheckBox(const nubraui::controls::UI_Checkbox* box) const;
+    // The rect of a row's first cell (left, top, right, bottom), empty when
+    // the row is not listed.
+    nubraui::drawbot::RectT<float> GetCellRect(const ItemTreeNode* item) const;
+
+    // The rows the tree has opened (listed), in display order, and walks
+    // through them; null past either end.
+    std::vector<ItemTreeNode*> GetOpenedRows() const;
+    ItemTreeNode* GetNextOpenedRow(const ItemTreeNode* item) const;
+    ItemTreeNode* GetPreviousOpenedRow(const ItemTreeNode* item) const;
+    // Selects a row as the single selection; with `notify` the container
+    // hears of it as of a click.
+    void SelectRow(ItemTreeNode* item, bool notify);
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+
     bool IsItemOpen(const ItemTreeNode* item) const;
     void SetItemOpen(ItemTreeNode* item, bool open);
     void ToggleItemExpand(ItemTreeNode* item) { SetItemOpen(item, !IsItemOpen(item)); }
@@ -92,6 +135,9 @@ private:
     void AddRows(ItemTreeNode* item, int depth);
     void RebuildRows();
     std::vector<const ItemTreeNode*> m_closed;
+    DrawCellCallback m_drawCell;
+    RowVisibilityCallback m_rowVisible;
+    std::map<const ItemTreeNode*, std::shared_ptr<nubraui::controls::UI_Checkbox>> m_checkBoxes;
 
     ItemTreeController* m_controller = nullptr;
     std::vector<ItemTreeNode*> m_top;

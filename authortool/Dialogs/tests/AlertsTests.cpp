@@ -37,6 +37,8 @@ TEST(AlertsTest, StyleFlagsGiveTheButtonsDefaultAndIconAndEachButtonItsCode)
         {0x13, u"Yes* No Cancel", UI_MessageBox::kIconStop, kCancel, 2},
         {0x13, u"Yes* No Cancel", UI_MessageBox::kIconStop, kNo, 7},
         {0, u"OK*", UI_MessageBox::kIconCaution, kOK, 1},
+        // A note (the About box): no alert icon.
+        {0x40, u"OK*", UI_MessageBox::kIconNone, kOK, 1},
         // Closed without a button.
         {0x31, u"OK* Cancel", UI_MessageBox::kIconCaution, 0, 0},
     };

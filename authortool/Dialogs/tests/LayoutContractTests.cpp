@@ -18,7 +18,15 @@ struct Contract {
     std::vector<std::pair<const char*, const char*>> nodes;  // name, kind
     std::vector<std::pair<const char*, const char*>> actions;  // button, action
     bool markedButtons = true;  // a default and a cancel button (the progress windows have neither)
+    bool page = false;          // a page of a multi-page dialog: no window of its own
+    bool defaultButton = true;  // with the marked buttons, one for Return
 };
+
+// A page of Publish Settings: the output file name and its Browse button.
+Contract PublishPage(const char* layout)
+{
+    return {layout, {{"UI_FILE_NAME", "edit_text"}, {"UI_BROWSE_FILE", "button"}}, {}, false, true, false};
+}
 
 const char* KindOf(const UI_View& view)
 {
@@ -56,6 +64,20 @@ const std::vector<Contract>& Contracts()
          {{"UI_STRENGTH", "edit_text"}, {"UI_LOWER", "edit_text"}, {"UI_UPPER", "edit_text"}, {"UI_USE_LOWER", "view"},
           {"UI_USE_UPPER", "view"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"PublishSettings",
+         {{"UI_ITEM_TREE", "view"}, {"UI_MULTI_SUBVIEW_CONTAINER", "view"}, {"UI_PICTURE_POPUP", "view"},
+          {"UI_PROFILE_OPTIONS", "view"}, {"UI_PLAYER_OPTIONS", "view"}, {"UI_SCRIPT_OPTIONS_label", "static_text"},
+          {"UI_SCRIPT_OPTIONS", "view"}, {"UI_PLAYER_SETTINGS", "button"}, {"UI_SCRIPT_SETTINGS", "button"},
+          {"UI_HELP", "button"}, {"UI_PUBLISH", "button"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}},
+         // Return in a file name field does not close it: no default button.
+         true, false, false},
+        PublishPage("PublishSWFSettings"),
+        PublishPage("PublishSWCSettings"),
+        PublishPage("PublishHTMLSettings_hc"),
+        PublishPage("PublishGIFSettings"),
+        PublishPage("PublishJPGSettings"),
+        PublishPage("PublishPNGSettings"),
         {"StraightenCurves",
          {{"UI_STRENGTH", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
@@ -158,7 +180,9 @@ TEST(LayoutContractTest, EveryShippedLayoutParsesAndKeepsItsNames)
         std::unique_ptr<nubraardwynilsk::UI_NUBRAIlskRoot> root(
             engine.ParseIlskScript(in, nullptr, nullptr, std::string(contract.layout) + ".ilsk"));
         EXPECT_EQ(root->GetLayoutName(), contract.layout);
-        ASSERT_TRUE(root->GetParentDialog());
+        if (!contract.page) {
+            ASSERT_TRUE(root->GetParentDialog());
+        }
         for (const auto& [name, kind] : contract.nodes) {
             SCOPED_TRACE(name);
             auto node = engine.GetUINodePtr(name);
@@ -170,8 +194,11 @@ TEST(LayoutContractTest, EveryShippedLayoutParsesAndKeepsItsNames)
             nubraardwynilsk::GetUINodeAs<UI_TextButton>(engine, button)->Click();
             EXPECT_EQ(fired, std::vector<std::string>{action});
         }
-        EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), true) != nullptr, contract.markedButtons);
-        EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), false) != nullptr, contract.markedButtons);
+        if (!contract.page) {
+            EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), true) != nullptr,
+                      contract.markedButtons && contract.defaultButton);
+            EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), false) != nullptr, contract.markedButtons);
+        }
         engine.Release(root.get());
     }
 }

@@ -32,16 +32,19 @@ protected:
         shape->SetCenter(&center);
         return shape;
     }
-    void ExpectUndoRedo(const std::function<void()>& edit)
+    // With `pageOnly` the scene's page is compared, not the library: the
+    // symbols a classic tween wraps drawing into stay when it is undone.
+    void ExpectUndoRedo(const std::function<void()>& edit, bool pageOnly = false)
     {
-        const std::string before = DumpDocument(&t.doc, t.content);
+        auto dump = [&] { return pageOnly ? DumpPage(t.content) : DumpDocument(&t.doc, t.content); };
+        const std::string before = dump();
         edit();
-        const std::string after = DumpDocument(&t.doc, t.content);
+        const std::string after = dump();
         EXPECT_NE(before, after);
         t.scene.Undo();
-        EXPECT_EQ(DumpDocument(&t.doc, t.content), before);
+        EXPECT_EQ(dump(), before);
         t.scene.Redo();
-        EXPECT_EQ(DumpDocument(&t.doc, t.content), after);
+        EXPECT_EQ(dump(), after);
     }
 
     TestClassScope classes;
@@ -199,7 +202,7 @@ TEST_F(TweenEditTest, ShapeAndClassicTweensOnTheSelectedKeyframes)
     CFrameSelectionList first;
     first.AddItem(CFrameSelection(layer, 0, 1));
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Classic Tween Sync On", 1);
-    ExpectUndoRedo([&] { EXPECT_TRUE(t.content->CreateMotionTween(&first)); });
+    ExpectUndoRedo([&] { EXPECT_TRUE(t.content->CreateMotionTween(&first)); }, true);
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Classic Tween Sync On", 0);
     // Type 1, snap and sync; the orient, scale and rotate bits are kept.
     EXPECT_EQ(layer->FindFrame(0)->GetKeyMode() & 0x1FFF, 0x1E01);
@@ -265,6 +268,59 @@ TEST_F(TweenEditTest, MotionTweenCommandsTellWhatCouldNotBeTweened)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(u"could not be applied to some of the selected frames"), std::u16string::npos);
     EXPECT_EQ(span.layer, nullptr);
+}
+
+TEST_F(TweenEditTest, AClassicTweenWrapsLooseDrawingAndObjectsIntoAGraphicSymbol)
+{
+    CPicLayer* layer = t.AddLayer({4, 4, 4});
+    // Loose strokes and a group above them; an instance alone; a keyframe
+    // with nothing.
+    CPicFrame* mixed = layer->FindFrame(0);
+    AddStrokes(mixed, 1, 0, 0);
+    mixed->AddChild(NewDrawing(1, 100, 40));
+    mixed->Invalidate(CPicObj::kInvalidateSelf);
+    CPicBounds content;
+    mixed->CPicShape::GetBounds(&content);
+    const SRECT where = content.m_rect;
+    auto* alone = new CPicSymbol(false);
+    layer->FindFrame(4)->AddChild(alone);
+    CFrameSelectionList all;
+    all.AddItem(CFrameSelection(layer, 0, 12));
+    ExpectUndoRedo([&] { EXPECT_TRUE(t.content->CreateMotionTween(&all)); }, true);
+
+    // One graphic symbol, "Tween 1", holds both (the strokes as a drawing
+    // object at the bottom); its instance alone is left, where the content
+    // was.
+    EXPECT_EQ(SpansWithObjects(layer), "[0..3]1 [4..7]1 [8..11]0");
+    EXPECT_EQ(mixed->shape.nEdges, 0);
+    CPicSymbol* instance = mixed->GetFirstChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(instance);
+    CDocumentPage* symbol = instance->GetLibraryPage();
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->GetName().ToUtf8(), "Tween 1");
+    EXPECT_EQ(symbol->GetSymbolType(), 0);
+    ASSERT_TRUE(symbol->DefaultLayer());
+    std::string inside;
+    for (CPicObj* o = symbol->DefaultLayer()->GetFirstChild(); o; o = o->GetNext())
+        inside += !o->IsPicShape() ? "object " : o->IsFloater() ? "drawing " : "group ";
+    EXPECT_EQ(inside, "drawing group ");
+    CPicBounds shown;
+    instance->GetBounds(&shown);
+    EXPECT_NEAR(shown.m_rect.xmin, where.xmin, 2);
+    EXPECT_NEAR(shown.m_rect.xmax, where.xmax, 2);
+    EXPECT_NEAR(shown.m_rect.ymin, where.ymin, 2);
+    EXPECT_NEAR(shown.m_rect.ymax, where.ymax, 2);
+    // The instance alone and the empty keyframe tween as they stand.
+    EXPECT_EQ(layer->FindFrame(4)->GetFirstChild(), alone);
+    for (int f : {0, 4, 8})
+        EXPECT_EQ(layer->FindFrame(f)->GetKeyMode() & 0x10FF, 0x1001) << f;
+
+    // Again after undo: the name taken, the next number.
+    t.scene.Undo();
+    EXPECT_GT(mixed->shape.nEdges, 0);
+    EXPECT_TRUE(t.content->CreateMotionTween(&all));
+    ASSERT_TRUE(mixed->GetFirstChild()->GetCPicSymbolPtr());
+    EXPECT_EQ(mixed->GetFirstChild()->GetCPicSymbolPtr()->GetLibraryPage()->GetName().ToUtf8(), "Tween 2");
 }
 
 TEST_F(TweenEditTest, TweenSymbolsTakeTheFirstFreeNumber)

@@ -26,7 +26,7 @@ constexpr uint32_t kTrackRed = 0xFFFF0000u;
 
 inline std::u16string Digits(int value)
 {
-    const std::string text = std::to_string(value < 0 ? -value : value);
+    const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
 }
 

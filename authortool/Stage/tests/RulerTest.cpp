@@ -72,7 +72,7 @@ TEST(Ruler, InchesOnTheLeftRulerReadUpwardsBesideTheirTicks)
             expected.push_back(row);
         if (tick.label && row + 1 >= 0 && row + 1 + 12 <= 600) {
             // Upwards from 2 pixels after the tick, the baseline 8 pixels in.
-            const std::u16string label = rulertest::Digits(static_cast<int>(tick.labelValue));
+            const std::u16string label = rulertest::Digits(tick.labelValue);
             const int w = static_cast<int>(label.size()) * 6;
             EXPECT_EQ(bot.CountPixels(ink, PixelRect{1, row + 1, 7, w}), TextInk(label)) << tick.subUnit;
         }
@@ -86,7 +86,7 @@ TEST(Ruler, InchesOnTheLeftRulerReadUpwardsBesideTheirTicks)
     EXPECT_EQ(bot.Pixel(1, zero + 1), ink);   // the inch's full-length tick
 }
 
-TEST(Ruler, NegativePositionsAreLabelledPositive)
+TEST(Ruler, NegativePositionsAreLabelledWithTheirSign)
 {
     UI_RulerView host(nullptr, kRulerHorizontal);
     host.UI_SetSize(200, 16);
@@ -98,8 +98,10 @@ TEST(Ruler, NegativePositionsAreLabelledPositive)
         int x;
         const char16_t* label;
     };
-    for (const Case& c : {Case{23, u"100"}, Case{73, u"50"}, Case{123, u"0"}, Case{173, u"50"}})
-        EXPECT_EQ(bot.CountPixels(ink, PixelRect{c.x, 3, 18, 7}), TextInk(c.label)) << c.x;
+    for (const Case& c : {Case{23, u"-100"}, Case{73, u"-50"}, Case{123, u"0"}, Case{173, u"50"}}) {
+        const int width = 6 * static_cast<int>(std::u16string(c.label).size());
+        EXPECT_EQ(bot.CountPixels(ink, PixelRect{c.x, 3, width, 7}), TextInk(c.label)) << c.x;
+    }
     // The corner only gets the ruler's background.
     UI_RulerView corner(nullptr, kRulerCorner);
     corner.UI_SetSize(16, 16);

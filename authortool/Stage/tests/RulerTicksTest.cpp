@@ -107,7 +107,7 @@ TEST(RulerTicks, PixelsAtFullSizeTickEveryFivePixelsAndLabelEveryFifty)
         EXPECT_EQ(tick.label, label);
         if (label) {
             EXPECT_EQ(tick.length, 15);
-            EXPECT_EQ(tick.labelValue, static_cast<uint32_t>(std::abs(tick.position)));
+            EXPECT_EQ(tick.labelValue, tick.position);
         } else {
             EXPECT_EQ(tick.length, tick.position % 10 == 0 ? 4 : 2);
         }
@@ -136,16 +136,16 @@ TEST(RulerTicks, InchesAtFullSizeTickEverySixteenthAndLabelEveryInch)
     }
 }
 
-TEST(RulerTicks, NegativePositionsAreLabelledPositive)
+TEST(RulerTicks, NegativePositionsKeepTheirSign)
 {
     const std::vector<Tick> ticks = Ticks(20, 3277, true, -120, -10);
-    std::vector<uint32_t> labels;
+    std::vector<int32_t> labels;
     for (const Tick& tick : ticks) {
         EXPECT_LT(tick.position, 10);
         if (tick.label)
             labels.push_back(tick.labelValue);
     }
-    EXPECT_EQ(labels, (std::vector<uint32_t>{150, 100, 50, 0}));
+    EXPECT_EQ(labels, (std::vector<int32_t>{-150, -100, -50, 0}));
     // A scale without size gives no ticks rather than endless ones.
     EXPECT_TRUE(Ticks(20, 0, true, 0, 100).empty());
     EXPECT_TRUE(Ticks(0, 3277, true, 0, 100).empty());

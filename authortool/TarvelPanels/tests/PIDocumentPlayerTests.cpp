@@ -8,7 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "Dialogs/standin/PlayerTargetSwitch.h"
+#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "TestMovie/PlayerManager.h"
@@ -127,21 +127,30 @@ TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
     // A description without an id is dropped: only the other is listed.
     ASSERT_TRUE(kestotest::AddTestPlayers("tablet-1", R"(<player id="tablet-1" name="Tablet Player" version="11">
         <path builtin="true"/></player><player name="No Identifier"><path builtin="true"/></player>)"));
+    t.doc.WritePublishProfileInt(u"Vector", u"Version", 13);
     Refresh();
-    EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
+    const std::vector<std::u16string> items{u"Kesto Player 5", u"Kesto Player 6", u"Kesto Player 7",
+                                            u"Kesto Player 8", u"Kesto Player 9", u"Tablet Player"};
+    EXPECT_EQ(section->targetPopup->GetItems(), items) << "the numbered players first";
     EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
     EXPECT_TRUE(section->targetPopup->IsEnabled());
 
     int classPaths = 0, deviceMenus = 0;
     GetDocumentPublishHooks().notifyClassPathChanged = [&](CSketchDoc* doc) { classPaths += doc == &t.doc; };
     GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
-    section->targetPopup->UI_UserChose(0);
+    section->targetPopup->UI_UserChose(5);
     EXPECT_EQ(classPaths, 1);
     EXPECT_EQ(deviceMenus, 1);
     GetDocumentPublishHooks() = {};
     EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
     EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
-    EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
+    EXPECT_EQ(section->targetPopup->GetValue(), 5) << "the refresh selects the new target";
+
+    // A numbered player: chosen, it is the version alone, and it shows.
+    section->targetPopup->UI_UserChose(4);
+    EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"x").Str(), u"");
+    EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 9);
+    EXPECT_EQ(section->targetPopup->GetValue(), 4);
 }
 
 TEST_F(PlayerPiFixture, AClassNameIsCheckedThenStoredComposedAndAnEmptyOneRemovesTheClass)
@@ -267,12 +276,12 @@ TEST(PlayerTargetSwitch, ALibraryABuiltInPlayerOrANameAndTheScriptVersionFollows
         SCOPED_TRACE(CString(c.name).ToUtf8());
         CPubSwfProperties settings;
         settings.actionScriptVersion = c.asBefore;
-        tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(&settings, CString(c.name));
+        tarvel::dialogs::SwitchToPlayerTarget(&settings, CString(c.name));
         EXPECT_EQ(settings.externalPlayer, CString(c.external));
         EXPECT_EQ(settings.version, c.version);
         EXPECT_EQ(settings.actionScriptVersion, c.asAfter);
     }
-    tarvel::dialogs::PublishPageSWFView::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
+    tarvel::dialogs::SwitchToPlayerTarget(nullptr, CString(u"Tablet Player"));
 }
 
 } // namespace

@@ -156,4 +156,38 @@ TEST(PlayerTargetUpdateTest, AMissingVaylosTargetWarnsAndMovesToTheLaterVaylo)
     EXPECT_EQ(calls[0].second, CString(u"CorvaneVaylo_3.7"));
 }
 
+// A numbered player is named by its version alone and is always there: a
+// profile aimed at one keeps it. A version outside them, or not a number,
+// with no target is a lost target and moves.
+TEST(PlayerTargetUpdateTest, ANumberedPlayerByItsVersionAloneStays)
+{
+    const struct {
+        const char16_t* version;
+        bool stays;
+    } cases[] = {{u"5", true}, {u"9", true}, {u"4", false}, {u"10", false}, {u"9x", false}, {u"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.version).ToUtf8());
+        PlayerManager manager;
+        InstallPlayers(manager);
+        Messages messages;
+        HeldDocument doc = MakeHeldDocument();
+        doc->DeleteAllProfiles();
+        doc->AddProfile(CString(u"Web"));
+        doc->SetExportSettings(0, CString(u"Vector::External Player"), CString());
+        doc->SetExportSettings(0, CString(u"Vector::Version"), CString(c.version));
+        doc->SetExportSettings(0, CString(u"Vector::ActionScriptVersion"), CString(u"2"));
+        manager.UpdatePlayerTargetIfNecessary(doc.get());
+        if (c.stays) {
+            EXPECT_TRUE(Value(*doc, 0, u"Vector::External Player").IsEmpty());
+            EXPECT_EQ(Value(*doc, 0, u"Vector::Version"), CString(c.version));
+            EXPECT_EQ(Value(*doc, 0, u"Vector::ActionScriptVersion"), CString(u"2"));
+            EXPECT_TRUE(messages.received.empty());
+        } else {
+            EXPECT_EQ(Value(*doc, 0, u"Vector::External Player"), CString(u"KestoPlayer13"));
+            EXPECT_EQ(Value(*doc, 0, u"Vector::Version"), CString(u"13"));
+            EXPECT_EQ(messages.received.size(), 1u);
+        }
+    }
+}
+
 } // namespace

@@ -99,8 +99,8 @@ TEST_F(AttachmentTest, CommandsActOnTheViewsPageFrameAndSelection)
     CPicLayer* layer = t.content->GetCurrentLayer();
     track.mSelection.AddItem(CFrameSelection(layer, 0, 1));
     EXPECT_TRUE(Enabled("Timeline.InsertFrame"));
-    // The frames, then the selection step of the view.
-    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertFrame"))); }, 2);
+    // The frames and the view's playhead after them: one step.
+    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertFrame"))); }, 1);
     EXPECT_EQ(layer->GetNumFrames(), 2);
     // Commands of the view itself: distributing needs an object selected
     // on the stage; Distribute to Keyframes gives it a keyframe after the

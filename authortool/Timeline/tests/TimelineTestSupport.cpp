@@ -14,6 +14,9 @@ void RecordingTrackControl::Record(const char* call)
 TimelineCommandTest::TimelineCommandTest()
 {
     view.SetPage(&t.scene);
+    // The view showing the scene binds the control to it; the commands are
+    // driven on the control unbound, their layers being made afterwards.
+    track.SetPage(nullptr);
     tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
     tarvel::SetTimelineTrackControl(&track);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};

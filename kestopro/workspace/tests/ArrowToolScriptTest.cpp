@@ -284,10 +284,11 @@ TEST_F(ArrowScript, HandlesOfTextsAndOfTheTransformBoxStartTheirOwnDrags)
     // it when it hands a press to the arrow).
     s.View()->SetMode(7);
     s.View()->UpdateHandles();
-    // The bottom right corner, about the centre: twice the size.
+    // The bottom right corner, from the top left one, which stays: half
+    // as large again.
     s.Run("down 300,250; move 310,255; move 330,265; move 350,275; up 350,275");
     EXPECT_NE(s.UndoTypes().back(), 175) << s.History();
-    EXPECT_NEAR(ArrowBoundsOf(drawing).xmin, 3000, 2);
+    EXPECT_NEAR(ArrowBoundsOf(drawing).xmin, 4000, 2);
     EXPECT_NEAR(ArrowBoundsOf(drawing).xmax, 7000, 2);
     s.Run("tool arrow");
 }

@@ -282,9 +282,9 @@ TEST_F(DistortScript, CtrlDuringACornerScaleDistortsAndReleasingItResumesScaling
     const Case cases[] = {
         // Ctrl held to the end: the top right corner alone moves.
         {"distort", "down 100,0; move 110,0 cmd; move 120,0 cmd; up 120,0 cmd", kEditDistort, {0, 2400, 0, 2000}},
-        // Released: the distortion goes, the corner scales about the centre
-        // (1.4 by 0.8).
-        {"resumed", "down 100,0; move 110,0 cmd; move 120,10; up 120,10", kEditScale, {-400, 2400, 200, 1800}},
+        // Released: the distortion goes, the corner scales from the
+        // opposite one (1.2 by 0.9).
+        {"resumed", "down 100,0; move 110,0 cmd; move 120,10; up 120,10", kEditScale, {0, 2400, 200, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

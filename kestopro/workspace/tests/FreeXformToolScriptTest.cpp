@@ -86,15 +86,15 @@ TEST_F(FreeXformScript, CornerDragsScaleAsOneStepThatUndoesRedoesAndIsSaved)
         SRECT expected;   // xmin, xmax, ymin, ymax
     };
     const Case cases[] = {
-        // About the transformation point (the centre): factor 2.
-        {"free", "down 100,50; move 110,55; move 130,65; move 150,75; up 150,75", {-1000, 3000, -500, 1500}},
-        // Alt: about the opposite corner, factor 1.5.
-        {"alt", "down 100,50 alt; move 130,65 alt; move 150,75 alt; up 150,75 alt", {0, 3000, 0, 1500}},
-        // Shift keeps proportions: the smaller factor, 1.4, on both axes.
+        // From the opposite corner, which stays: factor 1.5.
+        {"free", "down 100,50; move 110,55; move 130,65; move 150,75; up 150,75", {0, 3000, 0, 1500}},
+        // Alt: about the transformation point (the centre), factor 2.
+        {"alt", "down 100,50 alt; move 130,65 alt; move 150,75 alt; up 150,75 alt", {-1000, 3000, -500, 1500}},
+        // Shift keeps proportions: the smaller factor, 1.2, on both axes.
         {"shift", "down 100,50 shift; move 120,55 shift; move 3000,1200tw shift; up 3000,1200tw shift",
-         {-400, 2400, -200, 1200}},
+         {0, 2400, 0, 1200}},
         // Past the fixed point the selection flips.
-        {"flip", "down 100,50; move 80,40; move 0,0; up 0,0", {0, 2000, 0, 1000}},
+        {"flip", "down 100,50; move 80,40; move -50,-25; up -50,-25", {-1000, 0, -500, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,14 +120,14 @@ TEST_F(FreeXformScript, CornerDragsScaleAsOneStepThatUndoesRedoesAndIsSaved)
 TEST_F(FreeXformScript, PixelSnappingPutsTheDraggedCornerOnTheGrid)
 {
     // At 400 % the pointer lands on 5-twip steps: the corner (2000,1000) to
-    // (3015,1505) scales by 2.015 and 2.01; snapped to the document's pixels,
-    // (3020,1500), by 2.02 and 2.0.
+    // (3015,1505) scales from the opposite one by 1.5075 and 1.505; snapped
+    // to the document's pixels, (3020,1500), by 1.51 and 1.5.
     s.Run("zoom 400");
     for (const bool pixels : {false, true}) {
         SCOPED_TRACE(pixels);
         s.Doc()->SetSnapToPixels(pixels ? 1 : 0);
         s.Run("down 2000,1000tw; move 2500,1250tw; move 3013,1507tw; up 3013,1507tw");
-        const SRECT expected = pixels ? SRECT{-1020, 3020, -500, 1500} : SRECT{-1015, 3015, -505, 1505};
+        const SRECT expected = pixels ? SRECT{0, 3020, 0, 1500} : SRECT{0, 3015, 0, 1505};
         EXPECT_TRUE(FxNear(FxBoundsOf(drawing), expected)) << FxRect(FxBoundsOf(drawing));
         EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
         s.Doc()->Undo();
@@ -193,12 +193,13 @@ TEST_F(FreeXformScript, ACornerDragOnAMotionTweenTargetScalesItWhereItIsAndUndoe
     EXPECT_NEAR(placedBefore.tx, 1111, 2);
 
     // The bottom right corner at (2000,1000) under the tween's placement.
-    // Twice as far from the transformation point (the middle) doubles it.
-    SPOINT corner{2000, 1000}, middle{1000, 500}, at, centre;
+    // Twice as far from the opposite corner, which stays, doubles it.
+    SPOINT corner{2000, 1000}, middle{1000, 500}, origin{0, 0}, at, centre, fixed;
     MatrixTransformPoint(&placedBefore, &corner, &at);
     MatrixTransformPoint(&placedBefore, &middle, &centre);
+    MatrixTransformPoint(&placedBefore, &origin, &fixed);
     const auto tw = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
-    const SPOINT twice{2 * at.x - centre.x, 2 * at.y - centre.y};
+    const SPOINT twice{2 * at.x - fixed.x, 2 * at.y - fixed.y};
     s.Run("down " + tw(at) + "; move " + tw(SPOINT{at.x + 300, at.y + 150}));
     ASSERT_NE(Drag(), nullptr) << tw(at);
     EXPECT_EQ(Drag()->GetType(), kXformScale);
@@ -236,7 +237,7 @@ TEST_F(FreeXformScript, TheArrowDragsTheTransformHandlesItShows)
     s.View()->UpdateHandles();
     ASSERT_TRUE(drawing->IsSelected());
     s.Run("down 100,50; move 120,60; move 150,75; up 150,75");
-    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(drawing));
+    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{0, 3000, 0, 1500})) << FxRect(FxBoundsOf(drawing));
     EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
 }
 
@@ -352,8 +353,9 @@ TEST_F(FreeXformScript, TheTransformationPointMovesAndCtrlResetsIt)
     EXPECT_EQ(local.x, 1400);
     EXPECT_EQ(local.y, 700);
     EXPECT_TRUE(FxEqual(FxBoundsOf(drawing), SRECT{0, 2000, 0, 1000}));
-    // A corner drag now scales about the moved point: 1000 / 600 on both axes.
-    s.Run("down 100,50; move 120,60; up 120,60");
+    // A corner drag with alt now scales about the moved point: 1000 / 600
+    // on both axes.
+    s.Run("down 100,50 alt; move 120,60 alt; up 120,60 alt");
     EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{-933, 2400, -467, 1200})) << FxRect(FxBoundsOf(drawing));
     s.Doc()->Undo();
     s.View()->UpdateHandles();
@@ -374,7 +376,7 @@ TEST_F(FreeXformScript, OptionButtonsToggleTheModesAndTheHitTestFollowsThem)
     EXPECT_EQ(tool->GetToolProperty(CFreeXformTool::kPropScale), 1);
     // Scale mode: a corner scales proportionally without shift.
     s.Run("down 100,50; move 120,55; move 3000,1200tw; up 3000,1200tw");
-    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{-400, 2400, -200, 1200})) << FxRect(FxBoundsOf(drawing));
+    EXPECT_TRUE(FxNear(FxBoundsOf(drawing), SRECT{0, 2400, 0, 1200})) << FxRect(FxBoundsOf(drawing));
     EXPECT_EQ(s.UndoTypes().back(), kEditScale);
     s.Doc()->Undo();
     s.View()->UpdateHandles();
@@ -425,7 +427,7 @@ TEST(FreeXformRawShape, AClickOnDrawnPartsShowsHandlesAndACornerScalesThem)
     // The parts were lifted into a floater, which took the scale.
     CPicObj* floater = s.Frame()->GetFirstChild();
     ASSERT_NE(floater, nullptr) << s.Objects();
-    EXPECT_TRUE(FxNear(FxBoundsOf(floater), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(floater));
+    EXPECT_TRUE(FxNear(FxBoundsOf(floater), SRECT{0, 3000, 0, 1500})) << FxRect(FxBoundsOf(floater));
 }
 
 // Edit > Undo after a scale of a multiple selection gives back the box of
@@ -446,12 +448,12 @@ TEST_F(FreeXformScript, EditUndoAfterScalingAMultipleSelectionPutsItsBoxBack)
         RectUnion(&r, &other, &r);
         return r;
     };
-    // The bottom right corner twice as far from the centre (2000,500).
+    // The bottom right corner half as far again from the top left one.
     const char* scale = "down 4000,1000tw; move 4500,1100tw; move 6000,1500tw; up 6000,1500tw";
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         s.Run(scale);
-        EXPECT_TRUE(FxNear(both(), SRECT{-2000, 6000, -500, 1500})) << FxRect(both());
+        EXPECT_TRUE(FxNear(both(), SRECT{0, 6000, 0, 1500})) << FxRect(both());
         ASSERT_FALSE(s.UndoTypes().empty());
         EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
         s.View()->HandleEditUndo();

@@ -1,6 +1,7 @@
 #include "nubraui/controls/ColorControls.h"
 
 #include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,13 +228,20 @@ bool UI_HotTextNumber::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse
     }
 }
 
+drawbot::ColorRGBA UI_HotTextNumber::GetInk() const
+{
+    return m_ink ? *m_ink : ui::GetColor(ui::kHotTextColor);
+}
+
 void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const std::u16string text = GetDisplayText();
     if (text.empty())
         return;
     const float size = GetFontSize();
-    const drawbot::ColorRGBA ink{m_ink.red, m_ink.green, m_ink.blue, m_ink.alpha * (IsEnabled() ? 1.0f : 0.5f)};
+    drawbot::ColorRGBA ink = GetInk();
+    if (!IsEnabled())
+        ink.alpha *= 0.5f;
     drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "nubraui/controls/Controls.h"
@@ -93,7 +94,9 @@ public:
     // another background may give its own).
     void UI_Draw(drawbot::Drawbot& drawbot) override;
     void SetInk(const drawbot::ColorRGBA& ink) { m_ink = ink; Changed(); }
-    const drawbot::ColorRGBA& GetInk() const { return m_ink; }
+    // The ink given, else the theme's hot text colour, which stands out from
+    // the panels of either interface brightness.
+    drawbot::ColorRGBA GetInk() const;
 
 protected:
     // A number typed in place: by default set as the user's value (kind 1);
@@ -106,7 +109,7 @@ private:
     double Constrain(double value) const;
 
     unsigned m_formatFlags;
-    drawbot::ColorRGBA m_ink{0.0f, 0.33f, 0.8f, 1.0f};
+    std::optional<drawbot::ColorRGBA> m_ink;
     double m_minimum = 0;
     double m_maximum = 100;
     int m_decimals = 0;

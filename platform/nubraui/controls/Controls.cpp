@@ -72,8 +72,12 @@ SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth
 
 UI_View::~UI_View()
 {
-    for (const UI_ViewP& child : m_children)
+    // Children that outlive this view keep no way up to it.
+    for (const UI_ViewP& child : m_children) {
         child->m_parentView = nullptr;
+        if (child->UI_GetParent() == this)
+            child->UI_SetParent(nullptr);
+    }
 }
 
 void UI_View::SetFrame(const RectF& frame)
@@ -182,8 +186,11 @@ void UI_View::SetToolTip(std::u16string text, float width)
 
 void UI_View::Changed()
 {
+    // A view without a peer of its own is drawn by the views above it.
     if (m_viewPeer)
         m_viewPeer->PeerSync();
+    else
+        Redraw();
 }
 
 void UI_View::DrawChildren(drawbot::Drawbot& drawbot)
@@ -239,10 +246,19 @@ bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
 
 void UI_View::Redraw()
 {
+    // Up the views, then up the sub-views holding the outermost one (a
+    // panel that draws its control tree), to the first with a peer.
+    ui::UI_SubView* node = this;
     for (UI_View* view = this; view; view = view->m_parentView) {
+        node = view;
         view->UI_Invalidate();
         if (view->UI_GetPeer())
-            break;
+            return;
+    }
+    for (node = node->UI_GetParent(); node; node = node->UI_GetParent()) {
+        node->UI_Invalidate();
+        if (node->UI_GetPeer())
+            return;
     }
 }
 
@@ -618,10 +634,10 @@ void UI_Popup::RemoveAllItems()
     Changed();
 }
 
-void UI_Popup::DisableItem(size_t index)
+void UI_Popup::DisableItem(size_t index, bool disable)
 {
     if (index < m_disabled.size())
-        m_disabled[index] = true;
+        m_disabled[index] = disable;
 }
 
 void UI_Popup::SetValueString(std::u16string text)

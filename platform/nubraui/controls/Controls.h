@@ -121,7 +121,8 @@ public:
 
     ViewPeer* GetViewPeer() const { return m_viewPeer; }
     void SetViewPeer(ViewPeer* peer) { m_viewPeer = peer; }
-    // Tells the peer that the state changed.
+    // Tells the peer that the state changed; without a peer, the views that
+    // draw this one repaint it.
     void Changed();
 
     // A compound control that draws its children itself and hands them the
@@ -139,7 +140,7 @@ public:
     // moved off loses its mouse-over state.
     bool DispatchMouseToChild(const ui::MouseEvent& event);
     // Marks the view for repaint, and the views drawing it up to the one
-    // with a peer.
+    // with a peer (past the outermost view, the sub-views holding it).
     void Redraw();
     // Screen pixels per point where the view is shown (its outermost view's).
     double GetViewScaleFactor() const;
@@ -451,7 +452,8 @@ public:
     const std::vector<std::u16string>& GetItems() const { return m_items; }
     void RemoveItemAt(size_t index);
     void RemoveAllItems();
-    void DisableItem(size_t index);
+    // Disables the item, or with `disable` false enables it again.
+    void DisableItem(size_t index, bool disable = true);
     bool IsItemDisabled(size_t index) const { return index < m_disabled.size() && m_disabled[index]; }
     void UI_UserChose(size_t index) { UI_UserChangedValue(static_cast<double>(index), kChangeSelection); }
     SizeF GetPreferredSize() const override;

@@ -131,8 +131,14 @@ void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
     QWidget* widget = MakeControlWidget(child, scroll->viewport());
     if (!widget)
         return;
-    // The child's frame is in the content (or cell view) coordinates.
-    const RectF frame = child.GetRootFrame();
+    // The child's frame is in the content (or cell view) coordinates: the
+    // frames between it and the tree add up, the tree's own place (in a
+    // panel that holds it) does not.
+    RectF frame = child.GetFrame();
+    for (const UI_View* up = child.GetParentView(); up && up != &tree; up = up->GetParentView()) {
+        frame.x += up->GetFrame().x;
+        frame.y += up->GetFrame().y;
+    }
     const ui::PointF at = scroll->GetScrollPosition();
     widget->setGeometry(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
                         static_cast<int>(frame.width), static_cast<int>(frame.height));

@@ -284,6 +284,14 @@ void UI_ScrollView::ScrollTo(PointF position)
                                  std::clamp(position.y, std::min(0.0f, spareY), std::max(0.0f, spareY))});
 }
 
+UI_ScrollView::~UI_ScrollView()
+{
+    // A content that outlives its scroll view (it is not owned, and may
+    // have gone first) keeps no way up to it.
+    if (UI_Exists(m_content) && m_content->UI_GetParent() == this)
+        m_content->UI_SetParent(nullptr);
+}
+
 void UI_ScrollView::SetContent(UI_SubView* content)
 {
     if (m_content)

@@ -242,6 +242,7 @@ public:
 // coordinates.
 class UI_ScrollView : public UI_SubView {
 public:
+    ~UI_ScrollView() override;
     UI_ScrollView* AsScrollView() override { return this; }
     // The content size and the visible part's top left corner.
     PointF GetContentSize() const { return m_contentSize; }

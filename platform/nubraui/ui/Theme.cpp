@@ -144,6 +144,8 @@ drawbot::ColorRGBA GetColor(int index)
         return GetColor(kRulerBackground);
     case kRulerInk:
         return {0.2f, 0.2f, 0.2f, 1.0f};                      // 51, 51, 51
+    case kHotTextColor:
+        return {0.0f, 0.3294118f, 0.8f, 1.0f};                // 0, 84, 204
     default:
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }

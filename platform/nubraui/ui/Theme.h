@@ -26,6 +26,7 @@ enum ThemeColor : int {
     kRulerBackground = 277,  // ruler background
     kRulerInk = 282,         // ruler ticks and labels
     kDisabledVeil = 285,     // washed over disabled controls
+    kHotTextColor = 290,     // a number a drag across it changes (hot text)
 };
 
 drawbot::ColorRGBA GetColor(int index);

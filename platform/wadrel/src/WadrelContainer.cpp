@@ -431,8 +431,9 @@ public:
         int32_t status = getEntry(ccontainer::kGetFile, path, true, entry);
         if (status != 0 || !entry.object) {
             entry.release();
-            error = LibraryError(xqelt::kQELTErrorReader, status == wadr::kCCNotFound ? kErrNotFound : kErrInputOutput,
-                                 "The file could not be read.");
+            error = status == wadr::kCCNotFound
+                        ? LibraryError(xqelt::kQELTErrorReader, kErrNotFound, "The file is not in the document.")
+                        : LibraryError(xqelt::kQELTErrorReader, kErrInputOutput, "The file could not be read.");
             return nullptr;
         }
         TableObject stream;

@@ -20,16 +20,29 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QDockWidget>
+
+#include "AppFramework/SymbolDialogs.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/TrackControl.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/window/ApplicationWindow.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
 
 namespace kestotest {
 
@@ -165,25 +178,123 @@ public:
         Settle();
     }
     // A left-button drag between two page points (twips) through `steps`
-    // moves.
-    void DragStage(SPOINT from, SPOINT to, int steps = 8)
+    // moves, with the modifier keys held throughout.
+    void DragStage(SPOINT from, SPOINT to, int steps = 8, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         SketchViewPanel* stage = ActiveStage();
         QWidget* viewport = stage->GetScrollView()->viewport();
         const QPoint a = ViewportPoint(*stage, from);
         const QPoint b = ViewportPoint(*stage, to);
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, a);
         for (int i = 1; i <= steps; ++i) {
             const QPoint at = a + (b - a) * i / steps;
             QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
+                             modifiers);
             QApplication::sendEvent(viewport, &move);
         }
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, b);
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, b);
         Settle();
     }
 
+    // File > New with the selection tool chosen: the new document's stage
+    // view, null when no stage came.
+    CSketchView* NewDrawing()
+    {
+        if (!Choose({"File", "New"}) || !ActiveStage())
+            return nullptr;
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->DoSetTool(tools->Gesture());
+        return ActiveStage()->GetSketchView();
+    }
+
+    // Draws with the tool of key `tool` from one page point (twips) to
+    // another: a click on the stage first gives it the keyboard, the
+    // selection tool is chosen again afterwards.
+    void Draw(Qt::Key tool, SPOINT from, SPOINT to)
+    {
+        ClickStage(SPOINT{200, 200});
+        Key(tool);
+        DragStage(from, to);
+        Key(Qt::Key_V);
+    }
+
+    // The Library panel.
+    static tarvel::LibraryPanel* Library()
+    {
+        return dynamic_cast<tarvel::LibraryPanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    }
+    // The row of `item` in the Library panel, selected and scrolled into
+    // view once it is there (null when it does not come), and a point on its
+    // name in the panel's coordinates.
+    tarvel::LibraryItemTree::Row* RevealLibraryRow(CLibraryItem* item, nubraui::ui::PointF* onName = nullptr)
+    {
+        tarvel::LibraryPanel* library = Library();
+        tarvel::LibraryItemTree* tree = library ? library->GetTree() : nullptr;
+        if (!tree || !item)
+            return nullptr;
+        SettleUntil([&] { return tree->GetTreeRow(item) != nullptr; });
+        tree->SelectAndRevealItem(item);
+        Settle();
+        tarvel::LibraryItemTree::Row* row = tree->GetTreeRow(item);
+        if (row && onName) {
+            const nubraui::ui::RectF cell = row->GetCellRect(0);
+            *onName = {cell.x + 40, library->GetTreeTop() + cell.y + cell.height * 0.5f - library->GetScroll()};
+        }
+        return row;
+    }
+
+    // The timeline panel, floated wide enough for 30 frames as a user would
+    // pull it (the window keeps the keyboard).
+    tarvel::TarvelTimelinePanel* Timeline()
+    {
+        auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
+            pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+        if (!timeline || m_timelineFloated)
+            return timeline;
+        QWidget* view = window->GetPanels()->GetPresenter().ViewOf(timeline->GetHostWidget());
+        QDockWidget* dock = nullptr;
+        for (QWidget* up = view; up && !dock; up = up->parentWidget())
+            dock = qobject_cast<QDockWidget*>(up);
+        if (dock) {
+            dock->setFloating(true);
+            dock->resize(900, 260);
+            Window()->activateWindow();
+            QApplication::setActiveWindow(Window());
+            Settle();
+            m_timelineFloated = true;
+        }
+        return timeline;
+    }
+    // A click (button 1) or right-click (2) on a frame of the timeline's
+    // top row.
+    void ClickFrame(int frame, int button = 1)
+    {
+        tarvel::TarvelTimelinePanel* timeline = Timeline();
+        tarvel::TarvelTrackControl* track = timeline ? timeline->GetTrackControl() : nullptr;
+        if (!track)
+            return;
+        const tarvel::TRect g = track->mFrameGridRect;
+        const tarvel::TPoint at{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
+                                g.y + track->mLayerHeight / 2};
+        using nubraui::ui::MouseEvent;
+        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, button, 1, at, 0));
+        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, button, 1, at, 0));
+        Settle();
+    }
+
+    // The Edit menu's first item: "Undo" and the name of the step it undoes.
+    QString UndoText()
+    {
+        QMenu* edit = Menu("Edit");
+        if (!edit)
+            return {};
+        Q_EMIT edit->aboutToShow();
+        return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
+    }
+
 private:
+    bool m_timelineFloated = false;
     std::string m_name;
     int m_argc = 1;
     char* m_argv[2];
@@ -194,6 +305,27 @@ public:
     nubraui::QtFront front;
     kestopro::App app;
     std::unique_ptr<kestopro::ApplicationWindow> window;
+};
+
+// While it lives, the Create Symbol dialog (F8, Insert > New Symbol)
+// answers with this name and kind (2: movie clip).
+class SymbolDialogAnswer {
+public:
+    explicit SymbolDialogAnswer(const char16_t* name, int symbolType = 2)
+        : m_previous(tarvel::dialogs::SetCreateSymbolAnswerer([name, symbolType](bool, TLibraryItemID) {
+              tarvel::dialogs::CreateSymbolAnswer answer;
+              answer.name = CString(name);
+              answer.symbolType = symbolType;
+              return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
+          }))
+    {
+    }
+    ~SymbolDialogAnswer() { tarvel::dialogs::SetCreateSymbolAnswerer(m_previous); }
+    SymbolDialogAnswer(const SymbolDialogAnswer&) = delete;
+    SymbolDialogAnswer& operator=(const SymbolDialogAnswer&) = delete;
+
+private:
+    tarvel::dialogs::CreateSymbolAnswerer m_previous;
 };
 
 } // namespace kestotest

@@ -17,14 +17,27 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "Stage/ViewCommandHandler.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
+#include "Library/LibraryItem.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "ui/pellow/front/PanelHostFront.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "orrin/Commands.h"
+#include "orrin/Menus.h"
 
 #include <QKeySequence>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -142,14 +155,6 @@ TEST(ApplicationWindow, QuitAsksForUnsavedWorkFirstWithMovieAndScriptTabsOpen)
 
 namespace {
 
-// The text of the Edit menu's first item: "Undo" and the next step's name.
-QString UndoItemText(AppWindowHarness& h)
-{
-    QMenu* edit = h.Menu("Edit");
-    Q_EMIT edit->aboutToShow();
-    return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
-}
-
 // The kinds of the objects of the view's current keyframes, bottom first.
 std::string StageObjects(CSketchView* view)
 {
@@ -175,12 +180,7 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
     const fs::path folder = kestotest::ScratchFolder("window-keys");
     const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
     kestotest::ScriptedAlertHandler alerts;
-    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer([](bool, TLibraryItemID) {
-        tarvel::dialogs::CreateSymbolAnswer answer;
-        answer.name = CString(u"Clip");
-        answer.symbolType = 2;
-        return std::optional<tarvel::dialogs::CreateSymbolAnswer>(answer);
-    });
+    kestotest::SymbolDialogAnswer symbols(u"Clip");
     AppWindowHarness h("kesto_shell_window_tests");
     ASSERT_TRUE(h.Open(drawing));
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
@@ -208,13 +208,13 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
     };
     const Row rows[] = {
         {Qt::Key_G, Qt::ControlModifier, "Modify.Group", "Ctrl+G", "Undo Group", "group ", 1, 1},
-        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "Modify.Ungroup", "Ctrl+Shift+G", "Undo Ungroup", "",
+        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "Modify.Ungroup", "Ctrl+Shift+G", "Undo Ungroup", "oval ",
          1, 1},
         {Qt::Key_F8, Qt::NoModifier, "Modify.ConvertToSymbol", "F8", "Undo Convert to Symbol", "clip ", 1, 1},
         {Qt::Key_D, Qt::ControlModifier, "Edit.Duplicate", "Ctrl+D", "Undo Duplicate", "clip clip ", 1, 1},
-        {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval", 1, 1},
-        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", nullptr, "clip oval", 2, 1},
-        {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval", 2, 2},
+        {Qt::Key_B, Qt::ControlModifier, "Modify.BreakApart", "Ctrl+B", "Undo Break Apart", "clip oval ", 1, 1},
+        {Qt::Key_F5, Qt::NoModifier, "Timeline.InsertFrame", "F5", "Undo Insert Frame", "clip oval ", 2, 1},
+        {Qt::Key_F6, Qt::NoModifier, "Timeline.InsertKeyframe", "F6", "Undo Insert Keyframe", "clip oval ", 2, 2},
         {Qt::Key_F7, Qt::NoModifier, "Timeline.InsertBlankKeyframe", "F7", "Undo Insert Blank Keyframe", "", 3, 3},
     };
     // Every enabled menu item's shortcut, by command: one item each.
@@ -235,13 +235,12 @@ TEST(ApplicationWindow, TheStandardKeysReachTheirCommands)
         EXPECT_TRUE(shown);
         h.Key(row.key, row.modifiers);
         if (row.undo) {
-            EXPECT_EQ(UndoItemText(h).toStdString(), row.undo);
+            EXPECT_EQ(h.UndoText().toStdString(), row.undo);
         }
-        EXPECT_EQ(StageObjects(view).rfind(row.objects, 0), 0u) << StageObjects(view);
+        EXPECT_EQ(StageObjects(view), row.objects);
         EXPECT_EQ(layer->GetNumFrames(), row.frames);
         EXPECT_EQ(keyframes(), row.keys);
     }
-    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
 }
 
 } // namespace
@@ -283,6 +282,249 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
     TarvelColorDef fill(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
     EXPECT_FALSE(theColorManager().GetFillColor(fill));
     EXPECT_EQ(fill.GetShapeFill()->color.all & 0xFFFFFFu, 0xFF0000u) << std::hex << fill.GetShapeFill()->color.all;
+}
+
+} // namespace
+
+namespace {
+
+// A symbol file cut in half or missing: File > Publish says which symbol
+// and what the reader found, in an alert, and writes no movie.
+TEST(ApplicationWindow, PublishingWithADamagedSymbolAlertsAndWritesNothing)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-publish-damaged");
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    struct Case {
+        const char* name;
+        bool cut;  // else missing
+        const char* reason;
+    };
+    for (const Case& c : {Case{"cut", true, "LIBRARY/Ball.xml line "},
+                          Case{"missing", false, "LIBRARY/Ball.xml: The file is not in the document."}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path saved = folder / c.name / (std::string(c.name) + ".xks");
+        {
+            AppWindowHarness h("kesto_shell_window_tests");
+            ASSERT_TRUE(h.NewDrawing());
+            h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
+            ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+            h.Key(Qt::Key_F8);
+            auto dialogs = nubraui::dialogs::SetFileDialogBackend(
+                [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                    nubraui::dialogs::FileDialogResult result;
+                    result.chosen = true;
+                    result.paths = {kestotest::U16(saved.parent_path().parent_path() / saved.filename())};
+                    return result;
+                });
+            ASSERT_TRUE(h.Choose({"File", "Save As..."}));
+            nubraui::dialogs::SetFileDialogBackend(dialogs);
+        }
+        const fs::path symbol = saved.parent_path() / "LIBRARY" / "Ball.xml";
+        ASSERT_TRUE(fs::exists(symbol));
+        if (c.cut) {
+            std::string whole;
+            {
+                std::ifstream in(symbol, std::ios::binary);
+                whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            std::ofstream(symbol, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+        } else {
+            fs::remove(symbol);
+        }
+
+        AppWindowHarness h("kesto_shell_window_tests");
+        ASSERT_TRUE(h.Open(saved));
+        alerts.texts.clear();
+        ASSERT_TRUE(h.Choose({"File", "Publish"}));
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        const std::string text = CString(alerts.texts[0].c_str()).ToUtf8();
+        EXPECT_NE(text.find("not published"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Ball\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        for (const auto& entry : fs::directory_iterator(saved.parent_path().parent_path()))
+            EXPECT_EQ(entry.path().extension(), "") << entry.path();
+        EXPECT_EQ(h.window->GetStatusLine().find(u"Published"), std::u16string::npos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The documents the Window menu lists.
+std::vector<std::string> WindowMenuDocuments(AppWindowHarness& h)
+{
+    std::vector<std::string> titles;
+    auto window = h.app.GetMenu(u"WindowMenu");
+    const std::int32_t first = h.app.GetFirstWindowListCommandID();
+    for (int i = 0; window && i < window->GetItemCount(); ++i) {
+        const auto& item = window->GetItem(i);
+        if (item.kind == orrin::uisupport::MenuItem::Kind::kCommand && item.commandID >= first &&
+            item.commandID < first + kestopro::kWindowListSize)
+            titles.push_back(CString(item.text.c_str()).ToUtf8());
+    }
+    return titles;
+}
+
+// A movie opened as a file plays in a window of its own, listed in the
+// Window menu while it is open; closing the window closes the movie and
+// takes it off the menu.
+TEST(ApplicationWindow, AClosedMovieWindowLeavesTheWindowMenu)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-movie-closed");
+    const fs::path drawing = kestotest::MakeDrawingDocument(folder / "A" / "A.xks");
+    const fs::path movie = MakeMovie(folder / "m.swf");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Open(drawing));
+    ASSERT_TRUE(h.Open(movie));
+    auto* movies = h.window->GetMovieWindows();
+    ASSERT_TRUE(movies);
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    std::vector<std::string> listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NE(listed[1].find("m.swf"), std::string::npos) << listed[1];
+    QWidget* shown = movies->GetWindows().front()->GetWindow();
+    ASSERT_TRUE(shown->isVisible());
+    shown->close();
+    h.Settle();
+    h.Settle();
+    EXPECT_EQ(OpenTitles(h.app), (std::vector<std::u16string>{u"A.xks"}));
+    listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find("A.xks"), std::string::npos) << listed[0];
+    EXPECT_TRUE(movies->GetWindows().empty());
+
+    // The same for a movie Control > Test Movie published and opened.
+    h.app.SetActiveDocument(static_cast<kestopro::BaseDocument*>(h.app.GetDocuments().front().get()));
+    h.Settle();
+    ASSERT_TRUE(h.Choose({"Control", "Test Movie", "Test"}));
+    h.Settle();
+    ASSERT_EQ(movies->GetWindows().size(), 1u);
+    listed = WindowMenuDocuments(h);
+    ASSERT_EQ(listed.size(), 2u);
+    movies->GetWindows().front()->GetWindow()->close();
+    h.Settle();
+    h.Settle();
+    listed = WindowMenuDocuments(h);
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(movies->GetWindows().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Renaming a Library item opens its name field on the item's row.
+TEST(ApplicationWindow, TheLibrarysRenameFieldOpensOnTheRow)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    kestotest::SymbolDialogAnswer symbols(u"Ball");
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchView* stageView = h.NewDrawing();
+    ASSERT_TRUE(stageView);
+    CSketchDoc* doc = stageView->GetDocument();
+    h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
+    ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
+    h.Key(Qt::Key_F8);
+
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
+    ASSERT_TRUE(library);
+    QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(library->GetHostWidget());
+    ASSERT_TRUE(view);
+    CLibraryItem* ball = LibraryOf(*doc).LibraryGetHandle(CString(u"Ball"), 15, nullptr);
+    ASSERT_TRUE(ball);
+    tarvel::LibraryItemTree* tree = library->GetTree();
+    // A double click on the name.
+    nubraui::ui::PointF on;
+    auto* row = h.RevealLibraryRow(ball, &on);
+    ASSERT_TRUE(row);
+    const nubraui::ui::RectF cell = row->GetCellRect(0);
+    using nubraui::ui::MouseEvent;
+    for (int clicks : {1, 2}) {
+        library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kPress, 1, clicks, on, 0));
+        library->UI_DoMouseEvent(library, MouseEvent(MouseEvent::kRelease, 1, clicks, on, 0));
+    }
+    h.Settle();
+    ASSERT_TRUE(tree->GetEditRow());
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : view->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->text() == QStringLiteral("Ball"))
+            field = edit;
+    ASSERT_TRUE(field);
+    const float rowTop = library->GetTreeTop() + cell.y - library->GetScroll();
+    const QPoint at = field->mapTo(view, QPoint(0, field->height() / 2));
+    EXPECT_GE(at.y(), rowTop) << "the field's middle lies on the row";
+    EXPECT_LE(at.y(), rowTop + cell.height);
+    using nubraui::ui::KeyboardEvent;
+    library->UI_DoKeyboardEvent(library, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
+}
+
+} // namespace
+
+namespace {
+
+// About Kesto Pro names the application and its version in a box that warns
+// of nothing: a note, which shows no alert icon (the alert tests show that
+// style's box).
+TEST(ApplicationWindow, TheAboutBoxShowsNoWarningIcon)
+{
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_window_tests");
+    ASSERT_TRUE(h.Choose({"Kesto Pro", "About Kesto Pro"}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(CString(alerts.texts[0].c_str()).ToUtf8().rfind("Kesto Pro ", 0), 0u);
+    EXPECT_EQ(alerts.flags[0] & alertstyle::kIconMask, alertstyle::kIconNote);
+}
+
+} // namespace
+
+namespace {
+
+// A document that cannot be opened is reported with what the reader found:
+// which file, where, and what.
+TEST(ApplicationWindow, AnUnreadableDocumentIsReportedWithTheReadersReason)
+{
+    const fs::path folder = kestotest::ScratchFolder("window-open-damaged");
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"document file cut in half",
+         [&] {
+             const fs::path doc = kestotest::MakeDrawingDocument(folder / "Cut" / "Cut.xks");
+             const fs::path dom = doc.parent_path() / "DOMDocument.xml";
+             std::string whole;
+             {
+                 std::ifstream in(dom, std::ios::binary);
+                 whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             std::ofstream(dom, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+             return doc;
+         },
+         "DOMDocument.xml line "},
+        {"no document at all", [&] { return kestotest::MakeFile(folder / "noise.ksa", "no document inside"); },
+         "neither a document folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.make();
+        kestotest::ScriptedAlertHandler alerts;
+        AppWindowHarness h("kesto_shell_window_tests");
+        try {
+            EXPECT_FALSE(h.Open(path));
+        } catch (const std::exception&) {
+            // The opener's own failure; the reader's alert came first.
+        }
+        std::string said;
+        for (const std::u16string& text : alerts.texts)
+            said += CString(text.c_str()).ToUtf8() + "\n";
+        EXPECT_NE(said.find("An error occurred opening file"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
 }
 
 } // namespace

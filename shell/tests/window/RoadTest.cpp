@@ -83,14 +83,6 @@ std::vector<CPicSymbol*> Instances(CSketchView* view)
     return list;
 }
 
-// The Edit menu's first item: "Undo" and the name of the step it undoes.
-QString UndoText(AppWindowHarness& h)
-{
-    QMenu* edit = h.Menu("Edit");
-    Q_EMIT edit->aboutToShow();
-    return edit->actions().value(0) ? edit->actions()[0]->text() : QString();
-}
-
 // The widget that shows a control node (its peer).
 QWidget* WidgetOf(nubraui::controls::UI_View* node)
 {
@@ -99,15 +91,7 @@ QWidget* WidgetOf(nubraui::controls::UI_View* node)
 
 CLibraryItem* ItemNamed(CSketchDoc* doc, const char* name)
 {
-    std::vector<CLibraryItem*> items;
-    LibraryOf(*doc).BuildLibraryItemList(items, 15);
-    for (CLibraryItem* item : items) {
-        CString text;
-        item->GetNameForLibrary(text);
-        if (text == CString(name))
-            return item;
-    }
-    return nullptr;
+    return LibraryOf(*doc).LibraryGetHandle(CString(name), 15, nullptr);
 }
 
 // A drag loop of this application that drops what the drag carries on a
@@ -152,10 +136,7 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     tools->DoSetTool(tools->Gesture());
 
     // A circle: the oval tool's key, a drag on the stage.
-    h.ClickStage(SPOINT{200, 200});
-    h.Key(Qt::Key_O);
-    h.DragStage(SPOINT{2000, 2000}, SPOINT{4000, 4000});
-    h.Key(Qt::Key_V);
+    h.Draw(Qt::Key_O, SPOINT{2000, 2000}, SPOINT{4000, 4000});
     ASSERT_TRUE(h.Choose({"Edit", "Select All"}));
 
     // F8: a movie clip named Ball.
@@ -166,36 +147,13 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
     EXPECT_EQ(Instances(view)[0]->GetBehavior(), 2);
 
     // F6 at frame 20 of the timeline, then the ball moves right.
-    auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
+    tarvel::TarvelTimelinePanel* timeline = h.Timeline();
     ASSERT_TRUE(timeline);
     tarvel::TarvelTrackControl* track = timeline->GetTrackControl();
     ASSERT_TRUE(track);
     using nubraui::ui::MouseEvent;
-    auto cell = [&](int frame) {
-        const tarvel::TRect g = track->mFrameGridRect;
-        return tarvel::TPoint{g.x + (frame - track->mStartFrame) * track->mFrameWidth + track->mFrameWidth / 2,
-                              g.y + track->mLayerHeight / 2};
-    };
-    auto clickCell = [&](int frame, int button = 1) {
-        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, button, 1, cell(frame), 0));
-        timeline->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, button, 1, cell(frame), 0));
-        h.Settle();
-    };
-    // The timeline floats wide enough for 30 frames, as a user would pull it.
-    QWidget* timelineView = h.window->GetPanels()->GetPresenter().ViewOf(timeline->GetHostWidget());
-    ASSERT_TRUE(timelineView);
-    QDockWidget* dock = nullptr;
-    for (QWidget* up = timelineView; up && !dock; up = up->parentWidget())
-        dock = qobject_cast<QDockWidget*>(up);
-    ASSERT_TRUE(dock);
-    dock->setFloating(true);
-    dock->resize(900, 260);
-    h.Window()->activateWindow();
-    QApplication::setActiveWindow(h.Window());
-    h.Settle();
     ASSERT_GT(track->mFrameGridRect.width, 30 * track->mFrameWidth);
-    clickCell(19);
+    h.ClickFrame(19);
     h.Key(Qt::Key_F6);
     ASSERT_EQ(view->ActiveFrame(), 19);
     CPicLayer* layer = view->ActiveLayer();
@@ -230,9 +188,9 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
             }
         menu->close();
     });
-    clickCell(9, 2);
+    h.ClickFrame(9, 2);
     ASSERT_TRUE(chose);
-    EXPECT_EQ(UndoText(h), QStringLiteral("Undo Create Classic Tween"));
+    EXPECT_EQ(h.UndoText(), QStringLiteral("Undo Create Classic Tween"));
     {
         std::vector<TransactionDescriptor> undo, redo;
         int32_t out = 0;
@@ -264,22 +222,14 @@ TEST(Road, DrawAnimateMakeAButtonNameItSaveReopenAndPublish)
 
     // On a layer of its own at frame 1, dragged from the Library.
     ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Layer"}));
-    clickCell(0);
+    h.ClickFrame(0);
     ASSERT_EQ(view->ActiveFrame(), 0);
-    auto* library = dynamic_cast<tarvel::LibraryPanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    tarvel::LibraryPanel* library = AppWindowHarness::Library();
     ASSERT_TRUE(library);
     CLibraryItem* buttonItem = ItemNamed(doc, "Go Button");
     ASSERT_TRUE(buttonItem);
-    tarvel::LibraryItemTree* tree = library->GetTree();
-    h.SettleUntil([&] { return tree->GetTreeRow(buttonItem) != nullptr; });
-    tree->SelectAndRevealItem(buttonItem);
-    h.Settle();
-    auto* row = tree->GetTreeRow(buttonItem);
-    ASSERT_TRUE(row);
-    const auto rowCell = row->GetCellRect(0);
-    const nubraui::ui::PointF at{rowCell.x + 40,
-                                 library->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - library->GetScroll()};
+    nubraui::ui::PointF at;
+    ASSERT_TRUE(h.RevealLibraryRow(buttonItem, &at));
     const QPoint dropAt = AppWindowHarness::ViewportPoint(*stage, SPOINT{6000, 5000});
     auto drags = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
         return std::make_unique<DropOnStage>(stage->GetSketchView(),

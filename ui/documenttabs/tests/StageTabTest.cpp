@@ -1617,8 +1617,11 @@ TEST_F(StageTabTest, FreeTransformShowsHandlesAndACornerDragEnlargesTheRectangle
     Grab(panel, "freexform_scaled");
     SRECT scaled;
     view->SelectionBounds(&scaled, false);
-    EXPECT_GT(scaled.xmax - scaled.xmin, start.xmax - start.xmin + 1000);
-    EXPECT_GT(scaled.ymax - scaled.ymin, start.ymax - start.ymin + 500);
+    // From the opposite corner, which stays.
+    EXPECT_NEAR(scaled.xmax - scaled.xmin, start.xmax - start.xmin + 1000, 60);
+    EXPECT_NEAR(scaled.ymax - scaled.ymin, start.ymax - start.ymin + 500, 60);
+    EXPECT_NEAR(scaled.xmin, start.xmin, 30);
+    EXPECT_NEAR(scaled.ymin, start.ymin, 30);
     TransactionDescriptor step;
     ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
     EXPECT_EQ(step.GetEditType(), 184);

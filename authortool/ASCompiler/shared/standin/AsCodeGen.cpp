@@ -3,18 +3,11 @@
 #include <vector>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsDeclNodes.h"
 #include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsRecorder.h"
 #include "ASCompiler/shared/AsScan.h"
 
-namespace {
-
-bool Blank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-} // namespace
 
 AsCodeGen::AsCodeGen(ActionScriptCompiler* host, ACTIONTYPE type, int playerVersion, ActionRecorder* recorder,
                      AscDebugRecorder* debugRecorder, AsActionsContainerInfo* info, unsigned options, int asVersion)
@@ -37,39 +30,41 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
     const unsigned flags = kAsParseIncludes | 1 | (m_debugRecorder ? kAsParseDebug : 0) | m_options;
     AsNode* root = nullptr;
     bool parsed = ParseString(m_type, text, flags, &root, m_generatorPlayerVersion, m_generatorAsVersion);
-    if (root)
-        root->Release();
 
-    // The statements, one a line: (line, action code).
+    // The statements of the tree, handler bodies included: (line, action
+    // code).
     struct Statement {
         int line;
         int code;
     };
     std::vector<Statement> statements;
-    const char16_t* p = text ? text : u"";
-    for (int line = 1; *p; ++line) {
-        const char16_t* end = p;
-        while (*end && *end != u'\n' && *end != u'\r')
-            ++end;
-        const char16_t* first = p;
-        const char16_t* last = end;
-        while (first < last && Blank(*first))
-            ++first;
-        while (last > first && Blank(last[-1]))
-            --last;
-        const std::u16string_view statement(first, static_cast<size_t>(last - first));
-        if (statement.compare(u"stop();") == 0) {
-            statements.push_back({line, 0x07});
-        } else if (statement.compare(u"play();") == 0) {
-            statements.push_back({line, 0x06});
-        } else if (!statement.empty()) {
-            Report(false, GetScanner()->GetCurrentStream(), 1000, line, nullptr, nullptr, nullptr);
-            parsed = false;
+    // A handler's body is taken in its place.
+    auto collect = [&](AsList* list, auto& self) -> void {
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            AsNode* statement = list->GetElement(i);
+            if (!statement)
+                continue;
+            switch (statement->GetType()) {
+            case kAsNodeStop: statements.push_back({statement->GetLine(), 0x07}); break;
+            case kAsNodePlay: statements.push_back({statement->GetLine(), 0x06}); break;
+            case kAsNodeOnMouseEvent: self(static_cast<AsOnMouseEvent*>(statement)->GetBody(), self); break;
+            case kAsNodeOnClipEvent: self(static_cast<AsOnClipEvent*>(statement)->GetBody(), self); break;
+            case kAsNodeEmpty:
+            case kAsNodeComment:
+            case kAsNodeClass:
+            case kAsNodeInterface:
+            case kAsNodeImport:
+                break;
+            default:
+                Report(false, GetScanner()->GetCurrentStream(), 1000, statement->GetLine(), nullptr, nullptr, nullptr);
+                parsed = false;
+                break;
+            }
         }
-        if (*end == u'\r' && end[1] == u'\n')
-            ++end;
-        p = *end ? end + 1 : end;
-    }
+    };
+    collect(dynamic_cast<AsList*>(root), collect);
+    if (root)
+        root->Release();
 
     if (!parsed) {
         if (ErrorsExist(false))

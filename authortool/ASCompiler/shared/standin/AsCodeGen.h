@@ -1,8 +1,9 @@
 // Stand-in for the code generator, which is also the compile context of a
-// compiler object. Its parse knows two statements, each alone on a line:
-// "stop();" writes the Stop action (0x07) and "play();" the Play action
-// (0x06); blank lines are skipped and any other line reports error 1000.
-// The code generation replaces this header.
+// compiler object. Of the parsed tree it writes two statements, also inside
+// "on" and "onClipEvent" handlers: stop() the Stop action (0x07) and play()
+// the Play action (0x06); empty statements, comments and declarations of
+// classes, interfaces and imports write nothing, and any other statement
+// reports error 1000. The code generation replaces this header.
 #pragma once
 
 #include "ASCompiler/shared/AsCompiler.h"

@@ -13,7 +13,8 @@
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStream.h"
-#include "ASCompiler/shared/standin/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsParse.h"
 
 namespace {
 
@@ -130,11 +131,15 @@ TEST(CompileContext, VersionsOfAParse)
     for (const auto& c : cases) {
         Context context;
         AsNode* root = nullptr;
-        EXPECT_TRUE(context.ParseString(kActionFrame, u"stop();", 1, &root, c.player, c.as));
+        // ActionScript 2 without a class path has no intrinsic top level: a
+        // warning, and type checking goes off.
+        EXPECT_EQ(context.ParseString(kActionFrame, u"stop();", 1, &root, c.player, c.as), c.wantAs == 1);
+        if (root)
+            root->Release();
         EXPECT_EQ(context.GetPlayerVersion(), c.wantPlayer);
         EXPECT_EQ(context.GetActionScriptVersion(), c.wantAs);
         EXPECT_EQ(context.GetActionType(), kActionFrame);
-        EXPECT_EQ(context.GetParseFlags(), 1u);
+        EXPECT_EQ(context.GetParseFlags(), c.wantAs == 2 ? kAsParseTypecheckOff | 1u : 1u);
     }
     // Mode 0 parses nothing: the text comes back as a string node.
     Context context;
@@ -168,6 +173,9 @@ TEST(CompileContext, VersionGatesReportAtTheCurrentLine)
         Context context;
         AsNode* root = nullptr;
         context.ParseString(kActionFrame, u"one\ntwo", 1, &root, c.player, c.as);
+        if (root)
+            root->Release();
+        context.reports.clear();
         context.GetScanner()->GetCurrentStream()->line = 2;
         const std::string gate = c.gate;
         if (gate == "statement")

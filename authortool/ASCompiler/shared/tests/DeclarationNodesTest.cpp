@@ -277,7 +277,7 @@ TEST(DeclarationNodes, EventHandlerBits)
     named->SetEventName(CString(u"onChange"));
     Held<AsNode> registration(new AsEmpty);
     named->SetEventNode(registration.get());
-    EXPECT_EQ(registration->GetReferenceCount(), 1) << "the event node is not held";
+    EXPECT_EQ(registration->GetReferenceCount(), 2) << "the handler holds its event node";
     Held<AsNode> read(ReadRecord(WriteRecord(named.get())));
     auto* back = dynamic_cast<AsOnMouseEvent*>(read.get());
     ASSERT_NE(back, nullptr);

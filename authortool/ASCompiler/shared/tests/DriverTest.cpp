@@ -68,11 +68,11 @@ TEST(CompileDriver, EachKindOfBlockGetsItsFraming)
         {"frame", 6, kActionFrame, u"stop();", "07 00"},
         {"frame of two", 6, kActionFrame, u"  play();\r\n\r\nstop();  ", "06 07 00"},
         {"empty frame", 6, kActionFrame, u"", "00"},
-        {"button", 6, kActionButton, u"stop();", "00 00 08 00 07 00"},
+        {"button", 6, kActionButton, u"on (release) { stop(); }", "00 00 08 00 07 00"},
         {"button without actions", 6, kActionButton, u"\n", ""},
-        {"clip events, player 5", 5, kActionClipEvents, u"stop();", "00 00 00 00 07 00 00"},
-        {"clip events, player 6", 6, kActionClipEvents, u"stop();", "00 00 00 00 00 00 07 00 00 00 00"},
-        {"class file", 8, kActionClassFile, u"play();", "06 00"},
+        {"clip events, player 5", 5, kActionClipEvents, u"onClipEvent (load) { stop(); }", "00 00 00 00 07 00 00"},
+        {"clip events, player 6", 6, kActionClipEvents, u"onClipEvent (load) { stop(); }",
+         "00 00 00 00 00 00 07 00 00 00 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,6 +82,15 @@ TEST(CompileDriver, EachKindOfBlockGetsItsFraming)
         EXPECT_EQ(Output(compiler), c.bytes);
         EXPECT_TRUE(compiler.reports.empty());
     }
+    // A class file: ActionScript 2, whose compile without a class path
+    // reports only the missing intrinsic top level (a warning).
+    Host compiler(8, kActionClassFile);
+    EXPECT_FALSE(compiler.CompileScript(u"class C { }", kEncodingUTF16, true)) << "warnings only";
+    EXPECT_FALSE(compiler.ErrorsExist());
+    EXPECT_EQ(Output(compiler), "00");
+    ASSERT_EQ(compiler.reports.size(), 1u);
+    EXPECT_EQ(compiler.reports[0].GetID(), 1202);
+    EXPECT_TRUE(compiler.reports[0].IsWarning());
 }
 
 TEST(CompileDriver, TheClipActionsHeaderHoldsTheUnionOfTheEventFlags)
@@ -99,7 +108,8 @@ TEST(CompileDriver, TheClipActionsHeaderHoldsTheUnionOfTheEventFlags)
 TEST(CompileDriver, AFailedCompileLeavesTheFramingAndTheErrorsFlag)
 {
     Host compiler(6, kActionButton);
-    EXPECT_TRUE(compiler.CompileScript(u"stop();\ngotoAndPlay(", kEncodingUTF16, true)) << "errors are no false";
+    EXPECT_TRUE(compiler.CompileScript(u"on (release) { stop(); }\ngotoAndPlay(", kEncodingUTF16, true))
+        << "errors are no false";
     EXPECT_TRUE(compiler.ErrorsExist());
     EXPECT_EQ(Output(compiler), "") << "no record: the button's framing only";
     ASSERT_EQ(compiler.reports.size(), 1u);
@@ -194,7 +204,7 @@ TEST(CompileDriver, DebugDataOfTheLastCompile)
     info.breakpointLines = {2, 3};
     Host compiler(6, kActionButton, &info);
     ASSERT_NE(compiler.GetDebugRecorder(), nullptr);
-    compiler.CompileScript(u"stop();\n\nplay();", kEncodingUTF16, true);
+    compiler.CompileScript(u"on (release) { stop();\n\nplay(); }", kEncodingUTF16, true);
     const AscActionScriptDebug* entry = compiler.GetDebugRecorder()->Find(compiler.GetWriter()->GetID());
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->GetScripts().size(), 1u);
@@ -225,15 +235,16 @@ TEST(CompileDriver, TheHostIsAskedForFeaturesAndTheErrorFile)
     // The error-text file the host names is read for the messages.
     asctest::UseXmlParser();
     Host compiler(6, kActionFrame);
-    compiler.errorFile = WriteFile("errors.xml", "<e><error id=\"1000\" text=\"Syntax error.\"/></e>");
+    compiler.errorFile = WriteFile("errors.xml", "<e><error id=\"1029\" text=\"Unexpected %1.\"/></e>");
     compiler.CompileScript(u"?", kEncodingUTF16, true);
     ASSERT_EQ(compiler.reports.size(), 1u);
-    EXPECT_EQ(CString(compiler.reports[0].GetMessage()), CString(u"Syntax error."));
+    EXPECT_EQ(CString(compiler.reports[0].GetMessage()), CString(u"Unexpected ?."));
 }
 
 TEST(CompileDriver, ArchiveBuildsAndVersions)
 {
-    const CString source = WriteFile("B.as", "play();");
+    fs::create_directories(Scratch() / "a");
+    const CString source = WriteFile("a/B.as", "class a.B { }");
     Host compiler(8, kActionClassFile);
     compiler.SetActionScriptVersion(2);
     EXPECT_EQ(compiler.GetCodeGen()->GetGeneratorActionScriptVersion(), 2);

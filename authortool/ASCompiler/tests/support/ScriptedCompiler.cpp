@@ -70,6 +70,10 @@ class ScriptedDozade : public AuthASCDozade {
     for (const CompileScenario::Message& m : s.messages)
       driver->HandleError(m.handlerKey, m.file, m.keepLocation, m.line, m.column, m.text, std::string(), m.code,
                           m.warning);
+    for (const CompileScenario::AuthMessage& m : s.authMessages)
+      driver->HandleAuthError(m.handlerKey, m.code, m.first, m.second);
+    for (const CompileScenario::SizeEntry& e : s.sizeEntries)
+      driver->HandleAddSizeReportEntry(e.kind, e.name, e.dependency, e.size);
     for (const CompileScenario::Block& b : s.blocks)
       driver->HandleWriteBytes(b.className, b.unitName, b.bytes.empty() ? nullptr : b.bytes.data(),
                                static_cast<int32_t>(b.bytes.size()), b.firstFrame, b.preloader);

@@ -37,6 +37,20 @@ struct CompileScenario {
     bool warning = false;
     bool keepLocation = false;
   };
+  // A message of the program's own table (HandleAuthError).
+  struct AuthMessage {
+    std::string handlerKey;
+    int code = 0;
+    std::string first;
+    std::string second;
+  };
+  // A size-report entry (HandleAddSizeReportEntry).
+  struct SizeEntry {
+    int kind = 0;
+    std::string name;
+    std::string dependency;
+    int size = 0;
+  };
   // Tags written by a tag export: bound to the character id it was given
   // plus `idOffset`.
   struct Tags {
@@ -49,6 +63,8 @@ struct CompileScenario {
   int compileResult = 0;
   bool needsRSLPreloader = false;
   std::vector<Message> messages;
+  std::vector<AuthMessage> authMessages;
+  std::vector<SizeEntry> sizeEntries;
   // Classes the compiler asks for while it compiles, in order.
   std::vector<std::string> definitionsAsked;
   std::vector<Block> blocks;

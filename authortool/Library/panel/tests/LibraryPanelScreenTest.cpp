@@ -69,17 +69,10 @@ namespace {
 namespace fs = std::filesystem;
 using nubraui::ui::KeyboardEvent;
 
+// The document's library item of that name, as the document looks it up.
 CLibraryItem* LibraryScreenItemNamed(CSketchDoc* doc, const char* name)
 {
-    std::vector<CLibraryItem*> items;
-    LibraryOf(*doc).BuildLibraryItemList(items, 15);
-    for (CLibraryItem* item : items) {
-        CString text;
-        item->GetNameForLibrary(text);
-        if (text == CString(name))
-            return item;
-    }
-    return nullptr;
+    return LibraryOf(*doc).LibraryGetHandle(CString(name), 15, nullptr);
 }
 
 // The share of the icon's opaque pixels that the grab shows unchanged at

@@ -361,3 +361,56 @@ TEST(ControlsTest, APictureScaleShrinksTheButtonsPicture)
 }
 
 } // namespace
+
+namespace {
+
+// A screen side that counts what it is asked to repaint.
+class CountingPeer : public nubraui::ui::SubViewPeer {
+public:
+    void PeerInvalidate(const nubraui::ui::RectF*) override { ++invalidated; }
+    void PeerUpdateNow() override {}
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override {}
+    bool PeerIsShown() const override { return true; }
+    nubraui::ui::PointF PeerGlobalToLocal(nubraui::ui::PointF global) const override { return global; }
+    nubraui::ui::PointF PeerGlobalMousePosition() const override { return {}; }
+    int invalidated = 0;
+};
+
+// A text drawn by a panel's control tree (no screen side of its own) that
+// changes its words repaints the panel holding the tree: the control tree
+// sits in a scroll view inside the panel, which alone has a screen side.
+TEST(ControlsTest, AChangedControlWithoutAScreenSideRepaintsThePanelThatDrawsIt)
+{
+    nubraui::ui::UI_SubView panel;
+    nubraui::ui::UI_ScrollView scroll;
+    scroll.UI_SetParent(&panel);
+    auto tree = std::make_shared<UI_View>();
+    scroll.SetContent(tree.get());
+    auto group = std::make_shared<UI_View>();
+    tree->AppendChild(group);
+    auto title = std::make_shared<UI_StaticText>(u"Untitled-1");
+    group->AppendChild(title);
+    CountingPeer peer;
+    panel.UI_SetPeer(&peer);
+
+    title->SetText(u"movie1.xks");
+    EXPECT_EQ(peer.invalidated, 1);
+    title->SetText(u"movie1.xks");
+    EXPECT_EQ(peer.invalidated, 1) << "no change, no repaint";
+    // A control with a screen side of its own tells that side instead.
+    struct Syncing : ViewPeer {
+        void PeerSync() override { ++synced; }
+        int synced = 0;
+    } own;
+    title->SetViewPeer(&own);
+    title->SetText(u"other.xks");
+    EXPECT_EQ(own.synced, 1);
+    EXPECT_EQ(peer.invalidated, 1);
+    title->SetViewPeer(nullptr);
+    panel.UI_SetPeer(nullptr);
+    scroll.SetContent(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The hosted compiler's speed, in one Java virtual machine for the whole
+// run: the first compile of a process (the machine's start included), a
+// warm compile of the HelloAS3 movie's timeline through the driver beside
+// the same assembled source compiled straight on the Royale compiler, and
+// the unit objects of many classes. Run with --benchmark_filter to measure
+// one; the cold start is measured only when it runs first.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "ASCompiler/PlayerClasses.h"
+#include "Java/JavaVMSupport.h"
+
+namespace {
+
+const char* const kFrameScript = "trace(\"frame1\"); stop();\n";
+
+JNIEnv* Machine() {
+  static JNIEnv* env = [] {
+    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+    std::string path = KESTO_BENCH_JAR;
+    path.append(":").append(KESTO_ASC_BIN).append("/asc_authoring.jar");
+    const CString classPath = CString::FromUtf8(path);
+    JNIEnv* made = nullptr;
+    JavaVMSupport::GetJVM(&made, &classPath);
+    AuthASCJNIDozade::Install();
+    return made;
+  }();
+  return env;
+}
+
+// A driver with the HelloAS3 movie's main timeline as its unit.
+struct Timeline {
+  Timeline() {
+    timeline.m_label = u"Scene 1";
+    auto frame = std::make_unique<FrameFunctionInfo>();
+    frame->name = "frame1";
+    frame->scriptBytes = kFrameScript;
+    timeline.m_functions.push_back(std::move(frame));
+    auto constructor = std::make_unique<FrameFunctionInfo>();
+    constructor->name = "MainTimeline";
+    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+    timeline.m_functions.push_back(std::move(constructor));
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    driver.CompileFrames(u"", u"/doc/", u"/doc/", u"HelloAS3_ksa.MainTimeline", movieClip, movieClip, u"", &timeline,
+                         false, true, false, false, nullptr, false, true, nullptr);
+  }
+  bool Compile() {
+    BytesInfoList blocks;
+    return driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0) && blocks.size() == 1;
+  }
+  TimelineInfo timeline;
+  AuthASC driver{nullptr, true, true};
+};
+
+void BM_ColdCompile(benchmark::State& state) {
+  for (auto _ : state) {
+    if (JavaVMSupport::IsRunning()) {
+      state.SkipWithError("the machine already runs: measure the cold start first");
+      break;
+    }
+    if (!Machine()) {
+      state.SkipWithError("no Java virtual machine");
+      break;
+    }
+    Timeline movie;
+    if (!movie.Compile())
+      state.SkipWithError("the compile failed");
+  }
+}
+BENCHMARK(BM_ColdCompile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WarmCompilePlugs(benchmark::State& state) {
+  if (!Machine()) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  Timeline movie;
+  if (!movie.Compile()) {
+    state.SkipWithError("the compile failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(movie.Compile());
+}
+BENCHMARK(BM_WarmCompilePlugs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_DirectCompile(benchmark::State& state) {
+  JNIEnv* env = Machine();
+  if (!env) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  jclass direct = env->FindClass("corvane/asc/authoring/DirectCompile");
+  jmethodID assemble = direct ? env->GetStaticMethodID(direct, "assemble",
+                                                       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+                                                       "Ljava/lang/String;)Ljava/lang/String;")
+                              : nullptr;
+  jmethodID compile =
+      direct ? env->GetStaticMethodID(direct, "compile", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
+             : nullptr;
+  if (!assemble || !compile) {
+    env->ExceptionClear();
+    state.SkipWithError("no DirectCompile");
+    return;
+  }
+  // The implicit imports the driver hands over.
+  CString imports;
+  for (const char16_t* package : {u"display", u"events", u"filters", u"geom", u"media", u"net", u"system", u"text",
+                                  u"ui", u"utils"})
+    imports += u"import " + playerclasses::Runtime(package) + u".*;\n";
+  std::string library = KESTO_APP_FOLDER;
+  library.append("/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc");
+  jstring className = env->NewStringUTF("HelloAS3_ksa.MainTimeline");
+  jstring base = env->NewStringUTF(playerclasses::Runtime(u"display.MovieClip").ToUtf8().c_str());
+  jstring script = env->NewStringUTF(kFrameScript);
+  jstring importText = env->NewStringUTF(imports.ToUtf8().c_str());
+  jstring libraryPath = env->NewStringUTF(library.c_str());
+  auto source = static_cast<jstring>(env->CallStaticObjectMethod(direct, assemble, className, base, script, importText));
+  auto once = [&] { return env->CallStaticIntMethod(direct, compile, libraryPath, className, source); };
+  if (!source || once() <= 0 || env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    state.SkipWithError("the compile failed");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(once());
+}
+BENCHMARK(BM_DirectCompile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The unit objects of n classes, each with two functions and three
+// instances.
+void BM_BuildPlugLists(benchmark::State& state) {
+  if (!Machine()) {
+    state.SkipWithError("no Java virtual machine");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  AuthASC driver(nullptr, true, true);
+  AuthASCJNIDozade dozade(&driver);
+  if (!dozade.Init()) {
+    state.SkipWithError("the compiler does not bind");
+    return;
+  }
+  FrameFunctionInfo frame;
+  frame.name = "frame1";
+  frame.scriptBytes = kFrameScript;
+  FrameFunctionInfo constructor;
+  constructor.name = "Clip";
+  constructor.scriptBytes = "addFrameScript(0, frame1);\n";
+  const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+  InstanceNameMap instances;
+  for (const char16_t* name : {u"ball", u"paddle", u"score"})
+    instances.emplace(name, std::make_unique<InstanceNameScript>(name, nullptr, movieClip));
+  std::vector<std::unique_ptr<AuthCompilerPlug>> units;
+  std::vector<AuthCompilerPlug*> list;
+  for (int i = 0; i < count; ++i) {
+    auto unit = std::make_unique<AuthCompilerPlug>();
+    unit->classname = "game.Clip" + std::to_string(i);
+    unit->handlerKey = unit->classname;
+    unit->base_classname = movieClip.ToUtf8();
+    unit->pathspec = "/doc/";
+    unit->includes = {&frame, &constructor};
+    unit->instanceNameMap = &instances;
+    list.push_back(unit.get());
+    units.push_back(std::move(unit));
+  }
+  AuthCompilerPlug main;
+  main.handlerKey = "<main>";
+  main.playerGlobalSwcPath = "/lib/playerglobal.swc";
+  for (auto _ : state)
+    if (dozade.ASC_BuildPlugLists(&main, list) != 0)
+      state.SkipWithError("the units did not convert");
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_BuildPlugLists)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

@@ -1,0 +1,70 @@
+package corvane.asc.authoring;
+
+import java.io.File;
+import java.nio.charset.StandardCharsets;
+import java.util.Collections;
+
+import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
+import org.apache.royale.compiler.internal.projects.DefinitionPriority;
+import org.apache.royale.compiler.internal.projects.RoyaleProject;
+import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
+import org.apache.royale.compiler.internal.units.ASCompilationUnit;
+import org.apache.royale.compiler.internal.workspaces.Workspace;
+import org.apache.royale.compiler.units.ICompilationUnit;
+import org.apache.royale.utils.FilenameNormalization;
+
+import verdallion.asc.util.ObjectList;
+
+/**
+ * The benchmark's measure of the compiler alone: the class source our
+ * compiler assembles for a timeline, compiled straight on the Royale
+ * compiler (a project with the player class library, the source, its
+ * bytecode), with no program, no callbacks and no unit objects.
+ */
+public final class DirectCompile {
+    private DirectCompile() {}
+
+    private static final Workspace workspace = new Workspace();
+
+    /** The source our compiler makes of a timeline of one frame script. */
+    public static String assemble(String className, String baseClass, String frameScript, String implicitImports) {
+        AuthCompilerPlug unit = new AuthCompilerPlug();
+        unit.classname = className;
+        unit.base_classname = baseClass;
+        unit.make_movieclip = true;
+        unit.includes = new ObjectList();
+        AuthIncludeInfo frame = new AuthIncludeInfo();
+        frame.name = "frame1";
+        frame.hoisting = true;
+        frame.scriptBytes = frameScript.getBytes(StandardCharsets.UTF_8);
+        unit.includes.push_back(frame);
+        AuthIncludeInfo constructor = new AuthIncludeInfo();
+        constructor.name = ClassSource.shortNameOf(className);
+        constructor.hoisting = true;
+        constructor.scriptBytes = "addFrameScript(0, frame1);\n".getBytes(StandardCharsets.UTF_8);
+        unit.includes.push_back(constructor);
+        return ClassSource.generate(unit, implicitImports, Compilation.VIRTUAL_ROOT, null).source.text();
+    }
+
+    /** Compiles the source; the length of its bytecode (0 when it made none). */
+    public static int compile(String playerLibrary, String className, String source) throws InterruptedException {
+        RoyaleProject project = new RoyaleProject(workspace);
+        RoyaleProjectConfigurator.configure(project);
+        project.setLibraries(Collections.singletonList(FilenameNormalization.normalize(new File(playerLibrary))));
+        String path = Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as";
+        StringFileSpecification specification = new StringFileSpecification(path, source, System.currentTimeMillis());
+        workspace.fileAdded(specification);
+        try {
+            ICompilationUnit unit = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
+            project.addCompilationUnitsAndUpdateDefinitions(Collections.singletonList(unit));
+            unit.getSyntaxTreeRequest().get();
+            unit.getFileScopeRequest().get();
+            unit.getOutgoingDependenciesRequest().get();
+            byte[] bytes = unit.getABCBytesRequest().get().getABCBytes();
+            return bytes == null ? 0 : bytes.length;
+        } finally {
+            workspace.fileRemoved(specification);
+            project.delete();
+        }
+    }
+}

@@ -1,0 +1,167 @@
+package corvane.asc.authoring;
+
+import java.io.OutputStream;
+import java.io.PrintStream;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+import org.apache.royale.compiler.internal.workspaces.Workspace;
+
+import verdallion.asc.util.ObjectList;
+
+/**
+ * The compiler as the program calls it: every method runs on the program's
+ * main thread and answers through the callbacks of AuthCompilerHandler
+ * before it returns. The workspace (with the libraries it has read) lives
+ * as long as the virtual machine, so a second compile reuses the player
+ * class library.
+ */
+public final class AuthBatchCompiler {
+    private AuthBatchCompiler() {}
+
+    private static Workspace workspace;
+    private static Compilation running;
+    /** The instance names the timelines on a base class declare, by base class: name, type, name, type, ... */
+    private static final Map<String, List<String>> baseClassInstances = new LinkedHashMap<>();
+    /** Where our own failures are written: the standard error stream as the machine started. */
+    static final PrintStream log = System.err;
+
+    private static Workspace workspace() {
+        if (workspace == null)
+            workspace = new Workspace();
+        return workspace;
+    }
+
+    /** Silences the compiler's own output; the program's messages come through the callbacks. */
+    public static void redirectStdErrAndOutToDevNull() {
+        PrintStream nothing = new PrintStream(OutputStream.nullOutputStream());
+        System.setOut(nothing);
+        System.setErr(nothing);
+    }
+
+    /** The program's callbacks as the sink of a compile. */
+    static final class Callbacks implements Compilation.Sink {
+        @Override
+        public void problem(String handlerKey, String file, boolean keepLocation, int line, int column,
+                            String message, int code, boolean warning) {
+            AuthCompilerHandler.nativeError(handlerKey, file, keepLocation, line, column, message, "", code, warning);
+        }
+
+        @Override
+        public void bytes(String className, String unitName, byte[] bytes, boolean firstFrame) {
+            AuthCompilerHandler.nativeWriteBytes(className, unitName, bytes, firstFrame, false);
+        }
+
+        @Override
+        public void findDefinition(String className) {
+            AuthCompilerHandler.nativeFindDefinition(className);
+        }
+    }
+
+    private static List<AuthCompilerPlug> unitsOf(ObjectList list) {
+        List<AuthCompilerPlug> units = new ArrayList<>();
+        if (list != null)
+            for (Object element : list)
+                if (element instanceof AuthCompilerPlug)
+                    units.add((AuthCompilerPlug) element);
+        return units;
+    }
+
+    private static boolean run(MainCompilerPlug main, ObjectList list, boolean parseOnly) {
+        if (main == null)
+            return false;
+        Compilation compilation = new Compilation(workspace(), main, unitsOf(list), baseClassInstances);
+        Compilation outer = running;
+        running = compilation;
+        try {
+            compilation.run(new Callbacks(), parseOnly);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            failed(main, e);
+        } catch (Exception | StackOverflowError e) {
+            failed(main, e);
+        } finally {
+            running = outer;
+        }
+        return false;
+    }
+
+    // A failure of the compiler itself: the program is told with the code of
+    // a failed generation, and the cause goes to our log.
+    private static void failed(MainCompilerPlug main, Throwable e) {
+        log.println("ActionScript 3 compile failed: " + e);
+        e.printStackTrace(log);
+        AuthCompilerHandler.nativeAuthError(main.getHandlerKey(), 5003, "", "");
+    }
+
+    /**
+     * Compiles the main unit's classes; the answer is whether the movie needs
+     * the runtime-shared-library preloader (never, so far).
+     */
+    public static boolean doCompile(MainCompilerPlug main, ObjectList units) {
+        return run(main, units, false);
+    }
+
+    public static void doParse(MainCompilerPlug main, ObjectList units) {
+        run(main, units, true);
+    }
+
+    /** A unit the program adds while a compile runs (the answer to nativeFindDefinition). */
+    public static void addCompilerPlug(AuthCompilerPlug unit) {
+        if (running != null)
+            running.add(unit);
+    }
+
+    /** Forgets what the compiles of the movie left: the base-class instances. */
+    public static void cleanup() {
+        baseClassInstances.clear();
+    }
+
+    /** The next free character id after the tags of the current frame (none are written yet). */
+    public static int exportTagsForFrame(int nextCharacterId, boolean firstFrameOnly) {
+        return nextCharacterId;
+    }
+
+    /** The next free character id after the tags of the class (none are written yet). */
+    public static int exportTagsForClass(int nextCharacterId, String className) {
+        return nextCharacterId;
+    }
+
+    /** The instances the timelines on a base class declare, which its class declares when the compiler makes it. */
+    public static void addBaseClassInstanceNames(String className, ObjectList names, ObjectList types) {
+        if (className == null || names == null)
+            return;
+        List<String> pairs = new ArrayList<>(Compilation.pairs(names.strings(),
+                                                                types == null ? Collections.emptyList() : types.strings()));
+        List<String> held = baseClassInstances.get(className);
+        if (held != null)
+            pairs.addAll(0, held);
+        baseClassInstances.put(className, pairs);
+    }
+
+    public static void addComponentForExport(String className, String symbolName, String catalogNamespace,
+                                             String toolTip, String iconFile, String livePreviewFile,
+                                             String customUiFile, int value) {
+        throw new UnsupportedOperationException("components are not exported by this compiler");
+    }
+
+    public static void exportSwc(String swcPath) {
+        throw new UnsupportedOperationException("components are not exported by this compiler");
+    }
+
+    public static String getInfoForClass(MainCompilerPlug main, String className) {
+        throw new UnsupportedOperationException("class information is not given by this compiler");
+    }
+
+    public static boolean searchForSwcDefinition(String className) {
+        return false;
+    }
+
+    /** Writes a dump of the SWF file's tags and of the bytecode they hold into the dump file. */
+    public static void dumpSwf(String swfPath, String dumpPath) throws java.io.IOException {
+        SwfDump.write(swfPath, dumpPath);
+    }
+}

@@ -1,0 +1,461 @@
+package corvane.asc.authoring;
+
+import java.io.File;
+import java.io.IOException;
+import java.lang.reflect.Field;
+import java.lang.reflect.Modifier;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collection;
+import java.util.Collections;
+import java.util.HashMap;
+import java.util.HashSet;
+import java.util.LinkedHashMap;
+import java.util.LinkedHashSet;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+import org.apache.royale.abc.ABCConstants;
+import org.apache.royale.abc.ABCLinker;
+import org.apache.royale.compiler.clients.problems.CompilerProblemCategorizer;
+import org.apache.royale.compiler.clients.problems.ProblemFormatter;
+import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
+import org.apache.royale.compiler.internal.projects.DefinitionPriority;
+import org.apache.royale.compiler.internal.projects.RoyaleProject;
+import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
+import org.apache.royale.compiler.internal.units.ASCompilationUnit;
+import org.apache.royale.compiler.internal.workspaces.Workspace;
+import org.apache.royale.compiler.problems.CompilerProblemSeverity;
+import org.apache.royale.compiler.problems.ICompilerProblem;
+import org.apache.royale.compiler.units.ICompilationUnit;
+import org.apache.royale.utils.FilenameNormalization;
+
+/**
+ * One compile of a movie's classes: a project of the shared workspace with
+ * the document's class paths, the player class library and the libraries
+ * of the document, the generated classes as sources of their own and the
+ * class files with their timelines merged in. It reports every problem
+ * against its frame script or file and hands the bytecode of each class
+ * the movie needs to a sink, one block per class, in the order the classes
+ * depend on each other.
+ */
+final class Compilation {
+    /** Where a compile's results go; the program's callbacks in the product. */
+    interface Sink {
+        void problem(String handlerKey, String file, boolean keepLocation, int line, int column, String message,
+                     int code, boolean warning);
+        void bytes(String className, String unitName, byte[] bytes, boolean firstFrame);
+        /** Asks for a class the compile needs; the answer comes through `add`. */
+        void findDefinition(String className);
+    }
+
+    static final String VIRTUAL_ROOT =
+        FilenameNormalization.normalize(new File(System.getProperty("java.io.tmpdir"), "kesto-generated-classes"))
+            .getPath();
+    private static final Pattern IMPORT = Pattern.compile("\\bimport\\s+([A-Za-z_$][\\w$]*(?:\\.[\\w$*]+)*)\\s*;");
+    private static final int MAX_ROUNDS = 8;
+    private static final String IMPLICIT_IMPORTS = "implicitImports";
+
+    private final Workspace workspace;
+    private final MainCompilerPlug main;
+    private final List<AuthCompilerPlug> units = new ArrayList<>();
+    private final List<AuthCompilerPlug> added = new ArrayList<>();
+    private final Map<String, List<String>> baseClassInstances;
+    private final Set<String> asked = new HashSet<>();
+    private final CompilerProblemCategorizer categorizer = new CompilerProblemCategorizer();
+
+    Compilation(Workspace workspace, MainCompilerPlug main, Collection<AuthCompilerPlug> units,
+                Map<String, List<String>> baseClassInstances) {
+        this.workspace = workspace;
+        this.main = main;
+        for (AuthCompilerPlug unit : units)
+            if (unit != null)
+                this.units.add(unit);
+        this.baseClassInstances = baseClassInstances;
+    }
+
+    /** A unit the program hands over while the compile runs. */
+    void add(AuthCompilerPlug unit) {
+        if (unit != null)
+            added.add(unit);
+    }
+
+    static List<String> entries(String pathText) {
+        List<String> list = new ArrayList<>();
+        if (pathText != null)
+            for (String entry : pathText.split(";"))
+                if (!entry.isEmpty())
+                    list.add(entry);
+        return list;
+    }
+
+    // The program gives the main unit one more implicit-imports function for
+    // every compile of its driver's life: the last is this compile's.
+    private String implicitImports() {
+        String text = "";
+        for (AuthIncludeInfo include : main.functions())
+            if (IMPLICIT_IMPORTS.equals(include.name))
+                text = include.body();
+        return text;
+    }
+
+    // "CONFIG::A=\"true\";CONFIG::B=2" as the project's definitions; a value
+    // quoted as a whole stands for what it quotes.
+    static Map<String, String> configConstants(String text) {
+        Map<String, String> defines = new LinkedHashMap<>();
+        for (String entry : entries(text)) {
+            int equals = entry.indexOf('=');
+            if (equals <= 0 || !entry.substring(0, equals).contains("::"))
+                continue;
+            String value = entry.substring(equals + 1).trim();
+            if (value.length() >= 2 && value.startsWith("\"") && value.endsWith("\"")) {
+                String inner = value.substring(1, value.length() - 1);
+                if (inner.equals("true") || inner.equals("false") || inner.matches("-?\\d+(\\.\\d+)?"))
+                    value = inner;
+            }
+            defines.put(entry.substring(0, equals).trim(), value);
+        }
+        return defines;
+    }
+
+    /** The project that records every name the compile could not find. */
+    private static final class Project extends RoyaleProject {
+        final Set<String> unfound = new LinkedHashSet<>();
+
+        Project(Workspace workspace) {
+            super(workspace);
+        }
+
+        @Override
+        public void addUnfoundDefinitionDependency(String name, ICompilationUnit unit) {
+            synchronized (unfound) {
+                unfound.add(name);
+            }
+            super.addUnfoundDefinitionDependency(name, unit);
+        }
+    }
+
+    /** What one round of the compile made. */
+    private final class Round {
+        final Project project = new Project(workspace);
+        final Map<String, ClassSource> sources = new LinkedHashMap<>();
+        final List<StringFileSpecification> specifications = new ArrayList<>();
+        final List<ICompilationUnit> roots = new ArrayList<>();
+        final Set<String> external = new HashSet<>();
+        final List<ICompilerProblem> problems = new ArrayList<>();
+
+        void close() {
+            for (StringFileSpecification specification : specifications)
+                workspace.fileRemoved(specification);
+            project.delete();
+        }
+    }
+
+    private List<AuthCompilerPlug> allUnits() {
+        List<AuthCompilerPlug> all = new ArrayList<>(units);
+        all.addAll(added);
+        return all;
+    }
+
+    private Round prepare() throws InterruptedException, IOException {
+        Round round = new Round();
+        Project project = round.project;
+        RoyaleProjectConfigurator.configure(project);
+        Map<String, String> defines = configConstants(main.configConstStr);
+        if (!defines.isEmpty())
+            project.setDefineDirectives(defines);
+        List<File> sourcePath = new ArrayList<>();
+        for (String entry : entries(main.sourcePathStr)) {
+            File folder = resolve(entry);
+            if (folder.isDirectory())
+                sourcePath.add(FilenameNormalization.normalize(folder));
+        }
+        List<File> libraries = new ArrayList<>();
+        for (String entry : entries(main.extLibPathStr))
+            addLibrary(libraries, round.external, entry, true);
+        if (main.playerGlobalSwcPath != null && !main.playerGlobalSwcPath.isEmpty())
+            addLibrary(libraries, round.external, main.playerGlobalSwcPath, true);
+        for (String entry : entries(main.libPathStr))
+            addLibrary(libraries, round.external, entry, false);
+
+        // The sources of the classes: class files with their timelines merged
+        // in replace the files' own text for this compile.
+        final String imports = implicitImports();
+        final boolean declareInstances = (main.flags & 0x1000) != 0;
+        List<ClassSource> generated = new ArrayList<>();
+        for (AuthCompilerPlug unit : allUnits()) {
+            String className = CompilerPlug.text(unit.classname);
+            if (className.isEmpty() || round.sources.containsKey(className) || unit.isSwcPlug)
+                continue;
+            ClassSource source = null;
+            if (unit.class_provided) {
+                File file = classFile(unit);
+                if (file == null)
+                    continue;
+                String path = FilenameNormalization.normalize(file).getPath();
+                if (!unit.functions().isEmpty() || declareInstances && unit.instanceNameNames != null) {
+                    String text = new String(Files.readAllBytes(file.toPath()), StandardCharsets.UTF_8);
+                    ClassFile.Layout layout = ClassFile.find(text, ClassSource.shortNameOf(className));
+                    source = ClassSource.merge(unit, path, text, layout, declareInstances);
+                }
+                if (source == null)
+                    source = ClassSource.plain(unit, path);
+            } else if (unit.make_movieclip || !unit.functions().isEmpty()) {
+                source = ClassSource.generate(unit, imports, VIRTUAL_ROOT, baseClassInstances(className));
+                generated.add(source);
+            } else {
+                continue;
+            }
+            round.sources.put(className, source);
+            if (source.source != null) {
+                StringFileSpecification specification =
+                    new StringFileSpecification(source.path, source.source.text(), System.currentTimeMillis());
+                round.specifications.add(specification);
+                workspace.fileAdded(specification);
+            }
+        }
+        project.setSourcePath(sourcePath);
+        project.setLibraries(libraries);
+        List<ICompilationUnit> explicit = new ArrayList<>();
+        for (ClassSource source : round.sources.values()) {
+            ICompilationUnit unit = generated.contains(source) ? null : project.resolveQNameToCompilationUnit(source.className);
+            if (unit == null || !FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path)) {
+                unit = new ASCompilationUnit(project, source.path, DefinitionPriority.BasePriority.SOURCE_LIST);
+                explicit.add(unit);
+            }
+            round.roots.add(unit);
+        }
+        project.addCompilationUnitsAndUpdateDefinitions(explicit);
+        return round;
+    }
+
+    private List<String> baseClassInstancesFor(String className) {
+        return baseClassInstances == null ? null : baseClassInstances.get(className);
+    }
+
+    private Map<String, String> baseClassInstances(String className) {
+        List<String> pairs = baseClassInstancesFor(className);
+        if (pairs == null)
+            return null;
+        Map<String, String> map = new LinkedHashMap<>();
+        for (int i = 0; i + 1 < pairs.size(); i += 2)
+            map.put(pairs.get(i), pairs.get(i + 1));
+        return map;
+    }
+
+    private static File classFile(AuthCompilerPlug unit) {
+        for (String candidate : new String[] {unit.filename, unit.pathspec}) {
+            if (candidate == null || candidate.isEmpty())
+                continue;
+            File file = new File(candidate);
+            if (file.isFile())
+                return file;
+        }
+        return null;
+    }
+
+    // A relative entry of a path list names a place in the document's folder.
+    private File resolve(String entry) {
+        File file = new File(entry);
+        if (!file.isAbsolute() && main.pathspec != null && !main.pathspec.isEmpty())
+            file = new File(main.pathspec, entry);
+        return file;
+    }
+
+    private void addLibrary(List<File> libraries, Set<String> external, String entry, boolean isExternal) {
+        File file = FilenameNormalization.normalize(resolve(entry));
+        if (!file.exists())
+            return;
+        libraries.add(file);
+        if (isExternal)
+            external.add(file.getPath());
+    }
+
+    private boolean isExternal(Round round, String path) {
+        String normalized = FilenameNormalization.normalize(path);
+        for (String entry : round.external)
+            if (normalized.equals(entry) || normalized.startsWith(entry + File.separator))
+                return true;
+        return false;
+    }
+
+    private void collect(Round round, boolean parseOnly) throws InterruptedException {
+        for (ICompilationUnit unit : round.roots) {
+            round.problems.addAll(Arrays.asList(unit.getSyntaxTreeRequest().get().getProblems()));
+            if (parseOnly)
+                continue;
+            round.problems.addAll(Arrays.asList(unit.getFileScopeRequest().get().getProblems()));
+            round.problems.addAll(Arrays.asList(unit.getOutgoingDependenciesRequest().get().getProblems()));
+            round.problems.addAll(Arrays.asList(unit.getABCBytesRequest().get().getProblems()));
+        }
+    }
+
+    // Asks the program for the classes the compile could not find: each
+    // unfound name as it stands and in every package the sources import.
+    private boolean askForDefinitions(Round round, Sink sink) {
+        Set<String> names;
+        synchronized (round.project.unfound) {
+            names = new LinkedHashSet<>(round.project.unfound);
+        }
+        if (names.isEmpty())
+            return false;
+        Set<String> packages = new LinkedHashSet<>();
+        for (ClassSource source : round.sources.values()) {
+            packages.add(ClassSource.packageOf(source.className));
+            String text = source.source != null ? source.source.text() : "";
+            Matcher matcher = IMPORT.matcher(text);
+            while (matcher.find()) {
+                String imported = matcher.group(1);
+                int dot = imported.lastIndexOf('.');
+                if (dot > 0)
+                    packages.add(imported.substring(0, dot));
+            }
+        }
+        final int before = added.size();
+        for (String name : names) {
+            List<String> candidates = new ArrayList<>();
+            if (name.indexOf('.') >= 0) {
+                candidates.add(name);
+            } else {
+                for (String pkg : packages)
+                    candidates.add(pkg.isEmpty() ? name : pkg + "." + name);
+            }
+            for (String candidate : candidates)
+                if (asked.add(candidate) && !candidate.endsWith(".*"))
+                    sink.findDefinition(candidate);
+        }
+        return added.size() > before;
+    }
+
+    private static int problemCode(ICompilerProblem problem) {
+        for (String name : new String[] {"errorCode", "warningCode"}) {
+            try {
+                Field field = problem.getClass().getField(name);
+                if (Modifier.isStatic(field.getModifiers()) && field.getType() == int.class)
+                    return field.getInt(null);
+            } catch (ReflectiveOperationException e) {
+                // no code of this kind
+            }
+        }
+        return 0;
+    }
+
+    private boolean report(Round round, Sink sink) {
+        boolean errors = false;
+        Set<String> seen = new HashSet<>();
+        for (ICompilerProblem problem : round.problems) {
+            CompilerProblemSeverity severity = categorizer.getProblemSeverity(problem);
+            if (severity == CompilerProblemSeverity.IGNORE)
+                continue;
+            final boolean warning = severity == CompilerProblemSeverity.WARNING;
+            final String message = ProblemFormatter.DEFAULT_FORMATTER.format(problem);
+            final String path = problem.getSourcePath() == null ? "" : problem.getSourcePath();
+            if (!seen.add(path + "\u0000" + problem.getLine() + "\u0000" + problem.getColumn() + "\u0000" + message))
+                continue;
+            ClassSource source = null;
+            for (ClassSource candidate : round.sources.values())
+                if (candidate.path.equals(path))
+                    source = candidate;
+            String key = main.getHandlerKey();
+            SourceText.Origin origin;
+            if (source != null && source.source != null) {
+                key = source.unit.getHandlerKey();
+                origin = source.source.locate(problem.getLine(), problem.getColumn(), source.framePath);
+            } else if (source != null) {
+                key = source.unit.getHandlerKey();
+                origin = new SourceText.Origin(path, line(problem), column(problem), true);
+            } else if (!path.isEmpty() && isExternal(round, path)) {
+                continue;  // a library's own problem is not the document's
+            } else {
+                origin = new SourceText.Origin(path, line(problem), column(problem), true);
+            }
+            if (!warning)
+                errors = true;
+            sink.problem(key, origin.file, origin.keepLocation, origin.line, origin.column, message,
+                         problemCode(problem), warning);
+        }
+        return errors;
+    }
+
+    private static int line(ICompilerProblem problem) {
+        return problem.getLine() < 0 ? -1 : problem.getLine() + 1;
+    }
+
+    private static int column(ICompilerProblem problem) {
+        return problem.getColumn() < 0 ? -1 : problem.getColumn() + 1;
+    }
+
+    private void emit(Round round, Sink sink) throws InterruptedException {
+        Map<ICompilationUnit, ClassSource> own = new HashMap<>();
+        for (ClassSource source : round.sources.values())
+            for (ICompilationUnit unit : round.roots)
+                if (FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path))
+                    own.put(unit, source);
+        for (ICompilationUnit unit : round.project.getReachableCompilationUnitsInSWFOrder(round.roots)) {
+            if (isExternal(round, unit.getAbsoluteFilename()))
+                continue;
+            ICompilationUnit.UnitType type = unit.getCompilationUnitType();
+            if (type != ICompilationUnit.UnitType.AS_UNIT && type != ICompilationUnit.UnitType.SWC_UNIT
+                && type != ICompilationUnit.UnitType.ABC_UNIT)
+                continue;
+            byte[] bytes = finish(unit.getABCBytesRequest().get().getABCBytes());
+            if (bytes == null)
+                continue;
+            ClassSource source = own.get(unit);
+            List<String> names = unit.getQualifiedNames();
+            String className = source != null ? source.className : names.isEmpty() ? unit.getName() : names.get(0);
+            boolean firstFrame = source == null || source.unit.exportInFirstFrame;
+            sink.bytes(className, className, bytes, firstFrame);
+        }
+    }
+
+    // The bytecode as the movie takes it: without the compiler's editor
+    // hints, and without line records unless the movie is debugged.
+    private byte[] finish(byte[] bytes) {
+        if (bytes == null)
+            return null;
+        ABCLinker.ABCLinkerSettings settings = new ABCLinker.ABCLinkerSettings();
+        settings.setStripGotoDefinitionHelp(true);
+        settings.setStripDebugOpcodes((main.flags & MainCompilerPlug.FLAG_DEBUG) == 0);
+        settings.setKeepMetadata(null);
+        try {
+            return ABCLinker.linkABC(Collections.singletonList(bytes), ABCConstants.VERSION_ABC_MAJOR_FP10,
+                                     ABCConstants.VERSION_ABC_MINOR_FP10, settings);
+        } catch (Exception e) {
+            AuthBatchCompiler.log.println("ActionScript 3 bytecode kept as compiled: " + e);
+            return bytes;
+        }
+    }
+
+    /** Compiles (or parses only) the units; true when the compile found no error. */
+    boolean run(Sink sink, boolean parseOnly) throws InterruptedException, IOException {
+        for (int roundNumber = 0;; ++roundNumber) {
+            Round round = prepare();
+            try {
+                collect(round, parseOnly);
+                if (!parseOnly && roundNumber + 1 < MAX_ROUNDS && askForDefinitions(round, sink))
+                    continue;  // compile again with the classes the program gave
+                boolean errors = report(round, sink);
+                if (!errors && !parseOnly)
+                    emit(round, sink);
+                return !errors;
+            } finally {
+                round.close();
+            }
+        }
+    }
+
+    static List<String> pairs(List<String> names, List<String> types) {
+        List<String> list = new ArrayList<>();
+        for (int i = 0; i < names.size(); ++i) {
+            list.add(names.get(i));
+            list.add(i < types.size() ? types.get(i) : "");
+        }
+        return Collections.unmodifiableList(list);
+    }
+}

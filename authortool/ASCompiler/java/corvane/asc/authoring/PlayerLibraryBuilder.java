@@ -1,0 +1,107 @@
+package corvane.asc.authoring;
+
+import java.io.File;
+import java.nio.file.Files;
+import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+import org.apache.royale.compiler.clients.problems.CompilerProblemCategorizer;
+import org.apache.royale.compiler.clients.problems.ProblemFormatter;
+import org.apache.royale.compiler.internal.projects.RoyaleProject;
+import org.apache.royale.compiler.internal.projects.RoyaleProjectConfigurator;
+import org.apache.royale.compiler.internal.workspaces.Workspace;
+import org.apache.royale.compiler.problems.CompilerProblemSeverity;
+import org.apache.royale.compiler.problems.ICompilerProblem;
+import org.apache.royale.compiler.targets.ISWCTarget;
+import org.apache.royale.swc.ISWC;
+import org.apache.royale.swc.io.SWCWriter;
+import org.apache.royale.utils.FilenameNormalization;
+
+/**
+ * Builds a class library (a SWC) from folders of declaration sources with
+ * the compiler's library target: the build makes the player class library
+ * this way. Usage: PlayerLibraryBuilder OUTPUT.swc SOURCE_FOLDER...
+ * The library is written beside the output and moved into place when it is
+ * whole; the exit status is 1 when the sources have errors.
+ */
+public final class PlayerLibraryBuilder {
+    private PlayerLibraryBuilder() {}
+
+    private static void collect(File folder, List<File> out) {
+        File[] entries = folder.listFiles();
+        if (entries == null)
+            return;
+        Arrays.sort(entries);
+        for (File entry : entries) {
+            if (entry.isDirectory())
+                collect(entry, out);
+            else if (entry.getName().endsWith(".as"))
+                out.add(FilenameNormalization.normalize(entry));
+        }
+    }
+
+    /** Builds the library; the problems that are errors, formatted (none: written). */
+    static List<String> build(File output, List<File> folders, int swfVersion) throws Exception {
+        Workspace workspace = new Workspace();
+        try {
+            RoyaleProject project = new RoyaleProject(workspace);
+            RoyaleProjectConfigurator.configure(project);
+            List<File> roots = new ArrayList<>();
+            List<File> sources = new ArrayList<>();
+            for (File folder : folders) {
+                File root = FilenameNormalization.normalize(folder);
+                roots.add(root);
+                collect(root, sources);
+            }
+            Map<String, String> defines = new HashMap<>();
+            defines.put("COMPILE::SWF", "true");
+            defines.put("COMPILE::JS", "false");
+            project.setDefineDirectives(defines);
+            project.setSourcePath(roots);
+            project.setIncludeSources(sources.toArray(new File[0]));
+            File partial = new File(output.getPath() + ".partial");
+            LibrarySettings settings = new LibrarySettings(partial, sources, swfVersion);
+            ISWCTarget target = project.createSWCTarget(settings, null);
+            List<ICompilerProblem> problems = new ArrayList<>();
+            ISWC swc = target.build(problems);
+            CompilerProblemCategorizer categorizer = new CompilerProblemCategorizer();
+            List<String> errors = new ArrayList<>();
+            for (ICompilerProblem problem : problems)
+                if (categorizer.getProblemSeverity(problem) == CompilerProblemSeverity.ERROR)
+                    errors.add(problem.getSourcePath() + ":" + (problem.getLine() + 1) + ": "
+                               + ProblemFormatter.DEFAULT_FORMATTER.format(problem));
+            if (swc == null && errors.isEmpty())
+                errors.add("the library target made no library");
+            if (!errors.isEmpty())
+                return errors;
+            new SWCWriter(partial.getPath(), null, null).write(swc);
+            Files.move(partial.toPath(), output.toPath(), StandardCopyOption.REPLACE_EXISTING,
+                       StandardCopyOption.ATOMIC_MOVE);
+            return Collections.emptyList();
+        } finally {
+            workspace.close();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        if (args.length < 2) {
+            System.err.println("usage: PlayerLibraryBuilder OUTPUT.swc SOURCE_FOLDER...");
+            System.exit(2);
+        }
+        List<File> folders = new ArrayList<>();
+        for (int i = 1; i < args.length; ++i)
+            folders.add(new File(args[i]));
+        File output = new File(args[0]).getAbsoluteFile();
+        Files.createDirectories(output.getParentFile().toPath());
+        List<String> errors = build(output, folders, 10);
+        for (String error : errors)
+            System.err.println(error);
+        // The compiler's worker threads would keep the machine alive.
+        System.exit(errors.isEmpty() ? 0 : 1);
+    }
+}

@@ -1,0 +1,495 @@
+// The hosted compiler through JNI: binding, the units as Java objects, the
+// callbacks, the operations and real compiles of the Royale compiler. Each
+// test runs in a process of its own with one Java virtual machine, whose
+// class path puts a test jar (built from tests/java) before our compiler
+// where the test needs a compiler of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ASCompiler/AuthASC.h"
+#include "ASCompiler/AuthASCJNIDozade.h"
+#include "ASCompiler/AuthASCMovie.h"
+#include "ASCompiler/PlayerClasses.h"
+#include "ASCompiler/tests/CompilerMessagesListener.h"
+#include "ASCompiler/tests/support/MovieDouble.h"
+#include "Java/JavaVMSupport.h"
+#include "testing/Sanitizers.h"
+#include "Utility/MasterHandlers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using asctest::HeardMessages;
+
+using kestotest::UnderSanitizer;
+
+// The message boxes shown, with their flags.
+class Boxes : public kestoprocore::alerts::AlertHandler {
+ public:
+  Boxes() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+  ~Boxes() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+  std::vector<std::pair<std::u16string, unsigned>> shown;
+
+ protected:
+  int ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags) override {
+    shown.emplace_back(text, flags);
+    return 0;
+  }
+
+ private:
+  AlertHandler* m_previous;
+};
+
+using asctest::MovieDouble;
+
+const std::string kBin = KESTO_ASC_BIN;
+
+class HostedCompiler : public ::testing::Test {
+ protected:
+  // Starts the machine with the test jars (if any) before our compiler.
+  void Start(std::vector<std::string> jars = {}) {
+    if (UnderSanitizer())
+      GTEST_SKIP() << "the runtime's signal handling and the sanitizers do not mix";
+    ASSERT_FALSE(JavaVMSupport::IsRunning()) << "one machine per process: run the tests through ctest";
+    // The program's folder: the player class library and our archives.
+    setenv("KESTO_APP_DIR", KESTO_APP_FOLDER, 1);
+    jars.push_back(kBin + "/asc_authoring.jar");
+    std::string path;
+    for (const std::string& jar : jars)
+      path += (path.empty() ? "" : ":") + jar;
+    const CString classPath = CString::FromUtf8(path);
+    JNIEnv* env = nullptr;
+    ASSERT_NE(JavaVMSupport::GetJVM(&env, &classPath), nullptr);
+  }
+
+  // A class unit of a timeline whose frame 1 holds `script`, and the
+  // timeline's constructor.
+  AuthCompilerPlug* Timeline(const char16_t* className, const std::string& script) {
+    auto timeline = std::make_unique<TimelineInfo>();
+    timeline->m_label = u"Scene 1";
+    auto frame = std::make_unique<FrameFunctionInfo>();
+    frame->name = "frame1";
+    frame->scriptBytes = script + "\n";
+    auto record = std::make_unique<LineToNameInfo>();
+    record->startLine = 0;
+    record->endLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) + 1;
+    record->location = u"Scene 1, Layer 'Layer 1', Frame 1";
+    frame->lineInfos.push_back(std::move(record));
+    timeline->m_functions.push_back(std::move(frame));
+    auto constructor = std::make_unique<FrameFunctionInfo>();
+    constructor->name = CString(className).Mid(CString(className).ReverseFind(u'.') + 1).ToUtf8();
+    constructor->scriptBytes = "addFrameScript(0, frame1);\n";
+    timeline->m_functions.push_back(std::move(constructor));
+    TimelineInfo* info = timeline.get();
+    timelines.push_back(std::move(timeline));
+    const CString movieClip = playerclasses::Runtime(u"display.MovieClip");
+    return driver.CompileFrames(u"", u"/doc/", u"/doc/", className, movieClip, movieClip, u"", info, false, true,
+                                false, false, nullptr, false, true, nullptr);
+  }
+
+  // The texts told back by the echo compiler, in order.
+  // (told as warnings, each with its "Warning: " prefix taken off).
+  std::vector<std::string> Echoed() const {
+    std::vector<std::string> texts;
+    for (const auto& message : heard.messages) {
+      std::string text = message.text.ToUtf8();
+      if (text.rfind("Warning: ", 0) == 0)
+        text.erase(0, 9);
+      texts.push_back(text);
+    }
+    return texts;
+  }
+
+  AuthASC driver{nullptr, true, true};
+  HeardMessages heard;
+  Boxes boxes;
+  std::vector<std::unique_ptr<TimelineInfo>> timelines;
+};
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& text : texts)
+    if (text.find(part) != std::string::npos)
+      return true;
+  return false;
+}
+
+const std::u16string kJavaFailure =
+    u"Error initializing Java Runtime Environment.  You may need to reinstall Kesto.";
+
+// ---- Binding ------------------------------------------------------------------
+
+TEST_F(HostedCompiler, OurCompilerBindsEveryClassMethodAndCallback) {
+  Start();
+  AuthASCJNIDozade dozade(&driver);
+  EXPECT_TRUE(dozade.Init());
+  EXPECT_TRUE(dozade.Init()) << "a started dozade stays started";
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(dozade.CallDepth(), 0);
+}
+
+TEST_F(HostedCompiler, ACompilerLackingOneCallbackIsNoCompiler) {
+  Start({KESTO_MISSING_NATIVE_JAR});
+  {
+    AuthASCJNIDozade dozade(&driver);
+    EXPECT_FALSE(dozade.Init());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, kJavaFailure);
+    EXPECT_EQ(boxes.shown[0].second, 48u);
+    bool needs = true;
+    EXPECT_EQ(dozade.ASC_Compile(needs), 1);
+    EXPECT_FALSE(needs);
+  }
+  // Through the driver: the compile fails, no blocks, and a new dozade tries
+  // (and tells) again.
+  AuthASCJNIDozade::Install();
+  Timeline(u"game_ksa.MainTimeline", "stop();");
+  BytesInfoList blocks;
+  blocks.push_back(std::make_unique<BytesInfo>());
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(driver.errorCount, 1) << "the movie's code is missing: an error, so no movie goes out";
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, ACompilerWithoutTheRedirectStillBinds) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  EXPECT_TRUE(dozade.Init());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(HostedCompiler, RunningOutOfMemoryInASetterMarksTheDriver) {
+  // A small heap, and a text larger than it.
+  const fs::path ini = JavaVMSupport::IniPath();
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "-Xmx16m\n";
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  AuthCompilerPlug main;
+  main.handlerKey = "<main>";
+  AuthCompilerPlug unit;
+  unit.classname = "a.Big";
+  unit.script.assign(40u << 20, 'x');
+  EXPECT_FALSE(driver.outOfMemorySeen);
+  EXPECT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 1);
+  EXPECT_TRUE(driver.outOfMemorySeen);
+  // The machine goes on: a small unit still converts.
+  unit.script = "echo\tstill here";
+  EXPECT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 0);
+}
+
+// ---- Units as Java objects ----------------------------------------------------
+
+TEST_F(HostedCompiler, UnitsReachTheCompilerFieldByField) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  AuthCompilerPlug main;
+  main.handlerKey = "<main>";
+  main.flags = 0x100;
+  main.swfVersion = 10;
+  const std::set<std::string> keys = {"k2", "k1"};
+  main.swcHashKeys = &keys;
+  auto imports = std::make_unique<FrameFunctionInfo>();
+  imports->name = "implicitImports";
+  imports->scriptBytes = "import a.*;\n";
+  main.includes.push_back(imports.get());
+
+  InstanceNameMap instances;
+  instances.emplace(u"b", std::make_unique<InstanceNameScript>(u"b", nullptr, u"p.B"));
+  instances.emplace(u"a", std::make_unique<InstanceNameScript>(u"a", nullptr, u"p.A"));
+  FrameFunctionInfo frame;
+  frame.name = "frame1";
+  frame.scriptBytes = "trace(1);";
+  FrameFunctionInfo empty;
+  empty.hoisting = false;
+  FrameFunctionInfo sized;
+  sized.name = "Pic";
+  sized.parameters.emplace_back("w", 2, "550");
+  sized.parameters.emplace_back("h", "p.T", 0);
+  AuthCompilerPlug unit;
+  unit.classname = "p.Main";
+  unit.handlerKey = "";
+  unit.make_movieclip = true;
+  unit.includes = {&frame, nullptr, &empty, &sized};
+  unit.instanceNameMap = &instances;
+  main.docClassPlug = &unit;
+  ASSERT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 0);
+  bool needs = true;
+  ASSERT_EQ(dozade.ASC_Compile(needs), 0);
+  EXPECT_FALSE(needs);
+  const std::vector<std::string> told = Echoed();
+  ASSERT_EQ(told.size(), 2u);
+  const std::string& m = told[0];
+  EXPECT_NE(m.find("key='<main>'"), std::string::npos) << m;
+  EXPECT_NE(m.find("swcHashKeys='k1,k2,'"), std::string::npos) << m;
+  EXPECT_NE(m.find("flags=256"), std::string::npos) << m;
+  EXPECT_NE(m.find("pathspec=null"), std::string::npos) << "an empty text leaves the field null: " << m;
+  EXPECT_NE(m.find("includes=[AuthIncludeInfo{ scriptBytes=bytes'import a.*;\n' name='implicitImports' "
+                   "hoisting=true parameters=null}]"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("docClassPlug='plug p.Main'"), std::string::npos) << m;
+  const std::string& u = told[1];
+  EXPECT_NE(u.find("key=''"), std::string::npos) << "an empty key is still set: " << u;
+  EXPECT_NE(u.find("script=null"), std::string::npos) << u;
+  EXPECT_NE(u.find("instanceNameNames=['a', 'b'] instanceNameTypes=['p.A', 'p.B']"), std::string::npos) << u;
+  EXPECT_NE(u.find("make_movieclip=true class_provided=false"), std::string::npos) << u;
+  // The null function is skipped; one with no body has no bytes, one with
+  // no parameters no list.
+  EXPECT_NE(u.find("includes=[AuthIncludeInfo{ scriptBytes=bytes'trace(1);' name='frame1' hoisting=true "
+                   "parameters=null}, AuthIncludeInfo{ scriptBytes=null name=null hoisting=false parameters=null}, "
+                   "AuthIncludeInfo{ scriptBytes=null name='Pic' hoisting=true parameters=[ParameterInfo{ "
+                   "paramName='w' customTypeName=null customDefaultValue='550' type=2 defaultValue=2}, "
+                   "ParameterInfo{ paramName='h' customTypeName='p.T' customDefaultValue=null type=6 "
+                   "defaultValue=0}]}]"),
+            std::string::npos)
+      << u;
+}
+
+TEST_F(HostedCompiler, TextsCrossBothWaysUnchanged) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  const std::string text = std::string("smile \xF0\x9F\x98\x80 and ") + '\0' + " nul";
+  AuthCompilerPlug main;
+  AuthCompilerPlug unit;
+  unit.classname = "p.Q";
+  unit.script = "echo\t" + text;
+  ASSERT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 0);
+  bool needs = false;
+  ASSERT_EQ(dozade.ASC_Compile(needs), 0);
+  ASSERT_EQ(heard.messages.size(), 3u);
+  EXPECT_EQ(Echoed()[2], text);
+  EXPECT_EQ(heard.messages[2].text.GetLength(), 18 + 9) << "one character beyond the basic plane, two units";
+}
+
+// ---- The callbacks reach the running driver -------------------------------------------
+
+TEST_F(HostedCompiler, TheCallbacksReachTheDriverWhoseCallRuns) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  MovieDouble movie;
+  AuthCompilerPlug main;
+  AuthCompilerPlug unit;
+  unit.classname = "p.Q";
+  unit.script =
+      "auth\tp.Q\t5012\tlibs/rsl.swc\t\n"
+      "auth\tp.Q\t5002\t\tgame.Main\n"
+      "bytes\tp.Q\tp/Q\t0102\t1\t0\n"
+      "bytes\tp.Pre\tp/Pre\tnull\t0\t1\n"
+      "has\tgame\n"
+      "cache\tanything\n";
+  ASSERT_EQ(dozade.ASC_BuildPlugLists(&main, {&unit}), 0);
+  // No compile of the driver runs: its bytes are dropped, every other
+  // callback arrives.
+  bool needs = false;
+  ASSERT_EQ(dozade.ASC_Compile(needs), 0);
+  EXPECT_EQ(driver.warningCount, 5) << "5012 is not counted; 5002 is (and the four told back)";
+  ASSERT_EQ(driver.preloadedLibraries.size(), 1u);
+  EXPECT_EQ(driver.preloadedLibraries[0], CString(u"libs/rsl.swc"));
+  const std::vector<std::string> told = Echoed();
+  EXPECT_TRUE(Contains(told, "5002: The main timeline's frame scripts have been ignored because a compiled "
+                             "clip contains a definition for game.Main. To override the game.Main definition"));
+  EXPECT_TRUE(Contains(told, "has game false false")) << "no movie: the driver knows no package";
+  EXPECT_TRUE(Contains(told, "cache  null"));
+  EXPECT_TRUE(driver.preloaderBytes.empty()) << "no compile of the driver runs";
+}
+
+TEST_F(HostedCompiler, ADefinitionAskedForAddsTheSecondOfTwoLinkedUnitsLast) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  AuthCompilerPlug other, first, second;
+  other.classname = "game.Other";
+  first.classname = second.classname = "game.Linked";
+  first.pathspec = "first/";
+  second.pathspec = "second/";
+  movie.linkedUnits = {&first, &other, &second};
+  AuthCompilerPlug* main = Timeline(u"game_ksa.MainTimeline", "stop();");
+  main->script = "find\tgame.Linked\nhas\tgame\nhas\tgame.Linked\nbytes\tgame_ksa.MainTimeline\tgame_ksa.MainTimeline\t0102\t1\t0";
+  BytesInfoList blocks;
+  EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0));
+  std::vector<std::string> added;
+  for (const std::string& text : Echoed())
+    if (text.rfind("added ", 0) == 0)
+      added.push_back(text.substr(text.find("pathspec="), 18));
+  EXPECT_EQ(added, (std::vector<std::string>{"pathspec=null incl", "pathspec='second/'"}));
+  EXPECT_TRUE(Contains(Echoed(), "has game true false")) << "a package of a linked symbol";
+  EXPECT_TRUE(Contains(Echoed(), "has game.Linked false true")) << "a linked symbol's class";
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0]->length, 2);
+  EXPECT_TRUE(blocks[0]->firstFrame);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// ---- The operations --------------------------------------------------------------------
+
+TEST_F(HostedCompiler, OperationsAnswerTheirFailureValueWhenJavaThrows) {
+  Start({KESTO_ECHO_JAR});
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  EXPECT_EQ(dozade.ASC_ExportTagsForFrame(120, false), 120) << "the compiler threw";
+  EXPECT_EQ(dozade.ASC_ExportTagsForFrame(40, false), 43);
+  EXPECT_EQ(dozade.ASC_ExportTagsForFrame(40, true), 41);
+  EXPECT_EQ(dozade.ASC_ExportTagsForClass(40, "p.Q"), 42);
+  AuthCompilerPlug main;
+  main.flags = 7;
+  EXPECT_EQ(dozade.ASC_GetInfoForClass(&main, "p.Q"), "<info of='p.Q' flags='7'/>");
+  EXPECT_EQ(dozade.ASC_GetInfoForClass(&main, "throws"), "");
+  EXPECT_TRUE(dozade.ASC_HasSwcDefinition("in.Swc"));
+  EXPECT_FALSE(dozade.ASC_HasSwcDefinition("not.There"));
+  EXPECT_EQ(dozade.ASC_AddBaseClassInstanceNames("p.Base", InstanceNameMap()), 0);
+  EXPECT_TRUE(Contains(Echoed(), "base 'p.Base' [] []")) << "an empty map sends two empty lists";
+  EXPECT_EQ(dozade.ASC_AddComponentForExport("p.K", "Knob", "", "", "", "", "", 3), 0);
+  EXPECT_TRUE(Contains(Echoed(), "component 'p.K' '' 3")) << "an empty tool tip is sent as an empty string";
+  EXPECT_FALSE(dozade.ASC_DumpSwf("/nonexistent.swf", "/nonexistent.txt")) << "this compiler has no dumpSwf";
+  EXPECT_EQ(dozade.ASC_Cleanup(), 0);
+  EXPECT_EQ(dozade.CallDepth(), 0);
+  // Before the units are built, nothing can be compiled.
+  bool needs = true;
+  EXPECT_EQ(dozade.ASC_Compile(needs), 1);
+}
+
+// ---- Real compiles ---------------------------------------------------------------------
+
+TEST_F(HostedCompiler, AFrameScriptCompilesIntoOneBlockOfItsClass) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  Timeline(u"HelloAS3_ksa.MainTimeline", "trace(\"frame1\"); stop();");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    BytesInfoList blocks;
+    EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->className, "HelloAS3_ksa.MainTimeline");
+    EXPECT_EQ(blocks[0]->unitName, "HelloAS3_ksa.MainTimeline");
+    ASSERT_GT(blocks[0]->length, 100);
+    const std::string abc(reinterpret_cast<const char*>(blocks[0]->bytes.get()), blocks[0]->length);
+    for (const char* name : {"frame1", "addFrameScript", "MainTimeline", "stop", "trace"})
+      EXPECT_NE(abc.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(driver.errorCount, 0);
+  EXPECT_TRUE(heard.messages.empty()) << heard.messages[0].text.ToUtf8();
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, AnErrorIsReportedAtItsFrameLineAndColumn) {
+  Start();
+  AuthASCJNIDozade::Install();
+  Timeline(u"HelloAS3_ksa.MainTimeline", "trace(\"frame1\") stop();");
+  BytesInfoList blocks;
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_TRUE(blocks.empty());
+  ASSERT_EQ(heard.messages.size(), 1u);
+  EXPECT_EQ(heard.messages[0].location, CString(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1, Column 17"));
+  EXPECT_EQ(heard.messages[0].text, CString(u"1314: Expecting either a 'semicolon' or a 'new line' here."));
+  EXPECT_EQ(heard.messages[0].info.line, 0);
+  EXPECT_EQ(driver.errorCount, 1);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, TopLevelDeclarationsOfAFrameScriptBecomeMembers) {
+  Start();
+  AuthASCJNIDozade::Install();
+  Timeline(u"Hoist_ksa.MainTimeline",
+           "import " + playerclasses::Runtime(u"geom.Point").ToUtf8() +
+               ";\n"
+               "var n:int = 2, p:Point = new Point(1, 2);\n"
+           "var unset:String;\n"
+           "function f():int { return n + p.x; }\n"
+           "trace(f(), unset);\n"
+           "var b:Ball = null;");
+  BytesInfoList blocks;
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  // Only the unknown class fails, where the author wrote it.
+  ASSERT_FALSE(heard.messages.empty());
+  for (const auto& message : heard.messages)
+    EXPECT_EQ(message.location, CString(u"Scene 1, Layer 'Layer 1', Frame 1, Line 6, Column 7"))
+        << message.text.ToUtf8();
+  heard.messages.clear();
+  Timeline(u"Hoist_ksa.MainTimeline", "var n:int = 2; function f():int { return n; } trace(f());");
+  EXPECT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  EXPECT_TRUE(heard.messages.empty()) << heard.messages[0].text.ToUtf8();
+  ASSERT_EQ(blocks.size(), 1u);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, AClassTheCompilerCannotFindIsAskedFor) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  Timeline(u"Find_ksa.MainTimeline", "var b:Ball = new Ball();");
+  BytesInfoList blocks;
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0));
+  EXPECT_TRUE(std::find(movie.asked.begin(), movie.asked.end(), "Find_ksa.Ball") != movie.asked.end());
+  const std::string root = playerclasses::Runtime(u"display").ToUtf8();
+  EXPECT_TRUE(std::find(movie.asked.begin(), movie.asked.end(), root + ".Ball") != movie.asked.end())
+      << "each package the class imports";
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+TEST_F(HostedCompiler, TheCompilersReadersDumpAMovie) {
+  Start();
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  // A movie of one DoABC block compiled here.
+  AuthASCJNIDozade::Install();
+  Timeline(u"Dump_ksa.MainTimeline", "stop();");
+  BytesInfoList blocks;
+  ASSERT_TRUE(driver.CompilePlugs(u"/doc/", blocks, 10, nullptr, 0));
+  ASSERT_EQ(blocks.size(), 1u);
+  std::string body;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      body.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  const std::string name = "Dump_ksa.MainTimeline";
+  std::string tag;
+  tag.push_back(static_cast<char>((82 << 6 | 0x3F) & 0xFF));
+  tag.push_back(static_cast<char>((82 << 6 | 0x3F) >> 8));
+  std::string payload;
+  for (int i = 0; i < 4; ++i)
+    payload.push_back(i == 0 ? 1 : 0);
+  payload += name + '\0';
+  payload.append(reinterpret_cast<const char*>(blocks[0]->bytes.get()), blocks[0]->length);
+  body = tag;
+  u32(static_cast<uint32_t>(payload.size()));
+  body += payload;
+  body += std::string("\x40\x00\x00\x00", 4);  // ShowFrame, End
+  std::string movie = "FWS";
+  movie.push_back(10);
+  std::string header;
+  header += std::string("\x00", 1);  // an empty rectangle (5 bits of 0)
+  header += std::string("\x00\x18\x01\x00", 4);  // 24 fps, one frame
+  const uint32_t total = static_cast<uint32_t>(8 + header.size() + body.size());
+  for (int i = 0; i < 4; ++i)
+    movie.push_back(static_cast<char>(total >> (8 * i)));
+  movie += header + body;
+  const fs::path swf = fs::path(getenv("KESTO_TEST_ROOT")) / "dump.swf";
+  const fs::path dump = fs::path(getenv("KESTO_TEST_ROOT")) / "dump.txt";
+  std::ofstream(swf, std::ios::binary) << movie;
+  AuthASCJNIDozade reader(&driver);
+  ASSERT_TRUE(reader.Init());
+  ASSERT_TRUE(reader.ASC_DumpSwf(swf.string(), dump.string()));
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("flags 1 name Dump_ksa.MainTimeline"), std::string::npos) << text;
+  EXPECT_NE(text.find("MainTimeline"), std::string::npos) << text;
+  EXPECT_NE(text.find(playerclasses::Runtime(u"display").ToUtf8() + "::MovieClip"), std::string::npos) << text;
+  EXPECT_NE(text.find("addFrameScript"), std::string::npos) << text;
+  EXPECT_FALSE(reader.ASC_DumpSwf("/nonexistent/movie.swf", dump.string()));
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+}  // namespace

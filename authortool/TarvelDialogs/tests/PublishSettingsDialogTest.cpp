@@ -1,0 +1,235 @@
+// The Publish Settings dialog in scripted modal runs over a stage view: the
+// format tree with its check boxes, the keys of the tree, the buttons that
+// follow the included formats, the profile menu, one dialog at a time, and
+// what OK and Cancel leave in the document.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "Dialogs/standin/ItemTree.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "TarvelDialogs/PublishSettingsDialog.h"
+#include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/tests/PublishTestSupport.h"
+#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/ui/Input.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+
+namespace {
+
+using namespace sketchviewtest;
+using namespace nubraui::controls;
+using tarvel::controls::ItemTree;
+using tarvel::controls::ItemTreeNode;
+
+using PublishDialogStage = publishtest::ProfilesStage;
+
+// Every layout dialog run goes through the driver for its layout's kind:
+// `publish` for the settings, `prompt` for the profile name.
+struct PublishRuns {
+    nubraui::controls::UI_Dialog::ScriptedDriver previous;
+    std::function<void(UI_Dialog&)> publish, prompt;
+    int runs = 0;
+    PublishRuns()
+    {
+        previous = UI_Dialog::SetScriptedModalDriver([this](UI_Dialog& dialog) {
+            if (dynamic_cast<tarvel::alerts::UI_MessageBox*>(&dialog)) {
+                if (previous)
+                    previous(dialog);
+                return;
+            }
+            ++runs;
+            if (FindViewByID(dialog, "UI_INPUT_TEXT")) {
+                if (prompt)
+                    prompt(dialog);
+            } else if (publish) {
+                publish(dialog);
+            }
+        });
+    }
+    ~PublishRuns() { UI_Dialog::SetScriptedModalDriver(previous); }
+};
+
+template <class T>
+T* Find(UI_Dialog& dialog, const char* name)
+{
+    return dynamic_cast<T*>(FindViewByID(dialog, name));
+}
+
+ItemTreeNode* Row(ItemTree& tree, const char* label)
+{
+    for (ItemTreeNode* row : tree.GetOpenedRows())
+        if (CString(row->GetLabel(0)).ToUtf8() == label)
+            return row;
+    return nullptr;
+}
+
+bool Checked(ItemTree& tree, const char* label)
+{
+    auto box = tree.GetCellCheckBox(Row(tree, label));
+    return box && box->GetValue() == 1;
+}
+
+void Click(ItemTree& tree, const char* label)
+{
+    auto rows = tree.GetOpenedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
+            tree.UI_UserClickedRow(i, 1);
+}
+
+nubraui::ui::KeyboardEvent Key(int16_t code)
+{
+    return nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0, code, false);
+}
+
+TEST(PublishSettingsDialog, TheFormatTreeShowsBothHeadersWithCheckBoxesAndItsKeysSkipHeaders)
+{
+    PublishDialogStage s;
+    PublishRuns runs;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
+        ASSERT_TRUE(tree);
+        std::vector<std::string> labels;
+        for (ItemTreeNode* row : tree->GetOpenedRows())
+            labels.push_back(CString(row->GetLabel(0)).ToUtf8() + (tree->GetCellCheckBox(row) ? " [x]" : ""));
+        EXPECT_EQ(labels, (std::vector<std::string>{"PUBLISH", "Kesto (.swf) [x]", "SWC [x]", "OTHER FORMATS",
+                                                    "HTML Wrapper [x]", "GIF Image [x]", "JPEG Image [x]",
+                                                    "PNG Image [x]"}));
+        EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
+        EXPECT_TRUE(Checked(*tree, "HTML Wrapper"));
+        EXPECT_FALSE(Checked(*tree, "GIF Image"));
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "Kesto (.swf)")) << "no page remembered: the movie";
+        auto* menu = Find<UI_Popup>(window, "UI_PICTURE_POPUP");
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->GetItems().size(), 6u);
+        EXPECT_TRUE(menu->IsItemDisabled(5)) << "one profile: no Delete";
+
+        // A second request while open is ignored.
+        EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 0);
+
+        // Up and Down skip the headers; Down past the last row answers false.
+        EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "SWC"));
+        EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "HTML Wrapper"));
+        EXPECT_TRUE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyUp)));
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "SWC"));
+        tree->SelectRow(Row(*tree, "PNG Image"), true);
+        EXPECT_FALSE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeyDown)));
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "PNG Image"));
+        // Space toggles the shown format's box (and answers false).
+        EXPECT_FALSE(tree->UI_DoKeyboardEvent(nullptr, Key(nubraui::ui::kKeySpace)));
+        EXPECT_TRUE(Checked(*tree, "PNG Image"));
+        // A header click keeps the page; Space there does nothing.
+        Click(*tree, "OTHER FORMATS");
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "PNG Image"));
+        window.RequestCancel();
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 0);
+    EXPECT_EQ(runs.runs, 1);
+    EXPECT_FALSE(tarvel::dialogs::IsPublishSettingsDialogOpen());
+}
+
+TEST(PublishSettingsDialog, TheButtonsFollowTheIncludedFormatsAndTheMovieFollowsItsWrapper)
+{
+    PublishDialogStage s;
+    PublishRuns runs;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
+        auto* ok = Find<UI_TextButton>(window, "UI_OK");
+        auto* publish = Find<UI_TextButton>(window, "UI_PUBLISH");
+        ASSERT_TRUE(tree && ok && publish);
+        tree->GetCellCheckBox(Row(*tree, "Kesto (.swf)"))->Toggle();
+        EXPECT_FALSE(Checked(*tree, "HTML Wrapper")) << "no movie, no wrapper";
+        EXPECT_FALSE(ok->IsEnabled());
+        EXPECT_FALSE(publish->IsEnabled());
+        tree->GetCellCheckBox(Row(*tree, "HTML Wrapper"))->Toggle();
+        EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
+        EXPECT_TRUE(ok->IsEnabled());
+        EXPECT_TRUE(publish->IsEnabled());
+        // Checking a format shows its page.
+        tree->GetCellCheckBox(Row(*tree, "JPEG Image"))->Toggle();
+        EXPECT_EQ(tree->GetSelectedItem(), Row(*tree, "JPEG Image"));
+        // A runtime target keeps its movie.
+        auto* movie = dynamic_cast<tarvel::model::PublishPageSWFModel*>(
+            tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishSWFSettings")));
+        ASSERT_TRUE(movie);
+        for (const char16_t* target : {u"Vaylo 3.1 for Desktop", u"iPhone OS"}) {
+            movie->m_currentPlayerName = CString(target);
+            tree->GetCellCheckBox(Row(*tree, "Kesto (.swf)"))->Toggle();
+            EXPECT_TRUE(Checked(*tree, "Kesto (.swf)"));
+        }
+        window.RequestCancel();
+    };
+    tarvel::dialogs::DoPublishSettingsDialog(&s.view);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishFormatProperties", u"jpeg", 7), 0) << "Cancel wrote back what was read";
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishFormatProperties", u"kesto", 7), 1);
+    EXPECT_FALSE(s.d.doc.IsModified());
+}
+
+TEST(PublishSettingsDialog, OkKeepsTargetCompressionWrapperAndTheRenamedProfile)
+{
+    PublishDialogStage s;
+    PublishRuns runs;
+    runs.prompt = [](UI_Dialog& window) {
+        Find<UI_TextEdit>(window, "UI_INPUT_TEXT")->UI_UserEditedText(u"Web");
+        window.RequestDefault();
+    };
+    runs.publish = [&](UI_Dialog& window) {
+        auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
+        auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
+        ASSERT_TRUE(players && tree);
+        const auto& items = players->GetItems();
+        auto nine = std::find(items.begin(), items.end(), u"Kesto Player 9");
+        ASSERT_NE(nine, items.end());
+        players->UI_UserChose(static_cast<size_t>(nine - items.begin()));
+        auto* compress = Find<UI_Checkbox>(window, "UI_COMPRESS_MOVIE");
+        ASSERT_TRUE(compress);
+        compress->UI_UserChangedValue(0);
+        if (!Checked(*tree, "HTML Wrapper"))
+            tree->GetCellCheckBox(Row(*tree, "HTML Wrapper"))->Toggle();
+        auto* menu = Find<UI_Popup>(window, "UI_PICTURE_POPUP");
+        menu->UI_UserChose(tarvel::model::PublishSettingsModel::kRename);
+        EXPECT_EQ(menu->GetValue(), -1) << "no item shown after a command";
+        auto* profiles = Find<UI_Popup>(window, "UI_PROFILE_OPTIONS");
+        ASSERT_EQ(profiles->GetItems().size(), 1u);
+        EXPECT_EQ(CString(profiles->GetItems()[0]).ToUtf8(), "Web");
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+        EXPECT_TRUE(window.IsClosed());
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 1);
+    CString name;
+    s.d.doc.GetCurrentProfileName(name);
+    EXPECT_EQ(name.ToUtf8(), "Web");
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 9);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 0);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishFormatProperties", u"html", 7), 1);
+    EXPECT_TRUE(s.d.doc.IsModified()) << "closing now asks";
+    EXPECT_EQ(s.d.doc.GetPublishProfilesActiveTab(0), 982);
+}
+
+TEST(PublishSettingsDialog, CancelAfterAProfileSwitchKeepsTheSwitchAndMarksTheDocument)
+{
+    PublishDialogStage s({u"Default", u"Web"});
+    PublishRuns runs;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* menu = Find<UI_Popup>(window, "UI_PICTURE_POPUP");
+        EXPECT_FALSE(menu->IsItemDisabled(5)) << "two profiles: Delete";
+        Find<UI_Popup>(window, "UI_PROFILE_OPTIONS")->UI_UserChose(1);
+        window.RequestCancel();
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 0);
+    CString name;
+    s.d.doc.GetCurrentProfileName(name);
+    EXPECT_EQ(name.ToUtf8(), "Web");
+    EXPECT_TRUE(s.d.doc.IsModified());
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+// The stage the Publish Settings tests run on: the application with the
+// shipped layouts, a document titled Intro.ksa whose profiles carry the
+// given names (the first current, the document unmodified) on a stage
+// view, and a fresh page registry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "TarvelDialogs/PublishSettingsManager.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+
+namespace publishtest {
+
+struct ProfilesStage {
+    kestopro::App app;
+    stagetest::StageDocument d;
+    sketchviewtest::TestSketchView view;
+    explicit ProfilesStage(std::vector<const char16_t*> names = {u"Default"})
+    {
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        tarvel::PublishSettingsMgr::Terminate();
+        d.doc.SetTitle(CString(u"Intro.ksa"));
+        view.SetPage(&d.scene);
+        for (const char16_t* name : names) {
+            d.doc.AddProfile(CString(name));
+            d.doc.SetCurrentProfileName(CString(name));
+        }
+        d.doc.SetCurrentProfile(CString(names.front()));
+        d.doc.SetModifiedFlag(false, true);
+    }
+    ~ProfilesStage()
+    {
+        view.SetPage(&d.scene);
+        tarvel::PublishSettingsMgr::Terminate();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<CString> names;
+        d.doc.GetProfileNames(names);
+        std::vector<std::string> out;
+        for (const CString& name : names)
+            out.push_back(name.ToUtf8());
+        return out;
+    }
+    std::string Current() const
+    {
+        CString name;
+        d.doc.GetCurrentProfileName(name);
+        return name.ToUtf8();
+    }
+};
+
+} // namespace publishtest

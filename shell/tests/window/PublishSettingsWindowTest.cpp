@@ -1,0 +1,216 @@
+// File > Publish Settings in the whole main window, offscreen: the target,
+// compression, wrapper and profile name chosen in the dialog are in the
+// document saved in both forms and opened again, and File > Publish then
+// writes a movie for that target, read back by Debian's SWF reader.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "Dialogs/standin/ItemTree.h"
+#include "TarvelDialogs/PublishSettingsModel.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/Controls.h"
+#include "shell/KsDocument.h"
+#include "shell/tests/ShellTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using namespace nubraui::controls;
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+template <class T>
+T* Find(UI_Dialog& dialog, const char* name)
+{
+    return dynamic_cast<T*>(FindViewByID(dialog, name));
+}
+
+// The wrapper's row of the format tree, checked.
+void IncludeWrapper(tarvel::controls::ItemTree& tree)
+{
+    for (tarvel::controls::ItemTreeNode* row : tree.GetOpenedRows())
+        if (CString(row->GetLabel(0)).ToUtf8() == "HTML Wrapper") {
+            auto box = tree.GetCellCheckBox(row);
+            ASSERT_TRUE(box);
+            if (box->GetValue() != 1)
+                box->Toggle();
+        }
+}
+
+CSketchDoc* SketchDoc(kestopro::BaseDocument* document)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(document);
+    return ks ? ks->GetSketchDoc() : nullptr;
+}
+
+TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAndPublishes)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-settings-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchDoc* doc = SketchDoc(h.Open(scratch / "Shapes" / "Shapes.xks"));
+    ASSERT_TRUE(doc);
+
+    // The dialog and the name prompt of Rename, as a user answers them: the
+    // layouts run on the scripted driver in place of their windows.
+    int runs = 0;
+    UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
+    const auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        ++runs;
+        if (auto* name = Find<UI_TextEdit>(window, "UI_INPUT_TEXT")) {
+            name->UI_UserEditedText(u"Web");
+            window.RequestDefault();
+            return;
+        }
+        auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
+        auto* tree = Find<tarvel::controls::ItemTree>(window, "UI_ITEM_TREE");
+        auto* compress = Find<UI_Checkbox>(window, "UI_COMPRESS_MOVIE");
+        ASSERT_TRUE(players && tree && compress);
+        const auto& items = players->GetItems();
+        const auto nine = std::find(items.begin(), items.end(), u"Kesto Player 9");
+        ASSERT_NE(nine, items.end());
+        players->UI_UserChose(static_cast<size_t>(nine - items.begin()));
+        compress->UI_UserChangedValue(0);
+        IncludeWrapper(*tree);
+        Find<UI_Popup>(window, "UI_PICTURE_POPUP")->UI_UserChose(tarvel::model::PublishSettingsModel::kRename);
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
+    UI_Dialog::SetScriptedModalDriver(previous);
+    UI_Dialog::SetPresenter(presenter);
+    EXPECT_EQ(runs, 2);
+
+    // Saved in both forms, closed, and each opened again.
+    const fs::path folderForm = scratch / "Web" / "Web.xks";
+    const fs::path packageForm = scratch / "Web.ksa";
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->OnSaveDocument(packageForm.u16string().c_str()));
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    for (const fs::path& saved : {packageForm, folderForm}) {
+        SCOPED_TRACE(saved.string());
+        CSketchDoc* again = SketchDoc(h.Open(saved));
+        ASSERT_TRUE(again);
+        CString name;
+        again->GetCurrentProfileName(name);
+        EXPECT_EQ(name.ToUtf8(), "Web");
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Version", 0), 9);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 0);
+        EXPECT_EQ(again->GetPublishProfileInt(u"PublishFormatProperties", u"html", 7), 1);
+        EXPECT_FALSE(again->IsModified()) << "opening moved nothing";
+        if (saved == packageForm)
+            ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    }
+
+    // File > Publish of the folder form: an uncompressed movie for player 9.
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    const fs::path movie = scratch / "Web.swf";
+    ASSERT_TRUE(fs::exists(movie)) << CString(h.window->GetStatusLine().c_str()).ToUtf8();
+    const fs::path lines = scratch / "yaswfp.txt";
+    ASSERT_EQ(std::system((std::string("/usr/bin/python3 '") + KESTO_YASWFP_HEADER_SCRIPT + "' '" + movie.string() +
+                           "' > '" + lines.string() + "' 2>&1")
+                              .c_str()),
+              0);
+    std::istringstream read(FileText(lines));
+    std::string signature;
+    int version = 0;
+    read >> signature >> version;
+    EXPECT_EQ(signature, "FWS") << FileText(lines);
+    EXPECT_EQ(version, 9) << FileText(lines);
+}
+
+// A copy of the Shapes example whose profile writes its movie (and no page)
+// to `movie`; the copy's document.
+fs::path CopyAimedAt(const fs::path& scratch, const fs::path& movie)
+{
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+    const fs::path settings = scratch / "Shapes" / "PublishSettings.xml";
+    std::string xml = FileText(settings);
+    const std::pair<std::regex, std::string> values[] = {
+        {std::regex("<defaultNames>1</defaultNames>"), "<defaultNames>0</defaultNames>"},
+        {std::regex("<kestoDefaultName>1</kestoDefaultName>"), "<kestoDefaultName>0</kestoDefaultName>"},
+        {std::regex("<kestoFileName>[^<]*</kestoFileName>"), "<kestoFileName>" + movie.string() + "</kestoFileName>"},
+        {std::regex("<html>1</html>"), "<html>0</html>"},
+    };
+    for (const auto& [value, replacement] : values)
+        xml = std::regex_replace(xml, value, replacement);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << xml;
+    return scratch / "Shapes" / "Shapes.xks";
+}
+
+// A received document aiming its movie outside its folder: File > Publish
+// asks first; No, or nobody to answer, writes nothing and says why; Yes is
+// remembered for that output until the document is opened again, when the
+// dialog's Publish asks once more.
+TEST(PublishSettingsWindow, AnOutputOutsideTheDocumentsFolderIsAskedAboutOnceAfterOpening)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-outside");
+    const fs::path elsewhere = kestotest::ScratchFolder("publish-outside-elsewhere");
+    const fs::path movie = elsewhere / "m.swf";
+    const fs::path document = CopyAimedAt(scratch, movie);
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestotest::ScriptedAlertHandler alerts;
+    ASSERT_TRUE(h.Open(document));
+
+    const struct {
+        const char* what;
+        std::deque<int> answers;
+        bool written;
+    } cases[] = {
+        {"no", {alertstyle::kAnswerNo}, false},
+        {"nobody to answer", {}, false},
+        {"yes", {alertstyle::kAnswerYes}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.texts.clear();
+        alerts.answers = c.answers;
+        EXPECT_EQ(h.Choose({"File", "Publish"}), true);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find(kestotest::U16(movie)), std::u16string::npos);
+        EXPECT_EQ(fs::exists(movie), c.written);
+        if (!c.written)
+            EXPECT_EQ(h.window->GetStatusLine(), u"Not published outside the document's folder: " + kestotest::U16(movie));
+    }
+    // Agreed once: the next publish there asks nothing.
+    fs::remove(movie);
+    alerts.texts.clear();
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_TRUE(fs::exists(movie));
+
+    // Opened again, the dialog's Publish asks again; nobody answers.
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    fs::remove(movie);
+    ASSERT_TRUE(h.Open(document));
+    alerts.texts.clear();
+    alerts.answers.clear();
+    UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
+    const auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        Find<UI_TextButton>(window, "UI_PUBLISH")->Click();
+        window.RequestCancel();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
+    UI_Dialog::SetScriptedModalDriver(previous);
+    UI_Dialog::SetPresenter(presenter);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_FALSE(fs::exists(movie));
+}
+
+} // namespace
