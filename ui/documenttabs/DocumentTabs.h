@@ -1,9 +1,11 @@
 // The document tabs of the main window: a tab widget in the window's
-// centre with one stage tab per open drawing document. With a workspace each
+// centre with one stage tab per open drawing document and one tab per open
+// script or text file (its code editor, TextDocumentTabWidget). With a workspace each
 // stage tab is added to the workspace's document dock through the panel
 // factory, so the framework knows it as a document tab of the drawing. The current tab's
-// stage view is the active one: the tools, the view commands, the timeline
-// commands and the application's active document follow it. A tab's text
+// stage view (a file's tab: its editor's view) is the active one: the tools,
+// the view commands, the timeline commands and the application's active
+// document follow it. A tab's text
 // and the window's title end in "*" while its document has unsaved changes.
 #pragma once
 
