@@ -66,7 +66,9 @@ public:
     void SetControlsPosition();
     static float MeasureString(const std::u16string& text);
     void UI_SizeChanged() override { SetControlsPosition(); }
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }
+    // The buttons and counts show as widgets of their own over the panel's
+    // background; drawing them here as well put a second copy under each.
+    void UI_Draw(nubraui::drawbot::Drawbot&) override {}
     bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
     {
         return DispatchMouseToChild(event);
