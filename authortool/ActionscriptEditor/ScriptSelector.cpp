@@ -3,6 +3,7 @@
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "shell/SketchViewPanelHost.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 
@@ -26,8 +27,12 @@ kestoauth::TextEditorContainer* CScriptSelector::GetActiveTextContainer()
     if (!document)
         return nullptr;
     kestopro::DocumentView* view = &document->GetView();
-    if (view->IsTextDocumentView())
-        return dynamic_cast<kestoauth::TextEditorContainer*>(view);
+    if (view->IsTextDocumentView()) {
+        // A script or text file's editor is the view of its document tab.
+        kestopro::SketchViewPanelHost* tabs = app->GetSketchViewPanelHost();
+        kestopro::DocumentView* shown = tabs ? tabs->ViewOf(document) : nullptr;
+        return dynamic_cast<kestoauth::TextEditorContainer*>(shown ? shown : view);
+    }
     if (!view->IsKsDocumentView())
         return nullptr;
     pellowhost::PanelManager* panels = pellowhost::PanelManager::PeekInstance();

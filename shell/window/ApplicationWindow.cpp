@@ -1,6 +1,7 @@
 #include "shell/window/ApplicationWindow.h"
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
+#include "ActionscriptEditor/TextDocumentTab.h"
 #include "ActionscriptEditor/CodeEditorServices.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/LayerPropertiesIlskDialog.h"
@@ -147,6 +148,8 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     tarvel::RegisterLibraryPanel();
     // Window > Actions (F9) builds the Actions panel.
     kestoauth::RegisterActionsPanel();
+    // Script and text files open in document tabs with the code editor.
+    kestoauth::RegisterTextDocumentTabs();
     // Window > Output builds the Output panel.
     kestoauth::RegisterOutputPanel();
     // The compilers' messages go to the Compiler Errors panel (Window >

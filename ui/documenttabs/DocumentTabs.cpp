@@ -16,6 +16,9 @@
 #include "shell/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/TextDocumentTabWidget.h"
+#include "ActionscriptEditor/TextDocumentTab.h"
+#include "shell/TextDocument.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -37,7 +40,11 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     app.SetSketchViewPanelHost(this);
     // The current stage tab is the workspace's active document panel (Window
     // > Next Document and Previous Document start from it).
-    app.SetActiveDocumentPanelQuery([this]() -> pellowhost::PellowPanel* { return m_current; });
+    app.SetActiveDocumentPanelQuery([this]() -> pellowhost::PellowPanel* {
+        if (m_current)
+            return m_current;
+        return m_currentText ? &m_currentText->GetTab() : nullptr;
+    });
     // A font chosen for the stage's edited text from the Properties panel's
     // menu: the text stays edited and the stage takes the keys again.
     tarvel::KestoPreviewPopup::SetStageTextMenuHooks(
@@ -94,6 +101,9 @@ DocumentTabHost::~DocumentTabHost()
         tarvel::SketchViewHost::Set(nullptr);
     pellowhost::PanelFactory::RegisterTabClass(pellowhost::kStageViewTab, {});
     m_switching = true;
+    for (TextDocumentTabWidget* text : GetTextTabs())
+        delete text;
+    m_currentText = nullptr;
     while (!m_panels.empty())
         DropPanel(m_panels.back().get());
     if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
@@ -146,6 +156,8 @@ SketchViewPanel* DocumentTabHost::PanelFor(CSketchView* view)
 
 kestopro::DocumentView* DocumentTabHost::ViewOf(kestopro::BaseDocument* document)
 {
+    if (TextDocumentTabWidget* text = TextTabOf(document))
+        return text->GetView();
     SketchViewPanel* panel = PanelOfDocument(document);
     return panel ? panel->GetSketchView() : nullptr;
 }
@@ -172,10 +184,14 @@ void DocumentTabHost::CurrentChanged(int index)
     if (m_switching)
         return;
     auto* panel = dynamic_cast<SketchViewPanel*>(m_tabs->widget(index));
-    if (panel == m_current)
+    auto* text = dynamic_cast<TextDocumentTabWidget*>(m_tabs->widget(index));
+    if (panel == m_current && text == m_currentText)
         return;
     m_switching = true;
     ViewCommandHandler* commands = ViewCommandHandler::GetInstance();
+    if (m_currentText)
+        m_currentText->GetTab().DeactivateView();
+    m_currentText = text;
     if (m_current) {
         TarvelSketchView* old = m_current->GetSketchView();
         old->ActivateView(false);
@@ -195,6 +211,13 @@ void DocumentTabHost::CurrentChanged(int index)
         commands->ActivateView(nullptr);
         commands->SetActiveTabRulers(nullptr);
     }
+    // A script or text file's tab: its view takes the commands and its
+    // document is the active one.
+    if (text && text->GetDocument() && text->GetView()) {
+        text->GetTab().SetCurrentPanel();
+        commands->ActivateView(text->GetView());
+        m_app.SetActiveDocument(text->GetDocument());
+    }
     m_switching = false;
     UpdateWindowTitle();
 }
@@ -207,6 +230,8 @@ void DocumentTabHost::UpdateWindowTitle()
     QString title = QStringLiteral("Kesto Pro");
     if (m_current)
         title = m_current->GetDisplayName() + QStringLiteral(" - ") + title;
+    else if (m_currentText)
+        title = m_currentText->GetDisplayName() + QStringLiteral(" - ") + title;
     m_window->setWindowTitle(title);
 }
 
@@ -215,8 +240,11 @@ void DocumentTabHost::ListenToMessage(const kestopro::DocumentViewActivationChan
     if (m_switching || !message.GetView())
         return;
     kestopro::BaseDocument* document = &message.GetView()->GetDocument();
-    if (!document->IsKsDocument())
+    if (!document->IsKsDocument()) {
+        if (auto* text = dynamic_cast<kestopro::TextDocument*>(document))
+            ShowTextTab(*text);
         return;
+    }
     if (SketchViewPanel* panel = PanelOfDocument(document))
         m_tabs->setCurrentWidget(panel);
     else
@@ -398,4 +426,71 @@ void DocumentTabHost::DropPanel(SketchViewPanel* panel)
     panel->setParent(nullptr);
     if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
         manager->RemovePanelFromList(panel);
+}
+
+std::vector<TextDocumentTabWidget*> DocumentTabHost::GetTextTabs() const
+{
+    std::vector<TextDocumentTabWidget*> tabs;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (auto* text = dynamic_cast<TextDocumentTabWidget*>(m_tabs->widget(i)))
+            tabs.push_back(text);
+    return tabs;
+}
+
+TextDocumentTabWidget* DocumentTabHost::TextTabOf(kestopro::BaseDocument* document) const
+{
+    if (!document)
+        return nullptr;
+    for (TextDocumentTabWidget* text : GetTextTabs())
+        if (text->GetDocument() == document)
+            return text;
+    return nullptr;
+}
+
+void DocumentTabHost::ShowTextTab(kestopro::TextDocument& document)
+{
+    if (TextDocumentTabWidget* open = TextTabOf(&document)) {
+        m_tabs->setCurrentWidget(open);
+        return;
+    }
+    // The tab announces its view as it opens: heard here as the current
+    // tab's change below.
+    m_switching = true;
+    auto* text = new TextDocumentTabWidget(
+        document, [this](TextDocumentTabWidget& changed) { ShowTextLabels(changed); },
+        [this](TextDocumentTabWidget& closing) { DropTextTab(closing); });
+    const int index = m_tabs->addTab(text, text->GetDisplayName());
+    m_tabs->setTabToolTip(index, text->GetDisplayToolTip());
+    m_switching = false;
+    m_tabs->setCurrentIndex(index);
+    CurrentChanged(index);
+}
+
+void DocumentTabHost::ShowTextLabels(TextDocumentTabWidget& tab)
+{
+    const int index = m_tabs->indexOf(&tab);
+    if (index < 0)
+        return;
+    m_tabs->setTabText(index, tab.GetDisplayName());
+    m_tabs->setTabToolTip(index, tab.GetDisplayToolTip());
+    if (&tab == m_currentText)
+        UpdateWindowTitle();
+}
+
+void DocumentTabHost::DropTextTab(TextDocumentTabWidget& tab)
+{
+    // Its document is closing: the tab goes once the message is through.
+    if (m_currentText == &tab) {
+        tab.GetTab().DeactivateView();
+        m_currentText = nullptr;
+    }
+    if (const int index = m_tabs->indexOf(&tab); index >= 0) {
+        m_switching = true;
+        m_tabs->removeTab(index);
+        m_switching = false;
+    }
+    tab.hide();
+    tab.deleteLater();
+    CurrentChanged(m_tabs->currentIndex());
+    UpdateWindowTitle();
 }

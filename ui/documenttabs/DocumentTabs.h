@@ -1,9 +1,11 @@
 // The document tabs of the main window: a tab widget in the window's
-// centre with one stage tab per open drawing document. With a workspace each
+// centre with one stage tab per open drawing document and one tab per open
+// script or text file (its code editor, TextDocumentTabWidget). With a workspace each
 // stage tab is added to the workspace's document dock through the panel
 // factory, so the framework knows it as a document tab of the drawing. The current tab's
-// stage view is the active one: the tools, the view commands, the timeline
-// commands and the application's active document follow it. A tab's text
+// stage view (a file's tab: its editor's view) is the active one: the tools,
+// the view commands, the timeline commands and the application's active
+// document follow it. A tab's text
 // and the window's title end in "*" while its document has unsaved changes.
 #pragma once
 
@@ -22,9 +24,11 @@ class CPicObj;
 class QMainWindow;
 class QTabWidget;
 class SketchViewPanel;
+class TextDocumentTabWidget;
 
 namespace kestopro {
 class App;
+class TextDocument;
 }
 
 class DocumentTabHost : public QObject,
@@ -42,6 +46,9 @@ public:
     QTabWidget* GetTabs() const { return m_tabs; }
     // The stage tabs in tab order.
     std::vector<SketchViewPanel*> GetPanels() const;
+    // The tabs of script and text files in tab order, and the current one.
+    std::vector<TextDocumentTabWidget*> GetTextTabs() const;
+    TextDocumentTabWidget* GetCurrentTextTab() const { return m_currentText; }
 
     // kestopro::SketchViewPanelHost
     CSketchView* ActiveSketchView() override;
@@ -83,11 +90,17 @@ private:
     // Takes the tab off the tab widget and out of the panel manager; the
     // tab goes with its last reference.
     void DropPanel(SketchViewPanel* panel);
+    // A script or text file's tab: shown, or made and shown.
+    void ShowTextTab(kestopro::TextDocument& document);
+    TextDocumentTabWidget* TextTabOf(kestopro::BaseDocument* document) const;
+    void ShowTextLabels(TextDocumentTabWidget& tab);
+    void DropTextTab(TextDocumentTabWidget& tab);
 
     // The panels made here, also while the tab widget is still adding one.
     std::vector<std::shared_ptr<SketchViewPanel>> m_panels;
     kestopro::KsDocument* m_opening = nullptr;
     SketchViewPanel* m_current = nullptr;
+    TextDocumentTabWidget* m_currentText = nullptr;
     bool m_switching = false;
     // The stage text edited when a font menu for it opened, and its tab
     // (not owned).
