@@ -1,33 +1,18 @@
 #include "ui/documenttabs/TextDocumentTabWidget.h"
 
-#include <QResizeEvent>
-
 #include "ActionscriptEditor/TextDocumentTab.h"
-#include "nubraui/ui/QtSubView.h"
+#include "nubraui/ui/QtFittedScrollView.h"
 #include "shell/TextDocument.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace {
 
 // The tab's node fills the scroll view: no scrolling.
-class FittedView : public nubraui::ui::QtScrollView {
+class FittedView : public nubraui::ui::QtFittedScrollView {
 public:
-    FittedView(nubraui::ui::UI_SubView* content, QWidget* parent) : QtScrollView(content, parent)
+    FittedView(nubraui::ui::UI_SubView* content, QWidget* parent) : QtFittedScrollView(content, parent)
     {
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFrameShape(QFrame::NoFrame);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const QSize size = viewport()->size();
-        if (Content()) {
-            Content()->UI_SetSize(static_cast<float>(size.width()), static_cast<float>(size.height()));
-            SetContentSize({static_cast<float>(size.width()), static_cast<float>(size.height())});
-        }
-        QtScrollView::resizeEvent(event);
     }
 };
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 
+#include "nubraui/ui/QtFittedScrollView.h"
 #include "nubraui/ui/QtSubView.h"
 #include "nubraui/ui/Theme.h"
 
@@ -180,27 +181,14 @@ private:
     }
 
     // The panel's view fills the palette: no scrolling.
-    class FittedScrollView : public nubraui::ui::QtScrollView {
+    class FittedScrollView : public nubraui::ui::QtFittedScrollView {
     public:
-        FittedScrollView(nubraui::ui::UI_SubView* content, QWidget* parent) : QtScrollView(content, parent)
-        {
-            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        }
+        using QtFittedScrollView::QtFittedScrollView;
 
     protected:
-        void resizeEvent(QResizeEvent* event) override
-        {
-            const QSize size = viewport()->size();
-            if (Content()) {
-                Content()->UI_SetSize(static_cast<float>(size.width()), static_cast<float>(size.height()));
-                SetContentSize({static_cast<float>(size.width()), static_cast<float>(size.height())});
-            }
-            QtScrollView::resizeEvent(event);
-        }
         void focusInEvent(QFocusEvent* event) override
         {
-            QtScrollView::focusInEvent(event);
+            QtFittedScrollView::focusInEvent(event);
             if (auto* view = dynamic_cast<PaletteView*>(parentWidget()))
                 PELLOWUserFocusPalette(view->Palette());
         }

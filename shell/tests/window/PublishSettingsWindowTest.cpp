@@ -114,8 +114,9 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 0);
         EXPECT_EQ(again->GetPublishProfileInt(u"PublishFormatProperties", u"html", 7), 1);
         EXPECT_FALSE(again->IsModified()) << "opening moved nothing";
-        if (saved == packageForm)
+        if (saved == packageForm) {
             ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+        }
     }
 
     // File > Publish of the folder form: an uncompressed movie for player 9.
@@ -185,8 +186,9 @@ TEST(PublishSettingsWindow, AnOutputOutsideTheDocumentsFolderIsAskedAboutOnceAft
         ASSERT_EQ(alerts.texts.size(), 1u);
         EXPECT_NE(alerts.texts[0].find(kestotest::U16(movie)), std::u16string::npos);
         EXPECT_EQ(fs::exists(movie), c.written);
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(h.window->GetStatusLine(), u"Not published outside the document's folder: " + kestotest::U16(movie));
+        }
     }
     // Agreed once: the next publish there asks nothing.
     fs::remove(movie);
