@@ -4,6 +4,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/CustomControlFactories.h"
+#include "nubraui/controls/ColorControls.h"
 #include "PublishProfiles/PublishProfileXML.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/PublishSettingsController.h"
@@ -46,6 +48,13 @@ PublishSettingsDialog::~PublishSettingsDialog()
 void PublishSettingsDialog::InitCustomControlMap(CustomControlMap& map)
 {
     TarvelMultiViewDialog::InitCustomControlMap(map);
+    // The pages' number fields (the movie page's quality and time limit).
+    map["hot_number"] = [](const corvane::dictionary_t& parameters, const nubraardwynilsk::WidgetNode& node,
+                           const nubraardwynilsk::FactoryToken&) -> nubraardwynilsk::ClientWidgetAdapterP {
+        auto field = std::make_shared<UI_HotTextNumber>();
+        field->SetNodeID(node.name);
+        return std::make_shared<custom_controls::ViewAdapter>(field, parameters);
+    };
 }
 
 void PublishSettingsDialog::InitControls()

@@ -6,7 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
+#include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "TestMovie/PlayerManager.h"

@@ -8,7 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Dialogs/standin/DocumentDialogs.h"
-#include "TarvelDialogs/standin/PlayerTargetSwitch.h"
+#include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "Publish/PubSwfProperties.h"
 #include "Utility/DialogHandler.h"
 #include "TestMovie/PlayerManager.h"

@@ -1,0 +1,243 @@
+// The movie and component package pages: the target list and the rules a
+// target and script version impose on the movie settings, what saving
+// stores, and the package page's availability and output.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Stage/tests/StageFixture.h"
+#include "TarvelDialogs/PublishPageSWF.h"
+#include "TarvelDialogs/PublishSettingsManager.h"
+#include "TestMovie/tests/TestPlayers.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+
+namespace {
+
+using tarvel::PublishSettingsMgr;
+using tarvel::model::PublishPageFormatsModel;
+using tarvel::model::PublishPageSWCModel;
+using tarvel::model::PublishPageSWFModel;
+using tarvel::dialogs::PublishPageSWFView;
+
+// The shipped-like player libraries: 10 to 13 with scripts 1 to 3, and
+// two device targets of player 13.
+void AddPlayers()
+{
+    static const bool added = [] {
+        kestotest::AddTestPlayers("swfpage", R"(
+            <player id="SwfPage10" name="Kesto Player 10" version="10" asversion="3" minasversion="1"><path builtin="true"/></player>
+            <player id="SwfPage12" name="Kesto Player 12" version="12" asversion="3" minasversion="1"><path builtin="true"/></player>
+            <player id="SwfPage13" name="Kesto Player 13" version="13" asversion="3" minasversion="1"><path builtin="true"/></player>
+            <player id="SwfPageIOS" name="Device iOS 13" version="13" asversion="3" minasversion="3"><path builtin="true"/></player>
+            <player id="SwfPageDroid" name="Device Android 13" version="13" asversion="3" minasversion="3"><path builtin="true"/></player>)");
+        return true;
+    }();
+    (void)added;
+}
+
+// A document with one profile and the registry's movie, package and
+// formats models loaded for it.
+struct MoviePage {
+    kestopro::App app;
+    stagetest::StageDocument d;
+    PublishPageSWFModel* movie = nullptr;
+    PublishPageSWCModel* swc = nullptr;
+    PublishPageFormatsModel* formats = nullptr;
+    explicit MoviePage(int version = 13, int script = 3, const char16_t* player = u"")
+    {
+        AddPlayers();
+        app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+        PublishSettingsMgr::Terminate();
+        d.doc.SetTitle(CString(u"Intro.ksa"));
+        d.doc.EnsurePublishProfile();
+        d.doc.WritePublishProfileInt(u"Vector", u"Version", version);
+        d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", script);
+        d.doc.WritePublishProfileString(u"Vector", u"External Player", CString(player));
+        auto* mgr = PublishSettingsMgr::Instance();
+        movie = dynamic_cast<PublishPageSWFModel*>(mgr->GetModel(CString(u"PublishSWFSettings")));
+        swc = dynamic_cast<PublishPageSWCModel*>(mgr->GetModel(CString(u"PublishSWCSettings")));
+        formats = dynamic_cast<PublishPageFormatsModel*>(mgr->GetModel(CString(u"PublishFormatSettings")));
+        formats->InitProperties(&d.doc);
+        formats->LoadProperties();
+        movie->InitProperties(&d.doc);
+        movie->LoadProperties();
+    }
+    ~MoviePage() { PublishSettingsMgr::Terminate(); }
+    int Stored(const char16_t* key) { return d.doc.GetPublishProfileInt(u"Vector", key, -7); }
+    void Choose(const char16_t* name)
+    {
+        const int index = tarvel::utils::FindPopupItem(movie->m_playerItems, CString(name));
+        ASSERT_GE(index, 0) << CString(name).ToUtf8();
+        movie->CurrentPlayerChanged(index);
+    }
+    std::vector<std::string> Scripts() const
+    {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < movie->m_scriptItems.size(); ++i) {
+            CString text;
+            tarvel::utils::GetPopupItem(movie->m_scriptItems, i, text);
+            out.push_back(text.ToUtf8());
+        }
+        return out;
+    }
+};
+
+TEST(PublishPageSWFModel, TheNumberedPlayersComeFirstAndTheLastKestoLibraryIsTheDefault)
+{
+    // "Version" 0 without a library names Kesto Player 130, which is not
+    // listed: the last library whose name begins with "Kesto" stands in.
+    MoviePage page(0, 3);
+    CString name;
+    tarvel::utils::GetPopupItem(page.movie->m_playerItems, 0, name);
+    EXPECT_EQ(name.ToUtf8(), "Kesto Player 5");
+    tarvel::utils::GetPopupItem(page.movie->m_playerItems, 4, name);
+    EXPECT_EQ(name.ToUtf8(), "Kesto Player 9");
+    EXPECT_NE(page.movie->m_currentPlayerName.ToUtf8(), "Kesto Player 130");
+    EXPECT_EQ(page.movie->m_currentPlayer, page.movie->m_defaultPlayer);
+    tarvel::utils::GetPopupItem(page.movie->m_playerItems, static_cast<size_t>(page.movie->m_defaultPlayer), name);
+    EXPECT_EQ(name.Str().compare(0, 5, u"Kesto"), 0);
+    EXPECT_EQ(page.movie->m_currentPlayerName, name);
+
+    CString versionName;
+    int version = 0;
+    PublishPageSWFModel::GetVersionAndPlayerName(CString(u"Kesto Player 130"), version, versionName);
+    EXPECT_EQ(version, 130);
+    PublishPageSWFModel::GetVersionAndPlayerName(CString(u"Kesto Player"), version, versionName);
+    EXPECT_EQ(version, 0) << "no digits";
+    PublishPageSWFModel::GetVersionAndPlayerName(CString(u"Somebody's Player"), version, versionName);
+    EXPECT_EQ(version, 130);
+}
+
+TEST(PublishPageSWFModel, CompressionTypeNeedsPlayer13OnTheDesktop)
+{
+    struct Case {
+        const char16_t* target;
+        int type;
+    };
+    for (const Case c : {Case{u"Kesto Player 13", 1}, Case{u"Kesto Player 12", 0}, Case{u"Device iOS 13", 0},
+                         Case{u"Device Android 13", 0}}) {
+        SCOPED_TRACE(CString(c.target).ToUtf8());
+        MoviePage page(13, 3, u"SwfPage13");
+        page.movie->GetProperties()->compressionType = 1;
+        page.Choose(c.target);
+        EXPECT_EQ(page.movie->GetProperties()->compressionType, c.type);
+        EXPECT_EQ(page.Stored(u"Compression Type"), c.type) << "a chosen target is stored at once";
+    }
+}
+
+TEST(PublishPageSWFModel, OldPlayersTurnOffWhatTheyCannotRun)
+{
+    MoviePage page(13, 3, u"SwfPage13");
+    auto& s = *page.movie->GetProperties();
+    s.deblockingFilter = true;
+    s.scriptStuckDelay = 40;
+    page.Choose(u"Kesto Player 5");
+    EXPECT_EQ(page.Stored(u"Version"), 5);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 1) << "player 5 runs script 1 only";
+    EXPECT_EQ(page.Stored(u"Compress Movie"), 0);
+    EXPECT_FALSE(page.movie->m_compressEnabled);
+    EXPECT_FALSE(page.movie->m_scriptChoiceEnabled);
+    EXPECT_FALSE(s.deblockingFilter);
+    EXPECT_EQ(s.scriptStuckDelay, 15);
+    EXPECT_FALSE(page.movie->m_hardwareAccelEnabled) << "no library and player 8 or older";
+
+    page.Choose(u"Kesto Player 9");
+    EXPECT_TRUE(page.movie->m_compressEnabled);
+    EXPECT_TRUE(page.movie->m_scriptLimitEnabled);
+    EXPECT_FALSE(page.movie->m_deblockingEnabled);
+    EXPECT_TRUE(page.movie->m_hardwareAccelEnabled);
+    EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
+}
+
+TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOk)
+{
+    MoviePage page(10, 2, u"SwfPage10");
+    EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
+    EXPECT_EQ(page.movie->m_currentScript, 1);
+    EXPECT_EQ(page.movie->m_scriptVersion, 2);
+    page.movie->SaveProperties();
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 2);
+
+    // Entry i stands for the target's minimum plus i.
+    page.movie->CurrentScriptChanged(2);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
+    page.movie->CurrentScriptChanged(0);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 1);
+}
+
+TEST(PublishPageSWFModel, TheModelsScriptVersionSurvivesTheTargetsClamp)
+{
+    // A script 1 document moved to a target that takes 3 only: the list
+    // falls back to its last entry and saving stores that.
+    MoviePage page(10, 1, u"SwfPage10");
+    page.Choose(u"Device iOS 13");
+    EXPECT_EQ(page.Scripts(), std::vector<std::string>{"ActionScript 3.0"});
+    EXPECT_EQ(page.movie->m_scriptVersion, 3);
+    EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 3);
+    EXPECT_EQ(page.Stored(u"Version"), 13);
+
+    // The switch itself clamps to the library's range; saving then writes
+    // the model's own choice.
+    CPubSwfProperties settings;
+    settings.actionScriptVersion = 1;
+    PublishPageSWFView::SwitchToPlayerTarget(&settings, CString(u"Device Android 13"));
+    EXPECT_EQ(settings.actionScriptVersion, 3);
+    EXPECT_EQ(settings.externalPlayer.ToUtf8(), "SwfPageDroid");
+}
+
+TEST(PublishPageSWFModel, ThePasswordFollowsProtectAndDebuggingBeforeScript3)
+{
+    struct Case {
+        int script;
+        bool protect, debug;
+        bool enabled;
+    };
+    for (const Case c : {Case{3, false, true, false}, Case{2, false, true, true}, Case{3, true, false, true},
+                         Case{3, true, true, true}, Case{2, false, false, false}}) {
+        SCOPED_TRACE(c.script * 100 + c.protect * 10 + c.debug);
+        MoviePage page(10, c.script, u"SwfPage10");
+        auto& s = *page.movie->GetProperties();
+        s.debuggingPassword = CString(u"secret");
+        s.protect = c.protect;
+        s.debuggingPermitted = c.debug;
+        page.movie->ApplyPasswordRule();
+        EXPECT_EQ(page.movie->m_passwordEnabled, c.enabled);
+        EXPECT_EQ(s.debuggingPassword.ToUtf8(), c.enabled ? "secret" : "");
+    }
+}
+
+TEST(PublishPageSWCModel, TheScript3PageFollowsTargetAndScript)
+{
+    MoviePage page(10, 3, u"SwfPage10");
+    auto* info = page.swc->GetPageInfo();
+    EXPECT_TRUE(info->IsEnabled()) << "script 3 on player 6 and later";
+    EXPECT_FALSE(page.formats->IsIncluded(5)) << "the output stays off until ticked";
+
+    page.formats->SetIncluded(5, true);
+    page.Choose(u"Kesto Player 5");
+    EXPECT_FALSE(info->IsEnabled());
+    EXPECT_FALSE(page.formats->IsIncluded(5)) << "a chosen old player switches it off";
+
+    page.Choose(u"Kesto Player 10");
+    page.movie->CurrentScriptChanged(1);
+    EXPECT_FALSE(info->IsEnabled()) << "script 2";
+    page.movie->CurrentScriptChanged(2);
+    EXPECT_TRUE(info->IsEnabled());
+}
+
+TEST(PublishPageSWCModel, ExportSwcTicksTheOutputAndSavingWritesTheTickBack)
+{
+    MoviePage exported(10, 3, u"SwfPage10");
+    exported.d.doc.WritePublishProfileInt(u"Vector", u"Export Swc", 1);
+    exported.movie->LoadProperties();
+    EXPECT_TRUE(exported.formats->IsIncluded(5));
+    exported.formats->SetIncluded(5, false);
+    exported.movie->SaveProperties();
+    EXPECT_EQ(exported.Stored(u"Export Swc"), 0);
+}
+
+} // namespace
