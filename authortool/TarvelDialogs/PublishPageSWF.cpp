@@ -567,7 +567,7 @@ PublishPageSWFView::PublishPageSWFView(model::PublishPageInfo* info) : FileBrows
 
 PublishPageSWFView::~PublishPageSWFView()
 {
-    kestoprocore::KSPreferences::WriteProfileInt(kSection, kAdvancedKey, GetShowExpandedView() ? 1 : 0);
+    kestoprocore::KSPreferences::WriteProfileBool(kSection, kAdvancedKey, GetShowExpandedView());
     PublishPageSWFView::DetachControls();
 }
 
@@ -623,14 +623,26 @@ void PublishPageSWFView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMu
         m_scriptLimit->SetDecimalPlaces(0);
         m_scriptLimit->SetUnitLabel(LoadLocalizedText("$$$/Dialog/PubSettings/Label/Seconds=seconds"));
     }
-    if (m_triangle)
+    m_advanced = GetUINodeAs<UI_View>(engine, "UI_ADVANCED");
+    if (m_triangle) {
         m_triangle->SetWantsKeyboardFocus(true);
+        m_triangle->SetValue(GetShowExpandedView() ? 1 : 0);
+    }
+    if (m_advanced)
+        m_advanced->SetVisible(GetShowExpandedView());
     RefreshControls(true);
 }
 
 void PublishPageSWFView::ConnectControls()
 {
     FileBrowsePageView::ConnectControls();
+    // The base remembers the state; the advanced part follows it.
+    if (m_triangle)
+        m_triangle->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+            OnExpandChanged(message);
+            if (m_advanced)
+                m_advanced->SetVisible(GetShowExpandedView());
+        });
     auto onBox = [this](const std::shared_ptr<UI_Checkbox>& box, auto write) {
         if (box)
             box->NotifyWhenChanged([this, write](UI_ControlChangedMessage* message) {
@@ -753,6 +765,7 @@ void PublishPageSWFView::DetachControls()
     m_telemetryPassword.reset();
     m_streamSound.reset();
     m_eventSound.reset();
+    m_advanced.reset();
 }
 
 void PublishPageSWFView::EnableControls(bool all)

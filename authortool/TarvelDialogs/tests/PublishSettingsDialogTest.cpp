@@ -12,10 +12,13 @@
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/standin/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelDialogs/PublishPageSWF.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Input.h"
 #include "shell/App.h"
@@ -230,6 +233,58 @@ TEST(PublishSettingsDialog, CancelAfterAProfileSwitchKeepsTheSwitchAndMarksTheDo
     s.d.doc.GetCurrentProfileName(name);
     EXPECT_EQ(name.ToUtf8(), "Web");
     EXPECT_TRUE(s.d.doc.IsModified());
+}
+
+TEST(PublishSettingsDialog, TheMoviePageWritesAsTheUserTypesAndTelemetryOffEmptiesItsPassword)
+{
+    PublishDialogStage s;
+    PublishRuns runs;
+    bool ran = false;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* quality = Find<UI_HotTextNumber>(window, "UI_EDIT_QUALITY");
+        auto* telemetry = Find<UI_Checkbox>(window, "UI_ENABLE_TELEMETRY");
+        auto* password = Find<UI_TextEdit>(window, "UI_TELEMTRY_PASSWORD");
+        auto* debugPassword = Find<UI_TextEdit>(window, "UI_PASSWORD");
+        auto* triangle = Find<UI_DisclosureTriangleButton>(window, "UI_TRIANGLE");
+        auto* movie = dynamic_cast<tarvel::model::PublishPageSWFModel*>(
+            tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishSWFSettings")));
+        ASSERT_TRUE(quality && telemetry && password && debugPassword && triangle && movie);
+        EXPECT_TRUE(password->GetFlags() & UI_TextEdit::kPassword) << "typed passwords are not shown";
+        EXPECT_TRUE(debugPassword->GetFlags() & UI_TextEdit::kPassword);
+        EXPECT_EQ(quality->GetMaximum(), 100);
+
+        quality->BeginInPlaceEdit();
+        quality->UI_UserCommittedText(u"55");
+        EXPECT_EQ(movie->GetProperties()->quality, 55) << "written before the field lets go";
+
+        EXPECT_FALSE(password->IsEnabled());
+        telemetry->UI_UserChangedValue(1);
+        EXPECT_TRUE(password->IsEnabled());
+        password->UI_UserEditedText(u"pw");
+        EXPECT_EQ(movie->GetProperties()->telemetryPassword.ToUtf8(), "pw");
+        telemetry->UI_UserChangedValue(0);
+        EXPECT_FALSE(password->IsEnabled());
+        EXPECT_EQ(password->GetText(), u"");
+        EXPECT_TRUE(movie->GetProperties()->telemetryPassword.IsEmpty());
+
+        EXPECT_EQ(triangle->GetValue(), 1) << "open as left";
+        triangle->UI_UserChangedValue(0);
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+        ran = true;
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"Quality", 0), 55);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"Vector", u"EnableTelemetry", 7), 0);
+    // The collapsed advanced part stays collapsed for the next dialog.
+    auto* page = tarvel::PublishSettingsMgr::Instance()->GetView(CString(u"PublishSWFSettings"));
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->GetShowExpandedView());
+    tarvel::PublishSettingsMgr::Terminate();
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true));
+    tarvel::dialogs::PublishPageSWFView next(nullptr);
+    EXPECT_FALSE(next.GetShowExpandedView());
+    kestoprocore::KSPreferences::WriteProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true);
 }
 
 } // namespace
