@@ -621,7 +621,7 @@ void PublishPageSWFView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMu
         m_scriptLimit->SetMinimum(1);
         m_scriptLimit->SetMaximum(65535);
         m_scriptLimit->SetDecimalPlaces(0);
-        m_scriptLimit->SetUnitLabel(LoadLocalizedText("$$$/Dialog/PubSettings/Label/Seconds=seconds"));
+        m_scriptLimit->SetUnitLabel(u" " + LoadLocalizedText("$$$/Dialog/PubSettings/Label/Seconds=seconds"));
     }
     m_advanced = GetUINodeAs<UI_View>(engine, "UI_ADVANCED");
     if (m_triangle) {

@@ -1,8 +1,8 @@
-// The least HTML wrapper and image pages of the Publish Settings dialog,
-// until those pages land: their descriptors with their page ids, models
-// that edit their publish settings section as a whole (an edited and a
-// backup copy) and views with the output file name field. The profile name
-// dialog runs on the generic prompt.
+// The least HTML wrapper page of the Publish Settings dialog, until that
+// page lands: its model edits its publish settings section as a whole (an
+// edited and a backup copy) and its view has the output file name field;
+// the image pages' descriptors. The profile name dialog runs on the generic
+// prompt.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "Publish/PubSwfProperties.h"
 #include "Publish/PubHtmlProperties.h"
 #include "TarvelDialogs/PublishPageView.h"
+#include "TarvelDialogs/PublishPageImages.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 
@@ -56,9 +57,6 @@ public:
     // The wrapper follows the movie's target by itself.
     void CurrentPlayerChanged() {}
 };
-using PublishPageGIFModel = PublishSectionPageModel<CPubGifProperties>;
-using PublishPageJPGModel = PublishSectionPageModel<CPubJpegProperties>;
-using PublishPagePNGModel = PublishSectionPageModel<CPubPNGProperties>;
 
 // The profile name dialog's model: the entered name, the kind
 // ("DuplicateProfile", "NewProfile" or "ProfileProperty") and the settings
@@ -76,9 +74,6 @@ public:
 namespace tarvel::dialogs {
 
 using PublishPageHTMLView = FileBrowsePageView;
-using PublishPageGIFView = FileBrowsePageView;
-using PublishPageJPGView = FileBrowsePageView;
-using PublishPagePNGView = FileBrowsePageView;
 
 // Runs the profile name dialog; 1 when it was closed with OK.
 int DoDuplicateProfileDialog(model::PublishSettingsModel* model, const CString& proposed, const CString& kind);

@@ -87,6 +87,19 @@ void Click(ItemTree& tree, const char* label)
             tree.UI_UserClickedRow(i, 1);
 }
 
+// The shown view of that id (each page has its own).
+template <class T>
+T* FindShown(UI_View& root, const std::string& id)
+{
+    if (root.GetNodeID() == id && root.IsVisibleInTree())
+        if (auto* found = dynamic_cast<T*>(&root))
+            return found;
+    for (const UI_ViewP& child : root.GetChildren())
+        if (T* found = FindShown<T>(*child, id))
+            return found;
+    return nullptr;
+}
+
 nubraui::ui::KeyboardEvent Key(int16_t code)
 {
     return nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0, code, false);
@@ -285,6 +298,53 @@ TEST(PublishSettingsDialog, TheMoviePageWritesAsTheUserTypesAndTelemetryOffEmpti
     tarvel::dialogs::PublishPageSWFView next(nullptr);
     EXPECT_FALSE(next.GetShowExpandedView());
     kestoprocore::KSPreferences::WriteProfileBool(u"PublishKestoProperties", u"Show Advanced Options", true);
+}
+
+TEST(PublishSettingsDialog, TheImagePagesMatchTheStageOrKeepTheSizeTypedWithinTheirRange)
+{
+    PublishDialogStage s;
+    s.d.doc.SetPaperBounds(SRECT{0, 11000, 0, 8000});
+    s.d.doc.WritePublishProfileInt(u"PublishJpegProperties", u"MatchMovieDim", 0);
+    s.d.doc.WritePublishProfileInt(u"PublishJpegProperties", u"Width", 120);
+    s.d.doc.WritePublishProfileInt(u"PublishJpegProperties", u"Height", 90);
+    PublishRuns runs;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
+        ASSERT_TRUE(tree);
+        struct Page {
+            const char* label;
+            int minimum, maximum;
+        };
+        for (const Page page : {Page{"JPEG Image", 4, 8000}, Page{"GIF Image", 0, 32000}, Page{"PNG Image", 0, 32000}}) {
+            SCOPED_TRACE(page.label);
+            Click(*tree, page.label);
+            auto* width = FindShown<UI_HotTextNumber>(window, "UI_PUB_WIDTH");
+            auto* height = FindShown<UI_HotTextNumber>(window, "UI_PUB_HEIGHT");
+            auto* match = FindShown<UI_Checkbox>(window, "UI_PUB_MATCH_MOVIE");
+            ASSERT_TRUE(width && height && match);
+            EXPECT_EQ(width->GetMinimum(), page.minimum);
+            EXPECT_EQ(width->GetMaximum(), page.maximum);
+            EXPECT_EQ(width->GetUnitLabel(), u" px");
+            if (std::string(page.label) == "JPEG Image") {
+                EXPECT_EQ(match->GetValue(), 0);
+                EXPECT_EQ(width->GetNumber(), 120);
+                EXPECT_TRUE(width->IsEnabled());
+                match->UI_UserChangedValue(1);
+            }
+            EXPECT_EQ(width->GetNumber(), 550);
+            EXPECT_EQ(height->GetNumber(), 400);
+            EXPECT_FALSE(width->IsEnabled());
+            EXPECT_FALSE(height->IsEnabled());
+            match->UI_UserChangedValue(0);
+            EXPECT_EQ(width->GetNumber(), 550) << "clearing keeps the size";
+            EXPECT_TRUE(width->IsEnabled());
+        }
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 1);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishJpegProperties", u"MatchMovieDim", 7), 0);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishJpegProperties", u"Width", 0), 550);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishPNGProperties", u"Height", 0), 400);
 }
 
 } // namespace
