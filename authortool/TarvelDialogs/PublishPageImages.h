@@ -74,17 +74,33 @@ public:
     T* GetProperties() const { return static_cast<T*>(m_edited); }
 };
 
+// The integer at the start of a setting's text: blanks skipped, an
+// optional sign, decimal digits; 0 without any; clamped to 32 bits.
+int IntegerOfText(const CString& text);
+CString TextOfInteger(int value);
+
 class PublishPageGIFModel : public PublishPageImageModel<CPubGifProperties> {
 public:
     using PublishPageImageModel::PublishPageImageModel;
+    void LoadProperties() override;
+    // Also "LoopCount" and "MaxColors" as decimal text.
+    bool ValidateProperties() override;
+    int m_repeatCount = 0;
+    int m_maxColors = 0;
 };
 class PublishPageJPGModel : public PublishPageImageModel<CPubJpegProperties> {
 public:
     using PublishPageImageModel::PublishPageImageModel;
+    void LoadProperties() override;
+    bool ValidateProperties() override;
+    int m_quality = 0;
 };
 class PublishPagePNGModel : public PublishPageImageModel<CPubPNGProperties> {
 public:
     using PublishPageImageModel::PublishPageImageModel;
+    void LoadProperties() override;
+    bool ValidateProperties() override;
+    int m_maxColors = 0;
 };
 
 } // namespace tarvel::model
@@ -122,13 +138,38 @@ protected:
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_matchMovie;
 };
 
-using PublishPageGIFView = PublishPageFormatSizeView;
-using PublishPagePNGView = PublishPageFormatSizeView;
+// Static or animated, looping without end or a number of times, smoothed.
+class PublishPageGIFView : public PublishPageFormatSizeView {
+public:
+    explicit PublishPageGIFView(model::PublishPageInfo* info);
+    ~PublishPageGIFView() override;
+    void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
+    void ConnectControls() override;
+    void DetachControls() override;
+    void UpdateControls(bool all) override;
+    void PushDataToControls() override;
+    // The loop controls follow "Animated" and "Loop".
+    void UpdateRadioButtons();
+    void OnLoop(bool loop);
 
-// JPEG images are 4 to 8000 pixels wide and high.
+private:
+    model::PublishPageGIFModel* Gif() const { return dynamic_cast<model::PublishPageGIFModel*>(m_model); }
+    std::shared_ptr<nubraui::controls::UI_RadioButton> m_loopContinuously, m_repeatTimes;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_smooth;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_playback;
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_repeatCount;
+};
+
+// JPEG images are 4 to 8000 pixels wide and high; quality and progressive.
 class PublishPageJPGView : public PublishPageFormatSizeView {
 public:
     using PublishPageFormatSizeView::PublishPageFormatSizeView;
+    ~PublishPageJPGView() override;
+    void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
+    void ConnectControls() override;
+    void DetachControls() override;
+    void UpdateControls(bool all) override;
+    void PushDataToControls() override;
 
 protected:
     void GetDimRange(int& minimum, int& maximum) const override
@@ -136,6 +177,30 @@ protected:
         minimum = 4;
         maximum = 8000;
     }
+
+private:
+    model::PublishPageJPGModel* Jpeg() const { return dynamic_cast<model::PublishPageJPGModel*>(m_model); }
+    std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_quality;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_progressive;
+};
+
+// Smoothing and the bit depth; its advanced part opens as it was left
+// ("PublishPNGProperties", "Show Advanced Options").
+class PublishPagePNGView : public PublishPageFormatSizeView {
+public:
+    explicit PublishPagePNGView(model::PublishPageInfo* info);
+    ~PublishPagePNGView() override;
+    bool IsExpandableView() override { return true; }
+    void InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container) override;
+    void ConnectControls() override;
+    void DetachControls() override;
+    void UpdateControls(bool all) override;
+    void PushDataToControls() override;
+
+private:
+    model::PublishPagePNGModel* Png() const { return dynamic_cast<model::PublishPagePNGModel*>(m_model); }
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_smooth;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_bitDepth;
 };
 
 } // namespace tarvel::dialogs

@@ -12,6 +12,7 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Stage/tests/StageFixture.h"
+#include "TarvelDialogs/PublishPageImages.h"
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -349,6 +350,45 @@ TEST(PublishSettingsMgr, RegistersEightModelsInNameOrderUnderTwoHeaders)
     EXPECT_EQ(header->m_children.back(), second);
     registry->RegisterModel(nullptr, header);
     PublishSettingsMgr::Terminate();
+}
+
+TEST(PublishPageImageModels, TextSettingsReadAsLeadingIntegersClampedTo32Bits)
+{
+    struct Case {
+        const char16_t* text;
+        int value;
+    };
+    for (const Case c : {Case{u"0255", 255}, Case{u"", 0}, Case{u"  -12px", -12}, Case{u"+7", 7}, Case{u"abc", 0},
+                         Case{u"99999999999999999999", 2147483647}, Case{u"-99999999999999999999", -2147483647 - 1}}) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        EXPECT_EQ(tarvel::model::IntegerOfText(CString(c.text)), c.value);
+    }
+}
+
+TEST(PublishPageImageModels, ValidatingWritesTheIntegersBackAsDecimalText)
+{
+    FormatsFixture f;
+    f.d.doc.WritePublishProfileString(u"PublishGifProperties", u"MaxColors", CString(u"0255"));
+    f.d.doc.WritePublishProfileString(u"PublishGifProperties", u"LoopCount", CString(u""));
+    f.d.doc.WritePublishProfileString(u"PublishPNGProperties", u"MaxColors", CString(u"0128"));
+    tarvel::model::PublishPageInfo info;
+    tarvel::model::PublishPageGIFModel gif(&info);
+    tarvel::model::PublishPagePNGModel png(&info);
+    for (tarvel::model::PublishPageModel* model : {static_cast<tarvel::model::PublishPageModel*>(&gif),
+                                                  static_cast<tarvel::model::PublishPageModel*>(&png)}) {
+        model->InitProperties(&f.d.doc);
+        model->LoadProperties();
+        EXPECT_TRUE(model->ValidateProperties());
+        model->SaveProperties();
+    }
+    EXPECT_EQ(gif.m_repeatCount, 0);
+    CString text;
+    text = f.d.doc.GetPublishProfileString(u"PublishGifProperties", u"MaxColors", u"");
+    EXPECT_EQ(text.ToUtf8(), "255");
+    text = f.d.doc.GetPublishProfileString(u"PublishGifProperties", u"LoopCount", u"");
+    EXPECT_EQ(text.ToUtf8(), "0");
+    text = f.d.doc.GetPublishProfileString(u"PublishPNGProperties", u"MaxColors", u"");
+    EXPECT_EQ(text.ToUtf8(), "128");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Dialogs/standin/ItemTree.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelDialogs/PublishPageImages.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
@@ -345,6 +346,66 @@ TEST(PublishSettingsDialog, TheImagePagesMatchTheStageOrKeepTheSizeTypedWithinTh
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishJpegProperties", u"MatchMovieDim", 7), 0);
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishJpegProperties", u"Width", 0), 550);
     EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishPNGProperties", u"Height", 0), 400);
+}
+
+TEST(PublishSettingsDialog, TheImagePagesEditTheirOwnSettings)
+{
+    PublishDialogStage s;
+    s.d.doc.WritePublishProfileString(u"PublishPNGProperties", u"BitDepth", CString(u"24 bits et alpha"));
+    s.d.doc.WritePublishProfileInt(u"PublishGifProperties", u"Loop", 0);
+    PublishRuns runs;
+    runs.publish = [&](UI_Dialog& window) {
+        auto* tree = Find<ItemTree>(window, "UI_ITEM_TREE");
+        ASSERT_TRUE(tree);
+        Click(*tree, "GIF Image");
+        auto* playback = FindShown<UI_Popup>(window, "UI_POP_PLAYBACK");
+        auto* loop = FindShown<UI_RadioButton>(window, "UI_RADIO_LOOPCONTINUOUSLY");
+        auto* repeat = FindShown<UI_RadioButton>(window, "UI_RADIO_REPEATTIMES");
+        auto* times = FindShown<UI_HotTextNumber>(window, "UI_EDIT_REPEATTIMES");
+        ASSERT_TRUE(playback && loop && repeat && times);
+        // Static: both loop buttons off and unchecked, whatever "Loop" holds.
+        EXPECT_EQ(playback->GetValue(), 0);
+        EXPECT_FALSE(loop->IsEnabled());
+        EXPECT_FALSE(repeat->IsEnabled());
+        EXPECT_FALSE(times->IsEnabled());
+        EXPECT_EQ(loop->GetValue(), 0);
+        EXPECT_EQ(repeat->GetValue(), 0);
+        playback->UI_UserChose(1);
+        EXPECT_EQ(repeat->GetValue(), 1) << "animated, Loop off";
+        EXPECT_TRUE(times->IsEnabled());
+        times->BeginInPlaceEdit();
+        times->UI_UserCommittedText(u"3");
+        loop->UI_UserChangedValue(1);
+        EXPECT_FALSE(times->IsEnabled());
+
+        Click(*tree, "JPEG Image");
+        auto* quality = FindShown<UI_HotTextNumber>(window, "UI_PUB_JPEG_QUALITY");
+        ASSERT_TRUE(quality);
+        EXPECT_EQ(quality->GetMaximum(), 100);
+        quality->BeginInPlaceEdit();
+        quality->UI_UserCommittedText(u"55");
+        auto* jpeg = dynamic_cast<tarvel::model::PublishPageJPGModel*>(
+            tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishJPGSettings")));
+        ASSERT_TRUE(jpeg);
+        EXPECT_EQ(jpeg->GetProperties()->quality.ToUtf8(), "55") << "stored at once";
+
+        Click(*tree, "PNG Image");
+        auto* depth = FindShown<UI_Popup>(window, "UI_POP_BITDEPTH");
+        ASSERT_TRUE(depth);
+        EXPECT_EQ(depth->GetValue(), 2) << "an unknown label";
+        depth->UI_UserChose(0);
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+    };
+    EXPECT_EQ(tarvel::dialogs::DoPublishSettingsDialog(&s.view), 1);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishGifProperties", u"Animated", 7), 1);
+    EXPECT_EQ(s.d.doc.GetPublishProfileInt(u"PublishGifProperties", u"Loop", 7), 1);
+    CString text;
+    text = s.d.doc.GetPublishProfileString(u"PublishGifProperties", u"LoopCount", u"");
+    EXPECT_EQ(text.ToUtf8(), "3");
+    text = s.d.doc.GetPublishProfileString(u"PublishJpegProperties", u"Quality", u"");
+    EXPECT_EQ(text.ToUtf8(), "55");
+    text = s.d.doc.GetPublishProfileString(u"PublishPNGProperties", u"BitDepth", u"");
+    EXPECT_EQ(text.ToUtf8(), "8-bit");
 }
 
 } // namespace
