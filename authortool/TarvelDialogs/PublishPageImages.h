@@ -14,6 +14,20 @@ class UI_HotTextNumber;
 
 namespace tarvel::model {
 
+// GIF 975, JPEG 977, PNG 978; page types 2, 3 and 4; optional.
+class PublishPageGIFInfo : public PublishPageInfo {
+public:
+    PublishPageGIFInfo();
+};
+class PublishPageJPGInfo : public PublishPageInfo {
+public:
+    PublishPageJPGInfo();
+};
+class PublishPagePNGInfo : public PublishPageInfo {
+public:
+    PublishPagePNGInfo();
+};
+
 class PublishPageFormatSizeModel : public PublishPageModel {
 public:
     using PublishPageModel::PublishPageModel;

@@ -16,6 +16,8 @@
 #include "Publish/PubFormatsProperties.h"
 #include "Publish/PubSwfProperties.h"
 #include "PublishProfiles/PublishProfileXML.h"
+#include "Publish/HtmlTemplates.h"
+#include "TarvelDialogs/PublishProfileDialogs.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
@@ -213,9 +215,11 @@ TEST(PublishSettingsCommands, TheNameDialogCreatesDuplicatesAndRenames)
     PublishSettingsModel model(&f.view);
     // Each run types a name and presses OK.
     std::u16string typed;
+    std::vector<std::u16string> titles;
     NameDialogRuns runs([&](nubraui::controls::UI_Dialog& dialog) {
         auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(dialog, "UI_INPUT_TEXT"));
         ASSERT_TRUE(field);
+        titles.push_back(dialog.UI_GetTitle());
         field->UI_UserEditedText(typed);
         dialog.RequestDefault();
     });
@@ -233,6 +237,8 @@ TEST(PublishSettingsCommands, TheNameDialogCreatesDuplicatesAndRenames)
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"Default", "Web", "Tablet"}));
     EXPECT_EQ(model.GetProfileModel()->GetProperties()->name.ToUtf8(), "Tablet");
     EXPECT_EQ(runs.runs, 3);
+    // Each mode runs on its own layout.
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Duplicate Profile", u"New Profile", u"Profile Properties"}));
 }
 
 TEST(PublishSettingsCommands, ImportReplacesOnlyOnceTheNewProfileLoadedAndRefusesOtherFiles)
@@ -326,6 +332,34 @@ TEST(PublishSettingsCommands, TheRuntimeSettingsScriptTakesOnlyADottedObjectAndE
             << CString(bad).ToUtf8();
     ProfilesFixture f;
     EXPECT_FALSE(tarvel::sketch_controller::DoVayloSettingsDialog(&f.d.doc));
+}
+
+TEST(HtmlTemplateInfoIlskDialog, ShowsTheTemplatesTitleFileNameAndDescription)
+{
+    ProfilesFixture f;
+    CHtmlTemplate fancy;
+    fancy.m_title = CString(u"Fancy page");
+    fancy.m_description = CString(u"A page with a border.");
+    fancy.m_filePath = CString(u"/any/folder/Fancy.html");
+    std::vector<std::u16string> shown;
+    NameDialogRuns runs([&](nubraui::controls::UI_Dialog& dialog) {
+        for (const char* id : {"ID_HtmlTemplateInfo_Name", "ID_HtmlTemplateInfo_File"}) {
+            auto* text = dynamic_cast<nubraui::controls::UI_StaticText*>(FindViewByID(dialog, id));
+            ASSERT_TRUE(text) << id;
+            shown.push_back(text->GetText());
+        }
+        auto* description = dynamic_cast<nubraui::controls::UI_TextEdit*>(
+            FindViewByID(dialog, "ID_HtmlTemplateInfo_TemplateDescription"));
+        ASSERT_TRUE(description);
+        shown.push_back(description->GetText());
+        dialog.RequestDefault();
+    });
+    tarvel::dialogs::DoHtmlTemplateInfoIlskDialog(&fancy);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Fancy page", u"Fancy.html", u"A page with a border."}));
+    shown.clear();
+    tarvel::dialogs::DoHtmlTemplateInfoIlskDialog(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"", u"", u""}));
+    EXPECT_EQ(runs.runs, 2);
 }
 
 } // namespace
