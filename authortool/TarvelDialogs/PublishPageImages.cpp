@@ -12,38 +12,22 @@
 
 namespace tarvel::model {
 
-namespace {
-
-void DescribeImagePage(PublishPageInfo& info, const char* labelKey, int type, const char16_t* layout,
-                       const char16_t* help, unsigned id)
-{
-    info.m_label = CString(LoadLocalizedText(labelKey));
-    info.m_type = type;
-    info.m_layoutName = CString(layout);
-    info.m_helpURL = CString(help);
-    info.m_pageID = id;
-    info.m_optional = true;
-    info.m_enabled = true;
-}
-
-} // namespace
-
 PublishPageGIFInfo::PublishPageGIFInfo()
 {
-    DescribeImagePage(*this, "$$$/Dialogs/PubSettings/Format/GIFImage=GIF Image", 2, u"PublishGIFSettings",
-                      u"HELPID_PUBLISH_GIF", 975);
+    DescribePublishPage(*this, "$$$/Dialogs/PubSettings/Format/GIFImage=GIF Image", 2, u"PublishGIFSettings",
+                        u"HELPID_PUBLISH_GIF", 975);
 }
 
 PublishPageJPGInfo::PublishPageJPGInfo()
 {
-    DescribeImagePage(*this, "$$$/Dialogs/PubSettings/Format/JPEGImage=JPEG Image", 3, u"PublishJPGSettings",
-                      u"HELPID_PUBLISH_JPG", 977);
+    DescribePublishPage(*this, "$$$/Dialogs/PubSettings/Format/JPEGImage=JPEG Image", 3, u"PublishJPGSettings",
+                        u"HELPID_PUBLISH_JPG", 977);
 }
 
 PublishPagePNGInfo::PublishPagePNGInfo()
 {
-    DescribeImagePage(*this, "$$$/Dialogs/PubSettings/Format/PNGImage=PNG Image", 4, u"PublishPNGSettings",
-                      u"HELPID_PUBLISH_PNG", 978);
+    DescribePublishPage(*this, "$$$/Dialogs/PubSettings/Format/PNGImage=PNG Image", 4, u"PublishPNGSettings",
+                        u"HELPID_PUBLISH_PNG", 978);
 }
 
 int IntegerOfText(const CString& text)

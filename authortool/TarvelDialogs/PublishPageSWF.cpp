@@ -28,18 +28,6 @@ constexpr int kUnlistedPlayerVersion = 130;
 
 CString SwfText(const char* key) { return CString(LoadLocalizedText(key)); }
 
-void DescribeMoviePage(PublishPageInfo& info, const char* labelKey, int type, const char16_t* layout, const char16_t* help,
-              unsigned id)
-{
-    info.m_label = SwfText(labelKey);
-    info.m_type = type;
-    info.m_layoutName = CString(layout);
-    info.m_helpURL = CString(help);
-    info.m_pageID = id;
-    info.m_optional = true;
-    info.m_enabled = true;
-}
-
 bool Contains(const CString& text, const char16_t* part) { return text.Str().find(part) != std::u16string::npos; }
 
 // Compression types other than zlib need player 13 and a desktop target.
@@ -97,13 +85,14 @@ CString NumberedPlayerName(int version)
 
 PublishPageSWFInfo::PublishPageSWFInfo()
 {
-    DescribeMoviePage(*this, "$$$/Dialogs/PubSettings/Format/Kesto=Kesto (.swf)", 0, u"PublishSWFSettings",
+    DescribePublishPage(*this, "$$$/Dialogs/PubSettings/Format/Kesto=Kesto (.swf)", 0, u"PublishSWFSettings",
              u"HELPID_PUBLISH_SWF", 982);
 }
 
 PublishPageSWCInfo::PublishPageSWCInfo()
 {
-    DescribeMoviePage(*this, "$$$/Dialogs/PubSettings/Format/SWC=SWC", 5, u"PublishSWCSettings", u"HELPID_PUBLISH_SWC", 979);
+    DescribePublishPage(*this, "$$$/Dialogs/PubSettings/Format/SWC=SWC", 5, u"PublishSWCSettings",
+                        u"HELPID_PUBLISH_SWC", 979);
 }
 
 PublishPageSWFModel::PublishPageSWFModel(PublishPageInfo* info) : PublishPageModel(info)

@@ -11,6 +11,18 @@
 
 namespace tarvel::model {
 
+void DescribePublishPage(PublishPageInfo& info, const char* labelKey, int type, const char16_t* layout,
+                         const char16_t* help, unsigned id)
+{
+    info.m_label = CString(LoadLocalizedText(labelKey));
+    info.m_type = type;
+    info.m_layoutName = CString(layout);
+    info.m_helpURL = CString(help);
+    info.m_pageID = id;
+    info.m_optional = true;
+    info.m_enabled = true;
+}
+
 namespace {
 
 using F = CPubFormatsProperties;

@@ -43,6 +43,11 @@ public:
     CString m_helpURL;
 };
 
+// A format page's descriptor: the label of that key, the page type (its
+// output's index), layout, help topic and page id; optional and enabled.
+void DescribePublishPage(PublishPageInfo& info, const char* labelKey, int type, const char16_t* layout,
+                         const char16_t* help, unsigned id);
+
 class PublishPageModel : public SubViewModel {
 public:
     // A page with a descriptor of its own, named `name` (label and layout).

@@ -28,6 +28,14 @@ Contract PublishPage(const char* layout)
     return {layout, {{"UI_FILE_NAME", "edit_text"}, {"UI_BROWSE_FILE", "button"}}, {}, false, true, false};
 }
 
+// The name of a publish profile, one layout per mode.
+Contract ProfileName(const char* layout)
+{
+    return {layout,
+            {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+            {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}};
+}
+
 const char* KindOf(const UI_View& view)
 {
     if (dynamic_cast<const UI_TextButton*>(&view))
@@ -78,6 +86,15 @@ const std::vector<Contract>& Contracts()
         PublishPage("PublishGIFSettings"),
         PublishPage("PublishJPGSettings"),
         PublishPage("PublishPNGSettings"),
+        ProfileName("NewProfile"),
+        ProfileName("DuplicateProfile"),
+        ProfileName("ProfileProperty"),
+        {"HtmlTemplateInfo",
+         {{"ID_HtmlTemplateInfo_Name", "static_text"}, {"ID_HtmlTemplateInfo_File", "static_text"},
+          {"ID_HtmlTemplateInfo_TemplateDescription", "edit_text"}, {"ID_HtmlTemplateInfo_Desc", "static_text"},
+          {"UI_OK", "button"}},
+         // Nothing to cancel: OK is also the Escape button.
+         {{"UI_OK", "do_ok"}}},
         {"StraightenCurves",
          {{"UI_STRENGTH", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
