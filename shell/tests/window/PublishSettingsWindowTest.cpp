@@ -17,6 +17,7 @@
 #include "Dialogs/standin/ItemTree.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
 #include "shell/KsDocument.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -134,6 +135,90 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
     read >> signature >> version;
     EXPECT_EQ(signature, "FWS") << FileText(lines);
     EXPECT_EQ(version, 9) << FileText(lines);
+}
+
+// The movie and image pages in the running application: player 13 with
+// compression, a JPEG quality and an 8-bit PNG chosen on the pages stay in
+// both saved forms, and File > Publish writes a compressed movie.
+TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothFormsAndPublish)
+{
+    const fs::path scratch = kestotest::ScratchFolder("publish-pages-window");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
+    AppWindowHarness h("kesto_shell_window_tests");
+    CSketchDoc* doc = SketchDoc(h.Open(scratch / "Shapes" / "Shapes.xks"));
+    ASSERT_TRUE(doc);
+
+    int runs = 0;
+    UI_Dialog::Presenter* const presenter = UI_Dialog::SetPresenter(nullptr);
+    const auto previous = UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+        ++runs;
+        auto* players = Find<UI_Popup>(window, "UI_PLAYER_OPTIONS");
+        auto* tree = Find<tarvel::controls::ItemTree>(window, "UI_ITEM_TREE");
+        auto* compress = Find<UI_Checkbox>(window, "UI_COMPRESS_MOVIE");
+        auto* quality = Find<UI_HotTextNumber>(window, "UI_EDIT_QUALITY");
+        ASSERT_TRUE(players && tree && compress && quality);
+        const auto& items = players->GetItems();
+        const auto thirteen = std::find(items.begin(), items.end(), u"Kesto Player 13");
+        ASSERT_NE(thirteen, items.end());
+        players->UI_UserChose(static_cast<size_t>(thirteen - items.begin()));
+        compress->UI_UserChangedValue(1);
+        quality->BeginInPlaceEdit();
+        quality->UI_UserCommittedText(u"65");
+        for (tarvel::controls::ItemTreeNode* row : tree->GetOpenedRows())
+            if (CString(row->GetLabel(0)).ToUtf8() == "JPEG Image") {
+                const auto rows = tree->GetOpenedRows();
+                tree->UI_UserClickedRow(static_cast<size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin()), 1);
+            }
+        auto* jpeg = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_PUB_JPEG_QUALITY"));
+        ASSERT_TRUE(jpeg);
+        jpeg->BeginInPlaceEdit();
+        jpeg->UI_UserCommittedText(u"55");
+        auto* depth = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_POP_BITDEPTH"));
+        ASSERT_TRUE(depth);
+        depth->UI_UserChose(0);
+        Find<UI_TextButton>(window, "UI_OK")->Click();
+    });
+    ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
+    UI_Dialog::SetScriptedModalDriver(previous);
+    UI_Dialog::SetPresenter(presenter);
+    EXPECT_EQ(runs, 1);
+
+    const fs::path folderForm = scratch / "Pages" / "Pages.xks";
+    const fs::path packageForm = scratch / "Pages.ksa";
+    doc->SetOpenedAsXKSFolder(false);
+    ASSERT_TRUE(doc->OnSaveDocument(packageForm.u16string().c_str()));
+    fs::create_directories(folderForm.parent_path());
+    doc->SetOpenedAsXKSFolder(true);
+    ASSERT_TRUE(doc->OnSaveDocument(folderForm.u16string().c_str()));
+    ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+    for (const fs::path& saved : {packageForm, folderForm}) {
+        SCOPED_TRACE(saved.string());
+        CSketchDoc* again = SketchDoc(h.Open(saved));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Version", 0), 13);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 1);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Quality", 0), 65);
+        EXPECT_EQ(again->GetPublishProfileString(u"PublishJpegProperties", u"Quality", u"").ToUtf8(), "55");
+        EXPECT_EQ(again->GetPublishProfileString(u"PublishPNGProperties", u"BitDepth", u"").ToUtf8(), "8-bit");
+        if (saved == packageForm) {
+            ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
+        }
+    }
+
+    ASSERT_TRUE(h.Choose({"File", "Publish"}));
+    const fs::path movie = scratch / "Pages.swf";
+    ASSERT_TRUE(fs::exists(movie)) << CString(h.window->GetStatusLine().c_str()).ToUtf8();
+    const fs::path lines = scratch / "yaswfp.txt";
+    ASSERT_EQ(std::system((std::string("/usr/bin/python3 '") + KESTO_YASWFP_HEADER_SCRIPT + "' '" + movie.string() +
+                           "' > '" + lines.string() + "' 2>&1")
+                              .c_str()),
+              0);
+    std::istringstream read(FileText(lines));
+    std::string signature;
+    int version = 0;
+    read >> signature >> version;
+    EXPECT_EQ(signature, "CWS") << FileText(lines);
+    EXPECT_EQ(version, 13) << FileText(lines);
 }
 
 // A copy of the Shapes example whose profile writes its movie (and no page)
