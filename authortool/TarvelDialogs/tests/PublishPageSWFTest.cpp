@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "Dialogs/Alerts.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Utility/DialogHandler.h"
 #include "Stage/tests/StageFixture.h"
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
@@ -238,6 +245,66 @@ TEST(PublishPageSWCModel, ExportSwcTicksTheOutputAndSavingWritesTheTickBack)
     exported.formats->SetIncluded(5, false);
     exported.movie->SaveProperties();
     EXPECT_EQ(exported.Stored(u"Export Swc"), 0);
+}
+
+// Answers the 3D warnings with a fixed button and counts them.
+class WarningAnswer : public kestoprocore::ui::KestoDialogHandler {
+public:
+    explicit WarningAnswer(int answer) : m_answer(answer), m_previous(kestoprocore::ui::InstallMasterKestoDialogHandler(this))
+    {
+    }
+    ~WarningAnswer() override { kestoprocore::ui::InstallMasterKestoDialogHandler(m_previous); }
+    int DoTarvelWarningDialog(const CString&, const CString& text, const CString&, const CString&, unsigned, bool,
+                              bool, bool, const CString&, bool) override
+    {
+        texts.push_back(text.ToUtf8());
+        return m_answer;
+    }
+    std::vector<std::string> texts;
+
+private:
+    int m_answer;
+    kestoprocore::ui::KestoDialogHandler* m_previous;
+};
+
+TEST(PublishPageSWFModel, RefusingToLose3DMotionKeepsTheOldTargetEverywhere)
+{
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
+        MoviePage page(13, 3, u"SwfPage13");
+        sketchviewtest::TestSketchView view;
+        view.SetPage(&page.d.scene);
+        tarvel::sketch_controller::SetActiveSketchViewSource([&view]() -> CSketchView* { return &view; });
+        // A movie clip tweened in 3D.
+        CPicFrame* frame = page.d.AddLayer({10})->FindFrame(0);
+        auto* clip = new CPicSymbol(false);
+        frame->AddChild(clip);
+        clip->SetBehavior(2);
+        frame->GetParent()->GetCPicLayerPtr()->SetAnimationType(1);
+        int last = 0;
+        CFrameSelection span;
+        ASSERT_TRUE(frame->CreateNewMotionObject(nullptr, last, span));
+        frame->ConvertMotionObject2Dto3D(false);
+        ASSERT_TRUE(view.Has3DMotionInside());
+
+        WarningAnswer warnings(answer);
+        const int before = page.movie->m_currentPlayer;
+        page.Choose(u"Kesto Player 9");
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        EXPECT_NE(warnings.texts[0].find("3D tweens"), std::string::npos);
+        if (answer == 2) {
+            EXPECT_EQ(page.movie->m_currentPlayer, before);
+            EXPECT_EQ(page.movie->m_currentPlayerName.ToUtf8(), "Kesto Player 13");
+            EXPECT_EQ(page.movie->m_playerVersion, 13);
+            EXPECT_EQ(page.Stored(u"Version"), 13);
+            EXPECT_TRUE(page.movie->m_valueChanges & PublishPageSWFModel::kPlayerIndex) << "the popup shows it again";
+            EXPECT_TRUE(view.Has3DMotionInside());
+        } else {
+            EXPECT_EQ(page.Stored(u"Version"), 9);
+            EXPECT_FALSE(view.Has3DMotionInside()) << "made 2D, asked once";
+        }
+        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    }
 }
 
 } // namespace
