@@ -250,7 +250,8 @@ TEST(PublishPageSWCModel, ExportSwcTicksTheOutputAndSavingWritesTheTickBack)
 // Answers the 3D warnings with a fixed button and counts them.
 class WarningAnswer : public kestoprocore::ui::KestoDialogHandler {
 public:
-    explicit WarningAnswer(int answer) : m_answer(answer), m_previous(kestoprocore::ui::InstallMasterKestoDialogHandler(this))
+    explicit WarningAnswer(int answer)
+        : m_answer(answer), m_previous(kestoprocore::ui::InstallMasterKestoDialogHandler(this))
     {
     }
     ~WarningAnswer() override { kestoprocore::ui::InstallMasterKestoDialogHandler(m_previous); }
