@@ -2070,17 +2070,16 @@ public:
     void ToggleRealFaceStyle(int which);
 
 public:
-    // Test Movie: the document is published beside itself as File > Publish
-    // does, then the movie plays in the application's own window (through
-    // the tester the shell installs; none: it is only published). False
-    // when nothing was published.
+    // Test Movie: the document is exported with its publish settings and
+    // plays in the application's own window, through the runner the
+    // application installs (none: nothing happens). False when nothing was
+    // exported.
     bool OnControlTestMovie();
-    // Test Scene: the same for the scene shown only, published as
-    // "<movie>_<scene>.swf"; false without a scene or when nothing was
-    // published.
+    // Test Scene: the same for the scene shown only; false without a scene.
     bool OnControlTestScene();
-    using MovieTester = std::function<void(const std::string& moviePath)>;
-    static void SetMovieTester(MovieTester tester);
+    using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene)>;
+    static void SetTestMovieRunner(TestMovieRunner runner);
+    static bool HasTestMovieRunner();
     // Motion path: a selected motion path of `frame` moves (scales, turns)
     // by `m` with its tween; its start stays where the target starts unless
     // it moved, and then the target moves with it.

@@ -60,52 +60,10 @@ void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
 
 namespace {
 
-CSketchView::MovieTester& TheMovieTester()
+CSketchView::TestMovieRunner& TheTestMovieRunner()
 {
-    static CSketchView::MovieTester tester;
-    return tester;
-}
-
-// Publishes the document beside itself (only `scene` when one is given,
-// named after it); the movie's path, empty when nothing was written (the
-// Output panel says why).
-std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullptr)
-{
-    if (!doc)
-        return {};
-    auto& output = kestoprocore::trace::TraceHost::Get();
-    const std::string documentPath = doc->GetPathName().ToUtf8();
-    if (documentPath.empty()) {
-        output.AppendLine(u"Save the document before publishing it.", true);
-        return {};
-    }
-    std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
-    if (scene)
-        moviePath = kestopro::SceneTestOutput(moviePath, scene->GetName().GetString());
-    if (kestopro::OutputOverwritesDocument(documentPath, moviePath)) {
-        output.AppendLine(std::u16string(u"The movie would overwrite the document: ") + CString::FromUtf8(moviePath).GetString(), true);
-        return {};
-    }
-    try {
-        bool cancelled = false;
-        kestopro::DamagedPage damaged;
-        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene)) {
-            output.AppendLine(std::u16string(u"Published ") + CString::FromUtf8(moviePath).GetString(), true);
-            return moviePath;
-        }
-        if (!damaged.name.empty()) {
-            // Said where the user looks: nothing was written.
-            const std::u16string message = kestopro::DamagedPublishMessage(damaged);
-            output.AppendLine(message, true);
-            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
-        } else if (!cancelled)
-            output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(moviePath).GetString(), true);
-    } catch (const CException& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
-    } catch (const std::exception& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
-    }
-    return {};
+    static CSketchView::TestMovieRunner runner;
+    return runner;
 }
 
 } // namespace
@@ -150,12 +108,7 @@ bool CSketchView::OnFilePublishMovie()
 
 bool CSketchView::OnControlTestMovie()
 {
-    const std::string moviePath = PublishBesideDocument(GetDocument());
-    if (moviePath.empty())
-        return false;
-    if (TheMovieTester())
-        TheMovieTester()(moviePath);
-    return true;
+    return TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr);
 }
 
 bool CSketchView::OnControlTestScene()
@@ -168,19 +121,17 @@ bool CSketchView::OnControlTestScene()
     for (CDocumentPage* page = doc ? doc->GetFirstPage() : nullptr; page && !scene; page = page->GetNextPage())
         if (page == shown)
             scene = page;
-    if (!scene)
-        return false;
-    const std::string moviePath = PublishBesideDocument(doc, scene);
-    if (moviePath.empty())
-        return false;
-    if (TheMovieTester())
-        TheMovieTester()(moviePath);
-    return true;
+    return scene && TheTestMovieRunner() && TheTestMovieRunner()(this, scene);
 }
 
-void CSketchView::SetMovieTester(MovieTester tester)
+void CSketchView::SetTestMovieRunner(TestMovieRunner runner)
 {
-    TheMovieTester() = std::move(tester);
+    TheTestMovieRunner() = std::move(runner);
+}
+
+bool CSketchView::HasTestMovieRunner()
+{
+    return static_cast<bool>(TheTestMovieRunner());
 }
 
 // Each switch also becomes the preference later documents start from; grid

@@ -566,6 +566,20 @@ void BuildHelloAS3(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
+// The first movie to test: ActionScript 3, a red rectangle, and a first
+// frame that says hello in the Output panel.
+void BuildHello(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Layer 1", {1});
+    layer->FindFrame(0)->Actions().SetActionText(u"trace(\"hello\");");
+    const SHAPE_FILL red = Solid(0xFFFF0000);
+    AddRect(Drawing(layer, 0), Px(175, 125, 375, 275), &red);
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -592,6 +606,7 @@ const std::vector<Example>& Examples()
         {"Text", BuildText},
         {"Import", BuildImport, MoveImportSources},
         {"HelloAS3", BuildHelloAS3},
+        {"Hello", BuildHello},
     };
     return examples;
 }
