@@ -745,6 +745,7 @@ public:
 private:
     uint8_t m_colorPopupFlag = 0;
     bool m_keepActiveText = false;
+    bool m_testingScene = false;
 
 public:
 
@@ -2077,6 +2078,40 @@ public:
     bool OnControlTestMovie();
     // Test Scene: the same for the scene shown only; false without a scene.
     bool OnControlTestScene();
+    // The target codes of a test run: the application's own window, the
+    // browser, the device emulation (run as the own window), the Vaylo
+    // launchers, the iOS simulator and a connected device.
+    enum TestTarget : unsigned {
+        kTestInKestoPro = 32873,
+        kTestInBrowser = 51067,
+        kTestEmulated = 56001,
+        kTestVayloDesktop = 56002,
+        kTestVayloMobile = 56003,
+        kTestOniOSSimulator = 56005,
+        kTestOnDevice = 34839,
+    };
+    // Runs one target code: the own window for every code while the
+    // document names no custom target player (the browser too, until the
+    // browser test exists); a custom target player's launchers are not
+    // there yet, so nothing runs for them. Clears the scene mark.
+    bool DoTestMovie(unsigned code, signed char abortIfErrors, signed char clearOutput);
+    // The Test Movie targets chosen from the menu: each runs, then becomes
+    // the document's remembered target ("TestMovieChecked").
+    bool OnControlTestMovieKesto();
+    bool OnControlTestMovieBrowser();
+    // The text item `key` of the document's persistent data; empty when
+    // there is none or it holds no text.
+    CString GetStringDataFromDocument(const CString& key) const;
+    // Whether the document's target player names the Vaylo runtime, iOS,
+    // Android or the lite player; the browser when it is none of the first
+    // three and the profile publishes the HTML page.
+    bool IsPublishingForVaylo() const;
+    bool IsPublishingForIPA() const;
+    bool IsPublishingForAndroid() const;
+    bool IsPublishingForKestoLite() const;
+    bool IsPublishingForBrowser() const;
+    // The last Test Scene's mark, cleared by the next Test Movie.
+    bool IsTestingScene() const { return m_testingScene; }
     using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene)>;
     static void SetTestMovieRunner(TestMovieRunner runner);
     static bool HasTestMovieRunner();

@@ -644,7 +644,7 @@ bool ViewCommandHandler::OnTestMovieInKestoPro(int32_t)
 {
     if (CSketchView* target = TargetStageView()) {
         SaveASChanges();
-        target->OnControlTestMovie();
+        target->OnControlTestMovieKesto();
     }
     return true;
 }

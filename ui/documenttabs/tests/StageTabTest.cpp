@@ -57,6 +57,7 @@
 #include "../../../shell/tests/ShellTestSupport.h"
 #include "AppFramework/KsCursor.h"
 #include "TestMovie/TestMovieRun.h"
+#include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
@@ -3106,6 +3107,19 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     Settle();
     ASSERT_TRUE(Run(u"TestMovie.InKestoProfessional"));
     EXPECT_GE(fs::last_write_time(movie), before);
+    CSketchView* view = app->GetActiveSketchViewPanel()->GetSketchView();
+    EXPECT_EQ(view->GetStringDataFromDocument(u"TestMovieChecked"), CString(u"KestoPro")) << "remembered";
+    // The browser remembered for a profile without the page: the own
+    // window, and the browser stays remembered.
+    view->GetDocument()->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"Browser"));
+    view->GetDocument()->WritePublishProfileInt(u"PublishFormatProperties", u"html", 0);
+    EXPECT_FALSE(view->IsPublishingForBrowser());
+    fs::remove(movie);
+    app->SetActiveDocument(drawing);
+    Settle();
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_EQ(view->GetStringDataFromDocument(u"TestMovieChecked"), CString(u"Browser"));
     // Test Scene exports the scene shown, named after it.
     app->SetActiveDocument(drawing);
     Settle();
@@ -3115,6 +3129,7 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     ASSERT_TRUE(Run(u"Control.TestScene"));
     EXPECT_TRUE(fs::exists(sceneMovie));
     EXPECT_TRUE(openMovie(sceneMovie));
+    EXPECT_TRUE(view->IsTestingScene()) << "marked until the next Test Movie";
     // Clear Publish Cache and Test Movie: the cache is emptied, then the
     // movie tested; enabled as Test Movie is.
     app->SetActiveDocument(drawing);
@@ -3131,6 +3146,7 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
     EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
     EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(view->IsTestingScene()) << "Test Movie exports the whole movie";
 
     // An untitled drawing tests in the user's own folder, nobody else's.
     kestopro::BaseDocument* untitled = app->OpenDocument(nullptr);
