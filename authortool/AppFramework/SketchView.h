@@ -2099,6 +2099,9 @@ public:
     // the document's remembered target ("TestMovieChecked").
     bool OnControlTestMovieKesto();
     bool OnControlTestMovieBrowser();
+    // Clear Publish Cache: the publish tag cache, made when no publish made
+    // it yet, emptied.
+    static void OnControlCleanAS2Cache();
     // The text item `key` of the document's persistent data; empty when
     // there is none or it holds no text.
     CString GetStringDataFromDocument(const CString& key) const;

@@ -12,6 +12,7 @@
 #include "TestMovie/PlayerManager.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -163,6 +164,12 @@ bool CSketchView::OnControlTestMovieBrowser()
     if (CSketchDoc* doc = GetDocument())
         doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"Browser"));
     return ran;
+}
+
+void CSketchView::OnControlCleanAS2Cache()
+{
+    if (SwfTagCache* cache = SwfTagCache::Get())
+        cache->ClearCache();
 }
 
 CString CSketchView::GetStringDataFromDocument(const CString& key) const

@@ -686,8 +686,7 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 // keep is the tag cache of encoded fonts and sounds.
 bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 {
-    if (SwfTagCache* cache = SwfTagCache::Peek())
-        cache->ClearCache();
+    CSketchView::OnControlCleanAS2Cache();
     return true;
 }
 

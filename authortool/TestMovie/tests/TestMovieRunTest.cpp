@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/PubFormatsProperties.h"
@@ -149,4 +151,13 @@ TEST(TestMovieRun, RunKestoMovieInTheBrowserEscapesBlanksAndCommas)
     testmovie::SetBrowserLauncher({});
     EXPECT_EQ(launched,
               (std::vector<std::string>{"file:///t/my%20movie%2C%20final.swf", "file:///t/page%20one.html"}));
+}
+
+TEST(TestMovieRun, ClearPublishCacheBeforeAnyPublishMakesAnEmptyCache)
+{
+    SwfTagCache::Terminate();
+    ASSERT_FALSE(SwfTagCache::Peek());
+    CSketchView::OnControlCleanAS2Cache();
+    ASSERT_TRUE(SwfTagCache::Peek()) << "made";
+    EXPECT_TRUE(SwfTagCache::Peek()->GetMemoryCache().Entries().empty());
 }
