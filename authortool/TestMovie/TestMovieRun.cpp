@@ -253,7 +253,9 @@ bool TestMovie(CSketchView* view, CDocumentPage* page, CSketchDoc* doc, signed c
         } catch (...) {
             exported = false;
         }
-        if (exported && cancelled) {
+        // Cancelled: the compile ended without completing (the exporter
+        // itself reports a cancel as a failed export).
+        if (cancelled) {
             ksacompiler::messaging::GetStopCompileMessageBroadcaster().BroadcastMessage({doc, false});
             exported = false;
         }

@@ -12,6 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "SWFExport/SwfTagCache.h"
+#include "Utility/MasterHandlers.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Publish/PubFormatsProperties.h"
@@ -160,4 +161,36 @@ TEST(TestMovieRun, ClearPublishCacheBeforeAnyPublishMakesAnEmptyCache)
     CSketchView::OnControlCleanAS2Cache();
     ASSERT_TRUE(SwfTagCache::Peek()) << "made";
     EXPECT_TRUE(SwfTagCache::Peek()->GetMemoryCache().Entries().empty());
+}
+
+namespace {
+
+// Progress whose Cancel button is pressed at once.
+class CancelledProgress : public kestoprocore::ui::ProgressIndicator {
+public:
+    using ProgressIndicator::ProgressIndicator;
+    bool CheckCancelButton() override { return true; }
+};
+
+class CancellingFactory : public kestoprocore::ui::ProgressIndicatorFactory {
+public:
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string& title,
+                                                                                 unsigned options) override
+    {
+        return std::make_shared<CancelledProgress>(title, options);
+    }
+};
+
+} // namespace
+
+TEST(TestMovieRun, ACancelledExportEndsTheCompileUncompletedAndFails)
+{
+    Movie m("testmovie-cancel");
+    CompileWatch watch;
+    kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<CancellingFactory>());
+    const bool tested = TestMovie(nullptr, nullptr, &m.doc, false, false);
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    EXPECT_FALSE(tested);
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop false"}));
+    EXPECT_FALSE(fs::exists(m.folder / "movie.swf"));
 }
