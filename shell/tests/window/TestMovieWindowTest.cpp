@@ -3,6 +3,7 @@
 // window on the web player, its trace reaching the Output panel; a second
 // run plays the new movie in the same window.
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/OutputLines.h"
 
 #include <QImage>
 
@@ -25,36 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
-
-// The Output panel's text, whole lines.
-class TestOutputLines : public kestoprocore::trace::TraceHandler {
-public:
-    TestOutputLines() : m_previous(kestoprocore::trace::InstallMasterTraceHandler(this)) {}
-    ~TestOutputLines() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
-    void HandleAppendString(const std::u16string& text) override
-    {
-        for (char16_t c : text) {
-            if (c == u'\n') {
-                lines.push_back(current);
-                current.clear();
-            } else {
-                current += static_cast<char>(c < 0x80 ? c : '?');
-            }
-        }
-    }
-    std::size_t Count(const std::string& line) const
-    {
-        std::size_t n = 0;
-        for (const std::string& l : lines)
-            n += l == line ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::string current;
-    kestoprocore::trace::TraceHandler* m_previous;
-};
+using kestotest::OutputLines;
 
 kestopro::swfviewer::KestoPlayerInstance* TestedPlayer()
 {
@@ -109,7 +81,7 @@ TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
     // The profile's default name: beside the document folder.
     const fs::path movie = folder / "Hello.swf";
-    TestOutputLines output;
+    OutputLines output;
     AppWindowHarness h("kesto_shell_window_tests");
     kestopro::BaseDocument* drawing = h.Open(folder / "Hello" / "Hello.xks");
     ASSERT_TRUE(drawing);
