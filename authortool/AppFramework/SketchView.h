@@ -2115,7 +2115,8 @@ public:
     bool IsPublishingForBrowser() const;
     // The last Test Scene's mark, cleared by the next Test Movie.
     bool IsTestingScene() const { return m_testingScene; }
-    using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene)>;
+    using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene, signed char abortIfErrors,
+                                                signed char clearOutput)>;
     static void SetTestMovieRunner(TestMovieRunner runner);
     static bool HasTestMovieRunner();
     // Motion path: a selected motion path of `frame` moves (scales, turns)

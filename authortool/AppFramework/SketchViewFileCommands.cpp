@@ -145,9 +145,7 @@ bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed c
     if (!doc || !PlayerManager::Instance()->CustomPlayerPublishObject2ID(doc).IsEmpty())
         return false;
     (void)code;  // the browser test is not there yet: every code plays in the own window
-    (void)abortIfErrors;
-    (void)clearOutput;
-    return TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr);
+    return TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
 }
 
 bool CSketchView::OnControlTestMovieKesto()
@@ -231,7 +229,7 @@ bool CSketchView::OnControlTestScene()
     if (!scene)
         return false;
     m_testingScene = true;
-    return TheTestMovieRunner() && TheTestMovieRunner()(this, scene);
+    return TheTestMovieRunner() && TheTestMovieRunner()(this, scene, false, true);
 }
 
 void CSketchView::SetTestMovieRunner(TestMovieRunner runner)

@@ -128,7 +128,9 @@ void SetBrowserLauncher(Launcher launcher)
 void InstallTestMovieCommands()
 {
     CSketchView::SetTestMovieRunner(
-        [](CSketchView* view, CDocumentPage* page) { return TestMovie(view, page, nullptr, true, true); });
+        [](CSketchView* view, CDocumentPage* page, signed char abortIfErrors, signed char clearOutput) {
+            return TestMovie(view, page, nullptr, abortIfErrors, clearOutput);
+        });
 }
 
 } // namespace testmovie
