@@ -745,6 +745,7 @@ public:
 private:
     uint8_t m_colorPopupFlag = 0;
     bool m_keepActiveText = false;
+    bool m_testingScene = false;
 
 public:
 
@@ -2070,17 +2071,54 @@ public:
     void ToggleRealFaceStyle(int which);
 
 public:
-    // Test Movie: the document is published beside itself as File > Publish
-    // does, then the movie plays in the application's own window (through
-    // the tester the shell installs; none: it is only published). False
-    // when nothing was published.
+    // Test Movie: the document is exported with its publish settings and
+    // plays in the application's own window, through the runner the
+    // application installs (none: nothing happens). False when nothing was
+    // exported.
     bool OnControlTestMovie();
-    // Test Scene: the same for the scene shown only, published as
-    // "<movie>_<scene>.swf"; false without a scene or when nothing was
-    // published.
+    // Test Scene: the same for the scene shown only; false without a scene.
     bool OnControlTestScene();
-    using MovieTester = std::function<void(const std::string& moviePath)>;
-    static void SetMovieTester(MovieTester tester);
+    // The target codes of a test run: the application's own window, the
+    // browser, the device emulation (run as the own window), the Vaylo
+    // launchers, the iOS simulator and a connected device.
+    enum TestTarget : unsigned {
+        kTestInKestoPro = 32873,
+        kTestInBrowser = 51067,
+        kTestEmulated = 56001,
+        kTestVayloDesktop = 56002,
+        kTestVayloMobile = 56003,
+        kTestOniOSSimulator = 56005,
+        kTestOnDevice = 34839,
+    };
+    // Runs one target code: the own window for every code while the
+    // document names no custom target player (the browser too, until the
+    // browser test exists); a custom target player's launchers are not
+    // there yet, so nothing runs for them. Clears the scene mark.
+    bool DoTestMovie(unsigned code, signed char abortIfErrors, signed char clearOutput);
+    // The Test Movie targets chosen from the menu: each runs, then becomes
+    // the document's remembered target ("TestMovieChecked").
+    bool OnControlTestMovieKesto();
+    bool OnControlTestMovieBrowser();
+    // Clear Publish Cache: the publish tag cache, made when no publish made
+    // it yet, emptied.
+    static void OnControlCleanAS2Cache();
+    // The text item `key` of the document's persistent data; empty when
+    // there is none or it holds no text.
+    CString GetStringDataFromDocument(const CString& key) const;
+    // Whether the document's target player names the Vaylo runtime, iOS,
+    // Android or the lite player; the browser when it is none of the first
+    // three and the profile publishes the HTML page.
+    bool IsPublishingForVaylo() const;
+    bool IsPublishingForIPA() const;
+    bool IsPublishingForAndroid() const;
+    bool IsPublishingForKestoLite() const;
+    bool IsPublishingForBrowser() const;
+    // The last Test Scene's mark, cleared by the next Test Movie.
+    bool IsTestingScene() const { return m_testingScene; }
+    using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene, signed char abortIfErrors,
+                                                signed char clearOutput)>;
+    static void SetTestMovieRunner(TestMovieRunner runner);
+    static bool HasTestMovieRunner();
     // Motion path: a selected motion path of `frame` moves (scales, turns)
     // by `m` with its tween; its start stays where the target starts unless
     // it moved, and then the target moves with it.

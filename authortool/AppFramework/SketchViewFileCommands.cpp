@@ -8,8 +8,11 @@
 #include "AppFramework/standin/FileImport.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "TestMovie/PlayerManager.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -60,52 +63,10 @@ void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
 
 namespace {
 
-CSketchView::MovieTester& TheMovieTester()
+CSketchView::TestMovieRunner& TheTestMovieRunner()
 {
-    static CSketchView::MovieTester tester;
-    return tester;
-}
-
-// Publishes the document beside itself (only `scene` when one is given,
-// named after it); the movie's path, empty when nothing was written (the
-// Output panel says why).
-std::string PublishBesideDocument(CSketchDoc* doc, CDocumentPage* scene = nullptr)
-{
-    if (!doc)
-        return {};
-    auto& output = kestoprocore::trace::TraceHost::Get();
-    const std::string documentPath = doc->GetPathName().ToUtf8();
-    if (documentPath.empty()) {
-        output.AppendLine(u"Save the document before publishing it.", true);
-        return {};
-    }
-    std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
-    if (scene)
-        moviePath = kestopro::SceneTestOutput(moviePath, scene->GetName().GetString());
-    if (kestopro::OutputOverwritesDocument(documentPath, moviePath)) {
-        output.AppendLine(std::u16string(u"The movie would overwrite the document: ") + CString::FromUtf8(moviePath).GetString(), true);
-        return {};
-    }
-    try {
-        bool cancelled = false;
-        kestopro::DamagedPage damaged;
-        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged, scene)) {
-            output.AppendLine(std::u16string(u"Published ") + CString::FromUtf8(moviePath).GetString(), true);
-            return moviePath;
-        }
-        if (!damaged.name.empty()) {
-            // Said where the user looks: nothing was written.
-            const std::u16string message = kestopro::DamagedPublishMessage(damaged);
-            output.AppendLine(message, true);
-            SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
-        } else if (!cancelled)
-            output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(moviePath).GetString(), true);
-    } catch (const CException& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
-    } catch (const std::exception& e) {
-        output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
-    }
-    return {};
+    static CSketchView::TestMovieRunner runner;
+    return runner;
 }
 
 } // namespace
@@ -148,14 +109,111 @@ bool CSketchView::OnFilePublishMovie()
     return false;
 }
 
+// Test Movie with the document's remembered target. The Vaylo targets'
+// choices are kept as the menu will offer them; their launchers come later.
 bool CSketchView::OnControlTestMovie()
 {
-    const std::string moviePath = PublishBesideDocument(GetDocument());
-    if (moviePath.empty())
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
         return false;
-    if (TheMovieTester())
-        TheMovieTester()(moviePath);
-    return true;
+    const CString target = GetStringDataFromDocument(u"TestMovieChecked");
+    if (IsPublishingForVaylo() || IsPublishingForIPA() || IsPublishingForAndroid()) {
+        const bool mobile = IsPublishingForIPA() || IsPublishingForAndroid();
+        if (target == CString(u"VDLMobile"))
+            return DoTestMovie(kTestVayloMobile, false, true);
+        if (target == CString(u"OnDevice")) {
+            if (mobile)
+                return DoTestMovie(kTestOnDevice, false, true);
+            doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"VDLDesktop"));
+            return DoTestMovie(kTestVayloDesktop, false, true);
+        }
+        if (target == CString(u"OniOSSimulator"))
+            return false;  // the runtime's version check comes with its launchers
+        return DoTestMovie(target.IsEmpty() && mobile ? kTestVayloMobile : kTestVayloDesktop, false, true);
+    }
+    if (target == CString(u"Morrik"))
+        return DoTestMovie(kTestEmulated, false, true);
+    if (target == CString(u"Browser") && IsPublishingForBrowser())
+        return DoTestMovie(kTestInBrowser, false, true);
+    return DoTestMovie(kTestInKestoPro, false, true);
+}
+
+bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed char clearOutput)
+{
+    m_testingScene = false;
+    CSketchDoc* doc = GetDocument();
+    if (!doc || !PlayerManager::Instance()->CustomPlayerPublishObject2ID(doc).IsEmpty())
+        return false;
+    (void)code;  // the browser test is not there yet: every code plays in the own window
+    return TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
+}
+
+bool CSketchView::OnControlTestMovieKesto()
+{
+    const bool ran = DoTestMovie(kTestInKestoPro, false, true);
+    if (CSketchDoc* doc = GetDocument())
+        doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"KestoPro"));
+    return ran;
+}
+
+bool CSketchView::OnControlTestMovieBrowser()
+{
+    const bool ran = DoTestMovie(IsPublishingForBrowser() ? kTestInBrowser : kTestInKestoPro, false, true);
+    if (CSketchDoc* doc = GetDocument())
+        doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"Browser"));
+    return ran;
+}
+
+void CSketchView::OnControlCleanAS2Cache()
+{
+    if (SwfTagCache* cache = SwfTagCache::Get())
+        cache->ClearCache();
+}
+
+CString CSketchView::GetStringDataFromDocument(const CString& key) const
+{
+    CSketchDoc* doc = const_cast<CSketchView*>(this)->GetDocument();
+    CPersistentData* data = doc ? doc->GetPersistentData() : nullptr;
+    const auto* item = data ? dynamic_cast<const CStringPersistentData*>(data->GetDataItem(key)) : nullptr;
+    return item ? item->GetValue() : CString();
+}
+
+namespace {
+
+bool TargetPlayerNames(CSketchView& view, const char16_t* token)
+{
+    CSketchDoc* doc = view.GetDocument();
+    return doc && doc->GetPlayerVersionID().Find(token) >= 0;
+}
+
+} // namespace
+
+bool CSketchView::IsPublishingForVaylo() const
+{
+    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"CorvaneVaylo");
+}
+
+bool CSketchView::IsPublishingForIPA() const
+{
+    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"YKX");
+}
+
+bool CSketchView::IsPublishingForAndroid() const
+{
+    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"android");
+}
+
+bool CSketchView::IsPublishingForKestoLite() const
+{
+    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"KestoLite");
+}
+
+bool CSketchView::IsPublishingForBrowser() const
+{
+    CSketchDoc* doc = const_cast<CSketchView*>(this)->GetDocument();
+    if (!doc || IsPublishingForVaylo() || IsPublishingForIPA() || IsPublishingForAndroid())
+        return false;
+    return doc->GetPublishProfileInt(u"PublishFormatProperties", u"html", 0) != 0;
 }
 
 bool CSketchView::OnControlTestScene()
@@ -170,17 +228,18 @@ bool CSketchView::OnControlTestScene()
             scene = page;
     if (!scene)
         return false;
-    const std::string moviePath = PublishBesideDocument(doc, scene);
-    if (moviePath.empty())
-        return false;
-    if (TheMovieTester())
-        TheMovieTester()(moviePath);
-    return true;
+    m_testingScene = true;
+    return TheTestMovieRunner() && TheTestMovieRunner()(this, scene, false, true);
 }
 
-void CSketchView::SetMovieTester(MovieTester tester)
+void CSketchView::SetTestMovieRunner(TestMovieRunner runner)
 {
-    TheMovieTester() = std::move(tester);
+    TheTestMovieRunner() = std::move(runner);
+}
+
+bool CSketchView::HasTestMovieRunner()
+{
+    return static_cast<bool>(TheTestMovieRunner());
 }
 
 // Each switch also becomes the preference later documents start from; grid

@@ -626,7 +626,8 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
 
 // The test and debug launches need a target stage view; without one they
 // give no answer ("Test Movie" is not handled either). Test Movie and Test
-// Scene publish and play the movie in the application's own window, the
+// Scene export and play the movie in the application's own window (enabled
+// once the application installed the runner that does it), the
 // one test target there is (so "In Kesto Professional" is Test Movie, and
 // checked); the debug launches are not there yet and stay disabled.
 bool ViewCommandHandler::OnTestMovie(int32_t)
@@ -643,7 +644,7 @@ bool ViewCommandHandler::OnTestMovieInKestoPro(int32_t)
 {
     if (CSketchView* target = TargetStageView()) {
         SaveASChanges();
-        target->OnControlTestMovie();
+        target->OnControlTestMovieKesto();
     }
     return true;
 }
@@ -651,7 +652,8 @@ bool ViewCommandHandler::OnTestMovieInKestoPro(int32_t)
 bool ViewCommandHandler::OnUpdateTestMovieInKestoPro(EnablementParms& parms)
 {
     CSketchView* target = TargetStageView();
-    parms.enabled = target && target->CanFileOperation(CSketchView::FileOperation::kPublish);
+    parms.enabled = target && CSketchView::HasTestMovieRunner() &&
+                    target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = true;
     return true;
 }
@@ -675,7 +677,7 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
     static const orrin::uisupport::NamedCommandID clearAndTest(u"Control.ClearPublishCacheAndTestMovie");
     parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get() ||
                      parms.commandID == clearAndTest.Get()) &&
-                    target->CanFileOperation(CSketchView::FileOperation::kPublish);
+                    CSketchView::HasTestMovieRunner() && target->CanFileOperation(CSketchView::FileOperation::kPublish);
     parms.checked = false;
     return true;
 }
@@ -684,8 +686,7 @@ bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 // keep is the tag cache of encoded fonts and sounds.
 bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 {
-    if (SwfTagCache* cache = SwfTagCache::Peek())
-        cache->ClearCache();
+    CSketchView::OnControlCleanAS2Cache();
     return true;
 }
 

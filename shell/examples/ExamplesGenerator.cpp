@@ -552,18 +552,31 @@ void BuildText(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
-// An ActionScript 3 movie whose first frame traces and stops; the hosted
-// compiler makes its timeline's class.
-void BuildHelloAS3(CSketchDoc& doc)
+// An ActionScript 3 movie of one frame: its script, and a rectangle of
+// one colour; the hosted compiler makes its timeline's class.
+void BuildOneFrameAS3(CSketchDoc& doc, const char16_t* script, uint32_t color, const SRECT& rect)
 {
     CDocumentPage* scene = doc.GetFirstPage();
     CPicLayer* layer = FirstLayer(scene, u"Layer 1", {1});
-    layer->FindFrame(0)->Actions().SetActionText(u"trace(\"frame1\"); stop();");
-    const SHAPE_FILL green = Solid(0xFF33AA55);
-    AddRect(Drawing(layer, 0), Px(200, 150, 350, 250), &green);
+    layer->FindFrame(0)->Actions().SetActionText(script);
+    const SHAPE_FILL fill = Solid(color);
+    AddRect(Drawing(layer, 0), rect, &fill);
     doc.WritePublishProfileInt(u"Vector", u"Version", 10);
     doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
+// The first frame traces and stops.
+void BuildHelloAS3(CSketchDoc& doc)
+{
+    BuildOneFrameAS3(doc, u"trace(\"frame1\"); stop();", 0xFF33AA55, Px(200, 150, 350, 250));
+}
+
+// The first movie to test: a red rectangle, and a first frame that says
+// hello in the Output panel.
+void BuildHello(CSketchDoc& doc)
+{
+    BuildOneFrameAS3(doc, u"trace(\"hello\");", 0xFFFF0000, Px(175, 125, 375, 275));
 }
 
 struct Example {
@@ -592,6 +605,7 @@ const std::vector<Example>& Examples()
         {"Text", BuildText},
         {"Import", BuildImport, MoveImportSources},
         {"HelloAS3", BuildHelloAS3},
+        {"Hello", BuildHello},
     };
     return examples;
 }

@@ -37,6 +37,8 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
+#include "TestMovie/TestMovieRun.h"
+#include "AppFramework/SketchView.h"
 
 #include <QMainWindow>
 #include <QStatusBar>
@@ -182,6 +184,8 @@ void ApplicationWindow::Open()
     m_app.GetCommandHandler().AddAttachment(ToolCommandAttachment::GetInstance());
     // Movies opened as files play in windows of their own.
     m_movies = std::make_unique<swfviewer::TestMovieWindows>(m_front.GetMainWindow());
+    // Control > Test Movie exports the drawing and plays it in one of them.
+    testmovie::InstallTestMovieCommands();
     // The start page over the document tabs while no document is open.
     m_startPage = std::make_unique<swfviewer::StartPageFront>(m_tabs->GetTabs());
     // Every line written for the Output panel goes there (it opens when
@@ -213,6 +217,7 @@ void ApplicationWindow::Close()
     m_handlers.reset();
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     m_startPage.reset();
+    CSketchView::SetTestMovieRunner({});
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();

@@ -43,6 +43,7 @@ uint64_t Checksum(CBitBuffer& bits)
 // 640 x 480.
 const std::map<std::string, std::vector<uint64_t>> kRecorded = {
     {"Bitmap", {0xae135e17f2d520a2ull}},
+    {"Hello", {0x33d1ba254f87e383ull}},
     {"HelloAS3", {0x96fc6f2c75d2650aull}},
     {"Import",
      {0xe8605e8b864b2a4full, 0xe8605e8b864b2a4full, 0xe8605e8b864b2a4full, 0xc7ab811dde6ea4caull,

@@ -40,6 +40,12 @@ public:
         return m_execution;
     }
 
+    // Whether a debug session wants the movie under test: it is then
+    // exported with debug information and the session starts the player.
+    // No session exists yet, so never, unless a test says so.
+    bool IsInUse() const { return m_inUse; }
+    void SetInUse(bool inUse) { m_inUse = inUse; }
+
 private:
     CVrexDebugManager() = default;
     // A breakpoint an editor toggled: on the frame script's container (with
@@ -49,4 +55,5 @@ private:
     orrin::messaging::Broadcaster<const kestoauth::BreakpointChangedMessage&> m_breakpoints;
     orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
     std::map<std::u16string, std::set<int>> m_fileBreakpoints;
+    bool m_inUse = false;
 };

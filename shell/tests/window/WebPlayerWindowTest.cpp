@@ -4,6 +4,7 @@
 // Output panel in order and its fscommand the host, Rewind and Step Forward
 // step it, and a damaged movie gives one error line.
 #include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/OutputLines.h"
 
 #include <QImage>
 
@@ -26,37 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
-
-// The Output panel's lines.
-class OutputLines : public kestoprocore::trace::TraceHandler {
-public:
-    OutputLines() : m_previous(kestoprocore::trace::InstallMasterTraceHandler(this)) {}
-    ~OutputLines() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
-    void HandleAppendString(const std::u16string& text) override
-    {
-        for (char16_t c : text) {
-            if (c == u'\n') {
-                lines.push_back(current);
-                current.clear();
-            } else {
-                current += static_cast<char>(c < 0x80 ? c : '?');
-            }
-        }
-    }
-    std::vector<std::string> Containing(const std::string& part) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos)
-                found.push_back(line);
-        return found;
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::string current;
-    kestoprocore::trace::TraceHandler* m_previous;
-};
+using kestotest::OutputLines;
 
 std::vector<std::pair<std::string, std::string>> s_fscommands;
 

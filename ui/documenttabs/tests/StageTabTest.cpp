@@ -56,6 +56,8 @@
 
 #include "../../../shell/tests/ShellTestSupport.h"
 #include "AppFramework/KsCursor.h"
+#include "TestMovie/TestMovieRun.h"
+#include "ObjectStore/PersistentData.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
@@ -3062,9 +3064,11 @@ TEST_F(StageTabTest, ReleasingTheAttachedDocumentDetachesTheStageNodeOnly)
     EXPECT_EQ(view->GetDocument(), nullptr);
 }
 
-// Control > Test Movie > Test on a drawing publishes it beside itself and
-// hands the movie to the tester, Test Scene the scene shown on its own; an
-// untitled drawing publishes nothing. The debug launches stay disabled.
+// Control > Test Movie > Test on a drawing exports it where its publish
+// settings say (beside itself) and opens the movie, Test Scene the scene
+// shown on its own; an untitled drawing tests in the user's own folder.
+// Without the runner the commands are disabled; the debug launches stay
+// disabled.
 TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
 {
     auto state = [&](const char16_t* name) {
@@ -3074,38 +3078,62 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
         orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
         return parms.enabled;
     };
-    std::vector<std::string> tested;
-    CSketchView::SetMovieTester([&](const std::string& moviePath) { tested.push_back(moviePath); });
+    // The movie's document, once Test Movie opened it.
+    auto openMovie = [&](const fs::path& movie) -> kestopro::BaseDocument* {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(movie.string()));
+        kestopro::BaseDocument* open = app->GetBaseDocumentIfOpen(file);
+        return open && open->IsSwfDocument() ? open : nullptr;
+    };
     const fs::path folder = kestotest::ScratchFolder("test-movie-tab");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
     revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
-    app->OpenDocument(&file);
+    kestopro::BaseDocument* drawing = app->OpenDocument(&file);
     Settle();
     ASSERT_TRUE(app->GetActiveSketchViewPanel());
+    EXPECT_FALSE(state(u"TestMovie.Test")) << "nobody runs it yet";
+    testmovie::InstallTestMovieCommands();
     EXPECT_TRUE(state(u"TestMovie.Test"));
     EXPECT_TRUE(state(u"Control.TestScene"));
     EXPECT_TRUE(state(u"TestMovie.InKestoProfessional"));
     EXPECT_FALSE(state(u"DebugMovie.Debug"));
-    const fs::path movie = folder / "Welcome" / "Welcome.swf";
+    // A document folder's default names go beside the folder.
+    const fs::path movie = folder / "Welcome.swf";
     ASSERT_TRUE(Run(u"TestMovie.Test"));
     ASSERT_TRUE(fs::exists(movie));
-    ASSERT_EQ(tested.size(), 1u);
-    EXPECT_EQ(fs::path(tested[0]), movie);
+    ASSERT_TRUE(openMovie(movie));
     // In the application's own window, the one test target.
+    const auto before = fs::last_write_time(movie);
+    app->SetActiveDocument(drawing);
+    Settle();
     ASSERT_TRUE(Run(u"TestMovie.InKestoProfessional"));
-    ASSERT_EQ(tested.size(), 2u);
-    EXPECT_EQ(fs::path(tested[1]), movie);
-    // Test Scene publishes the scene shown, named after it.
+    EXPECT_GE(fs::last_write_time(movie), before);
+    CSketchView* view = app->GetActiveSketchViewPanel()->GetSketchView();
+    EXPECT_EQ(view->GetStringDataFromDocument(u"TestMovieChecked"), CString(u"KestoPro")) << "remembered";
+    // The browser remembered for a profile without the page: the own
+    // window, and the browser stays remembered.
+    view->GetDocument()->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"Browser"));
+    view->GetDocument()->WritePublishProfileInt(u"PublishFormatProperties", u"html", 0);
+    EXPECT_FALSE(view->IsPublishingForBrowser());
+    fs::remove(movie);
+    app->SetActiveDocument(drawing);
+    Settle();
+    ASSERT_TRUE(Run(u"TestMovie.Test"));
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_EQ(view->GetStringDataFromDocument(u"TestMovieChecked"), CString(u"Browser"));
+    // Test Scene exports the scene shown, named after it.
+    app->SetActiveDocument(drawing);
+    Settle();
     CDocumentPage* scene = app->GetActiveSketchViewPanel()->GetSketchView()->GetRootPage();
     ASSERT_TRUE(scene);
-    const fs::path sceneMovie =
-        folder / "Welcome" / ("Welcome_" + scene->GetName().ToUtf8() + ".swf");
+    const fs::path sceneMovie = folder / ("Welcome_" + scene->GetName().ToUtf8() + ".swf");
     ASSERT_TRUE(Run(u"Control.TestScene"));
-    ASSERT_EQ(tested.size(), 3u);
-    EXPECT_EQ(fs::path(tested[2]), sceneMovie);
     EXPECT_TRUE(fs::exists(sceneMovie));
+    EXPECT_TRUE(openMovie(sceneMovie));
+    EXPECT_TRUE(view->IsTestingScene()) << "marked until the next Test Movie";
     // Clear Publish Cache and Test Movie: the cache is emptied, then the
     // movie tested; enabled as Test Movie is.
+    app->SetActiveDocument(drawing);
+    Settle();
     EXPECT_TRUE(state(u"Control.ClearPublishCacheAndTestMovie"));
     SwfTagCache* cache = SwfTagCache::Get();
     ASSERT_TRUE(cache) << "the cache is on by default";
@@ -3114,18 +3142,23 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     entry->AddData(cache, bytes, sizeof bytes, true);
     cache->Add(entry);
     ASSERT_FALSE(cache->GetMemoryCache().Entries().empty());
+    fs::remove(movie);
     ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
     EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
-    ASSERT_EQ(tested.size(), 4u);
-    EXPECT_EQ(fs::path(tested[3]), movie);
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(view->IsTestingScene()) << "Test Movie exports the whole movie";
 
-    app->OpenDocument(nullptr);
+    // An untitled drawing tests in the user's own folder, nobody else's.
+    kestopro::BaseDocument* untitled = app->OpenDocument(nullptr);
     Settle();
+    ASSERT_TRUE(untitled);
     ASSERT_TRUE(Run(u"TestMovie.Test"));
-    ASSERT_TRUE(Run(u"Control.TestScene"));
-    ASSERT_TRUE(Run(u"Control.ClearPublishCacheAndTestMovie"));
-    EXPECT_EQ(tested.size(), 4u) << "nothing published, nothing tested";
-    CSketchView::SetMovieTester({});
+    const fs::path own = testmovie::PrivateFolder().ToUtf8();
+    const fs::path untitledMovie = own / (CString(untitled->GetTitle().c_str()).ToUtf8() + ".swf");
+    EXPECT_TRUE(fs::exists(untitledMovie)) << untitledMovie;
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(openMovie(untitledMovie));
+    CSketchView::SetTestMovieRunner({});
 }
 
 // The stage tab's child nodes: its stage's scroll view and the rulers have

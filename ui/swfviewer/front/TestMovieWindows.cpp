@@ -12,9 +12,7 @@
 #include <cmath>
 #include <functional>
 
-#include "AppFramework/SketchView.h"
 #include "revozodod/FileSupport.h"
-#include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/SwfDocument.h"
 #include "ui/pellow/PanelHider.h"
@@ -116,20 +114,6 @@ TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
         m_windows.back()->ApplyBounds();
         return tab.get();
     });
-    // Test Movie on a drawing plays what it published here: in the movie's
-    // own window again when it is open, read anew.
-    CSketchView::SetMovieTester([](const std::string& moviePath) {
-        kestopro::App* app = kestopro::App::GetApp();
-        if (!app)
-            return;
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(moviePath));
-        if (kestopro::BaseDocument* open = app->GetBaseDocumentIfOpen(file); open && open->IsSwfDocument()) {
-            static_cast<kestopro::SwfDocument*>(open)->ReloadSwf();
-            open->BringDocumentToFocus();
-            return;
-        }
-        app->OpenDocument(&file);
-    });
 }
 
 TestMovieWindows::~TestMovieWindows()
@@ -141,7 +125,6 @@ TestMovieWindows::~TestMovieWindows()
     if (auto* app = kestopro::App::GetApp(); app && m_commands)
         app->GetCommandHandler().RemoveAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener({});
-    CSketchView::SetMovieTester({});
     m_windows.clear();
 }
 

@@ -1,0 +1,140 @@
+// Control > Test Movie in the whole main window, offscreen: the Hello
+// example is published where its profile says and plays in the Test Movie
+// window on the web player, its trace reaching the Output panel; a second
+// run plays the new movie in the same window.
+#include "shell/tests/window/AppWindowHarness.h"
+#include "shell/tests/window/OutputLines.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SWFExport/SwfReader.h"
+#include "selftest/swfdumplib/SwfDump.h"
+#include "Utility/TraceHost.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/swfviewer/KestoPlayerInstance.h"
+#include "ui/swfviewer/TestMovieCommands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+using kestotest::OutputLines;
+
+kestopro::swfviewer::KestoPlayerInstance* TestedPlayer()
+{
+    return kestopro::swfviewer::TestMovieCommandAttachment::ActivePlayer();
+}
+
+QWidget* VisibleNamed(const char* name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+int CountVisibleNamed(const char* name)
+{
+    int n = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        n += widget->objectName() == QLatin1String(name) && widget->isVisible() ? 1 : 0;
+    return n;
+}
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Waits until the movie's view shows red at (x, y); the grab.
+QImage GrabShowingRed(AppWindowHarness& h, int x, int y)
+{
+    QImage grab;
+    for (int i = 0; i < 30; ++i) {
+        h.SettleUntil([&] {
+            QWidget* view = VisibleNamed("PlayerTabMovie");
+            grab = view ? view->grab().toImage() : QImage();
+            return !grab.isNull() && (grab.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        });
+        if (!grab.isNull() && (grab.pixel(x, y) & 0xFFFFFF) == 0xFF0000)
+            break;
+    }
+    return grab;
+}
+
+} // namespace
+
+TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-hello");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    // The profile's default name: beside the document folder.
+    const fs::path movie = folder / "Hello.swf";
+    OutputLines output;
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = h.Open(folder / "Hello" / "Hello.xks");
+    ASSERT_TRUE(drawing);
+    ASSERT_TRUE(h.ActiveStage());
+    QAction* test = h.MenuItem({"Control", "Test Movie", "Test"});
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(fs::exists(movie)) << "published where the profile says";
+    h.SettleUntil([] { return TestedPlayer() != nullptr; });
+    ASSERT_TRUE(TestedPlayer());
+    // The red rectangle covers 175..375 by 125..275 of the 550 x 400 stage.
+    QImage grab = GrabShowingRed(h, 275, 200);
+    grab.save(QString::fromStdString((folder / "hello.png").string()));
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(grab.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+    for (int i = 0; i < 30 && output.Count("hello") == 0; ++i)
+        h.SettleUntil([&] { return output.Count("hello") > 0; });
+    EXPECT_EQ(output.Count("hello"), 1u) << "the frame script's trace in the Output panel";
+
+    // The movie's frame script is script 3 bytecode (a DoABC tag, code 82)
+    // as the project's dumper and Debian's parser see it.
+    const std::string bytes = FileBytes(movie);
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+    ASSERT_TRUE(swf);
+    EXPECT_EQ(swf->m_frameCount, 1);
+    const std::string xml = (folder / "Hello.xml").string();
+    const char* argv[] = {"swfdump", movie.c_str(), xml.c_str()};
+    EXPECT_EQ(swfdumplib::SwfDump(3, argv), 0);
+    EXPECT_NE(FileBytes(xml).find("<tagDoABC2 size="), std::string::npos);
+    EXPECT_NE(FileBytes(xml).find("name=\"Hello_ksa.MainTimeline\""), std::string::npos);
+    const fs::path tags = folder / "Hello.tags";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_CODE_SCRIPT + " '" + movie.string() +
+                                "' > '" + tags.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(FileBytes(tags).find("doabc 1 Hello_ksa.MainTimeline "), std::string::npos) << FileBytes(tags);
+
+    // Again, from the drawing: the same window plays the new movie.
+    const auto firstWrite = fs::last_write_time(movie);
+    const std::size_t hellos = output.Count("hello");
+    QApplication::setActiveWindow(h.Window());
+    h.app.SetActiveDocument(drawing);
+    h.Settle();
+    h.ActiveStage()->GetScrollView()->viewport()->setFocus();
+    h.Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_GE(fs::last_write_time(movie), firstWrite);
+    for (int i = 0; i < 30 && output.Count("hello") == hellos; ++i)
+        h.SettleUntil([&] { return output.Count("hello") > hellos; });
+    EXPECT_EQ(output.Count("hello"), hellos + 1) << "the new movie ran";
+    EXPECT_EQ(CountVisibleNamed("PlayerTabMovie"), 1) << "one Test Movie window";
+    grab = GrabShowingRed(h, 275, 200);
+    EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
+}
