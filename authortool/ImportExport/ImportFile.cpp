@@ -9,6 +9,7 @@
 #include "ImportExport/GifReader.h"
 #include "ImportExport/JPEGImport.h"
 #include "ImportExport/PNGImport.h"
+#include "ImportExport/SoundImport.h"
 #include "ImportExport/standin/ExternalImportManager.h"
 #include "ImportExport/standin/ImportSteps.h"
 #include "ObjectStore/MediaBits.h"

@@ -51,11 +51,6 @@ bool ReadSound(const CString& path, CDocumentPage* page, CMediaSound* item)
 
 namespace UImportFile {
 
-bool Import_libsndfile(const CString& path, CDocumentPage* page, CMediaSound* item)
-{
-    return ReadSound(path, page, item);
-}
-
 bool Import_MP3(const CString& path, CDocumentPage* page, CMediaSound* item)
 {
     return ReadSound(path, page, item);
