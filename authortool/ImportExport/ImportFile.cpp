@@ -8,6 +8,7 @@
 #include "ImportExport/FileType.h"
 #include "ImportExport/GifReader.h"
 #include "ImportExport/JPEGImport.h"
+#include "ImportExport/MP3Import.h"
 #include "ImportExport/PNGImport.h"
 #include "ImportExport/SoundImport.h"
 #include "ImportExport/standin/ExternalImportManager.h"

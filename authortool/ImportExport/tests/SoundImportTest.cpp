@@ -72,15 +72,6 @@ const int16_t* Samples(const CMediaSound* item)
     return reinterpret_cast<const int16_t*>(item->sound.Data());
 }
 
-std::vector<CMediaSound*> Sounds(const ImportDocument& document)
-{
-    std::vector<CMediaSound*> sounds;
-    for (CMediaElem* media : document.Media())
-        if (media->IsMediaSound())
-            sounds.push_back(static_cast<CMediaSound*>(media));
-    return sounds;
-}
-
 std::set<std::string> CsndTemporaries()
 {
     std::set<std::string> names;
@@ -114,7 +105,7 @@ TEST(SoundImport, WhatTheItemStoresOfEachKindOfFile)
         AlertLog alerts;
         ASSERT_TRUE(UImportFile::Import_libsndfile(path, document.scene, nullptr));
         EXPECT_TRUE(alerts.alerts.empty());
-        const auto sounds = Sounds(document);
+        const auto sounds = document.Sounds();
         ASSERT_EQ(1u, sounds.size());
         const CMediaSound* item = sounds[0];
         EXPECT_EQ(CString("kind.wav"), item->GetLabel());
@@ -162,7 +153,7 @@ TEST(SoundImport, SixChannelsWarnAndKeepTheFirstTwo)
               "first 2 will be imported. ",
               alerts.alerts[0].text);
     EXPECT_EQ(48u, alerts.alerts[0].flags);
-    const auto sounds = Sounds(document);
+    const auto sounds = document.Sounds();
     ASSERT_EQ(1u, sounds.size());
     EXPECT_TRUE(sounds[0]->sound.Stereo());
     ASSERT_EQ(200u, sounds[0]->sound.nSamples);
@@ -176,7 +167,7 @@ TEST(SoundImport, SixChannelsWarnAndKeepTheFirstTwo)
         return c * 1000;
     }));
     ASSERT_TRUE(UImportFile::Import_libsndfile(converted, other.scene, nullptr));
-    const auto otherSounds = Sounds(other);
+    const auto otherSounds = other.Sounds();
     ASSERT_EQ(1u, otherSounds.size());
     EXPECT_EQ(44100, otherSounds[0]->sound.Rate());
     EXPECT_TRUE(otherSounds[0]->sound.Stereo());
@@ -193,14 +184,14 @@ TEST(SoundImport, EmptyAndDamagedFilesImportInNoMode)
     const CString noise = importtest::WriteScratchFile("noise.wav", std::vector<uint8_t>(500, 0x37));
     const CString kept = importtest::WriteScratchFile("kept.wav", WavBytes(22050, 1, 16, 50, Ramp));
     ASSERT_TRUE(UImportFile::Import_libsndfile(kept, document.scene, nullptr));
-    CMediaSound* item = Sounds(document)[0];
+    CMediaSound* item = document.Sounds()[0];
     const auto before = item->sound.samples;
     for (const CString& path : {empty, damaged, noise, CString::FromUtf8(importtest::ScratchPath("none.wav"))}) {
         SCOPED_TRACE(path.ToUtf8());
         EXPECT_FALSE(UImportFile::Import_libsndfile(path, nullptr, nullptr));
         EXPECT_FALSE(UImportFile::Import_libsndfile(path, document.scene, nullptr));
         EXPECT_FALSE(UImportFile::Import_libsndfile(path, nullptr, item));
-        EXPECT_EQ(1u, Sounds(document).size());
+        EXPECT_EQ(1u, document.Sounds().size());
         EXPECT_EQ(before, item->sound.samples) << "the item is untouched";
         EXPECT_EQ(50u, item->sound.nSamples);
     }
@@ -211,7 +202,7 @@ TEST(SoundImport, AProbeMakesNothing)
     ImportDocument document;
     const CString path = importtest::WriteScratchFile("probe.wav", WavBytes(44100, 1, 16, 100, Ramp));
     EXPECT_TRUE(UImportFile::Import_libsndfile(path, nullptr, nullptr));
-    EXPECT_TRUE(Sounds(document).empty());
+    EXPECT_TRUE(document.Sounds().empty());
 }
 
 TEST(SoundImport, AnUpdateKeepsTheNameAndTakesPathAndTime)
@@ -219,14 +210,14 @@ TEST(SoundImport, AnUpdateKeepsTheNameAndTakesPathAndTime)
     ImportDocument document;
     const CString first = importtest::WriteScratchFile("first.wav", WavBytes(44100, 2, 16, 300, Ramp));
     ASSERT_TRUE(UImportFile::Import_libsndfile(first, document.scene, nullptr));
-    CMediaSound* item = Sounds(document)[0];
+    CMediaSound* item = document.Sounds()[0];
     item->SetLabel(CString("Theme"));
 
     const CString second = importtest::WriteScratchFile("second.wav", WavBytes(8000, 1, 16, 80, Ramp));
     struct utimbuf times{1'000'000'000, 1'000'000'000};
     ASSERT_EQ(0, utime(second.ToUtf8().c_str(), &times));
     ASSERT_TRUE(UImportFile::Import_libsndfile(second, nullptr, item));
-    EXPECT_EQ(1u, Sounds(document).size());
+    EXPECT_EQ(1u, document.Sounds().size());
     EXPECT_EQ(CString("Theme"), item->GetLabel());
     EXPECT_EQ(second, item->GetSourcePath());
     EXPECT_EQ(1'000'000'000, item->GetModTime().GetTime());
@@ -247,11 +238,11 @@ TEST(SoundImport, AudioDocumentsGiveTheirMixdownAndLeaveNoTemporary)
     ASSERT_TRUE(UCFPackagingUtils::createUCFPackage(lacking, {other}, {CString("notes.txt")}));
 
     EXPECT_FALSE(UImportFile::Import_libsndfile(lacking, document.scene, nullptr));
-    EXPECT_TRUE(Sounds(document).empty());
+    EXPECT_TRUE(document.Sounds().empty());
     EXPECT_EQ(before, CsndTemporaries());
 
     ASSERT_TRUE(UImportFile::Import_libsndfile(good, document.scene, nullptr));
-    const auto sounds = Sounds(document);
+    const auto sounds = document.Sounds();
     ASSERT_EQ(1u, sounds.size());
     EXPECT_EQ(CString("song.csnd"), sounds[0]->GetLabel());
     EXPECT_EQ(good, sounds[0]->GetSourcePath());
