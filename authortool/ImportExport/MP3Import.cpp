@@ -238,9 +238,6 @@ bool Import_MP3(const CString& path, CDocumentPage* page, CMediaSound* item)
         if (!target->NewBuffer(std::move(buffer)))
             AfxThrowMemoryException();
         target->BuildCache();
-        target->contentModified = true;
-        target->xksContentModified = true;
-        target->Update(CMediaElem::kUpdateContent);
         result = true;
     } catch (const CUserCanceledException&) {
         if (created) {
@@ -273,8 +270,14 @@ bool Import_MP3(const CString& path, CDocumentPage* page, CMediaSound* item)
         target = nullptr;
         result = false;
     }
-    if (result && target)
+    if (result && target) {
         target->CacheSourceFileForXKS(path.GetString());
+        // The samples are new (or, after a cancel, read back): the document
+        // stores them at its next save.
+        target->contentModified = true;
+        target->xksContentModified = true;
+        target->Update(CMediaElem::kUpdateContent);
+    }
     return result;
 }
 

@@ -256,10 +256,10 @@ bool ImportWithLibsndfile(const CString& path, CDocumentPage* page, CMediaSound*
         }
     }
     source.reset();
+    item->CacheSourceFileForXKS(path.GetString());
     item->contentModified = true;
     item->xksContentModified = true;
     item->Update(CMediaElem::kUpdateContent);
-    item->CacheSourceFileForXKS(path.GetString());
     return true;
 }
 
