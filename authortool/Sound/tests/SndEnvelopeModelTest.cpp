@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "playerengine/AuthorSound.h"
 
 namespace {
@@ -208,6 +210,42 @@ TEST(SndEnvelopeModel, PresetEffectsRoundTrip)
 
     SndEnvelopeModel bare({0, 0, 600, 320});
     EXPECT_EQ(0, bare.GetEffectFromEnvelope(fadeOut)) << "no sound";
+}
+
+TEST(SndEnvelopeModel, EveryStandardEnvelopeNamesItsEffect)
+{
+    const int64_t out = 4000;
+    Fixture f(8000);
+    f.model.soundOut = static_cast<int>(out);
+    struct Case {
+        std::vector<SoundEnvelopePoint> points;
+        int effect;
+    };
+    const Case cases[] = {
+        {{{0, 32768, 32768}}, 0},
+        {{{0, 32768, 0}}, 1},
+        {{{0, 0, 32768}}, 2},
+        {{{0, 32768, 0}, {4000, 0, 32768}}, 3},
+        {{{0, 0, 32768}, {4000, 32768, 0}}, 4},
+        {{{0, 0, 0}, {1000, 32768, 32768}}, 5},
+        {{{3000, 32768, 32768}, {4000, 0, 0}}, 6},
+        {{{3000, 32768, 32768}, {4000, 0, 5}}, 7},
+        {{{0, 100, 32768}}, 7},
+        {{{0, 0, 0}, {999, 32768, 32768}}, 7},
+        {{{0, 1, 1}, {10, 1, 1}, {20, 1, 1}}, 7},
+        {{}, 7},
+    };
+    for (const Case& c : cases) {
+        SoundEnvelope envelope;
+        for (const auto& p : c.points)
+            envelope.Append(p);
+        SCOPED_TRACE(c.effect);
+        EXPECT_EQ(f.model.GetEffectFromEnvelope(envelope), c.effect);
+    }
+    SoundEnvelope left;
+    left.Append({0, 32768, 0});
+    SndEnvelopeModel bare({0, 0, 600, 320});
+    EXPECT_EQ(bare.GetEffectFromEnvelope(left), 0) << "no sound";
 }
 
 } // namespace
