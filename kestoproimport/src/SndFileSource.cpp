@@ -72,36 +72,12 @@ Source::~Source()
     virtualFile_.reset();
 }
 
-std::unique_ptr<Source> Source::OpenForRead(const CString& path, int sampleRate, int channels, int majorFormat,
-                                            int encoding, int byteOrder, unsigned rawStartOffset,
-                                            ExtendedErrorInfo& error)
+std::unique_ptr<Source> Source::Open(const CString& path, void* data, long long length, int sampleRate, int channels,
+                                     int format, unsigned rawStartOffset, ExtendedErrorInfo& error)
 {
     error.kind = ExtendedErrorInfo::kNone;
     auto source = std::make_unique<Source>();
     source->path_ = path;
-    const int format = majorFormat | encoding | byteOrder;
-    if (sampleRate != 0 || channels != 0 || format != 0) {
-        SF_INFO check{};
-        check.samplerate = sampleRate;
-        check.channels = channels;
-        check.format = format;
-        if (!IsAvailable() || !Library().formatCheck(&check)) {
-            error.kind = ExtendedErrorInfo::kBadParameters;
-            return source;
-        }
-    }
-    if (!source->InitForRead(nullptr, 0, sampleRate, channels, format, rawStartOffset, error))
-        return nullptr;
-    return source;
-}
-
-std::unique_ptr<Source> Source::OpenForRead(void* data, long long length, int sampleRate, int channels,
-                                            int majorFormat, int encoding, int byteOrder, unsigned rawStartOffset,
-                                            ExtendedErrorInfo& error)
-{
-    error.kind = ExtendedErrorInfo::kNone;
-    auto source = std::make_unique<Source>();
-    const int format = majorFormat | encoding | byteOrder;
     if (sampleRate != 0 || channels != 0 || format != 0) {
         SF_INFO check{};
         check.samplerate = sampleRate;
@@ -115,6 +91,21 @@ std::unique_ptr<Source> Source::OpenForRead(void* data, long long length, int sa
     if (!source->InitForRead(data, length, sampleRate, channels, format, rawStartOffset, error))
         return nullptr;
     return source;
+}
+
+std::unique_ptr<Source> Source::OpenForRead(const CString& path, int sampleRate, int channels, int majorFormat,
+                                            int encoding, int byteOrder, unsigned rawStartOffset,
+                                            ExtendedErrorInfo& error)
+{
+    return Open(path, nullptr, 0, sampleRate, channels, majorFormat | encoding | byteOrder, rawStartOffset, error);
+}
+
+std::unique_ptr<Source> Source::OpenForRead(void* data, long long length, int sampleRate, int channels,
+                                            int majorFormat, int encoding, int byteOrder, unsigned rawStartOffset,
+                                            ExtendedErrorInfo& error)
+{
+    return Open(CString(), data, length, sampleRate, channels, majorFormat | encoding | byteOrder, rawStartOffset,
+                error);
 }
 
 bool Source::InitForRead(void* data, long long length, int sampleRate, int channels, int format,

@@ -90,6 +90,9 @@ public:
     bool Close();
 
 private:
+    // Both opens: the library checks given parameters first.
+    static std::unique_ptr<Source> Open(const CString& path, void* data, long long length, int sampleRate,
+                                        int channels, int format, unsigned rawStartOffset, ExtendedErrorInfo& error);
     bool InitForRead(void* data, long long length, int sampleRate, int channels, int format,
                      unsigned rawStartOffset, ExtendedErrorInfo& error);
     bool Command(int command, int value);
