@@ -107,8 +107,9 @@ TEST(SoundExport, WaveFilesDescribeEachKindOfSound)
         EXPECT_TRUE(std::equal(item->sound.Data(), item->sound.Data() + data, file.begin() + 44))
             << "the samples unchanged";
         const std::string python = PythonWave(path);
-        if (!python.empty())
+        if (!python.empty()) {
             EXPECT_EQ(c.python, python);
+        }
     }
 }
 
