@@ -158,13 +158,11 @@ fs::path LibrarySourceInside(const fs::path& library, const CString& name)
 
 namespace {
 
-// Reads a sound file into a sound item in place of its samples; false, the
-// item untouched, when the file is missing or is no sound the reader takes.
-// An item holding MP3 data keeps it: MP3 files are not read back.
+// Reads a sound file into a sound item in place of its samples (an MP3
+// item takes the file's MP3 data again); false, the item untouched, when
+// the file is missing or is no sound the importers take.
 bool ReloadSoundItem(CMediaSound* item, const CString& source)
 {
-    if (item->sound.CompressFormat() == soundformat::kMP3)
-        return false;
     return UpdateSound(item, source);
 }
 

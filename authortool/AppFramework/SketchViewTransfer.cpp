@@ -27,13 +27,16 @@
 #include "History/UndoStep.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/ClipContext.h"
+#include "AppFramework/MediaDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/PNGExport.h"
-#include "ImportExport/SoundFileReader.h"
+#include "ImportExport/FileType.h"
+#include "ImportExport/MP3Import.h"
+#include "ImportExport/SoundImport.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjCloner.h"
@@ -704,15 +707,25 @@ CMediaBits* CSketchView::ImportImageFile(const CString& path, const CString& ite
 CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& itemName)
 {
     CSketchDoc* doc = GetDocument();
-    CAuthorSound samples;
-    if (!doc || !soundfile::ReadSoundFile(path.ToUtf8(), samples))
+    CDocumentPage* page = GetRootPage();
+    if (!doc || !page || page->GetDocument() != doc)
         return nullptr;
-    auto* item = new CMediaSound;
-    item->SetLabel(itemName);
-    item->CreateSound(doc, &samples);
-    item->InitSourceFileInfo(path, false);
-    ShowNewLibraryItem(doc, item);
-    return item;
+    CMediaElem* last = nullptr;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+        last = item;
+    const bool imported = CFileType(path).type == kFileTypeMP3 ? UImportFile::Import_MP3(path, page, nullptr)
+                                                               : UImportFile::Import_libsndfile(path, page, nullptr);
+    if (!imported)
+        return nullptr;
+    // The importers add the new item at the end of the media list.
+    CMediaElem* made = last ? last->nextMedia : MediaDocument::GetFirstMedia(doc);
+    while (made && made->nextMedia)
+        made = made->nextMedia;
+    if (!made || !made->IsMediaSound())
+        return nullptr;
+    if (!itemName.IsEmpty())
+        made->SetLabel(itemName);
+    return static_cast<CMediaSound*>(made);
 }
 
 bool CSketchView::PlaceVideoFile(const CString& path, const CString& itemName)

@@ -1,5 +1,7 @@
 #include "TarvelPanels/PIFrameModel.h"
 
+#include "Sound/SndEnvelopeModel.h"
+
 #include <algorithm>
 #include <array>
 
@@ -136,40 +138,6 @@ CString FrameValueName(int property, int index)
 {
     const FramePropertyRow* row = FramePropertyRowOf(property);
     return row ? FrameIndexToString(row->values, index) : CString();
-}
-
-int GetEffectFromEnvelope(const SoundEnvelope& envelope, bool hasSound, int64_t out44)
-{
-    if (!hasSound)
-        return 0;
-    constexpr int kFull = 32768;
-    const int count = envelope.Count();
-    const SoundEnvelopePoint* p = envelope.points;
-    if (count == 0)
-        return 0;
-    if (count == 1) {
-        if (p[0].level0 == 0)
-            return p[0].level1 == kFull ? 2 : 7;
-        if (p[0].level0 == kFull)
-            return p[0].level1 == kFull ? 0 : p[0].level1 == 0 ? 1 : 7;
-        return 7;
-    }
-    if (count != 2)
-        return 7;
-    const auto at = [](const SoundEnvelopePoint& q, int64_t mark, int l0, int l1) {
-        return q.mark44 == mark && q.level0 == l0 && q.level1 == l1;
-    };
-    if (p[0].mark44 == 0) {
-        if (p[0].level0 == kFull && p[0].level1 == 0 && at(p[1], out44, 0, kFull))
-            return 3;
-        if (p[0].level0 == 0 && p[0].level1 == kFull && at(p[1], out44, kFull, 0))
-            return 4;
-        if (p[0].level0 == 0 && p[0].level1 == 0 && at(p[1], out44 / 4, kFull, kFull))
-            return 5;
-    }
-    if (at(p[0], out44 * 3 / 4, kFull, kFull) && p[1].mark44 == out44 && p[1].level0 == 0)
-        return p[1].level1 == 0 ? 6 : 7;
-    return 7;
 }
 
 void ForEachSelectedFrame(CSketchView* view, const std::function<void(CPicFrame*)>& visit)
@@ -347,11 +315,17 @@ int PIFrameModel::CalcEnvelope(CPicFrame* frame)
     SoundEnvelope* envelope = frame->GetSoundEnvelope();
     if (!sound || !envelope)
         return 0;
+    // An envelope without points plays at full volume: no effect.
+    if (envelope->Count() == 0)
+        return 0;
     int64_t out44 = frame->GetSoundOutPoint44();
     const int64_t whole = static_cast<int64_t>(sound->sound.GetDuration44());
     if (out44 == CSoundFrameData::kWholeSound || out44 < 0 || out44 > whole)
         out44 = whole;
-    return GetEffectFromEnvelope(*envelope, true, out44);
+    SndEnvelopeModel model({0, 0, 600, 320});
+    model.SetSound(&sound->sound, &sound->cacheSound);
+    model.soundOut = static_cast<int>(out44);
+    return model.GetEffectFromEnvelope(*envelope);
 }
 
 // ---------------------------------------------------------------------------
@@ -430,8 +404,20 @@ void PIFrameModel::PutSettingsToFrame(CPicFrame* frame)
             frame->SetSoundLoops(loopCount);
         if (!syncModeMixed)
             frame->SetSoundSyncMode(syncMode);
-        if (!effectMixed && effect != frame->GetSoundEffect())
+        if (!effectMixed && effect != frame->GetSoundEffect()) {
             frame->SetSoundEffect(effect);
+            // A preset effect is its envelope; a custom one keeps the
+            // frame's own.
+            CMediaSound* played = frame->GetSound();
+            if (played && effect >= SndEnvelopeModel::kNone && effect < SndEnvelopeModel::kCustom) {
+                SndEnvelopeModel model({0, 0, 600, 320});
+                model.SetSound(&played->sound, &played->cacheSound);
+                model.SetInOut(frame->GetSoundInPoint44(), frame->GetSoundOutPoint44());
+                SoundEnvelope envelope;
+                model.GetEnvelopeFromEffect(effect, &envelope);
+                frame->SetSoundEnvelope(envelope);
+            }
+        }
     }
     if (!labelMixed)
         frame->SetTypePrefixedLabel(label);

@@ -42,11 +42,6 @@ bool frame_getPropertyName(int id, CString& name);
 // its end or for a negative index.
 CString FrameValueName(int property, int index);
 
-// The effect (0 to 7) whose standard envelope matches `envelope` for a
-// sound that plays up to `out44` (samples at 44.1 kHz); 7 for any other,
-// 0 without a sound or for an envelope without points.
-int GetEffectFromEnvelope(const SoundEnvelope& envelope, bool hasSound, int64_t out44);
-
 // Visits every frame the view's frame selection starts, item by item,
 // layer by layer, in timeline order.
 void ForEachSelectedFrame(CSketchView* view, const std::function<void(CPicFrame*)>& visit);

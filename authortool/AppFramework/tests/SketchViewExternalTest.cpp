@@ -18,7 +18,6 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryController.h"
-#include "ImportExport/SoundFileReader.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "playerengine/AuthorSound.h"
@@ -288,12 +287,35 @@ void ExternalWav(const fs::path& path, int rate, int channels, int frames, std::
     fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
 }
 
+// The 16-bit samples of a WAV file at one of the movie rates, read by the
+// sound file library, as the item's sound.
+bool ReadWavInto(const fs::path& path, CAuthorSound& sound)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return false;
+    const int index = soundformat::IndexOfRate(info.samplerate);
+    const bool ok = index >= 0 && info.channels >= 1 && info.channels <= 2 && info.frames > 0;
+    if (ok) {
+        sound.Init();
+        sound.format = static_cast<uint16_t>(soundformat::k16Bit | (info.channels == 2 ? soundformat::kStereo : 0) |
+                                             index << 2);
+        sound.nSamples = static_cast<uint32_t>(info.frames);
+        sound.dataLen = static_cast<uint32_t>(info.frames * info.channels * 2);
+        sound.samples = CSampleBuffer::Create(sound.dataLen);
+        sf_readf_short(file, reinterpret_cast<short*>(sound.samples->Data()), info.frames);
+    }
+    sf_close(file);
+    return ok;
+}
+
 CMediaSound* ExternalSound(CSketchDoc& doc, const char16_t* name, const fs::path& from)
 {
     auto* item = new CMediaSound;
     item->SetLabel(name);
     item->Create(&doc, false);
-    EXPECT_TRUE(soundfile::ReadSoundFile(from.string(), item->sound));
+    EXPECT_TRUE(ReadWavInto(from, item->sound));
     MediaDocument::AddMedia(&doc, item, nullptr);
     if (CLibraryController* controller = doc.GetLibraryController())
         controller->Add(item);
@@ -356,7 +378,9 @@ TEST(SketchViewExternal, SoundItemsReloadFromSoundFilesOrStayAsTheyWere)
     };
     const Case cases[] = {
         {"mono22.wav", false, true, {22050, false, 100, {0, 10, 20, 30, 40, 50}}},
-        {"stereo48.wav", false, true, {44100, true, 441, {0, 1000}}},
+        // Resampled linearly, the first frame lies 0.088 of an input frame
+        // past the first input.
+        {"stereo48.wav", false, true, {44100, true, 441, {1, 1001}}},
         {"damaged.wav", false, false, {}},
         {"empty-data.wav", false, false, {}},
         {"notes.wav", false, false, {}},

@@ -4,13 +4,9 @@
 #include <memory>
 
 #include "ImportExport/ImportedItems.h"
-#include "ImportExport/SoundFileReader.h"
-#include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "playerengine/AuthorSound.h"
 
 namespace {
 
@@ -20,46 +16,9 @@ CString ImportStepFileName(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
-bool ReadSound(const CString& path, CDocumentPage* page, CMediaSound* item)
-{
-    CAuthorSound samples;
-    if (!soundfile::ReadSoundFile(path.ToUtf8(), samples))
-        return false;
-    if (item) {
-        item->AddRef();
-        item->FreeContents();
-        item->cacheSound.Init();
-        item->sound = std::move(samples);
-        item->contentModified = true;
-        item->xksContentModified = true;
-        item->Release();
-        item->Update(CMediaElem::kUpdateContent);
-        return true;
-    }
-    CSketchDoc* doc = page ? page->GetDocument() : nullptr;
-    if (!doc)
-        return page == nullptr;
-    auto* created = new CMediaSound;
-    created->SetLabel(ImportStepFileName(path));
-    created->CreateSound(doc, &samples);
-    created->InitSourceFileInfo(path, false);
-    importeditems::JoinLibrary(created);
-    return true;
-}
-
 } // namespace
 
 namespace UImportFile {
-
-bool Import_libsndfile(const CString& path, CDocumentPage* page, CMediaSound* item)
-{
-    return ReadSound(path, page, item);
-}
-
-bool Import_MP3(const CString& path, CDocumentPage* page, CMediaSound* item)
-{
-    return ReadSound(path, page, item);
-}
 
 bool Import_AVIFile(const CString&, int, CPicShape*)
 {

@@ -1,24 +1,15 @@
-// Stand-in for the sound and video steps of the import dispatcher, on the
-// readers the tree has today: sound files (MP3 among them, where the sound
-// file library reads it) become uncompressed sound items, FLV files embedded
-// video items placed on the target. There is no AVI or MPEG reader. The
-// sound and video import subsystems replace this header's content.
+// Stand-in for the video steps of the import dispatcher, on the readers the
+// tree has today: FLV files become embedded video items placed on the
+// target. There is no AVI or MPEG reader. The video import subsystem
+// replaces this header's content.
 #pragma once
 
 #include "mivrel/String.h"
 
-class CDocumentPage;
-class CMediaSound;
 class CPicShape;
 
 namespace UImportFile {
 
-// With neither page nor item: whether the file reads as a sound. With an
-// item: its sound becomes the file's. With a page: a new sound item of the
-// page's document. False (nothing changed) when the file is no sound.
-bool Import_libsndfile(const CString& path, CDocumentPage* page, CMediaSound* item);
-// The same for MP3 files.
-bool Import_MP3(const CString& path, CDocumentPage* page, CMediaSound* item);
 // No AVI and no MPEG reader: false.
 bool Import_AVIFile(const CString& path, int mode, CPicShape* target);
 bool Import_MPGFile(const CString& path, int mode, CPicShape* target);

@@ -1,6 +1,6 @@
 // The stand-in of the import into and the export from the library
-// (ObjectStore/standin/MediaImport.h) on the real image importers and
-// exporters.
+// (ObjectStore/standin/MediaImport.h) on the real image importers and the
+// image and sound exporters.
 #include "ObjectStore/standin/MediaImport.h"
 
 #include <exception>
@@ -13,6 +13,7 @@
 #include "ImportExport/JPEGImport.h"
 #include "ImportExport/PNGExport.h"
 #include "ImportExport/PNGImport.h"
+#include "ImportExport/SoundExport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicObj.h"
 #include "mivrel/Exceptions.h"
@@ -43,8 +44,37 @@ struct ItemUse {
 
 } // namespace
 
+namespace {
+
+// A sound item as an MP3 or WAVE file.
+bool ExportSoundFromLibrary(CMediaElem* item, const CString& path)
+{
+    std::unique_ptr<CExporter> exporter;
+    if (HasExtension(path, u"mp3"))
+        exporter = std::make_unique<MP3Export>();
+    else if (HasExtension(path, u"wav"))
+        exporter = std::make_unique<WAVExport>();
+    else
+        return false;
+    ItemUse use(item);
+    try {
+        std::unique_ptr<CPicObj> object(item->MakePicObj());
+        if (!object)
+            return false;
+        exporter->Setup(path, nullptr, false);
+        exporter->SetOptionsFromFile(CString(), 0, 0);
+        return exporter->ExportFromLibrary(object.get());
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool DoFileExportFromLibrary(CMediaElem* item, const CString& path, int quality)
 {
+    if (item && item->IsMediaSound())
+        return ExportSoundFromLibrary(item, path);
     if (!item || !item->IsMediaBits())
         return false;
     ItemUse use(item);

@@ -15,7 +15,9 @@
 #include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -48,6 +50,15 @@ std::vector<CMediaBits*> ImportDocument::Bitmaps() const
     for (CMediaElem* item : Media())
         if (item->IsMediaBits())
             items.push_back(static_cast<CMediaBits*>(item));
+    return items;
+}
+
+std::vector<CMediaSound*> ImportDocument::Sounds() const
+{
+    std::vector<CMediaSound*> items;
+    for (CMediaElem* item : Media())
+        if (item->IsMediaSound() && item->GetParentID() != kTrashFolderID)
+            items.push_back(static_cast<CMediaSound*>(item));
     return items;
 }
 

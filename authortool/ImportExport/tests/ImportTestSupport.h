@@ -17,6 +17,7 @@
 class CDocumentPage;
 class CMediaBits;
 class CMediaElem;
+class CMediaSound;
 class CPicFrame;
 class CPicLayer;
 class CSketchDoc;
@@ -34,6 +35,8 @@ public:
     // The media items of the document, in list order.
     std::vector<CMediaElem*> Media() const;
     std::vector<CMediaBits*> Bitmaps() const;
+    // The sound items outside the library's trash.
+    std::vector<CMediaSound*> Sounds() const;
 
 private:
     HeldDocument m_held;

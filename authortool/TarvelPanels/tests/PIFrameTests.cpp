@@ -207,45 +207,15 @@ TEST_F(FramePiFixture, ReadingNeverChangesAFrame)
     EXPECT_EQ(Frame(0)->GetLabel().Str(), u"x");
 }
 
-TEST(FramePiEnvelopeEffect, EveryStandardEnvelopeNamesItsEffect)
-{
-    const int64_t out = 4000;
-    struct Case {
-        std::vector<SoundEnvelopePoint> points;
-        int effect;
-    };
-    const Case cases[] = {
-        {{{0, 32768, 32768}}, 0},
-        {{{0, 32768, 0}}, 1},
-        {{{0, 0, 32768}}, 2},
-        {{{0, 32768, 0}, {4000, 0, 32768}}, 3},
-        {{{0, 0, 32768}, {4000, 32768, 0}}, 4},
-        {{{0, 0, 0}, {1000, 32768, 32768}}, 5},
-        {{{3000, 32768, 32768}, {4000, 0, 0}}, 6},
-        {{{3000, 32768, 32768}, {4000, 0, 5}}, 7},
-        {{{0, 100, 32768}}, 7},
-        {{{0, 0, 0}, {999, 32768, 32768}}, 7},
-        {{{0, 1, 1}, {10, 1, 1}, {20, 1, 1}}, 7},
-        {{}, 0},
-    };
-    for (const Case& c : cases) {
-        SoundEnvelope envelope;
-        for (const auto& p : c.points)
-            envelope.Append(p);
-        SCOPED_TRACE(c.effect);
-        EXPECT_EQ(GetEffectFromEnvelope(envelope, true, out), c.effect);
-    }
-    SoundEnvelope left;
-    left.Append({0, 32768, 0});
-    EXPECT_EQ(GetEffectFromEnvelope(left, false, out), 0) << "no sound";
-}
-
 // ---------------------------------------------------------------------------
 // Apply
 
 TEST_F(FramePiFixture, AChangeIsOneStepThatLeavesMixedValuesAsEachFrameHasThem)
 {
     CMediaSound* sound = AddSound(u"tone", 2);
+    // One second at 44.1 kHz (no samples needed).
+    sound->sound.format = static_cast<uint16_t>(soundformat::k16Bit | 3 << 2);
+    sound->sound.nSamples = 44100;
     struct Case {
         const char* what;
         std::function<void(PIFrameModel&)> change;
@@ -288,6 +258,22 @@ TEST_F(FramePiFixture, AChangeIsOneStepThatLeavesMixedValuesAsEachFrameHasThem)
              for (int i = 0; i < 3; ++i) {
                  EXPECT_EQ(f.Frame(i)->GetRotateTimes(), 0);
                  EXPECT_FALSE(f.Frame(i)->GetKeyMode() & CPicFrame::kRotate);
+             }
+         }},
+        {"the fade in effect becomes the frames' envelope",
+         [](PIFrameModel& m) {
+             m.effect = 5;
+             m.effectMixed = false;
+             m.pendingChange = kFramePropSoundEffect;
+         },
+         [](FramePiFixture& f) {
+             for (int i = 0; i < 3; ++i) {
+                 const SoundEnvelope* envelope = f.Frame(i)->GetSoundEnvelope();
+                 ASSERT_NE(envelope, nullptr);
+                 ASSERT_EQ(envelope->nPoints, 2);
+                 EXPECT_EQ(envelope->points[0], (SoundEnvelopePoint{0, 0, 0}));
+                 EXPECT_EQ(envelope->points[1], (SoundEnvelopePoint{44100 / 4, 32768, 32768}));
+                 EXPECT_EQ(f.Frame(i)->GetSoundEffect(), 5);
              }
          }},
         {"the None sound",
