@@ -5,7 +5,7 @@
 
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscFile.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 #include "ASCompiler/shared/AsMsgsInternal.h"
 #include "ASCompiler/shared/AsPackageManager.h"
 #include "ASCompiler/shared/AsParse.h"

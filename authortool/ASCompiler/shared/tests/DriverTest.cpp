@@ -13,7 +13,7 @@
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscAutoFormat.h"
 #include "ASCompiler/shared/AsMsgs.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -119,9 +119,9 @@ TEST(CompileDriver, AFailedCompileLeavesTheFramingAndTheErrorsFlag)
     EXPECT_EQ(CString(compiler.reports[0].GetMessage()), AsMsgs::GetErrorMessage(1000));
 
     Host frame(6, kActionFrame);
-    frame.CompileScript(u"x", kEncodingUTF16, true);
+    frame.CompileScript(u"x = ;", kEncodingUTF16, true);
     EXPECT_EQ(Output(frame), "00");
-    frame.CompileScript(u"x", kEncodingUTF16, false);
+    frame.CompileScript(u"x = ;", kEncodingUTF16, false);
     EXPECT_EQ(frame.GetOutputLength(), -1) << "nothing generated";
     EXPECT_TRUE(frame.ErrorsExist());
     frame.CompileScript(u"stop();", kEncodingUTF16, false);

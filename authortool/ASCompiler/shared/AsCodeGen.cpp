@@ -1,0 +1,1393 @@
+#include "ASCompiler/shared/AsCodeGen.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsDeclNodes.h"
+#include "ASCompiler/shared/AsExprNodes.h"
+#include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompiler/shared/AsNode.h"
+#include "ASCompiler/shared/AsParse.h"
+#include "ASCompiler/shared/AsRecorder.h"
+#include "ASCompiler/shared/AsScan.h"
+#include "ASCompiler/shared/AsStatementNodes.h"
+#include "ASCompiler/shared/AscFile.h"
+#include "revozodod/NumberText.h"
+
+namespace {
+
+// Action codes.
+enum : int {
+    kActionNextFrame = 0x04,
+    kActionPlay = 0x06,
+    kActionStop = 0x07,
+    kActionAdd = 0x0A,
+    kActionSubtract = 0x0B,
+    kActionMultiply = 0x0C,
+    kActionDivide = 0x0D,
+    kActionEquals = 0x0E,
+    kActionLess = 0x0F,
+    kActionAnd = 0x10,
+    kActionOr = 0x11,
+    kActionNot = 0x12,
+    kActionStringEquals = 0x13,
+    kActionStringLength = 0x14,
+    kActionStringExtract = 0x15,
+    kActionPop = 0x17,
+    kActionToInteger = 0x18,
+    kActionGetVariable = 0x1C,
+    kActionSetVariable = 0x1D,
+    kActionStringAdd = 0x21,
+    kActionGetProperty = 0x22,
+    kActionSetProperty = 0x23,
+    kActionStringLess = 0x29,
+    kActionRandomNumber = 0x30,
+    kActionMBStringLength = 0x31,
+    kActionCharToAscii = 0x32,
+    kActionAsciiToChar = 0x33,
+    kActionGetTime = 0x34,
+    kActionMBStringExtract = 0x35,
+    kActionMBCharToAscii = 0x36,
+    kActionMBAsciiToChar = 0x37,
+    kActionModulo = 0x3F,
+    kActionInitArray = 0x42,
+    kActionInitObject = 0x43,
+    kActionTypeOf = 0x44,
+    kActionTargetPath = 0x45,
+    kActionAdd2 = 0x47,
+    kActionLess2 = 0x48,
+    kActionEquals2 = 0x49,
+    kActionToNumber = 0x4A,
+    kActionToString = 0x4B,
+    kActionPushDuplicate = 0x4C,
+    kActionGetMember = 0x4E,
+    kActionSetMember = 0x4F,
+    kActionIncrement = 0x50,
+    kActionDecrement = 0x51,
+    kActionInstanceOf = 0x54,
+    kActionBitAnd = 0x60,
+    kActionBitOr = 0x61,
+    kActionBitXor = 0x62,
+    kActionBitLShift = 0x63,
+    kActionBitRShift = 0x64,
+    kActionBitURShift = 0x65,
+    kActionStrictEquals = 0x66,
+    kActionGreater = 0x67,
+    kActionStringGreater = 0x68,
+    kActionStoreRegister = 0x87,
+    kActionConstantPool = 0x88,
+    kActionPush = 0x96,
+    kActionJump = 0x99,
+    kActionIf = 0x9D,
+};
+
+// Export warning ids of the movie builder.
+constexpr int kWarnActionExpression = 8;
+constexpr int kWarnSetVariable = 18;
+
+// The deepest walk of the generator; deeper trees report the parser's
+// nesting error instead of running out of stack.
+constexpr int kMaxGenerateDepth = 4 * AsParse::kMaxNesting;
+
+// The error of a branch whose offset does not fit 16 signed bits.
+constexpr int kErrorBranchTooFar = 1203;
+
+// Built-in statements that leave no value of their own.
+bool IsValuelessStatement(int type)
+{
+    switch (type) {
+    case kAsNodeSetVariable:
+    case kAsNodeGoto:
+    case kAsNodeSetProperty:
+    case kAsNodeToggleQuality:
+    case kAsNodeStopSounds:
+    case kAsNodePlay:
+    case kAsNodeStop:
+    case kAsNodeStartDrag:
+    case kAsNodeStopDrag:
+    case kAsNodeCloneSprite:
+    case kAsNodeRemoveSprite:
+    case kAsNodeTrace:
+    case kAsNodeFSCommand:
+    case kAsNodeGetURL:
+    case kAsNodeLoadMovie:
+    case kAsNodeUnloadMovie:
+    case kAsNodePrint:
+    case kAsNodeCall:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Assignments and increments, which as statements leave no value.
+bool IsStoreOperator(int op)
+{
+    return (op >= kAsOpAssign && op <= kAsOpBitXorAssign) || (op >= kAsOpPreIncrement && op <= kAsOpPostDecrement)
+        || (op >= kAsOpShiftLeftAssign && op <= kAsOpShiftRightUnsignedAssign);
+}
+
+// The bytes of a string in the block's encoding.
+std::string EncodeString(const CString& text, int playerVersion)
+{
+    if (playerVersion >= 6)
+        return text.ToUtf8();
+    std::string bytes;
+    ConvertWideToMBCS(text, bytes);
+    return bytes;
+}
+
+// Holds a node made for the purpose for as long as the holder lives.
+class Held {
+public:
+    explicit Held(AsNode* node) : m_node(node)
+    {
+        if (m_node)
+            m_node->AddRef();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (m_node)
+            m_node->Release();
+    }
+    AsNode* get() const { return m_node; }
+
+private:
+    AsNode* m_node;
+};
+
+// The concatenation of two path parts; two strings join at once, as the
+// folding of a path would.
+AsNode* Concatenate(AsNode* a, AsNode* b)
+{
+    auto* sa = dynamic_cast<AsString*>(a);
+    auto* sb = dynamic_cast<AsString*>(b);
+    if (sa && sb) {
+        AsNode* joined = new AsString(sa->GetString() + sb->GetString());
+        Held ha(a), hb(b);
+        return joined;
+    }
+    return new AsOper(kAsOpStringAdd, a, b, nullptr);
+}
+
+}  // namespace
+
+AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion)
+{
+    m_index.InitHashTable(17);
+    m_index.SetCaseSensitive(true);
+}
+
+void AsConstantPool::Add(const CString& text)
+{
+    int index = 0;
+    if (m_index.Lookup(text, index)) {
+        m_reused = true;
+        return;
+    }
+    if (m_count > 0xFFFF)
+        return;
+    const int size = static_cast<int>(EncodeString(text, m_playerVersion).size()) + 1;
+    if (m_byteBudget + size > 0xFFFF)
+        return;
+    m_index.SetAt(text, m_count);
+    m_strings.push_back(text);
+    ++m_count;
+    m_byteBudget += size;
+}
+
+int AsConstantPool::Find(const CString& text) const
+{
+    int index = -1;
+    return m_index.Lookup(text, index) ? index : -1;
+}
+
+void AsConstantPool::Reset()
+{
+    m_index.RemoveAll();
+    m_strings.clear();
+    m_count = 0;
+    m_byteBudget = 2;
+    m_reused = false;
+}
+
+AsCodeGen::AsCodeGen(ActionScriptCompiler* host, ACTIONTYPE type, int playerVersion, ActionRecorder* recorder,
+                     AscDebugRecorder* debugRecorder, AsActionsContainerInfo* info, unsigned options, int asVersion)
+    : AsCompiler(debugRecorder, info, recorder ? recorder->GetWriter()->GetID() : 0),
+      m_pool(playerVersion),
+      m_host(host),
+      m_type(type),
+      m_generatorPlayerVersion(playerVersion),
+      m_generatorAsVersion(asVersion),
+      m_recorder(recorder),
+      m_debugRecorder(debugRecorder),
+      m_options(options)
+{
+}
+
+int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool generate)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int start = writer->GetPos();
+    warningsOnly = false;
+    const unsigned flags = kAsParseIncludes | 1 | (m_debugRecorder ? kAsParseDebug : 0) | m_options;
+    AsNode* root = nullptr;
+    const bool parsed = ParseString(m_type, text, flags, &root, m_generatorPlayerVersion, m_generatorAsVersion);
+    Held held(root);
+    if (root)
+        root->Release();  // the parse's reference; `held` keeps the tree
+
+    if (!parsed) {
+        if (ErrorsExist(false))
+            return -1;
+        warningsOnly = true;
+    }
+    if ((GetParseFlags() & kAsParseArchive) && !m_archiveSource.IsEmpty()) {
+        // No class archive is written here.
+        SetParseFlags(GetParseFlags() & ~kAsParseArchive);
+        m_options &= ~kAsParseArchive;
+        m_archiveSource.Empty();
+        m_archivePath.Empty();
+        m_classPathRoot.Empty();
+        SetClassName(CString());
+        SetComponentSource(false);
+        return 0;
+    }
+    if (generate && root) {
+        // The pool of a frame block: the strings of a collection pass,
+        // written when one of them is met twice.
+        m_pool.Reset();
+        const bool pooled = m_generatorPlayerVersion >= 5 && !m_recorder->IsButtonMode() && !m_recorder->IsClipMode();
+        if (pooled) {
+            m_emitting = false;
+            GenerateNode(root);
+            m_emitting = true;
+            if (m_pool.IsReused() && !ErrorsExist(false)) {
+                Action(kActionConstantPool);
+                PutWord(static_cast<unsigned short>(m_pool.GetCount()));
+                for (const CString& s : m_pool.GetStrings())
+                    PutString(s);
+            } else {
+                m_pool.Reset();
+            }
+        }
+        m_recorder->lastActionCode = -1;
+        GenerateNode(root);
+        m_pool.Reset();
+        if (m_debugRecorder)
+            WriteDebugInfo();
+    }
+    if (ErrorsExist(false))
+        return -1;
+    return writer->GetPos() - start;
+}
+
+// ---- Output ---------------------------------------------------------------
+
+void AsCodeGen::Action(int code)
+{
+    if (m_emitting)
+        m_recorder->BeginAction(code);
+}
+
+void AsCodeGen::PutByte(unsigned char value)
+{
+    if (m_emitting)
+        m_recorder->GetWriter()->PutByte(value);
+}
+
+void AsCodeGen::PutWord(unsigned short value)
+{
+    if (m_emitting)
+        m_recorder->GetWriter()->PutWord(value);
+}
+
+void AsCodeGen::PutDWord(unsigned value)
+{
+    if (m_emitting)
+        m_recorder->GetWriter()->PutDWord(value);
+}
+
+void AsCodeGen::PutString(const CString& text)
+{
+    if (m_emitting) {
+        const std::string bytes = EncodeString(text, m_generatorPlayerVersion);
+        m_recorder->GetWriter()->PutData(bytes.data(), static_cast<int>(bytes.size()));
+        m_recorder->GetWriter()->PutByte(0);
+    }
+}
+
+void AsCodeGen::GeneratePush(unsigned char itemType, int dataSize)
+{
+    if (!m_emitting)
+        return;
+    AsRecorder* writer = m_recorder->GetWriter();
+    bool join = m_generatorPlayerVersion >= 5 && !m_debugRecorder && m_recorder->lastActionCode == kActionPush
+        && m_pushDataStart >= 0;
+    if (join && writer->GetPos() - m_pushDataStart + 1 + dataSize >= 0x8000)
+        join = false;
+    if (!join) {
+        m_recorder->BeginAction(kActionPush);
+        m_pushDataStart = writer->GetPos();
+    }
+    writer->PutByte(itemType);
+}
+
+void AsCodeGen::PushString(const CString& text)
+{
+    if (!m_emitting)
+        return;
+    const std::string bytes = EncodeString(text, m_generatorPlayerVersion);
+    GeneratePush(kAsPushString, static_cast<int>(bytes.size()) + 1);
+    m_recorder->GetWriter()->PutData(bytes.data(), static_cast<int>(bytes.size()));
+    m_recorder->GetWriter()->PutByte(0);
+}
+
+void AsCodeGen::PushNumber(double value)
+{
+    if (m_generatorPlayerVersion < 5) {
+        PushString(CString(revozodod::utility::NumberToString(value, 0, 15, 0, 31).c_str()));
+        return;
+    }
+    if (!std::isnan(value) && !std::isinf(value) && value != 0 && value >= -2147483648.0 && value <= 2147483647.0
+        && value == static_cast<double>(static_cast<int>(value))) {
+        GeneratePush(kAsPushInteger, 4);
+        PutDWord(static_cast<unsigned>(static_cast<int>(value)));
+        return;
+    }
+    GeneratePush(kAsPushDouble, 8);
+    unsigned long long bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutDWord(static_cast<unsigned>(bits >> 32));
+    PutDWord(static_cast<unsigned>(bits & 0xFFFFFFFFu));
+}
+
+void AsCodeGen::PushRegister(int number)
+{
+    GeneratePush(kAsPushRegister, 1);
+    PutByte(static_cast<unsigned char>(number));
+}
+
+void AsCodeGen::PushUndefined()
+{
+    GeneratePush(kAsPushUndefined, 0);
+}
+
+void AsCodeGen::PushBoolean(bool value)
+{
+    GeneratePush(kAsPushBoolean, 1);
+    PutByte(value ? 1 : 0);
+}
+
+int AsCodeGen::BeginBranch(int code)
+{
+    if (!m_emitting)
+        return -1;
+    Action(code);
+    const int position = m_recorder->GetWriter()->GetPos();
+    PutWord(0);
+    return position;
+}
+
+void AsCodeGen::FixUpToHere(int offsetPosition)
+{
+    // Code placed here is a branch target: no push joins across it.
+    m_recorder->lastActionCode = -1;
+    if (!m_emitting || offsetPosition < 0)
+        return;
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int here = writer->GetPos();
+    const int offset = here - (offsetPosition + 2);
+    if (offset > 32767) {
+        ReportError(nullptr, kErrorBranchTooFar, -1);
+        return;
+    }
+    writer->SetPos(offsetPosition);
+    writer->PutWord(static_cast<unsigned short>(offset));
+    writer->SetPos(here);
+}
+
+// ---- The walk ---------------------------------------------------------------
+
+void AsCodeGen::GenerateDebugOffset(AsNode* node)
+{
+    if (!m_debugRecorder || !m_emitting || !node->HasPosition())
+        return;
+    const int type = node->GetType();
+    if (type == kAsNodeComment || type == kAsNodeFunction)
+        return;
+    const int offset = m_recorder->GetWriter()->GetPos() + (m_recorder->IsButtonMode() && !m_recorder->IsRecordOpen() ? 4 : 0);
+    AddDebugOffset(node->GetModuleId(), node->GetLine(), offset);
+}
+
+void AsCodeGen::GenerateNode(AsNode* node)
+{
+    if (!node)
+        return;
+    if (m_depth >= kMaxGenerateDepth) {
+        if (!m_depthReported)
+            ReportError(nullptr, AsParse::kNestingTooDeep, node->GetLine());
+        m_depthReported = true;
+        return;
+    }
+    ++m_depth;
+    GenerateDebugOffset(node);
+    AsGenBase::GenerateNode(node);
+    const int type = node->GetType();
+    const int mark = node->GetStatementMark();
+    if (IsValuelessStatement(type)) {
+        if (mark == 0) {
+            if (m_generatorPlayerVersion >= 5 && type == kAsNodeSetVariable)
+                PushUndefined();
+            else if (m_generatorPlayerVersion == 4)
+                PushString(CString());
+        }
+    } else if (mark != 0 && type != kAsNodeDeclareVars
+               && !(type == kAsNodeOper && IsStoreOperator(static_cast<AsOper*>(node)->GetOperator()))) {
+        Action(kActionPop);
+    }
+    --m_depth;
+}
+
+void AsCodeGen::GenerateTemporary(AsNode* node)
+{
+    Held held(node);
+    GenerateNode(node);
+}
+
+void AsCodeGen::GenerateDummyReturn(AsNode* node)
+{
+    if (node && m_generatorPlayerVersion >= 5 && node->GetStatementMark() == 0)
+        PushUndefined();
+}
+
+void AsCodeGen::NotGenerated(AsNode* node)
+{
+    Report(false, GetScanner() ? GetScanner()->GetCurrentStream() : nullptr, 1000, node->GetLine(), nullptr, nullptr,
+           nullptr);
+}
+
+// ---- Values -------------------------------------------------------------------
+
+void AsCodeGen::GenerateNumber(AsNumber* node)
+{
+    PushNumber(node->GetValue());
+}
+
+void AsCodeGen::GenerateString(AsString* node)
+{
+    if (!m_emitting) {
+        m_pool.Add(node->GetString());
+        return;
+    }
+    const int index = m_generatorPlayerVersion >= 5 ? m_pool.Find(node->GetString()) : -1;
+    if (index >= 0 && index <= 255) {
+        GeneratePush(kAsPushConstant8, 1);
+        PutByte(static_cast<unsigned char>(index));
+    } else if (index > 255) {
+        GeneratePush(kAsPushConstant16, 2);
+        PutWord(static_cast<unsigned short>(index));
+    } else {
+        PushString(node->GetString());
+    }
+}
+
+void AsCodeGen::GenerateConstant(AsConstant* node)
+{
+    const bool modern = m_generatorPlayerVersion >= 5;
+    switch (node->GetKind()) {
+    case AsConstant::kTrue:
+        if (modern)
+            PushBoolean(true);
+        else
+            PushNumber(1);
+        break;
+    case AsConstant::kFalse:
+        if (modern)
+            PushBoolean(false);
+        else
+            PushNumber(0);
+        break;
+    case AsConstant::kNewline: GenerateTemporary(new AsString(CString(u"\n"))); break;
+    case AsConstant::kNull:
+        if (modern)
+            GeneratePush(kAsPushNull, 0);
+        else
+            ShowWarning(kWarnActionExpression);
+        break;
+    case AsConstant::kUndefined:
+        if (modern)
+            PushUndefined();
+        else
+            ShowWarning(kWarnActionExpression);
+        break;
+    default: break;
+    }
+}
+
+CString AsCodeGen::ConstString(AsNode* node) const
+{
+    if (auto* s = dynamic_cast<AsString*>(node))
+        return s->GetString();
+    if (auto* n = dynamic_cast<AsNumber*>(node))
+        return CString(revozodod::utility::NumberToString(n->GetValue(), 0, 15, 0, 31).c_str());
+    if (auto* c = dynamic_cast<AsConstant*>(node)) {
+        switch (c->GetKind()) {
+        case AsConstant::kTrue: return CString(u"1");
+        case AsConstant::kFalse: return CString(u"0");
+        case AsConstant::kNewline: return CString(u"\r");
+        default: break;
+        }
+    }
+    return CString();
+}
+
+// ---- Operators ------------------------------------------------------------------
+
+void AsCodeGen::GenerateLogical(AsOper* node, bool isAnd)
+{
+    GenerateNode(node->GetFirst());
+    if (m_generatorPlayerVersion >= 5)
+        Action(kActionPushDuplicate);
+    else
+        GenerateNode(node->GetFirst());
+    if (isAnd)
+        Action(kActionNot);
+    const int end = BeginBranch(kActionIf);
+    Action(kActionPop);
+    GenerateNode(node->GetSecond());
+    FixUpToHere(end);
+}
+
+void AsCodeGen::GenerateConditional(AsOper* node)
+{
+    GenerateNode(node->GetFirst());
+    const int toTrue = BeginBranch(kActionIf);
+    GenerateNode(node->GetThird());
+    const int toEnd = BeginBranch(kActionJump);
+    FixUpToHere(toTrue);
+    GenerateNode(node->GetSecond());
+    FixUpToHere(toEnd);
+}
+
+void AsCodeGen::GenerateStrictEquality(AsOper* node)
+{
+    const int v = m_generatorPlayerVersion;
+    if (v < 4)
+        return;
+    if (v == 4) {
+        GenerateNode(node->GetFirst());
+        GenerateNode(node->GetSecond());
+        const bool text = dynamic_cast<AsString*>(node->GetFirst()) || dynamic_cast<AsString*>(node->GetSecond());
+        Action(text ? kActionStringEquals : kActionEquals);
+    } else if (v == 5) {
+        GenerateNode(node->GetFirst());
+        Action(kActionStoreRegister);
+        PutByte(1);
+        Action(kActionTypeOf);
+        GenerateNode(node->GetSecond());
+        Action(kActionStoreRegister);
+        PutByte(2);
+        Action(kActionTypeOf);
+        Action(kActionEquals2);
+        const int toTrue = BeginBranch(kActionIf);
+        PushBoolean(false);
+        const int toEnd = BeginBranch(kActionJump);
+        FixUpToHere(toTrue);
+        PushRegister(1);
+        PushRegister(2);
+        Action(kActionEquals2);
+        FixUpToHere(toEnd);
+    } else {
+        GenerateNode(node->GetFirst());
+        GenerateNode(node->GetSecond());
+        Action(kActionStrictEquals);
+    }
+    if (node->GetOperator() == kAsOpStrictNotEqual)
+        Action(kActionNot);
+}
+
+void AsCodeGen::GenerateOper(AsOper* node)
+{
+    const int v = m_generatorPlayerVersion;
+    AsNode* l = node->GetFirst();
+    AsNode* r = node->GetSecond();
+    auto binary = [&](int code) {
+        GenerateNode(l);
+        GenerateNode(r);
+        Action(code);
+    };
+    auto reversed = [&](int code) {
+        GenerateNode(r);
+        GenerateNode(l);
+        Action(code);
+    };
+    const int less = v >= 5 ? kActionLess2 : kActionLess;
+    const int equals = v >= 5 ? kActionEquals2 : kActionEquals;
+    switch (node->GetOperator()) {
+    case kAsOpAdd: binary(v >= 5 ? kActionAdd2 : kActionAdd); break;
+    case kAsOpSubtract: binary(kActionSubtract); break;
+    case kAsOpMultiply: binary(kActionMultiply); break;
+    case kAsOpDivide: binary(kActionDivide); break;
+    case kAsOpModulo:
+        if (v >= 5) {
+            binary(kActionModulo);
+        } else {
+            GenerateNode(l);
+            GenerateNode(l);
+            GenerateNode(r);
+            Action(kActionDivide);
+            Action(kActionToInteger);
+            GenerateNode(r);
+            Action(kActionMultiply);
+            Action(kActionSubtract);
+        }
+        break;
+    case kAsOpNegate:
+        PushNumber(0);
+        GenerateNode(l);
+        Action(kActionSubtract);
+        break;
+    case kAsOpEqualSign:
+    case kAsOpEqual: binary(equals); break;
+    case kAsOpAngleNotEqual:
+    case kAsOpNotEqual:
+        binary(equals);
+        Action(kActionNot);
+        break;
+    case kAsOpLess: binary(less); break;
+    case kAsOpGreater:
+        if (v >= 6)
+            binary(kActionGreater);
+        else
+            reversed(less);
+        break;
+    case kAsOpLessOrEqual:
+        if (v >= 6)
+            binary(kActionGreater);
+        else
+            reversed(less);
+        Action(kActionNot);
+        break;
+    case kAsOpGreaterOrEqual:
+        binary(less);
+        Action(kActionNot);
+        break;
+    case kAsOpWordAnd: binary(kActionAnd); break;
+    case kAsOpLogicalAnd: GenerateLogical(node, true); break;
+    case kAsOpWordOr: binary(kActionOr); break;
+    case kAsOpLogicalOr: GenerateLogical(node, false); break;
+    case kAsOpWordNot:
+    case kAsOpLogicalNot:
+        GenerateNode(l);
+        Action(kActionNot);
+        break;
+    case kAsOpToNumber:
+        GenerateNode(l);
+        if (v >= 5)
+            Action(kActionToNumber);
+        break;
+    case kAsOpToString:
+        GenerateNode(l);
+        if (v >= 5)
+            Action(kActionToString);
+        break;
+    case kAsOpStringEq: binary(kActionStringEquals); break;
+    case kAsOpStringAdd: binary(kActionStringAdd); break;
+    case kAsOpStringNe:
+        binary(kActionStringEquals);
+        Action(kActionNot);
+        break;
+    case kAsOpStringLt: binary(kActionStringLess); break;
+    case kAsOpStringGt:
+        if (v >= 6)
+            binary(kActionStringGreater);
+        else
+            reversed(kActionStringLess);
+        break;
+    case kAsOpStringLe:
+        if (v >= 6)
+            binary(kActionStringGreater);
+        else
+            reversed(kActionStringLess);
+        Action(kActionNot);
+        break;
+    case kAsOpStringGe:
+        binary(kActionStringLess);
+        Action(kActionNot);
+        break;
+    case kAsOpConditional: GenerateConditional(node); break;
+    case kAsOpGetTimer: Action(kActionGetTime); break;
+    case kAsOpRandom:
+        GenerateNode(l);
+        Action(kActionRandomNumber);
+        break;
+    case kAsOpInt:
+        GenerateNode(l);
+        Action(kActionToInteger);
+        break;
+    case kAsOpGetVersion:
+        GenerateTemporary(new AsString(CString(u"/:$version")));
+        Action(kActionGetVariable);
+        break;
+    case kAsOpAssign: GenerateStore(l, r, node->GetStatementMark()); break;
+    case kAsOpAddAssign:
+    case kAsOpSubtractAssign:
+    case kAsOpMultiplyAssign:
+    case kAsOpDivideAssign:
+    case kAsOpModuloAssign:
+    case kAsOpBitAndAssign:
+    case kAsOpBitOrAssign:
+    case kAsOpBitXorAssign:
+    case kAsOpShiftLeftAssign:
+    case kAsOpShiftRightAssign:
+    case kAsOpShiftRightUnsignedAssign: {
+        int op = kAsOpAdd;
+        switch (node->GetOperator()) {
+        case kAsOpSubtractAssign: op = kAsOpSubtract; break;
+        case kAsOpMultiplyAssign: op = kAsOpMultiply; break;
+        case kAsOpDivideAssign: op = kAsOpDivide; break;
+        case kAsOpModuloAssign: op = kAsOpModulo; break;
+        case kAsOpBitAndAssign: op = kAsOpBitAnd; break;
+        case kAsOpBitOrAssign: op = kAsOpBitOr; break;
+        case kAsOpBitXorAssign: op = kAsOpBitXor; break;
+        case kAsOpShiftLeftAssign: op = kAsOpShiftLeft; break;
+        case kAsOpShiftRightAssign: op = kAsOpShiftRight; break;
+        case kAsOpShiftRightUnsignedAssign: op = kAsOpShiftRightUnsigned; break;
+        default: break;
+        }
+        Held value(new AsOper(op, l, r, nullptr));
+        GenerateStore(l, value.get(), node->GetStatementMark());
+        break;
+    }
+    case kAsOpUnaryPlus:
+    case kAsOpInternal71: GenerateNode(l); break;
+    case kAsOpPreIncrement:
+    case kAsOpPreDecrement: {
+        const int op = node->GetOperator() == kAsOpPreIncrement ? kAsOpIncrementValue : kAsOpDecrementValue;
+        Held value(new AsOper(op, l, nullptr, nullptr));
+        GenerateStore(l, value.get(), node->GetStatementMark());
+        break;
+    }
+    case kAsOpPostIncrement:
+    case kAsOpPostDecrement: {
+        if (node->GetStatementMark() == 0)
+            GenerateFetch(l);
+        const int op = node->GetOperator() == kAsOpPostIncrement ? kAsOpIncrementValue : kAsOpDecrementValue;
+        Held value(new AsOper(op, l, nullptr, nullptr));
+        GenerateStore(l, value.get(), 1);
+        break;
+    }
+    case kAsOpTargetPath:
+        GenerateNode(l);
+        Action(kActionTargetPath);
+        break;
+    case kAsOpArrayLiteral: {
+        auto* list = dynamic_cast<AsList*>(l);
+        const int count = list ? list->GetCount() : 0;
+        for (int i = count - 1; i >= 0; --i)
+            GenerateNode(list->GetElement(i));
+        PushNumber(count);
+        Action(kActionInitArray);
+        break;
+    }
+    case kAsOpObjectLiteral: {
+        auto* list = dynamic_cast<AsList*>(l);
+        const int count = list ? list->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            if (auto* member = dynamic_cast<AsLocalVar*>(list->GetElement(i))) {
+                GenerateNode(member->GetName());
+                GenerateNode(member->GetValue());
+            }
+        }
+        PushNumber(count);
+        Action(kActionInitObject);
+        break;
+    }
+    case kAsOpTypeof:
+        GenerateNode(l);
+        Action(kActionTypeOf);
+        break;
+    case kAsOpIncrementValue:
+    case kAsOpDecrementValue: {
+        const bool up = node->GetOperator() == kAsOpIncrementValue;
+        if (v >= 5) {
+            GenerateNode(l);
+            Action(up ? kActionIncrement : kActionDecrement);
+        } else {
+            Held value(new AsOper(up ? kAsOpAdd : kAsOpSubtract, l, new AsNumber(1, CString(u"1")), nullptr));
+            GenerateNode(value.get());
+        }
+        break;
+    }
+    case kAsOpComma:
+        GenerateNode(l);
+        Action(kActionPop);
+        GenerateNode(r);
+        break;
+    case kAsOpBitAnd: binary(kActionBitAnd); break;
+    case kAsOpBitOr: binary(kActionBitOr); break;
+    case kAsOpBitXor: binary(kActionBitXor); break;
+    case kAsOpBitNot:
+        GenerateNode(l);
+        PushNumber(4294967295.0);
+        Action(kActionBitXor);
+        break;
+    case kAsOpVoid:
+        GenerateNode(l);
+        Action(kActionPop);
+        PushUndefined();
+        break;
+    case kAsOpShiftLeft: binary(kActionBitLShift); break;
+    case kAsOpShiftRight: binary(kActionBitRShift); break;
+    case kAsOpShiftRightUnsigned: binary(kActionBitURShift); break;
+    case kAsOpStrictEqual:
+    case kAsOpStrictNotEqual: GenerateStrictEquality(node); break;
+    case kAsOpInstanceof: binary(kActionInstanceOf); break;
+    default: break;  // codes 1, 32 and unknown ones
+    }
+}
+
+// ---- Loads and stores -------------------------------------------------------------
+
+int AsCodeGen::RegisterOf(AsNode*) const
+{
+    // No function keeps locals in registers yet.
+    return -1;
+}
+
+void AsCodeGen::GenerateFetch(AsNode* node)
+{
+    if (!node)
+        return;
+    const int type = node->GetType();
+    if (type != kAsNodeVariable && type != kAsNodeProperty && type != kAsNodeArrayReference) {
+        GenerateNode(node);
+        return;
+    }
+    if (const int r = RegisterOf(node); r >= 0) {
+        PushRegister(r);
+        return;
+    }
+    if (m_generatorPlayerVersion >= 5 && type == kAsNodeArrayReference) {
+        auto* ref = static_cast<AsArrayReference*>(node);
+        GenerateFetch(ref->GetObject());
+        GenerateNode(ref->GetMember());
+        Action(kActionGetMember);
+        return;
+    }
+    int property = -1;
+    GenerateVariableName(node, &property);
+    if (property >= 0) {
+        PushNumber(property);
+        Action(kActionGetProperty);
+    } else {
+        Action(kActionGetVariable);
+    }
+}
+
+void AsCodeGen::GenerateStore(AsNode* target, AsNode* value, int isStatement)
+{
+    while (target && target->GetType() == kAsNodeGroup)
+        target = static_cast<AsGroup*>(target)->GetInner();
+    if (!target)
+        return;
+    if (GenerateSetterStore(target, value, isStatement))
+        return;
+    const bool modern = m_generatorPlayerVersion >= 5;
+    auto keepValue = [&] {
+        if (!isStatement && modern) {
+            Action(kActionStoreRegister);
+            PutByte(0);
+        }
+    };
+    if (const int r = RegisterOf(target); r >= 0) {
+        GenerateNode(value);
+        Action(kActionStoreRegister);
+        PutByte(static_cast<unsigned char>(r));
+        if (isStatement)
+            Action(kActionPop);
+        return;
+    }
+    if (modern && target->GetType() == kAsNodeArrayReference) {
+        auto* ref = static_cast<AsArrayReference*>(target);
+        GenerateFetch(ref->GetObject());
+        GenerateNode(ref->GetMember());
+        GenerateNode(value);
+        keepValue();
+        Action(kActionSetMember);
+    } else {
+        int property = -1;
+        GenerateVariableName(target, &property);
+        if (property >= 0) {
+            PushNumber(property);
+            GenerateNode(value);
+            keepValue();
+            Action(kActionSetProperty);
+        } else {
+            GenerateNode(value);
+            keepValue();
+            Action(kActionSetVariable);
+        }
+    }
+    if (!isStatement) {
+        if (modern)
+            PushRegister(0);
+        else
+            GenerateFetch(target);
+    }
+}
+
+bool AsCodeGen::GenerateSetterStore(AsNode* target, AsNode* value, int isStatement)
+{
+    auto* call = dynamic_cast<AsCallFunction*>(target);
+    auto* ref = call ? dynamic_cast<AsArrayReference*>(call->GetFunction()) : nullptr;
+    auto* member = ref ? dynamic_cast<AsString*>(ref->GetMember()) : nullptr;
+    if (!member || member->GetString().Find(u"__get__") != 0)
+        return false;
+    CString name = member->GetString();
+    name = name.Mid(0, 2) + CString(u"s") + name.Mid(3);
+    auto* arguments = new AsList();
+    arguments->Append(value);
+    Held setter(new AsCallFunction(new AsArrayReference(ref->GetObject(), new AsString(name), ref->GetAccessKind()),
+                                   arguments, false));
+    GenerateNode(setter.get());
+    if (isStatement)
+        Action(kActionPop);
+    return true;
+}
+
+void AsCodeGen::GenerateVariableName(AsNode* node, int* property)
+{
+    if (property)
+        *property = -1;
+    if (!node)
+        return;
+    switch (node->GetType()) {
+    case kAsNodeArrayReference: {
+        const char16_t* separator = m_generatorPlayerVersion >= 5 ? u"." : u":";
+        GenerateTemporary(ConvertArrayReference(static_cast<AsArrayReference*>(node), separator, property));
+        break;
+    }
+    case kAsNodeVariable: {
+        auto* variable = static_cast<AsVariable*>(node);
+        AsNode* name = variable->GetName();
+        switch (variable->GetMemberKind()) {
+        case AsVariable::kStaticMember:
+            name->AddRef();
+            GenerateTemporary(Concatenate(new AsString(CString(u"this.constructor.")), name));
+            break;
+        case AsVariable::kInstanceMember:
+            name->AddRef();
+            GenerateTemporary(Concatenate(new AsString(CString(u"this.")), name));
+            break;
+        case AsVariable::kPrefixed:
+            name->AddRef();
+            GenerateTemporary(Concatenate(new AsString(variable->GetPrefix()), name));
+            break;
+        default: GenerateNode(name); break;
+        }
+        break;
+    }
+    case kAsNodeProperty:
+        if (property) {
+            auto* p = static_cast<AsProperty*>(node);
+            if (p->GetTarget())
+                GenerateNode(p->GetTarget());
+            else
+                PushString(CString());
+            *property = p->GetNumber();
+        }
+        break;
+    default: GenerateNode(node); break;
+    }
+}
+
+AsNode* AsCodeGen::ConvertArrayReference(AsArrayReference* ref, const char16_t* separator, int* property)
+{
+    const bool old = m_generatorPlayerVersion < 5;
+    CString sep(separator);
+    AsNode* objectPart = nullptr;
+    AsNode* object = ref->GetObject();
+    if (auto* variable = dynamic_cast<AsVariable*>(object)) {
+        objectPart = variable->GetName();
+        if (old) {
+            const CString text = ConstString(objectPart);
+            if (text.CompareNoCase(u"_root") == 0) {
+                objectPart = new AsString(CString(u"/"));
+                if (sep != CString(u":"))
+                    sep = CString();
+            } else if (text.CompareNoCase(u"_parent") == 0) {
+                objectPart = new AsString(CString(u".."));
+            } else if (text.CompareNoCase(u"_level") == 0) {
+                sep = CString();
+            }
+        }
+    } else if (auto* inner = dynamic_cast<AsArrayReference*>(object)) {
+        objectPart = ConvertArrayReference(inner, old ? u"/" : u".", property);
+    }
+    AsNode* member = ref->GetMember();
+    if (auto* name = dynamic_cast<AsString*>(member)) {
+        if (old) {
+            if (property) {
+                *property = -1;
+                const CString& text = name->GetString();
+                if (text.GetLength() > 0 && text.GetString()[0] == u'_') {
+                    const int number = AsProperties::GetInstance()->LookupProperty(text);
+                    if (number >= 0) {
+                        *property = number;
+                        if (objectPart)
+                            return objectPart;
+                        return new AsString(CString());
+                    }
+                }
+            }
+            if (m_generatorPlayerVersion == 4
+                && (name->GetString().CompareNoCase(u"scroll") == 0 || name->GetString().CompareNoCase(u"maxscroll") == 0))
+                sep = CString(u".");
+        }
+    }
+    if (!objectPart)
+        objectPart = new AsString(CString());
+    if (member)
+        member->AddRef();
+    AsNode* head = Concatenate(objectPart, new AsString(sep));
+    if (!member)
+        return head;
+    AsNode* path = Concatenate(head, member);
+    if (member)
+        member->Release();
+    return path;
+}
+
+void AsCodeGen::GenerateVariable(AsVariable* node)
+{
+    GenerateFetch(node);
+}
+
+void AsCodeGen::GenerateArrayReference(AsArrayReference* node)
+{
+    GenerateFetch(node);
+}
+
+void AsCodeGen::GenerateProperty(AsProperty* node)
+{
+    GenerateNode(node->GetTarget());
+    PushNumber(node->GetNumber());
+    Action(kActionGetProperty);
+}
+
+void AsCodeGen::GenerateSetVariable(AsSetVariable* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnSetVariable);
+        return;
+    }
+    if (node->IsComputedName()) {
+        GenerateNode(node->GetName());
+        GenerateNode(node->GetValue());
+        Action(kActionSetVariable);
+    } else {
+        GenerateStore(node->GetName(), node->GetValue(), 1);
+    }
+}
+
+// ---- String functions and lists ------------------------------------------------------
+
+void AsCodeGen::GenerateSubstring(AsSubstring* node)
+{
+    GenerateNode(node->GetString());
+    GenerateNode(node->GetIndex());
+    if (node->GetCount())
+        GenerateNode(node->GetCount());
+    else
+        PushNumber(-1);
+    Action(node->IsMultibyte() ? kActionMBStringExtract : kActionStringExtract);
+}
+
+void AsCodeGen::GenerateStringLength(AsStringLength* node)
+{
+    GenerateNode(node->GetOperand());
+    Action(node->IsMultibyte() ? kActionMBStringLength : kActionStringLength);
+}
+
+void AsCodeGen::GenerateCharToAscii(AsCharToAscii* node)
+{
+    GenerateNode(node->GetOperand());
+    Action(node->IsMultibyte() ? kActionMBCharToAscii : kActionCharToAscii);
+}
+
+void AsCodeGen::GenerateAsciiToChar(AsAsciiToChar* node)
+{
+    GenerateNode(node->GetOperand());
+    Action(node->IsMultibyte() ? kActionMBAsciiToChar : kActionAsciiToChar);
+}
+
+void AsCodeGen::GenerateList(AsList* node)
+{
+    for (int i = 0; i < node->GetCount(); ++i)
+        GenerateNode(node->GetElement(i));
+}
+
+void AsCodeGen::GenerateGroup(AsGroup* node)
+{
+    GenerateNode(node->GetInner());
+}
+
+void AsCodeGen::GenerateEmpty(AsEmpty*) {}
+void AsCodeGen::GenerateComment(AsComment*) {}
+
+// ---- Statements --------------------------------------------------------------------
+
+void AsCodeGen::GeneratePlay(AsPlay* node)
+{
+    Action(kActionPlay);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateStop(AsStop* node)
+{
+    Action(kActionStop);
+    GenerateDummyReturn(node);
+}
+
+// A handler's body is generated in its place until the handler records
+// are built.
+void AsCodeGen::GenerateOnMouseEvent(AsOnMouseEvent* node)
+{
+    GenerateNode(node->GetBody());
+}
+
+void AsCodeGen::GenerateOnClipEvent(AsOnClipEvent* node)
+{
+    GenerateNode(node->GetBody());
+}
+
+// Declarations the block's top level does not generate yet.
+void AsCodeGen::GenerateClass(AsClass*) {}
+void AsCodeGen::GenerateInterface(AsInterface*) {}
+void AsCodeGen::GenerateInclude(AsInclude*) {}
+
+void AsCodeGen::GenerateGoto(AsGoto* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateWhile(AsWhile* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateDoWhile(AsDoWhile* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateFor(AsFor* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateForIn(AsForIn* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateToggleQuality(AsToggleQuality* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateStopSounds(AsStopSounds* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateBreak(AsBreak* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateContinue(AsContinue* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateIf(AsIf* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateStartDrag(AsStartDrag* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateStopDrag(AsStopDrag* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateRemoveSprite(AsRemoveSprite* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateTrace(AsTrace* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateIfFrameLoaded(AsIfFrameLoaded* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateTellTarget(AsTellTarget* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateWith(AsWith* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateFSCommand(AsFSCommand* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateFSCommand2(AsFSCommand2* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateGetURL(AsGetURL* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateLoadMovie(AsLoadMovie* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateUnloadMovie(AsUnloadMovie* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GeneratePrint(AsPrint* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateDelete(AsDelete* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateCall(AsCall* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateFunction(AsFunction* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateReturn(AsReturn* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateDeclareVars(AsDeclareVars* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateCallFunction(AsCallFunction* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateSwitch(AsSwitch* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::GenerateThrow(AsThrow* node)
+{
+    NotGenerated(node);
+}
+
+void AsCodeGen::SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
+                                 const CString& className, bool componentSource)
+{
+    m_options |= kAsParseArchive;
+    m_archiveSource = sourcePath;
+    m_archivePath = archivePath;
+    m_classPathRoot = classPathRoot;
+    SetClassName(className);
+    SetComponentSource(componentSource);
+}
+
+int AsCodeGen::ResolveScene(const char16_t* name)
+{
+    return m_host ? m_host->ResolveScene(name) : 0;
+}
+
+int AsCodeGen::ResolveFrame(const char16_t* label)
+{
+    return m_host ? m_host->ResolveFrame(label) : 0;
+}
+
+int AsCodeGen::ResolveNextScene()
+{
+    return m_host ? m_host->ResolveNextScene() : 0;
+}
+
+int AsCodeGen::ResolvePrevScene()
+{
+    return m_host ? m_host->ResolvePrevScene() : 0;
+}
+
+void AsCodeGen::ShowWarning(int id)
+{
+    if (m_host)
+        m_host->ShowWarning(id);
+}
+
+CString AsCodeGen::ResolveInclude(const char16_t* path, const char16_t* baseFolder)
+{
+    return m_host ? m_host->ResolveInclude(path, baseFolder) : CString();
+}
+
+void AsCodeGen::ReportError(AsError* error)
+{
+    if (m_host)
+        m_host->ReportError(error);
+}
+
+void AsCodeGen::ReportString(const char16_t*) {}
