@@ -173,6 +173,9 @@ bool ActionScriptCompiler::CompileText(const char16_t* text, bool generate)
         result = -1;
         warningsOnly = false;
         BeginFraming();
+    } else if (result == -1) {
+        // A block with errors keeps its framing only.
+        BeginFraming();
     }
     m_outputLength = result;
     m_errors = result == -1;

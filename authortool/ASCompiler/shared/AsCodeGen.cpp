@@ -1,6 +1,8 @@
 #include "ASCompiler/shared/AsCodeGen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "ASCompiler/shared/AsRecorder.h"
 #include "ASCompiler/shared/AsScan.h"
 #include "ASCompiler/shared/AsStatementNodes.h"
+#include "ASCompiler/shared/AsSymbols.h"
 #include "ASCompiler/shared/AscFile.h"
 #include "revozodod/NumberText.h"
 
@@ -81,11 +84,31 @@ enum : int {
     kActionPush = 0x96,
     kActionJump = 0x99,
     kActionIf = 0x9D,
+    kActionPreviousFrame = 0x05,
+    kActionThrow = 0x2A,
+    kActionCastOp = 0x2B,
+    kActionDefineLocal = 0x3C,
+    kActionEnumerate = 0x46,
+    kActionStackSwap = 0x4D,
+    kActionEnumerate2 = 0x55,
+    kActionGotoFrame = 0x81,
+    kActionGoToLabel = 0x8C,
+    kActionTry = 0x8F,
+    kActionWith = 0x94,
+    kActionGotoFrame2 = 0x9F,
 };
 
 // Export warning ids of the movie builder.
 constexpr int kWarnActionExpression = 8;
 constexpr int kWarnSetVariable = 18;
+constexpr int kWarnWith = 9;
+constexpr int kWarnIf = 10;
+constexpr int kWarnWhile = 11;
+constexpr int kWarnDoWhile = 12;
+constexpr int kWarnForIn = 13;
+constexpr int kWarnFor = 14;
+constexpr int kWarnBreak = 16;
+constexpr int kWarnContinue = 17;
 
 // The deepest walk of the generator; deeper trees report the parser's
 // nesting error instead of running out of stack.
@@ -383,34 +406,6 @@ void AsCodeGen::PushBoolean(bool value)
     PutByte(value ? 1 : 0);
 }
 
-int AsCodeGen::BeginBranch(int code)
-{
-    if (!m_emitting)
-        return -1;
-    Action(code);
-    const int position = m_recorder->GetWriter()->GetPos();
-    PutWord(0);
-    return position;
-}
-
-void AsCodeGen::FixUpToHere(int offsetPosition)
-{
-    // Code placed here is a branch target: no push joins across it.
-    m_recorder->lastActionCode = -1;
-    if (!m_emitting || offsetPosition < 0)
-        return;
-    AsRecorder* writer = m_recorder->GetWriter();
-    const int here = writer->GetPos();
-    const int offset = here - (offsetPosition + 2);
-    if (offset > 32767) {
-        ReportError(nullptr, kErrorBranchTooFar, -1);
-        return;
-    }
-    writer->SetPos(offsetPosition);
-    writer->PutWord(static_cast<unsigned short>(offset));
-    writer->SetPos(here);
-}
-
 // ---- The walk ---------------------------------------------------------------
 
 void AsCodeGen::GenerateDebugOffset(AsNode* node)
@@ -557,21 +552,21 @@ void AsCodeGen::GenerateLogical(AsOper* node, bool isAnd)
         GenerateNode(node->GetFirst());
     if (isAnd)
         Action(kActionNot);
-    const int end = BeginBranch(kActionIf);
+    const int end = BeginForwardBranch(kActionIf);
     Action(kActionPop);
     GenerateNode(node->GetSecond());
-    FixUpToHere(end);
+    LandHere(end);
 }
 
 void AsCodeGen::GenerateConditional(AsOper* node)
 {
     GenerateNode(node->GetFirst());
-    const int toTrue = BeginBranch(kActionIf);
+    const int toTrue = BeginForwardBranch(kActionIf);
     GenerateNode(node->GetThird());
-    const int toEnd = BeginBranch(kActionJump);
-    FixUpToHere(toTrue);
+    const int toEnd = BeginForwardBranch(kActionJump);
+    LandHere(toTrue);
     GenerateNode(node->GetSecond());
-    FixUpToHere(toEnd);
+    LandHere(toEnd);
 }
 
 void AsCodeGen::GenerateStrictEquality(AsOper* node)
@@ -594,14 +589,14 @@ void AsCodeGen::GenerateStrictEquality(AsOper* node)
         PutByte(2);
         Action(kActionTypeOf);
         Action(kActionEquals2);
-        const int toTrue = BeginBranch(kActionIf);
+        const int toTrue = BeginForwardBranch(kActionIf);
         PushBoolean(false);
-        const int toEnd = BeginBranch(kActionJump);
-        FixUpToHere(toTrue);
+        const int toEnd = BeginForwardBranch(kActionJump);
+        LandHere(toTrue);
         PushRegister(1);
         PushRegister(2);
         Action(kActionEquals2);
-        FixUpToHere(toEnd);
+        LandHere(toEnd);
     } else {
         GenerateNode(node->GetFirst());
         GenerateNode(node->GetSecond());
@@ -1172,32 +1167,7 @@ void AsCodeGen::GenerateClass(AsClass*) {}
 void AsCodeGen::GenerateInterface(AsInterface*) {}
 void AsCodeGen::GenerateInclude(AsInclude*) {}
 
-void AsCodeGen::GenerateGoto(AsGoto* node)
-{
-    NotGenerated(node);
-}
-
 void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateWhile(AsWhile* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateDoWhile(AsDoWhile* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateFor(AsFor* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateForIn(AsForIn* node)
 {
     NotGenerated(node);
 }
@@ -1208,21 +1178,6 @@ void AsCodeGen::GenerateToggleQuality(AsToggleQuality* node)
 }
 
 void AsCodeGen::GenerateStopSounds(AsStopSounds* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateBreak(AsBreak* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateContinue(AsContinue* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateIf(AsIf* node)
 {
     NotGenerated(node);
 }
@@ -1258,11 +1213,6 @@ void AsCodeGen::GenerateIfFrameLoaded(AsIfFrameLoaded* node)
 }
 
 void AsCodeGen::GenerateTellTarget(AsTellTarget* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateWith(AsWith* node)
 {
     NotGenerated(node);
 }
@@ -1327,21 +1277,6 @@ void AsCodeGen::GenerateCallFunction(AsCallFunction* node)
     NotGenerated(node);
 }
 
-void AsCodeGen::GenerateSwitch(AsSwitch* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateThrow(AsThrow* node)
-{
-    NotGenerated(node);
-}
-
 void AsCodeGen::SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
                                  const CString& className, bool componentSource)
 {
@@ -1391,3 +1326,656 @@ void AsCodeGen::ReportError(AsError* error)
 }
 
 void AsCodeGen::ReportString(const char16_t*) {}
+
+// ---- Control flow -------------------------------------------------------------------
+
+namespace {
+
+// Takes over the reference an iteration handed out.
+class Adopted {
+public:
+    explicit Adopted(AsNode* node) : m_node(node) {}
+    Adopted(const Adopted&) = delete;
+    Adopted& operator=(const Adopted&) = delete;
+    ~Adopted()
+    {
+        if (m_node)
+            m_node->Release();
+    }
+
+private:
+    AsNode* m_node;
+};
+
+std::u16string DecimalText(int value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+int AsCodeGen::BeginForwardBranch(int code)
+{
+    Action(code);
+    const int position = m_recorder->GetWriter()->GetPos();
+    PutWord(0);
+    return position;
+}
+
+void AsCodeGen::FixUpToThere(int offsetPosition, int target)
+{
+    if (!m_emitting || offsetPosition < 0)
+        return;
+    const int offset = target - offsetPosition - 2;
+    if (offset < -32767 || offset > 32767) {
+        CString prefix = !m_currentFunctionName.IsEmpty() ? m_currentFunctionName : m_currentClassName;
+        if (!prefix.IsEmpty())
+            prefix += u": ";
+        const std::u16string from = DecimalText(offsetPosition), to = DecimalText(target);
+        ReportError(nullptr, kErrorBranchTooFar, 0, prefix.GetString(), from.c_str(), to.c_str());
+    }
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int here = writer->GetPos();
+    writer->SetPos(offsetPosition);
+    writer->PutWord(static_cast<unsigned short>(offset & 0xFFFF));
+    writer->SetPos(here);
+}
+
+void AsCodeGen::BranchBack(int code, int target)
+{
+    const int position = BeginForwardBranch(code);
+    FixUpToThere(position, target);
+}
+
+void AsCodeGen::LandHere(int offsetPosition)
+{
+    // Code placed here is a branch target: no push joins across it.
+    m_recorder->lastActionCode = -1;
+    FixUpToThere(offsetPosition, m_recorder->GetWriter()->GetPos());
+}
+
+void AsCodeGen::PushLoopStack(int kind)
+{
+    m_loops->push_back(LoopRecord{kind, m_recorder->GetWriter()->GetPos(), {}, {}});
+}
+
+void AsCodeGen::PopLoopStack()
+{
+    if (m_loops->empty() || m_loops->back().kind == 4)
+        return;
+    for (const int position : m_loops->back().breaks)
+        LandHere(position);
+    m_loops->pop_back();
+}
+
+void AsCodeGen::PopLoopStackForCase(std::vector<int>& exits)
+{
+    if (m_loops->empty() || m_loops->back().kind != 4)
+        return;
+    exits.insert(exits.end(), m_loops->back().breaks.begin(), m_loops->back().breaks.end());
+    m_loops->pop_back();
+}
+
+void AsCodeGen::GenerateNegation(AsNode* condition)
+{
+    auto* oper = dynamic_cast<AsOper*>(condition);
+    if (oper && oper->GetOperator() == kAsOpWordNot) {
+        GenerateNode(oper->GetFirst());
+        return;
+    }
+    Held negation(new AsOper(kAsOpWordNot, condition, nullptr, nullptr));
+    GenerateNode(negation.get());
+}
+
+void AsCodeGen::GenerateIf(AsIf* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnIf);
+        return;
+    }
+    GenerateNegation(node->GetCondition());
+    const int toElse = BeginForwardBranch(kActionIf);
+    GenerateNode(node->GetThen());
+    if (!node->GetElse()) {
+        LandHere(toElse);
+        return;
+    }
+    const int toEnd = BeginForwardBranch(kActionJump);
+    LandHere(toElse);
+    GenerateNode(node->GetElse());
+    LandHere(toEnd);
+}
+
+void AsCodeGen::GenerateWhile(AsWhile* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnWhile);
+        return;
+    }
+    PushLoopStack(1);
+    m_recorder->lastActionCode = -1;
+    const int start = m_recorder->GetWriter()->GetPos();
+    GenerateNegation(node->GetCondition());
+    const int exit = BeginForwardBranch(kActionIf);
+    GenerateNode(node->GetBody());
+    BranchBack(kActionJump, start);
+    LandHere(exit);
+    PopLoopStack();
+}
+
+void AsCodeGen::GenerateDoWhile(AsDoWhile* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnDoWhile);
+        return;
+    }
+    PushLoopStack(0);
+    m_recorder->lastActionCode = -1;
+    const int start = m_recorder->GetWriter()->GetPos();
+    GenerateNode(node->GetBody());
+    for (const int position : m_loops->back().continues)
+        LandHere(position);
+    GenerateNode(node->GetCondition());
+    BranchBack(kActionIf, start);
+    PopLoopStack();
+}
+
+void AsCodeGen::GenerateFor(AsFor* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnFor);
+        return;
+    }
+    PushLoopStack(2);
+    GenerateNode(node->GetInitialiser());
+    m_recorder->lastActionCode = -1;
+    const int top = m_recorder->GetWriter()->GetPos();
+    int exit = -1;
+    if (node->GetCondition()) {
+        GenerateNegation(node->GetCondition());
+        exit = BeginForwardBranch(kActionIf);
+    }
+    GenerateNode(node->GetBody());
+    for (const int position : m_loops->back().continues)
+        LandHere(position);
+    GenerateNode(node->GetIncrement());
+    BranchBack(kActionJump, top);
+    if (node->GetCondition())
+        LandHere(exit);
+    PopLoopStack();
+}
+
+void AsCodeGen::GenerateBreak(AsBreak*)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnBreak);
+        return;
+    }
+    if (m_loops->empty())
+        return;
+    const int position = BeginForwardBranch(kActionJump);
+    m_loops->back().breaks.push_back(position);
+}
+
+void AsCodeGen::GenerateContinue(AsContinue*)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnContinue);
+        return;
+    }
+    for (auto loop = m_loops->rbegin(); loop != m_loops->rend(); ++loop) {
+        if (loop->kind == 4)
+            continue;
+        if (loop->kind == 0 || loop->kind == 2) {
+            loop->continues.push_back(BeginForwardBranch(kActionJump));
+        } else {
+            const int position = BeginForwardBranch(kActionJump);
+            if (m_emitting) {
+                AsRecorder* writer = m_recorder->GetWriter();
+                const int here = writer->GetPos();
+                writer->SetPos(position);
+                writer->PutWord(static_cast<unsigned short>((loop->start - position - 2) & 0xFFFF));
+                writer->SetPos(here);
+            }
+        }
+        return;
+    }
+}
+
+void AsCodeGen::GenerateForIn(AsForIn* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnForIn);
+        return;
+    }
+    if (m_generatorPlayerVersion < 6) {
+        GenerateVariableName(node->GetObject(), nullptr);
+        Action(kActionEnumerate);
+    } else {
+        GenerateFetch(node->GetObject());
+        Action(kActionEnumerate2);
+    }
+    PushLoopStack(3);
+    m_recorder->lastActionCode = -1;
+    const int start = m_recorder->GetWriter()->GetPos();
+    Action(kActionStoreRegister);
+    PutByte(0);
+    GeneratePush(kAsPushNull, 0);
+    Action(kActionEquals2);
+    const int exit = BeginForwardBranch(kActionIf);
+    AsNode* variable = node->GetVariable();
+    if (const int r = RegisterOf(variable); r >= 0) {
+        PushRegister(0);
+        Action(kActionStoreRegister);
+        PutByte(static_cast<unsigned char>(r));
+        Action(kActionPop);
+    } else {
+        GenerateVariableName(variable, nullptr);
+        PushRegister(0);
+        Action(node->IsDeclared() ? kActionDefineLocal : kActionSetVariable);
+    }
+    GenerateNode(node->GetBody());
+    BranchBack(kActionJump, start);
+    const bool breaks = !m_loops->back().breaks.empty();
+    PopLoopStack();
+    if (breaks) {
+        // The names the enumeration left, up to its null end mark.
+        m_recorder->lastActionCode = -1;
+        const int drain = m_recorder->GetWriter()->GetPos();
+        GeneratePush(kAsPushNull, 0);
+        Action(kActionEquals2);
+        Action(kActionNot);
+        BranchBack(kActionIf, drain);
+    }
+    LandHere(exit);
+}
+
+void AsCodeGen::GenerateWith(AsWith* node)
+{
+    if (m_generatorPlayerVersion < 5) {
+        ShowWarning(kWarnWith);
+        return;
+    }
+    GenerateNode(node->GetObject());
+    Action(kActionWith);
+    const int size = m_recorder->GetWriter()->GetPos();
+    PutWord(0);
+    GenerateNode(node->GetBody());
+    m_recorder->lastActionCode = -1;
+    if (m_emitting) {
+        AsRecorder* writer = m_recorder->GetWriter();
+        const int here = writer->GetPos();
+        writer->SetPos(size);
+        writer->PutWord(static_cast<unsigned short>((here - size - 2) & 0xFFFF));
+        writer->SetPos(here);
+    }
+}
+
+void AsCodeGen::GenerateSwitch(AsSwitch* node)
+{
+    AsNode* value = node->GetSwitchVal();
+    Adopted heldValue(value);
+    std::vector<AsCase*> cases;
+    node->ResetCases();
+    while (AsCase* label = node->GetNextCase()) {
+        cases.push_back(label);
+        label->Release();  // the switch keeps it
+    }
+    if (!value || cases.empty())
+        return;
+    const int v = m_generatorPlayerVersion;
+    int tested = 0;
+    for (AsCase* label : cases)
+        tested += label->IsDefault() ? 0 : 1;
+    const bool isTextValue = dynamic_cast<AsString*>(value) != nullptr;
+    std::vector<int> slots(cases.size(), -1);
+    bool first = true;
+    int defaultIndex = -1;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i]->IsDefault()) {
+            defaultIndex = static_cast<int>(i);
+            continue;
+        }
+        AsNode* caseValue = cases[i]->GetCaseVal();
+        Adopted heldCase(caseValue);
+        if (v < 4)
+            continue;
+        if (v == 4) {
+            if (first && tested >= 2) {
+                GenerateTemporary(new AsString(CString(u"/:$X3")));
+                GenerateNode(value);
+                Action(kActionSetVariable);
+            }
+            if (!first || tested >= 2) {
+                GenerateTemporary(new AsString(CString(u"/:$X3")));
+                Action(kActionGetVariable);
+            } else {
+                GenerateNode(value);
+            }
+            GenerateNode(caseValue);
+            Action(isTextValue || dynamic_cast<AsString*>(caseValue) ? kActionStringEquals : kActionEquals);
+        } else {
+            if (first) {
+                GenerateNode(value);
+                Action(kActionStoreRegister);
+                PutByte(0);
+            } else {
+                PushRegister(0);
+            }
+            if (v == 5) {
+                Action(kActionTypeOf);
+                GenerateNode(caseValue);
+                Action(kActionStoreRegister);
+                PutByte(2);
+                Action(kActionTypeOf);
+                Action(kActionEquals2);
+                const int toTrue = BeginForwardBranch(kActionIf);
+                PushBoolean(false);
+                const int toEnd = BeginForwardBranch(kActionJump);
+                LandHere(toTrue);
+                PushRegister(0);
+                PushRegister(2);
+                Action(kActionEquals2);
+                LandHere(toEnd);
+            } else {
+                GenerateNode(caseValue);
+                Action(kActionStrictEquals);
+            }
+        }
+        first = false;
+        slots[i] = BeginForwardBranch(kActionIf);
+    }
+    std::vector<int> exits;
+    if (defaultIndex >= 0)
+        slots[static_cast<size_t>(defaultIndex)] = BeginForwardBranch(kActionJump);
+    else
+        exits.push_back(BeginForwardBranch(kActionJump));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        LandHere(slots[i]);
+        PushLoopStack(4);
+        cases[i]->ResetStatements();
+        while (AsNode* statement = cases[i]->GetNextStatement()) {
+            Adopted heldStatement(statement);
+            GenerateNode(statement);
+        }
+        PopLoopStackForCase(exits);
+    }
+    for (const int position : exits)
+        LandHere(position);
+}
+
+void AsCodeGen::PatchSize(int field, int start)
+{
+    if (!m_emitting)
+        return;
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int here = writer->GetPos();
+    writer->SetPos(field);
+    writer->PutWord(static_cast<unsigned short>((here - start) & 0xFFFF));
+    writer->SetPos(here);
+}
+
+void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
+{
+    if (m_generatorPlayerVersion < 7)
+        return;
+    AsList* catches = node->GetCatchList();
+    bool full = false;
+    if (catches && catches->GetCount() >= 2) {
+        full = true;
+    } else if (catches && catches->GetCount() == 1) {
+        auto* clause = dynamic_cast<AsCatch*>(catches->GetElement(0));
+        AsNode* variable = clause ? clause->GetVariable() : nullptr;
+        full = variable && variable->GetTypeId() != 1;
+    }
+    if (full)
+        GenerateTryCatchFull(node);
+    else
+        GenerateTryCatchSimple(node);
+}
+
+void AsCodeGen::GenerateTryCatchSimple(AsTryCatch* node)
+{
+    AsList* catches = node->GetCatchList();
+    auto* clause = catches && catches->GetCount() > 0 ? dynamic_cast<AsCatch*>(catches->GetElement(0)) : nullptr;
+    AsNode* variable = clause ? clause->GetVariable() : nullptr;
+    AsNode* block = clause ? clause->GetBlock() : nullptr;
+    AsRecorder* writer = m_recorder->GetWriter();
+    Action(kActionTry);
+    const int flagsAt = writer->GetPos();
+    PutByte(0);
+    const int trySizeAt = writer->GetPos();
+    PutWord(0);
+    const int catchSizeAt = writer->GetPos();
+    PutWord(0);
+    const int finallySizeAt = writer->GetPos();
+    PutWord(0);
+    unsigned char flags = 0;
+    if (variable) {
+        if (const int r = RegisterOf(variable); r >= 0) {
+            PutByte(static_cast<unsigned char>(r));
+            flags |= 4;
+        } else {
+            AsNode* name = variable;
+            if (auto* v = dynamic_cast<AsVariable*>(variable))
+                name = v->GetName();
+            else if (auto* local = dynamic_cast<AsLocalVar*>(variable))
+                name = local->GetName();
+            PutString(ConstString(name));
+        }
+    } else {
+        PutByte(0);
+    }
+    m_recorder->lastActionCode = -1;
+    const int tryStart = writer->GetPos();
+    GenerateNode(node->GetTryBlock());
+    int skip = -1;
+    if (block)
+        skip = BeginForwardBranch(kActionJump);
+    PatchSize(trySizeAt, tryStart);
+    if (block) {
+        m_recorder->lastActionCode = -1;
+        const int catchStart = writer->GetPos();
+        GenerateNode(block);
+        flags |= 1;
+        PatchSize(catchSizeAt, catchStart);
+        LandHere(skip);
+    }
+    if (AsNode* finallyBlock = node->GetFinallyBlock()) {
+        m_recorder->lastActionCode = -1;
+        const int finallyStart = writer->GetPos();
+        GenerateNode(finallyBlock);
+        PatchSize(finallySizeAt, finallyStart);
+        flags |= 2;
+    }
+    m_recorder->lastActionCode = -1;
+    if (m_emitting) {
+        const int here = writer->GetPos();
+        writer->SetPos(flagsAt);
+        writer->PutByte(flags);
+        writer->SetPos(here);
+    }
+}
+
+void AsCodeGen::GenerateTryCatchFull(AsTryCatch* node)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    Action(kActionTry);
+    const int flagsAt = writer->GetPos();
+    PutByte(0);
+    const int trySizeAt = writer->GetPos();
+    PutWord(0);
+    const int catchSizeAt = writer->GetPos();
+    PutWord(0);
+    const int finallySizeAt = writer->GetPos();
+    PutWord(0);
+    PutByte(0);  // the thrown value arrives in register 0
+    m_recorder->lastActionCode = -1;
+    const int tryStart = writer->GetPos();
+    GenerateNode(node->GetTryBlock());
+    std::vector<int> ends{BeginForwardBranch(kActionJump)};
+    PatchSize(trySizeAt, tryStart);
+    m_recorder->lastActionCode = -1;
+    const int catchStart = writer->GetPos();
+    int pending = -1;
+    bool catchesAll = false;
+    AsList* catches = node->GetCatchList();
+    for (int i = 0; catches && i < catches->GetCount(); ++i) {
+        auto* clause = dynamic_cast<AsCatch*>(catches->GetElement(i));
+        if (!clause)
+            continue;
+        AsNode* variable = clause->GetVariable();
+        if (!variable)
+            break;
+        if (pending >= 0) {
+            LandHere(pending);
+            Action(kActionPop);
+            pending = -1;
+        }
+        if (variable->GetTypeId() != 1) {
+            CString typeName = variable->GetTypeName();
+            if (AsSymbolTable* symbols = GetSymbolTable())
+                if (AsTypeTable* types = symbols->GetTypeTable()) {
+                    const CString name = types->GetTypeName(variable->GetTypeId());
+                    if (!name.IsEmpty())
+                        typeName = name;
+                }
+            Held type(new AsVariable(new AsString(typeName), 0));
+            GenerateFetch(type.get());
+            PushRegister(0);
+            Action(kActionCastOp);
+            Action(kActionPushDuplicate);
+            GeneratePush(kAsPushNull, 0);
+            Action(kActionEquals2);
+            pending = BeginForwardBranch(kActionIf);
+        } else {
+            PushRegister(0);
+            catchesAll = true;
+        }
+        if (const int r = RegisterOf(variable); r >= 0) {
+            Action(kActionStoreRegister);
+            PutByte(static_cast<unsigned char>(r));
+            Action(kActionPop);
+        } else {
+            GenerateVariableName(variable, nullptr);
+            Action(kActionStackSwap);
+            Action(kActionDefineLocal);
+        }
+        GenerateNode(clause->GetBlock());
+        ends.push_back(BeginForwardBranch(kActionJump));
+        if (catchesAll)
+            break;
+    }
+    if (!catchesAll && pending >= 0) {
+        LandHere(pending);
+        Action(kActionPop);
+        PushRegister(0);
+        Action(kActionThrow);
+    }
+    PatchSize(catchSizeAt, catchStart);
+    for (const int position : ends)
+        LandHere(position);
+    unsigned char flags = 5;
+    if (AsNode* finallyBlock = node->GetFinallyBlock()) {
+        m_recorder->lastActionCode = -1;
+        const int finallyStart = writer->GetPos();
+        GenerateNode(finallyBlock);
+        PatchSize(finallySizeAt, finallyStart);
+        flags = 7;
+    }
+    m_recorder->lastActionCode = -1;
+    if (m_emitting) {
+        const int here = writer->GetPos();
+        writer->SetPos(flagsAt);
+        writer->PutByte(flags);
+        writer->SetPos(here);
+    }
+}
+
+void AsCodeGen::GenerateThrow(AsThrow* node)
+{
+    if (m_generatorPlayerVersion < 7)
+        return;
+    GenerateNode(node->GetValue());
+    Action(kActionThrow);
+}
+
+int AsCodeGen::ResolveFrameNum(AsNode* node)
+{
+    AsNode* frame = nullptr;
+    AsNode* scene = nullptr;
+    if (auto* go = dynamic_cast<AsGoto*>(node)) {
+        frame = go->GetFrame();
+        scene = go->GetScene();
+    } else if (auto* loaded = dynamic_cast<AsIfFrameLoaded*>(node)) {
+        frame = loaded->GetFrame();
+        scene = loaded->GetScene();
+    }
+    const int a = scene ? ResolveScene(ConstString(scene).GetString()) : ResolveScene(nullptr);
+    int b = 0;
+    if (!frame)
+        b = 0;
+    else if (auto* text = dynamic_cast<AsString*>(frame))
+        b = ResolveFrame(text->GetString().GetString());
+    else if (auto* number = dynamic_cast<AsNumber*>(frame))
+        b = static_cast<int>(std::trunc(std::clamp(number->GetValue(), -2147483648.0, 2147483647.0)));
+    else
+        b = 1;
+    return b < 1 ? a : a + b - 1;
+}
+
+void AsCodeGen::GenerateGoto(AsGoto* node)
+{
+    switch (node->GetKind()) {
+    case AsGoto::kPrevFrame: Action(kActionPreviousFrame); break;
+    case AsGoto::kNextFrame: Action(kActionNextFrame); break;
+    case AsGoto::kPrevScene:
+    case AsGoto::kNextScene:
+        Action(kActionGotoFrame);
+        PutWord(static_cast<unsigned short>(node->GetKind() == AsGoto::kPrevScene ? ResolvePrevScene() : ResolveNextScene()));
+        break;
+    case AsGoto::kGotoAndPlay:
+    case AsGoto::kGotoAndStop: {
+        const bool play = node->GetKind() == AsGoto::kGotoAndPlay;
+        AsNode* frame = node->GetFrame();
+        auto* text = dynamic_cast<AsString*>(frame);
+        auto* number = dynamic_cast<AsNumber*>(frame);
+        const bool plainText = text && text->GetString().Find(u":") < 0;
+        if (plainText && (m_inTellTarget || m_generatorPlayerVersion >= 3)) {
+            Action(kActionGoToLabel);
+            PutString(ConstString(text));
+        } else if (number || plainText) {
+            int target = 0;
+            if (m_inTellTarget) {
+                const double value = number ? number->GetValue() : std::strtod(text->GetString().ToUtf8().c_str(), nullptr);
+                target = static_cast<int>(std::trunc(std::clamp(value - 1, -2147483648.0, 2147483647.0)));
+            } else {
+                target = ResolveFrameNum(node);
+            }
+            Action(kActionGotoFrame);
+            PutWord(static_cast<unsigned short>(target));
+        } else {
+            if (m_generatorPlayerVersion < 4) {
+                ShowWarning(kWarnActionExpression);
+                GenerateDummyReturn(node);
+                return;
+            }
+            const int bias = m_inTellTarget ? 0 : ResolveFrameNum(node);
+            GenerateNode(frame);
+            Action(kActionGotoFrame2);
+            const bool biased = bias != 0 && m_generatorPlayerVersion >= 5;
+            PutByte(static_cast<unsigned char>((play ? 1 : 0) | (biased ? 2 : 0)));
+            if (biased)
+                PutWord(static_cast<unsigned short>(bias));
+            GenerateDummyReturn(node);
+            return;
+        }
+        if (play)
+            Action(kActionPlay);
+        break;
+    }
+    default: break;
+    }
+    GenerateDummyReturn(node);
+}

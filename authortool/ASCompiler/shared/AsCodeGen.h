@@ -196,6 +196,19 @@ public:
     void PushUndefined();
     void PushBoolean(bool value);
 
+    // Control flow. The offset of the branch whose placeholder is at
+    // `offsetPosition` is made to land on `target`; an offset outside 16
+    // signed bits is error 1203.
+    void FixUpToThere(int offsetPosition, int target);
+    // Loop records of break and continue: kinds 0 do-while, 1 while, 2 for,
+    // 3 for-in, 4 switch.
+    void PushLoopStack(int kind);
+    void PopLoopStack();
+    void PopLoopStackForCase(std::vector<int>& exits);
+    // The frame of a goto or ifFrameLoaded by the host's scenes and labels.
+    int ResolveFrameNum(AsNode* node);
+    void SetInTellTarget(bool inside) { m_inTellTarget = inside; }
+
     bool IsEmitting() const { return m_emitting; }
     AsConstantPool& GetConstantPool() { return m_pool; }
 
@@ -217,11 +230,37 @@ private:
     void GenerateConditional(AsOper* node);
     // The position of a 16-bit branch offset written as 0, and its patch to
     // the current position.
-    int BeginBranch(int code);
-    void FixUpToHere(int offsetPosition);
+
+    struct LoopRecord {
+        int kind;
+        int start;
+        std::vector<int> breaks;
+        std::vector<int> continues;
+    };
+    // A branch action with a 0 placeholder; the placeholder's position.
+    int BeginForwardBranch(int code);
+    // A branch back to a known position.
+    void BranchBack(int code, int target);
+    // Marks a branch target here and lands the branch at `offsetPosition`
+    // on it.
+    void LandHere(int offsetPosition);
+    // The negation of a condition (a `not` of a `not` is its operand).
+    void GenerateNegation(AsNode* condition);
+    void GenerateTryCatchSimple(AsTryCatch* node);
+    void GenerateTryCatchFull(AsTryCatch* node);
+    // Lands the try action's size field at `field` for the block that began
+    // at `start`.
+    void PatchSize(int field, int start);
 
     bool m_emitting = true;
+    bool m_inTellTarget = false;
     AsConstantPool m_pool;
+    // The loop records of the code being generated, innermost last (each
+    // function body has its own).
+    std::vector<LoopRecord> m_blockLoops;
+    std::vector<LoopRecord>* m_loops = &m_blockLoops;
+    CString m_currentClassName;
+    CString m_currentFunctionName;
     // The writer position of the open push record's data.
     int m_pushDataStart = -1;
     // The generation depth, limited against runaway trees.
