@@ -96,6 +96,11 @@ enum : int {
     kActionTry = 0x8F,
     kActionWith = 0x94,
     kActionGotoFrame2 = 0x9F,
+    kActionReturn = 0x3E,
+    kActionDefineLocal2 = 0x41,
+    kActionDefineFunction2 = 0x8E,
+    kActionDefineFunction = 0x9B,
+    kActionCall = 0x9E,
 };
 
 // Export warning ids of the movie builder.
@@ -109,6 +114,12 @@ constexpr int kWarnForIn = 13;
 constexpr int kWarnFor = 14;
 constexpr int kWarnBreak = 16;
 constexpr int kWarnContinue = 17;
+constexpr int kWarnVar = 27;
+constexpr int kWarnFunction = 28;
+constexpr int kWarnReturn = 29;
+
+// Compile option: DefineFunction2 below player 7.
+constexpr unsigned kOptionDefineFunction2 = 0x40000;
 
 // The deepest walk of the generator; deeper trees report the parser's
 // nesting error instead of running out of stack.
@@ -287,6 +298,7 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
         const bool pooled = m_generatorPlayerVersion >= 5 && !m_recorder->IsButtonMode() && !m_recorder->IsClipMode();
         if (pooled) {
             m_emitting = false;
+            GenerateFunctions(root);
             GenerateNode(root);
             m_emitting = true;
             if (m_pool.IsReused() && !ErrorsExist(false)) {
@@ -299,6 +311,7 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
             }
         }
         m_recorder->lastActionCode = -1;
+        GenerateFunctions(root);
         GenerateNode(root);
         m_pool.Reset();
         if (m_debugRecorder)
@@ -849,10 +862,18 @@ void AsCodeGen::GenerateOper(AsOper* node)
 
 // ---- Loads and stores -------------------------------------------------------------
 
-int AsCodeGen::RegisterOf(AsNode*) const
+int AsCodeGen::RegisterOf(AsNode* node) const
 {
-    // No function keeps locals in registers yet.
-    return -1;
+    AsStackFrame* frame = GetCurrentFrame();
+    if (!frame || !node)
+        return -1;
+    const CString name = AsStackFrame::GetNameFromNode(node);
+    if (name.IsEmpty())
+        return -1;
+    const int r = frame->LookupRegisterVariable(name);
+    if (r < 0 || frame->GetRegister(r).IsEmpty() || !frame->IsLive(r))
+        return -1;
+    return r;
 }
 
 void AsCodeGen::GenerateFetch(AsNode* node)
@@ -1252,26 +1273,6 @@ void AsCodeGen::GenerateDelete(AsDelete* node)
     NotGenerated(node);
 }
 
-void AsCodeGen::GenerateCall(AsCall* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateFunction(AsFunction* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateReturn(AsReturn* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateDeclareVars(AsDeclareVars* node)
-{
-    NotGenerated(node);
-}
-
 void AsCodeGen::GenerateCallFunction(AsCallFunction* node)
 {
     NotGenerated(node);
@@ -1570,6 +1571,8 @@ void AsCodeGen::GenerateForIn(AsForIn* node)
         Action(kActionStoreRegister);
         PutByte(static_cast<unsigned char>(r));
         Action(kActionPop);
+        GetCurrentFrame()->AddDefinedLocal(variable);
+        GetCurrentFrame()->SetLive(r);
     } else {
         GenerateVariableName(variable, nullptr);
         PushRegister(0);
@@ -1753,10 +1756,16 @@ void AsCodeGen::GenerateTryCatchSimple(AsTryCatch* node)
     PutWord(0);
     unsigned char flags = 0;
     if (variable) {
-        if (const int r = RegisterOf(variable); r >= 0) {
+        AsStackFrame* frame = GetCurrentFrame();
+        const CString name = AsStackFrame::GetNameFromNode(variable);
+        if (const int r = frame && !name.IsEmpty() ? frame->LookupRegisterVariable(name) : -1; r >= 0) {
             PutByte(static_cast<unsigned char>(r));
+            frame->SetLive(r);
+            frame->AddDefinedLocal(name);
             flags |= 4;
         } else {
+            if (frame)
+                frame->AddDefinedLocal(variable);
             AsNode* name = variable;
             if (auto* v = dynamic_cast<AsVariable*>(variable))
                 name = v->GetName();
@@ -1977,5 +1986,528 @@ void AsCodeGen::GenerateGoto(AsGoto* node)
     }
     default: break;
     }
+    GenerateDummyReturn(node);
+}
+
+// ---- Registers and functions ----------------------------------------------------------
+
+namespace {
+
+struct PreloadItem {
+    const char16_t* name;
+    bool suppressible;
+};
+constexpr PreloadItem kPreloadItems[] = {{u"this", true},   {u"arguments", true}, {u"super", true},
+                                         {u"_root", false}, {u"_parent", false},  {u"_global", false}};
+
+// The preloaded names by priority ("this" highest).
+FMap<CString, const CString&, int, int>* gPreloadMap = nullptr;
+
+FMap<CString, const CString&, int, int>* GetPreloadMap()
+{
+    if (!gPreloadMap) {
+        gPreloadMap = new FMap<CString, const CString&, int, int>();
+        gPreloadMap->InitHashTable(17);
+        gPreloadMap->SetCaseSensitive(true);
+        int row = 0;
+        for (const PreloadItem& item : kPreloadItems)
+            gPreloadMap->SetAt(CString(item.name), 2147483647 - row++);
+    }
+    return gPreloadMap;
+}
+
+bool IsLoop(int type)
+{
+    return type == kAsNodeFor || type == kAsNodeForIn || type == kAsNodeWhile || type == kAsNodeDoWhile;
+}
+
+// The name string of a variable reference, or null.
+AsString* VariableNameOf(AsNode* node)
+{
+    auto* variable = dynamic_cast<AsVariable*>(node);
+    return variable ? dynamic_cast<AsString*>(variable->GetName()) : nullptr;
+}
+
+// Variable kinds of names computed by eval and get.
+constexpr int kVariableGet = 47;
+constexpr int kVariableEval = 48;
+
+// The deepest tree the register walks take.
+constexpr int kMaxWalkDepth = kMaxGenerateDepth;
+
+bool HasComputedNames(AsNode* node, int depth)
+{
+    if (!node || depth > kMaxWalkDepth)
+        return depth > kMaxWalkDepth;
+    if (node->GetType() == kAsNodeWith)
+        return true;
+    if (auto* variable = dynamic_cast<AsVariable*>(node))
+        if (variable->GetKind() == kVariableGet || variable->GetKind() == kVariableEval)
+            return true;
+    for (int i = 0; i < node->GetNumChild(); ++i)
+        if (HasComputedNames(node->GetChild(i), depth + 1))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void AsCodeGen::Shutdown()
+{
+    delete gPreloadMap;
+    gPreloadMap = nullptr;
+}
+
+AsStackFrame::AsStackFrame(int playerVersion, bool defineFunction2)
+    : m_lastRegister(defineFunction2 ? 254 : 3), m_definedLocals(playerVersion), m_registerOfName(playerVersion)
+{
+}
+
+void AsStackFrame::SetRegister(int reg, const CString& name, bool isParameter)
+{
+    if (reg < 1 || reg > m_lastRegister)
+        return;
+    if (reg + 1 > m_registersUsed)
+        m_registersUsed = reg + 1;
+    if (!m_names[reg].IsEmpty())
+        m_registerOfName.RemoveKey(m_names[reg]);
+    m_registerOfName.SetAt(name, reg);
+    m_names[reg] = name;
+    m_parameter[reg] = isParameter ? 1 : 0;
+    m_live[reg] = 0;
+}
+
+CString AsStackFrame::GetRegister(int reg) const
+{
+    if (reg < 1 || reg > m_lastRegister)
+        return CString();
+    return m_names[reg];
+}
+
+CString AsStackFrame::GetNameFromNode(AsNode* node)
+{
+    if (!node)
+        return CString();
+    if (AsString* name = VariableNameOf(node))
+        return name->GetString();
+    if (auto* local = dynamic_cast<AsLocalVar*>(node))
+        if (AsString* name = local->GetName())
+            return name->GetString();
+    return CString();
+}
+
+void AsStackFrame::AddDefinedLocal(const CString& name)
+{
+    if (!m_definedLocals.Contains(name))
+        m_definedLocals.SetAt(name, true);
+}
+
+void AsStackFrame::AddDefinedLocal(AsNode* node)
+{
+    const CString name = GetNameFromNode(node);
+    if (!name.IsEmpty())
+        AddDefinedLocal(name);
+}
+
+bool AsStackFrame::IsLocalDefined(const CString& name) const
+{
+    return m_definedLocals.Contains(name);
+}
+
+bool AsStackFrame::IsLocalDefined(AsNode* node) const
+{
+    const CString name = GetNameFromNode(node);
+    return !name.IsEmpty() && IsLocalDefined(name);
+}
+
+int AsStackFrame::LookupRegisterVariable(const CString& name) const
+{
+    int reg = -1;
+    return m_registerOfName.Lookup(name, reg) ? reg : -1;
+}
+
+bool AsCodeGen::IsDefineFunction2Form() const
+{
+    return (m_generatorPlayerVersion > 6 || (m_options & kOptionDefineFunction2)) && !m_debugRecorder;
+}
+
+bool AsCodeGen::CanAllocateRegisters(AsNode* body)
+{
+    if (m_generatorPlayerVersion < 6 || m_debugRecorder)
+        return false;
+    return !HasComputedNames(body, 0);
+}
+
+void AsCodeGen::GetNonLocals(AsNode* node, AsVariablesMap<bool>* locals, AsVariablesMap<bool>* nonLocals)
+{
+    struct Walk {
+        AsCodeGen& gen;
+        AsVariablesMap<bool>* nonLocals;
+        void operator()(AsNode* node, AsVariablesMap<bool>* locals, int depth)
+        {
+            if (!node || depth > kMaxWalkDepth)
+                return;
+            if (auto* function = dynamic_cast<AsFunction*>(node)) {
+                AsVariablesMap<bool> own(gen.m_generatorPlayerVersion);
+                for (const PreloadItem& item : kPreloadItems)
+                    own.SetAt(CString(item.name), true);
+                if (AsList* parameters = function->GetParameters())
+                    for (int i = 0; i < parameters->GetCount(); ++i)
+                        if (auto* name = dynamic_cast<AsString*>(parameters->GetElement(i)))
+                            own.SetAt(name->GetString(), true);
+                (*this)(function->GetBody(), &own, depth + 1);
+                return;
+            }
+            for (int i = 0; i < node->GetNumChild(); ++i) {
+                AsNode* child = node->GetChild(i);
+                if (locals && child) {
+                    if (auto* local = dynamic_cast<AsLocalVar*>(child)) {
+                        if (AsString* name = local->GetName())
+                            locals->SetAt(name->GetString(), true);
+                    } else if (auto* loop = dynamic_cast<AsForIn*>(child)) {
+                        if (loop->IsDeclared())
+                            if (AsString* name = VariableNameOf(loop->GetVariable()))
+                                locals->SetAt(name->GetString(), true);
+                    }
+                }
+                (*this)(child, locals, depth + 1);
+            }
+            if (AsString* name = VariableNameOf(node)) {
+                if (!locals || !locals->Contains(name->GetString()))
+                    nonLocals->SetAt(name->GetString(), true);
+            } else if (auto* ref = dynamic_cast<AsArrayReference*>(node)) {
+                AsString* object = VariableNameOf(ref->GetObject());
+                auto* member = dynamic_cast<AsString*>(ref->GetMember());
+                if (object && member && object->GetString() == u"this"
+                    && !(locals && locals->Contains(member->GetString())))
+                    nonLocals->SetAt(member->GetString(), true);
+            }
+        }
+    };
+    Walk{*this, nonLocals}(node, locals, 0);
+}
+
+void AsCodeGen::ScoreLocalVariables(AsNode* node, AsVariablesMap<int>& scores, int loopDepth)
+{
+    struct Walk {
+        AsVariablesMap<int>& scores;
+        void operator()(AsNode* node, int d, int depth)
+        {
+            if (!node || depth > kMaxWalkDepth)
+                return;
+            if (IsLoop(node->GetType()))
+                ++d;
+            for (int i = 0; i < node->GetNumChild(); ++i)
+                (*this)(node->GetChild(i), d, depth + 1);
+            const int w = d > 0 ? 6 * d : 1;
+            if (auto* loop = dynamic_cast<AsForIn*>(node)) {
+                if (loop->IsDeclared())
+                    if (AsString* name = VariableNameOf(loop->GetVariable()))
+                        scores.SetAt(name->GetString(), w);
+            } else if (auto* local = dynamic_cast<AsLocalVar*>(node)) {
+                if (AsString* name = local->GetName())
+                    scores.SetAt(name->GetString(), (local->GetValue() ? 2 : 1) * (d > 0 ? 6 * d : 1));
+            } else if (AsString* name = VariableNameOf(node)) {
+                int score = 0;
+                if (scores.Lookup(name->GetString(), score))
+                    scores.SetAt(name->GetString(), score + w);
+            }
+        }
+    };
+    Walk{scores}(node, loopDepth, 0);
+}
+
+void AsCodeGen::AllocateRegisters(AsStackFrame* frame, AsFunction* function, unsigned short& preloadFlags)
+{
+    AsList* body = function->GetBody();
+    if (!CanAllocateRegisters(body))
+        return;
+    const int v = m_generatorPlayerVersion;
+    AsVariablesMap<int> scores(v);
+    AsVariablesMap<bool> parameters(v);
+    if (AsList* list = function->GetParameters())
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (auto* name = dynamic_cast<AsString*>(list->GetElement(i))) {
+                scores.SetAt(name->GetString(), 0);
+                parameters.SetAt(name->GetString(), true);
+            }
+    for (const PreloadItem& item : kPreloadItems) {
+        scores.SetAt(CString(item.name), 0);
+        parameters.SetAt(CString(item.name), true);
+    }
+    ScoreLocalVariables(body, scores, 0);
+    AsVariablesMap<bool> nonLocals(v);
+    GetNonLocals(function, nullptr, &nonLocals);
+    const bool form2 = IsDefineFunction2Form();
+    const int threshold = form2 ? 1 : 3;
+    struct Candidate {
+        int score;
+        int order;
+        CString name;
+    };
+    std::vector<Candidate> candidates;
+    FPOSITION position = scores.GetStartPosition();
+    while (position) {
+        CString name;
+        int score = 0;
+        scores.GetNextAssoc(position, name, score);
+        if (score < threshold)
+            continue;
+        int priority = 0;
+        if (form2 && GetPreloadMap()->Lookup(name, priority))
+            score = priority;
+        if (!nonLocals.Contains(name))
+            candidates.push_back({score, static_cast<int>(candidates.size()), name});
+    }
+    // Highest score first; of equal scores the one met last first.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.score != b.score ? a.score > b.score : a.order > b.order;
+    });
+    int reg = frame->GetFirstRegister();
+    for (const Candidate& c : candidates) {
+        if (reg > frame->GetLastRegister())
+            break;
+        const bool isParameter = parameters.Contains(c.name);
+        frame->SetRegister(reg, c.name, isParameter);
+        if (isParameter)
+            frame->SetLive(reg);
+        ++reg;
+    }
+    preloadFlags = 0;
+    if (form2) {
+        int bit = 0;
+        for (const PreloadItem& item : kPreloadItems) {
+            if (frame->LookupRegisterVariable(CString(item.name)) < 0) {
+                if (item.suppressible)
+                    preloadFlags = static_cast<unsigned short>(preloadFlags | (1u << (bit + 1)));
+            } else {
+                preloadFlags = static_cast<unsigned short>(preloadFlags | (1u << bit));
+            }
+            bit += item.suppressible ? 2 : 1;
+        }
+    }
+}
+
+void AsCodeGen::GenerateFunction(AsFunction* node)
+{
+    // A named function was written where its block begins.
+    if (!node->GetName())
+        GenerateFunction2(node);
+}
+
+void AsCodeGen::GenerateFunction2(AsFunction* function)
+{
+    if (m_generatorPlayerVersion <= 4) {
+        ShowWarning(kWarnFunction);
+        return;
+    }
+    const bool form2 = IsDefineFunction2Form();
+    AsStackFrame frame(m_generatorPlayerVersion, form2);
+    m_frames.push_back(&frame);
+    unsigned short preloadFlags = 0;
+    AllocateRegisters(&frame, function, preloadFlags);
+    const bool define2 = frame.GetRegistersUsed() > 0 && form2;
+    const bool saved = frame.GetRegistersUsed() > 0 && !form2;
+    AsRecorder* writer = m_recorder->GetWriter();
+    Action(define2 ? kActionDefineFunction2 : kActionDefineFunction);
+    const CString name = function->GetName() ? function->GetName()->GetString() : CString();
+    PutString(name);
+    m_currentFunctionName = name;
+    AsList* parameters = function->GetParameters();
+    const int count = parameters ? parameters->GetCount() : 0;
+    PutWord(static_cast<unsigned short>(count));
+    if (define2) {
+        PutByte(static_cast<unsigned char>(frame.GetRegistersUsed()));
+        PutWord(preloadFlags);
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* parameter = dynamic_cast<AsString*>(parameters->GetElement(i));
+        const CString parameterName = parameter ? parameter->GetString() : CString();
+        if (define2) {
+            const int r = parameterName.IsEmpty() ? -1 : frame.LookupRegisterVariable(parameterName);
+            PutByte(static_cast<unsigned char>(r > 0 ? r : 0));
+            if (r > 0)
+                frame.SetLive(r);
+        }
+        PutString(parameterName);
+        if (!parameterName.IsEmpty())
+            frame.AddDefinedLocal(parameterName);
+    }
+    const int codeSizeAt = writer->GetPos();
+    PutWord(0);
+    m_recorder->lastActionCode = -1;
+    const int bodyStart = writer->GetPos();
+    if (saved) {
+        for (int r = 0; r < frame.GetRegistersUsed(); ++r)
+            if (!frame.GetRegister(r).IsEmpty())
+                PushRegister(r);
+        m_recorder->lastActionCode = -1;
+        for (int r = 0; r < frame.GetRegistersUsed(); ++r) {
+            if (frame.GetRegister(r).IsEmpty() || !frame.IsParameter(r))
+                continue;
+            PushString(frame.GetRegister(r));
+            Action(kActionGetVariable);
+            Action(kActionStoreRegister);
+            PutByte(static_cast<unsigned char>(r));
+            Action(kActionPop);
+            frame.SetLive(r);
+        }
+    }
+    GenerateFunctions(function->GetBody());
+    std::vector<LoopRecord> loops;
+    std::vector<LoopRecord>* enclosingLoops = m_loops;
+    m_loops = &loops;
+    GenerateNode(function->GetBody());
+    m_loops = enclosingLoops;
+    if (saved) {
+        auto restore = [&] {
+            for (int r = frame.GetRegistersUsed() - 1; r >= frame.GetFirstRegister(); --r) {
+                if (frame.GetRegister(r).IsEmpty())
+                    continue;
+                Action(kActionStoreRegister);
+                PutByte(static_cast<unsigned char>(r));
+                Action(kActionPop);
+            }
+        };
+        for (const int position : frame.returnsWithoutValue)
+            LandHere(position);
+        if (frame.returnsWithValue.empty()) {
+            restore();
+        } else {
+            PushUndefined();
+            for (const int position : frame.returnsWithValue)
+                LandHere(position);
+            Action(kActionStoreRegister);
+            PutByte(0);
+            Action(kActionPop);
+            restore();
+            PushRegister(0);
+            Action(kActionReturn);
+        }
+    }
+    m_frames.pop_back();
+    m_recorder->lastActionCode = -1;
+    if (m_emitting) {
+        const int size = writer->GetPos() - bodyStart;
+        if (size > 0xFFFF) {
+            ReportError(nullptr, kAsErrorActionTooLong, function->GetLine());
+        } else {
+            const int here = writer->GetPos();
+            writer->SetPos(codeSizeAt);
+            writer->PutWord(static_cast<unsigned short>(size));
+            writer->SetPos(here);
+        }
+    }
+}
+
+void AsCodeGen::GenerateFunctions(AsNode* node)
+{
+    struct Walk {
+        AsCodeGen& gen;
+        void operator()(AsNode* node, int depth)
+        {
+            if (!node || depth > kMaxWalkDepth)
+                return;
+            for (int i = 0; i < node->GetNumChild(); ++i) {
+                AsNode* child = node->GetChild(i);
+                if (auto* function = dynamic_cast<AsFunction*>(child); function && function->GetName()) {
+                    if (gen.m_generatorPlayerVersion < 5)
+                        gen.ShowWarning(kWarnFunction);
+                    else
+                        gen.GenerateFunction2(function);
+                }
+                if (gen.m_generatorPlayerVersion <= 5)
+                    (*this)(child, depth + 1);
+            }
+        }
+    };
+    Walk{*this}(node, 0);
+}
+
+void AsCodeGen::GenerateDeclareVars(AsDeclareVars* node)
+{
+    if (m_generatorPlayerVersion < 5) {
+        ShowWarning(kWarnVar);
+        return;
+    }
+    AsList* variables = node->GetVariables();
+    AsStackFrame* frame = GetCurrentFrame();
+    for (int i = 0; variables && i < variables->GetCount(); ++i) {
+        AsNode* entry = variables->GetElement(i);
+        if (!entry)
+            continue;
+        auto* local = dynamic_cast<AsLocalVar*>(entry);
+        AsNode* value = local ? local->GetValue() : nullptr;
+        const CString name = AsStackFrame::GetNameFromNode(entry);
+        const int r = frame && !name.IsEmpty() ? frame->LookupRegisterVariable(name) : -1;
+        if (r >= 0) {
+            if (value) {
+                GenerateNode(value);
+            } else if (frame->IsLocalDefined(name)) {
+                continue;
+            } else {
+                PushUndefined();
+            }
+            Action(kActionStoreRegister);
+            PutByte(static_cast<unsigned char>(r));
+            Action(kActionPop);
+            frame->AddDefinedLocal(name);
+            frame->SetLive(r);
+            continue;
+        }
+        if (local)
+            GenerateNode(local->GetName());
+        else if (auto* variable = dynamic_cast<AsVariable*>(entry))
+            GenerateNode(variable->GetName());
+        if (value) {
+            GenerateNode(value);
+            Action(kActionDefineLocal);
+        } else {
+            Action(kActionDefineLocal2);
+        }
+    }
+}
+
+void AsCodeGen::GenerateReturn(AsReturn* node)
+{
+    if (m_generatorPlayerVersion < 5) {
+        ShowWarning(kWarnReturn);
+        return;
+    }
+    for (auto loop = m_loops->rbegin(); loop != m_loops->rend(); ++loop) {
+        if (loop->kind != 3)
+            continue;
+        m_recorder->lastActionCode = -1;
+        const int drain = m_recorder->GetWriter()->GetPos();
+        GeneratePush(kAsPushNull, 0);
+        Action(kActionEquals2);
+        Action(kActionNot);
+        BranchBack(kActionIf, drain);
+    }
+    AsStackFrame* frame = GetCurrentFrame();
+    if (frame && frame->GetRegistersUsed() > 0 && !IsDefineFunction2Form()) {
+        if (node->GetValue()) {
+            GenerateNode(node->GetValue());
+            frame->returnsWithValue.push_back(BeginForwardBranch(kActionJump));
+        } else {
+            frame->returnsWithoutValue.push_back(BeginForwardBranch(kActionJump));
+        }
+        return;
+    }
+    if (node->GetValue())
+        GenerateNode(node->GetValue());
+    else
+        PushUndefined();
+    Action(kActionReturn);
+}
+
+void AsCodeGen::GenerateCall(AsCall* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnActionExpression);
+        return;
+    }
+    GenerateNode(node->GetFrame());
+    Action(kActionCall);
     GenerateDummyReturn(node);
 }

@@ -38,6 +38,67 @@ enum AsPushType : unsigned char {
     kAsPushConstant16 = 9,
 };
 
+// Names to values; exact from player 7, without regard to letter case
+// below (as the player compares names).
+template <class VALUE>
+class AsVariablesMap : public FMap<CString, const CString&, VALUE, VALUE> {
+public:
+    explicit AsVariablesMap(int playerVersion)
+    {
+        this->InitHashTable(17);
+        this->SetCaseSensitive(playerVersion > 6);
+    }
+    bool Contains(const CString& name) const
+    {
+        VALUE value{};
+        return this->Lookup(name, value);
+    }
+};
+
+// The registers and locals of one function being generated.
+class AsStackFrame {
+public:
+    AsStackFrame(int playerVersion, bool defineFunction2);
+
+    // Ignored outside the frame's registers; the live flag is cleared.
+    void SetRegister(int reg, const CString& name, bool isParameter);
+    // The name a register holds; empty when free or outside the range.
+    CString GetRegister(int reg) const;
+    // The name of a variable reference or a local declaration; else empty.
+    static CString GetNameFromNode(AsNode* node);
+    void AddDefinedLocal(const CString& name);
+    void AddDefinedLocal(AsNode* node);
+    bool IsLocalDefined(const CString& name) const;
+    bool IsLocalDefined(AsNode* node) const;
+    // The register of a name, or -1.
+    int LookupRegisterVariable(const CString& name) const;
+
+    int GetRegistersUsed() const { return m_registersUsed; }
+    int GetFirstRegister() const { return 1; }
+    int GetLastRegister() const { return m_lastRegister; }
+    bool IsLive(int reg) const { return InRange(reg) && m_live[reg] != 0; }
+    void SetLive(int reg)
+    {
+        if (InRange(reg))
+            m_live[reg] = 1;
+    }
+    bool IsParameter(int reg) const { return InRange(reg) && m_parameter[reg] != 0; }
+
+    std::vector<int> returnsWithValue;
+    std::vector<int> returnsWithoutValue;
+
+private:
+    bool InRange(int reg) const { return reg >= 0 && reg < 255; }
+
+    int m_lastRegister;
+    int m_registersUsed = 0;
+    CString m_names[255];
+    AsVariablesMap<bool> m_definedLocals;
+    AsVariablesMap<int> m_registerOfName;
+    unsigned char m_live[255] = {};
+    unsigned char m_parameter[255] = {};
+};
+
 // The strings of a block's ActionConstantPool record, in index order.
 class AsConstantPool {
 public:
@@ -101,7 +162,8 @@ public:
     void ReportError(AsError* error) override;
     void ReportString(const char16_t* text) override;
 
-    static void Shutdown() {}
+    // Frees the process-wide tables of the generator.
+    static void Shutdown();
 
     // The walk (the node kinds of the base).
     using AsGenBase::GenerateNode;
@@ -209,6 +271,22 @@ public:
     int ResolveFrameNum(AsNode* node);
     void SetInTellTarget(bool inside) { m_inTellTarget = inside; }
 
+    // Functions and their registers. False below player 6, with debug
+    // data, and for a body with `with`, eval or a computed get.
+    bool CanAllocateRegisters(AsNode* body);
+    // Every name used in `node` (and the functions in it) that is not local
+    // to the function that uses it.
+    void GetNonLocals(AsNode* node, AsVariablesMap<bool>* locals, AsVariablesMap<bool>* nonLocals);
+    // How much each local is used, uses in loops counting six times per level.
+    void ScoreLocalVariables(AsNode* node, AsVariablesMap<int>& scores, int loopDepth);
+    void AllocateRegisters(AsStackFrame* frame, AsFunction* function, unsigned short& preloadFlags);
+    // One complete function definition.
+    virtual void GenerateFunction2(AsFunction* function);
+    // The named functions of `node`, written before its code.
+    void GenerateFunctions(AsNode* node);
+    // The frame of the innermost function being generated, or null.
+    AsStackFrame* GetCurrentFrame() const { return m_frames.empty() ? nullptr : m_frames.back(); }
+
     bool IsEmitting() const { return m_emitting; }
     AsConstantPool& GetConstantPool() { return m_pool; }
 
@@ -252,8 +330,11 @@ private:
     // at `start`.
     void PatchSize(int field, int start);
 
+    // Whether functions are written with their registers in the header.
+    bool IsDefineFunction2Form() const;
     bool m_emitting = true;
     bool m_inTellTarget = false;
+    std::vector<AsStackFrame*> m_frames;
     AsConstantPool m_pool;
     // The loop records of the code being generated, innermost last (each
     // function body has its own).
