@@ -101,6 +101,26 @@ enum : int {
     kActionDefineFunction2 = 0x8E,
     kActionDefineFunction = 0x9B,
     kActionCall = 0x9E,
+    kActionToggleQuality = 0x08,
+    kActionStopSounds = 0x09,
+    kActionSetTarget2 = 0x20,
+    kActionCloneSprite = 0x24,
+    kActionRemoveSprite = 0x25,
+    kActionTrace = 0x26,
+    kActionStartDrag = 0x27,
+    kActionEndDrag = 0x28,
+    kActionFSCommand2 = 0x2D,
+    kActionDelete = 0x3A,
+    kActionDelete2 = 0x3B,
+    kActionCallFunction = 0x3D,
+    kActionNewObject = 0x40,
+    kActionCallMethod = 0x52,
+    kActionNewMethod = 0x53,
+    kActionGetURL = 0x83,
+    kActionWaitForFrame = 0x8A,
+    kActionSetTarget = 0x8B,
+    kActionWaitForFrame2 = 0x8D,
+    kActionGetURL2 = 0x9A,
 };
 
 // Export warning ids of the movie builder.
@@ -114,7 +134,18 @@ constexpr int kWarnForIn = 13;
 constexpr int kWarnFor = 14;
 constexpr int kWarnBreak = 16;
 constexpr int kWarnContinue = 17;
+constexpr int kWarnSetProperty = 19;
+constexpr int kWarnDrag = 20;
+constexpr int kWarnDuplicate = 21;
+constexpr int kWarnDelete = 25;
+constexpr int kWarnTrace = 26;
 constexpr int kWarnVar = 27;
+
+// Compile option: no trace actions.
+constexpr unsigned kOptionOmitTrace = 0x2000;
+
+// Our own error: inline bytes that are not whole action records.
+constexpr int kErrorBadBytecode = 1306;
 constexpr int kWarnFunction = 28;
 constexpr int kWarnReturn = 29;
 
@@ -437,8 +468,11 @@ void AsCodeGen::GenerateNode(AsNode* node)
     if (!node)
         return;
     if (m_depth >= kMaxGenerateDepth) {
-        if (!m_depthReported)
-            ReportError(nullptr, AsParse::kNestingTooDeep, node->GetLine());
+        if (!m_depthReported) {
+            const std::string limit = std::to_string(kMaxGenerateDepth);
+            const std::u16string text(limit.begin(), limit.end());
+            ReportError(nullptr, AsParse::kNestingTooDeep, node->GetLine(), text.c_str());
+        }
         m_depthReported = true;
         return;
     }
@@ -455,9 +489,11 @@ void AsCodeGen::GenerateNode(AsNode* node)
                 PushString(CString());
         }
     } else if (mark != 0 && type != kAsNodeDeclareVars
-               && !(type == kAsNodeOper && IsStoreOperator(static_cast<AsOper*>(node)->GetOperator()))) {
+               && !(type == kAsNodeOper && IsStoreOperator(static_cast<AsOper*>(node)->GetOperator()))
+               && !(type == kAsNodeCallFunction && m_inlineBytes)) {
         Action(kActionPop);
     }
+    m_inlineBytes = false;
     --m_depth;
 }
 
@@ -1188,66 +1224,6 @@ void AsCodeGen::GenerateClass(AsClass*) {}
 void AsCodeGen::GenerateInterface(AsInterface*) {}
 void AsCodeGen::GenerateInclude(AsInclude*) {}
 
-void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateToggleQuality(AsToggleQuality* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateStopSounds(AsStopSounds* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateStartDrag(AsStartDrag* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateStopDrag(AsStopDrag* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateRemoveSprite(AsRemoveSprite* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateTrace(AsTrace* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateIfFrameLoaded(AsIfFrameLoaded* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateTellTarget(AsTellTarget* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateFSCommand(AsFSCommand* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateFSCommand2(AsFSCommand2* node)
-{
-    NotGenerated(node);
-}
-
 void AsCodeGen::GenerateGetURL(AsGetURL* node)
 {
     NotGenerated(node);
@@ -1264,16 +1240,6 @@ void AsCodeGen::GenerateUnloadMovie(AsUnloadMovie* node)
 }
 
 void AsCodeGen::GeneratePrint(AsPrint* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateDelete(AsDelete* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateCallFunction(AsCallFunction* node)
 {
     NotGenerated(node);
 }
@@ -2510,4 +2476,348 @@ void AsCodeGen::GenerateCall(AsCall* node)
     GenerateNode(node->GetFrame());
     Action(kActionCall);
     GenerateDummyReturn(node);
+}
+
+// ---- Player statements and calls ---------------------------------------------------------
+
+void AsCodeGen::GenerateToggleQuality(AsToggleQuality* node)
+{
+    Action(kActionToggleQuality);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateStopSounds(AsStopSounds* node)
+{
+    Action(kActionStopSounds);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateStopDrag(AsStopDrag* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnDrag);
+        return;
+    }
+    Action(kActionEndDrag);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateStartDrag(AsStartDrag* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnDrag);
+        return;
+    }
+    if (node->IsConstrained()) {
+        GenerateNode(node->GetLeft());
+        GenerateNode(node->GetTop());
+        GenerateNode(node->GetRight());
+        GenerateNode(node->GetBottom());
+        PushNumber(1);
+    } else {
+        PushNumber(0);
+    }
+    PushNumber(node->IsLockCenter() ? 1 : 0);
+    GenerateNode(node->GetTarget());
+    Action(kActionStartDrag);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnDuplicate);
+        return;
+    }
+    GenerateNode(node->GetTarget());
+    GenerateNode(node->GetNewName());
+    // The player's depth is the given one above 16384.
+    AsNode* depth = node->GetDepth();
+    if (auto* number = dynamic_cast<AsNumber*>(depth)) {
+        PushNumber(16384 + number->GetValue());
+    } else {
+        if (depth)
+            depth->AddRef();
+        Held sum(new AsOper(kAsOpAdd, new AsNumber(16384, CString(u"16384")), depth, nullptr));
+        if (depth)
+            depth->Release();
+        GenerateNode(sum.get());
+    }
+    Action(kActionCloneSprite);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateRemoveSprite(AsRemoveSprite* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnDuplicate);
+        return;
+    }
+    GenerateNode(node->GetTarget());
+    Action(kActionRemoveSprite);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnSetProperty);
+        return;
+    }
+    GenerateNode(node->GetTarget());
+    if (m_emitting) {
+        GeneratePush(kAsPushFloat, 4);
+        const float number = static_cast<float>(node->GetNumber());
+        unsigned bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        PutDWord(bits);
+    }
+    GenerateNode(node->GetValue());
+    Action(kActionSetProperty);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateDelete(AsDelete* node)
+{
+    if (m_generatorPlayerVersion < 5) {
+        ShowWarning(kWarnDelete);
+        return;
+    }
+    AsNode* operand = node->GetOperand();
+    AsStackFrame* frame = GetCurrentFrame();
+    const CString name = AsStackFrame::GetNameFromNode(operand);
+    if (frame && dynamic_cast<AsVariable*>(operand) && !name.IsEmpty() && frame->LookupRegisterVariable(name) >= 0) {
+        PushBoolean(false);
+        return;
+    }
+    if (auto* ref = dynamic_cast<AsArrayReference*>(operand)) {
+        GenerateFetch(ref->GetObject());
+        GenerateNode(ref->GetMember());
+        Action(kActionDelete);
+        return;
+    }
+    GenerateVariableName(operand, nullptr);
+    Action(kActionDelete2);
+}
+
+void AsCodeGen::GenerateTrace(AsTrace* node)
+{
+    if (m_options & kOptionOmitTrace)
+        return;
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnTrace);
+        return;
+    }
+    GenerateNode(node->GetMessage());
+    Action(kActionTrace);
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateIfFrameLoaded(AsIfFrameLoaded* node)
+{
+    AsNode* frame = node->GetFrame();
+    const bool literal = dynamic_cast<AsNumber*>(frame) || dynamic_cast<AsString*>(frame);
+    bool skip = false;
+    if (literal) {
+        Action(kActionWaitForFrame);
+        PutWord(static_cast<unsigned short>(ResolveFrameNum(node)));
+        skip = true;
+    } else if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnActionExpression);
+    } else {
+        const int start = ResolveFrameNum(node);
+        if (frame)
+            frame->AddRef();
+        Held sum(new AsOper(kAsOpAdd, frame, new AsNumber(start, CString()), nullptr));
+        if (frame)
+            frame->Release();
+        GenerateNode(sum.get());
+        Action(kActionWaitForFrame2);
+        skip = true;
+    }
+    if (skip && m_emitting)
+        m_recorder->BeginSkip();
+    GenerateNode(node->GetBody());
+    if (skip && m_emitting)
+        m_recorder->EndSkip();
+    m_recorder->lastActionCode = -1;
+}
+
+void AsCodeGen::GenerateTellTarget(AsTellTarget* node)
+{
+    AsNode* target = node->GetTarget();
+    auto* text = dynamic_cast<AsString*>(target);
+    auto setTarget = [&](const CString& path) {
+        Action(kActionSetTarget);
+        PutString(path);
+    };
+    if (m_generatorPlayerVersion < 4) {
+        if (text)
+            setTarget(ConstString(text));
+        else
+            ShowWarning(kWarnActionExpression);
+        m_inTellTarget = true;
+        GenerateNode(node->GetBody());
+        m_inTellTarget = false;
+        setTarget(CString());
+        return;
+    }
+    const bool nested = m_inTellTarget;
+    if (nested) {
+        PushString(CString());
+        PushNumber(11);
+        Action(kActionGetProperty);
+    }
+    if (text) {
+        setTarget(ConstString(text));
+    } else {
+        GenerateNode(target);
+        Action(kActionSetTarget2);
+    }
+    m_inTellTarget = true;
+    GenerateNode(node->GetBody());
+    m_inTellTarget = nested;
+    setTarget(CString());
+    if (nested)
+        Action(kActionSetTarget2);
+}
+
+void AsCodeGen::GenerateFSCommand(AsFSCommand* node)
+{
+    auto* command = dynamic_cast<AsString*>(node->GetCommand());
+    auto* arguments = dynamic_cast<AsString*>(node->GetArguments());
+    if (command && arguments) {
+        Action(kActionGetURL);
+        PutString(CString(u"FSCommand:") + ConstString(command));
+        PutString(ConstString(arguments));
+    } else if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnActionExpression);
+    } else {
+        AsNode* commandNode = node->GetCommand();
+        if (commandNode)
+            commandNode->AddRef();
+        Held url(Concatenate(new AsString(CString(u"FSCommand:")), commandNode));
+        if (commandNode)
+            commandNode->Release();
+        GenerateNode(url.get());
+        GenerateNode(node->GetArguments());
+        Action(kActionGetURL2);
+        PutByte(0);
+    }
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateFSCommand2(AsFSCommand2* node)
+{
+    auto* arguments = dynamic_cast<AsList*>(node->GetArguments());
+    const int count = arguments ? arguments->GetCount() : 0;
+    for (int i = count - 1; i >= 0; --i)
+        GenerateNode(arguments->GetElement(i));
+    PushNumber(count);
+    Action(kActionFSCommand2);
+}
+
+bool AsCodeGen::GenerateKSASM(AsCallFunction* call)
+{
+    if (call->IsNew())
+        return false;
+    AsString* name = VariableNameOf(call->GetFunction());
+    auto* arguments = dynamic_cast<AsList*>(call->GetArguments());
+    if (!name || name->GetString() != u"__bytecode__" || !arguments || arguments->GetCount() != 1)
+        return false;
+    auto* text = dynamic_cast<AsString*>(arguments->GetElement(0));
+    if (!text)
+        return false;
+    auto digit = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        return -1;
+    };
+    std::vector<unsigned char> bytes;
+    const CString& hex = text->GetString();
+    for (int i = 0; i + 1 < hex.GetLength(); i += 2) {
+        const int high = digit(hex.GetString()[i]);
+        const int low = digit(hex.GetString()[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    // The bytes must be whole action records, or the block would be
+    // read wrongly from there on.
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const unsigned char code = bytes[at++];
+        if (code & 0x80) {
+            if (at + 2 > bytes.size()) {
+                at = bytes.size() + 1;
+                break;
+            }
+            at += 2 + static_cast<size_t>(bytes[at] | (bytes[at + 1] << 8));
+        }
+    }
+    m_inlineBytes = true;  // leaves no value
+    if (at != bytes.size()) {
+        if (m_emitting)
+            ReportError(nullptr, kErrorBadBytecode, call->GetLine());
+        return true;
+    }
+    if (m_emitting && !bytes.empty()) {
+        // Completes the last record; its End byte is taken back.
+        AsRecorder* writer = m_recorder->GetWriter();
+        m_recorder->BeginAction(0);
+        writer->SetPos(writer->GetPos() - 1);
+        writer->PutData(bytes.data(), static_cast<int>(bytes.size()));
+        m_recorder->lastActionCode = 0;
+    }
+    return true;
+}
+
+void AsCodeGen::GenerateCallFunction(AsCallFunction* call)
+{
+    if (GenerateKSASM(call))
+        return;
+    if (m_generatorPlayerVersion <= 4) {
+        ShowWarning(kWarnFunction);
+        PushString(CString());
+        return;
+    }
+    AsNode* function = call->GetFunction();
+    auto* arguments = dynamic_cast<AsList*>(call->GetArguments());
+    if (call->IsCast()) {
+        if (!arguments || arguments->GetCount() < 1)
+            return;
+        if (m_generatorPlayerVersion < 7) {
+            GenerateNode(arguments->GetElement(0));
+        } else {
+            GenerateNode(function);
+            GenerateNode(arguments->GetElement(0));
+            Action(kActionCastOp);
+        }
+        return;
+    }
+    const int count = arguments ? arguments->GetCount() : 0;
+    for (int i = count - 1; i >= 0; --i)
+        GenerateNode(arguments->GetElement(i));
+    PushNumber(count);
+    const int method = call->IsNew() ? kActionNewMethod : kActionCallMethod;
+    if (dynamic_cast<AsCallFunction*>(function)) {
+        GenerateNode(function);
+        PushUndefined();
+        Action(method);
+    } else if (auto* ref = dynamic_cast<AsArrayReference*>(function)) {
+        GenerateFetch(ref->GetObject());
+        GenerateNode(ref->GetMember());
+        Action(method);
+    } else if (const int r = RegisterOf(function); r >= 0 && dynamic_cast<AsVariable*>(function)) {
+        PushRegister(r);
+        PushUndefined();
+        Action(method);
+    } else {
+        GenerateVariableName(function, nullptr);
+        Action(call->IsNew() ? kActionNewObject : kActionCallFunction);
+    }
 }

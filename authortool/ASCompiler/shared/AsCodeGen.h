@@ -284,6 +284,8 @@ public:
     virtual void GenerateFunction2(AsFunction* function);
     // The named functions of `node`, written before its code.
     void GenerateFunctions(AsNode* node);
+    // Inline action bytes of a __bytecode__ call; false for any other call.
+    bool GenerateKSASM(AsCallFunction* call);
     // The frame of the innermost function being generated, or null.
     AsStackFrame* GetCurrentFrame() const { return m_frames.empty() ? nullptr : m_frames.back(); }
 
@@ -334,6 +336,8 @@ private:
     bool IsDefineFunction2Form() const;
     bool m_emitting = true;
     bool m_inTellTarget = false;
+    // Set by a __bytecode__ call, which leaves no value to pop.
+    bool m_inlineBytes = false;
     std::vector<AsStackFrame*> m_frames;
     AsConstantPool m_pool;
     // The loop records of the code being generated, innermost last (each

@@ -1,0 +1,90 @@
+// The player's built-in statements, calls and inline bytes, against
+// hand-made action bytes, and whole blocks through the compiler.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsCodeGen.h"
+#include "AscTestSupport.h"
+
+namespace codegen_statements_test {
+
+class Host : public ActionScriptCompiler {
+public:
+    Host(int player, ACTIONTYPE type = kActionFrame, unsigned long flags = 0)
+        : ActionScriptCompiler(player, nullptr, type, flags, 1)
+    {
+    }
+    void ReportError(AsError* error) override { reports.push_back(error->GetID()); }
+    void ShowWarning(int id) override { warnings.push_back(id); }
+
+    std::string Compile(const std::u16string& text)
+    {
+        reports.clear();
+        warnings.clear();
+        CompileScript(text.c_str(), kEncodingUTF16, true);
+        return GetOutputLength() < 0 ? "none" : asctest::Hex(GetOutputBytes(), GetOutputLength());
+    }
+
+    std::vector<int> reports;
+    std::vector<int> warnings;
+};
+
+struct Case {
+    const char* what;
+    int player;
+    const char16_t* text;
+    const char* bytes;
+};
+
+TEST(CodeGenStatements, PlayerStatements)
+{
+    const Case cases[] = {
+        {"duplicateMovieClip adds 16384 to the depth", 6, u"duplicateMovieClip(\"a\", \"b\", 1);",
+         "96 0B 00 00 61 00 00 62 00 07 01 40 00 00 24 00"},
+        {"fscommand of two literals is a getURL", 6, u"fscommand(\"quit\", \"\");",
+         "83 10 00 46 53 43 6F 6D 6D 61 6E 64 3A 71 75 69 74 00 00 00"},
+        {"ifFrameLoaded skips its one action", 6, u"ifFrameLoaded(10) { play(); }", "8A 03 00 09 00 01 06 00"},
+        {"setProperty writes the property as a float", 6, u"setProperty(\"mc\", _alpha, 50);",
+         "96 0E 00 00 6D 63 00 01 00 00 C0 40 07 32 00 00 00 23 00"},
+        {"startDrag without bounds", 6, u"startDrag(\"mc\", true);",
+         "96 12 00 06 00 00 00 00 00 00 00 00 07 01 00 00 00 00 6D 63 00 27 00"},
+        {"a statement inside an expression leaves undefined", 6, u"trace(play());", "06 96 01 00 03 26 00"},
+        {"a nested tellTarget returns to the outer target", 6,
+         u"tellTarget(\"mc\") { tellTarget(\"sub\") { stop(); } }",
+         "8B 03 00 6D 63 00 96 07 00 00 00 07 0B 00 00 00 22 8B 04 00 73 75 62 00 07 8B 01 00 00 20 8B 01 00 00 00"},
+        {"delete of a member", 6, u"delete o.p;", "96 03 00 00 6F 00 1C 96 03 00 00 70 00 3A 17 00"},
+        {"new with arguments last first", 6, u"new Foo(1, 2);",
+         "96 14 00 07 02 00 00 00 07 01 00 00 00 07 02 00 00 00 00 46 6F 6F 00 40 17 00"},
+        {"a method call", 6, u"o.m(1);",
+         "96 0D 00 07 01 00 00 00 07 01 00 00 00 00 6F 00 1C 96 03 00 00 6D 00 52 17 00"},
+        {"inline bytes", 6, u"__bytecode__(\"960500070100000017\");", "96 05 00 07 01 00 00 00 17 00"},
+        {"trace and stop at 8", 8, u"trace(\"hello\"); stop();", "96 07 00 00 68 65 6C 6C 6F 00 26 07 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host(c.player);
+        EXPECT_EQ(host.Compile(c.text), c.bytes);
+        EXPECT_TRUE(host.reports.empty());
+        EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+TEST(CodeGenStatements, InlineBytesMustBeWholeRecords)
+{
+    Host host(6);
+    EXPECT_EQ(host.Compile(u"stop(); __bytecode__(\"96050007\");"), "00") << "a cut record writes nothing: the block has an error";
+    EXPECT_EQ(host.reports, std::vector<int>{1306});
+    EXPECT_EQ(host.Compile(u"stop(); __bytecode__(\"zz17\"); play();"), "07 06 00") << "decoding stops at a bad pair";
+    EXPECT_TRUE(host.reports.empty());
+}
+
+TEST(CodeGenStatements, TraceCanBeLeftOut)
+{
+    Host host(6, kActionFrame, 0x2000);
+    EXPECT_EQ(host.Compile(u"trace(x); stop();"), "07 00") << "x is not evaluated";
+}
+
+}  // namespace codegen_statements_test
