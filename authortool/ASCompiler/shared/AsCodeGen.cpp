@@ -121,6 +121,7 @@ enum : int {
     kActionSetTarget = 0x8B,
     kActionWaitForFrame2 = 0x8D,
     kActionGetURL2 = 0x9A,
+    kActionStrictMode = 0x89,
 };
 
 // Export warning ids of the movie builder.
@@ -140,6 +141,13 @@ constexpr int kWarnDuplicate = 21;
 constexpr int kWarnDelete = 25;
 constexpr int kWarnTrace = 26;
 constexpr int kWarnVar = 27;
+constexpr int kWarnMouseEvent = 4;
+constexpr int kWarnClipEvent = 5;
+constexpr int kWarnLoadMovie = 23;
+constexpr int kWarnKeyPress = 24;
+
+// Parse flag: the script asks for strict mode.
+constexpr unsigned kParseStrictMode = 0x80;
 
 // Compile option: no trace actions.
 constexpr unsigned kOptionOmitTrace = 0x2000;
@@ -323,26 +331,16 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
         return 0;
     }
     if (generate && root) {
-        // The pool of a frame block: the strings of a collection pass,
-        // written when one of them is met twice.
-        m_pool.Reset();
-        const bool pooled = m_generatorPlayerVersion >= 5 && !m_recorder->IsButtonMode() && !m_recorder->IsClipMode();
-        if (pooled) {
-            m_emitting = false;
-            GenerateFunctions(root);
-            GenerateNode(root);
-            m_emitting = true;
-            if (m_pool.IsReused() && !ErrorsExist(false)) {
-                Action(kActionConstantPool);
-                PutWord(static_cast<unsigned short>(m_pool.GetCount()));
-                for (const CString& s : m_pool.GetStrings())
-                    PutString(s);
-            } else {
-                m_pool.Reset();
-            }
+        if (GetParseFlags() & kParseStrictMode) {
+            Action(kActionStrictMode);
+            PutByte(1);
         }
-        m_recorder->lastActionCode = -1;
-        GenerateFunctions(root);
+        // A frame block has one pool and one set of hoisted functions;
+        // button and clip-event blocks have them per handler.
+        if (!m_recorder->IsButtonMode() && !m_recorder->IsClipMode()) {
+            GenerateConstantPool(root);
+            GenerateFunctions(root);
+        }
         GenerateNode(root);
         m_pool.Reset();
         if (m_debugRecorder)
@@ -507,12 +505,6 @@ void AsCodeGen::GenerateDummyReturn(AsNode* node)
 {
     if (node && m_generatorPlayerVersion >= 5 && node->GetStatementMark() == 0)
         PushUndefined();
-}
-
-void AsCodeGen::NotGenerated(AsNode* node)
-{
-    Report(false, GetScanner() ? GetScanner()->GetCurrentStream() : nullptr, 1000, node->GetLine(), nullptr, nullptr,
-           nullptr);
 }
 
 // ---- Values -------------------------------------------------------------------
@@ -1207,42 +1199,10 @@ void AsCodeGen::GenerateStop(AsStop* node)
     GenerateDummyReturn(node);
 }
 
-// A handler's body is generated in its place until the handler records
-// are built.
-void AsCodeGen::GenerateOnMouseEvent(AsOnMouseEvent* node)
-{
-    GenerateNode(node->GetBody());
-}
-
-void AsCodeGen::GenerateOnClipEvent(AsOnClipEvent* node)
-{
-    GenerateNode(node->GetBody());
-}
-
 // Declarations the block's top level does not generate yet.
 void AsCodeGen::GenerateClass(AsClass*) {}
 void AsCodeGen::GenerateInterface(AsInterface*) {}
 void AsCodeGen::GenerateInclude(AsInclude*) {}
-
-void AsCodeGen::GenerateGetURL(AsGetURL* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateLoadMovie(AsLoadMovie* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GenerateUnloadMovie(AsUnloadMovie* node)
-{
-    NotGenerated(node);
-}
-
-void AsCodeGen::GeneratePrint(AsPrint* node)
-{
-    NotGenerated(node);
-}
 
 void AsCodeGen::SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
                                  const CString& className, bool componentSource)
@@ -2820,4 +2780,225 @@ void AsCodeGen::GenerateCallFunction(AsCallFunction* call)
         GenerateVariableName(function, nullptr);
         Action(call->IsNew() ? kActionNewObject : kActionCallFunction);
     }
+}
+
+// ---- The block's top level: pools, handlers and the remaining player statements -------
+
+void AsCodeGen::GenerateConstantPool(AsNode* node)
+{
+    if (m_generatorPlayerVersion < 5 || !m_emitting)
+        return;
+    m_pool.Reset();
+    m_emitting = false;
+    GenerateFunctions(node);
+    GenerateNode(node);
+    m_emitting = true;
+    if (m_pool.IsReused() && m_pool.GetCount() > 0) {
+        Action(kActionConstantPool);
+        PutWord(static_cast<unsigned short>(m_pool.GetCount()));
+        for (const CString& text : m_pool.GetStrings())
+            PutString(text);
+    } else {
+        m_pool.Reset();
+    }
+    m_recorder->lastActionCode = -1;
+}
+
+void AsCodeGen::GenerateClipRecord(unsigned flags, int keyCode, AsList* body)
+{
+    AddClipEvents(flags);
+    if (m_generatorPlayerVersion >= 6)
+        PutDWord(flags);
+    else
+        PutWord(static_cast<unsigned short>(flags));
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int sizeAt = writer->GetPos();
+    PutDWord(0);
+    if (flags & 0x20000)
+        PutByte(static_cast<unsigned char>(keyCode));
+    const int bodyStart = writer->GetPos();
+    m_recorder->lastActionCode = -1;
+    if (m_generatorPlayerVersion >= 5) {
+        GenerateConstantPool(body);
+        GenerateFunctions(body);
+    }
+    GenerateNode(body);
+    if (m_emitting) {
+        m_recorder->BeginAction(0);
+        const int here = writer->GetPos();
+        writer->SetPos(sizeAt);
+        writer->PutDWord(static_cast<unsigned>(here - sizeAt - 4));
+        writer->SetPos(here);
+    }
+    m_recorder->lastActionCode = -1;
+    m_pool.Reset();
+    (void)bodyStart;
+}
+
+void AsCodeGen::GenerateOnMouseEvent(AsOnMouseEvent* node)
+{
+    const unsigned events = node->GetEvents();
+    if (m_type == kActionClipEvents) {
+        if (m_generatorPlayerVersion < 6) {
+            // The button form would break the clip's records.
+            ShowWarning(kWarnMouseEvent);
+            return;
+        }
+        static const unsigned kClipFlags[8] = {0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000, 0x20000};
+        unsigned flags = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (events & (1u << bit))
+                flags |= kClipFlags[bit];
+        GenerateClipRecord(flags, node->GetKeyCode(), node->GetBody());
+        return;
+    }
+    static const unsigned kConditions[7] = {0x0004, 0x0008, 0x0040, 0x0001, 0x0002, 0x00A0, 0x0110};
+    unsigned condition = 0;
+    for (int bit = 0; bit < 7; ++bit)
+        if (events & (1u << bit))
+            condition |= kConditions[bit];
+    if (events & AsOnMouseEvent::kKeyPress) {
+        condition |= static_cast<unsigned>(node->GetKeyCode()) << 9;
+        if (m_generatorPlayerVersion < 4)
+            ShowWarning(kWarnKeyPress);
+    }
+    if (m_generatorPlayerVersion < 3 && (condition & ~0x0008u & 0x1FF))
+        ShowWarning(kWarnMouseEvent);
+    if (m_emitting)
+        m_recorder->SetCondition(static_cast<unsigned short>(condition & 0xFFFF));
+    m_recorder->lastActionCode = -1;
+    if (m_generatorPlayerVersion >= 5) {
+        GenerateConstantPool(node->GetBody());
+        GenerateFunctions(node->GetBody());
+    }
+    GenerateNode(node->GetBody());
+    if (m_emitting)
+        m_recorder->SetCondition(0x0008);
+    m_recorder->lastActionCode = -1;
+    m_pool.Reset();
+}
+
+void AsCodeGen::GenerateOnClipEvent(AsOnClipEvent* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnClipEvent);
+        return;
+    }
+    const unsigned events = node->GetEvents();
+    if (events == 0)
+        return;
+    const unsigned lowest = events & (~events + 1);
+    unsigned flags = lowest;
+    if (lowest == AsOnClipEvent::kConstruct)
+        flags = m_generatorPlayerVersion >= 6 ? 0x40000 : 0;
+    GenerateClipRecord(flags, 0, node->GetBody());
+}
+
+void AsCodeGen::GenerateGetURL(AsGetURL* node)
+{
+    AsNode* url = node->GetURL();
+    AsNode* target = node->GetTarget();
+    const bool literal = dynamic_cast<AsString*>(url) && (!target || dynamic_cast<AsString*>(target));
+    if (literal && node->GetMethod() == 0) {
+        Action(kActionGetURL);
+        PutString(ConstString(url));
+        PutString(ConstString(target));
+    } else if (m_generatorPlayerVersion >= 4) {
+        GenerateNode(url);
+        if (target)
+            GenerateNode(target);
+        else
+            PushString(CString());
+        Action(kActionGetURL2);
+        PutByte(node->GetMethod() == 2 ? 2 : node->GetMethod() == 1 ? 1 : 0);
+    } else {
+        ShowWarning(kWarnActionExpression);
+        Action(kActionGetURL);
+        PutString(ConstString(url));
+        PutString(ConstString(target));
+    }
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateLevel(AsNode* target)
+{
+    if (target)
+        target->AddRef();
+    Held level(Concatenate(new AsString(CString(u"_level")), target));
+    if (target)
+        target->Release();
+    GenerateNode(level.get());
+}
+
+void AsCodeGen::GenerateLoadMovie(AsLoadMovie* node)
+{
+    AsNode* url = node->GetURL();
+    auto* level = dynamic_cast<AsNumber*>(node->GetTarget());
+    if (dynamic_cast<AsString*>(url) && level && !node->IsVariables() && node->GetMethod() == 0) {
+        Action(kActionGetURL);
+        PutString(ConstString(url));
+        PutString(CString(u"_level") + ConstString(level));
+    } else if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnLoadMovie);
+        return;
+    } else {
+        unsigned char flags = static_cast<unsigned char>(node->GetMethod() == 2 ? 2 : node->GetMethod() == 1 ? 1 : 0);
+        if (node->IsVariables())
+            flags |= 0x80;
+        GenerateNode(url);
+        if (node->IsNumbered()) {
+            GenerateLevel(node->GetTarget());
+        } else {
+            GenerateNode(node->GetTarget());
+            flags |= 0x40;
+        }
+        Action(kActionGetURL2);
+        PutByte(flags);
+    }
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GenerateUnloadMovie(AsUnloadMovie* node)
+{
+    if (auto* level = dynamic_cast<AsNumber*>(node->GetTarget())) {
+        Action(kActionGetURL);
+        PutString(CString());
+        PutString(CString(u"_level") + ConstString(level));
+    } else if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnLoadMovie);
+        return;
+    } else {
+        PushString(CString());
+        unsigned char flags = 0;
+        if (node->IsNumbered()) {
+            GenerateLevel(node->GetTarget());
+        } else {
+            GenerateNode(node->GetTarget());
+            flags = 0x40;
+        }
+        Action(kActionGetURL2);
+        PutByte(flags);
+    }
+    GenerateDummyReturn(node);
+}
+
+void AsCodeGen::GeneratePrint(AsPrint* node)
+{
+    if (m_generatorPlayerVersion < 4) {
+        ShowWarning(kWarnActionExpression);
+        return;
+    }
+    CString command(node->GetKind() == 1 ? u"printasbitmap:" : u"print:");
+    if (node->GetBounds() == 1)
+        command += u"#bframe";
+    else if (node->GetBounds() == 2)
+        command += u"#bmax";
+    GenerateTemporary(new AsString(command));
+    if (node->IsNumbered())
+        GenerateLevel(node->GetTarget());
+    else
+        GenerateNode(node->GetTarget());
+    Action(kActionGetURL2);
+    PutByte(0);
+    GenerateDummyReturn(node);
 }

@@ -10,8 +10,7 @@
 // by their index. A construct the player version cannot run is left out
 // and reported through the host's export warnings.
 //
-// Statements whose code is not generated yet (control flow, functions,
-// player statements beyond play and stop, classes) report error 1000.
+// Classes and interfaces are not generated yet.
 #pragma once
 
 #include <vector>
@@ -286,6 +285,9 @@ public:
     void GenerateFunctions(AsNode* node);
     // Inline action bytes of a __bytecode__ call; false for any other call.
     bool GenerateKSASM(AsCallFunction* call);
+    // The constant-pool pass over a block or a handler (player 5 on):
+    // writes ActionConstantPool when a string is met twice.
+    void GenerateConstantPool(AsNode* node);
     // The frame of the innermost function being generated, or null.
     AsStackFrame* GetCurrentFrame() const { return m_frames.empty() ? nullptr : m_frames.back(); }
 
@@ -299,8 +301,6 @@ private:
     void PutWord(unsigned short value);
     void PutDWord(unsigned value);
     void GenerateDebugOffset(AsNode* node);
-    // A statement whose code is not generated yet.
-    void NotGenerated(AsNode* node);
     // Generates a node built for the purpose and releases it.
     void GenerateTemporary(AsNode* node);
     // A register variable of the current function, or -1.
@@ -332,6 +332,10 @@ private:
     // at `start`.
     void PatchSize(int field, int start);
 
+    // One clip action record: its event flags, size and body.
+    void GenerateClipRecord(unsigned flags, int keyCode, AsList* body);
+    // "_level" joined to a level expression.
+    void GenerateLevel(AsNode* target);
     // Whether functions are written with their registers in the header.
     bool IsDefineFunction2Form() const;
     bool m_emitting = true;

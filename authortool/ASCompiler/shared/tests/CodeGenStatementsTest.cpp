@@ -87,4 +87,47 @@ TEST(CodeGenStatements, TraceCanBeLeftOut)
     EXPECT_EQ(host.Compile(u"trace(x); stop();"), "07 00") << "x is not evaluated";
 }
 
+TEST(CodeGenStatements, HandlersOfButtonsAndClips)
+{
+    const struct {
+        const char* what;
+        int player;
+        ACTIONTYPE type;
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {"a release handler", 8, kActionButton, u"on (release) { gotoAndPlay(2); }", "00 00 08 00 81 02 00 01 00 06 00"},
+        {"press and release", 6, kActionButton, u"on (press, release) { stop(); }", "00 00 0C 00 07 00"},
+        {"a key press", 6, kActionButton, u"on (keyPress \"<Left>\") { stop(); }", "00 00 00 02 07 00"},
+        {"enterFrame at 5: 16-bit flags", 5, kActionClipEvents, u"onClipEvent (enterFrame) { stop(); }",
+         "00 00 02 00 02 00 02 00 00 00 07 00 00 00"},
+        {"enterFrame at 6: 32-bit flags", 6, kActionClipEvents, u"onClipEvent (enterFrame) { stop(); }",
+         "00 00 02 00 00 00 02 00 00 00 02 00 00 00 07 00 00 00 00 00"},
+        {"construct at 7", 7, kActionClipEvents, u"onClipEvent (construct) { stop(); }",
+         "00 00 00 00 04 00 00 00 04 00 02 00 00 00 07 00 00 00 00 00"},
+        {"press in a clip at 7", 7, kActionClipEvents, u"on (press) { stop(); }",
+         "00 00 00 04 00 00 00 04 00 00 02 00 00 00 07 00 00 00 00 00"},
+        {"a pool per handler", 6, kActionButton, u"on (release) { a = a; }",
+         "00 00 08 00 88 04 00 01 00 61 00 96 04 00 08 00 08 00 1C 1D 00"},
+        {"getURL of literals", 6, kActionFrame, u"getURL(\"u\", \"_blank\");", "83 09 00 75 00 5F 62 6C 61 6E 6B 00 00"},
+        {"getURL of an expression with POST", 6, kActionFrame, u"getURL(u, \"\", \"POST\");",
+         "96 03 00 00 75 00 1C 96 02 00 00 00 9A 01 00 02 00"},
+        {"loadMovieNum of a literal", 6, kActionFrame, u"loadMovieNum(\"m.swf\", 1);",
+         "83 0E 00 6D 2E 73 77 66 00 5F 6C 65 76 65 6C 31 00 00"},
+        {"unloadMovieNum", 6, kActionFrame, u"unloadMovieNum(2);", "83 09 00 00 5F 6C 65 76 65 6C 32 00 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host(c.player, c.type);
+        EXPECT_EQ(host.Compile(c.text), c.bytes);
+        EXPECT_TRUE(host.reports.empty());
+        EXPECT_TRUE(host.warnings.empty());
+    }
+    // The parser refuses an "on" handler in a clip below player 6 (the
+    // generator would write nothing after its warning).
+    Host host(5, kActionClipEvents);
+    EXPECT_EQ(host.Compile(u"on (press) { stop(); }"), "00 00 00 00 00 00");
+    EXPECT_EQ(host.reports, std::vector<int>{1027});
+}
+
 }  // namespace codegen_statements_test

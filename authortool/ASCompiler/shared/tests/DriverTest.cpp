@@ -70,9 +70,10 @@ TEST(CompileDriver, EachKindOfBlockGetsItsFraming)
         {"empty frame", 6, kActionFrame, u"", "00"},
         {"button", 6, kActionButton, u"on (release) { stop(); }", "00 00 08 00 07 00"},
         {"button without actions", 6, kActionButton, u"\n", ""},
-        {"clip events, player 5", 5, kActionClipEvents, u"onClipEvent (load) { stop(); }", "00 00 00 00 07 00 00"},
+        {"clip events, player 5", 5, kActionClipEvents, u"onClipEvent (load) { stop(); }",
+         "00 00 01 00 01 00 02 00 00 00 07 00 00 00"},
         {"clip events, player 6", 6, kActionClipEvents, u"onClipEvent (load) { stop(); }",
-         "00 00 00 00 00 00 07 00 00 00 00"},
+         "00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
