@@ -1645,6 +1645,41 @@ void AsCodeGen::PatchSize(int field, int start)
     writer->SetPos(here);
 }
 
+AsCodeGen::TryFields AsCodeGen::BeginTry()
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    TryFields fields;
+    Action(kActionTry);
+    fields.flags = writer->GetPos();
+    PutByte(0);
+    fields.trySize = writer->GetPos();
+    PutWord(0);
+    fields.catchSize = writer->GetPos();
+    PutWord(0);
+    fields.finallySize = writer->GetPos();
+    PutWord(0);
+    return fields;
+}
+
+void AsCodeGen::EndTry(const TryFields& fields, unsigned char flags, AsNode* finallyBlock)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    if (finallyBlock) {
+        m_recorder->lastActionCode = -1;
+        const int finallyStart = writer->GetPos();
+        GenerateNode(finallyBlock);
+        PatchSize(fields.finallySize, finallyStart);
+        flags |= 2;
+    }
+    m_recorder->lastActionCode = -1;
+    if (m_emitting) {
+        const int here = writer->GetPos();
+        writer->SetPos(fields.flags);
+        writer->PutByte(flags);
+        writer->SetPos(here);
+    }
+}
+
 void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
 {
     if (m_generatorPlayerVersion < 7)
@@ -1671,15 +1706,7 @@ void AsCodeGen::GenerateTryCatchSimple(AsTryCatch* node)
     AsNode* variable = clause ? clause->GetVariable() : nullptr;
     AsNode* block = clause ? clause->GetBlock() : nullptr;
     AsRecorder* writer = m_recorder->GetWriter();
-    Action(kActionTry);
-    const int flagsAt = writer->GetPos();
-    PutByte(0);
-    const int trySizeAt = writer->GetPos();
-    PutWord(0);
-    const int catchSizeAt = writer->GetPos();
-    PutWord(0);
-    const int finallySizeAt = writer->GetPos();
-    PutWord(0);
+    const TryFields fields = BeginTry();
     unsigned char flags = 0;
     if (variable) {
         AsStackFrame* frame = GetCurrentFrame();
@@ -1708,49 +1735,28 @@ void AsCodeGen::GenerateTryCatchSimple(AsTryCatch* node)
     int skip = -1;
     if (block)
         skip = BeginForwardBranch(kActionJump);
-    PatchSize(trySizeAt, tryStart);
+    PatchSize(fields.trySize, tryStart);
     if (block) {
         m_recorder->lastActionCode = -1;
         const int catchStart = writer->GetPos();
         GenerateNode(block);
         flags |= 1;
-        PatchSize(catchSizeAt, catchStart);
+        PatchSize(fields.catchSize, catchStart);
         LandHere(skip);
     }
-    if (AsNode* finallyBlock = node->GetFinallyBlock()) {
-        m_recorder->lastActionCode = -1;
-        const int finallyStart = writer->GetPos();
-        GenerateNode(finallyBlock);
-        PatchSize(finallySizeAt, finallyStart);
-        flags |= 2;
-    }
-    m_recorder->lastActionCode = -1;
-    if (m_emitting) {
-        const int here = writer->GetPos();
-        writer->SetPos(flagsAt);
-        writer->PutByte(flags);
-        writer->SetPos(here);
-    }
+    EndTry(fields, flags, node->GetFinallyBlock());
 }
 
 void AsCodeGen::GenerateTryCatchFull(AsTryCatch* node)
 {
     AsRecorder* writer = m_recorder->GetWriter();
-    Action(kActionTry);
-    const int flagsAt = writer->GetPos();
-    PutByte(0);
-    const int trySizeAt = writer->GetPos();
-    PutWord(0);
-    const int catchSizeAt = writer->GetPos();
-    PutWord(0);
-    const int finallySizeAt = writer->GetPos();
-    PutWord(0);
+    const TryFields fields = BeginTry();
     PutByte(0);  // the thrown value arrives in register 0
     m_recorder->lastActionCode = -1;
     const int tryStart = writer->GetPos();
     GenerateNode(node->GetTryBlock());
     std::vector<int> ends{BeginForwardBranch(kActionJump)};
-    PatchSize(trySizeAt, tryStart);
+    PatchSize(fields.trySize, tryStart);
     m_recorder->lastActionCode = -1;
     const int catchStart = writer->GetPos();
     int pending = -1;
@@ -1808,24 +1814,10 @@ void AsCodeGen::GenerateTryCatchFull(AsTryCatch* node)
         PushRegister(0);
         Action(kActionThrow);
     }
-    PatchSize(catchSizeAt, catchStart);
+    PatchSize(fields.catchSize, catchStart);
     for (const int position : ends)
         LandHere(position);
-    unsigned char flags = 5;
-    if (AsNode* finallyBlock = node->GetFinallyBlock()) {
-        m_recorder->lastActionCode = -1;
-        const int finallyStart = writer->GetPos();
-        GenerateNode(finallyBlock);
-        PatchSize(finallySizeAt, finallyStart);
-        flags = 7;
-    }
-    m_recorder->lastActionCode = -1;
-    if (m_emitting) {
-        const int here = writer->GetPos();
-        writer->SetPos(flagsAt);
-        writer->PutByte(flags);
-        writer->SetPos(here);
-    }
+    EndTry(fields, 5, node->GetFinallyBlock());
 }
 
 void AsCodeGen::GenerateThrow(AsThrow* node)

@@ -326,6 +326,16 @@ private:
     void LandHere(int offsetPosition);
     // The negation of a condition (a `not` of a `not` is its operand).
     void GenerateNegation(AsNode* condition);
+    // The positions of the try action's flags and size fields.
+    struct TryFields {
+        int flags = -1;
+        int trySize = -1;
+        int catchSize = -1;
+        int finallySize = -1;
+    };
+    TryFields BeginTry();
+    // The finally block (flag 2), then the flags byte.
+    void EndTry(const TryFields& fields, unsigned char flags, AsNode* finallyBlock);
     void GenerateTryCatchSimple(AsTryCatch* node);
     void GenerateTryCatchFull(AsTryCatch* node);
     // Lands the try action's size field at `field` for the block that began

@@ -9,46 +9,26 @@
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
+#include "CodeGenTestSupport.h"
 
 namespace codegen_control_test {
 
-class Host : public ActionScriptCompiler {
+// The host answers the frames of labels and the starts of scenes.
+class Host : public codegentest::Host {
 public:
-    explicit Host(int player) : ActionScriptCompiler(player, nullptr, kActionFrame, 0, 1) { asctest::UseXmlParser(); }
-    CString ResolveErrorFilePath() override { return CString(KESTO_ACTIONSCRIPT_ERRORS); }
-    void ReportError(AsError* error) override { reports.push_back(*error); }
-    void ShowWarning(int id) override { warnings.push_back(id); }
+    using codegentest::Host::Host;
     int ResolveFrame(const char16_t*) override { return 7; }
     int ResolveScene(const char16_t* name) override { return name ? 20 : 0; }
-
-    std::string Compile(const std::u16string& text)
-    {
-        reports.clear();
-        warnings.clear();
-        CompileScript(text.c_str(), kEncodingUTF16, true);
-        return GetOutputLength() < 0 ? "none" : asctest::Hex(GetOutputBytes(), GetOutputLength());
-    }
-
-    std::vector<AsError> reports;
-    std::vector<int> warnings;
 };
 
-struct Case {
-    const char* what;
-    int player;
-    const char16_t* text;
-    const char* bytes;
-};
-
-void CheckCases(const std::vector<Case>& cases)
+void CheckCases(const std::vector<codegentest::Case>& cases)
 {
-    for (const Case& c : cases) {
+    for (const codegentest::Case& c : cases) {
         SCOPED_TRACE(c.what);
         Host host(c.player);
         EXPECT_EQ(host.Compile(c.text), c.bytes);
-        for (const AsError& report : host.reports)
-            ADD_FAILURE() << report.GetID() << " " << CString(report.GetMessage()).ToUtf8();
-        EXPECT_TRUE(host.warnings.empty());
+        EXPECT_EQ(host.reports, std::vector<int>{}) << (host.messages.empty() ? "" : host.messages[0]);
+        EXPECT_EQ(host.warnings, std::vector<int>{});
     }
 }
 
@@ -125,10 +105,9 @@ TEST(CodeGenControlFlow, ABranchBeyondSixteenBitsIsAnError)
     const std::u16string body = u"x = \"" + std::u16string(20000, u'a') + u"\"; y = \"" + std::u16string(20000, u'b') + u"\";";
     Host host(6);
     const std::string bytes = host.Compile(u"if (a) { " + body + u" }");
-    ASSERT_EQ(host.reports.size(), 1u);
-    EXPECT_EQ(host.reports[0].GetID(), 1203);
-    EXPECT_FALSE(host.reports[0].IsWarning());
-    const std::string message = CString(host.reports[0].GetMessage()).ToUtf8();
+    ASSERT_EQ(host.reports, std::vector<int>{1203});
+    EXPECT_FALSE(host.warningFlags[0]);
+    const std::string& message = host.messages[0];
     EXPECT_NE(message.find("11"), std::string::npos) << message;
     EXPECT_NE(message.find("40031"), std::string::npos) << message;
     EXPECT_LT(bytes.size(), 100u) << "the block is not written";

@@ -13,45 +13,13 @@
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsRecorder.h"
 #include "AscTestSupport.h"
+#include "CodeGenTestSupport.h"
 
 namespace codegen_core_test {
 
-// A host that keeps its reports and export warnings.
-class Host : public ActionScriptCompiler {
-public:
-    explicit Host(int player, ACTIONTYPE type = kActionFrame) : ActionScriptCompiler(player, nullptr, type, 0, 0) {}
-    void ReportError(AsError* error) override { reports.push_back(error->GetID()); }
-    void ShowWarning(int id) override { warnings.push_back(id); }
-
-    std::string Compile(const std::u16string& text)
-    {
-        reports.clear();
-        warnings.clear();
-        CompileScript(text.c_str(), kEncodingUTF16, true);
-        return GetOutputLength() < 0 ? "none" : asctest::Hex(GetOutputBytes(), GetOutputLength());
-    }
-
-    std::vector<int> reports;
-    std::vector<int> warnings;
-};
-
-struct Case {
-    const char* what;
-    int player;
-    const char16_t* text;
-    const char* bytes;
-};
-
-void CheckCases(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host host(c.player);
-        EXPECT_EQ(host.Compile(c.text), c.bytes);
-        EXPECT_TRUE(host.reports.empty());
-        EXPECT_TRUE(host.warnings.empty());
-    }
-}
+using codegentest::Case;
+using codegentest::CheckCases;
+using codegentest::Host;
 
 // The (code, data length) of each action record of a frame block.
 std::vector<std::pair<int, int>> Records(const unsigned char* bytes, long long length)

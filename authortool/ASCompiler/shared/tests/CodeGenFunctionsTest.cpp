@@ -8,26 +8,11 @@
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
+#include "CodeGenTestSupport.h"
 
 namespace codegen_functions_test {
 
-class Host : public ActionScriptCompiler {
-public:
-    explicit Host(int player, unsigned long flags = 0) : ActionScriptCompiler(player, nullptr, kActionFrame, flags, 1) {}
-    void ReportError(AsError* error) override { reports.push_back(error->GetID()); }
-    void ShowWarning(int id) override { warnings.push_back(id); }
-
-    std::string Compile(const std::u16string& text)
-    {
-        reports.clear();
-        warnings.clear();
-        CompileScript(text.c_str(), kEncodingUTF16, true);
-        return GetOutputLength() < 0 ? "none" : asctest::Hex(GetOutputBytes(), GetOutputLength());
-    }
-
-    std::vector<int> reports;
-    std::vector<int> warnings;
-};
+using codegentest::Host;
 
 TEST(CodeGenFunctions, DefineFunction2KeepsUsedParametersInRegisters)
 {

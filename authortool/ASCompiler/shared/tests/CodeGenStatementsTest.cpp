@@ -8,36 +8,12 @@
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
+#include "CodeGenTestSupport.h"
 
 namespace codegen_statements_test {
 
-class Host : public ActionScriptCompiler {
-public:
-    Host(int player, ACTIONTYPE type = kActionFrame, unsigned long flags = 0)
-        : ActionScriptCompiler(player, nullptr, type, flags, 1)
-    {
-    }
-    void ReportError(AsError* error) override { reports.push_back(error->GetID()); }
-    void ShowWarning(int id) override { warnings.push_back(id); }
-
-    std::string Compile(const std::u16string& text)
-    {
-        reports.clear();
-        warnings.clear();
-        CompileScript(text.c_str(), kEncodingUTF16, true);
-        return GetOutputLength() < 0 ? "none" : asctest::Hex(GetOutputBytes(), GetOutputLength());
-    }
-
-    std::vector<int> reports;
-    std::vector<int> warnings;
-};
-
-struct Case {
-    const char* what;
-    int player;
-    const char16_t* text;
-    const char* bytes;
-};
+using codegentest::Case;
+using codegentest::Host;
 
 TEST(CodeGenStatements, PlayerStatements)
 {
@@ -63,13 +39,7 @@ TEST(CodeGenStatements, PlayerStatements)
         {"inline bytes", 6, u"__bytecode__(\"960500070100000017\");", "96 05 00 07 01 00 00 00 17 00"},
         {"trace and stop at 8", 8, u"trace(\"hello\"); stop();", "96 07 00 00 68 65 6C 6C 6F 00 26 07 00"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host host(c.player);
-        EXPECT_EQ(host.Compile(c.text), c.bytes);
-        EXPECT_TRUE(host.reports.empty());
-        EXPECT_TRUE(host.warnings.empty());
-    }
+    codegentest::CheckCases(std::vector<Case>(std::begin(cases), std::end(cases)));
 }
 
 TEST(CodeGenStatements, InlineBytesMustBeWholeRecords)
