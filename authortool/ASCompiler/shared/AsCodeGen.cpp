@@ -495,6 +495,14 @@ void AsCodeGen::GenerateNode(AsNode* node)
     --m_depth;
 }
 
+bool AsCodeGen::NeedsPlayer(int version, int warning)
+{
+    if (m_generatorPlayerVersion >= version)
+        return true;
+    ShowWarning(warning);
+    return false;
+}
+
 void AsCodeGen::GenerateTemporary(AsNode* node)
 {
     Held held(node);
@@ -1127,10 +1135,8 @@ void AsCodeGen::GenerateProperty(AsProperty* node)
 
 void AsCodeGen::GenerateSetVariable(AsSetVariable* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnSetVariable);
+    if (!NeedsPlayer(4, kWarnSetVariable))
         return;
-    }
     if (node->IsComputedName()) {
         GenerateNode(node->GetName());
         GenerateNode(node->GetValue());
@@ -1357,10 +1363,8 @@ void AsCodeGen::GenerateNegation(AsNode* condition)
 
 void AsCodeGen::GenerateIf(AsIf* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnIf);
+    if (!NeedsPlayer(4, kWarnIf))
         return;
-    }
     GenerateNegation(node->GetCondition());
     const int toElse = BeginForwardBranch(kActionIf);
     GenerateNode(node->GetThen());
@@ -1376,10 +1380,8 @@ void AsCodeGen::GenerateIf(AsIf* node)
 
 void AsCodeGen::GenerateWhile(AsWhile* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnWhile);
+    if (!NeedsPlayer(4, kWarnWhile))
         return;
-    }
     PushLoopStack(1);
     m_recorder->lastActionCode = -1;
     const int start = m_recorder->GetWriter()->GetPos();
@@ -1393,10 +1395,8 @@ void AsCodeGen::GenerateWhile(AsWhile* node)
 
 void AsCodeGen::GenerateDoWhile(AsDoWhile* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnDoWhile);
+    if (!NeedsPlayer(4, kWarnDoWhile))
         return;
-    }
     PushLoopStack(0);
     m_recorder->lastActionCode = -1;
     const int start = m_recorder->GetWriter()->GetPos();
@@ -1410,10 +1410,8 @@ void AsCodeGen::GenerateDoWhile(AsDoWhile* node)
 
 void AsCodeGen::GenerateFor(AsFor* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnFor);
+    if (!NeedsPlayer(4, kWarnFor))
         return;
-    }
     PushLoopStack(2);
     GenerateNode(node->GetInitialiser());
     m_recorder->lastActionCode = -1;
@@ -1435,10 +1433,8 @@ void AsCodeGen::GenerateFor(AsFor* node)
 
 void AsCodeGen::GenerateBreak(AsBreak*)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnBreak);
+    if (!NeedsPlayer(4, kWarnBreak))
         return;
-    }
     if (m_loops->empty())
         return;
     const int position = BeginForwardBranch(kActionJump);
@@ -1447,10 +1443,8 @@ void AsCodeGen::GenerateBreak(AsBreak*)
 
 void AsCodeGen::GenerateContinue(AsContinue*)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnContinue);
+    if (!NeedsPlayer(4, kWarnContinue))
         return;
-    }
     for (auto loop = m_loops->rbegin(); loop != m_loops->rend(); ++loop) {
         if (loop->kind == 4)
             continue;
@@ -1472,10 +1466,8 @@ void AsCodeGen::GenerateContinue(AsContinue*)
 
 void AsCodeGen::GenerateForIn(AsForIn* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnForIn);
+    if (!NeedsPlayer(4, kWarnForIn))
         return;
-    }
     if (m_generatorPlayerVersion < 6) {
         GenerateVariableName(node->GetObject(), nullptr);
         Action(kActionEnumerate);
@@ -1522,10 +1514,8 @@ void AsCodeGen::GenerateForIn(AsForIn* node)
 
 void AsCodeGen::GenerateWith(AsWith* node)
 {
-    if (m_generatorPlayerVersion < 5) {
-        ShowWarning(kWarnWith);
+    if (!NeedsPlayer(5, kWarnWith))
         return;
-    }
     GenerateNode(node->GetObject());
     Action(kActionWith);
     const int size = m_recorder->GetWriter()->GetPos();
@@ -2215,10 +2205,8 @@ void AsCodeGen::GenerateFunction(AsFunction* node)
 
 void AsCodeGen::GenerateFunction2(AsFunction* function)
 {
-    if (m_generatorPlayerVersion <= 4) {
-        ShowWarning(kWarnFunction);
+    if (!NeedsPlayer(5, kWarnFunction))
         return;
-    }
     const bool form2 = IsDefineFunction2Form();
     AsStackFrame frame(m_generatorPlayerVersion, form2);
     m_frames.push_back(&frame);
@@ -2344,10 +2332,8 @@ void AsCodeGen::GenerateFunctions(AsNode* node)
 
 void AsCodeGen::GenerateDeclareVars(AsDeclareVars* node)
 {
-    if (m_generatorPlayerVersion < 5) {
-        ShowWarning(kWarnVar);
+    if (!NeedsPlayer(5, kWarnVar))
         return;
-    }
     AsList* variables = node->GetVariables();
     AsStackFrame* frame = GetCurrentFrame();
     for (int i = 0; variables && i < variables->GetCount(); ++i) {
@@ -2388,10 +2374,8 @@ void AsCodeGen::GenerateDeclareVars(AsDeclareVars* node)
 
 void AsCodeGen::GenerateReturn(AsReturn* node)
 {
-    if (m_generatorPlayerVersion < 5) {
-        ShowWarning(kWarnReturn);
+    if (!NeedsPlayer(5, kWarnReturn))
         return;
-    }
     for (auto loop = m_loops->rbegin(); loop != m_loops->rend(); ++loop) {
         if (loop->kind != 3)
             continue;
@@ -2421,10 +2405,8 @@ void AsCodeGen::GenerateReturn(AsReturn* node)
 
 void AsCodeGen::GenerateCall(AsCall* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnActionExpression);
+    if (!NeedsPlayer(4, kWarnActionExpression))
         return;
-    }
     GenerateNode(node->GetFrame());
     Action(kActionCall);
     GenerateDummyReturn(node);
@@ -2446,20 +2428,16 @@ void AsCodeGen::GenerateStopSounds(AsStopSounds* node)
 
 void AsCodeGen::GenerateStopDrag(AsStopDrag* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnDrag);
+    if (!NeedsPlayer(4, kWarnDrag))
         return;
-    }
     Action(kActionEndDrag);
     GenerateDummyReturn(node);
 }
 
 void AsCodeGen::GenerateStartDrag(AsStartDrag* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnDrag);
+    if (!NeedsPlayer(4, kWarnDrag))
         return;
-    }
     if (node->IsConstrained()) {
         GenerateNode(node->GetLeft());
         GenerateNode(node->GetTop());
@@ -2477,10 +2455,8 @@ void AsCodeGen::GenerateStartDrag(AsStartDrag* node)
 
 void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnDuplicate);
+    if (!NeedsPlayer(4, kWarnDuplicate))
         return;
-    }
     GenerateNode(node->GetTarget());
     GenerateNode(node->GetNewName());
     // The player's depth is the given one above 16384.
@@ -2501,10 +2477,8 @@ void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
 
 void AsCodeGen::GenerateRemoveSprite(AsRemoveSprite* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnDuplicate);
+    if (!NeedsPlayer(4, kWarnDuplicate))
         return;
-    }
     GenerateNode(node->GetTarget());
     Action(kActionRemoveSprite);
     GenerateDummyReturn(node);
@@ -2512,10 +2486,8 @@ void AsCodeGen::GenerateRemoveSprite(AsRemoveSprite* node)
 
 void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnSetProperty);
+    if (!NeedsPlayer(4, kWarnSetProperty))
         return;
-    }
     GenerateNode(node->GetTarget());
     if (m_emitting) {
         GeneratePush(kAsPushFloat, 4);
@@ -2531,10 +2503,8 @@ void AsCodeGen::GenerateSetProperty(AsSetProperty* node)
 
 void AsCodeGen::GenerateDelete(AsDelete* node)
 {
-    if (m_generatorPlayerVersion < 5) {
-        ShowWarning(kWarnDelete);
+    if (!NeedsPlayer(5, kWarnDelete))
         return;
-    }
     AsNode* operand = node->GetOperand();
     AsStackFrame* frame = GetCurrentFrame();
     const CString name = AsStackFrame::GetNameFromNode(operand);
@@ -2556,10 +2526,8 @@ void AsCodeGen::GenerateTrace(AsTrace* node)
 {
     if (m_options & kOptionOmitTrace)
         return;
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnTrace);
+    if (!NeedsPlayer(4, kWarnTrace))
         return;
-    }
     GenerateNode(node->GetMessage());
     Action(kActionTrace);
     GenerateDummyReturn(node);
@@ -2872,10 +2840,8 @@ void AsCodeGen::GenerateOnMouseEvent(AsOnMouseEvent* node)
 
 void AsCodeGen::GenerateOnClipEvent(AsOnClipEvent* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnClipEvent);
+    if (!NeedsPlayer(4, kWarnClipEvent))
         return;
-    }
     const unsigned events = node->GetEvents();
     if (events == 0)
         return;
@@ -2976,10 +2942,8 @@ void AsCodeGen::GenerateUnloadMovie(AsUnloadMovie* node)
 
 void AsCodeGen::GeneratePrint(AsPrint* node)
 {
-    if (m_generatorPlayerVersion < 4) {
-        ShowWarning(kWarnActionExpression);
+    if (!NeedsPlayer(4, kWarnActionExpression))
         return;
-    }
     CString command(node->GetKind() == 1 ? u"printasbitmap:" : u"print:");
     if (node->GetBounds() == 1)
         command += u"#bframe";

@@ -301,6 +301,9 @@ private:
     void PutWord(unsigned short value);
     void PutDWord(unsigned value);
     void GenerateDebugOffset(AsNode* node);
+    // False, after the export warning, below the player version that has
+    // a construct.
+    bool NeedsPlayer(int version, int warning);
     // Generates a node built for the purpose and releases it.
     void GenerateTemporary(AsNode* node);
     // A register variable of the current function, or -1.
