@@ -2701,6 +2701,8 @@ void AsCodeGen::GenerateCallFunction(AsCallFunction* call)
     if (GenerateKSASM(call))
         return;
     if (m_generatorPlayerVersion <= 4) {
+        if (ConvertMathFunction(call))
+            return;
         ShowWarning(kWarnFunction);
         PushString(CString());
         return;
@@ -2957,4 +2959,107 @@ void AsCodeGen::GeneratePrint(AsPrint* node)
     Action(kActionGetURL2);
     PutByte(0);
     GenerateDummyReturn(node);
+}
+
+// ---- Math for players without the Math object -------------------------------------------
+
+namespace {
+
+// What the staging stores before a function's snippet reads it.
+enum MathStaging { kStageX, kStageX1, kStageTan, kStageQuotient, kStageTwo, kStagePow, kStageRound, kStageNone };
+
+struct MathFunction {
+    const char16_t* name;
+    int kind;
+    int arguments;
+    MathStaging staging;
+};
+
+constexpr MathFunction kMathFunctions[] = {
+    {u"sin", 0, 1, kStageX},       {u"cos", 1, 1, kStageX},       {u"tan", 2, 1, kStageTan},
+    {u"atan", 3, 1, kStageX},      {u"asin", 4, 1, kStageX1},     {u"acos", 5, 1, kStageX1},
+    {u"atan2", 6, 2, kStageQuotient}, {u"sqrt", 7, 1, kStageX1},  {u"exp", 8, 1, kStageX},
+    {u"log", 9, 1, kStageX},       {u"abs", 10, 1, kStageX},      {u"min", 11, 2, kStageTwo},
+    {u"max", 12, 2, kStageTwo},    {u"floor", 15, 1, kStageX},    {u"ceil", 16, 1, kStageX},
+    {u"round", 13, 1, kStageRound}, {u"pow", 14, 2, kStagePow},   {u"random", 17, 0, kStageNone},
+};
+
+const MathFunction* LookupMathFunction(const CString& name)
+{
+    for (const MathFunction& f : kMathFunctions)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+bool AsCodeGen::ConvertMathFunction(AsCallFunction* call)
+{
+    auto* ref = dynamic_cast<AsArrayReference*>(call->GetFunction());
+    AsString* object = ref ? VariableNameOf(ref->GetObject()) : nullptr;
+    auto* member = ref ? dynamic_cast<AsString*>(ref->GetMember()) : nullptr;
+    auto* arguments = dynamic_cast<AsList*>(call->GetArguments());
+    if (!object || object->GetString().CompareNoCase(u"Math") != 0 || !member || !arguments)
+        return false;
+    const MathFunction* function = LookupMathFunction(member->GetString());
+    if (!function)
+        return false;
+    const int count = arguments->GetCount();
+    if (function->arguments == 2 && count < 2)
+        return false;
+    if (function->arguments == 1 && count < 1) {
+        PushString(CString());
+        return true;
+    }
+    AsNode* a = count > 0 ? arguments->GetElement(0) : nullptr;
+    AsNode* b = count > 1 ? arguments->GetElement(1) : nullptr;
+    auto store = [&](const char16_t* name, auto&& value) {
+        PushString(CString(name));
+        value();
+        Action(kActionSetVariable);
+    };
+    auto fetch = [&](const char16_t* name) {
+        PushString(CString(name));
+        Action(kActionGetVariable);
+    };
+    switch (function->staging) {
+    case kStageRound:
+        GenerateNode(a);
+        PushNumber(0.5);
+        Action(kActionAdd);
+        Action(kActionToInteger);
+        return true;
+    case kStageX: store(u"/:$X", [&] { GenerateNode(a); }); break;
+    case kStageX1: store(u"/:$X1", [&] { GenerateNode(a); }); break;
+    case kStageTan:
+        store(u"/:$X", [&] { GenerateNode(a); });
+        store(u"/:$X2", [&] {
+            fetch(u"/:$X");
+            fetch(u"/:$X");
+            Action(kActionMultiply);
+        });
+        break;
+    case kStageQuotient:
+        store(u"/:$X", [&] {
+            GenerateNode(a);
+            GenerateNode(b);
+            Action(kActionDivide);
+        });
+        break;
+    case kStageTwo:
+        store(u"/:$X1", [&] { GenerateNode(a); });
+        store(u"/:$X2", [&] { GenerateNode(b); });
+        break;
+    case kStagePow:
+        store(u"/:$X", [&] { GenerateNode(a); });
+        store(u"/:$X2", [&] { GenerateNode(b); });
+        break;
+    case kStageNone: break;
+    }
+    // No snippet reads the staged temporaries (none is shipped): the call's
+    // value is an empty string, as for any call the player cannot make,
+    // so that the expression around it stays balanced.
+    PushString(CString());
+    return true;
 }

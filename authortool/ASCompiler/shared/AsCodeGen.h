@@ -283,6 +283,9 @@ public:
     virtual void GenerateFunction2(AsFunction* function);
     // The named functions of `node`, written before its code.
     void GenerateFunctions(AsNode* node);
+    // A Math call below player 5: its arguments staged in the root's math
+    // temporaries; false when the call is not one of the Math functions.
+    bool ConvertMathFunction(AsCallFunction* call);
     // Inline action bytes of a __bytecode__ call; false for any other call.
     bool GenerateKSASM(AsCallFunction* call);
     // The constant-pool pass over a block or a handler (player 5 on):

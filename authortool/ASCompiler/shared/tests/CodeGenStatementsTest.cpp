@@ -51,6 +51,28 @@ TEST(CodeGenStatements, InlineBytesMustBeWholeRecords)
     EXPECT_TRUE(host.reports.empty());
 }
 
+TEST(CodeGenStatements, MathCallsBelowPlayerFive)
+{
+    const struct {
+        const char16_t* text;
+        const char* bytes;
+        std::vector<int> warnings;
+    } cases[] = {
+        {u"Math.round(x);", "96 03 00 00 78 00 1C 96 05 00 00 30 2E 35 00 0A 18 17 00", {}},
+        {u"Math.sin(y);", "96 06 00 00 2F 3A 24 58 00 96 03 00 00 79 00 1C 1D 96 02 00 00 00 17 00", {}},
+        {u"Math.sin();", "96 02 00 00 00 17 00", {}},
+        {u"Math.max(1);", "96 02 00 00 00 17 00", {28}},
+        {u"Math.foo(1);", "96 02 00 00 00 17 00", {28}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        Host host(4);
+        EXPECT_EQ(host.Compile(c.text), c.bytes);
+        EXPECT_EQ(host.reports, std::vector<int>{});
+        EXPECT_EQ(host.warnings, c.warnings);
+    }
+}
+
 TEST(CodeGenStatements, TraceCanBeLeftOut)
 {
     Host host(6, kActionFrame, 0x2000);
