@@ -167,6 +167,9 @@ constexpr int kMaxGenerateDepth = 4 * AsParse::kMaxNesting;
 // The error of a branch whose offset does not fit 16 signed bits.
 constexpr int kErrorBranchTooFar = 1203;
 
+// The buckets of the constant pool's index (a prime).
+constexpr unsigned kPoolBuckets = 4099;
+
 // Built-in statements that leave no value of their own.
 bool IsValuelessStatement(int type)
 {
@@ -251,7 +254,9 @@ AsNode* Concatenate(AsNode* a, AsNode* b)
 
 AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion)
 {
-    m_index.InitHashTable(17);
+    // The pool's order is that of its strings array, so the index may have
+    // buckets enough for thousands of strings without changing any output.
+    m_index.InitHashTable(kPoolBuckets);
     m_index.SetCaseSensitive(true);
 }
 
