@@ -5,7 +5,7 @@
 
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscFile.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 #include "ASCompiler/shared/AsMsgsInternal.h"
 #include "ASCompiler/shared/AsPackageManager.h"
 #include "ASCompiler/shared/AsParse.h"
@@ -172,6 +172,9 @@ bool ActionScriptCompiler::CompileText(const char16_t* text, bool generate)
         m_codeGen->ReportError(nullptr, overflow, -1);
         result = -1;
         warningsOnly = false;
+        BeginFraming();
+    } else if (result == -1) {
+        // A block with errors keeps its framing only.
         BeginFraming();
     }
     m_outputLength = result;

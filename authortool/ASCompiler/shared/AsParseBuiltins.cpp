@@ -13,7 +13,7 @@
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AsParseInternal.h"
 #include "ASCompiler/shared/AsStatementNodes.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 
 struct AsParse::BuiltInFunction {
     int id;

@@ -48,7 +48,7 @@ std::u16string BadLines(int lines)
 {
     std::u16string text;
     for (int i = 0; i < lines; ++i)
-        text += u"bad\n";
+        text += u"x = ;\n";
     return text;
 }
 
@@ -62,7 +62,7 @@ TEST(AuthASCompiler, KeepsEveryReportUntilCleaned)
 {
     CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, kDocument);
     EXPECT_EQ(compiler.GetDocument(), kDocument);
-    compiler.CompileScript(u"stop();\nbad\nbad", kEncodingUTF16, true);
+    compiler.CompileScript(u"stop();\nx = ;\nx = ;", kEncodingUTF16, true);
     ASSERT_EQ(compiler.GetReportCount(), 2);
     EXPECT_EQ(compiler.GetReport(1).GetLine(), 3);
     EXPECT_TRUE(compiler.ErrorsExist());

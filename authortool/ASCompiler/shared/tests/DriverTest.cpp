@@ -13,7 +13,7 @@
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscAutoFormat.h"
 #include "ASCompiler/shared/AsMsgs.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -70,9 +70,10 @@ TEST(CompileDriver, EachKindOfBlockGetsItsFraming)
         {"empty frame", 6, kActionFrame, u"", "00"},
         {"button", 6, kActionButton, u"on (release) { stop(); }", "00 00 08 00 07 00"},
         {"button without actions", 6, kActionButton, u"\n", ""},
-        {"clip events, player 5", 5, kActionClipEvents, u"onClipEvent (load) { stop(); }", "00 00 00 00 07 00 00"},
+        {"clip events, player 5", 5, kActionClipEvents, u"onClipEvent (load) { stop(); }",
+         "00 00 01 00 01 00 02 00 00 00 07 00 00 00"},
         {"clip events, player 6", 6, kActionClipEvents, u"onClipEvent (load) { stop(); }",
-         "00 00 00 00 00 00 07 00 00 00 00"},
+         "00 00 01 00 00 00 01 00 00 00 02 00 00 00 07 00 00 00 00 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,9 +120,9 @@ TEST(CompileDriver, AFailedCompileLeavesTheFramingAndTheErrorsFlag)
     EXPECT_EQ(CString(compiler.reports[0].GetMessage()), AsMsgs::GetErrorMessage(1000));
 
     Host frame(6, kActionFrame);
-    frame.CompileScript(u"x", kEncodingUTF16, true);
+    frame.CompileScript(u"x = ;", kEncodingUTF16, true);
     EXPECT_EQ(Output(frame), "00");
-    frame.CompileScript(u"x", kEncodingUTF16, false);
+    frame.CompileScript(u"x = ;", kEncodingUTF16, false);
     EXPECT_EQ(frame.GetOutputLength(), -1) << "nothing generated";
     EXPECT_TRUE(frame.ErrorsExist());
     frame.CompileScript(u"stop();", kEncodingUTF16, false);

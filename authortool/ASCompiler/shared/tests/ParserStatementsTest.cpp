@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
-#include "ASCompiler/shared/standin/AsCodeGen.h"
+#include "ASCompiler/shared/AsCodeGen.h"
 
 namespace statements_test {
 

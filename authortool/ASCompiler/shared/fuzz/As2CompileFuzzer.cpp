@@ -1,0 +1,117 @@
+// Compiles any text as a fragment, frame, button, clip-event or init-clip
+// block for players 4 to 10, and walks what was written action by action:
+// every record's length stays inside the block, button records chain by
+// their offsets, clip action records by their sizes, and the walk ends
+// exactly at the block's end.
+//
+// Byte 0 chooses the block kind (byte % 5: 0 fragment, 1 frame, 2 button,
+// 3 clip events, 4 init clip); byte 1 the player (4 + byte % 7); byte 2
+// bit 0 leaves trace out, bit 1 asks for DefineFunction2, bit 2 compiles
+// ActionScript 2. The rest is the text in UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "testing/FuzzTarget.h"
+
+namespace as2compilefuzz {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+unsigned Read(const unsigned char* bytes, long long at, int width)
+{
+    unsigned value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= static_cast<unsigned>(bytes[at + i]) << (8 * i);
+    return value;
+}
+
+// Walks the actions from `at`, up to and including the End action, within
+// `end`; the position after the End action.
+long long WalkActions(const unsigned char* bytes, long long at, long long end)
+{
+    while (true) {
+        Check(at < end);
+        const unsigned code = bytes[at++];
+        if (code == 0)
+            return at;
+        if (code & 0x80) {
+            Check(at + 2 <= end);
+            at += 2 + Read(bytes, at, 2);
+            Check(at <= end);
+        }
+    }
+}
+
+class Host : public ActionScriptCompiler {
+public:
+    using ActionScriptCompiler::ActionScriptCompiler;
+    void ReportError(AsError*) override {}
+};
+
+}  // namespace as2compilefuzz
+
+KESTO_FUZZ_TARGET(fuzz_as2_compile)(const uint8_t* data, size_t size)
+{
+    using namespace as2compilefuzz;
+    if (size < 3)
+        return 0;
+    static const ACTIONTYPE kTypes[] = {kActionFragment, kActionFrame, kActionButton, kActionClipEvents,
+                                        kActionInitClip};
+    const ACTIONTYPE type = kTypes[data[0] % 5];
+    const int player = 4 + data[1] % 7;
+    const unsigned long flags = ((data[2] & 1) ? 0x2000u : 0u) | ((data[2] & 2) ? 0x40000u : 0u);
+    const int asVersion = (data[2] & 4) ? 2 : 1;
+    const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
+
+    Host host(player, nullptr, type, flags, asVersion);
+    host.CompileScript(text.c_str(), kEncodingUTF8, true);
+    const long long length = host.GetOutputLength();
+    if (length <= 0)
+        return 0;
+    const unsigned char* bytes = host.GetOutputBytes();
+    long long at = 0;
+    if (type == kActionButton) {
+        // Condition records: next-record offset, condition, actions.
+        while (at < length) {
+            Check(at + 4 <= length);
+            const unsigned next = Read(bytes, at, 2);
+            const long long end = WalkActions(bytes, at + 4, length);
+            if (next == 0) {
+                at = end;
+                break;
+            }
+            Check(at + next == end);
+            at = end;
+        }
+    } else if (type == kActionClipEvents) {
+        const int width = player >= 6 ? 4 : 2;
+        Check(length >= 2 + width);
+        at = 2 + width;
+        while (true) {
+            Check(at + width <= length);
+            const unsigned events = Read(bytes, at, width);
+            at += width;
+            if (events == 0)
+                break;
+            Check(at + 4 <= length);
+            const long long recordEnd = at + 4 + Read(bytes, at, 4);
+            at += 4;
+            Check(recordEnd <= length);
+            if (width == 4 && (events & 0x20000))
+                ++at;
+            Check(WalkActions(bytes, at, recordEnd) == recordEnd);
+            at = recordEnd;
+        }
+    } else {
+        at = WalkActions(bytes, 0, length);
+    }
+    Check(at == length);
+    return 0;
+}
