@@ -10,7 +10,9 @@
 #include "TarvelDialogs/PublishPageView.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
-#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "TarvelDialogs/PublishPageHTML.h"
+#include "TarvelDialogs/PublishPageImages.h"
+#include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/CStringZ.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 

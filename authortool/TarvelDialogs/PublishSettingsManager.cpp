@@ -1,6 +1,8 @@
 #include "TarvelDialogs/PublishSettingsManager.h"
 
-#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "TarvelDialogs/PublishPageHTML.h"
+#include "TarvelDialogs/PublishPageImages.h"
+#include "TarvelDialogs/PublishPageSWF.h"
 #include "Utility/Localizer.h"
 
 namespace tarvel {

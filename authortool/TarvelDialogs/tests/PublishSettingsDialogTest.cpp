@@ -18,7 +18,7 @@
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
-#include "TarvelDialogs/standin/PublishFormatPages.h"
+#include "TarvelDialogs/PublishPageHTML.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/ui/Input.h"
@@ -259,7 +259,7 @@ TEST(PublishSettingsDialog, TheMoviePageWritesAsTheUserTypesAndTelemetryOffEmpti
         auto* telemetry = Find<UI_Checkbox>(window, "UI_ENABLE_TELEMETRY");
         auto* password = Find<UI_TextEdit>(window, "UI_TELEMTRY_PASSWORD");
         auto* debugPassword = Find<UI_TextEdit>(window, "UI_PASSWORD");
-        auto* triangle = Find<UI_DisclosureTriangleButton>(window, "UI_TRIANGLE");
+        auto* triangle = FindShown<UI_DisclosureTriangleButton>(window, "UI_TRIANGLE");
         auto* movie = dynamic_cast<tarvel::model::PublishPageSWFModel*>(
             tarvel::PublishSettingsMgr::Instance()->GetModel(CString(u"PublishSWFSettings")));
         ASSERT_TRUE(quality && telemetry && password && debugPassword && triangle && movie);
