@@ -6,6 +6,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
 #include "Dialogs/standin/ScriptHostState.h"
+#include "Utility/PlayerDisableWarning.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -468,7 +469,7 @@ int GetDontShowMeAgainState(const char* key)
 int DoPostAlternatePlayerDisableWarning(int a, signed char b, int c, signed char d, const char* featureKey,
                                         const char* messageKey, signed char e, int mode, CSketchDoc* doc)
 {
-    return PostAlternatePlayerDisableWarning(a, b, c, d, featureKey, messageKey, e, mode, doc) ? 1 : 0;
+    return PostAlternatePlayerDisableWarning(a, b != 0, c, d != 0, featureKey, messageKey, e != 0, mode, doc) ? 1 : 0;
 }
 
 } // namespace tarvel::alerts

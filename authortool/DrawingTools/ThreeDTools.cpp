@@ -22,7 +22,8 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Timeline/FrameMotion.h"
 #include "mivrel/Collections.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/Localizer.h"
+#include "Utility/PlayerDisableWarning.h"
 
 namespace {
 
@@ -851,8 +852,9 @@ bool ThreeDToolBase::PublishAllows3D(CSketchView* view)
         profiles.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", version < 7 ? 1 : version <= 8 ? 2 : 3);
     if (version >= 10 && script >= 3)
         return true;
-    PostPlayerDisableWarning(10, 0, version > 9, 3, 0, version < 10, CString("3D Transformation"), true, false, false,
-                             true);
+    PostPlayerDisableWarning(10, 0, version >= 10, 3, 0, script >= 3,
+                             CString(LoadLocalizedText("$$$/IDS_EXPORT_WARNING_THREED=3D Transformation")), true, false,
+                             false, true);
     return false;
 }
 

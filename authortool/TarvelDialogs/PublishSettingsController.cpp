@@ -12,6 +12,7 @@
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
+#include "TarvelDialogs/PlayerWarning.h"
 #include "TarvelDialogs/PublishPageHTML.h"
 #include "TarvelDialogs/PublishProfileDialogs.h"
 #include "TarvelDialogs/PublishPageImages.h"
@@ -280,6 +281,7 @@ namespace tarvel::dialogs {
 void InstallPublishSettingsDialog(kestopro::App& app)
 {
     CSketchView::SetPublishSettingsRunner([](CSketchView* view) { return DoPublishSettingsDialog(view) == 1; });
+    InstallPlayerWarnings();
     app.GetTerminationHooks().Register("PublishSettings", [] { PublishSettingsMgr::Terminate(); });
 }
 

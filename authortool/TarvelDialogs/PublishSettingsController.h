@@ -62,7 +62,8 @@ bool ValidateMaxChars(const CString& text, int maximum);
 namespace tarvel::dialogs {
 
 // File > Publish Settings (and the Properties panel's target button) open
-// the dialog; the page registry goes at the application's shut-down.
+// the dialog, and the player version warnings can open it too; the page
+// registry goes at the application's shut-down.
 void InstallPublishSettingsDialog(kestopro::App& app);
 
 } // namespace tarvel::dialogs

@@ -6,6 +6,7 @@
 
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/PlayerDisableWarning.h"
 #include "ShellTestSupport.h"
 #include "orrin/Timers.h"
 #include "shell/App.h"
@@ -73,9 +74,22 @@ TEST(AlertHandlersTest, TheDialogHandlerForwardsToTheAlerts)
                                             false, false, false, CString(u"Extra"), false),
               2);
     EXPECT_FALSE(handler.GetDontShowMeAgainState("Handler warning"));
-    const size_t shown = driver.seen.size();
-    EXPECT_EQ(handler.DoPostAlternatePlayerDisableWarning(0, 0, 0, 0, "$$$/F=f", "$$$/M=m", 0, 1, nullptr), 0);
-    EXPECT_EQ(driver.seen.size(), shown);
+    // The alternate player warning goes to the installed one, which says
+    // whether it was closed with OK.
+    std::string asked;
+    auto previous = kestoprocore::alerts::InstallAlternatePlayerDisableWarning(
+        [&](int minPlayer, bool playerMet, int minScript, bool scriptMet, const char* featureKey,
+            const char* messageKey, bool showSettingsButton, int mode, CSketchDoc* doc) {
+            asked = std::to_string(minPlayer) + (playerMet ? " met " : " not met ") + std::to_string(minScript) +
+                    (scriptMet ? " met " : " not met ") + featureKey + " " + messageKey +
+                    (showSettingsButton ? " button " : " no button ") + std::to_string(mode) + (doc ? " doc" : "");
+            return false;
+        });
+    EXPECT_EQ(handler.DoPostAlternatePlayerDisableWarning(10, 0, 3, 1, "$$$/F=f", "$$$/M=m", 1, 2, nullptr), 0);
+    EXPECT_EQ(asked, "10 not met 3 met $$$/F=f $$$/M=m button 2");
+    kestoprocore::alerts::InstallAlternatePlayerDisableWarning(previous);
+    EXPECT_EQ(handler.DoPostAlternatePlayerDisableWarning(10, 0, 3, 1, "$$$/F=f", "$$$/M=m", 1, 2, nullptr), 1)
+        << "nothing to show";
 }
 
 TEST(AlertHandlersTest, TheHandlersComeWithTheStartUpStepsAndGoWithTheirOwner)

@@ -3,7 +3,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/PlayerDisableWarning.h"
 
 using nubraui::controls::GetPopupMouseTap;
 using nubraui::drawbot::ColorRGBA;

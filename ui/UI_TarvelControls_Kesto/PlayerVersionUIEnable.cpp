@@ -10,7 +10,7 @@
 #include "nubraui/controls/Controls.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/PlayerDisableWarning.h"
 
 namespace {
 

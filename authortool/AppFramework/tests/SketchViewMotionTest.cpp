@@ -27,7 +27,7 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/tests/PlayerWarningRecorder.h"
 #include "AppFramework/standin/ScriptCommands.h"
 #include "ObjectStore/standin/MotionScriptExport.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -450,7 +450,7 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
             s.d.doc.AddProfile(u"Default");
         s.d.doc.WritePublishProfileInt(u"Vector", u"Version", c.player);
         s.d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", c.script);
-        PostedPlayerDisableWarnings().clear();
+        playerwarningtest::PlayerWarningRecorder warnings;
         RecordingAlerts alerts;
         std::vector<std::string> usage;
         CToolManager::SetUsageLogger([&](const char* category, const CString& text) {
@@ -462,7 +462,7 @@ TEST(SketchViewMotion, ApplyMotionTweenFromXMLMakesAPresetsTweenAsOneStep)
         EXPECT_EQ(usage, c.warnings ? std::vector<std::string>{}
                                     : std::vector<std::string>{"Sketch Command: ApplyMotionTweenFromXML"});
         EXPECT_EQ(s.d.key->IsMotionObject(true), c.tweened);
-        EXPECT_EQ(PostedPlayerDisableWarnings().size(), size_t(c.warnings));
+        EXPECT_EQ(warnings.posted.size(), size_t(c.warnings));
         EXPECT_EQ(TweenSteps(s.d), c.steps);
         if (c.steps) {
             EXPECT_EQ(s.d.doc.GetCurrentUndo()->m_descriptor.GetEditType(), 356);

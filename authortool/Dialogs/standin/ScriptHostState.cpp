@@ -17,9 +17,3 @@ bool SetNoInteraction(bool on)
     return previous;
 }
 } // namespace JSInterp
-
-bool PostAlternatePlayerDisableWarning(int, signed char, int, signed char, const char*, const char*, signed char, int,
-                                       CSketchDoc*)
-{
-    return false;
-}

@@ -23,7 +23,7 @@
 #include "Timeline/FrameMotion.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/tests/PlayerWarningRecorder.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ SPOINT TdPolar(SPOINT c, double radius, double degrees)
 
 class ThreeDScript : public ::testing::Test {
 protected:
+    playerwarningtest::PlayerWarningRecorder warnings;
     void SetUp() override
     {
         s.Run("snap off");
@@ -46,7 +47,6 @@ protected:
         s.Frame()->AddChild(clip, CPicObj::kLast);
         clip->Select(true, true);
         s.Doc()->FreeTransactions(0);
-        PostedPlayerDisableWarnings().clear();
     }
     void Use(const char* tool)
     {
@@ -219,7 +219,7 @@ TEST_F(ThreeDScript, OldPublishSettingsWarnAndChangeNothing)
     s.Run("tool ThreeDRotate");
     s.View()->SetMode(0);
     s.Run("click 400,400");
-    EXPECT_TRUE(PostedPlayerDisableWarnings().empty());
+    EXPECT_TRUE(warnings.posted.empty());
     EXPECT_EQ(s.View()->GetMode(), 13);
 
     struct Case {
@@ -230,7 +230,7 @@ TEST_F(ThreeDScript, OldPublishSettingsWarnAndChangeNothing)
     const Case cases[] = {{"version 9", 9, 3, true}, {"script 2", 10, 2, true}, {"new enough", 10, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PostedPlayerDisableWarnings().clear();
+        warnings.posted.clear();
         if (!s.Doc()->GetCount())
             s.Doc()->AddProfile(CString("Default"));
         s.Doc()->WritePublishProfileInt(u"Vector", u"Version", c.version);
@@ -243,9 +243,9 @@ TEST_F(ThreeDScript, OldPublishSettingsWarnAndChangeNothing)
         CPicBounds b;
         clip->GetBounds(&b);
         s.Run("click 400,400");
-        EXPECT_EQ(PostedPlayerDisableWarnings().size(), c.warns ? 1u : 0u);
+        EXPECT_EQ(warnings.posted.size(), c.warns ? 1u : 0u);
         if (c.warns) {
-            EXPECT_EQ(std::string(PostedPlayerDisableWarnings()[0].feature.ToUtf8()), "3D Transformation");
+            EXPECT_EQ(std::string(warnings.posted[0].featureName.ToUtf8()), "3D Transformation");
             EXPECT_EQ(s.View()->GetMode(), 0);
         } else {
             EXPECT_EQ(s.View()->GetMode(), 13);

@@ -127,7 +127,7 @@ TEST_F(OverlayWindowTest, TappedEventsReachTheOwnerAControlClickAsSecondaryAndFo
 
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
-#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+#include "Utility/tests/PlayerWarningRecorder.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(OverlaySubViewTest, AShownTextFieldIsHiddenWashedAndShownAgainOnDeactivate)
 
 TEST(OverlaySubViewTest, AClickPostsThePlayerVersionWarningOnlyWithAnEnablerThatWarns)
 {
-    PostedPlayerDisableWarnings().clear();
+    playerwarningtest::PlayerWarningRecorder warnings;
     tarvel::UI_TextEdit_Kesto field;
     field.SetFeatureName("$$$/Feature/Filters=Filters");
     field.m_minPlayerVersion = 9;
@@ -170,14 +170,14 @@ TEST(OverlaySubViewTest, AClickPostsThePlayerVersionWarningOnlyWithAnEnablerThat
     const MouseEvent press(MouseEvent::kPress, 1, 1, {2, 2}, 0);
     EXPECT_FALSE(overlay.UI_DoMouseEvent(&field, press)) << "another node";
     EXPECT_TRUE(overlay.UI_DoMouseEvent(&overlay, press));
-    ASSERT_EQ(PostedPlayerDisableWarnings().size(), 1u);
-    EXPECT_EQ(PostedPlayerDisableWarnings()[0].minPlayerVersion, 9);
-    EXPECT_FALSE(PostedPlayerDisableWarnings()[0].isTriStateFeature);
+    ASSERT_EQ(warnings.posted.size(), 1u);
+    EXPECT_EQ(warnings.posted[0].minPlayer, 9);
+    EXPECT_FALSE(warnings.posted[0].queryFeature);
     field.m_inspectorIdle = true;
     EXPECT_FALSE(overlay.UI_DoMouseEvent(&overlay, press));
     tarvel::UI_OverlaySubView_Kesto bare(nullptr, &field);
     EXPECT_FALSE(bare.UI_DoMouseEvent(&bare, press));
-    EXPECT_EQ(PostedPlayerDisableWarnings().size(), 1u);
+    EXPECT_EQ(warnings.posted.size(), 1u);
 }
 
 } // namespace
