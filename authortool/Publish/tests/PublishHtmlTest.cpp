@@ -412,6 +412,9 @@ TEST_F(PageTest, TheShippedTemplatesGivePagesAnHtmlReaderTakes)
     CHtmlTemplateList& list = CHtmlTemplateList::Instance();
     ASSERT_EQ(list.m_templateList.size(), 2u);
     EXPECT_EQ(list.GetDefaultTemplate()->m_title, CString(u"Movie only"));
+    const CHtmlTemplate* checking = list.FindName(CString(u"Movie with a player check"));
+    ASSERT_TRUE(checking);
+    EXPECT_TRUE(checking->m_hasDetection) << "its variant is named in the header";
     EXPECT_TRUE(alerts.texts.empty());
     for (bool check : {false, true}) {
         for (const auto& t : list.m_templateList) {

@@ -52,6 +52,28 @@ void IncludeWrapper(tarvel::controls::ItemTree& tree)
         }
 }
 
+// The page of that row shown.
+void ShowPage(tarvel::controls::ItemTree& tree, const char* label)
+{
+    const auto rows = tree.GetOpenedRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
+            tree.UI_UserClickedRow(i, 1);
+}
+
+// The shown view of that id (pages share ids).
+template <class T>
+T* Shown(UI_View& root, const std::string& id)
+{
+    if (root.GetNodeID() == id && root.IsVisibleInTree())
+        if (auto* found = dynamic_cast<T*>(&root))
+            return found;
+    for (const UI_ViewP& child : root.GetChildren())
+        if (T* found = Shown<T>(*child, id))
+            return found;
+    return nullptr;
+}
+
 CSketchDoc* SketchDoc(kestopro::BaseDocument* document)
 {
     auto* ks = dynamic_cast<kestopro::KsDocument*>(document);
@@ -137,10 +159,11 @@ TEST(PublishSettingsWindow, ANumberedTargetChosenInTheDialogSurvivesBothFormsAnd
     EXPECT_EQ(version, 9) << FileText(lines);
 }
 
-// The movie and image pages in the running application: player 13 with
-// compression, a JPEG quality and an 8-bit PNG chosen on the pages stay in
-// both saved forms, and File > Publish writes a compressed movie.
-TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothFormsAndPublish)
+// The movie, wrapper and image pages in the running application: player 13
+// with compression, a wrapper of 640 x 480 pixels, a JPEG quality and an
+// 8-bit PNG chosen on the pages stay in both saved forms, and File > Publish
+// writes a compressed movie and the page at that size.
+TEST(PublishSettingsWindow, MovieWrapperAndImageSettingsChosenOnThePagesSurviveBothFormsAndPublish)
 {
     const fs::path scratch = kestotest::ScratchFolder("publish-pages-window");
     fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Shapes", scratch / "Shapes", fs::copy_options::recursive);
@@ -164,11 +187,7 @@ TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothForm
         compress->UI_UserChangedValue(1);
         quality->BeginInPlaceEdit();
         quality->UI_UserCommittedText(u"65");
-        for (tarvel::controls::ItemTreeNode* row : tree->GetOpenedRows())
-            if (CString(row->GetLabel(0)).ToUtf8() == "JPEG Image") {
-                const auto rows = tree->GetOpenedRows();
-                tree->UI_UserClickedRow(static_cast<size_t>(std::find(rows.begin(), rows.end(), row) - rows.begin()), 1);
-            }
+        ShowPage(*tree, "JPEG Image");
         auto* jpeg = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_PUB_JPEG_QUALITY"));
         ASSERT_TRUE(jpeg);
         jpeg->BeginInPlaceEdit();
@@ -176,6 +195,18 @@ TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothForm
         auto* depth = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_POP_BITDEPTH"));
         ASSERT_TRUE(depth);
         depth->UI_UserChose(0);
+        // The wrapper page at 640 x 480 pixels.
+        IncludeWrapper(*tree);
+        ShowPage(*tree, "HTML Wrapper");
+        auto* units = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_PUB_DIMENSIONS"));
+        ASSERT_TRUE(units);
+        units->UI_UserChose(1);
+        for (auto [id, value] : {std::pair{"UI_PUB_WIDTH", u"640"}, std::pair{"UI_PUB_HEIGHT", u"480"}}) {
+            UI_HotTextNumber* field = Shown<UI_HotTextNumber>(window, id);
+            ASSERT_TRUE(field);
+            field->BeginInPlaceEdit();
+            field->UI_UserCommittedText(value);
+        }
         Find<UI_TextButton>(window, "UI_OK")->Click();
     });
     ASSERT_TRUE(h.Choose({"File", "Publish Settings..."}));
@@ -200,6 +231,9 @@ TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothForm
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Quality", 0), 65);
         EXPECT_EQ(again->GetPublishProfileString(u"PublishJpegProperties", u"Quality", u"").ToUtf8(), "55");
         EXPECT_EQ(again->GetPublishProfileString(u"PublishPNGProperties", u"BitDepth", u"").ToUtf8(), "8-bit");
+        EXPECT_EQ(again->GetPublishProfileInt(u"PublishHtmlProperties", u"Units", 7), 1);
+        EXPECT_EQ(again->GetPublishProfileInt(u"PublishHtmlProperties", u"Width", 7), 640);
+        EXPECT_EQ(again->GetPublishProfileInt(u"PublishHtmlProperties", u"Height", 7), 480);
         if (saved == packageForm) {
             ASSERT_TRUE(h.app.CloseAllOpenDocuments(false));
         }
@@ -219,6 +253,9 @@ TEST(PublishSettingsWindow, MovieAndImageSettingsChosenOnThePagesSurviveBothForm
     read >> signature >> version;
     EXPECT_EQ(signature, "CWS") << FileText(lines);
     EXPECT_EQ(version, 13) << FileText(lines);
+    const std::string page = FileText(scratch / "Pages.html");
+    EXPECT_NE(page.find("width=\"640\""), std::string::npos) << page;
+    EXPECT_NE(page.find("height=\"480\""), std::string::npos) << page;
 }
 
 // A copy of the Shapes example whose profile writes its movie (and no page)
