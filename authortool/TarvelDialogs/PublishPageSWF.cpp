@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
@@ -469,6 +470,8 @@ void PublishPageSWFModel::RevertProperties()
 
 void PublishPageSWFModel::AfterSaveOrRevert()
 {
+    // The target and script version decide which class path applies.
+    kestoauth::CodeModelManager::Instance()->NotifyClassPathChanged(m_document);
     if (!m_redrawStage)
         return;
     if (CSketchView* view = sketch_controller::GetActiveSketchView())

@@ -2,7 +2,8 @@
 // model until those exist: the hint manager sees the editor's events and
 // keys and declines them all (its undo too, so the editor undoes), and the
 // code-model manager counts its help look-ups and answers no help id (a
-// test may give it one) and issues no warning of its own.
+// test may give it one), issues no warning of its own and counts the
+// notices that a document's class path may have changed.
 // Both are made on first use and ended by Terminate at application end.
 #pragma once
 
@@ -11,6 +12,8 @@
 
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
+
+class CSketchDoc;
 
 namespace kestoauth {
 
@@ -83,6 +86,11 @@ public:
         m_warning = warning;
     }
 
+    // The document's class path may have changed (counted; nothing is
+    // parsed yet).
+    void NotifyClassPathChanged(CSketchDoc*) { ++m_classPathChanges; }
+    int GetClassPathChangeCount() const { return m_classPathChanges; }
+
     static void RegisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
     static void UnregisterForCodeModelWarningMessage(orrin::messaging::Listener<const CodeModelWarningMessage&>& listener);
     // The warnings' broadcaster (the code model broadcasts on it).
@@ -92,6 +100,7 @@ private:
     CodeModelManager() = default;
     orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
     int m_helpLookups = 0;
+    int m_classPathChanges = 0;
     bool m_hasHelpId = false;
     std::string m_answer;
     bool m_warning = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionscriptEditor/standin/CodeHints.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/tests/SketchViewFixture.h"
@@ -160,14 +161,18 @@ TEST(PublishPageSWFModel, OldPlayersTurnOffWhatTheyCannotRun)
     EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
 }
 
-TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOk)
+TEST(PublishPageSWFModel, AScript2DocumentShowsScript2AndKeepsItAfterOkAndTheCodeModelHearsOfIt)
 {
     MoviePage page(10, 2, u"SwfPage10");
     EXPECT_EQ(page.Scripts(), (std::vector<std::string>{"ActionScript 1.0", "ActionScript 2.0", "ActionScript 3.0"}));
     EXPECT_EQ(page.movie->m_currentScript, 1);
     EXPECT_EQ(page.movie->m_scriptVersion, 2);
+    kestoauth::CodeModelManager* codeModel = kestoauth::CodeModelManager::Instance();
+    const int notices = codeModel->GetClassPathChangeCount();
     page.movie->SaveProperties();
     EXPECT_EQ(page.Stored(u"ActionScriptVersion"), 2);
+    page.movie->RevertProperties();
+    EXPECT_EQ(codeModel->GetClassPathChangeCount(), notices + 2) << "saving and reverting tell the code model";
 
     // Entry i stands for the target's minimum plus i.
     page.movie->CurrentScriptChanged(2);
