@@ -187,6 +187,11 @@ TEST(PublishSettingsWindow, MovieWrapperAndImageSettingsChosenOnThePagesSurviveB
         compress->UI_UserChangedValue(1);
         quality->BeginInPlaceEdit();
         quality->UI_UserCommittedText(u"65");
+        // The shipped players publish hardware acceleration.
+        auto* accel = Find<UI_Popup>(window, "UI_HARDWARE_ACCEL");
+        ASSERT_TRUE(accel);
+        EXPECT_TRUE(accel->IsEnabled());
+        accel->UI_UserChose(2);
         ShowPage(*tree, "JPEG Image");
         auto* jpeg = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_PUB_JPEG_QUALITY"));
         ASSERT_TRUE(jpeg);
@@ -229,6 +234,7 @@ TEST(PublishSettingsWindow, MovieWrapperAndImageSettingsChosenOnThePagesSurviveB
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Version", 0), 13);
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Compress Movie", 7), 1);
         EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"Quality", 0), 65);
+        EXPECT_EQ(again->GetPublishProfileInt(u"Vector", u"HardwareAcceleration", 0), 2);
         EXPECT_EQ(again->GetPublishProfileString(u"PublishJpegProperties", u"Quality", u"").ToUtf8(), "55");
         EXPECT_EQ(again->GetPublishProfileString(u"PublishPNGProperties", u"BitDepth", u"").ToUtf8(), "8-bit");
         EXPECT_EQ(again->GetPublishProfileInt(u"PublishHtmlProperties", u"Units", 7), 1);
