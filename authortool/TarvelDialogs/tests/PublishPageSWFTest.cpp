@@ -12,6 +12,7 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Dialogs/Alerts.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
@@ -308,6 +309,39 @@ TEST(PublishPageSWFModel, RefusingToLose3DMotionKeepsTheOldTargetEverywhere)
         } else {
             EXPECT_EQ(page.Stored(u"Version"), 9);
             EXPECT_FALSE(view.Has3DMotionInside()) << "made 2D, asked once";
+        }
+        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+    }
+}
+
+TEST(PublishPageSWFModel, NewFormatFontsAskBeforePlayer9AndGoClassicOnlyWhenAccepted)
+{
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
+        MoviePage page(13, 3, u"SwfPage13");
+        sketchviewtest::TestSketchView view;
+        view.SetPage(&page.d.scene);
+        tarvel::sketch_controller::SetActiveSketchViewSource([&view]() -> CSketchView* { return &view; });
+        auto* font = new CFontElem;
+        font->CreateQuietly(&page.d.doc);
+        font->SetLabel(u"Body", false);
+        font->SetDefineFont4Symbol(true);
+        ASSERT_TRUE(CFontElem::AnyDF4(&page.d.doc));
+
+        WarningAnswer warnings(answer);
+        page.Choose(u"Kesto Player 10");
+        EXPECT_TRUE(warnings.texts.empty()) << "player 10 reads them";
+        page.Choose(u"Kesto Player 9");
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        EXPECT_NE(warnings.texts[0].find("Veldspar font symbols"), std::string::npos);
+        if (answer == 2) {
+            EXPECT_EQ(page.Stored(u"Version"), 10) << "the old target stays";
+            EXPECT_TRUE(CFontElem::AnyDF4(&page.d.doc));
+        } else {
+            EXPECT_EQ(page.Stored(u"Version"), 9);
+            EXPECT_FALSE(CFontElem::AnyDF4(&page.d.doc));
+            page.Choose(u"Kesto Player 8");
+            EXPECT_EQ(warnings.texts.size(), 1u) << "nothing left to ask about";
         }
         tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
     }
