@@ -6,7 +6,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
-#include "Preferences/KSPreferences.h"
 #include "Publish/HtmlTemplates.h"
 #include "Publish/PubImageProperties.h"
 #include "TarvelDialogs/PublishPageSWF.h"
@@ -136,9 +135,6 @@ using namespace nubraui::controls;
 
 namespace {
 
-constexpr const char16_t* kHtmlSection = u"PublishHtmlProperties";
-constexpr const char16_t* kHtmlAdvancedKey = u"Show Advanced Options";
-
 template <class T>
 void ShowTicked(const std::shared_ptr<T>& box, bool on)
 {
@@ -173,12 +169,11 @@ std::u16string SizeLabel(int units)
 
 PublishPageHTMLView::PublishPageHTMLView(model::PublishPageInfo* info) : FileBrowsePageView(info)
 {
-    SetShowExpandedView(kestoprocore::KSPreferences::GetProfileBool(kHtmlSection, kHtmlAdvancedKey, true));
+    KeepExpandedStateIn(u"PublishHtmlProperties");
 }
 
 PublishPageHTMLView::~PublishPageHTMLView()
 {
-    kestoprocore::KSPreferences::WriteProfileBool(kHtmlSection, kHtmlAdvancedKey, GetShowExpandedView());
     PublishPageHTMLView::DetachControls();
 }
 
@@ -209,7 +204,6 @@ void PublishPageHTMLView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskM
     m_htmlAlign = GetUINodeAs<UI_Popup>(engine, "UI_HTML_ALIGNMENT");
     m_hAlign = GetUINodeAs<UI_Popup>(engine, "UI_KESTO_H_ALIGN");
     m_vAlign = GetUINodeAs<UI_Popup>(engine, "UI_KESTO_V_ALIGN");
-    m_advanced = GetUINodeAs<UI_View>(engine, "UI_ADVANCED");
     for (const auto& field : {m_width, m_height, m_minor, m_incremental})
         if (field)
             field->SetDecimalPlaces(0);
@@ -225,24 +219,11 @@ void PublishPageHTMLView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskM
     }
     PushDataToControls(false);
     UpdateVersionControls();
-    if (m_triangle) {
-        m_triangle->SetWantsKeyboardFocus(true);
-        m_triangle->SetValue(GetShowExpandedView() ? 1 : 0);
-    }
-    if (m_advanced)
-        m_advanced->SetVisible(GetShowExpandedView());
 }
 
 void PublishPageHTMLView::ConnectControls()
 {
     FileBrowsePageView::ConnectControls();
-    // The base remembers the state; the advanced part follows it.
-    if (m_triangle)
-        m_triangle->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            OnExpandChanged(message);
-            if (m_advanced)
-                m_advanced->SetVisible(GetShowExpandedView());
-        });
     if (m_template)
         m_template->NotifyWhenChanged([this](UI_ControlChangedMessage*) { OnTemplateChanged(); });
     if (m_info)
@@ -305,7 +286,6 @@ void PublishPageHTMLView::DetachControls()
         field->reset();
     m_major.reset();
     m_info.reset();
-    m_advanced.reset();
 }
 
 void PublishPageHTMLView::PushDataToControls(bool applyPercent)

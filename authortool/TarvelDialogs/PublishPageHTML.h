@@ -115,7 +115,6 @@ private:
     std::shared_ptr<nubraui::controls::UI_StaticText> m_major;
     std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_minor, m_incremental, m_width, m_height;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_info;
-    std::shared_ptr<nubraui::controls::UI_View> m_advanced;
 };
 
 } // namespace tarvel::dialogs

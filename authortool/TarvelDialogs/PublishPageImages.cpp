@@ -6,7 +6,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/Alerts.h"
-#include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/ColorControls.h"
 
@@ -240,9 +239,6 @@ void PublishPageFormatSizeView::SetDimMinMaxValue(int minimum, int maximum)
 
 namespace {
 
-constexpr const char16_t* kImageAdvancedKey = u"Show Advanced Options";
-constexpr const char16_t* kPngSection = u"PublishPNGProperties";
-
 template <class T>
 void SetTicked(const std::shared_ptr<T>& box, bool on)
 {
@@ -440,12 +436,11 @@ void PublishPageJPGView::UpdateControls(bool all)
 
 PublishPagePNGView::PublishPagePNGView(model::PublishPageInfo* info) : PublishPageFormatSizeView(info)
 {
-    SetShowExpandedView(kestoprocore::KSPreferences::GetProfileBool(kPngSection, kImageAdvancedKey, true));
+    KeepExpandedStateIn(u"PublishPNGProperties");
 }
 
 PublishPagePNGView::~PublishPagePNGView()
 {
-    kestoprocore::KSPreferences::WriteProfileBool(kPngSection, kImageAdvancedKey, GetShowExpandedView());
     PublishPagePNGView::DetachControls();
 }
 

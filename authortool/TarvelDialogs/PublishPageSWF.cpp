@@ -11,7 +11,6 @@
 #include "ImportExport/SoundSettings.h"
 #include "Library/panel/standin/SoundDialogs.h"
 #include "ObjectStore/FontElem.h"
-#include "Preferences/KSPreferences.h"
 #include "TarvelDialogs/PlayerTargetSwitch.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TestMovie/PlayerManager.h"
@@ -534,8 +533,6 @@ using namespace nubraui::controls;
 
 namespace {
 
-constexpr const char16_t* kSection = u"PublishKestoProperties";
-constexpr const char16_t* kAdvancedKey = u"Show Advanced Options";
 
 void Enable(const std::shared_ptr<UI_InteractiveControlView>& control, bool on)
 {
@@ -554,12 +551,11 @@ void Tick(const std::shared_ptr<T>& box, bool on)
 
 PublishPageSWFView::PublishPageSWFView(model::PublishPageInfo* info) : FileBrowsePageView(info)
 {
-    SetShowExpandedView(kestoprocore::KSPreferences::GetProfileBool(kSection, kAdvancedKey, true));
+    KeepExpandedStateIn(u"PublishKestoProperties");
 }
 
 PublishPageSWFView::~PublishPageSWFView()
 {
-    kestoprocore::KSPreferences::WriteProfileBool(kSection, kAdvancedKey, GetShowExpandedView());
     PublishPageSWFView::DetachControls();
 }
 
@@ -615,26 +611,12 @@ void PublishPageSWFView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMu
         m_scriptLimit->SetDecimalPlaces(0);
         m_scriptLimit->SetUnitLabel(u" " + LoadLocalizedText("$$$/Dialog/PubSettings/Label/Seconds=seconds"));
     }
-    m_advanced = GetUINodeAs<UI_View>(engine, "UI_ADVANCED");
-    if (m_triangle) {
-        m_triangle->SetWantsKeyboardFocus(true);
-        m_triangle->SetValue(GetShowExpandedView() ? 1 : 0);
-    }
-    if (m_advanced)
-        m_advanced->SetVisible(GetShowExpandedView());
     RefreshControls(true);
 }
 
 void PublishPageSWFView::ConnectControls()
 {
     FileBrowsePageView::ConnectControls();
-    // The base remembers the state; the advanced part follows it.
-    if (m_triangle)
-        m_triangle->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
-            OnExpandChanged(message);
-            if (m_advanced)
-                m_advanced->SetVisible(GetShowExpandedView());
-        });
     auto onBox = [this](const std::shared_ptr<UI_Checkbox>& box, auto write) {
         if (box)
             box->NotifyWhenChanged([this, write](UI_ControlChangedMessage* message) {
@@ -757,7 +739,6 @@ void PublishPageSWFView::DetachControls()
     m_telemetryPassword.reset();
     m_streamSound.reset();
     m_eventSound.reset();
-    m_advanced.reset();
 }
 
 void PublishPageSWFView::EnableControls(bool all)

@@ -191,7 +191,6 @@ private:
     std::shared_ptr<nubraui::controls::UI_HotTextNumber> m_scriptLimit, m_quality;
     std::shared_ptr<nubraui::controls::UI_TextEdit> m_password, m_telemetryPassword;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_streamSound, m_eventSound;
-    std::shared_ptr<nubraui::controls::UI_View> m_advanced;
 };
 
 } // namespace tarvel::dialogs

@@ -4,6 +4,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/Alerts.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
@@ -412,9 +413,21 @@ void PublishPageView::RefreshControls(bool all)
         m_model->ResetFlags();
 }
 
+namespace {
+constexpr const char16_t* kExpandedKey = u"Show Advanced Options";
+}
+
 FileBrowsePageView::~FileBrowsePageView()
 {
+    if (!m_expandedSection.empty())
+        kestoprocore::KSPreferences::WriteProfileBool(m_expandedSection.c_str(), kExpandedKey, GetShowExpandedView());
     FileBrowsePageView::DetachControls();
+}
+
+void FileBrowsePageView::KeepExpandedStateIn(const char16_t* section)
+{
+    m_expandedSection = section;
+    SetShowExpandedView(kestoprocore::KSPreferences::GetProfileBool(section, kExpandedKey, true));
 }
 
 void FileBrowsePageView::DetachControls()
@@ -422,6 +435,7 @@ void FileBrowsePageView::DetachControls()
     m_fileName.reset();
     m_browse.reset();
     m_triangle.reset();
+    m_advanced.reset();
 }
 
 void FileBrowsePageView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMultiSubViewContainer> container)
@@ -431,10 +445,18 @@ void FileBrowsePageView::InitControls(std::shared_ptr<nubraardwynilsk::UI_IlskMu
     nubraardwynilsk::UI_Ilsk& engine = container->GetEngine();
     m_fileName = nubraardwynilsk::GetUINodeAs<UI_TextEdit>(engine, "UI_FILE_NAME");
     m_browse = nubraardwynilsk::GetUINodeAs<UI_TextButton>(engine, "UI_BROWSE_FILE");
-    if (IsExpandableView())
+    if (IsExpandableView()) {
         m_triangle = nubraardwynilsk::GetUINodeAs<UI_DisclosureTriangleButton>(engine, "UI_TRIANGLE");
+        m_advanced = nubraardwynilsk::GetUINodeAs<UI_View>(engine, "UI_ADVANCED");
+    }
     if (m_browse)
         m_browse->SetWantsKeyboardFocus(true);
+    if (m_triangle) {
+        m_triangle->SetWantsKeyboardFocus(true);
+        m_triangle->SetValue(GetShowExpandedView() ? 1 : 0);
+    }
+    if (m_advanced)
+        m_advanced->SetVisible(GetShowExpandedView());
 }
 
 void FileBrowsePageView::ConnectControls()
@@ -496,6 +518,8 @@ void FileBrowsePageView::OnExpandChanged(UI_ControlChangedMessage*)
 {
     if (m_triangle)
         SetShowExpandedView(m_triangle->GetValue() == 1);
+    if (m_advanced)
+        m_advanced->SetVisible(GetShowExpandedView());
 }
 
 } // namespace tarvel::dialogs

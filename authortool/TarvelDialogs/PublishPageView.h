@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Dialogs/TarvelMultiViewDialog.h"
 #include "Publish/BaseProperties.h"
@@ -179,7 +180,8 @@ protected:
 };
 
 // A format page: its output file name field, its Browse button and, on an
-// expandable page, its disclosure triangle.
+// expandable page, its disclosure triangle, which shows or hides the page's
+// advanced part ("UI_ADVANCED").
 class FileBrowsePageView : public PublishPageView {
 public:
     explicit FileBrowsePageView(model::PublishPageInfo* info) : PublishPageView(info) {}
@@ -201,10 +203,19 @@ public:
     nubraui::controls::UI_TextEditP GetFileNameField() const { return m_fileName; }
 
 protected:
+    // Whether the advanced part is open comes from the preference "Show
+    // Advanced Options" of this section now and goes back there when the
+    // view goes.
+    void KeepExpandedStateIn(const char16_t* section);
+
     model::PublishPageFormatsModel* m_formats = nullptr;
     nubraui::controls::UI_TextEditP m_fileName;
     std::shared_ptr<nubraui::controls::UI_TextButton> m_browse;
     std::shared_ptr<nubraui::controls::UI_DisclosureTriangleButton> m_triangle;
+    std::shared_ptr<nubraui::controls::UI_View> m_advanced;
+
+private:
+    std::u16string m_expandedSection;
 };
 
 } // namespace tarvel::dialogs

@@ -15,6 +15,7 @@
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "Dialogs/standin/ItemTree.h"
 #include "nubraui/controls/ColorControls.h"
@@ -25,8 +26,10 @@ namespace htmlpage {
 using namespace nubraui::controls;
 using namespace htmltests;
 using tarvel::controls::ItemTree;
-using tarvel::controls::ItemTreeNode;
 using tarvel::model::PublishPageHTMLModel;
+using publishtest::Click;
+using publishtest::Find;
+using publishtest::FindShown;
 
 PublishPageHTMLModel* HtmlModel()
 {
@@ -101,33 +104,6 @@ TEST(PublishPageHTMLModel, WithoutTemplatesThePageKeepsTheStoredNameAndListsNoth
     EXPECT_TRUE(model->ValidateProperties());
 }
 
-template <class T>
-T* Find(UI_Dialog& dialog, const char* name)
-{
-    return dynamic_cast<T*>(FindViewByID(dialog, name));
-}
-
-// The shown view of that id (the image pages have size fields too).
-template <class T>
-T* Shown(UI_View& root, const std::string& id)
-{
-    if (root.GetNodeID() == id && root.IsVisibleInTree())
-        if (auto* found = dynamic_cast<T*>(&root))
-            return found;
-    for (const UI_ViewP& child : root.GetChildren())
-        if (T* found = Shown<T>(*child, id))
-            return found;
-    return nullptr;
-}
-
-void Click(ItemTree& tree, const char* label)
-{
-    auto rows = tree.GetOpenedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
-            tree.UI_UserClickedRow(i, 1);
-}
-
 // Runs the dialog once with `script` on its window.
 struct DialogRun {
     UI_Dialog::ScriptedDriver previous;
@@ -164,8 +140,8 @@ TEST(PublishSettingsDialog, TheHtmlPageSizesByModeAndATemplateBringsTheLoadedSet
         auto* templates = Find<UI_Popup>(window, "UI_TEMPLATE");
         auto* units = Find<UI_Popup>(window, "UI_PUB_DIMENSIONS");
         auto* quality = Find<UI_Popup>(window, "UI_QUALITY");
-        auto* width = Shown<UI_HotTextNumber>(window, "UI_PUB_WIDTH");
-        auto* height = Shown<UI_HotTextNumber>(window, "UI_PUB_HEIGHT");
+        auto* width = FindShown<UI_HotTextNumber>(window, "UI_PUB_WIDTH");
+        auto* height = FindShown<UI_HotTextNumber>(window, "UI_PUB_HEIGHT");
         auto* detect = Find<UI_Checkbox>(window, "UI_DETECT_VERSION");
         auto* minor = Find<UI_HotTextNumber>(window, "UI_VER_MINOR");
         ASSERT_TRUE(templates && units && quality && width && height && detect && minor);

@@ -274,14 +274,25 @@ private:
     kestoprocore::ui::KestoDialogHandler* m_previous;
 };
 
+// A player 13 page whose document is on the active stage view.
+struct ActiveMoviePage {
+    MoviePage page{13, 3, u"SwfPage13"};
+    sketchviewtest::TestSketchView view;
+    ActiveMoviePage()
+    {
+        view.SetPage(&page.d.scene);
+        tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
+    }
+    ~ActiveMoviePage() { tarvel::sketch_controller::SetActiveSketchViewSource(nullptr); }
+};
+
 TEST(PublishPageSWFModel, RefusingToLose3DMotionKeepsTheOldTargetEverywhere)
 {
     for (const int answer : {2, 1}) {
         SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
-        MoviePage page(13, 3, u"SwfPage13");
-        sketchviewtest::TestSketchView view;
-        view.SetPage(&page.d.scene);
-        tarvel::sketch_controller::SetActiveSketchViewSource([&view]() -> CSketchView* { return &view; });
+        ActiveMoviePage active;
+        MoviePage& page = active.page;
+        sketchviewtest::TestSketchView& view = active.view;
         // A movie clip tweened in 3D.
         CPicFrame* frame = page.d.AddLayer({10})->FindFrame(0);
         auto* clip = new CPicSymbol(false);
@@ -310,7 +321,6 @@ TEST(PublishPageSWFModel, RefusingToLose3DMotionKeepsTheOldTargetEverywhere)
             EXPECT_EQ(page.Stored(u"Version"), 9);
             EXPECT_FALSE(view.Has3DMotionInside()) << "made 2D, asked once";
         }
-        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
     }
 }
 
@@ -318,10 +328,8 @@ TEST(PublishPageSWFModel, NewFormatFontsAskBeforePlayer9AndGoClassicOnlyWhenAcce
 {
     for (const int answer : {2, 1}) {
         SCOPED_TRACE(answer == 2 ? "cancelled" : "accepted");
-        MoviePage page(13, 3, u"SwfPage13");
-        sketchviewtest::TestSketchView view;
-        view.SetPage(&page.d.scene);
-        tarvel::sketch_controller::SetActiveSketchViewSource([&view]() -> CSketchView* { return &view; });
+        ActiveMoviePage active;
+        MoviePage& page = active.page;
         auto* font = new CFontElem;
         font->CreateQuietly(&page.d.doc);
         font->SetLabel(u"Body", false);
@@ -343,7 +351,6 @@ TEST(PublishPageSWFModel, NewFormatFontsAskBeforePlayer9AndGoClassicOnlyWhenAcce
             page.Choose(u"Kesto Player 8");
             EXPECT_EQ(warnings.texts.size(), 1u) << "nothing left to ask about";
         }
-        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
     }
 }
 

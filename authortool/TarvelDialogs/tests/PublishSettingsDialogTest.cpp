@@ -17,6 +17,7 @@
 #include "TarvelDialogs/PublishPageSWF.h"
 #include "TarvelDialogs/PublishSettingsDialog.h"
 #include "TarvelDialogs/PublishSettingsManager.h"
+#include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "TarvelDialogs/tests/PublishTestSupport.h"
 #include "TarvelDialogs/PublishPageHTML.h"
 #include "nubraui/controls/ColorControls.h"
@@ -33,6 +34,9 @@ using tarvel::controls::ItemTree;
 using tarvel::controls::ItemTreeNode;
 
 using PublishDialogStage = publishtest::ProfilesStage;
+using publishtest::Click;
+using publishtest::Find;
+using publishtest::FindShown;
 
 // Every layout dialog run goes through the driver for its layout's kind:
 // `publish` for the settings, `prompt` for the profile name.
@@ -60,12 +64,6 @@ struct PublishRuns {
     ~PublishRuns() { UI_Dialog::SetScriptedModalDriver(previous); }
 };
 
-template <class T>
-T* Find(UI_Dialog& dialog, const char* name)
-{
-    return dynamic_cast<T*>(FindViewByID(dialog, name));
-}
-
 ItemTreeNode* Row(ItemTree& tree, const char* label)
 {
     for (ItemTreeNode* row : tree.GetOpenedRows())
@@ -78,27 +76,6 @@ bool Checked(ItemTree& tree, const char* label)
 {
     auto box = tree.GetCellCheckBox(Row(tree, label));
     return box && box->GetValue() == 1;
-}
-
-void Click(ItemTree& tree, const char* label)
-{
-    auto rows = tree.GetOpenedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
-            tree.UI_UserClickedRow(i, 1);
-}
-
-// The shown view of that id (each page has its own).
-template <class T>
-T* FindShown(UI_View& root, const std::string& id)
-{
-    if (root.GetNodeID() == id && root.IsVisibleInTree())
-        if (auto* found = dynamic_cast<T*>(&root))
-            return found;
-    for (const UI_ViewP& child : root.GetChildren())
-        if (T* found = FindShown<T>(*child, id))
-            return found;
-    return nullptr;
 }
 
 nubraui::ui::KeyboardEvent Key(int16_t code)

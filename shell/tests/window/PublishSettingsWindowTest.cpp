@@ -16,6 +16,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Dialogs/standin/ItemTree.h"
 #include "TarvelDialogs/PublishSettingsModel.h"
+#include "TarvelDialogs/tests/PublishDialogDriving.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
@@ -27,17 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
 using namespace nubraui::controls;
+using publishtest::Find;
 
 std::string FileText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-template <class T>
-T* Find(UI_Dialog& dialog, const char* name)
-{
-    return dynamic_cast<T*>(FindViewByID(dialog, name));
 }
 
 // The wrapper's row of the format tree, checked.
@@ -50,28 +46,6 @@ void IncludeWrapper(tarvel::controls::ItemTree& tree)
             if (box->GetValue() != 1)
                 box->Toggle();
         }
-}
-
-// The page of that row shown.
-void ShowPage(tarvel::controls::ItemTree& tree, const char* label)
-{
-    const auto rows = tree.GetOpenedRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (CString(rows[i]->GetLabel(0)).ToUtf8() == label)
-            tree.UI_UserClickedRow(i, 1);
-}
-
-// The shown view of that id (pages share ids).
-template <class T>
-T* Shown(UI_View& root, const std::string& id)
-{
-    if (root.GetNodeID() == id && root.IsVisibleInTree())
-        if (auto* found = dynamic_cast<T*>(&root))
-            return found;
-    for (const UI_ViewP& child : root.GetChildren())
-        if (T* found = Shown<T>(*child, id))
-            return found;
-    return nullptr;
 }
 
 CSketchDoc* SketchDoc(kestopro::BaseDocument* document)
@@ -192,7 +166,7 @@ TEST(PublishSettingsWindow, MovieWrapperAndImageSettingsChosenOnThePagesSurviveB
         ASSERT_TRUE(accel);
         EXPECT_TRUE(accel->IsEnabled());
         accel->UI_UserChose(2);
-        ShowPage(*tree, "JPEG Image");
+        publishtest::Click(*tree, "JPEG Image");
         auto* jpeg = dynamic_cast<UI_HotTextNumber*>(FindViewByID(window, "UI_PUB_JPEG_QUALITY"));
         ASSERT_TRUE(jpeg);
         jpeg->BeginInPlaceEdit();
@@ -202,12 +176,12 @@ TEST(PublishSettingsWindow, MovieWrapperAndImageSettingsChosenOnThePagesSurviveB
         depth->UI_UserChose(0);
         // The wrapper page at 640 x 480 pixels.
         IncludeWrapper(*tree);
-        ShowPage(*tree, "HTML Wrapper");
+        publishtest::Click(*tree, "HTML Wrapper");
         auto* units = dynamic_cast<UI_Popup*>(FindViewByID(window, "UI_PUB_DIMENSIONS"));
         ASSERT_TRUE(units);
         units->UI_UserChose(1);
         for (auto [id, value] : {std::pair{"UI_PUB_WIDTH", u"640"}, std::pair{"UI_PUB_HEIGHT", u"480"}}) {
-            UI_HotTextNumber* field = Shown<UI_HotTextNumber>(window, id);
+            UI_HotTextNumber* field = publishtest::FindShown<UI_HotTextNumber>(window, id);
             ASSERT_TRUE(field);
             field->BeginInPlaceEdit();
             field->UI_UserCommittedText(value);
