@@ -145,22 +145,23 @@ namespace tarvel::dialogs {
 using alerts::UI_MessageBox;
 
 // The toolkit's box has no custom button kind: the Publish Settings
-// button is its No button under that label.
+// button is its Ignore button under that label, which Escape does not
+// press (closed without a button, the answer is OK).
 int PlayerWarningDialog::DoModal()
 {
     if (!m_model)
         return 1;
     const bool settings = m_model->m_showSettingsButton;
-    const unsigned buttons = UI_MessageBox::kButtonOK | (settings ? UI_MessageBox::kButtonNo : 0u);
+    const unsigned buttons = UI_MessageBox::kButtonOK | (settings ? UI_MessageBox::kButtonIgnore : 0u);
     UI_MessageBox box(LoadLocalizedText("$$$/private/IDS_KESTO_NAME_FULL=Corvane Kesto Professional"),
                       m_model->m_message.Str(), buttons, UI_MessageBox::kButtonOK, UI_MessageBox::kIconCaution,
                       sketch_controller::GetPlatformWindow());
     if (settings)
         alerts::CustomizeSpecificButton(
-            box, UI_MessageBox::kButtonNo,
+            box, UI_MessageBox::kButtonIgnore,
             LoadLocalizedText("$$$/PlayerDisableWarning/Button/PublishSettings=Publish Settings..."));
     alerts::RunMessageBox(box);
-    return settings && box.GetResponse() == UI_MessageBox::kButtonNo ? 2 : 1;
+    return settings && box.GetResponse() == UI_MessageBox::kButtonIgnore ? 2 : 1;
 }
 
 int DoPlayerWarningDialog(CPlayerWarningModel* model)

@@ -151,7 +151,7 @@ TEST(PlayerWarningDialog, TheSettingsButtonOpensThePublishSettingsAndTheStoredCh
         return true;
     });
 
-    BoxDriver driver(alerttest::Press(UI_MessageBox::kButtonNo));
+    BoxDriver driver(alerttest::Press(UI_MessageBox::kButtonIgnore));
     TarvelWarningDialog::SetDontShowMeAgainState(kDontShowKey, true);
     EXPECT_FALSE(PostPlayerDisableWarning(8, 0, false, 0, 0, true, CString(u"Filters"), true, false, false, false));
     ASSERT_EQ(driver.seen.size(), 1u);
@@ -161,8 +161,11 @@ TEST(PlayerWarningDialog, TheSettingsButtonOpensThePublishSettingsAndTheStoredCh
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(TarvelWarningDialog::GetDontShowMeAgainState(kDontShowKey));
 
-    // Without the button: OK, whatever closed the box.
+    // Closed without a button (Escape): OK, nothing opened.
     driver.SetAct({});
+    EXPECT_TRUE(PostPlayerDisableWarning(8, 0, false, 0, 0, true, CString(u"Filters"), true, false, false, false));
+    EXPECT_EQ(opened, 1);
+    // Without the button: OK, whatever closed the box.
     EXPECT_TRUE(PostPlayerDisableWarning(8, 0, false, 0, 0, true, CString(u"Filters"), false, false, false, false));
     EXPECT_EQ(driver.seen.back().buttons, u"OK*");
     driver.SetAct(alerttest::Press(UI_MessageBox::kButtonOK));
