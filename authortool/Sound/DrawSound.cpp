@@ -28,7 +28,7 @@ int64_t HeldFrames(const CAuthorSound& sound)
 // frame to its 16-bit value). Nothing is written when the window starts
 // past the last frame.
 template <typename ValueAt>
-void MinMaxOver(ValueAt at, int64_t last, int centre, int window, int* min, int* max)
+void MinMaxOver(const ValueAt& at, int64_t last, int centre, int window, int* min, int* max)
 {
     const int64_t step = window >= 10 ? window / 10 : 1;
     int64_t from = int64_t{centre} - window / 2;
