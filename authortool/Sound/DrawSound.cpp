@@ -14,7 +14,6 @@ namespace {
 
 using nubraui::drawbot::ColorRGBA;
 
-
 // The frames of stored samples the record's buffer really holds.
 int64_t HeldFrames(const CAuthorSound& sound)
 {
@@ -139,8 +138,8 @@ void GetSampleMinMaxC(const CAuthorSound* sound, signed char firstChannel, int c
 }
 
 void DrawSound(nubraui::drawbot::Drawbot* surface, unsigned int colour, signed char firstChannel,
-               const CAuthorSound* sound, nubraui::drawbot::RectT<float> rect, int samplesPerPixel, int start, int loopIn, int loopOut,
-               int loops, int scaleShift)
+               const CAuthorSound* sound, nubraui::drawbot::RectT<float> rect, int samplesPerPixel, int start,
+               int loopIn, int loopOut, int loops, int scaleShift)
 {
     if (!surface || !sound)
         return;

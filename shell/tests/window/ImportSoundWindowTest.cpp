@@ -19,7 +19,6 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
-#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/ui/Input.h"
 #include "playerengine/AuthorSound.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -40,36 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kestotest::AppWindowHarness;
-
-bool ImportSoundsThroughMenu(AppWindowHarness& h, const std::vector<fs::path>& files)
-{
-    auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            for (const fs::path& file : files)
-                result.paths.push_back(kestotest::U16(file));
-            return result;
-        });
-    const bool chosen = h.Choose({"File", "Import", "Import to Library..."});
-    nubraui::dialogs::SetFileDialogBackend(previous);
-    return chosen;
-}
-
-bool SaveSoundsAs(AppWindowHarness& h, const fs::path& path)
-{
-    auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(path)};
-            result.filterIndex = 0;
-            return result;
-        });
-    const bool chosen = h.Choose({"File", "Save As..."});
-    nubraui::dialogs::SetFileDialogBackend(previous);
-    return chosen;
-}
 
 std::string FileBytes(const fs::path& path)
 {
@@ -131,10 +100,13 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
     ASSERT_TRUE(h.Choose({"File", "New"}));
     CSketchView* view = h.ActiveStage()->GetSketchView();
     CSketchDoc* doc = view->GetDocument();
+    auto importToLibrary = [&](const std::vector<fs::path>& files) {
+        return h.ChooseWithFiles({"File", "Import", "Import to Library..."}, files);
+    };
 
     // Import to Library: both listed; the WAVE file's samples as they are,
     // the MP3 file's bytes kept as MP3 data.
-    ASSERT_TRUE(ImportSoundsThroughMenu(h, {folder / "tone.wav", folder / "tone.mp3"}));
+    ASSERT_TRUE(importToLibrary({folder / "tone.wav", folder / "tone.mp3"}));
     EXPECT_TRUE(alerts.texts.empty());
     CMediaSound* wave = SoundNamed(doc, u"tone.wav");
     CMediaSound* mp3 = SoundNamed(doc, u"tone.mp3");
@@ -214,7 +186,7 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
     for (const fs::path& damaged : {cutWave, noiseMp3}) {
         SCOPED_TRACE(damaged.filename().string());
         alerts.texts.clear();
-        ASSERT_TRUE(ImportSoundsThroughMenu(h, {damaged}));
+        ASSERT_TRUE(importToLibrary({damaged}));
         ASSERT_FALSE(alerts.texts.empty());
         EXPECT_EQ(alerts.texts.back(),
                   u"One or more files were not imported because there were problems reading them.");
@@ -225,9 +197,9 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
     // the same samples and MP3 bytes, the sound still on frame 1.
     const fs::path asFolder = folder / "sounds" / "sounds.xks";
     const fs::path asBinary = folder / "sounds.ksa";
-    ASSERT_TRUE(SaveSoundsAs(h, folder / "sounds.xks"));
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {folder / "sounds.xks"}));
     ASSERT_TRUE(fs::exists(asFolder));
-    ASSERT_TRUE(SaveSoundsAs(h, asBinary));
+    ASSERT_TRUE(h.ChooseWithFiles({"File", "Save As..."}, {asBinary}));
     ASSERT_TRUE(fs::exists(asBinary));
     ASSERT_TRUE(h.Choose({"File", "Close"}));
     for (const fs::path& saved : {asFolder, asBinary}) {
