@@ -126,8 +126,9 @@ TEST(ImportSoundWindow, AWaveAndAnMp3ComeInPlayOnAFrameAndSurviveSavingBothWays)
     auto* properties =
         dynamic_cast<tarvel::PIPanel*>(pellowhost::PanelManager::Instance().GetPanel(tarvel::PIPanel::kID).get());
     ASSERT_TRUE(properties);
-    if (!properties->IsPanelVisible())
+    if (!properties->IsPanelVisible()) {
         ASSERT_TRUE(h.Choose({"Window", "Properties"}));
+    }
     h.Settle();
     auto* timeline = dynamic_cast<tarvel::TarvelTimelinePanel*>(
         pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID).get());
