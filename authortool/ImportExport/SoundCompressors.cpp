@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include <lame/lame.h>
 
@@ -11,6 +12,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 }
+
+#include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
 
 namespace {
 
@@ -383,7 +387,26 @@ CMp3Comp::CMp3Comp(CAuthorSound* outFormat, const CAuthorSound* source, int bitR
     outFormat->format = format;
 }
 
-CMp3Comp::~CMp3Comp() = default;
+CMp3Comp::~CMp3Comp()
+{
+    DetachSwfTagCache(true);
+}
+
+bool CMp3Comp::EncodePiece(const int16_t* pcm, int count, std::vector<unsigned char>& out)
+{
+    int made = 0;
+    if (m_sourceChannels == 2)
+        made = lame_encode_buffer_interleaved(m_encoder->flags, const_cast<short*>(pcm), count, out.data(),
+                                              static_cast<int>(out.size()));
+    else
+        made = lame_encode_buffer(m_encoder->flags, pcm, pcm, count, out.data(), static_cast<int>(out.size()));
+    if (made < 0) {
+        m_failed = true;
+        return false;
+    }
+    WriteBits(out.data(), made);
+    return true;
+}
 
 bool CMp3Comp::Compress(const void* samples, int frames)
 {
@@ -391,32 +414,102 @@ bool CMp3Comp::Compress(const void* samples, int frames)
         return false;
     if (!samples || frames <= 0)
         return true;
-    std::vector<int16_t> wide;
-    const int16_t* pcm = static_cast<const int16_t*>(samples);
-    if (m_is8Bit) {
-        wide.resize(static_cast<size_t>(frames) * m_sourceChannels);
-        Widen(static_cast<const uint8_t*>(samples), wide.data(), wide.size());
-        pcm = wide.data();
-    }
+    const std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress =
+        kestoprocore::ui::ProgressIndicator::GetCurrentInstance();
+    if (progress)
+        progress->ShowWindowNow();
     constexpr int kStep = 1152;
     std::vector<unsigned char> out(static_cast<size_t>(kStep) * 5 / 4 + 7200 + 8192);
-    for (int done = 0; done < frames;) {
-        const int count = std::min(kStep, frames - done);
-        const int16_t* at = pcm + static_cast<size_t>(done) * m_sourceChannels;
-        int made = 0;
-        if (m_sourceChannels == 2)
-            made = lame_encode_buffer_interleaved(m_encoder->flags, const_cast<short*>(at), count, out.data(),
-                                                  static_cast<int>(out.size()));
-        else
-            made = lame_encode_buffer(m_encoder->flags, at, at, count, out.data(), static_cast<int>(out.size()));
-        if (made < 0) {
-            m_failed = true;
-            return false;
+    if (!m_is8Bit) {
+        const auto* pcm = static_cast<const int16_t*>(samples);
+        for (int done = 0; done < frames;) {
+            const int count = std::min(kStep, frames - done);
+            if (!EncodePiece(pcm + static_cast<size_t>(done) * m_sourceChannels, count, out))
+                return false;
+            done += count;
         }
-        m_output.insert(m_output.end(), out.begin(), out.begin() + made);
+        return true;
+    }
+    // 8-bit samples are widened a piece of whole frames at a time; after
+    // each piece the indicator shows how far the call is and may cancel.
+    const auto* bytes = static_cast<const uint8_t*>(samples);
+    const int piece = std::max(1, 4096 / m_sourceChannels);
+    std::vector<int16_t> wide(static_cast<size_t>(piece) * m_sourceChannels);
+    for (int done = 0; done < frames;) {
+        const int count = std::min(piece, frames - done);
+        Widen(bytes + static_cast<size_t>(done) * m_sourceChannels, wide.data(),
+              static_cast<size_t>(count) * m_sourceChannels);
+        for (int at = 0; at < count; at += kStep)
+            if (!EncodePiece(wide.data() + static_cast<size_t>(at) * m_sourceChannels, std::min(kStep, count - at),
+                             out))
+                return false;
         done += count;
+        if (progress) {
+            progress->SetRelativePos(static_cast<double>(done) / frames);
+            if (progress->CheckCancelButton())
+                AfxThrowUserCanceledException();
+        }
     }
     return true;
+}
+
+void CMp3Comp::WriteBits(const unsigned char* data, int length)
+{
+    if (length <= 0)
+        return;
+    AddToSwfTagCache(data, static_cast<unsigned int>(length));
+    m_output.insert(m_output.end(), data, data + length);
+}
+
+void CMp3Comp::AttachSwfTagCache(EventSoundCache* cache, const CAuthorSound* sound, int format,
+                                 unsigned int sampleCount, int settings, int bitRateCode)
+{
+    if (!cache || sampleCount == 0)
+        return;
+    DetachSwfTagCache(true);
+    m_cacheFormat = format;
+    m_cacheCount = sampleCount;
+    m_cacheSettings = settings;
+    m_cacheBitRate = bitRateCode;
+    try {
+        m_cacheKey = cache->StartEventSound(sound, format, sampleCount, settings, bitRateCode);
+        m_cache = cache;
+    } catch (const std::exception&) {
+        // No copy for later publishes; the compressor works on.
+    }
+}
+
+void CMp3Comp::AddToSwfTagCache(const unsigned char* data, unsigned int length)
+{
+    if (!m_cache || length == 0)
+        return;
+    try {
+        m_cache->AddDataToEventSound(m_cacheKey, m_cacheFormat, m_cacheCount, m_cacheSettings, m_cacheBitRate, data,
+                                     length);
+    } catch (const std::exception&) {
+        // The movie keeps its sound; only the copy for later publishes is lost.
+        DetachSwfTagCache(true);
+    }
+}
+
+void CMp3Comp::DetachSwfTagCache(bool cancel)
+{
+    EventSoundCache* cache = m_cache;
+    if (!cache)
+        return;
+    m_cache = nullptr;
+    try {
+        if (cancel)
+            cache->CancelEventSound(m_cacheKey, m_cacheFormat, m_cacheCount, m_cacheSettings, m_cacheBitRate);
+        else
+            cache->FinishEventSound(m_cacheKey, m_cacheFormat, m_cacheCount, m_cacheSettings, m_cacheBitRate);
+    } catch (const std::exception&) {
+        if (!cancel)
+            try {
+                cache->CancelEventSound(m_cacheKey, m_cacheFormat, m_cacheCount, m_cacheSettings, m_cacheBitRate);
+            } catch (const std::exception&) {
+            }
+    }
 }
 
 bool CMp3Comp::Flush()
@@ -429,6 +522,6 @@ bool CMp3Comp::Flush()
         m_failed = true;
         return false;
     }
-    m_output.insert(m_output.end(), out.begin(), out.begin() + made);
+    WriteBits(out.data(), made);
     return true;
 }

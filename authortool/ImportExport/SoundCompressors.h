@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "mivrel/String.h"
 #include "playerengine/AuthorSound.h"
 
 class CSoundComp
@@ -73,6 +74,25 @@ private:
     std::vector<uint8_t> m_output;
 };
 
+// Where an MP3 compressor also files the bytes it makes: the movie writer's
+// cache of event sounds, so that a later publish of the same samples alike
+// copies them. An entry is started for a key of the sound, its format word,
+// sample count, settings word and bit-rate code, receives the bytes in
+// order, and is finished or cancelled.
+class EventSoundCache
+{
+public:
+    virtual ~EventSoundCache() = default;
+    virtual const CString& StartEventSound(const CAuthorSound* sound, int format, unsigned int sampleCount,
+                                           int maxFormat, int compressBits) = 0;
+    virtual void AddDataToEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                     int compressBits, const unsigned char* data, unsigned int length) = 0;
+    virtual void FinishEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                  int compressBits) = 0;
+    virtual void CancelEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                  int compressBits) = 0;
+};
+
 class CMp3Comp
 {
 public:
@@ -88,9 +108,26 @@ public:
     CMp3Comp(const CMp3Comp&) = delete;
     CMp3Comp& operator=(const CMp3Comp&) = delete;
 
+    // Compresses `frames` frames. With a progress indicator current, it is
+    // shown; 8-bit input is widened and encoded in pieces of 4096 samples,
+    // the indicator following and its cancel raising CUserCanceledException.
     bool Compress(const void* samples, int frames);
     bool Flush();
     const std::vector<uint8_t>& Output() const { return m_output; }
+
+    // From now on every byte made also goes to an entry of `cache` started
+    // for the key parts; nothing for a null cache or a count of 0. A cache
+    // that fails to take bytes is let go (its entry cancelled); the bytes
+    // still reach the output.
+    void AttachSwfTagCache(EventSoundCache* cache, const CAuthorSound* sound, int format, unsigned int sampleCount,
+                           int settings, int bitRateCode);
+    // Finishes the entry, or cancels it; the cache is let go. A compressor
+    // destroyed while attached cancels.
+    void DetachSwfTagCache(bool cancel);
+    // Hands bytes to the attached entry only (the movie writer's words before
+    // the frames).
+    void AddToSwfTagCache(const unsigned char* data, unsigned int length);
+    bool SwfTagCacheAttached() const { return m_cache != nullptr; }
     // The chosen output (0 channels when no format could be chosen).
     int ChosenRate() const { return m_rate; }
     int ChosenBitRate() const { return m_bitRate; }
@@ -109,4 +146,13 @@ private:
     int m_delay = 0;
     bool m_failed = true;
     std::vector<uint8_t> m_output;
+    // Appends encoder output to the buffer and to the attached cache entry.
+    void WriteBits(const unsigned char* data, int length);
+    bool EncodePiece(const int16_t* pcm, int count, std::vector<unsigned char>& out);
+    EventSoundCache* m_cache = nullptr;
+    CString m_cacheKey;
+    int m_cacheFormat = 0;
+    unsigned int m_cacheCount = 0;
+    int m_cacheSettings = 0;
+    int m_cacheBitRate = 0;
 };

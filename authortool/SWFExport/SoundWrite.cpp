@@ -221,7 +221,14 @@ bool ScriptRecorder::DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setti
     }
   }
   // Encode first: a failure then falls back to uncompressed with nothing
-  // of the MP3 body written.
+  // of the MP3 body written. The bytes go to the cache as they are made
+  // (the delay word, then the frames); a failed or cancelled encoding
+  // cancels its entry.
+  const unsigned short delay = static_cast<unsigned short>(compressor.EncoderDelay());
+  compressor.AttachSwfTagCache(cache, sound, formatByte, count, mp3Value, setting);
+  const unsigned char delayBytes[2] = {static_cast<unsigned char>(delay & 0xFF),
+                                       static_cast<unsigned char>(delay >> 8)};
+  compressor.AddToSwfTagCache(delayBytes, 2);
   SampleReader reader(sound, layout.format, 512);
   std::vector<uint8_t> piece;
   int samples = 0;
@@ -234,28 +241,14 @@ bool ScriptRecorder::DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setti
     encoded = compressor.Compress(piece.data(), samples);
   }
   encoded = encoded && compressor.Flush();
+  compressor.DetachSwfTagCache(!encoded);
   if (!encoded)
     return false;
   PutByte(formatByte);
   PutDWord(count);
-  const unsigned short delay = static_cast<unsigned short>(compressor.EncoderDelay());
   PutWord(delay);
   const std::vector<uint8_t>& out = compressor.Output();
   PutData(out.data(), static_cast<int>(out.size()));
-  if (cache && count != 0) {
-    const CString ticket = cache->StartEventSound(sound, formatByte, count, mp3Value, setting);
-    const unsigned char delayBytes[2] = {static_cast<unsigned char>(delay & 0xFF),
-                                         static_cast<unsigned char>(delay >> 8)};
-    try {
-      cache->AddDataToEventSound(ticket, formatByte, count, mp3Value, setting, delayBytes, 2);
-      cache->AddDataToEventSound(ticket, formatByte, count, mp3Value, setting, out.data(),
-                                 static_cast<unsigned int>(out.size()));
-      cache->FinishEventSound(ticket, formatByte, count, mp3Value, setting);
-    } catch (const std::exception&) {
-      // The movie has its sound; only the copy for later publishes is lost.
-      cache->CancelEventSound(ticket, formatByte, count, mp3Value, setting);
-    }
-  }
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ImportExport/SoundCompressors.h"
 #include "ObjectStore/TextStyle.h"
 #include "mivrel/String.h"
 #include "revozodod/FileSupport.h"
@@ -31,7 +32,7 @@ class CAuthorSound;
 class MFont;
 class Recorder;
 
-class SwfTagCache {
+class SwfTagCache : public EventSoundCache {
  public:
   class SwfTagCacheEntry {
    public:
@@ -202,11 +203,13 @@ class SwfTagCache {
   EntryPtr FindEventSound(const CAuthorSound* sound, int format, unsigned int sampleCount, int maxFormat,
                           int compressBits);
   const CString& StartEventSound(const CAuthorSound* sound, int format, unsigned int sampleCount, int maxFormat,
-                                 int compressBits);
+                                 int compressBits) override;
   void AddDataToEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
-                           int compressBits, const unsigned char* data, unsigned int length);
-  void FinishEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat, int compressBits);
-  void CancelEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat, int compressBits);
+                           int compressBits, const unsigned char* data, unsigned int length) override;
+  void FinishEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                        int compressBits) override;
+  void CancelEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                        int compressBits) override;
 
   // Drops an entry that could not be replayed: its storage is freed now,
   // the lists lose it at the next look-up and sweep.

@@ -12,6 +12,8 @@
 #include "playerengine/Sound.h"
 
 class CAuthorSound;
+class CPicFrame;
+class CSketchDoc;
 
 template <class T>
 struct PointT {
@@ -41,6 +43,10 @@ public:
     virtual ~SndEnvelopeModel() = default;
 
     // ----- Set-up ----------------------------------------------------------------
+    // Takes the frame's sound, in and out points, zoom level, envelope,
+    // number, span and sync mode, and the document's frame rate (12 frames
+    // a second without one). Nothing for a null frame.
+    void Init(CPicFrame* frame, CSketchDoc* doc, int loops, signed char frameDisplay);
     void SetSound(CAuthorSound* sound, CAuthorSound* drawSound);
     void SetEnvelope(const SoundEnvelope& envelope) { CalcPoints(envelope); }
     void GetEnvelope(SoundEnvelope* envelope) const { CalcEnvelope(envelope); }

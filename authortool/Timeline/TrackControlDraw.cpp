@@ -20,10 +20,10 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
 #include "Renderer/Draw.h"
+#include "Sound/DrawSound.h"
 #include "playerengine/BitBuffer.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
-#include "Timeline/standin/SoundWave.h"
 
 namespace kestopro {
 
@@ -241,8 +241,8 @@ void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gr
         Fill(d, r.x + 1, (2 * r.y + r.height - 4) * 0.5f, 5, 5, colour);
         return;
     }
-    const CAuthorSound* sound = tarvel::SoundForDrawing(item->cacheSound, item->sound);
-    if (!sound || w <= 0)
+    const CAuthorSound& sound = tarvel::SoundForDrawing(item->cacheSound, item->sound);
+    if (w <= 0)
         return;
     const int64_t duration = static_cast<int64_t>(item->sound.GetDuration44());
     const int64_t in = keyframe->GetSoundInPoint44();
@@ -267,9 +267,9 @@ void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gr
     const int64_t first = skipped * perFrame;
     if (first >= length)
         return;
-    const tarvel::SoundWaveRect wave{x, r.y, width, r.height - 2};
-    tarvel::DrawSound(d, colour, *sound, wave, static_cast<int>(static_cast<float>(perFrame) / w),
-                      in + first % (end - in), in, end, std::max(1, loops - static_cast<int>(first / (end - in))));
+    tarvel::DrawSound(&d, tarvel::ColourReference(colour), 1, &sound, {x, r.y, x + width, r.y + r.height - 2},
+                      static_cast<int>(static_cast<float>(perFrame) / w), static_cast<int>(in + first % (end - in)),
+                      static_cast<int>(in), static_cast<int>(end), loops - static_cast<int>(first / (end - in)), 0);
 }
 
 // Whether a span's thumbnails change from frame to frame: a symbol instance

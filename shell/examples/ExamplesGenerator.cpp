@@ -2,15 +2,19 @@
 
 #include <filesystem>
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <functional>
 #include <ostream>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ImportExport/GifWriter.h"
 #include "ImportExport/ImportFile.h"
 #include "ImportExport/JPEGExport.h"
 #include "ImportExport/PNGExport.h"
+#include "ImportExport/SoundCompressors.h"
+#include "ImportExport/SoundExport.h"
 #include "mivrel/File.h"
 #include "playerengine/BitBuffer.h"
 #include "Geometry/Path.h"
@@ -416,9 +420,42 @@ std::filesystem::path& ImportSourcesFolder()
     return folder;
 }
 
-// Writes the three image files of the Import example into its "sources"
+bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return !bytes.empty() && out.good();
+}
+
+// The two sound files of the Import example: half a second of a 440 Hz tone
+// fading out, as a 22.05 kHz 16-bit mono WAVE file and as a 32 kbit/s MP3
+// file of the same rate.
+bool WriteImportSounds(const std::filesystem::path& sources)
+{
+    constexpr int kRate = 22050, kFrames = kRate / 2;
+    CAuthorSound tone;
+    tone.Init();
+    tone.format = static_cast<uint16_t>(2 << 2 | soundformat::k16Bit);
+    tone.nSamples = kFrames;
+    tone.samples = CSampleBuffer::Create(kFrames * 2);
+    if (!tone.samples)
+        return false;
+    auto* samples = reinterpret_cast<int16_t*>(tone.Data());
+    for (int i = 0; i < kFrames; ++i)
+        samples[i] = static_cast<int16_t>(14000.0 * (kFrames - i) / kFrames * std::sin(2 * M_PI * 440 * i / kRate));
+    if (!WriteBytes(sources / "tone.wav", WAVExport::WaveBytes(tone)))
+        return false;
+    CAuthorSound chosen;
+    CMp3Comp encoder(&chosen, &tone, 4, 9, true);
+    if (chosen.format == 0 || !encoder.Compress(samples, kFrames) || !encoder.Flush())
+        return false;
+    return WriteBytes(sources / "tone.mp3", encoder.Output());
+}
+
+// Writes the image and sound files of the Import example into its "sources"
 // folder: a flat, half-transparent PNG, a JPEG photo (a soft pattern of
-// colours) and a GIF of three frames a tenth of a second each.
+// colours), a GIF of three frames a tenth of a second each, and a tone as a
+// WAVE and as an MP3 file.
 bool WriteImportSources(const std::filesystem::path& sources)
 {
     std::filesystem::create_directories(sources);
@@ -472,14 +509,15 @@ bool WriteImportSources(const std::filesystem::path& sources)
         writer.WriteOpaqueFrame(&frame, 10);
     const bool written = writer.EncodeEnd();
     file.Close();
-    return written;
+    return written && WriteImportSounds(sources);
 }
 
 // Images imported through the import dispatcher: a half-transparent PNG
 // (stored lossless) and a JPEG photo (kept as its file's bytes) on one
 // layer, an animated GIF as three keyframes of bitmaps on another. The
 // image files lie in the example's "sources" folder, and the items name
-// them relative to the document. Published uncompressed for version 10.
+// them relative to the document. A tone imported from a WAVE and from an
+// MP3 file plays on a third layer. Published uncompressed for version 10.
 void BuildImport(CSketchDoc& doc)
 {
     const std::filesystem::path& sources = ImportSourcesFolder();
@@ -517,6 +555,22 @@ void BuildImport(CSketchDoc& doc)
                 item->GetSourceFilePath(source);
                 if (!source.IsEmpty() && source.Find(u"sources/") != 0)
                     item->SetFullPathName((u"sources/" + CString::FromUtf8(f.file)).GetString(), false);
+            }
+    }
+    // The tone on the first frame as a WAVE file's samples and on the
+    // sixth as an MP3 file's bytes, event sounds of a layer of their own.
+    CPicLayer* sounds = AddLayer(scene, u"Sounds", {5, 4});
+    const struct {
+        const char* file;
+        int frame;
+    } tones[] = {{"tone.wav", 0}, {"tone.mp3", 5}};
+    for (const auto& t : tones) {
+        const CString name = CString::FromUtf8(t.file);
+        ImportFile(CString::FromUtf8((sources / t.file).string()), 2, scene, sounds->FindFrame(t.frame));
+        for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+            if (item->IsMediaSound() && item->GetLabel() == name) {
+                item->SetFullPathName((u"sources/" + name).GetString(), false);
+                sounds->FindFrame(t.frame)->SetSound(static_cast<CMediaSound*>(item));
             }
     }
     CMediaElem::s_clock = clock;

@@ -424,8 +424,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         {"Text", "FWS", 10, 1, {75, 73, 88, 11, 37, 74, 39}, "<tagDefineEditText",
          {"NimbusSans-Regular", "scoreField", "nameField"}},
         // Imported images: the half-transparent PNG lossless with alpha, the
-        // JPEG as its file's bytes, a lossless bitmap per GIF image.
-        {"Import", "FWS", 10, 9, {36, 21, 20, 26}, "<tagDefineBitsJPEG2"},
+        // JPEG as its file's bytes, a lossless bitmap per GIF image; two
+        // imported sounds started on their frames.
+        {"Import", "FWS", 10, 9, {36, 21, 20, 26, 14, 15}, "<tagDefineBitsJPEG2"},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -492,6 +493,72 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
                 EXPECT_EQ(theirs, ours);
             }
         }
+    }
+}
+
+// The Import example's sounds: two DefineSound tags, which yaswfp reads too;
+// the one of the MP3 file is MP3 data holding the file's frames as they
+// stand, its sample count that of the file's 576-sample frames.
+TEST(Examples, TheImportExamplesMp3SoundKeepsTheFilesFrames)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "Import.xks";
+    const fs::path out = scratch.path / "Import.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string movie = ReadFile(out);
+    const std::string mp3 = ReadFile(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "tone.mp3");
+    ASSERT_EQ(movie.substr(0, 3), "FWS");
+    ASSERT_GT(mp3.size(), 100u);
+    // The tags after the header (its frame rectangle, rate and count).
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(movie[at]); };
+    size_t at = 8 + (5 + 4 * (byte(8) >> 3) + 7) / 8 + 4;
+    std::vector<int> codecs;
+    bool mp3Found = false;
+    while (at + 2 <= movie.size()) {
+        const int head = byte(at) | byte(at + 1) << 8;
+        size_t length = static_cast<size_t>(head & 63);
+        at += 2;
+        if (length == 63) {
+            length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | static_cast<size_t>(byte(at + 3)) << 24;
+            at += 4;
+        }
+        ASSERT_LE(at + length, movie.size());
+        if (head >> 6 == 14 && length > 9) {
+            const int format = byte(at + 2);
+            codecs.push_back(format >> 4);
+            const uint32_t samples = byte(at + 3) | byte(at + 4) << 8 | byte(at + 5) << 16 |
+                                     static_cast<uint32_t>(byte(at + 6)) << 24;
+            // A DefineSound of MP3 data: id, format, samples, seek samples,
+            // then the frames.
+            if (format >> 4 == 2 && movie.compare(at + 9, length - 9, mp3) == 0) {
+                mp3Found = true;
+                EXPECT_EQ((format >> 2) & 3, 2) << "22 kHz";
+                EXPECT_EQ(samples % 576, 0u);
+                EXPECT_GT(samples, 11025u - 576);
+            }
+        }
+        if (head >> 6 == 0)
+            break;
+        at += length;
+    }
+    ASSERT_EQ(codecs.size(), 2u);
+    EXPECT_EQ(std::count(codecs.begin(), codecs.end(), 2), 2) << "the WAVE file's samples encoded as MP3 too";
+    EXPECT_TRUE(mp3Found) << "the MP3 file's bytes lie in the movie unchanged";
+
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const std::string lines = out.string() + ".txt";
+        const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                    out.string() + "' > '" + lines + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::istringstream in(ReadFile(lines));
+        std::string item;
+        for (int i = 0; i < 6; ++i)
+            in >> item;
+        int sounds = 0;
+        while (in >> item)
+            sounds += item == "14";
+        EXPECT_EQ(sounds, 2);
     }
 }
 

@@ -3,10 +3,15 @@
 // channels and rate with frames the MPEG header reader accepts.
 #include "ImportExport/SoundCompressors.h"
 
+#include "Utility/MasterHandlers.h"
+#include "mivrel/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -156,6 +161,147 @@ TEST(SoundCompressorsTest, Mp3ChoosesChannelsAndRateForTheBitRate)
     CMp3Comp none(&out, &slow, 5, 9, false);
     EXPECT_EQ(out.format, 0);
     EXPECT_FALSE(none.Compress(slow.Data(), 0));
+}
+
+// Records what a compressor files in the cache.
+class RecordingSoundCache : public EventSoundCache {
+public:
+    const CString& StartEventSound(const CAuthorSound*, int format, unsigned int count, int, int) override
+    {
+        ++started;
+        key = CString(u"key");
+        keyParts = {format, static_cast<int>(count)};
+        return key;
+    }
+    void AddDataToEventSound(const CString& hash, int, unsigned int, int, int, const unsigned char* data,
+                             unsigned int length) override
+    {
+        if (failAdds)
+            throw std::runtime_error("full");
+        EXPECT_EQ(hash, key);
+        bytes.insert(bytes.end(), data, data + length);
+    }
+    void FinishEventSound(const CString&, int, unsigned int, int, int) override { ++finished; }
+    void CancelEventSound(const CString&, int, unsigned int, int, int) override { ++cancelled; }
+    CString key;
+    std::vector<int> keyParts;
+    std::vector<uint8_t> bytes;
+    int started = 0, finished = 0, cancelled = 0;
+    bool failAdds = false;
+};
+
+TEST(SoundCompressorsTest, AnAttachedCacheGetsEveryByteAndIsFinishedOrCancelled)
+{
+    const CAuthorSound source = Layout(0x0F);   // 44 kHz 16-bit stereo
+    const std::vector<int16_t> samples = Sine(20000, 2, 440, 44100);
+    {
+        // Finished: the words handed over first, then the same bytes as the
+        // output.
+        RecordingSoundCache cache;
+        CAuthorSound out;
+        CMp3Comp comp(&out, &source, 7, 0, false);
+        comp.AttachSwfTagCache(&cache, &source, 0x2E, 20000, 3, 13);
+        ASSERT_TRUE(comp.SwfTagCacheAttached());
+        EXPECT_EQ(cache.keyParts, (std::vector<int>{0x2E, 20000}));
+        const unsigned char words[2] = {1, 2};
+        comp.AddToSwfTagCache(words, 2);
+        ASSERT_TRUE(comp.Compress(samples.data(), 20000));
+        ASSERT_TRUE(comp.Flush());
+        comp.DetachSwfTagCache(false);
+        EXPECT_FALSE(comp.SwfTagCacheAttached());
+        std::vector<uint8_t> expected{1, 2};
+        expected.insert(expected.end(), comp.Output().begin(), comp.Output().end());
+        EXPECT_EQ(cache.bytes, expected);
+        EXPECT_EQ(cache.finished, 1);
+        EXPECT_EQ(cache.cancelled, 0);
+    }
+    {
+        // Nothing for a count of 0; a compressor gone while attached cancels;
+        // a cache that fails to take bytes is let go, the output whole.
+        RecordingSoundCache cache;
+        CAuthorSound out;
+        {
+            CMp3Comp comp(&out, &source, 7, 0, false);
+            comp.AttachSwfTagCache(&cache, &source, 0x2E, 0, 3, 13);
+            EXPECT_FALSE(comp.SwfTagCacheAttached());
+            comp.AttachSwfTagCache(&cache, &source, 0x2E, 20000, 3, 13);
+        }
+        EXPECT_EQ(cache.started, 1);
+        EXPECT_EQ(cache.cancelled, 1);
+        cache.failAdds = true;
+        CMp3Comp comp(&out, &source, 7, 0, false);
+        comp.AttachSwfTagCache(&cache, &source, 0x2E, 20000, 3, 13);
+        ASSERT_TRUE(comp.Compress(samples.data(), 20000));
+        ASSERT_TRUE(comp.Flush());
+        EXPECT_FALSE(comp.SwfTagCacheAttached());
+        EXPECT_EQ(cache.cancelled, 2);
+        EXPECT_GT(comp.Output().size(), 1000u);
+    }
+}
+
+// A progress indicator whose cancel button is pressed after `allowed`
+// checks.
+class Mp3CancellingIndicator : public kestoprocore::ui::ProgressIndicator {
+public:
+    explicit Mp3CancellingIndicator(int allowed) : m_allowed(allowed) {}
+    bool CheckCancelButton() override { return ++checks > m_allowed; }
+    void ShowWindowNow() override { shown = true; }
+    int checks = 0;
+    bool shown = false;
+
+private:
+    int m_allowed;
+};
+
+class Mp3CancellingFactory : public kestoprocore::ui::ProgressIndicatorFactory {
+public:
+    explicit Mp3CancellingFactory(int allowed) : m_allowed(allowed) {}
+    std::shared_ptr<kestoprocore::ui::ProgressIndicator> CreateProgressIndicator(const std::u16string&,
+                                                                                 unsigned) override
+    {
+        return std::make_shared<Mp3CancellingIndicator>(m_allowed);
+    }
+
+private:
+    int m_allowed;
+};
+
+TEST(SoundCompressorsTest, EightBitMp3InputCanBeCancelledFromTheProgressIndicator)
+{
+    CAuthorSound source = Layout(0x0D);   // 44 kHz 8-bit stereo
+    std::vector<uint8_t> samples(2 * 44100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.03));
+    // Without an indicator the whole input is encoded.
+    {
+        CAuthorSound out;
+        CMp3Comp comp(&out, &source, 7, 0, false);
+        ASSERT_NE(out.format, 0);
+        EXPECT_TRUE(comp.Compress(samples.data(), 44100));
+        EXPECT_TRUE(comp.Flush());
+        EXPECT_GT(comp.Output().size(), 1000u);
+    }
+    // With one, it is shown and checked after each piece of 4096 samples; a
+    // cancel raises the user's cancel and the attached cache entry goes.
+    kestoprocore::ui::SetProgressIndicatorFactory(std::make_unique<Mp3CancellingFactory>(3));
+    {
+        std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress =
+            kestoprocore::ui::GetProgressIndicator(u"Publishing", kestoprocore::ui::kProgressCancelButton);
+        auto* indicator = dynamic_cast<Mp3CancellingIndicator*>(progress.get());
+        ASSERT_TRUE(indicator);
+        RecordingSoundCache cache;
+        {
+            CAuthorSound out;
+            CMp3Comp comp(&out, &source, 7, 0, false);
+            comp.AttachSwfTagCache(&cache, &source, 0x2D, 44100, 0, 13);
+            EXPECT_THROW(comp.Compress(samples.data(), 44100), CUserCanceledException);
+        }
+        EXPECT_TRUE(indicator->shown);
+        EXPECT_EQ(indicator->checks, 4) << "three pieces of 2048 frames, then the cancel";
+        EXPECT_EQ(cache.cancelled, 1);
+        EXPECT_EQ(cache.finished, 0);
+    }
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Renderer/tarvel/Previews.h"
-#include "Timeline/standin/SoundWave.h"
+#include "Sound/DrawSound.h"
 #include "Utility/Localizer.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
@@ -530,25 +530,19 @@ bool LibraryItemPreview::DrawPreview(CMediaSound* sound, nubraui::drawbot::Drawb
         return false;
     sound->AddRef();
     drawbot.FillRect(rect, {1, 1, 1, 1});
-    const CAuthorSound* samples = SoundForDrawing(sound->cacheSound, sound->sound);
-    if (samples) {
-        RectF bands[2];
-        const int count = SoundBands(rect, samples->Stereo(), bands);
-        const float innerWidth = rect.right - rect.left - 4;
-        const int perPixel =
-            innerWidth > 0 ? static_cast<int>((static_cast<int64_t>(samples->nSamples) << samples->RateShift()) /
-                                              static_cast<int64_t>(innerWidth))
-                           : 0;
-        const ColorRGBA wave{0xFF / 255.0f, 0x9C / 255.0f, 0x9C / 255.0f, 1.0f};
-        for (int i = 0; i < count; ++i) {
-            const SoundWaveRect band{bands[i].left, bands[i].top, bands[i].right - bands[i].left,
-                                     bands[i].bottom - bands[i].top};
-            // The upper band (and a mono sound's only one) shows the first
-            // channel, the lower the second.
-            DrawSound(drawbot, wave, *samples, band, perPixel, 0, 0, static_cast<int64_t>(samples->GetDuration44()), 1,
-                      i == 0 ? SoundChannel::kFirst : SoundChannel::kSecond);
-        }
-    }
+    const CAuthorSound& samples = SoundForDrawing(sound->cacheSound, sound->sound);
+    RectF bands[2];
+    const int count = SoundBands(rect, samples.Stereo(), bands);
+    const float innerWidth = rect.right - rect.left - 4;
+    const int perPixel =
+        innerWidth > 0
+            ? static_cast<int>((static_cast<int64_t>(samples.nSamples) << samples.RateShift()) /
+                               static_cast<int64_t>(innerWidth))
+            : 0;
+    // The upper band (and a mono sound's only one) shows the first channel,
+    // the lower the second.
+    for (int i = 0; i < count; ++i)
+        DrawSound(&drawbot, 0xFF9C9C, i == 0 ? 1 : 0, &samples, bands[i], perPixel, 0, 0, 0, 0, 0);
     sound->Release();
     return true;
 }

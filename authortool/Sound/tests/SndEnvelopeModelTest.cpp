@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDocStage.h"
+#include "ImportExport/tests/ImportTestSupport.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PicFrame.h"
 #include "playerengine/AuthorSound.h"
 
 namespace {
@@ -246,6 +250,64 @@ TEST(SndEnvelopeModel, EveryStandardEnvelopeNamesItsEffect)
     left.Append({0, 32768, 0});
     SndEnvelopeModel bare({0, 0, 600, 320});
     EXPECT_EQ(bare.GetEffectFromEnvelope(left), 0) << "no sound";
+}
+
+TEST(SndEnvelopeModel, InitTakesTheFramesSoundSettingsAndTheDocumentsRate)
+{
+    importtest::ImportDocument document;
+    StageOf(*document.doc).SetFrameRate(24 << 16);
+    auto* item = new CMediaSound;
+    item->Create(document.doc, true);
+    item->sound = Sound44(441000);
+    CPicFrame* frame = document.frame;
+    frame->SetSound(item);
+    frame->SetSoundInPoint44(1000);
+    frame->SetSoundOutPoint44(50000);
+    frame->SetSoundZoomLevel(5);
+    frame->SetSoundSyncMode(3);
+    SoundEnvelope envelope;
+    envelope.Append({0, 32768, 0});
+    envelope.Append({44100, 0, 32768});
+    frame->SetSoundEnvelope(envelope);
+
+    SndEnvelopeModel model({0, 0, 600, 320});
+    model.Init(frame, document.doc, 2, 1);
+    EXPECT_EQ(model.sound, &item->sound);
+    EXPECT_EQ(model.drawSound, &item->cacheSound);
+    EXPECT_EQ(model.loops, 2);
+    EXPECT_EQ(model.GetSoundIn(), 1000);
+    EXPECT_EQ(model.GetTrueSoundOut(), 50000);
+    EXPECT_EQ(model.GetZoomLevel(), 5);
+    EXPECT_EQ(model.pointCount, 2);
+    SoundEnvelope back;
+    model.GetEnvelope(&back);
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.points[1].mark44, 44100u);
+    EXPECT_EQ(model.frameNumber, 0);
+    EXPECT_EQ(model.frameRate, 24 << 16);
+    EXPECT_TRUE(model.syncSound);
+    EXPECT_EQ(model.numFrames, frame->GetDuration());
+    EXPECT_TRUE(model.frameDisplay);
+
+    // A stored zoom level out of range is the default; an out point past
+    // the sound is its end; without a document the rate is 12 a second.
+    frame->SetSoundZoomLevel(9);
+    frame->SetSoundOutPoint44(CSoundFrameData::kWholeSound);
+    frame->SetSoundSyncMode(0);
+    SndEnvelopeModel other({0, 0, 600, 320});
+    other.Init(frame, nullptr, 1, 0);
+    EXPECT_EQ(other.GetZoomLevel(), 2);
+    EXPECT_EQ(other.GetTrueSoundOut(), 441000);
+    EXPECT_EQ(other.frameRate, 0xC0000);
+    EXPECT_FALSE(other.syncSound);
+    EXPECT_FALSE(other.frameDisplay);
+    frame->SetSound(nullptr);
+
+    // A null frame leaves the model as it was.
+    SndEnvelopeModel untouched({0, 0, 600, 320});
+    untouched.Init(nullptr, document.doc, 3, 1);
+    EXPECT_EQ(untouched.loops, 0);
+    EXPECT_EQ(untouched.sound, nullptr);
 }
 
 } // namespace

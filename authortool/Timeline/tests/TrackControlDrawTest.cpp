@@ -14,7 +14,6 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
-#include "Timeline/standin/SoundWave.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 
 namespace {
@@ -221,19 +220,6 @@ TEST_F(TrackDrawTest, ALongSpanIsCutAtTheLargestCoordinate)
     EXPECT_GT(bot.maxLeft, 32000);
 }
 
-TEST(TrackSoundWave, NoWaveformWithoutSamplesPerPixelOrFrameRate)
-{
-    RasterDrawbot bot(40, 20, kTrackPaper);
-    const std::vector<int16_t> samples(1000, 16000);
-    const tarvel::SoundWaveRect rect{0, 0, 40, 20};
-    EXPECT_EQ(tarvel::SamplesPerFrame44(0), 0);
-    EXPECT_EQ(tarvel::SamplesPerFrame44(12 * 65536), 3675);
-    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, samples, rect, 0, 0, 0, 1000, 1), 0);
-    EXPECT_EQ(bot.CountPixels(kTrackPaper), 40 * 20);
-    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, samples, rect, 100, 0, 0, 1000, 1), 10);
-    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, samples, rect, 100, 0, 500, 400, 1), 0) << "empty part";
-}
-
 } // namespace
 
 namespace {
@@ -338,35 +324,6 @@ TEST_F(TrackDrawTest, ASoundKeyframeDrawsTheWaveOfItsItemsSamples)
     for (const Case& c : cases)
         EXPECT_EQ(bot.Pixel(c.x, c.y) == wave, c.inWave) << c.name;
     l[0]->FindFrame(0)->SetSound(nullptr);
-}
-
-TEST(TrackSoundWave, SamplesOfTheCopyComeBeforeTheStoredSound)
-{
-    CAuthorSound stored;
-    CAuthorSound cache;
-    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), nullptr);
-    stored.format = soundformat::kMP3 | soundformat::k16Bit;
-    stored.nSamples = 100;
-    stored.samples = CSampleBuffer::Create(10);
-    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), nullptr) << "compressed, no copy";
-    cache.format = 0;
-    cache.nSamples = 10;
-    cache.samples = CSampleBuffer::Create(10);
-    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), &cache);
-    stored.format = soundformat::k16Bit;
-    cache.nSamples = 0;
-    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), &stored);
-    // An 8-bit 5.5 kHz copy is read eight 44.1 kHz samples a sample: a
-    // column per sample at 8 samples per pixel; a buffer shorter than its
-    // count is read only as far as it goes.
-    cache.nSamples = 10;
-    std::fill(cache.samples->Data(), cache.samples->Data() + 10, uint8_t{255});
-    RasterDrawbot bot(40, 20, kTrackPaper);
-    const tarvel::SoundWaveRect rect{0, 0, 40, 20};
-    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, cache, rect, 8, 0, 0, 1000, 1), 10);
-    EXPECT_EQ(bot.Pixel(5, 1), kTrackInk) << "a full-scale column";
-    cache.nSamples = 30;
-    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, cache, rect, 8, 0, 0, 1000, 1), 10);
 }
 
 } // namespace

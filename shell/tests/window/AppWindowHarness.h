@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QDockWidget>
 
@@ -34,6 +35,7 @@
 #include "Timeline/TrackControl.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/QtSubView.h"
 #include "revozodod/UTF.h"
@@ -134,6 +136,23 @@ public:
         item->trigger();
         Settle();
         return true;
+    }
+
+    // Chooses the item with the file dialogs it opens answering `files` (the
+    // first filter selected).
+    bool ChooseWithFiles(const QStringList& path, const std::vector<std::filesystem::path>& files)
+    {
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                for (const std::filesystem::path& file : files)
+                    result.paths.push_back(file.u16string());
+                return result;
+            });
+        const bool chosen = Choose(path);
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        return chosen;
     }
 
     // A key pressed and released on the widget with the keyboard focus (the

@@ -13,7 +13,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "nubraui/dialogs/FileDialogs.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "XKS/KestoXKSOpen.h"
 
@@ -37,32 +36,12 @@ using kestotest::AppWindowHarness;
 // Chooses a File > Import command with the open dialog answering `files`.
 bool ImportThroughMenu(AppWindowHarness& h, const char* command, const std::vector<fs::path>& files)
 {
-    auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            for (const fs::path& file : files)
-                result.paths.push_back(kestotest::U16(file));
-            return result;
-        });
-    const bool chosen = h.Choose({"File", "Import", command});
-    nubraui::dialogs::SetFileDialogBackend(previous);
-    return chosen;
+    return h.ChooseWithFiles({"File", "Import", command}, files);
 }
 
 bool SaveAsThroughMenu(AppWindowHarness& h, const fs::path& path)
 {
-    auto previous = nubraui::dialogs::SetFileDialogBackend(
-        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
-            nubraui::dialogs::FileDialogResult result;
-            result.chosen = true;
-            result.paths = {kestotest::U16(path)};
-            result.filterIndex = 0;
-            return result;
-        });
-    const bool chosen = h.Choose({"File", "Save As..."});
-    nubraui::dialogs::SetFileDialogBackend(previous);
-    return chosen;
+    return h.ChooseWithFiles({"File", "Save As..."}, {path});
 }
 
 // The two forms a document is saved in here: a document folder (a typed

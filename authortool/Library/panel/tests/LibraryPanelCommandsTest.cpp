@@ -2995,7 +2995,7 @@ TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel
         {"the first channel loud", 30000, 0, true, false},
         {"the second channel loud", 0, -30000, false, true},
     };
-    const uint32_t wave = 0xFFFF9C9Cu;
+    const uint32_t wave = 0xFF9C9CFFu;   // 0xFF9C9C with red in the low byte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMediaSound sound;
@@ -3004,11 +3004,14 @@ TEST(LibraryItemPreviewSound, TheBandsOfAStereoSoundShowItsFirstAndSecondChannel
         samples.nSamples = 960;
         samples.samples = CSampleBuffer::Create(960 * 4);
         uint8_t* bytes = samples.samples->Data();
+        // Each channel swings both ways about 0.
         for (uint32_t i = 0; i < samples.nSamples; ++i) {
-            bytes[4 * i] = static_cast<uint8_t>(c.first & 0xFF);
-            bytes[4 * i + 1] = static_cast<uint8_t>((c.first >> 8) & 0xFF);
-            bytes[4 * i + 2] = static_cast<uint8_t>(c.second & 0xFF);
-            bytes[4 * i + 3] = static_cast<uint8_t>((c.second >> 8) & 0xFF);
+            const int sign = i % 2 ? -1 : 1;
+            const int first = sign * c.first, second = sign * c.second;
+            bytes[4 * i] = static_cast<uint8_t>(first & 0xFF);
+            bytes[4 * i + 1] = static_cast<uint8_t>((first >> 8) & 0xFF);
+            bytes[4 * i + 2] = static_cast<uint8_t>(second & 0xFF);
+            bytes[4 * i + 3] = static_cast<uint8_t>((second >> 8) & 0xFF);
         }
         ASSERT_TRUE(samples.Stereo());
         tarvel::LibraryItemPreview preview;
