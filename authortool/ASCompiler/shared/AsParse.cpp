@@ -341,8 +341,8 @@ AsList* AsParse::CompileParameterList()
 
 void AsParse::LoadRegisteredClass()
 {
-    if (!m_context->registeredClassName.IsEmpty())
-        LoadSymbolTable(m_context->registeredClassName, true);
+    if (!m_context->registeredClassPath.IsEmpty())
+        LoadSymbolTable(m_context->registeredClassPath, true);
 }
 
 const std::map<CString, int>& AsParse::GetConstantMap()
