@@ -11,6 +11,7 @@
 #include "ASCompiler/shared/AsDeclNodes.h"
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompiler/shared/AsOptimizer.h"
 #include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsParse.h"
 #include "ASCompiler/shared/AsRecorder.h"
@@ -117,17 +118,9 @@ std::string EncodeString(const CString& text, int playerVersion)
 }
 
 
-// The concatenation of two path parts; two strings join at once, as the
-// folding of a path would.
+// The concatenation of two path parts (folded where it is generated).
 AsNode* Concatenate(AsNode* a, AsNode* b)
 {
-    auto* sa = dynamic_cast<AsString*>(a);
-    auto* sb = dynamic_cast<AsString*>(b);
-    if (sa && sb) {
-        AsNode* joined = new AsString(sa->GetString() + sb->GetString());
-        Held ha(a), hb(b);
-        return joined;
-    }
     return new AsOper(kAsOpStringAdd, a, b, nullptr);
 }
 
@@ -219,6 +212,13 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
     if (GetParseFlags() & kAsParseRegisterClass)
         AddRegisterClass(root, registeredClassPath.GetString(), registeredClassName.GetString());
     if (generate && root) {
+        // Folding first; the slot holds its own reference on the tree.
+        AsNode* tree = root;
+        tree->AddRef();
+        AsOptimizer().Optimize(&tree, m_generatorPlayerVersion, GetParseOptionBits());
+        Held heldTree(tree);
+        tree->Release();
+        root = tree;
         if (GetParseFlags() & kParseStrictMode) {
             Action(kActionStrictMode);
             PutByte(1);
@@ -396,6 +396,16 @@ void AsCodeGen::GenerateTemporary(AsNode* node)
 {
     Held held(node);
     GenerateNode(node);
+}
+
+void AsCodeGen::GenerateFolded(AsNode* node)
+{
+    if (!node)
+        return;
+    node->AddRef();
+    AsOptimizer().Optimize(&node, m_generatorPlayerVersion, GetParseOptionBits());
+    GenerateNode(node);
+    node->Release();
 }
 
 void AsCodeGen::GenerateDummyReturn(AsNode* node)
@@ -911,7 +921,7 @@ void AsCodeGen::GenerateVariableName(AsNode* node, int* property)
     switch (node->GetType()) {
     case kAsNodeArrayReference: {
         const char16_t* separator = m_generatorPlayerVersion >= 5 ? u"." : u":";
-        GenerateTemporary(ConvertArrayReference(static_cast<AsArrayReference*>(node), separator, property));
+        GenerateFolded(ConvertArrayReference(static_cast<AsArrayReference*>(node), separator, property));
         break;
     }
     case kAsNodeVariable: {
@@ -920,15 +930,15 @@ void AsCodeGen::GenerateVariableName(AsNode* node, int* property)
         switch (variable->GetMemberKind()) {
         case AsVariable::kStaticMember:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(CString(u"this.constructor.")), name));
+            GenerateFolded(Concatenate(new AsString(CString(u"this.constructor.")), name));
             break;
         case AsVariable::kInstanceMember:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(CString(u"this.")), name));
+            GenerateFolded(Concatenate(new AsString(CString(u"this.")), name));
             break;
         case AsVariable::kPrefixed:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(variable->GetPrefix()), name));
+            GenerateFolded(Concatenate(new AsString(variable->GetPrefix()), name));
             break;
         default: GenerateNode(name); break;
         }
@@ -1239,13 +1249,7 @@ void AsCodeGen::PopLoopStackForCase(std::vector<int>& exits)
 
 void AsCodeGen::GenerateNegation(AsNode* condition)
 {
-    auto* oper = dynamic_cast<AsOper*>(condition);
-    if (oper && oper->GetOperator() == kAsOpWordNot) {
-        GenerateNode(oper->GetFirst());
-        return;
-    }
-    Held negation(new AsOper(kAsOpWordNot, condition, nullptr, nullptr));
-    GenerateNode(negation.get());
+    GenerateFolded(new AsOper(kAsOpWordNot, condition, nullptr, nullptr));
 }
 
 void AsCodeGen::GenerateIf(AsIf* node)
@@ -2355,16 +2359,12 @@ void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
     GenerateNode(node->GetNewName());
     // The player's depth is the given one above 16384.
     AsNode* depth = node->GetDepth();
-    if (auto* number = dynamic_cast<AsNumber*>(depth)) {
-        PushNumber(16384 + number->GetValue());
-    } else {
-        if (depth)
-            depth->AddRef();
-        Held sum(new AsOper(kAsOpAdd, new AsNumber(16384, CString(u"16384")), depth, nullptr));
-        if (depth)
-            depth->Release();
-        GenerateNode(sum.get());
-    }
+    if (depth)
+        depth->AddRef();
+    AsNode* sum = new AsOper(kAsOpAdd, new AsNumber(16384, CString(u"16384")), depth, nullptr);
+    if (depth)
+        depth->Release();
+    GenerateFolded(sum);
     Action(kActionCloneSprite);
     GenerateDummyReturn(node);
 }
@@ -2510,10 +2510,10 @@ void AsCodeGen::GenerateFSCommand(AsFSCommand* node)
         AsNode* commandNode = node->GetCommand();
         if (commandNode)
             commandNode->AddRef();
-        Held url(Concatenate(new AsString(CString(u"FSCommand:")), commandNode));
+        AsNode* url = Concatenate(new AsString(CString(u"FSCommand:")), commandNode);
         if (commandNode)
             commandNode->Release();
-        GenerateNode(url.get());
+        GenerateFolded(url);
         GenerateNode(node->GetArguments());
         Action(kActionGetURL2);
         PutByte(0);
@@ -2778,10 +2778,10 @@ void AsCodeGen::GenerateLevel(AsNode* target)
 {
     if (target)
         target->AddRef();
-    Held level(Concatenate(new AsString(CString(u"_level")), target));
+    AsNode* level = Concatenate(new AsString(CString(u"_level")), target);
     if (target)
         target->Release();
-    GenerateNode(level.get());
+    GenerateFolded(level);
 }
 
 void AsCodeGen::GenerateLoadMovie(AsLoadMovie* node)

@@ -381,6 +381,8 @@ private:
     bool NeedsPlayer(int version, int warning);
     // Generates a node built for the purpose and releases it.
     void GenerateTemporary(AsNode* node);
+    // The same after constant folding.
+    void GenerateFolded(AsNode* node);
     // A register variable of the current function, or -1.
     int RegisterOf(AsNode* node) const;
     void GenerateStrictEquality(AsOper* node);
