@@ -211,33 +211,39 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
     }
     if (GetParseFlags() & kAsParseRegisterClass)
         AddRegisterClass(root, registeredClassPath.GetString(), registeredClassName.GetString());
-    if (generate && root) {
-        // Folding first; the slot holds its own reference on the tree.
-        AsNode* tree = root;
-        tree->AddRef();
-        AsOptimizer().Optimize(&tree, m_generatorPlayerVersion, GetParseOptionBits());
-        Held heldTree(tree);
-        tree->Release();
-        root = tree;
-        if (GetParseFlags() & kParseStrictMode) {
-            Action(kActionStrictMode);
-            PutByte(1);
-        }
-        // A frame block has one pool and one set of hoisted functions;
-        // button and clip-event blocks have them per handler.
-        if (!m_recorder->IsButtonMode() && !m_recorder->IsClipMode()) {
-            GenerateConstantPool(root);
-            GenerateFunctions(root);
-        }
-        m_markers.RemoveAll();
-        GenerateNode(root);
-        m_pool.Reset();
-        if (m_debugRecorder)
-            WriteDebugInfo();
-    }
+    if (generate && root)
+        GenerateAll(root, true);
     if (ErrorsExist(false))
         return -1;
     return writer->GetPos() - start;
+}
+
+int AsCodeGen::GenerateAll(AsNode* root, bool writeDebugInfo)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int start = m_emitting ? writer->GetPos() : 0;
+    // Folding first; the slot holds its own reference on the tree.
+    AsNode* tree = root;
+    tree->AddRef();
+    AsOptimizer().Optimize(&tree, m_generatorPlayerVersion, GetParseOptionBits());
+    Held heldTree(tree);
+    tree->Release();
+    if (GetParseFlags() & kParseStrictMode) {
+        Action(kActionStrictMode);
+        PutByte(1);
+    }
+    // A frame block has one pool and one set of hoisted functions;
+    // button and clip-event blocks have them per handler.
+    if (!m_recorder->IsButtonMode() && !m_recorder->IsClipMode()) {
+        GenerateConstantPool(tree);
+        GenerateFunctions(tree);
+    }
+    m_markers.RemoveAll();
+    GenerateNode(tree);
+    m_pool.Reset();
+    if (writeDebugInfo && m_debugRecorder)
+        WriteDebugInfo();
+    return m_emitting ? writer->GetPos() - start : 0;
 }
 
 // ---- Output ---------------------------------------------------------------

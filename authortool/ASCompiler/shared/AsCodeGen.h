@@ -166,6 +166,10 @@ public:
     // `warningsOnly` is set when reports were made and the last one is a
     // warning.
     int ParseScript(const char16_t* text, bool& warningsOnly, bool generate);
+    // Folds and writes a parsed tree: strict mode, the constant pool and
+    // the hoisted functions of a frame block, the statements, the debug
+    // data. The number of bytes written.
+    int GenerateAll(AsNode* root, bool writeDebugInfo);
     // The next ParseScript builds the class archive instead of code.
     void SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
                           const CString& className, bool componentSource);
