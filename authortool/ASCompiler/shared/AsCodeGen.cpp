@@ -19,6 +19,7 @@
 #include "ASCompiler/shared/AsStatementNodes.h"
 #include "ASCompiler/shared/AsSymbols.h"
 #include "ASCompiler/shared/AscFile.h"
+#include "playerengine/NumberFunctions.h"
 #include "revozodod/NumberText.h"
 
 using namespace ascodegen;
@@ -313,7 +314,7 @@ void AsCodeGen::PushNumber(double value)
         PushString(CString(revozodod::utility::NumberToString(value, 0, 15, 0, 31).c_str()));
         return;
     }
-    if (!std::isnan(value) && !std::isinf(value) && value != 0 && value >= -2147483648.0 && value <= 2147483647.0
+    if (!KestoIsNaN(value) && KestoIsInf(value) == 0 && value != 0 && value >= -2147483648.0 && value <= 2147483647.0
         && value == static_cast<double>(static_cast<int>(value))) {
         GeneratePush(kAsPushInteger, 4);
         PutDWord(static_cast<unsigned>(static_cast<int>(value)));
@@ -1574,6 +1575,17 @@ void AsCodeGen::EndTry(const TryFields& fields, unsigned char flags, AsNode* fin
     }
 }
 
+namespace {
+
+// A catch variable written with a type; the type walk leaves an untyped one
+// with no type name.
+bool HasDeclaredType(AsNode* variable)
+{
+    return variable->GetTypeId() != kAsTypeUnknown && !variable->GetTypeName().IsEmpty();
+}
+
+}  // namespace
+
 void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
 {
     if (m_generatorPlayerVersion < 7)
@@ -1585,7 +1597,7 @@ void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
     } else if (catches && catches->GetCount() == 1) {
         auto* clause = dynamic_cast<AsCatch*>(catches->GetElement(0));
         AsNode* variable = clause ? clause->GetVariable() : nullptr;
-        full = variable && variable->GetTypeId() != 1;
+        full = variable && HasDeclaredType(variable);
     }
     if (full)
         GenerateTryCatchFull(node);
@@ -1668,7 +1680,7 @@ void AsCodeGen::GenerateTryCatchFull(AsTryCatch* node)
             Action(kActionPop);
             pending = -1;
         }
-        if (variable->GetTypeId() != 1) {
+        if (HasDeclaredType(variable)) {
             CString typeName = variable->GetTypeName();
             if (AsSymbolTable* symbols = GetSymbolTable())
                 if (AsTypeTable* types = symbols->GetTypeTable()) {

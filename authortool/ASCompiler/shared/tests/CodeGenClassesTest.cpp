@@ -190,12 +190,13 @@ TEST(CodeGenClasses, RegisteringTheClassComesFirst)
 
 // A generator over a bare recorder, for the relays of pending branches.
 struct RelayFixture {
-    RelayFixture() : recorder(&writer), gen(nullptr, kActionFrame, 7, &recorder, nullptr, nullptr, 0, 2)
+    RelayFixture() : recorder(&writer), gen(nullptr, kActionFrame, 7, &recorder, &debug, nullptr, 0, 2)
     {
         recorder.BeginBlock(false, false);
     }
     AsRecorder writer;
     ActionRecorder recorder;
+    AscDebugRecorder debug;
     AsCodeGen gen;
 };
 
@@ -210,7 +211,14 @@ TEST(CodeGenClasses, BranchRelaysInFrontOfAMember)
     const int start = f.writer.GetPos();
     for (int i = 0; i < 33000; ++i)
         f.recorder.BeginAction(0x06);  // ActionPlay
+    f.gen.AddDebugOffset(0, 1, 0);
+    f.gen.AddDebugOffset(0, 2, start);
+    f.gen.AddDebugOffset(0, 3, start + 100);
     EXPECT_EQ(f.gen.EnsureBranchLimit(start, nullptr), 1);
+    std::vector<int> offsets;
+    for (const auto& record : f.gen.GetDebugOffsets())
+        offsets.push_back(record->codeOffset);
+    EXPECT_EQ(offsets, (std::vector<int>{0, start + 10, start + 110})) << "the member's offsets move by 10";
     EXPECT_EQ(f.writer.GetPos(), start + 33000 + 10);
     const unsigned char* data = f.writer.GetData();
     // The if now lands on the first jump's follower, the second jump.
