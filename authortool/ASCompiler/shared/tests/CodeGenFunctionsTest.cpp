@@ -99,4 +99,20 @@ TEST(CodeGenFunctions, WithInsideAFunctionAndNestedFunctions)
     EXPECT_NE(bytes.find(" 94 "), std::string::npos) << bytes;
 }
 
+TEST(CodeGenFunctions, PlayerFourWritesNoFunctions)
+{
+    // The parse refuses functions, var and return below player 5: the
+    // block keeps only its End action.
+    for (const char16_t* text : {u"function f() {}", u"var x = 1;", u"f = function () { return 1; };",
+                                 u"function f() { return 1; } f();"}) {
+        SCOPED_TRACE(CString(text).ToUtf8());
+        Host host(4);
+        EXPECT_EQ(host.Compile(text), "00");
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "This statement needs player version 5 or later.");
+        EXPECT_FALSE(host.warningFlags[0]);
+        EXPECT_TRUE(host.ErrorsExist());
+    }
+}
+
 }  // namespace codegen_functions_test
