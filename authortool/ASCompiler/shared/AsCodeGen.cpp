@@ -70,8 +70,6 @@ constexpr int kMaxGenerateDepth = 4 * AsParse::kMaxNesting;
 // The error of a branch whose offset does not fit 16 signed bits.
 constexpr int kErrorBranchTooFar = 1203;
 
-// The buckets of the constant pool's index (a prime).
-constexpr unsigned kPoolBuckets = 4099;
 
 // Built-in statements that leave no value of their own.
 bool IsValuelessStatement(int type)
@@ -127,18 +125,15 @@ AsNode* Concatenate(AsNode* a, AsNode* b)
 
 }  // namespace
 
-AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion)
-{
-    // The pool's order is that of its strings array, so the index may have
-    // buckets enough for thousands of strings without changing any output.
-    m_index.InitHashTable(kPoolBuckets);
-    m_index.SetCaseSensitive(true);
-}
+// The pool's order is that of its strings array, so its index is a hash
+// table of the standard library: any strings, also ones that share a bucket
+// of the application's tables, are found in constant time.
+AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion) {}
 
 void AsConstantPool::Add(const CString& text)
 {
-    int index = 0;
-    if (m_index.Lookup(text, index)) {
+    std::u16string key(text.GetString(), static_cast<size_t>(text.GetLength()));
+    if (m_index.count(key)) {
         m_reused = true;
         return;
     }
@@ -147,7 +142,7 @@ void AsConstantPool::Add(const CString& text)
     const int size = static_cast<int>(EncodeString(text, m_playerVersion).size()) + 1;
     if (m_byteBudget + size > 0xFFFF)
         return;
-    m_index.SetAt(text, m_count);
+    m_index.emplace(std::move(key), m_count);
     m_strings.push_back(text);
     ++m_count;
     m_byteBudget += size;
@@ -155,13 +150,13 @@ void AsConstantPool::Add(const CString& text)
 
 int AsConstantPool::Find(const CString& text) const
 {
-    int index = -1;
-    return m_index.Lookup(text, index) ? index : -1;
+    const auto found = m_index.find(std::u16string(text.GetString(), static_cast<size_t>(text.GetLength())));
+    return found == m_index.end() ? -1 : found->second;
 }
 
 void AsConstantPool::Reset()
 {
-    m_index.RemoveAll();
+    m_index.clear();
     m_strings.clear();
     m_count = 0;
     m_byteBudget = 2;

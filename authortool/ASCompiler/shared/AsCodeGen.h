@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ASCompiler/shared/AsCompiler.h"
@@ -124,7 +125,7 @@ public:
     const std::vector<CString>& GetStrings() const { return m_strings; }
 
 private:
-    FMap<CString, const CString&, int, int> m_index;
+    std::unordered_map<std::u16string, int> m_index;
     std::vector<CString> m_strings;
     int m_count = 0;
     int m_byteBudget = 2;
