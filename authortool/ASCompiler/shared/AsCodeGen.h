@@ -379,6 +379,8 @@ private:
     void GenerateDebugOffset(AsNode* node);
     // The debug offset of a class member, functions included.
     void GenerateMemberDebugOffset(AsNode* member);
+    // register.name = value, nothing without a value.
+    void GenerateClassMember(int reg, AsNode* name, AsNode* value);
     // An unnamed copy of a function, sharing its parts.
     static AsFunction* UnnamedCopy(AsFunction* function, AsNode* body);
     // False, after the export warning, below the player version that has

@@ -285,24 +285,24 @@ bool AsCodeGen::GenerateClassMemberVariable(AsNode* member)
     return true;
 }
 
-void AsCodeGen::GenerateStaticClassMember(AsNode* name, AsNode* value)
+void AsCodeGen::GenerateClassMember(int reg, AsNode* name, AsNode* value)
 {
     if (!value)
         return;
-    PushRegister(1);
+    PushRegister(reg);
     GenerateNode(name);
     GenerateNode(value);
     Action(kActionSetMember);
 }
 
+void AsCodeGen::GenerateStaticClassMember(AsNode* name, AsNode* value)
+{
+    GenerateClassMember(1, name, value);
+}
+
 void AsCodeGen::GenerateInstanceClassMember(AsNode* name, AsNode* value)
 {
-    if (!value)
-        return;
-    PushRegister(2);
-    GenerateNode(name);
-    GenerateNode(value);
-    Action(kActionSetMember);
+    GenerateClassMember(2, name, value);
 }
 
 void AsCodeGen::AddToGetSetMap(GetSetMap& accessors, const CString& name, AsNode* nameNode, AsNode* getter,
