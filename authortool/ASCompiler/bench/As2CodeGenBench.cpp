@@ -1,12 +1,16 @@
 // The code generator over large blocks: a frame script of 1,000 to 10,000
 // lines at players 6 and 8, a block of 5,000 distinct strings (each met
 // twice, so all are pooled) and a function with up to 300 locals used in
-// loops; the fitted complexity shows how each scales.
+// loops, and the same two with every name in one bucket of its table (the
+// longest chain the tables can have); the fitted complexity shows how each
+// scales.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "Utility/FCollections.h"
 
 namespace {
 
@@ -79,5 +83,44 @@ void BM_LocalsInLoops(benchmark::State& state)
     Compile(state, 8, Ascii(text));
 }
 BENCHMARK(BM_LocalsInLoops)->RangeMultiplier(2)->Range(38, 300)->Unit(benchmark::kMillisecond)->Complexity();
+
+// `count` names made of `prefix` and a number whose case-sensitive hash
+// falls into bucket 0 of a table of `buckets`.
+std::vector<std::string> CollidingNames(const std::string& prefix, int count, unsigned buckets)
+{
+    std::vector<std::string> names;
+    for (int i = 0; static_cast<int>(names.size()) < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        const std::u16string wide = Ascii(name);
+        if (FHashString(wide.c_str(), wide.size(), true) % buckets == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Pooled strings that all share one bucket of the pool's index.
+void BM_LongestChainPool(benchmark::State& state)
+{
+    std::string text;
+    for (const std::string& name : CollidingNames("s", static_cast<int>(state.range(0)), 4099))
+        text += "a = \"" + name + "\"; b = \"" + name + "\";\n";
+    Compile(state, 8, Ascii(text));
+}
+BENCHMARK(BM_LongestChainPool)->RangeMultiplier(2)->Range(625, 5000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Locals that all share one bucket of the register tables.
+void BM_LongestChainLocals(benchmark::State& state)
+{
+    const std::vector<std::string> names = CollidingNames("v", static_cast<int>(state.range(0)), 17);
+    std::string text = "function f() {\n";
+    for (const std::string& name : names)
+        text += "var " + name + " = 0;\n";
+    text += "for (var i = 0; i < 10; i++) {\n";
+    for (const std::string& name : names)
+        text += name + " += i;\n";
+    text += "}\n}\n";
+    Compile(state, 8, Ascii(text));
+}
+BENCHMARK(BM_LongestChainLocals)->RangeMultiplier(2)->Range(38, 300)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "ASCompiler/shared/ActionScriptCompiler.h"
+#include "ASCompiler/shared/AsCodeGenInternal.h"
 #include "ASCompiler/shared/AsDeclNodes.h"
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsKeywords.h"
+#include "ASCompiler/shared/AsOptimizer.h"
 #include "ASCompiler/shared/AsNode.h"
 #include "ASCompiler/shared/AsParse.h"
 #include "ASCompiler/shared/AsRecorder.h"
@@ -17,112 +19,13 @@
 #include "ASCompiler/shared/AsStatementNodes.h"
 #include "ASCompiler/shared/AsSymbols.h"
 #include "ASCompiler/shared/AscFile.h"
+#include "playerengine/NumberFunctions.h"
 #include "revozodod/NumberText.h"
+
+using namespace ascodegen;
 
 namespace {
 
-// Action codes.
-enum : int {
-    kActionNextFrame = 0x04,
-    kActionPlay = 0x06,
-    kActionStop = 0x07,
-    kActionAdd = 0x0A,
-    kActionSubtract = 0x0B,
-    kActionMultiply = 0x0C,
-    kActionDivide = 0x0D,
-    kActionEquals = 0x0E,
-    kActionLess = 0x0F,
-    kActionAnd = 0x10,
-    kActionOr = 0x11,
-    kActionNot = 0x12,
-    kActionStringEquals = 0x13,
-    kActionStringLength = 0x14,
-    kActionStringExtract = 0x15,
-    kActionPop = 0x17,
-    kActionToInteger = 0x18,
-    kActionGetVariable = 0x1C,
-    kActionSetVariable = 0x1D,
-    kActionStringAdd = 0x21,
-    kActionGetProperty = 0x22,
-    kActionSetProperty = 0x23,
-    kActionStringLess = 0x29,
-    kActionRandomNumber = 0x30,
-    kActionMBStringLength = 0x31,
-    kActionCharToAscii = 0x32,
-    kActionAsciiToChar = 0x33,
-    kActionGetTime = 0x34,
-    kActionMBStringExtract = 0x35,
-    kActionMBCharToAscii = 0x36,
-    kActionMBAsciiToChar = 0x37,
-    kActionModulo = 0x3F,
-    kActionInitArray = 0x42,
-    kActionInitObject = 0x43,
-    kActionTypeOf = 0x44,
-    kActionTargetPath = 0x45,
-    kActionAdd2 = 0x47,
-    kActionLess2 = 0x48,
-    kActionEquals2 = 0x49,
-    kActionToNumber = 0x4A,
-    kActionToString = 0x4B,
-    kActionPushDuplicate = 0x4C,
-    kActionGetMember = 0x4E,
-    kActionSetMember = 0x4F,
-    kActionIncrement = 0x50,
-    kActionDecrement = 0x51,
-    kActionInstanceOf = 0x54,
-    kActionBitAnd = 0x60,
-    kActionBitOr = 0x61,
-    kActionBitXor = 0x62,
-    kActionBitLShift = 0x63,
-    kActionBitRShift = 0x64,
-    kActionBitURShift = 0x65,
-    kActionStrictEquals = 0x66,
-    kActionGreater = 0x67,
-    kActionStringGreater = 0x68,
-    kActionStoreRegister = 0x87,
-    kActionConstantPool = 0x88,
-    kActionPush = 0x96,
-    kActionJump = 0x99,
-    kActionIf = 0x9D,
-    kActionPreviousFrame = 0x05,
-    kActionThrow = 0x2A,
-    kActionCastOp = 0x2B,
-    kActionDefineLocal = 0x3C,
-    kActionEnumerate = 0x46,
-    kActionStackSwap = 0x4D,
-    kActionEnumerate2 = 0x55,
-    kActionGotoFrame = 0x81,
-    kActionGoToLabel = 0x8C,
-    kActionTry = 0x8F,
-    kActionWith = 0x94,
-    kActionGotoFrame2 = 0x9F,
-    kActionReturn = 0x3E,
-    kActionDefineLocal2 = 0x41,
-    kActionDefineFunction2 = 0x8E,
-    kActionDefineFunction = 0x9B,
-    kActionCall = 0x9E,
-    kActionToggleQuality = 0x08,
-    kActionStopSounds = 0x09,
-    kActionSetTarget2 = 0x20,
-    kActionCloneSprite = 0x24,
-    kActionRemoveSprite = 0x25,
-    kActionTrace = 0x26,
-    kActionStartDrag = 0x27,
-    kActionEndDrag = 0x28,
-    kActionFSCommand2 = 0x2D,
-    kActionDelete = 0x3A,
-    kActionDelete2 = 0x3B,
-    kActionCallFunction = 0x3D,
-    kActionNewObject = 0x40,
-    kActionCallMethod = 0x52,
-    kActionNewMethod = 0x53,
-    kActionGetURL = 0x83,
-    kActionWaitForFrame = 0x8A,
-    kActionSetTarget = 0x8B,
-    kActionWaitForFrame2 = 0x8D,
-    kActionGetURL2 = 0x9A,
-    kActionStrictMode = 0x89,
-};
 
 // Export warning ids of the movie builder.
 constexpr int kWarnActionExpression = 8;
@@ -167,8 +70,6 @@ constexpr int kMaxGenerateDepth = 4 * AsParse::kMaxNesting;
 // The error of a branch whose offset does not fit 16 signed bits.
 constexpr int kErrorBranchTooFar = 1203;
 
-// The buckets of the constant pool's index (a prime).
-constexpr unsigned kPoolBuckets = 4099;
 
 // Built-in statements that leave no value of their own.
 bool IsValuelessStatement(int type)
@@ -215,55 +116,24 @@ std::string EncodeString(const CString& text, int playerVersion)
     return bytes;
 }
 
-// Holds a node made for the purpose for as long as the holder lives.
-class Held {
-public:
-    explicit Held(AsNode* node) : m_node(node)
-    {
-        if (m_node)
-            m_node->AddRef();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held()
-    {
-        if (m_node)
-            m_node->Release();
-    }
-    AsNode* get() const { return m_node; }
 
-private:
-    AsNode* m_node;
-};
-
-// The concatenation of two path parts; two strings join at once, as the
-// folding of a path would.
+// The concatenation of two path parts (folded where it is generated).
 AsNode* Concatenate(AsNode* a, AsNode* b)
 {
-    auto* sa = dynamic_cast<AsString*>(a);
-    auto* sb = dynamic_cast<AsString*>(b);
-    if (sa && sb) {
-        AsNode* joined = new AsString(sa->GetString() + sb->GetString());
-        Held ha(a), hb(b);
-        return joined;
-    }
     return new AsOper(kAsOpStringAdd, a, b, nullptr);
 }
 
 }  // namespace
 
-AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion)
-{
-    // The pool's order is that of its strings array, so the index may have
-    // buckets enough for thousands of strings without changing any output.
-    m_index.InitHashTable(kPoolBuckets);
-    m_index.SetCaseSensitive(true);
-}
+// The pool's order is that of its strings array, so its index is a hash
+// table of the standard library: any strings, also ones that share a bucket
+// of the application's tables, are found in constant time.
+AsConstantPool::AsConstantPool(int playerVersion) : m_playerVersion(playerVersion) {}
 
 void AsConstantPool::Add(const CString& text)
 {
-    int index = 0;
-    if (m_index.Lookup(text, index)) {
+    std::u16string key(text.GetString(), static_cast<size_t>(text.GetLength()));
+    if (m_index.count(key)) {
         m_reused = true;
         return;
     }
@@ -272,7 +142,7 @@ void AsConstantPool::Add(const CString& text)
     const int size = static_cast<int>(EncodeString(text, m_playerVersion).size()) + 1;
     if (m_byteBudget + size > 0xFFFF)
         return;
-    m_index.SetAt(text, m_count);
+    m_index.emplace(std::move(key), m_count);
     m_strings.push_back(text);
     ++m_count;
     m_byteBudget += size;
@@ -280,13 +150,13 @@ void AsConstantPool::Add(const CString& text)
 
 int AsConstantPool::Find(const CString& text) const
 {
-    int index = -1;
-    return m_index.Lookup(text, index) ? index : -1;
+    const auto found = m_index.find(std::u16string(text.GetString(), static_cast<size_t>(text.GetLength())));
+    return found == m_index.end() ? -1 : found->second;
 }
 
 void AsConstantPool::Reset()
 {
-    m_index.RemoveAll();
+    m_index.clear();
     m_strings.clear();
     m_count = 0;
     m_byteBudget = 2;
@@ -335,25 +205,41 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
         SetComponentSource(false);
         return 0;
     }
-    if (generate && root) {
-        if (GetParseFlags() & kParseStrictMode) {
-            Action(kActionStrictMode);
-            PutByte(1);
-        }
-        // A frame block has one pool and one set of hoisted functions;
-        // button and clip-event blocks have them per handler.
-        if (!m_recorder->IsButtonMode() && !m_recorder->IsClipMode()) {
-            GenerateConstantPool(root);
-            GenerateFunctions(root);
-        }
-        GenerateNode(root);
-        m_pool.Reset();
-        if (m_debugRecorder)
-            WriteDebugInfo();
-    }
+    if (GetParseFlags() & kAsParseRegisterClass)
+        AddRegisterClass(root, registeredClassPath.GetString(), registeredClassName.GetString());
+    if (generate && root)
+        GenerateAll(root, true);
     if (ErrorsExist(false))
         return -1;
     return writer->GetPos() - start;
+}
+
+int AsCodeGen::GenerateAll(AsNode* root, bool writeDebugInfo)
+{
+    AsRecorder* writer = m_recorder->GetWriter();
+    const int start = m_emitting ? writer->GetPos() : 0;
+    // Folding first; the slot holds its own reference on the tree.
+    AsNode* tree = root;
+    tree->AddRef();
+    AsOptimizer().Optimize(&tree, m_generatorPlayerVersion, GetParseOptionBits());
+    Held heldTree(tree);
+    tree->Release();
+    if (GetParseFlags() & kParseStrictMode) {
+        Action(kActionStrictMode);
+        PutByte(1);
+    }
+    // A frame block has one pool and one set of hoisted functions;
+    // button and clip-event blocks have them per handler.
+    if (!m_recorder->IsButtonMode() && !m_recorder->IsClipMode()) {
+        GenerateConstantPool(tree);
+        GenerateFunctions(tree);
+    }
+    m_markers.RemoveAll();
+    GenerateNode(tree);
+    m_pool.Reset();
+    if (writeDebugInfo && m_debugRecorder)
+        WriteDebugInfo();
+    return m_emitting ? writer->GetPos() - start : 0;
 }
 
 // ---- Output ---------------------------------------------------------------
@@ -423,7 +309,7 @@ void AsCodeGen::PushNumber(double value)
         PushString(CString(revozodod::utility::NumberToString(value, 0, 15, 0, 31).c_str()));
         return;
     }
-    if (!std::isnan(value) && !std::isinf(value) && value != 0 && value >= -2147483648.0 && value <= 2147483647.0
+    if (!KestoIsNaN(value) && KestoIsInf(value) == 0 && value != 0 && value >= -2147483648.0 && value <= 2147483647.0
         && value == static_cast<double>(static_cast<int>(value))) {
         GeneratePush(kAsPushInteger, 4);
         PutDWord(static_cast<unsigned>(static_cast<int>(value)));
@@ -491,7 +377,7 @@ void AsCodeGen::GenerateNode(AsNode* node)
             else if (m_generatorPlayerVersion == 4)
                 PushString(CString());
         }
-    } else if (mark != 0 && type != kAsNodeDeclareVars
+    } else if (mark != 0 && type != kAsNodeDeclareVars && type != kAsNodeReturn
                && !(type == kAsNodeOper && IsStoreOperator(static_cast<AsOper*>(node)->GetOperator()))
                && !(type == kAsNodeCallFunction && m_inlineBytes)) {
         Action(kActionPop);
@@ -512,6 +398,16 @@ void AsCodeGen::GenerateTemporary(AsNode* node)
 {
     Held held(node);
     GenerateNode(node);
+}
+
+void AsCodeGen::GenerateFolded(AsNode* node)
+{
+    if (!node)
+        return;
+    node->AddRef();
+    AsOptimizer().Optimize(&node, m_generatorPlayerVersion, GetParseOptionBits());
+    GenerateNode(node);
+    node->Release();
 }
 
 void AsCodeGen::GenerateDummyReturn(AsNode* node)
@@ -1027,7 +923,7 @@ void AsCodeGen::GenerateVariableName(AsNode* node, int* property)
     switch (node->GetType()) {
     case kAsNodeArrayReference: {
         const char16_t* separator = m_generatorPlayerVersion >= 5 ? u"." : u":";
-        GenerateTemporary(ConvertArrayReference(static_cast<AsArrayReference*>(node), separator, property));
+        GenerateFolded(ConvertArrayReference(static_cast<AsArrayReference*>(node), separator, property));
         break;
     }
     case kAsNodeVariable: {
@@ -1036,15 +932,15 @@ void AsCodeGen::GenerateVariableName(AsNode* node, int* property)
         switch (variable->GetMemberKind()) {
         case AsVariable::kStaticMember:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(CString(u"this.constructor.")), name));
+            GenerateFolded(Concatenate(new AsString(CString(u"this.constructor.")), name));
             break;
         case AsVariable::kInstanceMember:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(CString(u"this.")), name));
+            GenerateFolded(Concatenate(new AsString(CString(u"this.")), name));
             break;
         case AsVariable::kPrefixed:
             name->AddRef();
-            GenerateTemporary(Concatenate(new AsString(variable->GetPrefix()), name));
+            GenerateFolded(Concatenate(new AsString(variable->GetPrefix()), name));
             break;
         default: GenerateNode(name); break;
         }
@@ -1211,8 +1107,6 @@ void AsCodeGen::GenerateStop(AsStop* node)
 }
 
 // Declarations the block's top level does not generate yet.
-void AsCodeGen::GenerateClass(AsClass*) {}
-void AsCodeGen::GenerateInterface(AsInterface*) {}
 void AsCodeGen::GenerateInclude(AsInclude*) {}
 
 void AsCodeGen::SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
@@ -1357,13 +1251,7 @@ void AsCodeGen::PopLoopStackForCase(std::vector<int>& exits)
 
 void AsCodeGen::GenerateNegation(AsNode* condition)
 {
-    auto* oper = dynamic_cast<AsOper*>(condition);
-    if (oper && oper->GetOperator() == kAsOpWordNot) {
-        GenerateNode(oper->GetFirst());
-        return;
-    }
-    Held negation(new AsOper(kAsOpWordNot, condition, nullptr, nullptr));
-    GenerateNode(negation.get());
+    GenerateFolded(new AsOper(kAsOpWordNot, condition, nullptr, nullptr));
 }
 
 void AsCodeGen::GenerateIf(AsIf* node)
@@ -1371,16 +1259,23 @@ void AsCodeGen::GenerateIf(AsIf* node)
     if (!NeedsPlayer(4, kWarnIf))
         return;
     GenerateNegation(node->GetCondition());
-    const int toElse = BeginForwardBranch(kActionIf);
+    // The pending branches are markers: a relay in front of a class member
+    // may move them.
+    auto land = [this](PositionMarker* marker) {
+        const int position = marker->position;
+        m_markers.Remove(marker);
+        LandHere(position);
+    };
+    PositionMarker* toElse = m_markers.CreateMarker(BeginForwardBranch(kActionIf));
     GenerateNode(node->GetThen());
     if (!node->GetElse()) {
-        LandHere(toElse);
+        land(toElse);
         return;
     }
-    const int toEnd = BeginForwardBranch(kActionJump);
-    LandHere(toElse);
+    PositionMarker* toEnd = m_markers.CreateMarker(BeginForwardBranch(kActionJump));
+    land(toElse);
     GenerateNode(node->GetElse());
-    LandHere(toEnd);
+    land(toEnd);
 }
 
 void AsCodeGen::GenerateWhile(AsWhile* node)
@@ -1675,6 +1570,17 @@ void AsCodeGen::EndTry(const TryFields& fields, unsigned char flags, AsNode* fin
     }
 }
 
+namespace {
+
+// A catch variable written with a type; the type walk leaves an untyped one
+// with no type name.
+bool HasDeclaredType(AsNode* variable)
+{
+    return variable->GetTypeId() != kAsTypeUnknown && !variable->GetTypeName().IsEmpty();
+}
+
+}  // namespace
+
 void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
 {
     if (m_generatorPlayerVersion < 7)
@@ -1686,7 +1592,7 @@ void AsCodeGen::GenerateTryCatch(AsTryCatch* node)
     } else if (catches && catches->GetCount() == 1) {
         auto* clause = dynamic_cast<AsCatch*>(catches->GetElement(0));
         AsNode* variable = clause ? clause->GetVariable() : nullptr;
-        full = variable && variable->GetTypeId() != 1;
+        full = variable && HasDeclaredType(variable);
     }
     if (full)
         GenerateTryCatchFull(node);
@@ -1769,7 +1675,7 @@ void AsCodeGen::GenerateTryCatchFull(AsTryCatch* node)
             Action(kActionPop);
             pending = -1;
         }
-        if (variable->GetTypeId() != 1) {
+        if (HasDeclaredType(variable)) {
             CString typeName = variable->GetTypeName();
             if (AsSymbolTable* symbols = GetSymbolTable())
                 if (AsTypeTable* types = symbols->GetTypeTable()) {
@@ -2466,16 +2372,12 @@ void AsCodeGen::GenerateCloneSprite(AsCloneSprite* node)
     GenerateNode(node->GetNewName());
     // The player's depth is the given one above 16384.
     AsNode* depth = node->GetDepth();
-    if (auto* number = dynamic_cast<AsNumber*>(depth)) {
-        PushNumber(16384 + number->GetValue());
-    } else {
-        if (depth)
-            depth->AddRef();
-        Held sum(new AsOper(kAsOpAdd, new AsNumber(16384, CString(u"16384")), depth, nullptr));
-        if (depth)
-            depth->Release();
-        GenerateNode(sum.get());
-    }
+    if (depth)
+        depth->AddRef();
+    AsNode* sum = new AsOper(kAsOpAdd, new AsNumber(16384, CString(u"16384")), depth, nullptr);
+    if (depth)
+        depth->Release();
+    GenerateFolded(sum);
     Action(kActionCloneSprite);
     GenerateDummyReturn(node);
 }
@@ -2621,10 +2523,10 @@ void AsCodeGen::GenerateFSCommand(AsFSCommand* node)
         AsNode* commandNode = node->GetCommand();
         if (commandNode)
             commandNode->AddRef();
-        Held url(Concatenate(new AsString(CString(u"FSCommand:")), commandNode));
+        AsNode* url = Concatenate(new AsString(CString(u"FSCommand:")), commandNode);
         if (commandNode)
             commandNode->Release();
-        GenerateNode(url.get());
+        GenerateFolded(url);
         GenerateNode(node->GetArguments());
         Action(kActionGetURL2);
         PutByte(0);
@@ -2889,10 +2791,10 @@ void AsCodeGen::GenerateLevel(AsNode* target)
 {
     if (target)
         target->AddRef();
-    Held level(Concatenate(new AsString(CString(u"_level")), target));
+    AsNode* level = Concatenate(new AsString(CString(u"_level")), target);
     if (target)
         target->Release();
-    GenerateNode(level.get());
+    GenerateFolded(level);
 }
 
 void AsCodeGen::GenerateLoadMovie(AsLoadMovie* node)

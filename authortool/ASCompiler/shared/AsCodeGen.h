@@ -10,9 +10,16 @@
 // by their index. A construct the player version cannot run is left out
 // and reported through the host's export warnings.
 //
-// Classes and interfaces are not generated yet.
+// A class becomes prototype code: its constructor stored under its dotted
+// name below _global, its instance members on the prototype, its statics
+// on the constructor, its accessors installed with addProperty. An
+// interface becomes an empty function that knows the interface it extends.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ASCompiler/shared/AsCompiler.h"
@@ -118,7 +125,7 @@ public:
     const std::vector<CString>& GetStrings() const { return m_strings; }
 
 private:
-    FMap<CString, const CString&, int, int> m_index;
+    std::unordered_map<std::u16string, int> m_index;
     std::vector<CString> m_strings;
     int m_count = 0;
     int m_byteBudget = 2;
@@ -126,6 +133,29 @@ private:
     int m_playerVersion;
 };
 
+
+// A pending forward branch of an if statement: the position of its 16-bit
+// offset field, which a branch relay may move.
+struct PositionMarker {
+    int id = 0;
+    int position = 0;
+    int reserved = 0;
+    // Counts down from -1, one id per marker made in the process.
+    static int s_uidGenerator;
+};
+
+class PositionMarkerList {
+public:
+    // A marker for a stream position with the next id, appended.
+    PositionMarker* CreateMarker(int position);
+    void Remove(PositionMarker* marker);
+    void RemoveAll() { m_markers.clear(); }
+    int GetCount() const { return static_cast<int>(m_markers.size()); }
+    PositionMarker* GetAt(int index) const { return m_markers[static_cast<size_t>(index)].get(); }
+
+private:
+    std::vector<std::unique_ptr<PositionMarker>> m_markers;
+};
 
 class AsCodeGen : public AsGenBase, public AsCompiler {
 public:
@@ -137,6 +167,10 @@ public:
     // `warningsOnly` is set when reports were made and the last one is a
     // warning.
     int ParseScript(const char16_t* text, bool& warningsOnly, bool generate);
+    // Folds and writes a parsed tree: strict mode, the constant pool and
+    // the hoisted functions of a frame block, the statements, the debug
+    // data. The number of bytes written.
+    int GenerateAll(AsNode* root, bool writeDebugInfo);
     // The next ParseScript builds the class archive instead of code.
     void SetupForArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
                           const CString& className, bool componentSource);
@@ -294,6 +328,45 @@ public:
     // The frame of the innermost function being generated, or null.
     AsStackFrame* GetCurrentFrame() const { return m_frames.empty() ? nullptr : m_frames.back(); }
 
+    // Relays the pending if branches that the code written since `start`
+    // (a class member) would put out of range: a pair of jumps in front of
+    // that code, the second the branch's new start. The relays written.
+    int EnsureBranchLimit(int start, AsNode* member);
+    PositionMarkerList& GetMarkers() { return m_markers; }
+
+    // Classes and interfaces. While a class is generated, register 1 holds
+    // its constructor and register 2 its prototype.
+    void GenerateClassConstructor(AsClass* cls, const CString& className, AsNode* body);
+    void GenerateClassInheritance(AsClass* cls, AsNode* prototypeRef);
+    void GenerateClassMembers(AsClass* cls, const CString& className, AsNode* body, AsNode* prototypeRef);
+    // The accessors of a class by name, in code-unit order of the names.
+    struct GetSetData {
+        AsNode* name = nullptr;
+        AsNode* getter = nullptr;
+        AsNode* setter = nullptr;
+        AsNode* member = nullptr;
+        bool isStatic = false;
+    };
+    using GetSetMap = std::map<std::u16string, GetSetData>;
+    // True when the member is a named function (written, or passed over as
+    // the constructor).
+    bool GenerateClassMemberFunction(AsClass* cls, const CString& className, AsNode* member, GetSetMap& accessors);
+    // True when the member is a variable declaration.
+    bool GenerateClassMemberVariable(AsNode* member);
+    void GenerateStaticClassMember(AsNode* name, AsNode* value);
+    void GenerateInstanceClassMember(AsNode* name, AsNode* value);
+    // A known name keeps its entry; only the given getter or setter is
+    // replaced. The map holds a reference on every node it keeps.
+    void AddToGetSetMap(GetSetMap& accessors, const CString& name, AsNode* nameNode, AsNode* getter, AsNode* setter,
+                        AsNode* member, bool isStatic);
+    // R.addProperty(name, R.getter or an empty function, R.setter or an
+    // empty function), R the constructor for statics, else the prototype.
+    void GenerateAddProperty(AsNode* name, AsNode* getter, AsNode* setter, bool isStatic);
+    // A new reference to a class or interface below _global (held by none).
+    static AsArrayReference* MakeClassName(AsNode* node);
+    // Makes the script begin with Object.registerClass(linkageId, className).
+    static void AddRegisterClass(AsNode* script, const char16_t* className, const char16_t* linkageId);
+
     bool IsEmitting() const { return m_emitting; }
     AsConstantPool& GetConstantPool() { return m_pool; }
 
@@ -304,11 +377,19 @@ private:
     void PutWord(unsigned short value);
     void PutDWord(unsigned value);
     void GenerateDebugOffset(AsNode* node);
+    // The debug offset of a class member, functions included.
+    void GenerateMemberDebugOffset(AsNode* member);
+    // register.name = value, nothing without a value.
+    void GenerateClassMember(int reg, AsNode* name, AsNode* value);
+    // An unnamed copy of a function, sharing its parts.
+    static AsFunction* UnnamedCopy(AsFunction* function, AsNode* body);
     // False, after the export warning, below the player version that has
     // a construct.
     bool NeedsPlayer(int version, int warning);
     // Generates a node built for the purpose and releases it.
     void GenerateTemporary(AsNode* node);
+    // The same after constant folding.
+    void GenerateFolded(AsNode* node);
     // A register variable of the current function, or -1.
     int RegisterOf(AsNode* node) const;
     void GenerateStrictEquality(AsOper* node);
@@ -355,6 +436,7 @@ private:
     // Whether functions are written with their registers in the header.
     bool IsDefineFunction2Form() const;
     bool m_emitting = true;
+    PositionMarkerList m_markers;
     bool m_inTellTarget = false;
     // Set by a __bytecode__ call, which leaves no value to pop.
     bool m_inlineBytes = false;

@@ -170,6 +170,8 @@ public:
     void SetClassName(const CString& name) { m_className = name; }
     bool IsComponentSource() const { return m_componentSource; }
     void SetComponentSource(bool component) { m_componentSource = component; }
+    // The class a block registers for its library symbol (loaded before
+    // the parse) and the symbol's linkage identifier.
     CString registeredClassPath;
     CString registeredClassName;
     // From an "#initclip" directive; -1 when none.

@@ -234,6 +234,11 @@ void AsParse::BeginCompile(bool typecheck)
                       (kind == 1 || kind == 3) && IsActionScript2();
     ClearScopes(m_scopes);
     m_pushBack.clear();
+    // Attributes and metadata left pending by an earlier parse were kept by
+    // its nodes, which are gone.
+    m_pendingAttributes = nullptr;
+    m_pendingMemberMetadata = nullptr;
+    m_pendingOuterMetadata = nullptr;
     m_nesting = 0;
     m_tooDeep = false;
     InsertIntrinsicTopLevel();
@@ -341,8 +346,8 @@ AsList* AsParse::CompileParameterList()
 
 void AsParse::LoadRegisteredClass()
 {
-    if (!m_context->registeredClassName.IsEmpty())
-        LoadSymbolTable(m_context->registeredClassName, true);
+    if (!m_context->registeredClassPath.IsEmpty())
+        LoadSymbolTable(m_context->registeredClassPath, true);
 }
 
 const std::map<CString, int>& AsParse::GetConstantMap()

@@ -1,5 +1,5 @@
-// Compiles any text as a fragment, frame, button, clip-event or init-clip
-// block for players 4 to 10, and walks what was written action by action:
+// Compiles any text as a fragment, frame, button, clip-event, init-clip or
+// class-file block for players 4 to 10, and walks what was written action by action:
 // every record's length stays inside the block, button records chain by
 // their offsets, clip action records by their sizes, and the walk ends
 // exactly at the block's end.
@@ -7,7 +7,8 @@
 // Byte 0 chooses the block kind (byte % 5: 0 fragment, 1 frame, 2 button,
 // 3 clip events, 4 init clip); byte 1 the player (4 + byte % 7); byte 2
 // bit 0 leaves trace out, bit 1 asks for DefineFunction2, bit 2 compiles
-// ActionScript 2. The rest is the text in UTF-8.
+// ActionScript 2, bit 3 compiles a class file instead (ActionScript 2). The
+// rest is the text in UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,10 +65,10 @@ KESTO_FUZZ_TARGET(fuzz_as2_compile)(const uint8_t* data, size_t size)
         return 0;
     static const ACTIONTYPE kTypes[] = {kActionFragment, kActionFrame, kActionButton, kActionClipEvents,
                                         kActionInitClip};
-    const ACTIONTYPE type = kTypes[data[0] % 5];
+    const ACTIONTYPE type = (data[2] & 8) ? kActionClassFile : kTypes[data[0] % 5];
     const int player = 4 + data[1] % 7;
     const unsigned long flags = ((data[2] & 1) ? 0x2000u : 0u) | ((data[2] & 2) ? 0x40000u : 0u);
-    const int asVersion = (data[2] & 4) ? 2 : 1;
+    const int asVersion = (data[2] & 12) ? 2 : 1;
     const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
 
     Host host(player, nullptr, type, flags, asVersion);

@@ -9,6 +9,7 @@
 #include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ASCompiler/shared/AsCodeGen.h"
 #include "AscTestSupport.h"
+#include "AsParseTestSupport.h"
 #include "CodeGenTestSupport.h"
 
 namespace codegen_control_test {
@@ -111,6 +112,29 @@ TEST(CodeGenControlFlow, ABranchBeyondSixteenBitsIsAnError)
     EXPECT_NE(message.find("11"), std::string::npos) << message;
     EXPECT_NE(message.find("40031"), std::string::npos) << message;
     EXPECT_LT(bytes.size(), 100u) << "the block is not written";
+}
+
+TEST(CodeGenControlFlow, TypedCatchClausesTestTheThrownValue)
+{
+    auto compile = [](const std::u16string& text) {
+        Host host(7, kActionFrame, 0, 2);
+        asctest::MemoryPackages packages;
+        host.SetPackageManager(&packages);
+        std::string bytes = host.Compile(text);
+        for (size_t i = 0; i < host.reports.size(); ++i)
+            EXPECT_TRUE(host.warningFlags[i]) << host.messages[i];
+        return bytes;
+    };
+    // The value in register 0; a typed clause casts it and passes a null
+    // result on to the next clause; an untyped one takes everything.
+    const std::string tryPart = "8F 08 00 05 06 00 3B 00 00 00 00 07 99 02 00 3B 00 ";
+    const std::string typedClause = "96 07 00 00 45 72 72 6F 72 00 1C 96 02 00 04 00 2B 4C 96 01 00 02 49 9D 02 00 0E "
+                                    "00 96 03 00 00 65 00 4D 3C 06 99 02 00 ";
+    EXPECT_EQ(compile(u"try { stop(); } catch (e:Error) { play(); } catch (f) { nextFrame(); }"),
+              tryPart + typedClause + "11 00 17 96 05 00 04 00 00 66 00 4D 3C 04 99 02 00 00 00 00");
+    // With no clause for everything, what no clause takes is thrown on.
+    EXPECT_EQ(compile(u"try { stop(); } catch (e:Error) { play(); }"),
+              "8F 08 00 05 06 00 31 00 00 00 00 07 99 02 00 31 00 " + typedClause + "07 00 17 96 02 00 04 00 2A 00");
 }
 
 }  // namespace codegen_control_test

@@ -66,4 +66,53 @@ TEST(CodeGenFunctions, VarAndReturnAtScriptLevel)
     EXPECT_EQ(bytes.substr(0, 2), "9B") << bytes;
 }
 
+TEST(CodeGenFunctions, EvalAndDebugDataKeepNamesOutOfRegisters)
+{
+    // eval can reach any name, and the debugger shows locals by name: both
+    // get ActionDefineFunction with named parameters.
+    Host evaluating(7);
+    const std::string bytes = evaluating.Compile(u"function f(a) { return eval(\"a\"); }");
+    EXPECT_EQ(bytes.substr(0, 2), "9B") << bytes;
+    EXPECT_TRUE(evaluating.reports.empty());
+
+    AsActionsContainerInfo info;
+    info.debug = true;
+    Host debugging(7, kActionFrame, 0, 1, &info);
+    const std::string debugged = debugging.Compile(u"function f(a, b) { return a; }");
+    EXPECT_EQ(debugged.substr(0, 2), "9B") << debugged;
+    EXPECT_NE(debugged.find("96 03 00 00 61 00 1C 3E"), std::string::npos) << "a fetched by name: " << debugged;
+    EXPECT_TRUE(debugging.reports.empty());
+    Host plain(7);
+    EXPECT_EQ(plain.Compile(u"function f(a, b) { return a; }").substr(0, 2), "8E");
+}
+
+TEST(CodeGenFunctions, WithInsideAFunctionAndNestedFunctions)
+{
+    Host host(7);
+    // with in a function keeps the whole function out of registers; an
+    // inner function literal is written inside the outer body.
+    const std::string bytes = host.Compile(u"function f(o) { var g = function (n) { return n; }; with (o) { g(1); } }");
+    EXPECT_TRUE(host.reports.empty());
+    // After the pool ("g", "o"): the outer definition, then the inner one.
+    ASSERT_EQ(bytes.substr(27, 2), "9B") << bytes;
+    EXPECT_NE(bytes.find(" 8E ", 27), std::string::npos) << "the inner function has registers of its own: " << bytes;
+    EXPECT_NE(bytes.find(" 94 "), std::string::npos) << bytes;
+}
+
+TEST(CodeGenFunctions, PlayerFourWritesNoFunctions)
+{
+    // The parse refuses functions, var and return below player 5: the
+    // block keeps only its End action.
+    for (const char16_t* text : {u"function f() {}", u"var x = 1;", u"f = function () { return 1; };",
+                                 u"function f() { return 1; } f();"}) {
+        SCOPED_TRACE(CString(text).ToUtf8());
+        Host host(4);
+        EXPECT_EQ(host.Compile(text), "00");
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "This statement needs player version 5 or later.");
+        EXPECT_FALSE(host.warningFlags[0]);
+        EXPECT_TRUE(host.ErrorsExist());
+    }
+}
+
 }  // namespace codegen_functions_test

@@ -61,7 +61,9 @@ TEST(CodeGenStatements, MathCallsBelowPlayerFive)
         {u"Math.round(x);", "96 03 00 00 78 00 1C 96 05 00 00 30 2E 35 00 0A 18 17 00", {}},
         {u"Math.sin(y);", "96 06 00 00 2F 3A 24 58 00 96 03 00 00 79 00 1C 1D 96 02 00 00 00 17 00", {}},
         {u"Math.sin();", "96 02 00 00 00 17 00", {}},
-        {u"Math.max(1);", "96 02 00 00 00 17 00", {28}},
+        {u"Math.max(x);", "96 02 00 00 00 17 00", {28}},
+        // Folded: the missing second argument is undefined, so NaN.
+        {u"Math.max(1);", "96 05 00 00 4E 61 4E 00 17 00", {}},
         {u"Math.foo(1);", "96 02 00 00 00 17 00", {28}},
     };
     for (const auto& c : cases) {

@@ -13,8 +13,10 @@ namespace codegentest {
 class Host : public ActionScriptCompiler {
 public:
     // ActionScript 1 unless told otherwise: no class path is needed.
-    explicit Host(int player, ACTIONTYPE type = kActionFrame, unsigned long flags = 0, int asVersion = 1)
-        : ActionScriptCompiler(player, nullptr, type, flags, asVersion)
+    // With `info`, its debug flag attaches a debug recorder.
+    explicit Host(int player, ACTIONTYPE type = kActionFrame, unsigned long flags = 0, int asVersion = 1,
+                  AsActionsContainerInfo* info = nullptr)
+        : ActionScriptCompiler(player, info, type, flags, asVersion)
     {
         asctest::UseXmlParser();
     }

@@ -88,7 +88,10 @@ TEST(CompileDriver, EachKindOfBlockGetsItsFraming)
     Host compiler(8, kActionClassFile);
     EXPECT_FALSE(compiler.CompileScript(u"class C { }", kEncodingUTF16, true)) << "warnings only";
     EXPECT_FALSE(compiler.ErrorsExist());
-    EXPECT_EQ(Output(compiler), "00");
+    // The class's prototype code, ending in its ASSetPropFlags call, then End.
+    const std::string classBytes = Output(compiler);
+    EXPECT_EQ(classBytes.substr(0, 2), "88") << classBytes;
+    EXPECT_EQ(classBytes.substr(classBytes.size() - 5), "3D 00") << classBytes;
     ASSERT_EQ(compiler.reports.size(), 1u);
     EXPECT_EQ(compiler.reports[0].GetID(), 1202);
     EXPECT_TRUE(compiler.reports[0].IsWarning());

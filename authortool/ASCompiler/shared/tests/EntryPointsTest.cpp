@@ -111,13 +111,13 @@ TEST(EntryPoints, TheRegisteredClassIsLoaded)
     packages.Add(u"lib.Symbol", u"class lib.Symbol { }");
     ReportingContext context;
     context.SetPackageManager(&packages);
-    context.registeredClassName = CString(u"lib.Symbol");
+    context.registeredClassPath = CString(u"lib.Symbol");
     AsNode* root = nullptr;
     EXPECT_TRUE(context.ParseString(kActionFrame, u"x = 1;", 1, &root, 7, 2));
     if (root)
         root->Release();
     EXPECT_NE(packages.LookupPackage(CString(u"lib.Symbol")), nullptr);
-    context.registeredClassName = CString(u"lib.Missing");
+    context.registeredClassPath = CString(u"lib.Missing");
     context.ParseString(kActionFrame, u"x = 1;", 1, &root, 7, 2);
     if (root)
         root->Release();

@@ -109,6 +109,21 @@ TEST(ParserStatements, AttributesAndMetadata)
     });
 }
 
+TEST(ParserStatements, MetadataLeftPendingDoesNotReachTheNextParse)
+{
+    asctest::UseArgumentCatalogue();
+    ParseContext context;
+    // Metadata with no declaration after it, then a class of the next parse.
+    context.Parse(u"[Left]", kActionFrame, 7, 2);
+    auto* list = dynamic_cast<AsList*>(context.Parse(u"[Own]\nclass C { }", kActionClassFile, 7, 2));
+    ASSERT_NE(list, nullptr);
+    auto* cls = dynamic_cast<AsClass*>(list->GetElement(0));
+    ASSERT_NE(cls, nullptr);
+    ASSERT_NE(cls->GetBracketedAttributes(), nullptr);
+    ASSERT_EQ(cls->GetBracketedAttributes()->GetCount(), 1);
+    EXPECT_EQ(asctest::Text(cls->GetBracketedAttributes()->GetElement(0)), "Own");
+}
+
 TEST(ParserStatements, ForStatementsAndTypes)
 {
     asctest::UseArgumentCatalogue();
