@@ -131,6 +131,9 @@ void InstallTestMovieCommands()
         [](CSketchView* view, CDocumentPage* page, signed char abortIfErrors, signed char clearOutput) {
             return TestMovie(view, page, nullptr, abortIfErrors, clearOutput);
         });
+    CSketchView::SetMovieFolderCheck([](CSketchDoc* doc, CPubFormatsProperties* formats) {
+        return tarvel::alerts::WarnToResetPublishTargets(doc, formats, true);
+    });
 }
 
 } // namespace testmovie
