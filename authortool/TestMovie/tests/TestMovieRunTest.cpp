@@ -78,7 +78,9 @@ TEST(TestMovieRun, ASwfOnlyDocumentTestsBesideItselfBetweenTheCompileMessages)
 {
     Movie m("testmovie-swf");
     CompileWatch watch;
+    m.doc.SetModifiedFlag(false);
     EXPECT_TRUE(TestMovie(nullptr, nullptr, &m.doc, false, false));
+    EXPECT_FALSE(m.doc.IsModified()) << "testing changes nothing of the document";
     EXPECT_TRUE(fs::exists(m.folder / "movie.swf"));
     EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop"}));
 

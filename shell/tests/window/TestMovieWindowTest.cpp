@@ -186,7 +186,9 @@ TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotP
     fs::remove(movie);
     h.app.SetActiveDocument(drawing);
     h.Settle();
+    const bool dirty = drawing->DoIsDirty();
     ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    EXPECT_EQ(drawing->DoIsDirty(), dirty) << "the plain command remembers nothing";
     EXPECT_TRUE(fs::exists(movie));
     h.SettleUntil([&] { return h.app.GetBaseDocumentIfOpen(file) != nullptr; });
     EXPECT_TRUE(h.app.GetBaseDocumentIfOpen(file));
