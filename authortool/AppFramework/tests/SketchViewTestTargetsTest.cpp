@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
 #include "orrin/AppBase.h"
@@ -334,4 +336,42 @@ TEST(SketchViewTestTargets, BringingTheAskingApplicationForward)
     harrowby::SetScriptRunner(previous);
     CHarrowbyIdler::Get().Reset();
     CSketchView::ResetHarrowbyScripts();
+}
+
+TEST(SketchViewTestTargets, DebugInTheMobileLauncherHandsTheDebuggerTheLaunchRecord)
+{
+    Targets t(u"KestoLite_5", u"", u"");
+    // The launcher lies where the library names it, beside the application.
+    const fs::path launcher = t.folder / "launcher";
+    std::ofstream(launcher) << "x";
+    const fs::path parent = SketchUtilities::GetBundleParentPath().ToUtf8();
+    PlayerLibrary* library = PlayerManager::Instance()->GetPlayerLibraryByID(CString(u"KestoLite_5"));
+    ASSERT_TRUE(library);
+    library->m_path = CString::FromUtf8(fs::relative(launcher, parent).string());
+    library->m_name = u"Lite 5";
+    EXPECT_TRUE(t.view.OnControlDebugMovie());
+    const std::vector<std::string>& calls = CVrexDebugManager::Instance()->Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "DebugVayloMovie(view, " + (t.folder / "movie.swf").string() + ", " +
+                                SketchUtilities::GetBundleParentPath().ToUtf8() + "/" + library->m_path.ToUtf8() +
+                                ", <?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\" ?> <mobileSettings> "
+                                "<publishTarget>Lite 5</publishTarget> </mobileSettings>, localLaunch)");
+    EXPECT_TRUE(CVrexDebugManager::Instance()->IsInUse());
+}
+
+TEST(SketchViewTestTargets, TheRemoteDebugSessionExportsTheMovieAndWaitsForAPlayer)
+{
+    Targets t;
+    EXPECT_TRUE(t.view.DoBeginRemoteDebugSessionAS3());
+    EXPECT_TRUE(fs::exists(t.folder / "movie.swf"));
+    EXPECT_EQ(CVrexDebugManager::Instance()->Calls(),
+              (std::vector<std::string>{"SetVREXInUse(true, view)", "SetVayloTarget(view)", "RemoteDebugAS3Movie()"}));
+    EXPECT_TRUE(t.runs.empty()) << "no Test Movie window";
+
+    // A movie folder that is gone and not reset: nothing starts.
+    Targets gone(nullptr, u"", u"", "remote-gone");
+    gone.d.doc.SetPathName(CString::FromUtf8((gone.folder / "no" / "movie.ksa").string()).GetString(), false);
+    EXPECT_FALSE(gone.view.DoBeginRemoteDebugSessionAS3());
+    EXPECT_TRUE(CVrexDebugManager::Instance()->Calls().empty());
+    EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
 }
