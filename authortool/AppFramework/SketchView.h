@@ -32,6 +32,7 @@
 
 class CPersistentDisplay;
 class CPubFormatsProperties;
+class JsksDoc;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
@@ -748,6 +749,9 @@ private:
     uint8_t m_colorPopupFlag = 0;
     bool m_keepActiveText = false;
     bool m_testingScene = false;
+    // The script scope of the launcher calls, bound to no document; made by
+    // the first call.
+    std::unique_ptr<JsksDoc> m_scriptScope;
 
 public:
 
@@ -2154,6 +2158,7 @@ public:
     // of script text on the target's script object, its arguments script
     // string literals, run under the script name of the call.
     void RunJSScript(const CString& text, const CString& scriptName);
+    JsksDoc* GetScriptScope() const { return m_scriptScope.get(); }
     bool TestVayloMovie(const CString& id, const CString& version, unsigned code);
     bool TestVayloMovie(const CString& documentPath, const CString& swfPath, const CString& id,
                         const CString& version, unsigned code);

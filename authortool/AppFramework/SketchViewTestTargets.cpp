@@ -16,6 +16,7 @@
 #include "SWFExport/VectorExport.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/VayloLaunchInfo.h"
+#include "TestMovie/standin/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -504,6 +505,12 @@ CString CSketchView::ScriptCallText(const CString& object, const char16_t* metho
 
 void CSketchView::RunJSScript(const CString& text, const CString& scriptName)
 {
+    if (!m_scriptScope) {
+        if (JsksDoc* scope = JsksDoc::GetJsksDoc(nullptr)) {
+            m_scriptScope.reset(scope);
+            m_scriptScope->OpenJsksDoc();
+        }
+    }
     // The script host reports its own errors.
     JSInterp::RunCommand(text, scriptName, nullptr, true);
 }

@@ -16,6 +16,7 @@
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
+#include "TestMovie/standin/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
@@ -374,4 +375,31 @@ TEST(SketchViewTestTargets, TheRemoteDebugSessionExportsTheMovieAndWaitsForAPlay
     EXPECT_FALSE(gone.view.DoBeginRemoteDebugSessionAS3());
     EXPECT_TRUE(CVrexDebugManager::Instance()->Calls().empty());
     EXPECT_FALSE(CVrexDebugManager::Instance()->IsInUse());
+}
+
+TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
+{
+    struct Scope : JsksDoc {
+        explicit Scope(int* opened) : opened(opened) {}
+        void OpenJsksDoc() override { ++*opened; }
+        int* opened;
+    };
+    int made = 0, opened = 0;
+    CSketchDoc* boundTo = reinterpret_cast<CSketchDoc*>(1);
+    const JsksDoc::Factory previous = JsksDoc::SetFactory([&](CSketchDoc* doc) -> JsksDoc* {
+        ++made;
+        boundTo = doc;
+        return new Scope(&opened);
+    });
+    {
+        Targets t(u"CorvaneVaylo_3.7");
+        t.view.OnControlTestMovie();
+        t.view.OnControlTestMovie();
+        EXPECT_EQ(t.scripts.size(), 2u);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(boundTo, nullptr) << "bound to no document";
+        EXPECT_TRUE(t.view.GetScriptScope());
+    }
+    JsksDoc::SetFactory(previous);
 }
