@@ -282,12 +282,11 @@ bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed c
     if (!Debugger().InterruptWithCommand(u"TestMovie.Test")) {
         m_testingScene = false;
         const CString id = doc ? players->CustomPlayerPublishObject2ID(doc) : CString();
-        if (!doc) {
-        } else if (id.IsEmpty()) {
+        if (doc && id.IsEmpty()) {
             // Every code plays in the own window (the browser test too,
             // until publishing opens the page itself).
             ran = TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
-        } else if (JSInterp::CanRunScriptText()) {
+        } else if (doc && JSInterp::CanRunScriptText()) {
             Debugger().SetVayloTarget(this);
             ran = TestVayloMovie(id, players->CustomPlayerPublishObject2Version(doc), code);
         }
@@ -312,18 +311,17 @@ bool CSketchView::DoDebugMovie(unsigned code, signed char abortIfErrors, signed 
             ran = DebugVayloMovie(id, players->CustomPlayerPublishObject2Version(doc), code);
         } else if (players->GetMobileDebugRequested()) {
             ran = DebugMobileMovie();
-        } else if (custom && !players->IsCustomPlayerBuiltInPlayer(doc)) {
-            // A custom player without a script object: nothing can run it.
-        } else if (!TheTestMovieRunner()) {
-        } else if (Debugger().UseVREX(this)) {
-            Debugger().SetVREXInUse(true, this);
+        } else if ((!custom || players->IsCustomPlayerBuiltInPlayer(doc)) && TheTestMovieRunner()) {
+            // (A custom player without a script object that is not built in
+            // has nothing to run it.)
+            const bool session = Debugger().UseVREX(this);
+            if (session)
+                Debugger().SetVREXInUse(true, this);
             ran = TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
-            if (ran)
+            if (session && ran)
                 Debugger().BeginDebugSession(this);
-            else
+            else if (session)
                 Debugger().SetVREXInUse(false, this);
-        } else {
-            ran = TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
         }
     }
     players->ClearTargetExternalPlayer();
