@@ -1,7 +1,7 @@
 #include "playermanager/PlayerLibraryParser.h"
 
 #include "AppFramework/EncoderPreset.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/Language.h"
 #include "mivrel/StringFold.h"
@@ -88,7 +88,7 @@ AbstractSubParseHandler* PlayerInstanceParser::StartElement(const std::u16string
             library->m_publishObject2Version = CString(version);
         if (library->m_builtInVayloPending) {
             library->m_builtInVayloPending = false;
-            VayloSdkManager::GetInstance()->AddToBuiltinSdkList(CString(version));
+            tarvel::VayloSdkManager::GetInstance()->AddToBuiltinSdkList(CString(version));
         }
         const std::u16string intVersion = GetStringAttribute(attrs, u"intversion", u"");
         if (!intVersion.empty())

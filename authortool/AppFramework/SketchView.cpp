@@ -34,6 +34,7 @@
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
 #include "orrin/Commands.h"
+#include "TestMovie/standin/JsksDoc.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "orrin/Messaging.h"
 
 class CPersistentDisplay;
+class CPubFormatsProperties;
+class JsksDoc;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
@@ -746,6 +749,9 @@ private:
     uint8_t m_colorPopupFlag = 0;
     bool m_keepActiveText = false;
     bool m_testingScene = false;
+    // The script scope of the launcher calls, bound to no document; made by
+    // the first call.
+    std::unique_ptr<JsksDoc> m_scriptScope;
 
 public:
 
@@ -2071,16 +2077,18 @@ public:
     void ToggleRealFaceStyle(int which);
 
 public:
-    // Test Movie: the document is exported with its publish settings and
-    // plays in the application's own window, through the runner the
-    // application installs (none: nothing happens). False when nothing was
-    // exported.
+    // Test Movie and Debug Movie with the document's remembered target
+    // ("TestMovieChecked", "DebugMovieChecked"): the application's own
+    // window through the runner the application installs, or a Vaylo
+    // target's launcher script. False when nothing ran.
     bool OnControlTestMovie();
-    // Test Scene: the same for the scene shown only; false without a scene.
+    bool OnControlDebugMovie();
+    // Test Scene: the scene shown only; false without a scene.
     bool OnControlTestScene();
     // The target codes of a test run: the application's own window, the
     // browser, the device emulation (run as the own window), the Vaylo
-    // launchers, the iOS simulator and a connected device.
+    // launchers, the iOS simulator and a connected device; and of a debug
+    // run.
     enum TestTarget : unsigned {
         kTestInKestoPro = 32873,
         kTestInBrowser = 51067,
@@ -2089,16 +2097,33 @@ public:
         kTestVayloMobile = 56003,
         kTestOniOSSimulator = 56005,
         kTestOnDevice = 34839,
+        kDebugInKestoPro = 32869,
+        kDebugMobileLauncher = 56101,
+        kDebugVayloDesktop = 56102,
+        kDebugVayloMobile = 56103,
+        kDebugOniOSSimulator = 56104,
+        kDebugOnDevice = 34840,
+        kTestSceneOnVaylo = 0,
     };
-    // Runs one target code: the own window for every code while the
-    // document names no custom target player (the browser too, until the
-    // browser test exists); a custom target player's launchers are not
-    // there yet, so nothing runs for them. Clears the scene mark.
+    // Runs one target code: the own window while the document names no
+    // custom target player (the browser code too: the browser test is not
+    // there yet), else the target's launcher script when a script host is
+    // there. Test Movie clears the scene mark.
     bool DoTestMovie(unsigned code, signed char abortIfErrors, signed char clearOutput);
-    // The Test Movie targets chosen from the menu: each runs, then becomes
-    // the document's remembered target ("TestMovieChecked").
+    bool DoDebugMovie(unsigned code, signed char abortIfErrors, signed char clearOutput);
+    // The targets chosen from the menu: each runs, then becomes the
+    // document's remembered target.
     bool OnControlTestMovieKesto();
     bool OnControlTestMovieBrowser();
+    bool OnControlTestMovieVDLDesktop();
+    bool OnControlTestMovieVDLMobile();
+    bool OnControlTestMovieOniOSSimulator();
+    bool OnControlTestMovieOnDevice();
+    bool OnControlDebugMovieKesto();
+    bool OnControlDebugMovieVDLDesktop();
+    bool OnControlDebugMovieVDLMobile();
+    bool OnControlDebugMovieOniOSSimulator();
+    bool OnControlDebugMovieOnDevice();
     // Clear Publish Cache: the publish tag cache, made when no publish made
     // it yet, emptied.
     static void OnControlCleanAS2Cache();
@@ -2113,12 +2138,49 @@ public:
     bool IsPublishingForAndroid() const;
     bool IsPublishingForKestoLite() const;
     bool IsPublishingForBrowser() const;
+    // The custom target player's script object version ("" without one).
+    CString GetVayloVersion() const;
+    // Whether the runtime is new enough for the iOS simulator: at least 3.4,
+    // its parts compared as numbers.
+    bool VayloVersionRunsSimulator() const;
     // The last Test Scene's mark, cleared by the next Test Movie.
     bool IsTestingScene() const { return m_testingScene; }
     using TestMovieRunner = std::function<bool(CSketchView* view, CDocumentPage* scene, signed char abortIfErrors,
                                                 signed char clearOutput)>;
     static void SetTestMovieRunner(TestMovieRunner runner);
     static bool HasTestMovieRunner();
+    // Asked when the movie's folder does not exist: whether the user reset
+    // the targets (the application's dialog; none installed: no).
+    using MovieFolderCheck = std::function<bool(CSketchDoc* doc, CPubFormatsProperties* formats)>;
+    static void SetMovieFolderCheck(MovieFolderCheck check);
+
+    // The Vaylo, device and remote targets. Each launcher call is one line
+    // of script text on the target's script object, its arguments script
+    // string literals, run under the script name of the call.
+    void RunJSScript(const CString& text, const CString& scriptName);
+    JsksDoc* GetScriptScope() const { return m_scriptScope.get(); }
+    bool TestVayloMovie(const CString& id, const CString& version, unsigned code);
+    bool TestVayloMovie(const CString& documentPath, const CString& swfPath, const CString& id,
+                        const CString& version, unsigned code);
+    bool DebugVayloMovie(const CString& id, const CString& version, unsigned code);
+    bool DebugVayloMovie(const CString& documentPath, const CString& swfPath, const CString& id,
+                         const CString& version, unsigned code);
+    // Debug run in the target player library's mobile launcher.
+    bool DebugMobileMovie();
+    bool OnControlRefreshAndroidDevices();
+    bool OnControlRefreshiOSDevices();
+    // Exports the movie for a debugger that waits for a player to connect.
+    bool DoBeginRemoteDebugSessionAS3();
+    // Brings the application that asked for a run to the front.
+    static void HarrowbyBringToFront(const CString& specifier);
+    static constexpr const char16_t* kKestoBuilderSpecifier = u"kestobuilder-4.5";
+    // The text in double quotation marks with backslashes, quotation marks,
+    // line breaks and other control characters escaped.
+    static CString ScriptStringLiteral(const CString& text);
+    // Object name, method and arguments as one call ("" and a message when
+    // the name is no script identifier).
+    static CString ScriptCallText(const CString& object, const char16_t* method,
+                                  std::initializer_list<CString> arguments);
     // Motion path: a selected motion path of `frame` moves (scales, turns)
     // by `m` with its tween; its start stays where the target starts unless
     // it moved, and then the target moves with it.

@@ -7,12 +7,8 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/FileImport.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
-#include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/PersistentData.h"
-#include "TestMovie/PlayerManager.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
-#include "SWFExport/SwfTagCache.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -61,16 +57,6 @@ void CSketchView::SetPublishSettingsRunner(PublishSettingsRunner runner)
     ThePublishSettingsRunner() = std::move(runner);
 }
 
-namespace {
-
-CSketchView::TestMovieRunner& TheTestMovieRunner()
-{
-    static CSketchView::TestMovieRunner runner;
-    return runner;
-}
-
-} // namespace
-
 bool CSketchView::OnFilePublishMovie()
 {
     CSketchDoc* doc = GetDocument();
@@ -107,139 +93,6 @@ bool CSketchView::OnFilePublishMovie()
         output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
     }
     return false;
-}
-
-// Test Movie with the document's remembered target. The Vaylo targets'
-// choices are kept as the menu will offer them; their launchers come later.
-bool CSketchView::OnControlTestMovie()
-{
-    CSketchDoc* doc = GetDocument();
-    if (!doc)
-        return false;
-    const CString target = GetStringDataFromDocument(u"TestMovieChecked");
-    if (IsPublishingForVaylo() || IsPublishingForIPA() || IsPublishingForAndroid()) {
-        const bool mobile = IsPublishingForIPA() || IsPublishingForAndroid();
-        if (target == CString(u"VDLMobile"))
-            return DoTestMovie(kTestVayloMobile, false, true);
-        if (target == CString(u"OnDevice")) {
-            if (mobile)
-                return DoTestMovie(kTestOnDevice, false, true);
-            doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"VDLDesktop"));
-            return DoTestMovie(kTestVayloDesktop, false, true);
-        }
-        if (target == CString(u"OniOSSimulator"))
-            return false;  // the runtime's version check comes with its launchers
-        return DoTestMovie(target.IsEmpty() && mobile ? kTestVayloMobile : kTestVayloDesktop, false, true);
-    }
-    if (target == CString(u"Morrik"))
-        return DoTestMovie(kTestEmulated, false, true);
-    if (target == CString(u"Browser") && IsPublishingForBrowser())
-        return DoTestMovie(kTestInBrowser, false, true);
-    return DoTestMovie(kTestInKestoPro, false, true);
-}
-
-bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed char clearOutput)
-{
-    m_testingScene = false;
-    CSketchDoc* doc = GetDocument();
-    if (!doc || !PlayerManager::Instance()->CustomPlayerPublishObject2ID(doc).IsEmpty())
-        return false;
-    (void)code;  // the browser test is not there yet: every code plays in the own window
-    return TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
-}
-
-bool CSketchView::OnControlTestMovieKesto()
-{
-    const bool ran = DoTestMovie(kTestInKestoPro, false, true);
-    if (CSketchDoc* doc = GetDocument())
-        doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"KestoPro"));
-    return ran;
-}
-
-bool CSketchView::OnControlTestMovieBrowser()
-{
-    const bool ran = DoTestMovie(IsPublishingForBrowser() ? kTestInBrowser : kTestInKestoPro, false, true);
-    if (CSketchDoc* doc = GetDocument())
-        doc->AddPersistentDataItem(new CStringPersistentData(u"TestMovieChecked", u"Browser"));
-    return ran;
-}
-
-void CSketchView::OnControlCleanAS2Cache()
-{
-    if (SwfTagCache* cache = SwfTagCache::Get())
-        cache->ClearCache();
-}
-
-CString CSketchView::GetStringDataFromDocument(const CString& key) const
-{
-    CSketchDoc* doc = const_cast<CSketchView*>(this)->GetDocument();
-    CPersistentData* data = doc ? doc->GetPersistentData() : nullptr;
-    const auto* item = data ? dynamic_cast<const CStringPersistentData*>(data->GetDataItem(key)) : nullptr;
-    return item ? item->GetValue() : CString();
-}
-
-namespace {
-
-bool TargetPlayerNames(CSketchView& view, const char16_t* token)
-{
-    CSketchDoc* doc = view.GetDocument();
-    return doc && doc->GetPlayerVersionID().Find(token) >= 0;
-}
-
-} // namespace
-
-bool CSketchView::IsPublishingForVaylo() const
-{
-    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"CorvaneVaylo");
-}
-
-bool CSketchView::IsPublishingForIPA() const
-{
-    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"YKX");
-}
-
-bool CSketchView::IsPublishingForAndroid() const
-{
-    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"android");
-}
-
-bool CSketchView::IsPublishingForKestoLite() const
-{
-    return TargetPlayerNames(*const_cast<CSketchView*>(this), u"KestoLite");
-}
-
-bool CSketchView::IsPublishingForBrowser() const
-{
-    CSketchDoc* doc = const_cast<CSketchView*>(this)->GetDocument();
-    if (!doc || IsPublishingForVaylo() || IsPublishingForIPA() || IsPublishingForAndroid())
-        return false;
-    return doc->GetPublishProfileInt(u"PublishFormatProperties", u"html", 0) != 0;
-}
-
-bool CSketchView::OnControlTestScene()
-{
-    CSketchDoc* doc = GetDocument();
-    CDocumentPage* scene = nullptr;
-    // The scene shown; while a symbol is edited, the scene last shown.
-    CDocumentPage* shown = GetRootPage() && !GetRootPage()->IsSymbol() ? GetRootPage()
-                                                                         : (doc ? doc->GetCurrentPage() : nullptr);
-    for (CDocumentPage* page = doc ? doc->GetFirstPage() : nullptr; page && !scene; page = page->GetNextPage())
-        if (page == shown)
-            scene = page;
-    if (!scene)
-        return false;
-    m_testingScene = true;
-    return TheTestMovieRunner() && TheTestMovieRunner()(this, scene, false, true);
-}
-
-void CSketchView::SetTestMovieRunner(TestMovieRunner runner)
-{
-    TheTestMovieRunner() = std::move(runner);
-}
-
-bool CSketchView::HasTestMovieRunner()
-{
-    return static_cast<bool>(TheTestMovieRunner());
 }
 
 // Each switch also becomes the preference later documents start from; grid

@@ -10,7 +10,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/SectionFields_p.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "Utility/HexDigit.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
@@ -306,7 +306,7 @@ void CPubSwfProperties::Save()
     // 5. A device or desktop runtime target records the SDK it uses.
     if (externalPlayer.Find(u"CorvaneVaylo") >= 0 || externalPlayer.Find(u"YKX") >= 0 ||
         externalPlayer.Find(u"android") >= 0)
-        VayloSdkManager::GetInstance()->AddSdkPathToDocument(&doc, externalPlayer);
+        tarvel::VayloSdkManager::GetInstance()->AddSdkPathToDocument(&doc, externalPlayer);
     // 6. The script version.
     const int storedAS = doc.GetPublishProfileInt(kVector, u"ActionScriptVersion", -1);
     writeInt(u"ActionScriptVersion", actionScriptVersion);

@@ -7,6 +7,7 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/standin/ScriptCommands.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
@@ -22,6 +23,7 @@
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
 #include "SWFExport/SwfTagCache.h"
+#include "TestMovie/PlayerManager.h"
 #include "SWFExport/SymbolExport.h"
 #include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicSymbol.h"
@@ -597,39 +599,94 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
-KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
-KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
-KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
-KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
-KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
-KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
-KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
-KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
-KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
-KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloDesktop)
-KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
-KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
 
 // The test and debug launches need a target stage view; without one they
-// give no answer ("Test Movie" is not handled either). Test Movie and Test
-// Scene export and play the movie in the application's own window (enabled
-// once the application installed the runner that does it), the
-// one test target there is (so "In Kesto Professional" is Test Movie, and
-// checked); the debug launches are not there yet and stay disabled.
+// give no answer ("Test Movie" is not handled either). The own window plays
+// through the runner the application installs; a Vaylo target's launchers
+// are scripts, so its rows need the script host. The browser row plays in
+// the own window too (publishing does not open the page yet) and is
+// remembered. A plain Test or Debug Movie runs the remembered target, whose
+// row is checked. The debugger holds no sessions yet: Debug Movie plays the
+// movie as Test Movie does.
+namespace {
+
+enum class TargetRow { kOwnWindow, kBrowser, kVayloDesktop, kVayloMobile, kIOSSimulator };
+
+bool VayloTarget(CSketchView& view)
+{
+    return view.IsPublishingForVaylo() || view.IsPublishingForIPA() || view.IsPublishingForAndroid();
+}
+
+// Whether the view's movie can run anywhere now: the own window's runner
+// for an ordinary target, the script host for a custom target player.
+bool MovieCanRun(CSketchView& view)
+{
+    CSketchDoc* doc = view.GetDocument();
+    if (!doc || !view.CanFileOperation(CSketchView::FileOperation::kPublish))
+        return false;
+    if (!PlayerManager::Instance()->CustomPlayerPublishObject2ID(doc).IsEmpty())
+        return JSInterp::CanRunScriptText();
+    return CSketchView::HasTestMovieRunner();
+}
+
+bool RowEnabled(CSketchView& view, TargetRow row)
+{
+    if (!MovieCanRun(view))
+        return false;
+    const bool vaylo = VayloTarget(view);
+    switch (row) {
+    case TargetRow::kOwnWindow:
+    case TargetRow::kBrowser:
+        return !vaylo;
+    case TargetRow::kVayloDesktop:
+        return vaylo;
+    case TargetRow::kVayloMobile:
+        return view.IsPublishingForIPA() || view.IsPublishingForAndroid();
+    case TargetRow::kIOSSimulator:
+        return view.IsPublishingForIPA() && view.VayloVersionRunsSimulator();
+    }
+    return false;
+}
+
+// The row the remembered value runs (as the plain command resolves it).
+bool RowChecked(CSketchView& view, TargetRow row, const char16_t* key)
+{
+    const CString value = view.GetStringDataFromDocument(key);
+    if (!VayloTarget(view)) {
+        if (value == CString(u"Browser"))
+            return row == TargetRow::kBrowser;
+        return row == TargetRow::kOwnWindow;
+    }
+    const bool mobile = view.IsPublishingForIPA() || view.IsPublishingForAndroid();
+    if (value == CString(u"VDLMobile"))
+        return row == TargetRow::kVayloMobile;
+    if (value == CString(u"OniOSSimulator"))
+        return row == TargetRow::kIOSSimulator;
+    if (value == CString(u"OnDevice"))
+        return false;
+    return row == (value.IsEmpty() && mobile ? TargetRow::kVayloMobile : TargetRow::kVayloDesktop);
+}
+
+bool UpdateRow(CSketchView* view, EnablementParms& parms, TargetRow row, const char16_t* key)
+{
+    if (!view)
+        return false;
+    parms.enabled = RowEnabled(*view, row);
+    parms.checked = view->GetDocument() && RowChecked(*view, row, key);
+    return true;
+}
+
+} // namespace
+
 bool ViewCommandHandler::OnTestMovie(int32_t)
 {
     CSketchView* target = TargetStageView();
@@ -640,23 +697,49 @@ bool ViewCommandHandler::OnTestMovie(int32_t)
     return true;
 }
 
-bool ViewCommandHandler::OnTestMovieInKestoPro(int32_t)
+bool ViewCommandHandler::OnDebugMovie(int32_t)
 {
-    if (CSketchView* target = TargetStageView()) {
-        SaveASChanges();
-        target->OnControlTestMovieKesto();
-    }
+    CSketchView* target = TargetStageView();
+    if (!target)
+        return false;
+    SaveASChanges();
+    target->OnControlDebugMovie();
     return true;
 }
 
-bool ViewCommandHandler::OnUpdateTestMovieInKestoPro(EnablementParms& parms)
-{
-    CSketchView* target = TargetStageView();
-    parms.enabled = target && CSketchView::HasTestMovieRunner() &&
-                    target->CanFileOperation(CSketchView::FileOperation::kPublish);
-    parms.checked = true;
-    return true;
-}
+#define KESTO_VIEW_TARGET_ROW(handler, enabler, operation, row, key)                                           \
+    bool ViewCommandHandler::handler(int32_t)                                                                   \
+    {                                                                                                           \
+        if (CSketchView* target = TargetStageView()) {                                                          \
+            SaveASChanges();                                                                                    \
+            target->operation();                                                                                \
+        }                                                                                                       \
+        return true;                                                                                            \
+    }                                                                                                           \
+    bool ViewCommandHandler::enabler(EnablementParms& parms)                                                    \
+    {                                                                                                           \
+        return UpdateRow(TargetStageView(), parms, row, key);                                                   \
+    }
+
+KESTO_VIEW_TARGET_ROW(OnTestMovieInKestoPro, OnUpdateTestMovieInKestoPro, OnControlTestMovieKesto,
+                      TargetRow::kOwnWindow, u"TestMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnTestMovieInBrowser, OnUpdateTestMovieInBrowser, OnControlTestMovieBrowser,
+                      TargetRow::kBrowser, u"TestMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnTestMovieInVayloDesktop, OnUpdateTestMovieInVayloDesktop, OnControlTestMovieVDLDesktop,
+                      TargetRow::kVayloDesktop, u"TestMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnTestMovieInVayloMobile, OnUpdateTestMovieInVayloMobile, OnControlTestMovieVDLMobile,
+                      TargetRow::kVayloMobile, u"TestMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnTestMovieOniOSSimulator, OnUpdateTestMovieOniOSSimulator, OnControlTestMovieOniOSSimulator,
+                      TargetRow::kIOSSimulator, u"TestMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnDebugMovieInKestoPro, OnUpdateDebugMovieInKestoPro, OnControlDebugMovieKesto,
+                      TargetRow::kOwnWindow, u"DebugMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnDebugMovieInVayloDesktop, OnUpdateDebugMovieInVayloDesktop, OnControlDebugMovieVDLDesktop,
+                      TargetRow::kVayloDesktop, u"DebugMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnDebugMovieInVayloMobile, OnUpdateDebugMovieInVayloMobile, OnControlDebugMovieVDLMobile,
+                      TargetRow::kVayloMobile, u"DebugMovieChecked")
+KESTO_VIEW_TARGET_ROW(OnDebugMovieOniOSSimulator, OnUpdateDebugMovieOniOSSimulator,
+                      OnControlDebugMovieOniOSSimulator, TargetRow::kIOSSimulator, u"DebugMovieChecked")
+#undef KESTO_VIEW_TARGET_ROW
 
 bool ViewCommandHandler::OnTestScene(int32_t)
 {
@@ -667,17 +750,14 @@ bool ViewCommandHandler::OnTestScene(int32_t)
     return true;
 }
 
+// Test Movie, Debug Movie, Test Scene and the cache-and-test command: the
+// movie can run.
 bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 {
     CSketchView* target = TargetStageView();
     if (!target)
         return false;
-    static const orrin::uisupport::NamedCommandID testMovie(u"TestMovie.Test");
-    static const orrin::uisupport::NamedCommandID testScene(u"Control.TestScene");
-    static const orrin::uisupport::NamedCommandID clearAndTest(u"Control.ClearPublishCacheAndTestMovie");
-    parms.enabled = (parms.commandID == testMovie.Get() || parms.commandID == testScene.Get() ||
-                     parms.commandID == clearAndTest.Get()) &&
-                    CSketchView::HasTestMovieRunner() && target->CanFileOperation(CSketchView::FileOperation::kPublish);
+    parms.enabled = MovieCanRun(*target);
     parms.checked = false;
     return true;
 }

@@ -271,8 +271,35 @@ QXP* PlayerLibrary::CreateNewPlayer(PlayerInstance* host)
 
 PlayerManager* PlayerManager::Instance()
 {
-    static PlayerManager manager;
-    return &manager;
+    static PlayerManager* manager = [] {
+        static PlayerManager one;
+        tarvel::VayloSdkManager::SetPlayerTargets(one.SdkTargets());
+        return &one;
+    }();
+    return manager;
+}
+
+void PlayerManager::RemoveExtensionTargets()
+{
+    auto gone = std::stable_partition(m_libraries.begin(), m_libraries.end(),
+                                      [](PlayerLibrary* library) { return !library->m_extTarget; });
+    for (auto it = gone; it != m_libraries.end(); ++it)
+        delete *it;
+    m_libraries.erase(gone, m_libraries.end());
+}
+
+tarvel::VayloSdkManager::PlayerTargets PlayerManager::SdkTargets()
+{
+    tarvel::VayloSdkManager::PlayerTargets targets;
+    targets.list = [this] {
+        std::vector<tarvel::VayloSdkManager::PlayerTarget> out;
+        for (PlayerLibrary* library : GetPlayerLibraries())
+            out.push_back({library->m_id, library->m_extTarget, library->m_publishObject2IntVersion});
+        return out;
+    };
+    targets.removeExtensionTargets = [this] { RemoveExtensionTargets(); };
+    targets.registerFile = [this](const CString& path) { ParsePlayerXML(path); };
+    return targets;
 }
 
 PlayerManager::PlayerManager()

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Publish/VayloSdkManager.h"
 #include "mivrel/String.h"
 #include "playerengine/QXAbi.h"
 
@@ -155,6 +156,12 @@ public:
     static constexpr int kLastNumberedPlayer = 9;
     // Whether the profile's "Version" is exactly one of them.
     static bool IsNumberedPlayerTarget(CSketchDoc& doc, int profile);
+
+    // Removes and destroys the libraries made from added Vaylo SDKs.
+    void RemoveExtensionTargets();
+    // What the SDK manager reads and changes of this manager's libraries
+    // (the one manager installs its own at its creation).
+    tarvel::VayloSdkManager::PlayerTargets SdkTargets();
 
     bool GetMobileDebugRequested() const { return m_mobileDebugRequested; }
     void SetMobileDebugRequested(bool requested) { m_mobileDebugRequested = requested; }

@@ -3,7 +3,7 @@
 #include "TestMovie/PlayerManager.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -60,7 +60,7 @@ void PlayerManager::UpdatePlayerTargetIfNecessary(CSketchDoc* doc)
     // The family look-ups below see every installed player, whatever was
     // looked up before.
     EnsureLoaded();
-    VayloSdkManager* sdks = VayloSdkManager::GetInstance();
+    tarvel::VayloSdkManager* sdks = tarvel::VayloSdkManager::GetInstance();
     if (!sdks->IsSdkListLoaded()) {
         sdks->LoadSdkList();
         if (sdks->GetSdkCount() > sdks->GetBuiltinSdkVersionCount())

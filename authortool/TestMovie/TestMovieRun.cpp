@@ -16,7 +16,9 @@
 #include "AppFramework/SketchView.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
 #include "Publish/PubFormatsProperties.h"
+#include "Publish/VayloSdkManager.h"
 #include "SWFExport/PublishBeside.h"
 #include "SWFExport/VectorExport.h"
 #include "TarvelDialogs/PublishSettingsController.h"
@@ -131,6 +133,21 @@ void InstallTestMovieCommands()
         [](CSketchView* view, CDocumentPage* page, signed char abortIfErrors, signed char clearOutput) {
             return TestMovie(view, page, nullptr, abortIfErrors, clearOutput);
         });
+    CSketchView::SetMovieFolderCheck([](CSketchDoc* doc, CPubFormatsProperties* formats) {
+        return tarvel::alerts::WarnToResetPublishTargets(doc, formats, true);
+    });
+    InstallVayloSdkDocumentAccess();
+}
+
+void InstallVayloSdkDocumentAccess()
+{
+    tarvel::VayloSdkManager::DocumentAccess access;
+    access.playerTarget = [](CSketchDoc* doc) { return doc->GetPlayerVersionID(); };
+    access.setPlayerTarget = [](CSketchDoc* doc, const CString& id) { doc->SetPlayerVersionID(id); };
+    access.setSdkPath = [](CSketchDoc* doc, const CString& folder) {
+        doc->AddPersistentDataItem(new CStringPersistentData(u"com.vaylo.sdk.path", folder));
+    };
+    tarvel::VayloSdkManager::SetDocumentAccess(std::move(access));
 }
 
 } // namespace testmovie

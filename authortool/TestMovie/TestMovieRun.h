@@ -52,7 +52,11 @@ CString BrowserURL(const CString& path);
 using Launcher = std::function<void(const CString& url)>;
 void SetBrowserLauncher(Launcher launcher);
 
-// Makes Control > Test Movie and Test Scene of the stage view run here.
+// Makes Control > Test Movie and Test Scene of the stage view run here
+// (with the document side of the Vaylo SDK manager).
 void InstallTestMovieCommands();
+// Lets the Vaylo SDK manager read and set a document's target player and
+// record its SDK folder ("com.vaylo.sdk.path").
+void InstallVayloSdkDocumentAccess();
 
 } // namespace testmovie

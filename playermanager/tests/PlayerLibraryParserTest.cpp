@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/EncoderPreset.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/Language.h"
@@ -96,7 +96,7 @@ TEST(PlayerLibraryParserTest, NamesLanguagesAndTheLastOneReadWins)
 TEST(PlayerLibraryParserTest, FeaturesStagePresetsAndPublishObjects)
 {
     Reader r;
-    VayloSdkManager::GetInstance()->builtinSdkVersions.clear();
+    const std::size_t builtins = tarvel::VayloSdkManager::GetInstance()->GetBuiltinSdkVersions().size();
     PlayerLibrary* library = r.Read("f", R"(<player id="f" name="F"><path builtin="true"/>
         <feature name="deviceSound" supported="force"/><feature name="alpha" supported="TRUE"/>
         <feature name="blend" supported=""/><feature name="deviceVideo" supported="true" importWarningSizeLimitMB="0"/>
@@ -128,8 +128,10 @@ TEST(PlayerLibraryParserTest, FeaturesStagePresetsAndPublishObjects)
     EXPECT_EQ(library->m_publishObject2IntVersion, CString(u"15"));
     EXPECT_EQ(library->m_as2PlayerDefinitionPath, CString(u"as2/classes"));
     EXPECT_TRUE(library->m_as3PlayerDefinitionPath.IsEmpty());
-    EXPECT_EQ(VayloSdkManager::GetInstance()->builtinSdkVersions, (std::vector<CString>{CString(u"3.6")}))
-        << "only the first publish object after builtinvaylo";
+    const std::vector<CString>& registered = tarvel::VayloSdkManager::GetInstance()->GetBuiltinSdkVersions();
+    ASSERT_EQ(registered.size(), builtins + 1) << "only the first publish object after builtinvaylo";
+    EXPECT_EQ(registered.back(), CString(u"3.6"));
+    EXPECT_EQ(tarvel::VayloSdkManager::GetInstance()->GetBuiltinFolderName(), CString(u"Vaylo3.6"));
 }
 
 TEST(PlayerLibraryParserTest, DuplicatesAndNestedPlayers)

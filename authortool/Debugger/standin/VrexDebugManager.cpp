@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ObjectStore/ActionContainer.h"
+#include "TestMovie/VayloLaunchInfo.h"
 #include "revozodod/FileSupport.h"
 
 using kestoauth::BreakpointChangedMessage;
@@ -63,4 +64,63 @@ void CVrexDebugManager::ListenToMessage(const BreakpointChangedMessage& message)
         lines.erase(message.line);
     if (lines.empty())
         m_fileBreakpoints.erase(message.path);
+}
+
+namespace {
+
+const char* ViewName(const CSketchView* view)
+{
+    return view ? "view" : "null";
+}
+
+} // namespace
+
+bool CVrexDebugManager::InterruptWithCommand(const CString& command)
+{
+    m_calls.push_back("InterruptWithCommand(" + command.ToUtf8() + ")");
+    return false;
+}
+
+bool CVrexDebugManager::UseVREX(CSketchView*)
+{
+    return false;
+}
+
+void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
+{
+    m_inUse = inUse;
+    m_calls.push_back(std::string("SetVREXInUse(") + (inUse ? "true" : "false") + ", " + ViewName(view) + ")");
+}
+
+void CVrexDebugManager::SetVayloTarget(CSketchView* view)
+{
+    m_calls.push_back(std::string("SetVayloTarget(") + ViewName(view) + ")");
+}
+
+void CVrexDebugManager::SetSourceLindqvarApp(const CString& name)
+{
+    m_calls.push_back("SetSourceLindqvarApp(" + name.ToUtf8() + ")");
+}
+
+void CVrexDebugManager::ConfigurePlayerPath(const CString* path)
+{
+    m_calls.push_back("ConfigurePlayerPath(" + (path ? path->ToUtf8() : std::string("null")) + ")");
+}
+
+void CVrexDebugManager::BeginDebugSession(CSketchView* view)
+{
+    m_calls.push_back(std::string("BeginDebugSession(") + ViewName(view) + ")");
+}
+
+void CVrexDebugManager::RemoteDebugAS3Movie()
+{
+    m_calls.push_back("RemoteDebugAS3Movie()");
+}
+
+void CVrexDebugManager::DebugVayloMovie(CSketchView* view, const CString& swfPath, const VayloLaunchInfo& launch)
+{
+    m_inUse = true;
+    m_calls.push_back(std::string("DebugVayloMovie(") + ViewName(view) + ", " + swfPath.ToUtf8() + ", " +
+                      launch.m_launcherPath.ToUtf8() + ", " + launch.m_launchSettings.ToUtf8() + ", " +
+                      launch.m_launchMode.ToUtf8() + ")");
 }

@@ -9,13 +9,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ActionscriptEditor/DebuggerMessages.h"
+#include "mivrel/String.h"
 #include "orrin/Messaging.h"
 
 namespace revozodod::filesupport {
 class File;
 }
+class CSketchView;
+struct VayloLaunchInfo;
 
 class CVrexDebugManager : private orrin::messaging::Listener<const kestoauth::BreakpointChangedMessage&> {
 public:
@@ -46,6 +50,23 @@ public:
     bool IsInUse() const { return m_inUse; }
     void SetInUse(bool inUse) { m_inUse = inUse; }
 
+    // What the Test and Debug commands ask of a session. With no session
+    // there is none to end (false), the own debug player is not used
+    // (false), and the rest is only noted in `Calls()` as the call and its
+    // arguments ("SetVayloTarget(view)", "SetVayloTarget(null)", ...).
+    bool InterruptWithCommand(const CString& command);
+    bool UseVREX(CSketchView* view);
+    void SetVREXInUse(bool inUse, CSketchView* view);
+    void SetVayloTarget(CSketchView* view);
+    void SetSourceLindqvarApp(const CString& name);
+    void ConfigurePlayerPath(const CString* path);
+    void BeginDebugSession(CSketchView* view);
+    void RemoteDebugAS3Movie();
+    // A debug run in a launcher: marks the manager in use and notes the
+    // movie and the launcher's path, settings and mode.
+    void DebugVayloMovie(CSketchView* view, const CString& swfPath, const VayloLaunchInfo& launch);
+    std::vector<std::string>& Calls() { return m_calls; }
+
 private:
     CVrexDebugManager() = default;
     // A breakpoint an editor toggled: on the frame script's container (with
@@ -56,4 +77,5 @@ private:
     orrin::messaging::Broadcaster<const kestoauth::DebugExecutionChangedMessage&> m_execution;
     std::map<std::u16string, std::set<int>> m_fileBreakpoints;
     bool m_inUse = false;
+    std::vector<std::string> m_calls;
 };

@@ -17,7 +17,7 @@
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PubSwfProperties.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "Publish/tests/SectionTestSupport.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
@@ -319,8 +319,16 @@ TEST_F(SwfSectionTest, TheLiveStageRefreshesQualityBitmapsAndSymbolsWithHiddenLa
 
 TEST_F(SwfSectionTest, DeviceTargetsRecordTheirSdkByExactName)
 {
-    auto& calls = VayloSdkManager::GetInstance()->sdkPathCalls;
-    calls.clear();
+    // Every name is an installed target here; the document's SDK folder is
+    // recorded only for the device and desktop runtime ones.
+    std::vector<std::pair<CSketchDoc*, CString>> calls;
+    CString target;
+    tarvel::VayloSdkManager::PlayerTargets targets;
+    targets.list = [&target] { return std::vector<tarvel::VayloSdkManager::PlayerTarget>{{target, false, {}}}; };
+    auto previousTargets = tarvel::VayloSdkManager::SetPlayerTargets(targets);
+    tarvel::VayloSdkManager::DocumentAccess access;
+    access.setSdkPath = [&calls](CSketchDoc* d, const CString& folder) { calls.emplace_back(d, folder); };
+    auto previousAccess = tarvel::VayloSdkManager::SetDocumentAccess(access);
     struct Case {
         const char16_t* player;
         bool records;
@@ -329,6 +337,7 @@ TEST_F(SwfSectionTest, DeviceTargetsRecordTheirSdkByExactName)
                           Case{u"corvanevaylo4", false}, Case{u"YKX2", true}, Case{u"Desktop", false}}) {
         SCOPED_TRACE(CString(c.player).ToUtf8());
         calls.clear();
+        target = c.player;
         CPubSwfProperties section;
         Loaded(section);
         section.externalPlayer = CString(c.player);
@@ -336,10 +345,11 @@ TEST_F(SwfSectionTest, DeviceTargetsRecordTheirSdkByExactName)
         ASSERT_EQ(calls.size(), c.records ? 1u : 0u);
         if (c.records) {
             EXPECT_EQ(calls[0].first, &doc);
-            EXPECT_EQ(calls[0].second, CString(c.player));
+            EXPECT_EQ(calls[0].second, CString()) << "a target of no added SDK has no SDK folder";
         }
     }
-    calls.clear();
+    tarvel::VayloSdkManager::SetPlayerTargets(previousTargets);
+    tarvel::VayloSdkManager::SetDocumentAccess(previousAccess);
 }
 
 TEST_F(SwfSectionTest, SavingWritesEveryKeyAndLoadingReadsItBack)

@@ -7,7 +7,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/tests/HeldDocument.h"
-#include "Publish/standin/VayloSdkManager.h"
+#include "Publish/VayloSdkManager.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -142,8 +142,16 @@ TEST(PlayerTargetUpdateTest, AMissingVaylosTargetWarnsAndMovesToTheLaterVaylo)
     doc->SetExportSettings(1, CString(u"Vector::External Player"), CString(u"KestoPlayer7"));
     doc->SetExportSettings(2, CString(u"Vector::External Player"), CString(u"KestoPlayer7"));
     doc->SetExportSettings(1, CString(u"PublishProfileProperties::name"), CString(u"Web"));
-    VayloSdkManager::GetInstance()->sdkPathCalls.clear();
+    // The SDK manager sees this manager's targets; the document's SDK folder
+    // item is recorded.
+    std::vector<CString> sdkFolders;
+    auto previousTargets = tarvel::VayloSdkManager::SetPlayerTargets(manager.SdkTargets());
+    tarvel::VayloSdkManager::DocumentAccess access;
+    access.setSdkPath = [&sdkFolders](CSketchDoc*, const CString& folder) { sdkFolders.push_back(folder); };
+    auto previousAccess = tarvel::VayloSdkManager::SetDocumentAccess(access);
     manager.UpdatePlayerTargetIfNecessary(doc.get());
+    tarvel::VayloSdkManager::SetPlayerTargets(previousTargets);
+    tarvel::VayloSdkManager::SetDocumentAccess(previousAccess);
     EXPECT_EQ(Value(*doc, 0, u"Vector::External Player"), CString(u"CorvaneVaylo_3.7"));
     EXPECT_EQ(Value(*doc, 1, u"Vector::External Player"), CString(u"KestoPlayer13")) << "never a Vaylo player";
     EXPECT_EQ(Value(*doc, 2, u"Vector::External Player"), CString(u"KestoPlayer13"));
@@ -151,9 +159,7 @@ TEST(PlayerTargetUpdateTest, AMissingVaylosTargetWarnsAndMovesToTheLaterVaylo)
     EXPECT_NE(alerts.texts[0].find(u"CorvaneVaylo_2.0"), std::u16string::npos);
     ASSERT_EQ(messages.received.size(), 3u);
     EXPECT_EQ(messages.received[1].profileName, CString(u"Web"));
-    const auto& calls = VayloSdkManager::GetInstance()->sdkPathCalls;
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, CString(u"CorvaneVaylo_3.7"));
+    EXPECT_EQ(sdkFolders, (std::vector<CString>{CString()})) << "once, for the built-in Vaylo target";
 }
 
 // A numbered player is named by its version alone and is always there: a

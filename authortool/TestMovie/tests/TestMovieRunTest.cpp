@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "Utility/MasterHandlers.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
 #include "Publish/PubFormatsProperties.h"
+#include "Publish/VayloSdkManager.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 #include "orrin/Messaging.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -75,7 +78,9 @@ TEST(TestMovieRun, ASwfOnlyDocumentTestsBesideItselfBetweenTheCompileMessages)
 {
     Movie m("testmovie-swf");
     CompileWatch watch;
+    m.doc.SetModifiedFlag(false);
     EXPECT_TRUE(TestMovie(nullptr, nullptr, &m.doc, false, false));
+    EXPECT_FALSE(m.doc.IsModified()) << "testing changes nothing of the document";
     EXPECT_TRUE(fs::exists(m.folder / "movie.swf"));
     EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop"}));
 
@@ -193,4 +198,52 @@ TEST(TestMovieRun, ACancelledExportEndsTheCompileUncompletedAndFails)
     EXPECT_FALSE(tested);
     EXPECT_EQ(watch.seen, (std::vector<std::string>{"start", "stop false"}));
     EXPECT_FALSE(fs::exists(m.folder / "movie.swf"));
+}
+
+// The user's own folder is made fresh (0700) and the exporter moves the
+// finished movie into place: a link planted under the movie's name is
+// replaced, and what it points at stays as it was.
+TEST(TestMovieRun, AnUnsavedDocumentsMovieReplacesALinkInsteadOfWritingThroughIt)
+{
+    const fs::path folder = kestotest::ScratchFolder("testmovie-planted");
+    const fs::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "victim";
+    const fs::path own = testmovie::PrivateFolder().ToUtf8();
+    ASSERT_FALSE(own.empty());
+    const fs::path movie = own / "planted.swf";
+    fs::remove(movie);
+    fs::create_symlink(victim, movie);
+    CSketchDoc doc;
+    doc.OnNewDocument();
+    doc.SetTitle(u"planted.ksa");
+    doc.AddProfile(CString(u"Default"));
+    EXPECT_TRUE(TestMovie(nullptr, nullptr, &doc, false, false));
+    EXPECT_FALSE(fs::is_symlink(movie));
+    EXPECT_TRUE(fs::is_regular_file(movie));
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "victim");
+}
+
+// The document side of the SDK manager: a Vaylo target's SDK folder is
+// recorded in the document's data.
+TEST(TestMovieRun, TheSdkManagerRecordsATargetsSdkFolderInTheDocument)
+{
+    testmovie::InstallVayloSdkDocumentAccess();
+    Movie m("testmovie-sdk-path");
+    tarvel::VayloSdkManager::PlayerTargets targets;
+    targets.list = [] {
+        return std::vector<tarvel::VayloSdkManager::PlayerTarget>{
+            {CString(u"CorvaneVaylo_9"), true, CString(u"9.0.0.1")}};
+    };
+    auto previous = tarvel::VayloSdkManager::SetPlayerTargets(targets);
+    tarvel::VayloSdkManager sdks(CString(u"/nowhere"), CString::FromUtf8(m.folder.string()));
+    ASSERT_TRUE(sdks.AddOneSdk(CString(u"9.0.0.1"), CString(u"/SDKs/V9")));
+    EXPECT_TRUE(sdks.AddSdkPathToDocument(&m.doc, CString(u"CorvaneVaylo_9")));
+    tarvel::VayloSdkManager::SetPlayerTargets(previous);
+    const auto* item =
+        dynamic_cast<const CStringPersistentData*>(m.doc.GetPersistentData()->GetDataItem(u"com.vaylo.sdk.path"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetValue(), CString(u"/SDKs/V9"));
 }

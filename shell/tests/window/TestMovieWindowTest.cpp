@@ -15,7 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchView.h"
 #include "SWFExport/SwfReader.h"
+#include "TarvelPanels/ErrorsPanel.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
+#include "orrin/Messaging.h"
+#include "revozodod/FileSupport.h"
+#include "revozodod/UTF.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "Utility/TraceHost.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -137,4 +143,53 @@ TEST(TestMovieWindow, CtrlEnterPublishesHelloAndPlaysItInTheTestMovieWindow)
     EXPECT_EQ(CountVisibleNamed("PlayerTabMovie"), 1) << "one Test Movie window";
     grab = GrabShowingRed(h, 275, 200);
     EXPECT_EQ(grab.pixel(275, 200) & 0xFFFFFF, 0xFF0000u);
+}
+
+namespace {
+
+// A compile that ends with one error in its totals, as a script compiler
+// reports it when the export's compile stops.
+class EndsWithAnError : public orrin::messaging::Listener<const ksacompiler::messaging::StopCompileMessage&> {
+public:
+    EndsWithAnError() { ListenTo(ksacompiler::messaging::GetStopCompileMessageBroadcaster()); }
+    void ListenToMessage(const ksacompiler::messaging::StopCompileMessage&) override
+    {
+        ksacompiler::messaging::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({1, 0});
+    }
+};
+
+} // namespace
+
+TEST(TestMovieWindow, WithAbortIfErrorsAMovieWithCompilerErrorsIsExportedButNotPlayed)
+{
+    const fs::path folder = kestotest::ScratchFolder("test-movie-errors");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Hello", folder / "Hello", fs::copy_options::recursive);
+    const fs::path movie = folder / "Hello.swf";
+    AppWindowHarness h("kesto_shell_window_tests");
+    kestopro::BaseDocument* drawing = h.Open(folder / "Hello" / "Hello.xks");
+    ASSERT_TRUE(drawing);
+    ASSERT_TRUE(h.Choose({"Window", "Compiler Errors"}));
+    ASSERT_TRUE(kestoauth::ErrorsPanelController::Get() && kestoauth::ErrorsPanelController::Get()->GetPanel());
+    h.app.SetActiveDocument(drawing);
+    h.Settle();
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(movie.string()));
+    {
+        EndsWithAnError errors;
+        EXPECT_TRUE(view->DoTestMovie(CSketchView::kTestInKestoPro, true, true));
+        h.Settle();
+        EXPECT_TRUE(fs::exists(movie)) << "exported";
+        EXPECT_FALSE(h.app.GetBaseDocumentIfOpen(file)) << "not played";
+    }
+    // The menu's Debug Movie passes no abort: it plays (no debug session can
+    // start, so as Test Movie does).
+    fs::remove(movie);
+    h.app.SetActiveDocument(drawing);
+    h.Settle();
+    const bool dirty = drawing->DoIsDirty();
+    ASSERT_TRUE(h.Choose({"Debug", "Debug Movie", "Debug"}));
+    EXPECT_EQ(drawing->DoIsDirty(), dirty) << "the plain command remembers nothing";
+    EXPECT_TRUE(fs::exists(movie));
+    h.SettleUntil([&] { return h.app.GetBaseDocumentIfOpen(file) != nullptr; });
+    EXPECT_TRUE(h.app.GetBaseDocumentIfOpen(file));
 }

@@ -3095,7 +3095,15 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     EXPECT_TRUE(state(u"TestMovie.Test"));
     EXPECT_TRUE(state(u"Control.TestScene"));
     EXPECT_TRUE(state(u"TestMovie.InKestoProfessional"));
-    EXPECT_FALSE(state(u"DebugMovie.Debug"));
+    // Debug Movie plays as Test Movie while no debug session can start; the
+    // browser target plays in the own window; the Vaylo launchers need a
+    // Vaylo target.
+    EXPECT_TRUE(state(u"DebugMovie.Debug"));
+    EXPECT_TRUE(state(u"DebugMovie.InKestoProfessional"));
+    EXPECT_TRUE(state(u"TestMovie.InBrowser"));
+    EXPECT_FALSE(state(u"TestMovie.InVayloDesktop"));
+    EXPECT_FALSE(state(u"DebugMovie.InVayloMobile"));
+    EXPECT_FALSE(state(u"Debug.BeginRemoteDebugSessionAS3"));
     // A document folder's default names go beside the folder.
     const fs::path movie = folder / "Welcome.swf";
     ASSERT_TRUE(Run(u"TestMovie.Test"));
@@ -3147,6 +3155,14 @@ TEST_F(StageTabTest, TestMoviePublishesTheDrawingAndHandsTheMovieToTheTester)
     EXPECT_TRUE(cache->GetMemoryCache().Entries().empty()) << "the cache was emptied";
     EXPECT_TRUE(fs::exists(movie));
     EXPECT_FALSE(view->IsTestingScene()) << "Test Movie exports the whole movie";
+    // Debug Movie in the application: the movie is exported and plays; the
+    // target chosen from the menu is remembered.
+    fs::remove(movie);
+    app->SetActiveDocument(drawing);
+    Settle();
+    ASSERT_TRUE(Run(u"DebugMovie.InKestoProfessional"));
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_EQ(view->GetStringDataFromDocument(u"DebugMovieChecked"), CString(u"KestoPro"));
 
     // An untitled drawing tests in the user's own folder, nobody else's.
     kestopro::BaseDocument* untitled = app->OpenDocument(nullptr);
