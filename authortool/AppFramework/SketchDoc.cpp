@@ -734,19 +734,6 @@ void CSketchDoc::AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notif
     }
 }
 
-CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
-{
-    if (index < 0)
-        return nullptr;
-    for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
-        if (CSketchDocLibrary::IsInTrash(page))
-            continue;
-        if (index-- == 0)
-            return page;
-    }
-    return nullptr;
-}
-
 void CSketchDoc::UpdatePages()
 {
     SetModifiedFlag(true);
@@ -766,18 +753,6 @@ void CSketchDoc::UpdateSymbols()
 CLibraryController* CSketchDoc::GetLibraryController() const
 {
     return m_library->controller;
-}
-
-TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
-{
-    TVectorOfLibraryItems items;
-    BuildLibraryItemList(items, flags);
-    return items;
-}
-
-bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
-{
-    return item && item->GetParentID() == kTrashFolderID;
 }
 
 void CSketchDoc::RefreshLibraryWindoid()
