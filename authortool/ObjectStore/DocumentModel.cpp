@@ -3,6 +3,36 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 
+#include <unordered_set>
+
+namespace {
+
+std::unordered_set<const CDocumentModel*>& LiveModels()
+{
+    static std::unordered_set<const CDocumentModel*> live;
+    return live;
+}
+
+}  // namespace
+
+CDocumentModel::~CDocumentModel()
+{
+    LiveModels().erase(this);
+}
+
+void CDocumentModel::MarkLive(bool live)
+{
+    if (live)
+        LiveModels().insert(this);
+    else
+        LiveModels().erase(this);
+}
+
+bool IsLiveDocumentModel(const CDocumentModel* doc)
+{
+    return doc && LiveModels().count(doc) != 0;
+}
+
 CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
 {
     if (index < 0)

@@ -100,7 +100,21 @@ public:
 
 protected:
     CDocumentModel() = default;
-    ~CDocumentModel() = default;
+    // Leaves the live documents (MarkLive) at the latest.
+    ~CDocumentModel();
+    // The implementer says when the document becomes alive and when it stops
+    // being so (before its own parts go).
+    void MarkLive(bool live);
     CDocumentModel(const CDocumentModel&) = delete;
     CDocumentModel& operator=(const CDocumentModel&) = delete;
 };
+
+// The application's document of a model (null for null).
+inline CSketchDoc* SketchDocOf(CDocumentModel* doc)
+{
+    return doc ? doc->GetSketchDoc() : nullptr;
+}
+
+// The document is alive (constructed and not yet destroyed). Objects that may
+// outlive their document (linkage of items held by tests) ask before using it.
+bool IsLiveDocumentModel(const CDocumentModel* doc);

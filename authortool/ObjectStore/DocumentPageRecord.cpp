@@ -343,6 +343,6 @@ void CDocumentPage::Serialize(CArchive& ar)
         m_plyxComponent = plyx != 0;
         m_spriteSubclass = sprite != 0;
     }
-    if (CSketchDoc* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())); doc && doc != m_doc)
+    if (CDocumentModel* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())); doc && doc != m_doc)
         SetDocument(doc);
 }

@@ -178,13 +178,13 @@ CString NewBitmapName(CSketchDoc* doc, const CString& name)
 
 } // namespace
 
-void GraphicEffectInstance::DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc)
+void GraphicEffectInstance::DeleteBitmapObject(CPicBitmap* object, CDocumentModel* doc)
 {
     if (!object)
         return;
     CMediaBits* item = object->GetHeldBits();
     struct Context {
-        CSketchDoc* saved = CPicObj::sDeleteContext;
+        CDocumentModel* saved = CPicObj::sDeleteContext;
         ~Context() { CPicObj::sDeleteContext = saved; }
     } context;
     if (!context.saved)

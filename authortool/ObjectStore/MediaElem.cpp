@@ -274,7 +274,7 @@ bool CMediaElem::NeedsUpdating()
     return GetModTime() != status.m_mtime;
 }
 
-void CMediaElem::SetSketchDoc(CSketchDoc* doc)
+void CMediaElem::SetSketchDoc(CDocumentModel* doc)
 {
     SetDocument(doc);
 }
@@ -300,10 +300,10 @@ void CMediaElem::Update(int flags)
 
 // ----- Registration and loading -------------------------------------------
 
-void CMediaElem::Create(CSketchDoc* doc, bool addToDocument)
+void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
 {
     SetSketchDoc(doc);
-    mediaNumber = MediaDocument::TakeMediaNumber(doc);
+    mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
     if (!s_presetStreamName.IsEmpty()) {
         streamName = s_presetStreamName.Left(kMaxStreamName);
         s_presetStreamName.Empty();
@@ -317,8 +317,8 @@ void CMediaElem::Create(CSketchDoc* doc, bool addToDocument)
     xksContentModified = true;
     if (doc && addToDocument) {
         CLibraryItem::SaveUndo(1);
-        MediaDocument::AddMedia(doc, this, nullptr);
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
     }
 }
 
@@ -332,7 +332,7 @@ void CMediaElem::AddRef()
     enum class Failure { none, memory, other };
     auto attempt = [&]() {
         try {
-            MediaDocument::ReadMedia(doc, this, false);
+            MediaDocument::ReadMedia(SketchDocOf(doc), this, false);
             return Failure::none;
         } catch (const CMemoryException&) {
             return Failure::memory;
@@ -345,7 +345,7 @@ void CMediaElem::AddRef()
     Failure failure = attempt();
     if (failure == Failure::memory) {
         try {
-            MediaDocument::FlushAll(doc);
+            MediaDocument::FlushAll(SketchDocOf(doc));
         } catch (const CException&) {
             // The sweep only frees what it can; the retry tells.
         }
@@ -389,10 +389,10 @@ namespace {
 
 // Writes modified content back; false when it could not be written (the
 // content must then stay in memory).
-bool WriteBack(CSketchDoc* doc, CMediaElem* item)
+bool WriteBack(CDocumentModel* doc, CMediaElem* item)
 {
     try {
-        MediaDocument::WriteMedia(doc, item);
+        MediaDocument::WriteMedia(SketchDocOf(doc), item);
         return true;
     } catch (const CException&) {
         return false;
@@ -455,7 +455,7 @@ void CMediaElem::SetLabel(const char16_t* name)
     }
     m_label = text;
     if (doc)
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
     AssumeNewIdentity();
 }
 
@@ -473,8 +473,8 @@ void CMediaElem::SetFullPathName(const char16_t* path, bool renameToFile)
     } else {
         m_sourcePath = text;
     }
-    if (CSketchDoc* doc = GetDocument()) {
-        MediaDocument::UpdateMedia(doc);
+    if (CDocumentModel* doc = GetDocument()) {
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
         BroadcastUsageChange();
     }
 }
@@ -533,7 +533,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     CSketchDoc* doc = GetDocument();
     const CString asset = FileNameOf(GetCachedXksMediaFilename());
     if (!wasTrashed && toTrash) {
-        MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, asset, GetSavedXksLibraryPath(), this);
         if (doc)
             doc->DeleteSymbolFromSymDependCache(this);
     } else if (doc) {
@@ -542,7 +542,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     }
     CLibraryItem::SetParentID(folder);
     if (wasTrashed && !toTrash)
-        MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, asset, GetSavedXksLibraryPath(), this);
 }
 
 void CMediaElem::SaveUndo()
@@ -580,7 +580,7 @@ void CMediaElem::Destroy()
     }
     Orphan();
     if (doc) {
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
         RemoveFile(cachedSourceFile);
         cachedSourceFile.Empty();
         if (contentStored && !cachedMediaFile.IsEmpty()) {

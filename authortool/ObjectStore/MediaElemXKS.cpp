@@ -368,7 +368,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
     if (!cachedSourceFile.IsEmpty() && source.CompareNoCase(cachedSourceFile) == 0)
         return true;
     CSketchDoc* doc = GetDocument();
-    if (doc && MediaDocument::GetKsaVersionOpened(doc) < 11)
+    if (doc && MediaDocument::GetKsaVersionOpened(SketchDocOf(doc)) < 11)
         return false;
 
     bool copied = false;
@@ -394,7 +394,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
         // The working content file must hold the content before the
         // document's copy is looked at; unloaded content is left where it is.
         if (Loaded())
-            MediaDocument::WriteMedia(doc, this);
+            MediaDocument::WriteMedia(SketchDocOf(doc), this);
         try {
             MediaDocument::XKSDocumentFile document(doc);
             ReadCachedXksMediaFileFromXKS(document.get());
@@ -584,7 +584,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
             }
             CMediaDocumentState* state = GetMediaDocumentState(doc);
             const bool changingForm =
-                state && state->changingForm && !MediaDocument::GetPathName(doc).IsEmpty();
+                state && state->changingForm && !MediaDocument::GetPathName(SketchDocOf(doc)).IsEmpty();
             if (!changingForm)
                 UpdateFileAttributeStamp(file, libraryHref);
             answer = true;
@@ -593,7 +593,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
         if (doc && ownSave) {
             if (answer && oldPath != newPath)
                 SetSavedXksLibraryPath(newPath);
-            MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, CString(), newPath, this);
+            MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, CString(), newPath, this);
             const int slash = newPath.ReverseFind(u'/');
             if (slash >= 0)
                 DeleteXKSFolderOnNextSave(doc, false, newPath.Left(slash + 1));
@@ -646,15 +646,15 @@ bool CMediaElem::SetToDelayLoadFromXKS(const char* dataHref)
     CSketchDoc* doc = GetDocument();
     try {
         if (CKestoXKSHandler::m_processingXKSFile) {
-            CMediaElem* last = MediaDocument::GetFirstMedia(doc);
+            CMediaElem* last = MediaDocument::GetFirstMedia(SketchDocOf(doc));
             while (last && last->nextMedia)
                 last = last->nextMedia;
-            MediaDocument::AddMedia(doc, this, last);
-            mediaNumber = MediaDocument::TakeMediaNumber(doc);
+            MediaDocument::AddMedia(SketchDocOf(doc), this, last);
+            mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
         } else {
             CLibraryItem::SaveUndo(1);
-            MediaDocument::AddMedia(doc, this, nullptr);
-            MediaDocument::UpdateMedia(doc);
+            MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
+            MediaDocument::UpdateMedia(SketchDocOf(doc));
         }
     } catch (...) {
         return false;
@@ -743,13 +743,13 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
 bool CMediaElem::ExtractFileForExternalEditing()
 {
     CSketchDoc* doc = GetDocument();
-    if (doc && MediaDocument::IsXKSDocument(doc) && doc->IsFolderFormat()) {
+    if (doc && MediaDocument::IsXKSDocument(SketchDocOf(doc)) && doc->IsFolderFormat()) {
         if (XksExists(cachedSourceFile)) {
             if (m_sourcePath.CompareNoCase(cachedSourceFile) != 0)
                 SetFullPathName(cachedSourceFile, false);
             return true;
         }
-        const CString documentPath = MediaDocument::GetPathName(doc);
+        const CString documentPath = MediaDocument::GetPathName(SketchDocOf(doc));
         if (!documentPath.IsEmpty()) {
             CString relative;
             GetExplodedLibraryPathName(relative);
@@ -775,7 +775,7 @@ bool CMediaElem::ExtractFileForExternalEditing()
                 auto rename = [&] {
                     SaveUndo();
                     SetLabel(XksFileNameOf(m_sourcePath));
-                    MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, CString(), oldPath, nullptr);
+                    MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, CString(), oldPath, nullptr);
                 };
                 if (CDocumentPage* page = doc->GetUndoContext()) {
                     TransactionBlock block(page);
@@ -835,9 +835,9 @@ bool CreateImageLinkForLaunchAndEdit(CMediaElem* item)
 
 namespace XKSUtilities {
 
-CMediaElem* GetItemByName(CSketchDoc* doc, CString name)
+CMediaElem* GetItemByName(CDocumentModel* doc, CString name)
 {
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia) {
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(SketchDocOf(doc)); item; item = item->nextMedia) {
         if (item->GetParentID() == kTrashFolderID)
             continue;
         if (item->GetLabel().CompareNoCase(name) == 0)
@@ -854,7 +854,7 @@ bool DoFlvFileExportFromLibrary(CMediaElem* item, CString& path)
     return false;
 }
 
-CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CSketchDoc* doc,
+CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,
                                  const char* itemName, const char* sourceHref, const char* dataHref)
 {
     XksUndoOff off;
@@ -897,7 +897,7 @@ CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file
             } else {
                 CMediaElem::s_presetStreamName.Empty();
             }
-            imported = DoFileImportToLibraryForXKS(doc, temporary, name);
+            imported = DoFileImportToLibraryForXKS(SketchDocOf(doc), temporary, name);
         } catch (const CException&) {
             imported = false;
         }

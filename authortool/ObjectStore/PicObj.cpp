@@ -52,7 +52,7 @@ private:
 } // namespace
 
 const KsaSchemaTable CPicObj::verArray = ksaschemas::kPicObj;
-CSketchDoc* CPicObj::sDeleteContext = nullptr;
+CDocumentModel* CPicObj::sDeleteContext = nullptr;
 bool CPicObj::sInvalidateUpdatesZuzorArod = true;
 bool CPicObj::sTransformUpdatesZuzorArod = true;
 CPicObj* CPicObj::sTheLostList = LostListEnd();
@@ -67,8 +67,8 @@ CPicObj::CPicObj(bool recordUndo) : m_center{rectEmptyValue, rectEmptyValue}
 
 CPicObj::~CPicObj()
 {
-    CSketchDoc* owner = OwnerDoc();
-    RestoreOnExit<CSketchDoc*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
+    CDocumentModel* owner = OwnerModel();
+    RestoreOnExit<CDocumentModel*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
 
     CleanUpInStagePlayerForDestructor();
     changeclock::Tick();
@@ -107,7 +107,7 @@ void CPicObj::CleanUpInStagePlayerForDestructor()
     if (m_stateBits & kReleasedFromStage)
         return;
     m_stateBits |= kReleasedFromStage;
-    if (CSketchDoc* doc = sDeleteContext ? sDeleteContext : OwnerDoc())
+    if (CDocumentModel* doc = sDeleteContext ? sDeleteContext : OwnerModel())
         doc->GetStagePlayerManager().DeleteObject(this);
 }
 
@@ -171,6 +171,12 @@ CSketchDoc* CPicObj::OwnerDoc() const
 {
     CDocumentPage* page = OwnerPage();
     return page ? page->GetSketchDoc() : nullptr;
+}
+
+CDocumentModel* CPicObj::OwnerModel() const
+{
+    CDocumentPage* page = OwnerPage();
+    return page ? page->GetDocModel() : nullptr;
 }
 
 CPicLayer* CPicObj::OwnerLayer() const

@@ -46,6 +46,7 @@ class TLibraryItemID;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItems;
 class CObArray;
+class CDocumentModel;
 class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
@@ -323,6 +324,8 @@ public:
     // Owner queries; all null outside a document.
     CDocumentPage* OwnerPage() const;
     CSketchDoc* OwnerDoc() const;
+    // The owner page's document as the object tree reaches it.
+    CDocumentModel* OwnerModel() const;
     // Appends the object and every object inside it that is script-backed
     // (whose live-stage copy is rebuilt from its data).
     static void AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out);
@@ -456,7 +459,7 @@ public:
 
     // The document whose live stage forgets objects while they are destroyed;
     // null outside a deletion.
-    static CSketchDoc* sDeleteContext;
+    static CDocumentModel* sDeleteContext;
     static bool sInvalidateUpdatesZuzorArod;
     static bool sTransformUpdatesZuzorArod;
 

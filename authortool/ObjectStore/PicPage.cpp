@@ -24,9 +24,9 @@ CPicPage::~CPicPage()
     CleanUpInStagePlayerForDestructor();
     // The layers go while this is still a page, so that they still find the
     // document whose live stage must forget them.
-    CSketchDoc* const previous = sDeleteContext;
+    CDocumentModel* const previous = sDeleteContext;
     if (!sDeleteContext)
-        sDeleteContext = OwnerDoc();
+        sDeleteContext = OwnerModel();
     while (CPicObj* layer = GetLastChild())
         delete layer;
     sDeleteContext = previous;
