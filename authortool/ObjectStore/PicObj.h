@@ -315,7 +315,7 @@ public:
 
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.
-    void SaveUndo(int kind, CSketchDoc* doc = nullptr);
+    void SaveUndo(int kind, CDocumentModel* doc = nullptr);
 
     // Adds a detached object under this node at `position` (ChildPosition;
     // the sibling is used by kAfterSibling and kBeforeSibling).
