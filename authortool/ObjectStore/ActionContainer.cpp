@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ActionsPanel/UIAction.h"
 #include "ObjectStore/KsaRecordText.h"

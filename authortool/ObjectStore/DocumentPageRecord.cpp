@@ -12,6 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ActionContainer.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Library/LinkageProps.h"
 #include "Utility/Localizer.h"

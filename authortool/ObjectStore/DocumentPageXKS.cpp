@@ -12,6 +12,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Utility/PathUtilities.h"

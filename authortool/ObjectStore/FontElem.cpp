@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "Library/LibraryController.h"
@@ -188,7 +189,7 @@ void CFontElem::Create(CDocumentModel* doc, bool update) {
 }
 
 void CFontElem::Orphan() {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && doc->GetFirstFont() == this)
         doc->SetFirstFont(m_next);
     if (m_prev)
@@ -425,7 +426,7 @@ bool CFontElem::ReadXKS(const wadr::CXKSDOMItem& item, const char* font, bool bo
     style.bitmapSize = static_cast<int16_t>(std::clamp(smallTextSize, -1, 32767));
     m_style = style;
     m_modTime = CTime(static_cast<int64_t>(modTime));
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (m_style.fontKey == 0 && doc) {
         doc->SetHasMissingFonts(true);
         if (CFontMap* map = CFontMap::GetInstance())

@@ -11,6 +11,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "AppFramework/SwcCache.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
@@ -287,7 +288,7 @@ void CMediaElem::BroadcastUsageChange()
 
 void CMediaElem::Update(int flags)
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (!doc)
         return;
     if (flags & kUpdateContent)
@@ -325,7 +326,7 @@ void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
 void CMediaElem::AddRef()
 {
     ++useCount;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (Loaded() || !doc || loading)
         return;
     loading = true;
@@ -403,7 +404,7 @@ bool WriteBack(CDocumentModel* doc, CMediaElem* item)
 
 void CMediaElem::Flush(bool writeNow)
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (useCount <= 0) {
         if (contentModified && Loaded() && doc) {
             // Content that cannot be written stays in memory.
@@ -446,11 +447,11 @@ void CMediaElem::SetLabel(const char16_t* name)
     const CString text(name ? name : u"");
     if (text == m_label)
         return;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc) {
         // The symbols that use the item store its old name.
         doc->DirtySymbolReferencesFromSymDependCache(this);
-        if (CLibraryController* controller = GetLibraryController(doc))
+        if (CLibraryController* controller = GetLibraryController(SketchDocOf(doc)))
             controller->RenameInCache(this, text);
     }
     m_label = text;
@@ -530,7 +531,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
 {
     const bool wasTrashed = GetParentID() == kTrashFolderID;
     const bool toTrash = folder == kTrashFolderID;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     const CString asset = FileNameOf(GetCachedXksMediaFilename());
     if (!wasTrashed && toTrash) {
         MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, asset, GetSavedXksLibraryPath(), this);
@@ -557,7 +558,7 @@ void CMediaElem::SaveUndo()
 
 void CMediaElem::DropSwcReference()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && !GetSwcKey().IsEmpty()) {
         if (CSwcCache* cache = doc->GetSwcCacheIfAny())
             if (CSwc* swc = cache->GetSwcForHash(GetSwcKey()))
@@ -567,7 +568,7 @@ void CMediaElem::DropSwcReference()
 
 void CMediaElem::Destroy()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     DropSwcReference();
     if (doc) {
         doc->SetModifiedFlag(true, true);

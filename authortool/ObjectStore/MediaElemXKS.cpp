@@ -26,6 +26,7 @@
 #include "ImportExport/PNGImport.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
@@ -367,7 +368,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
     const CString source(sourceText ? sourceText : u"");
     if (!cachedSourceFile.IsEmpty() && source.CompareNoCase(cachedSourceFile) == 0)
         return true;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && MediaDocument::GetKsaVersionOpened(SketchDocOf(doc)) < 11)
         return false;
 
@@ -396,7 +397,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
         if (Loaded())
             MediaDocument::WriteMedia(SketchDocOf(doc), this);
         try {
-            MediaDocument::XKSDocumentFile document(doc);
+            MediaDocument::XKSDocumentFile document(SketchDocOf(doc));
             ReadCachedXksMediaFileFromXKS(document.get());
         } catch (xqelt::QELTError*) {
             // The copy above stands.
@@ -511,7 +512,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
     const CString href = CString::FromUtf8(libraryHref);
     if (!IsSafeLibraryPath(href))
         return false;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     const bool ownSave = !doc || doc->IsOwnFolderSave();
     bool answer = true;
     try {
@@ -541,7 +542,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     // The working copy goes first: pointing the source into
                     // the folder forgets its name.
                     DeleteCachedXksSourceFileForXKS();
-                    CMediaDocumentState* state = GetMediaDocumentState(doc);
+                    CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
                     if (state && state->savingFolderForm) {
                         CString inside;
                         GetExplodedLibraryPathName(inside);
@@ -553,7 +554,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
             }
             UpdateFileAttributeStamp(file, libraryHref);
         } else {
-            CLibraryController* controller = GetLibraryController(doc);
+            CLibraryController* controller = GetLibraryController(SketchDocOf(doc));
             const bool taken = controller && controller->GetItems().GetItemWithPath(oldPath) != nullptr;
             if (!oldPath.IsEmpty() && oldPath != newPath && !taken && IsSafeLibraryPath(oldPath) &&
                 IsSafeLibraryPath(newPath)) {
@@ -582,7 +583,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     remover.Delete(oldPath.Str().c_str(), file, wadr::kRootLibrary);
                 }
             }
-            CMediaDocumentState* state = GetMediaDocumentState(doc);
+            CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
             const bool changingForm =
                 state && state->changingForm && !MediaDocument::GetPathName(SketchDocOf(doc)).IsEmpty();
             if (!changingForm)
@@ -596,7 +597,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
             MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, CString(), newPath, this);
             const int slash = newPath.ReverseFind(u'/');
             if (slash >= 0)
-                DeleteXKSFolderOnNextSave(doc, false, newPath.Left(slash + 1));
+                DeleteXKSFolderOnNextSave(SketchDocOf(doc), false, newPath.Left(slash + 1));
         }
     } catch (const CMemoryException&) {
         return false;
@@ -643,7 +644,7 @@ bool CMediaElem::SetToDelayLoadFromXKS(const char* dataHref)
         working += u"." + MakeValidStreamName(href.Mid(dot + 1), false);
     SetCachedXksMediaFilename(working);
 
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     try {
         if (CKestoXKSHandler::m_processingXKSFile) {
             CMediaElem* last = MediaDocument::GetFirstMedia(SketchDocOf(doc));
@@ -742,7 +743,7 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
 
 bool CMediaElem::ExtractFileForExternalEditing()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && MediaDocument::IsXKSDocument(SketchDocOf(doc)) && doc->IsFolderFormat()) {
         if (XksExists(cachedSourceFile)) {
             if (m_sourcePath.CompareNoCase(cachedSourceFile) != 0)

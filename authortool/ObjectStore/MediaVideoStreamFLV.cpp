@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ImportExport/SoundCompressors.h"
 #include "ObjectStore/GorvikFile.h"

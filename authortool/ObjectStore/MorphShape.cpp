@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"

@@ -8,6 +8,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSHandler.h"

@@ -29,6 +29,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"

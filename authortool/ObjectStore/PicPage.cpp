@@ -9,7 +9,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
 
@@ -222,7 +222,7 @@ bool CPicPage::GetObjectsInTree(CObArray* objects)
 
 bool CPicPage::ExportsHiddenLayers() const
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     return !doc || doc->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1) != 0;
 }
 

@@ -141,7 +141,7 @@ void CPicShape::SaveUndo()
     // Edits without a transaction go unrecorded, and so do edits of another
     // document's objects: that transaction's history could not undo them.
     CDocumentModel* doc = OwnerModel();
-    if (!transaction || CUndoTransaction::m_undoDisabled || (doc && doc != transaction->GetDocument())) {
+    if (!transaction || CUndoTransaction::m_undoDisabled || (doc && doc != transaction->GetDocModel())) {
         shape.undo = nullptr;
         return;
     }

@@ -14,7 +14,7 @@ bool PrimitiveUndoWanted(CPicShape* object)
         return false;
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     CDocumentModel* doc = object->OwnerModel();
-    if (!transaction || (doc && doc != transaction->GetDocument())) {
+    if (!transaction || (doc && doc != transaction->GetDocModel())) {
         object->shape.undo = nullptr;
         return false;
     }

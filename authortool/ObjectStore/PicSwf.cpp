@@ -166,7 +166,7 @@ void CPicSwf::SetParent(CPicObj* parent)
 
 void CPicSwf::OnDelete()
 {
-    if (CSketchDoc* doc = m_item ? m_item->GetDocument() : nullptr)
+    if (CDocumentModel* doc = m_item ? m_item->GetDocModel() : nullptr)
         doc->GetPendingDeletions().Add(this);
     else
         delete this;

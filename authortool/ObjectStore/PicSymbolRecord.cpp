@@ -17,6 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "ObjectStore/ClipContext.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/Colors.h"

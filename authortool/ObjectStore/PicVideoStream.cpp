@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"

@@ -1,5 +1,6 @@
 #include "ObjectStore/StagePreview.h"
 
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/DocumentPage.h"
