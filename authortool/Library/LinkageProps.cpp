@@ -82,8 +82,8 @@ CString CLinkageProps::GetClassname() const
 
 CString CLinkageProps::GetURL() const
 {
-    if (IsExportedAndShared() && IsLiveDocumentModel(m_model))
-        return m_model->GetExportURL();
+    if (IsExportedAndShared() && m_model)
+        return IsLiveDocumentModel(m_model) ? m_model->GetExportURL() : CString();
     return m_url;
 }
 
