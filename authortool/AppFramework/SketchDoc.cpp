@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchDocModel.h"
 #include "AppFramework/PublishConfirmations.h"
 #include "ObjectStore/FontElem.h"
 #include "AppFramework/SwcCache.h"
@@ -93,6 +94,16 @@ const CSketchDocStage& StageOf(const CSketchDoc& doc)
 }
 
 CSketchDocBroadcasters& BroadcastersOf(CSketchDoc& doc)
+{
+    return doc;
+}
+
+CDocumentModel* ModelOf(CSketchDoc* doc)
+{
+    return doc;
+}
+
+const CDocumentModel* ModelOf(const CSketchDoc* doc)
 {
     return doc;
 }
@@ -205,6 +216,7 @@ CSketchDoc::CSketchDoc(int type)
     CSketchDoc* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     LiveDocuments().insert(this);
+    MarkLive(true);
 
     m_backgroundColor.all = 0xFFFFFFFF;
     m_gridColor.all = 0xFF949494;
@@ -261,6 +273,7 @@ CSketchDoc::~CSketchDoc()
     if (s_ReadPageDoc == this)
         s_ReadPageDoc = nullptr;
     LiveDocuments().erase(this);
+    MarkLive(false);
     // The controller goes while the document is no longer alive, so it does
     // not reach back into the library state being destroyed.
     m_libraryController.reset();
@@ -490,11 +503,11 @@ void CSketchDoc::LoadDefaults()
 
 void CSketchDoc::DeleteContents()
 {
-    CSketchDoc* previousContext = CPicObj::sDeleteContext;
+    CDocumentModel* previousContext = CPicObj::sDeleteContext;
     CPicObj::sDeleteContext = this;
     struct Restore
     {
-        CSketchDoc* previous;
+        CDocumentModel* previous;
         ~Restore() { CPicObj::sDeleteContext = previous; }
     } restore{previousContext};
 
@@ -622,7 +635,7 @@ int CSketchDoc::CompareXksVersions(float a, float b)
 void CSketchDoc::FreeTransactions(int count)
 {
     {
-        CSketchDoc* previous = CPicObj::sDeleteContext;
+        CDocumentModel* previous = CPicObj::sDeleteContext;
         CPicObj::sDeleteContext = this;
         DeleteTransactions(m_undo, count);
         DeleteTransactions(m_redo, 0);
@@ -641,7 +654,7 @@ void CSketchDoc::FreeTransactions(int count)
 
 void CSketchDoc::DeletePendingObjects()
 {
-    CSketchDoc* previous = CPicObj::sDeleteContext;
+    CDocumentModel* previous = CPicObj::sDeleteContext;
     CPicObj::sDeleteContext = this;
     // An object deleted with an ancestor leaves the list by itself, so the
     // list is taken one object at a time.
@@ -734,19 +747,6 @@ void CSketchDoc::AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notif
     }
 }
 
-CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
-{
-    if (index < 0)
-        return nullptr;
-    for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
-        if (CSketchDocLibrary::IsInTrash(page))
-            continue;
-        if (index-- == 0)
-            return page;
-    }
-    return nullptr;
-}
-
 void CSketchDoc::UpdatePages()
 {
     SetModifiedFlag(true);
@@ -766,18 +766,6 @@ void CSketchDoc::UpdateSymbols()
 CLibraryController* CSketchDoc::GetLibraryController() const
 {
     return m_library->controller;
-}
-
-TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
-{
-    TVectorOfLibraryItems items;
-    BuildLibraryItemList(items, flags);
-    return items;
-}
-
-bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
-{
-    return item && item->GetParentID() == kTrashFolderID;
 }
 
 void CSketchDoc::RefreshLibraryWindoid()

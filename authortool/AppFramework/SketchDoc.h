@@ -26,6 +26,10 @@
 // (SketchDocLibrary.h, LibraryOf) and the document kinds (SketchDocKinds.h).
 // Code that needs only those includes the small headers, so that a change
 // here rebuilds only what uses the rest.
+// The model halves of the page lists, history, versions, players, library
+// side and broadcasters live with the object tree (ObjectStore/), and the
+// document implements the tree's document model (ObjectStore/DocumentModel.h),
+// through which objects below the application reach it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,7 @@
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchDocSwatches.h"
 #include "AppFramework/SketchDocVersions.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicObjVector.h"
 #include "PublishProfiles/PublishProfiles.h"
 #include "XKS/XKSConversions.h"
@@ -98,14 +103,9 @@ class CSketchDoc : public CDocument,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::FontsChangedMessage>,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>,
                    public CSketchDocStage,
-                   public CSketchDocBroadcasters,
-                   public CSketchDocPlayers,
-                   public CSketchDocPages,
-                   public CSketchDocHistory,
+                   public CDocumentModel,
                    public CSketchDocAccessibility,
                    public CSketchDocSwatches,
-                   public CSketchDocVersions,
-                   public CSketchDocLibrary,
                    public CSketchDocKinds
 {
     DECLARE_DYNAMIC(CSketchDoc)
@@ -120,10 +120,17 @@ public:
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;
     CSketchDoc* GetCSketchDocPtr() override { return this; }
+    // The document model the object tree reaches (DocumentModel.h): the
+    // members below that the tree uses are its overrides.
+    CSketchDoc* GetSketchDoc() override { return this; }
+    const CString& GetPathName() const override { return CDocument::GetPathName(); }
+    bool IsModified() const override { return CDocument::IsModified(); }
+    int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }
+    int32_t GetFrameDelay44() const override { return CSketchDocStage::GetFrameDelay44(); }
     using IAcceptVisitor::GetCSketchDocPtr;
 
     // ---- Kind, title, path, modified state ----------------------------------
-    int GetType() const { return m_type; }
+    int GetType() const override { return m_type; }
     SketchDocType GetSketchDocType() const { return static_cast<SketchDocType>(m_type); }
     // Kinds 0, 3 and 4.
     bool IsAnAnimationDoc() const { return m_type == 0 || m_type == 3 || m_type == 4; }
@@ -145,7 +152,7 @@ public:
     CString GetRootPathName() const;
     // The file at the path exists and is read-only; a document opened as an
     // external library (SetReadOnly) is read-only too.
-    bool IsReadOnly() const;
+    bool IsReadOnly() const override;
     void SetReadOnly(bool readOnly) { m_openedAsLibrary = readOnly; }
     bool IsOpenedAsLibrary() const { return m_openedAsLibrary; }
     // The file exists, is not read-only and the document is modified.
@@ -168,7 +175,7 @@ public:
     // temporary file the document was opened from.
     virtual void OnCloseDocument(bool unlock = true);
     bool IsNewDocument() const { return m_newDocument; }
-    void SetInvisibleDoc() { m_invisible = true; }
+    void SetInvisibleDoc() override { m_invisible = true; }
     bool IsInvisibleDoc() const { return m_invisible; }
     bool IsUserDocument() const { return m_userDocument; }
     int GetDocumentID() const { return m_documentId; }
@@ -188,7 +195,7 @@ public:
     int GetOpenedVersionChar() const { return m_openedVersionChar; }
     void SetOpenedVersionChar(int c) { m_openedVersionChar = c; }
     int GetLastSavedVersion() const { return m_lastSavedVersion; }
-    float GetXksFormatVersion() const { return m_xksFormatVersion; }
+    float GetXksFormatVersion() const override { return m_xksFormatVersion; }
     void SetXksFormatVersion(float v) { m_xksFormatVersion = v; }
     // -1, 0 or 1 after rounding both to hundredths.
     static int CompareXksVersions(float a, float b);
@@ -214,7 +221,7 @@ public:
     bool LastSaveFailed() const { return m_xksSaveFailed; }
 
     // The form the next save writes (a folder when set) and the form on disk.
-    bool IsFolderFormat() const { return m_openedAsXKSFolder; }
+    bool IsFolderFormat() const override { return m_openedAsXKSFolder; }
     // Makes the document a folder document (next save and form on disk).
     void SetFolderFormat(bool folder)
     {
@@ -229,12 +236,12 @@ public:
     void SetIsXKS(bool xks) { m_isXKS = xks; }
     // Saving into the folder the document was read from, in the form it was
     // opened in: unchanged symbol files are kept.
-    bool IsSavingIncrementally() const { return m_openedAsXKSFolder && m_uncompressed && m_sameFileSave; }
+    bool IsSavingIncrementally() const override { return m_openedAsXKSFolder && m_uncompressed && m_sameFileSave; }
     bool IsSameFileSave() const { return m_sameFileSave; }
     void SetSameFileSave(bool same) { m_sameFileSave = same; }
     // The write is the document's own save (not a copy, an export or a
     // recovery file).
-    bool IsOwnFolderSave() const { return m_realSave; }
+    bool IsOwnFolderSave() const override { return m_realSave; }
     void SetOwnFolderSave(bool on) { m_realSave = on; }
     bool IsRealSave() const { return m_realSave; }
     void SetRealSave(bool on) { m_realSave = on; }
@@ -272,11 +279,11 @@ public:
     void FreeTransactions(int count) override;
     CDocumentPage* GetUndoContext() const override;
     // Objects removed by edits, deleted when the document frees its history.
-    TVectorOfPicObj& GetPendingDeletions() { return m_pendingDeletions; }
-    bool IsCollectingUpdates() const { return m_collectUpdates; }
+    TVectorOfPicObj& GetPendingDeletions() override { return m_pendingDeletions; }
+    bool IsCollectingUpdates() const override { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
     bool TransactionEnded() const { return m_transactionEnded; }
-    void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
+    void SetTransactionEnded(bool ended) override { m_transactionEnded = ended; }
     bool SkipsMotionRecalc() const { return false; }
 
     // ---- Broadcasters: on the CSketchDocBroadcasters base (SketchDocMessages.h) ----
@@ -285,11 +292,11 @@ public:
     // Page storage of a binary document. ReadPage gives the page its content
     // (an empty content page while no binary storage holds pages); WritePage
     // clears its modified mark.
-    virtual void ReadPage(CDocumentPage* page);
-    virtual void WritePage(CDocumentPage* page);
-    virtual void FlushPages();
-    virtual void FlushSymbols();
-    virtual void FlushMedia();
+    void ReadPage(CDocumentPage* page) override;
+    void WritePage(CDocumentPage* page) override;
+    void FlushPages() override;
+    void FlushSymbols() override;
+    void FlushMedia() override;
     // The scene and symbol lists and the current scene: on the
     // CSketchDocPages base (SketchDocPages.h).
     void AddPage(CDocumentPage* page, CDocumentPage* after) override;
@@ -297,16 +304,16 @@ public:
     // Moves the scene to the trash folder as one undoable "Delete Scene"
     // step. The last scene outside the trash is never deleted.
     void DeletePage(CDocumentPage* page);
-    virtual void UpdatePages();
-    virtual void UpdateSymbols();
+    void UpdatePages() override;
+    void UpdateSymbols() override;
 
     // ---- Library -----------------------------------------------------------------------
     // The library lists and look-ups: CSketchDocLibrary (SketchDocLibrary.h).
     CLibraryController* GetLibraryController() const override;
     CLibraryFolder* MakeLibraryFolder(const CString& path) override;
     // The document's cache of component files, made empty on first use.
-    CSwcCache* GetSwcCache();
-    CSwcCache* GetSwcCacheIfAny() const { return m_swcCache.get(); }
+    CSwcCache* GetSwcCache() override;
+    CSwcCache* GetSwcCacheIfAny() const override { return m_swcCache.get(); }
     CLibraryDocumentState& LibraryState() { return *m_library; }
     CMediaDocumentState& MediaState() { return *m_media; }
     void RefreshLibraryWindoid() override;
@@ -319,20 +326,20 @@ public:
 
     // The library items the page being written to the document folder uses,
     // each once, in the order they were first met.
-    void AddSymbolReferenceToSymDependCache(CLibraryItem* item);
+    void AddSymbolReferenceToSymDependCache(CLibraryItem* item) override;
     const std::vector<CLibraryItem*>& GetSymDependCache() const;
     CSymDependCache* GetSymDependCacheObject() const { return m_symDependCache.get(); }
-    void SetCurrentDocPageForSymDependCache(CLibraryItem* item);
+    void SetCurrentDocPageForSymDependCache(CLibraryItem* item) override;
     // The symbol whose timeline is being written (null otherwise).
     CLibraryItem* GetCurrentDocPageForSymDependCache() const;
     // Marks the symbols that refer to `item` modified, so that the next save
     // writes them again.
-    bool DirtySymbolReferencesFromSymDependCache(CLibraryItem* item);
+    bool DirtySymbolReferencesFromSymDependCache(CLibraryItem* item) override;
     // Marks the referring symbols, then drops `item` from the cache (moved
     // into the trash).
-    bool DeleteSymbolFromSymDependCache(CLibraryItem* item);
-    bool MustRebuildSymDependCache() const;
-    void SetMustRebuildSymDependCache(bool on);
+    bool DeleteSymbolFromSymDependCache(CLibraryItem* item) override;
+    bool MustRebuildSymDependCache() const override;
+    void SetMustRebuildSymDependCache(bool on) override;
     bool WriteSymDependCacheToXKS(wadr::CXKSFile* file);
 
     // The document's persistent data (made on the first item; owned).
@@ -349,7 +356,11 @@ public:
     bool WritePublishProfileString(const char16_t* section, const char16_t* key, const CString& value) override;
     bool WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object) override;
     void ClearDefaultPublishProfile() override;
-    using CPublishProfilesDocument::GetPublishProfileInt;
+    int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
+                             signed char* found = nullptr) const override
+    {
+        return CPublishProfilesDocument::GetPublishProfileInt(section, key, def, found);
+    }
     // A document without a publish profile keeps no publish setting: it gets
     // a profile of the default name first.
     void EnsurePublishProfile();
@@ -379,8 +390,8 @@ public:
     int GetPlayOptions();
 
     // The number of breakpoints set in the document's scripts.
-    void AddBreakpoint(int count) { m_breakpointCount += count; }
-    int RemoveBreakpoint(int count)
+    void AddBreakpoint(int count) override { m_breakpointCount += count; }
+    int RemoveBreakpoint(int count) override
     {
         if (m_breakpointCount >= count)
             m_breakpointCount -= count;
@@ -408,15 +419,15 @@ public:
     // next guard then loads nothing).
     bool AllPagesLoadedMark() const { return m_allPagesLoadedMark; }
     void SetAllPagesLoadedMark(bool set) { m_allPagesLoadedMark = set; }
-    bool WantsImmediateUpdates() const { return m_immediateUpdate; }
-    void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
+    bool WantsImmediateUpdates() const override { return m_immediateUpdate; }
+    void SetImmediateUpdates(bool immediate) override { m_immediateUpdate = immediate; }
     // Font library items: the list (newest first, owned) and the font id
     // the next item takes.
-    CFontElem* GetFirstFont() const { return m_firstFont; }
-    void SetFirstFont(CFontElem* item) { m_firstFont = item; }
-    uint16_t TakeNextFontNumber() { return m_nextFontNumber++; }
+    CFontElem* GetFirstFont() const override { return m_firstFont; }
+    void SetFirstFont(CFontElem* item) override { m_firstFont = item; }
+    uint16_t TakeNextFontNumber() override { return m_nextFontNumber++; }
     // Reading: the next font id passes every id read.
-    void RaiseNextFontNumberPast(uint16_t id)
+    void RaiseNextFontNumberPast(uint16_t id) override
     {
         if (id >= m_nextFontNumber)
             m_nextFontNumber = static_cast<uint16_t>(id + 1);
@@ -425,11 +436,11 @@ public:
     // Fonts: text styles set the missing-fonts flag when they meet a font
     // that is not installed (the document then offers the font mapping).
     bool HasMissingFonts() const { return m_usesMissingFonts; }
-    void SetHasMissingFonts(bool missing) { m_usesMissingFonts = missing; }
+    void SetHasMissingFonts(bool missing) override { m_usesMissingFonts = missing; }
     // State flag bit 0 holds back library list refreshes while pages are
     // read; text styles of such a document look shared fonts up in the
     // document whose page is being read.
-    uint32_t GetStateFlags() const { return m_stateFlags; }
+    uint32_t GetStateFlags() const override { return m_stateFlags; }
     void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
     // The document whose pages are being read or built, null otherwise.
     static inline CSketchDoc* s_ReadPageDoc = nullptr;
@@ -632,7 +643,7 @@ public:
     bool SetPlayerVersionID(const CString& id);
     void GetVersionAndPlayerName(int& version, CString& name) const;
     // "Version" with default 10, never above 10.
-    int GetPlayerVersion() const;
+    int GetPlayerVersion() const override;
     CString GetPlayerVersionString(bool withName) const;
     bool GetSoundEnabled();
     void SetSoundEnabled(bool on);

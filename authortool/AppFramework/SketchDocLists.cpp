@@ -382,14 +382,6 @@ bool CSketchDoc::HasGuides(CDocumentPage* page) const
     return content && !content->GetGuides().empty();
 }
 
-void CSketchDocPlayers::SetTabOrderMode(int mode)
-{
-    if (mode == m_tabOrderMode)
-        return;
-    m_tabOrderMode = mode;
-    m_stagePlayerManager.UpdateTabOrderMode(mode);
-}
-
 void CSketchDoc::BuildColorList()
 {
     m_colorList = new CColorList(*CColorList::DefaultColorList());

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
+#include "AppFramework/SketchDocModel.h"
 
 void DragGesture::DragUpdateUndoPrev()
 {
@@ -33,8 +34,8 @@ void DropRedoSteps(CSketchView* view)
     CSketchDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc || !HistoryOf(*doc).GetCurrentRedo())
         return;
-    CSketchDoc* previous = CPicObj::sDeleteContext;
-    CPicObj::sDeleteContext = doc;
+    CDocumentModel* previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = ModelOf(doc);
     CUndoTransaction* redo = HistoryOf(*doc).GetCurrentRedo();
     DeleteTransactions(redo, 0);
     HistoryOf(*doc).SetCurrentRedo(redo);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool FontSymbolInDoc(const CString& name, const CSketchDoc* doc)
 {
     if (!doc || name.IsEmpty() || name.Right(1) != u"*")
         return false;
-    return CFontElem::FindFontElem(doc, name) != nullptr;
+    return CFontElem::FindFontElem(ModelOf(doc), name) != nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/Language.h"
 #include "orrin/Menus.h"
+#include "AppFramework/SketchDocModel.h"
 
 std::vector<FRFamilyRef> FontaroFontManager::GetFontFamilyVector(const FRFontSetRef& set)
 {
@@ -131,7 +132,7 @@ void FontaroFontManager::PopulateTextFontMenu(CSketchDoc* document, orrin::uisup
             menu->AppendSeparator();
         }
         std::vector<CString> shared;
-        if (CFontElem::CollectSharedFontNames(document, shared) > 0) {
+        if (CFontElem::CollectSharedFontNames(ModelOf(document), shared) > 0) {
             for (const CString& name : shared)
                 menu->AppendItem(name.Str(), static_cast<int32_t>(RegisterFontName(name)));
             menu->AppendSeparator();

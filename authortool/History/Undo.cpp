@@ -24,7 +24,8 @@ const bool gShapeUndoHooked = (ShapeSetUndoDisabledProc(&UndoIsDisabled), true);
 } // namespace
 
 CUndoTransaction::CUndoTransaction(CDocumentPage* page)
-    : m_id(++theUndoId), m_page(page), m_doc(page ? undopage::GetDocument(page) : nullptr)
+    : m_id(++theUndoId), m_page(page), m_doc(page ? undopage::GetDocument(page) : nullptr),
+      m_model(page ? undopage::GetDocModel(page) : nullptr)
 {
     if (m_page)
         undopage::AddRef(m_page);

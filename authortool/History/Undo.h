@@ -14,6 +14,7 @@
 
 class CDocumentPage;
 class CException;
+class CDocumentModel;
 class CSketchDoc;
 
 namespace ksadocmodel {
@@ -54,6 +55,7 @@ public:
     bool IsEmpty() const;
 
     CSketchDoc* GetDocument() const { return m_doc; }
+    CDocumentModel* GetDocModel() const { return m_model; }
     CDocumentPage* GetPage() const { return m_page; }
     const TransactionDescriptor& GetDescriptor() const { return m_descriptor; }
 
@@ -66,6 +68,7 @@ public:
     int m_id = 0;
     CDocumentPage* m_page = nullptr;
     CSketchDoc* m_doc = nullptr;
+    CDocumentModel* m_model = nullptr;  // m_doc as the object tree reaches it
 
     // The transaction being recorded (null when no edit is open) and its page.
     static CUndoTransaction* theUndo;

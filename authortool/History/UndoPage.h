@@ -3,6 +3,7 @@
 // defines these; the undo code reaches the page only through them.
 #pragma once
 
+class CDocumentModel;
 class CDocumentPage;
 class CException;
 class CSketchDoc;
@@ -11,6 +12,8 @@ class TransactionDescriptor;
 namespace undopage {
 
 CSketchDoc* GetDocument(CDocumentPage* page);
+// The same document as the object tree reaches it.
+CDocumentModel* GetDocModel(CDocumentPage* page);
 void AddRef(CDocumentPage* page);
 void Release(CDocumentPage* page);
 // The page's engine: begin (returns the transaction id), end, abort.

@@ -11,6 +11,7 @@
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
@@ -66,8 +67,10 @@ CLibraryController::~CLibraryController()
         state->controller = nullptr;
 }
 
-void CLibraryController::SetDocument(CSketchDoc* doc)
+void CLibraryController::SetDocument(CDocumentModel* model)
 {
+    CSketchDoc* doc = SketchDocOf(model);
+    m_model = model;
     if (m_doc && m_doc != doc) {
         CLibraryDocumentState* old = FindLibraryDocumentState(m_doc);
         if (old && old->controller == this)
@@ -525,7 +528,7 @@ CLibraryFolder* CLibraryController::MakeFolderXKS(const CString& name)
     folders->push_back(folder);
     folder->SaveUndo(CLibraryUndoItem::kAdded);
     Add(folder);
-    folder->SetSketchDoc(m_doc);
+    folder->SetSketchDoc(m_model);
     return folder;
 }
 
@@ -569,7 +572,7 @@ void CLibraryController::SerializeFolders(CArchive& ar)
     // read is lost or leaked.
     auto adopt = [&] {
         for (CLibraryFolder* folder : list) {
-            folder->SetDocument(m_doc);
+            folder->SetDocument(m_model);
             folders->push_back(folder);
             if (folder->GetParentID() != kTrashFolderID)
                 Add(folder);

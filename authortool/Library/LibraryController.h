@@ -20,6 +20,7 @@ class CPicObj;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItemRefs;
 class TVectorOfPicObj;
+class CDocumentModel;
 class CSketchDoc;
 
 struct InvalidateItemListMessage
@@ -68,8 +69,9 @@ public:
     // Binds the controller to the document and refills the list with the
     // document's folders outside the trash; the document adds its other
     // items through Add.
-    void SetDocument(CSketchDoc* doc);
+    void SetDocument(CDocumentModel* doc);
     CSketchDoc* GetDocument() const { return m_doc; }
+    CDocumentModel* GetDocModel() const { return m_model; }
 
     // Appends the item unless present (scene pages are ignored) and files it
     // in the cache. Adding twice is harmless.
@@ -212,7 +214,8 @@ private:
     bool m_broadcast = true;
     LibraryItemLookupCache m_cache;
     int m_libraryId = 0;
-    CSketchDoc* m_doc = nullptr;
+    CDocumentModel* m_model = nullptr;
+    CSketchDoc* m_doc = nullptr;  // m_model's application document
     void* m_scriptRoot = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/KsaVersion.h"
 #include "AppFramework/DocumentBase.h"
 #include "Utility/Localizer.h"
@@ -47,7 +48,7 @@ CLibraryFolder::CLibraryFolder(const CLibraryFolder& other) : m_name(other.m_nam
     m_parentId = other.m_parentId;
     m_id = other.m_id;
     m_expanded = other.m_expanded;
-    SetDocument(other.m_doc);
+    SetDocument(other.m_model);
 }
 
 CLibraryFolder::~CLibraryFolder() = default;
@@ -309,7 +310,7 @@ void TVectorOfLibraryFolders::Serialize(CArchive& ar)
     int32_t version = 0;
     int32_t count = 0;
     ar >> version >> count;
-    CSketchDoc* doc = ar.GetDocument() ? ar.GetDocument()->GetCSketchDocPtr() : nullptr;
+    CDocumentModel* doc = dynamic_cast<CDocumentModel*>(ar.GetDocument());
     // The count is not trusted: records are read until it is reached, each
     // of them at least a few bytes, so a damaged count ends at the data's end.
     for (int32_t i = 0; i < count; ++i) {

@@ -63,7 +63,7 @@ public:
     // step with renames and moves.
     virtual bool WriteXKS(libxks::IXKSHandler* handler, libxks::CXKSFile* file);
 
-    void SetSketchDoc(CSketchDoc* doc) { SetDocument(doc); }
+    void SetSketchDoc(CDocumentModel* doc) { SetDocument(doc); }
 
     static const int kNewestSchema = 4;
     static const int m_UnicodeKSAVersion = 4;

@@ -7,6 +7,7 @@
 #include "Library/LibraryTransaction.h"
 #include "Library/LibraryUndo.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
 #include "AppFramework/SketchDocHistory.h"
@@ -114,9 +115,10 @@ CLibraryItem::~CLibraryItem()
 
 const CTime CLibraryItem::s_EarliestValidModDate(1999, 5, 7, 0, 0, 0);
 
-void CLibraryItem::SetDocument(CSketchDoc* doc)
+void CLibraryItem::SetDocument(CDocumentModel* doc)
 {
-    m_doc = doc;
+    m_model = doc;
+    m_doc = doc ? doc->GetSketchDoc() : nullptr;
     m_linkage.SetDocument(doc);
 }
 

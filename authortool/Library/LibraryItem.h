@@ -24,6 +24,7 @@ class CKestoObject;
 class CLibraryFolder;
 class CPersistentData;
 class CPersistentDataItem;
+class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
 class CWnd;
@@ -157,8 +158,10 @@ public:
     void Select(bool selected) { m_selected = selected; }
 
     CSketchDoc* GetDocument() const { return m_doc; }
+    // The document as the object tree reaches it (DocumentModel.h).
+    CDocumentModel* GetDocModel() const { return m_model; }
     // Adoption by a document: sets the document of the item and its linkage.
-    void SetDocument(CSketchDoc* doc);
+    void SetDocument(CDocumentModel* doc);
 
     const CLinkageProps& Linkage() const { return m_linkage; }
 
@@ -220,7 +223,8 @@ protected:
     int32_t m_expanded = 0;
     bool m_selected = false;
     CLinkageProps m_linkage;
-    CSketchDoc* m_doc = nullptr;
+    CDocumentModel* m_model = nullptr;
+    CSketchDoc* m_doc = nullptr;  // m_model's application document
     CPersistentData* m_persistentData = nullptr;
     JSLibItemData* m_jsData = nullptr;
     CString m_swcKey;

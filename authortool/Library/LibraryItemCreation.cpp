@@ -153,7 +153,7 @@ CFontElem* CLibraryController::MakeFont(CString& path, bool undoable)
     if (undoable)
         step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateFont);
     auto* font = new CFontElem;
-    font->Create(m_doc, true);
+    font->Create(m_model, true);
     font->SetLibraryItemName(name);
     font->SetParentID(parent);
     if (!m_items.Contains(font))
@@ -196,7 +196,7 @@ CSwfPage* CLibraryController::MakeCompiledClip(CString& path)
     if (!ResolvePath(*this, copy, parent, name))
         return nullptr;
     auto* item = new CSwfPage;
-    item->Create(m_doc, true);
+    item->Create(m_model, true);
     item->SetLabel(name.GetString());
     item->SetParentID(parent);
     return item;

@@ -1,7 +1,7 @@
 #include "Library/LinkageProps.h"
 
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -54,32 +54,44 @@ void CLinkageProps::SetLinkageType(int type)
         m_exportFlags = 0;
 }
 
+void CLinkageProps::SetDocument(CDocumentModel* doc)
+{
+    m_model = doc;
+    m_doc = doc ? doc->GetSketchDoc() : nullptr;
+}
+
+// The document's script version; 0 without a live document.
+static int ASVersionOf(CDocumentModel* doc)
+{
+    return IsLiveDocumentModel(doc) ? doc->GetASVersion() : 0;
+}
+
 CString CLinkageProps::GetIdentifier() const
 {
-    if (m_identifier.IsEmpty() && m_doc && GetASVersion(m_doc) <= 2 && !m_className.IsEmpty())
+    if (m_identifier.IsEmpty() && m_model && ASVersionOf(m_model) <= 2 && !m_className.IsEmpty())
         return m_className;
     return m_identifier;
 }
 
 CString CLinkageProps::GetClassname() const
 {
-    if (m_className.IsEmpty() && m_doc && GetASVersion(m_doc) == 3 && !m_identifier.IsEmpty())
+    if (m_className.IsEmpty() && m_model && ASVersionOf(m_model) == 3 && !m_identifier.IsEmpty())
         return m_identifier;
     return m_className;
 }
 
 CString CLinkageProps::GetURL() const
 {
-    if (IsExportedAndShared() && m_doc)
-        return GetExportURL(m_doc);
+    if (IsExportedAndShared() && m_model)
+        return IsLiveDocumentModel(m_model) ? m_model->GetExportURL() : CString();
     return m_url;
 }
 
 void CLinkageProps::SetURL(const CString& url, bool updateDocument)
 {
     m_url = url;
-    if (IsExportedAndShared() && updateDocument && m_doc)
-        SetSharedLibURL(m_doc, url);
+    if (IsExportedAndShared() && updateDocument && IsLiveDocumentModel(m_model))
+        m_model->SetSharedLibURL(url);
 }
 
 int CLinkageProps::SchemaForVersion(int version)

@@ -11,6 +11,7 @@
 
 class CArchive;
 class CLibraryItemSourceInfo;
+class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
 
@@ -63,8 +64,9 @@ public:
     const CString& StoredClassname() const { return m_className; }
     const CString& StoredURL() const { return m_url; }
 
-    void SetDocument(CSketchDoc* doc) { m_doc = doc; }
+    void SetDocument(CDocumentModel* doc);
     CSketchDoc* GetDocument() const { return m_doc; }
+    CDocumentModel* GetDocModel() const { return m_model; }
     CLibraryItemSourceInfo* GetSourceInfo() const { return m_sourceInfo.get(); }
 
     void Serialize(CArchive& ar);
@@ -81,6 +83,7 @@ private:
     unsigned char m_exportFlags = 0;
     unsigned char m_importType = 0;
     CString m_url;
-    CSketchDoc* m_doc = nullptr;
+    CDocumentModel* m_model = nullptr;
+    CSketchDoc* m_doc = nullptr;  // m_model's application document
     std::unique_ptr<CLibraryItemSourceInfo> m_sourceInfo;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ActionsPanel/UIAction.h"
 #include "ObjectStore/KsaRecordText.h"
 #include "ObjectStore/standin/XKSUtilities.h"

@@ -4,6 +4,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
@@ -15,6 +16,7 @@
 #include "XKS/KestoXKSDocument.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
+#include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
@@ -361,7 +363,7 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
         m_itemMap[sourceKey] = existing;
         return static_cast<CDocumentPage*>(existing);
     }
-    CSketchDoc* source = page->GetSketchDoc();
+    CDocumentModel* source = page->GetDocModel();
     if (source)
         if (CLibraryController* controller = source->GetLibraryController())
             controller->Remove(page);
@@ -382,7 +384,7 @@ CFontElem* CClipContext::ReadFont(CFontElem* font)
         return nullptr;
     if (CLibraryItem* known = GetItem(font->GetID()); known && known->IsLibraryFont())
         return static_cast<CFontElem*>(known);
-    CSketchDoc* source = font->GetSketchDoc();
+    CDocumentModel* source = font->GetDocModel();
     const Key sourceKey = KeyOf(font);
     if (source == m_pDestDoc) {
         m_itemMap[sourceKey] = font;

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 ChangedConnectionTracker* ChangedConnectionTracker::s_outerMostChangedConnectionTracker = nullptr;
@@ -399,7 +399,7 @@ class KeepRenderedScope
 public:
     explicit KeepRenderedScope(TVectorOfPicObj* group)
     {
-        CSketchDoc* doc = group && !group->empty() && group->front() ? group->front()->OwnerDoc() : nullptr;
+        CDocumentModel* doc = group && !group->empty() && group->front() ? group->front()->OwnerModel() : nullptr;
         m_player = doc ? doc->GetStagePlayer() : nullptr;
         if (!m_player)
             return;

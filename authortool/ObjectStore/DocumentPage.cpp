@@ -7,6 +7,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -82,7 +83,7 @@ CUndoTransaction* Unlink(CUndoTransaction* head)
 
 } // namespace
 
-CDocumentPage::CDocumentPage(CSketchDoc* doc) : m_modTime(std::time(nullptr))
+CDocumentPage::CDocumentPage(CDocumentModel* doc) : m_modTime(std::time(nullptr))
 {
     SetDocument(doc);
     SyncLibraryKind();
@@ -118,7 +119,7 @@ void CDocumentPage::Orphan()
 
 void CDocumentPage::Delete()
 {
-    if (CSketchDoc* doc = m_doc) {
+    if (CDocumentModel* doc = m_doc) {
         doc->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{this, doc->GetFirstPage()});
         if (doc->GetCurrentPage() == this)
             doc->SetCurrentPage(nullptr);
@@ -348,7 +349,7 @@ int CDocumentPage::PreviewReductionLevel(const SRECT& bounds)
 // ---------------------------------------------------------------------------
 // Creation and content lifetime
 
-void CDocumentPage::CreateEmpty(CSketchDoc* doc, bool symbol)
+void CDocumentPage::CreateEmpty(CDocumentModel* doc, bool symbol)
 {
     SetSketchDoc(doc);
     const auto seconds = static_cast<unsigned>(std::time(nullptr));
@@ -368,7 +369,7 @@ void CDocumentPage::CreateEmpty(CSketchDoc* doc, bool symbol)
     m_modified = true;
 }
 
-void CDocumentPage::Create(CSketchDoc* doc, bool symbol)
+void CDocumentPage::Create(CDocumentModel* doc, bool symbol)
 {
     CreateEmpty(doc, symbol);
     ScopedValue<CUndoTransaction*> noUndo(CUndoTransaction::theUndo, nullptr);
@@ -495,8 +496,8 @@ void CDocumentPage::DeleteContent()
     CPicPage* content = m_content;
     m_content = nullptr;
     content->SetOwner(nullptr);
-    CSketchDoc* const previous = CPicObj::sDeleteContext;
-    CPicObj::sDeleteContext = m_doc;
+    CDocumentModel* const previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = m_model;
     delete content;
     CPicObj::sDeleteContext = previous;
     if (!m_includeHref.IsEmpty())
@@ -761,7 +762,7 @@ void CDocumentPage::AbortDocTransaction(CException* e)
             transaction->Apply();
             CUndoTransaction::theUndo = nullptr;
             CollectUpdate();
-            ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
+            ScopedValue<CDocumentModel*> context(CPicObj::sDeleteContext, m_model);
             rollback.reset();
         }
         ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({this, transaction});
@@ -816,11 +817,11 @@ void ApplyHistoryStep(CUndoTransaction* step, CDocumentPage* page, int kind, EDI
 // context and the end of the transaction told; the page's modification time
 // goes onto `kept` and the time before the step, if any, is taken back from
 // `restored`.
-void EndHistoryStep(CSketchDoc* doc, CUndoTransaction* step, std::vector<time_t>& kept,
+void EndHistoryStep(CDocumentModel* doc, CUndoTransaction* step, std::vector<time_t>& kept,
                     std::vector<time_t>& restored, time_t& modTime)
 {
     {
-        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, doc);
+        ScopedValue<CDocumentModel*> context(CPicObj::sDeleteContext, doc);
         delete step;
     }
     ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});

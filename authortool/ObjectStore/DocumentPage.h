@@ -39,6 +39,7 @@ struct SHAPE_LINE;
 class CKestoXKSHandler;
 class CPicSymbol;
 class CSwfPage;
+class CDocumentModel;
 class CSketchDoc;
 class CSketchView;
 
@@ -73,7 +74,7 @@ public:
     static constexpr int kTransEdit = 0x100;
     static constexpr int kTransType261 = 261;
 
-    explicit CDocumentPage(CSketchDoc* doc = nullptr);
+    explicit CDocumentPage(CDocumentModel* doc = nullptr);
     // Deletes the content with the page's document as the deletion context.
     ~CDocumentPage() override;
 
@@ -84,9 +85,9 @@ public:
     bool IsDocumentPage() const override { return true; }
 
     CSketchDoc* GetSketchDoc() const { return m_doc; }
-    void SetSketchDoc(CSketchDoc* doc)
+    void SetSketchDoc(CDocumentModel* doc)
     {
-        if (doc != m_doc)
+        if (doc != m_model)
             SetDocument(doc);
     }
     // The timeline content; null while not loaded. Owned.
@@ -294,7 +295,7 @@ public:
     // reader of its own: null on success, else the parse's record (the page
     // stays marked for delayed loading). Nothing is read while the document's
     // reader is reading that file already.
-    xqelt::QELTError* LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* file);
+    xqelt::QELTError* LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file);
     void SetIncludeHrefUTF8(const char* href);
     bool IsDelayLoad() const { return m_delayLoad; }
     const CString& GetIncludeHref() const { return m_includeHref; }
@@ -319,8 +320,8 @@ public:
     bool AllowSerialize(CArchive& ar) override;
 
     // Creation and content lifetime.
-    void CreateEmpty(CSketchDoc* doc, bool symbol);
-    void Create(CSketchDoc* doc, bool symbol);
+    void CreateEmpty(CDocumentModel* doc, bool symbol);
+    void Create(CDocumentModel* doc, bool symbol);
     void AddRef();
     void Release();
     void Flush();
@@ -494,7 +495,7 @@ public:
     // written or read back (a scene made by then stays). Symbols are not
     // duplicated here yet: their copy travels with the paste context's
     // symbol reading, which is still to come; they answer null.
-    static CDocumentPage* MakeDuplicate(CDocumentPage* source, const CString& name, CSketchDoc* target, int mode);
+    static CDocumentPage* MakeDuplicate(CDocumentPage* source, const CString& name, CDocumentModel* target, int mode);
     // Every instance comes to show `item` (a symbol page), one transaction
     // on each page that holds instances; false when `item` is no symbol
     // page, is this page, or holds this symbol. A compiled clip item takes

@@ -24,7 +24,7 @@ namespace {
 constexpr EDIT_TYPE kDuplicateScene = 263;
 constexpr EDIT_TYPE kDuplicateLibraryItem = 204;
 
-CDocumentPage* LastScene(CSketchDoc* doc)
+CDocumentPage* LastScene(CDocumentModel* doc)
 {
     CDocumentPage* last = doc->GetFirstPage();
     while (last && last->GetNextPage())
@@ -35,7 +35,7 @@ CDocumentPage* LastScene(CSketchDoc* doc)
 // Moves every layer of the scratch document's first scene into `content`,
 // in order, each keyframe taken out and put back so that the insertion is
 // recorded and its library references re-bound to the paste.
-void MoveLayersInto(CSketchDoc* scratch, CPicPage* content)
+void MoveLayersInto(CDocumentModel* scratch, CPicPage* content)
 {
     CDocumentPage* first = scratch->GetFirstPage();
     CPicPage* from = first ? first->GetContent() : nullptr;
@@ -60,7 +60,7 @@ void MoveLayersInto(CSketchDoc* scratch, CPicPage* content)
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                frame->SwapMedia(scratch, false);
+                frame->SwapMedia(SketchDocOf(scratch), false);
             }
             layer->AddChild(frame, CPicObj::kLast);
         }
@@ -189,7 +189,7 @@ CDocumentPage* DuplicateSymbol(CDocumentPage* source, const CString& name)
     return duplicate;
 }
 
-CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString& name, CSketchDoc* target,
+CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString& name, CDocumentModel* target,
     int /*mode*/)
 {
     if (!source)
@@ -235,7 +235,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                 read = services.readClipboardDocument &&
                        services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
             }
-            CClipContext context(target, nullptr);
+            CClipContext context(SketchDocOf(target), nullptr);
             context.ShowConflictDialog(false, false);
             if (read && context.PreFlightPaste(scratch.Get())) {
                 context.ReadFolders(scratch.Get());

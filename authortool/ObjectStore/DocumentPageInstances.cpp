@@ -9,6 +9,7 @@
 #include "ObjectStore/SwfPage.h"
 #include "History/Undo.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 
@@ -87,7 +88,7 @@ void UpdateInstances(CDocumentPage* page, std::set<CDocumentPage*>& done)
         return;
     std::vector<CDocumentPage*> enclosing;
     for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance) {
-        if (CSketchDoc* doc = instance->OwnerDoc())
+        if (CDocumentModel* doc = instance->OwnerDoc())
             doc->GetStagePlayerManager().CacheChangedObjects(instance, true);
         instance->Invalidate(CPicObj::kInvalidateSelf);
         if (CDocumentPage* ref = instance->RefPage(); ref && ref != page)
@@ -158,7 +159,7 @@ std::vector<CPicSymbol*> Instances(const CDocumentPage* page)
 class LoadedPages
 {
 public:
-    explicit LoadedPages(CSketchDoc* doc)
+    explicit LoadedPages(CDocumentModel* doc)
     {
         if (!doc)
             return;

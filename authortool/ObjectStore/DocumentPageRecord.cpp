@@ -13,6 +13,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ActionContainer.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Library/LinkageProps.h"
 #include "Utility/Localizer.h"
 #include "Utility/MultiByteText.h"
@@ -343,6 +344,6 @@ void CDocumentPage::Serialize(CArchive& ar)
         m_plyxComponent = plyx != 0;
         m_spriteSubclass = sprite != 0;
     }
-    if (CSketchDoc* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())); doc && doc != m_doc)
+    if (CDocumentModel* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())); doc && doc != m_doc)
         SetDocument(doc);
 }

@@ -10,6 +10,11 @@ CSketchDoc* GetDocument(CDocumentPage* page)
     return page->GetSketchDoc();
 }
 
+CDocumentModel* GetDocModel(CDocumentPage* page)
+{
+    return page->GetDocModel();
+}
+
 void AddRef(CDocumentPage* page)
 {
     page->AddRef();

@@ -12,6 +12,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Utility/PathUtilities.h"
@@ -144,7 +145,7 @@ namespace {
 
 // Whether another symbol of the document has the library path `path`
 // (without its ".xml").
-bool PathStillUsed(CSketchDoc* doc, const CDocumentPage* self, const CString& path)
+bool PathStillUsed(CDocumentModel* doc, const CDocumentPage* self, const CString& path)
 {
     for (CDocumentPage* page = doc ? doc->GetFirstSymbol() : nullptr; page; page = page->GetNextPage()) {
         if (page == self)
@@ -168,7 +169,7 @@ struct PropertyItemTexts
 class CurrentSymbolScope
 {
 public:
-    CurrentSymbolScope(CSketchDoc* doc, CLibraryItem* item) : m_doc(theClipContext ? nullptr : doc)
+    CurrentSymbolScope(CDocumentModel* doc, CLibraryItem* item) : m_doc(theClipContext ? nullptr : doc)
     {
         if (m_doc)
             m_doc->SetCurrentDocPageForSymDependCache(item);
@@ -182,12 +183,12 @@ public:
     CurrentSymbolScope& operator=(const CurrentSymbolScope&) = delete;
 
 private:
-    CSketchDoc* m_doc;
+    CDocumentModel* m_doc;
 };
 
-CString DocumentPath(CSketchDoc* doc)
+CString DocumentPath(CDocumentModel* doc)
 {
-    CLibraryDocumentState* state = FindLibraryDocumentState(doc);
+    CLibraryDocumentState* state = FindLibraryDocumentState(SketchDocOf(doc));
     return state ? state->documentPath : CString();
 }
 
@@ -539,7 +540,7 @@ void CDocumentPage::SetToDelayLoadFromXKS(const char* href)
     m_modified = false;
 }
 
-xqelt::QELTError* CDocumentPage::LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* file)
+xqelt::QELTError* CDocumentPage::LoadFromXKS(CDocumentModel* doc, wadr::CXKSFile* file)
 {
     const std::string href = m_includeHref.ToUtf8();
     if (!file) {
@@ -560,7 +561,7 @@ xqelt::QELTError* CDocumentPage::LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* fi
     xqelt::QELTError* result = nullptr;
     const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
     {
-        CKestoXKSHandler reader(doc, file, outer == nullptr, false, m_includeHref.GetString());
+        CKestoXKSHandler reader(SketchDocOf(doc), file, outer == nullptr, false, m_includeHref.GetString());
         result = file->parseXMLFile(&reader, path.c_str());
     }
     // Any record stops the read where it stands, a warning too: the symbol

@@ -15,6 +15,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
 #include "History/Undo.h"
@@ -124,8 +125,8 @@ bool TooLarge(int32_t w, int32_t h)
 // The item is one of its document's media items (a library item).
 bool InMediaList(CMediaElem* item)
 {
-    CSketchDoc* doc = item ? item->GetSketchDoc() : nullptr;
-    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(doc) : nullptr; m; m = m->nextMedia)
+    CDocumentModel* doc = item ? item->GetDocModel() : nullptr;
+    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(SketchDocOf(doc)) : nullptr; m; m = m->nextMedia)
         if (m == item)
             return true;
     return false;
@@ -178,13 +179,13 @@ CString NewBitmapName(CSketchDoc* doc, const CString& name)
 
 } // namespace
 
-void GraphicEffectInstance::DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc)
+void GraphicEffectInstance::DeleteBitmapObject(CPicBitmap* object, CDocumentModel* doc)
 {
     if (!object)
         return;
     CMediaBits* item = object->GetHeldBits();
     struct Context {
-        CSketchDoc* saved = CPicObj::sDeleteContext;
+        CDocumentModel* saved = CPicObj::sDeleteContext;
         ~Context() { CPicObj::sDeleteContext = saved; }
     } context;
     if (!context.saved)
@@ -367,7 +368,7 @@ void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* m
     if (!bounds || !HasGraphicEffect(m_filters, false))
         return;
     CStagePlayer* player = nullptr;
-    if (CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr)
+    if (CDocumentModel* doc = m_owner ? m_owner->OwnerModel() : nullptr)
         player = doc->GetStagePlayer();
     AddGraphicEffectBbox(bounds, m_filters, player, matrix3D);
 }
@@ -431,7 +432,7 @@ void GraphicEffectInstance::DropBitmapObject()
 
 void GraphicEffectInstance::GenerateBitmapObject()
 {
-    CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr;
+    CDocumentModel* doc = m_owner ? m_owner->OwnerModel() : nullptr;
     if (!doc || !m_owner->IsPicSymbol())
         return;
     const bool wasModified = doc->IsModified();
@@ -455,7 +456,7 @@ void GraphicEffectInstance::GenerateBitmapObject()
 
     CPicBitmap* made = nullptr;
     try {
-        made = CreateBitmapFromObject(doc, m_owner, &bounds.m_rect, m_backgroundColor, m_use32Bits);
+        made = CreateBitmapFromObject(SketchDocOf(doc), m_owner, &bounds.m_rect, m_backgroundColor, m_use32Bits);
     } catch (...) {
         m_visible = savedVisible;
         m_bitmapObjectEnabled = true;

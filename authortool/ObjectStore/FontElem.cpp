@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "Library/LibraryController.h"
@@ -50,7 +51,7 @@ void CFontElem::Accept(ksadocmodel::IConstVisitor& visitor) const {
 // ---------------------------------------------------------------------------
 // Look-ups
 
-CFontElem* CFontElem::FindFontElem(const CSketchDoc* doc, const CString& name) {
+CFontElem* CFontElem::FindFontElem(const CDocumentModel* doc, const CString& name) {
     if (!doc)
         return nullptr;
     const CString wanted = WithoutOneStar(name);
@@ -60,7 +61,7 @@ CFontElem* CFontElem::FindFontElem(const CSketchDoc* doc, const CString& name) {
     return nullptr;
 }
 
-int CFontElem::CollectSharedFontNames(const CSketchDoc* doc, std::vector<CString>& names) {
+int CFontElem::CollectSharedFontNames(const CDocumentModel* doc, std::vector<CString>& names) {
     if (!doc)
         return 0;
     int count = 0;
@@ -75,7 +76,7 @@ int CFontElem::CollectSharedFontNames(const CSketchDoc* doc, std::vector<CString
     return count;
 }
 
-CFontElem* CFontElem::FindTrashedFontElem(const CSketchDoc* doc, const CString& name) {
+CFontElem* CFontElem::FindTrashedFontElem(const CDocumentModel* doc, const CString& name) {
     const int n = name.GetLength();
     if (!doc || n == 0 || name.GetAt(n - 1) != u'*')
         return nullptr;
@@ -86,7 +87,7 @@ CFontElem* CFontElem::FindTrashedFontElem(const CSketchDoc* doc, const CString& 
     return nullptr;
 }
 
-CFontElem* CFontElem::FindFontElemForStyle(CSketchDoc* doc, const CTextStyle* style) {
+CFontElem* CFontElem::FindFontElemForStyle(CDocumentModel* doc, const CTextStyle* style) {
     if (!doc || !style)
         return nullptr;
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next) {
@@ -101,7 +102,7 @@ CFontElem* CFontElem::FindFontElemForStyle(CSketchDoc* doc, const CTextStyle* st
     return nullptr;
 }
 
-CFontElem* CFontElem::MatchesFontElem(const CSketchDoc* doc, uint32_t key) {
+CFontElem* CFontElem::MatchesFontElem(const CDocumentModel* doc, uint32_t key) {
     if (!doc)
         return nullptr;
     CString shared;
@@ -114,7 +115,7 @@ CFontElem* CFontElem::MatchesFontElem(const CSketchDoc* doc, uint32_t key) {
     return nullptr;
 }
 
-bool CFontElem::MergeFontElemRangesForFont(const CSketchDoc* doc, uint32_t key, bool newFormat, CString& ranges,
+bool CFontElem::MergeFontElemRangesForFont(const CDocumentModel* doc, uint32_t key, bool newFormat, CString& ranges,
                                            CString& characters) {
     if (!doc)
         return false;
@@ -124,14 +125,14 @@ bool CFontElem::MergeFontElemRangesForFont(const CSketchDoc* doc, uint32_t key, 
     return false;
 }
 
-bool CFontElem::AnyDF4(const CSketchDoc* doc) {
+bool CFontElem::AnyDF4(const CDocumentModel* doc) {
     for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next)
         if (item->IsDefineFont4Symbol())
             return true;
     return false;
 }
 
-void CFontElem::ClearDF4(CSketchDoc* doc) {
+void CFontElem::ClearDF4(CDocumentModel* doc) {
     for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next)
         item->SetDefineFont4Symbol(false);
 }
@@ -161,12 +162,12 @@ void CFontElem::FilterEmbeddedCharacters(const CString& source, CString& target)
 // ---------------------------------------------------------------------------
 // The item
 
-void CFontElem::SetSketchDoc(CSketchDoc* doc) {
+void CFontElem::SetSketchDoc(CDocumentModel* doc) {
     if (doc != GetDocument())
         SetDocument(doc);
 }
 
-void CFontElem::CreateQuietly(CSketchDoc* doc) {
+void CFontElem::CreateQuietly(CDocumentModel* doc) {
     SetSketchDoc(doc);
     if (!doc) {
         m_fontId = 1;
@@ -180,7 +181,7 @@ void CFontElem::CreateQuietly(CSketchDoc* doc) {
     doc->SetFirstFont(this);
 }
 
-void CFontElem::Create(CSketchDoc* doc, bool update) {
+void CFontElem::Create(CDocumentModel* doc, bool update) {
     CreateQuietly(doc);
     if (doc)
         CLibraryItem::SaveUndo(1);
@@ -188,7 +189,7 @@ void CFontElem::Create(CSketchDoc* doc, bool update) {
 }
 
 void CFontElem::Orphan() {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && doc->GetFirstFont() == this)
         doc->SetFirstFont(m_next);
     if (m_prev)
@@ -199,7 +200,7 @@ void CFontElem::Orphan() {
 }
 
 void CFontElem::Destroy() {
-    if (CSketchDoc* doc = GetDocument())
+    if (CDocumentModel* doc = GetDocument())
         doc->SetModifiedFlag(true);
     m_deleted = true;
     Orphan();
@@ -213,7 +214,7 @@ void CFontElem::Update(int flags) {
 }
 
 void CFontElem::BroadcastUsageChange() {
-    if (CSketchDoc* doc = GetDocument())
+    if (CDocumentModel* doc = GetDocument())
         if (CLibraryController* controller = doc->GetLibraryController())
             controller->ItemChanged(this, false, false);
 }
@@ -248,7 +249,7 @@ void CFontElem::SaveUndo(int kind) {
         fonts->NotifyFontsAreDirty(true);
 }
 
-void CFontElem::ScanFontSymbols(CSketchDoc* doc) {
+void CFontElem::ScanFontSymbols(CDocumentModel* doc) {
     for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next) {
         if (item->m_style.fontKey != 0)
             continue;
@@ -294,9 +295,9 @@ void CFontElem::SetLabel(const CString& name, bool update) {
         return;
     const CString old = m_name;
     m_name = name;
-    if (CSketchDoc* doc = GetDocument()) {
+    if (CDocumentModel* doc = GetDocument()) {
         if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && !old.IsEmpty())
-            fonts->RenameSharedFont(old + u"*", name + u"*", doc);
+            fonts->RenameSharedFont(old + u"*", name + u"*", SketchDocOf(doc));
         if (CLibraryController* controller = doc->GetLibraryController())
             controller->ItemChanged(this, false, true);
     }
@@ -425,7 +426,7 @@ bool CFontElem::ReadXKS(const wadr::CXKSDOMItem& item, const char* font, bool bo
     style.bitmapSize = static_cast<int16_t>(std::clamp(smallTextSize, -1, 32767));
     m_style = style;
     m_modTime = CTime(static_cast<int64_t>(modTime));
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (m_style.fontKey == 0 && doc) {
         doc->SetHasMissingFonts(true);
         if (CFontMap* map = CFontMap::GetInstance())

@@ -17,6 +17,7 @@
 #include "mivrel/Time.h"
 
 class CArchive;
+class CDocumentModel;
 class CSketchDoc;
 namespace wadr {
 class CKSReal;
@@ -56,40 +57,40 @@ public:
 
     // ----- Document-wide look-ups (items in the trash are left out) -----
     // One trailing "*" dropped, case ignored.
-    static CFontElem* FindFontElem(const CSketchDoc* doc, const CString& name);
+    static CFontElem* FindFontElem(const CDocumentModel* doc, const CString& name);
     // Only for a name ending in "*": the item of that name in the trash.
-    static CFontElem* FindTrashedFontElem(const CSketchDoc* doc, const CString& name);
+    static CFontElem* FindTrashedFontElem(const CDocumentModel* doc, const CString& name);
     // The names of the document's font items outside the trash, each with
     // "*" after it, in ascending order: the shared fonts of its menus. The
     // count.
-    static int CollectSharedFontNames(const CSketchDoc* doc, std::vector<CString>& names);
+    static int CollectSharedFontNames(const CDocumentModel* doc, std::vector<CString>& names);
     // The item for a style's font: the first classic item of the same font
     // key (or, for a font that is not installed, of the same missing font
     // name). Null when there is none.
-    static CFontElem* FindFontElemForStyle(CSketchDoc* doc, const CTextStyle* style);
+    static CFontElem* FindFontElemForStyle(CDocumentModel* doc, const CTextStyle* style);
     // A shared font key: the item of its registered name; else the first
     // item whose style has the key.
-    static CFontElem* MatchesFontElem(const CSketchDoc* doc, uint32_t key);
+    static CFontElem* MatchesFontElem(const CDocumentModel* doc, uint32_t key);
     // Merges the ranges (and takes the characters) of every item of the key
     // and format. Returns false.
-    static bool MergeFontElemRangesForFont(const CSketchDoc* doc, uint32_t key, bool newFormat, CString& ranges,
+    static bool MergeFontElemRangesForFont(const CDocumentModel* doc, uint32_t key, bool newFormat, CString& ranges,
                                            CString& characters);
     // Trash included.
-    static bool AnyDF4(const CSketchDoc* doc);
-    static void ClearDF4(CSketchDoc* doc);
+    static bool AnyDF4(const CDocumentModel* doc);
+    static void ClearDF4(CDocumentModel* doc);
     // Each character of the source once, in order of first appearance;
     // tab, line feed and carriage return left out; a lone high surrogate at
     // the end dropped. The target is emptied first.
     static void FilterEmbeddedCharacters(const CString& source, CString& target);
     // Every item (trash included) whose font is not installed marks the
     // document as using missing fonts and its font in the missing-font map.
-    static void ScanFontSymbols(CSketchDoc* doc);
+    static void ScanFontSymbols(CDocumentModel* doc);
 
     // ----- The item ---------------------------------------------------
     // Binds the item to the document, gives it the document's next font id
     // (1 without a document) and puts it at the head of the font list.
-    void Create(CSketchDoc* doc, bool update);
-    void CreateQuietly(CSketchDoc* doc);
+    void Create(CDocumentModel* doc, bool update);
+    void CreateQuietly(CDocumentModel* doc);
     // Unlinks the item from its document's font list.
     void Orphan();
 
@@ -129,7 +130,7 @@ public:
     void SetValid(bool valid) { m_valid = valid; }
     CFontElem* GetNextFont() const { return m_next; }
     CFontElem* GetPrevFont() const { return m_prev; }
-    void SetSketchDoc(CSketchDoc* doc);
+    void SetSketchDoc(CDocumentModel* doc);
     CSketchDoc* GetSketchDoc() const { return GetDocument(); }
     // Bit 2 (4) of the flags reports the item changed to the library.
     void Update(int flags);

@@ -6,7 +6,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 #include "playerengine/Bitmap.h"
@@ -260,7 +260,7 @@ void GraphicEffectInstance::SetGraphicEffectList(const CObList* list, int fromIn
     }
     if (OwnerInMotionTween())
         m_owner->GetFrameFromPicObj()->ApplyFilterChangeToMotionObject(list, fromIndex, toIndex, stayInSpan);
-    if (CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr)
+    if (CDocumentModel* doc = m_owner ? m_owner->OwnerModel() : nullptr)
         if (doc->GetStagePlayerManager().CacheChangedObjects(m_owner, true))
             InvalidateOwner();
 }

@@ -46,6 +46,7 @@ class CPicBounds;
 class CPicFrame;
 class CPicObj;
 class CPicPage;
+class CDocumentModel;
 class CSketchDoc;
 class CStagePlayer;
 class CString;
@@ -277,7 +278,7 @@ public:
     // Deletes a bitmap instance made by the two above together with its
     // bitmap item when that item is no library item, with `doc` as the
     // delete context.
-    static void DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc);
+    static void DeleteBitmapObject(CPicBitmap* object, CDocumentModel* doc);
     // Marks the bitmap objects of every instance showing `page` (and of the
     // instances holding those, up the pages) dirty after the symbol was
     // edited; refreshes the live stage's components once when

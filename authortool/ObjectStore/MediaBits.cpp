@@ -19,6 +19,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaText_p.h"
 #include "Utility/Localizer.h"
 #include "XKS/XKSIOFile.h"

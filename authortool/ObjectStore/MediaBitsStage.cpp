@@ -3,7 +3,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 SharedQXBitmap* CMediaBits::GetSharedBitmap()
 {
@@ -41,7 +41,7 @@ void CMediaBits::Update(int flags)
             sharedBitmap->GeneratePlayerPreview(bitmap);
     }
     CMediaElem::Update(flags);
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if ((flags & kUpdateContent) && doc && CPicObj::sInvalidateUpdatesZuzorArod) {
         if (CStagePlayer* player = doc->GetStagePlayer())
             player->RedrawStage();

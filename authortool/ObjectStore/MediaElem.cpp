@@ -11,6 +11,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "AppFramework/SwcCache.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
@@ -274,7 +275,7 @@ bool CMediaElem::NeedsUpdating()
     return GetModTime() != status.m_mtime;
 }
 
-void CMediaElem::SetSketchDoc(CSketchDoc* doc)
+void CMediaElem::SetSketchDoc(CDocumentModel* doc)
 {
     SetDocument(doc);
 }
@@ -287,7 +288,7 @@ void CMediaElem::BroadcastUsageChange()
 
 void CMediaElem::Update(int flags)
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (!doc)
         return;
     if (flags & kUpdateContent)
@@ -300,10 +301,10 @@ void CMediaElem::Update(int flags)
 
 // ----- Registration and loading -------------------------------------------
 
-void CMediaElem::Create(CSketchDoc* doc, bool addToDocument)
+void CMediaElem::Create(CDocumentModel* doc, bool addToDocument)
 {
     SetSketchDoc(doc);
-    mediaNumber = MediaDocument::TakeMediaNumber(doc);
+    mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
     if (!s_presetStreamName.IsEmpty()) {
         streamName = s_presetStreamName.Left(kMaxStreamName);
         s_presetStreamName.Empty();
@@ -317,22 +318,22 @@ void CMediaElem::Create(CSketchDoc* doc, bool addToDocument)
     xksContentModified = true;
     if (doc && addToDocument) {
         CLibraryItem::SaveUndo(1);
-        MediaDocument::AddMedia(doc, this, nullptr);
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
     }
 }
 
 void CMediaElem::AddRef()
 {
     ++useCount;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (Loaded() || !doc || loading)
         return;
     loading = true;
     enum class Failure { none, memory, other };
     auto attempt = [&]() {
         try {
-            MediaDocument::ReadMedia(doc, this, false);
+            MediaDocument::ReadMedia(SketchDocOf(doc), this, false);
             return Failure::none;
         } catch (const CMemoryException&) {
             return Failure::memory;
@@ -345,7 +346,7 @@ void CMediaElem::AddRef()
     Failure failure = attempt();
     if (failure == Failure::memory) {
         try {
-            MediaDocument::FlushAll(doc);
+            MediaDocument::FlushAll(SketchDocOf(doc));
         } catch (const CException&) {
             // The sweep only frees what it can; the retry tells.
         }
@@ -389,10 +390,10 @@ namespace {
 
 // Writes modified content back; false when it could not be written (the
 // content must then stay in memory).
-bool WriteBack(CSketchDoc* doc, CMediaElem* item)
+bool WriteBack(CDocumentModel* doc, CMediaElem* item)
 {
     try {
-        MediaDocument::WriteMedia(doc, item);
+        MediaDocument::WriteMedia(SketchDocOf(doc), item);
         return true;
     } catch (const CException&) {
         return false;
@@ -403,7 +404,7 @@ bool WriteBack(CSketchDoc* doc, CMediaElem* item)
 
 void CMediaElem::Flush(bool writeNow)
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (useCount <= 0) {
         if (contentModified && Loaded() && doc) {
             // Content that cannot be written stays in memory.
@@ -446,16 +447,16 @@ void CMediaElem::SetLabel(const char16_t* name)
     const CString text(name ? name : u"");
     if (text == m_label)
         return;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc) {
         // The symbols that use the item store its old name.
         doc->DirtySymbolReferencesFromSymDependCache(this);
-        if (CLibraryController* controller = GetLibraryController(doc))
+        if (CLibraryController* controller = GetLibraryController(SketchDocOf(doc)))
             controller->RenameInCache(this, text);
     }
     m_label = text;
     if (doc)
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
     AssumeNewIdentity();
 }
 
@@ -473,8 +474,8 @@ void CMediaElem::SetFullPathName(const char16_t* path, bool renameToFile)
     } else {
         m_sourcePath = text;
     }
-    if (CSketchDoc* doc = GetDocument()) {
-        MediaDocument::UpdateMedia(doc);
+    if (CDocumentModel* doc = GetDocument()) {
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
         BroadcastUsageChange();
     }
 }
@@ -530,10 +531,10 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
 {
     const bool wasTrashed = GetParentID() == kTrashFolderID;
     const bool toTrash = folder == kTrashFolderID;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     const CString asset = FileNameOf(GetCachedXksMediaFilename());
     if (!wasTrashed && toTrash) {
-        MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, asset, GetSavedXksLibraryPath(), this);
         if (doc)
             doc->DeleteSymbolFromSymDependCache(this);
     } else if (doc) {
@@ -542,7 +543,7 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     }
     CLibraryItem::SetParentID(folder);
     if (wasTrashed && !toTrash)
-        MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, asset, GetSavedXksLibraryPath(), this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, asset, GetSavedXksLibraryPath(), this);
 }
 
 void CMediaElem::SaveUndo()
@@ -557,7 +558,7 @@ void CMediaElem::SaveUndo()
 
 void CMediaElem::DropSwcReference()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (doc && !GetSwcKey().IsEmpty()) {
         if (CSwcCache* cache = doc->GetSwcCacheIfAny())
             if (CSwc* swc = cache->GetSwcForHash(GetSwcKey()))
@@ -567,7 +568,7 @@ void CMediaElem::DropSwcReference()
 
 void CMediaElem::Destroy()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     DropSwcReference();
     if (doc) {
         doc->SetModifiedFlag(true, true);
@@ -580,7 +581,7 @@ void CMediaElem::Destroy()
     }
     Orphan();
     if (doc) {
-        MediaDocument::UpdateMedia(doc);
+        MediaDocument::UpdateMedia(SketchDocOf(doc));
         RemoveFile(cachedSourceFile);
         cachedSourceFile.Empty();
         if (contentStored && !cachedMediaFile.IsEmpty()) {

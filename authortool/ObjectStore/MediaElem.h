@@ -32,6 +32,7 @@
 
 class CArchive;
 class CPicObj;
+class CDocumentModel;
 class CSketchDoc;
 class CStringArray;
 class CXksIoFile;
@@ -119,7 +120,7 @@ public:
     bool NeedsUpdating() override;
     bool IsPreviewable() override { return false; }
     virtual CPicObj* MakePicObj() { return nullptr; }
-    void SetSketchDoc(CSketchDoc* doc);
+    void SetSketchDoc(CDocumentModel* doc);
     CSketchDoc* GetSketchDoc() const { return GetDocument(); }
     int GetUsageForLibrary() const override { return 0; }
     virtual bool IsUsedForFillOrStroke() { return false; }
@@ -131,7 +132,7 @@ public:
     // ----- Registration, loading and the source file ------------------
     // Gives the item its document, media number and stream name; with a
     // document and addToDocument, adds it to the document's media list.
-    void Create(CSketchDoc* doc, bool addToDocument);
+    void Create(CDocumentModel* doc, bool addToDocument);
     void AddRef();
     void Release();
     void Flush(bool writeNow);

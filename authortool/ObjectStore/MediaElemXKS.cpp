@@ -26,6 +26,7 @@
 #include "ImportExport/PNGImport.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/ConfigurationFolders.h"
@@ -367,8 +368,8 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
     const CString source(sourceText ? sourceText : u"");
     if (!cachedSourceFile.IsEmpty() && source.CompareNoCase(cachedSourceFile) == 0)
         return true;
-    CSketchDoc* doc = GetDocument();
-    if (doc && MediaDocument::GetKsaVersionOpened(doc) < 11)
+    CDocumentModel* doc = GetDocModel();
+    if (doc && MediaDocument::GetKsaVersionOpened(SketchDocOf(doc)) < 11)
         return false;
 
     bool copied = false;
@@ -394,9 +395,9 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
         // The working content file must hold the content before the
         // document's copy is looked at; unloaded content is left where it is.
         if (Loaded())
-            MediaDocument::WriteMedia(doc, this);
+            MediaDocument::WriteMedia(SketchDocOf(doc), this);
         try {
-            MediaDocument::XKSDocumentFile document(doc);
+            MediaDocument::XKSDocumentFile document(SketchDocOf(doc));
             ReadCachedXksMediaFileFromXKS(document.get());
         } catch (xqelt::QELTError*) {
             // The copy above stands.
@@ -511,7 +512,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
     const CString href = CString::FromUtf8(libraryHref);
     if (!IsSafeLibraryPath(href))
         return false;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     const bool ownSave = !doc || doc->IsOwnFolderSave();
     bool answer = true;
     try {
@@ -541,7 +542,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     // The working copy goes first: pointing the source into
                     // the folder forgets its name.
                     DeleteCachedXksSourceFileForXKS();
-                    CMediaDocumentState* state = GetMediaDocumentState(doc);
+                    CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
                     if (state && state->savingFolderForm) {
                         CString inside;
                         GetExplodedLibraryPathName(inside);
@@ -553,7 +554,7 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
             }
             UpdateFileAttributeStamp(file, libraryHref);
         } else {
-            CLibraryController* controller = GetLibraryController(doc);
+            CLibraryController* controller = GetLibraryController(SketchDocOf(doc));
             const bool taken = controller && controller->GetItems().GetItemWithPath(oldPath) != nullptr;
             if (!oldPath.IsEmpty() && oldPath != newPath && !taken && IsSafeLibraryPath(oldPath) &&
                 IsSafeLibraryPath(newPath)) {
@@ -582,9 +583,9 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
                     remover.Delete(oldPath.Str().c_str(), file, wadr::kRootLibrary);
                 }
             }
-            CMediaDocumentState* state = GetMediaDocumentState(doc);
+            CMediaDocumentState* state = GetMediaDocumentState(SketchDocOf(doc));
             const bool changingForm =
-                state && state->changingForm && !MediaDocument::GetPathName(doc).IsEmpty();
+                state && state->changingForm && !MediaDocument::GetPathName(SketchDocOf(doc)).IsEmpty();
             if (!changingForm)
                 UpdateFileAttributeStamp(file, libraryHref);
             answer = true;
@@ -593,10 +594,10 @@ bool CMediaElem::CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* 
         if (doc && ownSave) {
             if (answer && oldPath != newPath)
                 SetSavedXksLibraryPath(newPath);
-            MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, CString(), newPath, this);
+            MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), false, CString(), newPath, this);
             const int slash = newPath.ReverseFind(u'/');
             if (slash >= 0)
-                DeleteXKSFolderOnNextSave(doc, false, newPath.Left(slash + 1));
+                DeleteXKSFolderOnNextSave(SketchDocOf(doc), false, newPath.Left(slash + 1));
         }
     } catch (const CMemoryException&) {
         return false;
@@ -643,18 +644,18 @@ bool CMediaElem::SetToDelayLoadFromXKS(const char* dataHref)
         working += u"." + MakeValidStreamName(href.Mid(dot + 1), false);
     SetCachedXksMediaFilename(working);
 
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     try {
         if (CKestoXKSHandler::m_processingXKSFile) {
-            CMediaElem* last = MediaDocument::GetFirstMedia(doc);
+            CMediaElem* last = MediaDocument::GetFirstMedia(SketchDocOf(doc));
             while (last && last->nextMedia)
                 last = last->nextMedia;
-            MediaDocument::AddMedia(doc, this, last);
-            mediaNumber = MediaDocument::TakeMediaNumber(doc);
+            MediaDocument::AddMedia(SketchDocOf(doc), this, last);
+            mediaNumber = MediaDocument::TakeMediaNumber(SketchDocOf(doc));
         } else {
             CLibraryItem::SaveUndo(1);
-            MediaDocument::AddMedia(doc, this, nullptr);
-            MediaDocument::UpdateMedia(doc);
+            MediaDocument::AddMedia(SketchDocOf(doc), this, nullptr);
+            MediaDocument::UpdateMedia(SketchDocOf(doc));
         }
     } catch (...) {
         return false;
@@ -742,14 +743,14 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
 
 bool CMediaElem::ExtractFileForExternalEditing()
 {
-    CSketchDoc* doc = GetDocument();
-    if (doc && MediaDocument::IsXKSDocument(doc) && doc->IsFolderFormat()) {
+    CDocumentModel* doc = GetDocModel();
+    if (doc && MediaDocument::IsXKSDocument(SketchDocOf(doc)) && doc->IsFolderFormat()) {
         if (XksExists(cachedSourceFile)) {
             if (m_sourcePath.CompareNoCase(cachedSourceFile) != 0)
                 SetFullPathName(cachedSourceFile, false);
             return true;
         }
-        const CString documentPath = MediaDocument::GetPathName(doc);
+        const CString documentPath = MediaDocument::GetPathName(SketchDocOf(doc));
         if (!documentPath.IsEmpty()) {
             CString relative;
             GetExplodedLibraryPathName(relative);
@@ -775,7 +776,7 @@ bool CMediaElem::ExtractFileForExternalEditing()
                 auto rename = [&] {
                     SaveUndo();
                     SetLabel(XksFileNameOf(m_sourcePath));
-                    MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, CString(), oldPath, nullptr);
+                    MediaDocument::DeleteXKSAssetsOnNextSave(SketchDocOf(doc), true, CString(), oldPath, nullptr);
                 };
                 if (CDocumentPage* page = doc->GetUndoContext()) {
                     TransactionBlock block(page);
@@ -835,9 +836,9 @@ bool CreateImageLinkForLaunchAndEdit(CMediaElem* item)
 
 namespace XKSUtilities {
 
-CMediaElem* GetItemByName(CSketchDoc* doc, CString name)
+CMediaElem* GetItemByName(CDocumentModel* doc, CString name)
 {
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia) {
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(SketchDocOf(doc)); item; item = item->nextMedia) {
         if (item->GetParentID() == kTrashFolderID)
             continue;
         if (item->GetLabel().CompareNoCase(name) == 0)
@@ -854,7 +855,7 @@ bool DoFlvFileExportFromLibrary(CMediaElem* item, CString& path)
     return false;
 }
 
-CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CSketchDoc* doc,
+CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,
                                  const char* itemName, const char* sourceHref, const char* dataHref)
 {
     XksUndoOff off;
@@ -897,7 +898,7 @@ CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file
             } else {
                 CMediaElem::s_presetStreamName.Empty();
             }
-            imported = DoFileImportToLibraryForXKS(doc, temporary, name);
+            imported = DoFileImportToLibraryForXKS(SketchDocOf(doc), temporary, name);
         } catch (const CException&) {
             imported = false;
         }

@@ -12,6 +12,7 @@ namespace wadr {
 class CXKSFile;
 }
 class CMediaElem;
+class CDocumentModel;
 class CSketchDoc;
 
 // The media record of an item element with the texts it points at (freed
@@ -39,11 +40,11 @@ namespace XKSUtilities {
 // Imports the media file `sourceHref` (below LIBRARY) of an open document
 // as a new library item whose stream is named after `dataHref`; the item, or
 // null.
-CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CSketchDoc* doc,
+CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,
                                  const char* itemName, const char* sourceHref, const char* dataHref);
 // The first media item outside the trash whose name equals `name` ignoring
 // case, or null.
-CMediaElem* GetItemByName(CSketchDoc* doc, CString name);
+CMediaElem* GetItemByName(CDocumentModel* doc, CString name);
 // Embedded video is written as FLV; any other item answers true.
 bool DoFlvFileExportFromLibrary(CMediaElem* item, CString& path);
 

@@ -7,6 +7,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
@@ -408,7 +409,7 @@ CPicObj* CMediaSound::MakePicObj()
 
 int CMediaSound::GetFrameLength()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (!doc)
         return 1;
     const int rate = sound.Rate();

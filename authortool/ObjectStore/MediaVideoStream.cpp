@@ -10,6 +10,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ImportExport/SoundCompressors.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -723,7 +724,7 @@ CAuthorSound ConvertTo(const CAuthorSound& from, uint16_t target)
 
 void CMediaVideoStream::ExportFLV(const char16_t* path)
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     if (!doc)
         return;
     ProgressPtr progress = kestoprocore::ui::GetProgressIndicator(std::u16string(), 7);

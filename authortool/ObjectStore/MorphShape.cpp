@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeRecords.h"

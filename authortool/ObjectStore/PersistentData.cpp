@@ -9,6 +9,7 @@
 #include "ObjectStore/PicObj.h"
 #include "Utility/HexDigit.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

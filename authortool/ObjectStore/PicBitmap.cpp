@@ -17,6 +17,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "ksadocmodel/src/BreakApart.h"
 #include "mivrel/Archive.h"
@@ -364,7 +365,7 @@ void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
     MatrixConcat(&matrix, m, &matrix);
     CPicObj::Transform(m, a, b, c);
     quiet.Restore();
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -378,7 +379,7 @@ void CPicBitmap::PreTransform(MATRIX* m)
     MatrixConcat(m, &matrix, &matrix);
     CPicObj::PreTransform(m);
     quiet.Restore();
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -410,8 +411,8 @@ void CPicBitmap::Clear()
 void CPicBitmap::CalcUpdateSelf()
 {
     if (m_bits && !ItemInTrash() && !m_bits->GetDocument()) {
-        if (CSketchDoc* doc = OwnerDoc())
-            m_bits->CreateBits(doc, nullptr, true);
+        if (CDocumentModel* doc = OwnerModel())
+            m_bits->CreateBits(SketchDocOf(doc), nullptr, true);
     }
     CPicObj::CalcUpdateSelf();
 }
@@ -431,7 +432,7 @@ void CPicBitmap::SaveUndo()
     CUndoTransaction* open = CUndoTransaction::theUndo;
     if (!open || CUndoTransaction::m_undoDisabled || m_undoId == CUndoTransaction::theUndoId)
         return;
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (doc && open->GetDocument() && doc != open->GetDocument())
         return;
     m_undoId = CUndoTransaction::theUndoId;
@@ -447,7 +448,7 @@ void CPicBitmapUndoItem::Apply()
 {
     m_object->SaveUndo();
     m_object->matrix = m_matrix;
-    if (CSketchDoc* doc = m_object->OwnerDoc())
+    if (CDocumentModel* doc = m_object->OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(m_object);
     if (m_bits != m_object->m_bits)
         m_object->SetBits(m_bits);

@@ -9,6 +9,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSHandler.h"
 
@@ -27,7 +28,7 @@ bool CPicBitmap::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         if (!item->GetLibraryPath(path))
             throw 1;
         const std::string name = path.ToUtf8();
-        CSketchDoc* doc = OwnerDoc();
+        CDocumentModel* doc = OwnerModel();
         if (!doc)
             doc = item->GetDocument();
         if (!theClipContext && doc)

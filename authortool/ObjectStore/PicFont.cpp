@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/FontElem.h"
 #include "XKS/XKSHandler.h"

@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicPage.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "mivrel/Collections.h"
 
 IMPLEMENT_SERIAL(CPicFrame, CPicShape, 1)
@@ -109,7 +109,7 @@ void CPicFrame::SetDuration(int n, bool keepMotionPath)
         layer->FrameChanged();
         layer->InvalFrames();
         layer->UpdateFrames();
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheChangedLayer(layer);
     }
 }
@@ -221,7 +221,7 @@ void CPicFrame::SetKeyMode(int32_t word)
     SaveUndo();
     AdjustMembersForKeyModechange(word);
     StoreKeyMode(word);
-    if (CSketchDoc* doc = OwnerDoc()) {
+    if (CDocumentModel* doc = OwnerModel()) {
         if (CPicLayer* layer = Layer())
             doc->GetStagePlayerManager().CacheChangedLayer(layer);
     }

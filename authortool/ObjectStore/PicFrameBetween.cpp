@@ -4,7 +4,7 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 
@@ -36,7 +36,7 @@ void CPicFrame::DeleteBetweenFrameData()
     if (m_betweenInfo)
         m_betweenInfo->clear();
     m_betweenCount = -1;
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
@@ -68,7 +68,7 @@ void CPicFrame::InvalidateBetween()
     if (m_motionData && m_motionData->calculating)
         return;
     if (GetSpanType() != kStatic)
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(this, true);
     CPicObj::Invalidate(kInvalidateChildren);
     // The records are redrawn; a motion tween span keeps them while its

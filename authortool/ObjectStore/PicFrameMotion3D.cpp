@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MotionTweenValues.h"
@@ -145,7 +145,7 @@ void CPicFrame::ConvertMotionObject2Dto3D(bool)
     CKestoAnimationCore* motion = IsMotionObject() ? GetAnimationCore() : nullptr;
     CPicObj* target = motion ? GetKeyObject() : nullptr;
     ThreeDInstance* placement = target ? target->GetThreeDInstance() : nullptr;
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (!placement || !doc || doc->GetASVersion() < 3)
         return;
     if (!motion->Has3DProperties())
@@ -241,7 +241,7 @@ void CPicFrame::Move2DMatrixPropertiesTo3DMatrix()
         Matrix3D::mulInPlace(current, Matrix3D(threeDPart), current);
         target->SetMatrix3D(current, true);
     }
-    if (CSketchDoc* doc = target->OwnerDoc())
+    if (CDocumentModel* doc = target->OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(target);
 }
 

@@ -9,7 +9,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/MotionTweenEffects.h"
 #include "ObjectStore/MotionTweenValues.h"
@@ -205,8 +205,8 @@ void CPicFrame::CalcMotionObjStartFrame()
         ClearMotionPathShape();
         m_motionData->transformPointPending = false;
     }
-    if (CSketchDoc* doc = target->OwnerDoc())
-        PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(target, true);
+    if (CDocumentModel* doc = target->OwnerModel())
+        doc->GetStagePlayerManager().CacheChangedObjects(target, true);
 }
 
 void CPicFrame::CalcMotionObjectBetween(int first, int last)

@@ -10,7 +10,7 @@
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
-#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/ShapeMerge.h"
@@ -279,8 +279,8 @@ void CPicFrame::UpdateMotionPathFromMotionObject(bool force, bool keepSelection,
         path->Select(wasSelected, true);
     MatrixIdentity(&path->matrix);
     path->boundsValid = false;
-    if (CSketchDoc* doc = OwnerDoc(); doc && CPicObj::sInvalidateUpdatesZuzorArod)
-        PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(this, true);
+    if (CDocumentModel* doc = OwnerModel(); doc && CPicObj::sInvalidateUpdatesZuzorArod)
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
 SPOINT CPicFrame::GetFramePositionMarker(unsigned index)

@@ -30,6 +30,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
 #include "playerengine/AuthorSound.h"
@@ -185,7 +186,7 @@ CAuthorSoundChannel* CPicFrame::CreateSound() const
     // A stream sound plays no longer than its span.
     constexpr int kStream = 3;
     if (data.m_syncMode == kStream && OwnerPage()) {
-        if (CSketchDoc* doc = OwnerDoc(); doc && doc->GetFrameDelay44() > 0) {
+        if (CDocumentModel* doc = OwnerModel(); doc && doc->GetFrameDelay44() > 0) {
             const int64_t end = int64_t{data.m_inPoint44} + int64_t{m_duration} * doc->GetFrameDelay44();
             if (end < channel->outPoint44)
                 channel->outPoint44 = static_cast<int32_t>(end);

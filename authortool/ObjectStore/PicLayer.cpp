@@ -8,7 +8,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Collections.h"
@@ -102,7 +103,7 @@ CPicPage* CPicLayer::Page() const
 
 CStagePlayerManager* CPicLayer::StageManager() const
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     return doc ? &doc->GetStagePlayerManager() : nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Collections.h"
@@ -52,7 +52,7 @@ private:
 } // namespace
 
 const KsaSchemaTable CPicObj::verArray = ksaschemas::kPicObj;
-CSketchDoc* CPicObj::sDeleteContext = nullptr;
+CDocumentModel* CPicObj::sDeleteContext = nullptr;
 bool CPicObj::sInvalidateUpdatesZuzorArod = true;
 bool CPicObj::sTransformUpdatesZuzorArod = true;
 CPicObj* CPicObj::sTheLostList = LostListEnd();
@@ -67,8 +67,8 @@ CPicObj::CPicObj(bool recordUndo) : m_center{rectEmptyValue, rectEmptyValue}
 
 CPicObj::~CPicObj()
 {
-    CSketchDoc* owner = OwnerDoc();
-    RestoreOnExit<CSketchDoc*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
+    CDocumentModel* owner = OwnerModel();
+    RestoreOnExit<CDocumentModel*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
 
     CleanUpInStagePlayerForDestructor();
     changeclock::Tick();
@@ -107,7 +107,7 @@ void CPicObj::CleanUpInStagePlayerForDestructor()
     if (m_stateBits & kReleasedFromStage)
         return;
     m_stateBits |= kReleasedFromStage;
-    if (CSketchDoc* doc = sDeleteContext ? sDeleteContext : OwnerDoc())
+    if (CDocumentModel* doc = sDeleteContext ? sDeleteContext : OwnerModel())
         doc->GetStagePlayerManager().DeleteObject(this);
 }
 
@@ -173,6 +173,12 @@ CSketchDoc* CPicObj::OwnerDoc() const
     return page ? page->GetSketchDoc() : nullptr;
 }
 
+CDocumentModel* CPicObj::OwnerModel() const
+{
+    CDocumentPage* page = OwnerPage();
+    return page ? page->GetDocModel() : nullptr;
+}
+
 CPicLayer* CPicObj::OwnerLayer() const
 {
     for (CPicObj* node = m_parent; node; node = node->m_parent)
@@ -183,7 +189,7 @@ CPicLayer* CPicObj::OwnerLayer() const
 
 CStagePlayer* CPicObj::GetStagePlayer() const
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     return doc ? doc->GetStagePlayer() : nullptr;
 }
 
@@ -199,23 +205,23 @@ CPicFrame* CPicObj::GetFrameFromPicObj()
 
 int CPicObj::IsTabOrderOn()
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     return doc ? doc->GetTabOrderMode() : 1;
 }
 
 // ---------------------------------------------------------------------------
 // Undo
 
-void CPicObj::SaveUndo(int kind, CSketchDoc* doc)
+void CPicObj::SaveUndo(int kind, CDocumentModel* doc)
 {
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     if (!transaction || CUndoTransaction::m_undoDisabled)
         return;
     if (!doc)
-        doc = OwnerDoc();
+        doc = OwnerModel();
     if (!doc)
-        doc = transaction->GetDocument();
-    if (!doc || doc != transaction->GetDocument())
+        doc = transaction->GetDocModel();
+    if (!doc || doc != transaction->GetDocModel())
         return;
     Invalidate(kInvalidateChildren);
     m_stateBits |= kUndoSaved;
@@ -236,7 +242,7 @@ void CPicObj::AddChild(CPicObj* child, int position, CPicObj* sibling)
     if ((position == kAfterSibling || position == kBeforeSibling) && (!sibling || sibling->m_parent != this))
         position = kLast;
 
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     child->SaveUndo(kUndoStateChange, doc);
     child->SetParent(this);
     switch (position) {
@@ -279,7 +285,7 @@ void CPicObj::AddChild(CPicObj* child, int position, CPicObj* sibling)
 void CPicObj::ChildAdded(CPicObj* child)
 {
     child->Invalidate(kInvalidateAdded);
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheObjectAdded(child);
 }
 
@@ -289,7 +295,7 @@ void CPicObj::Orphan()
     if (!parent)
         return;
     CDocumentPage* docPage = OwnerPage();
-    CSketchDoc* doc = docPage ? docPage->GetSketchDoc() : nullptr;
+    CDocumentModel* doc = docPage ? docPage->GetDocModel() : nullptr;
     CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
 
     SaveUndo(kUndoStateChange, doc);
@@ -353,7 +359,7 @@ void CPicObj::Clear()
     NotifyClear();
     SaveUndo(kUndoCleared);
 
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     const bool transactionOpen = CUndoTransaction::theUndo != nullptr;
     if (!doc) {
         Orphan();
@@ -374,7 +380,7 @@ void CPicObj::Clear()
 
 void CPicObj::OnDelete()
 {
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetPendingDeletions().Add(this);
     else
         delete this;

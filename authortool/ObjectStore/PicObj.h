@@ -46,6 +46,7 @@ class TLibraryItemID;
 class TVectorOfLibraryFolders;
 class TVectorOfLibraryItems;
 class CObArray;
+class CDocumentModel;
 class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
@@ -314,7 +315,7 @@ public:
 
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.
-    void SaveUndo(int kind, CSketchDoc* doc = nullptr);
+    void SaveUndo(int kind, CDocumentModel* doc = nullptr);
 
     // Adds a detached object under this node at `position` (ChildPosition;
     // the sibling is used by kAfterSibling and kBeforeSibling).
@@ -323,6 +324,8 @@ public:
     // Owner queries; all null outside a document.
     CDocumentPage* OwnerPage() const;
     CSketchDoc* OwnerDoc() const;
+    // The owner page's document as the object tree reaches it.
+    CDocumentModel* OwnerModel() const;
     // Appends the object and every object inside it that is script-backed
     // (whose live-stage copy is rebuilt from its data).
     static void AddScriptBackedObjects(CPicObj* object, std::vector<CPicObj*>& out);
@@ -456,7 +459,7 @@ public:
 
     // The document whose live stage forgets objects while they are destroyed;
     // null outside a deletion.
-    static CSketchDoc* sDeleteContext;
+    static CDocumentModel* sDeleteContext;
     static bool sInvalidateUpdatesZuzorArod;
     static bool sTransformUpdatesZuzorArod;
 

@@ -9,7 +9,7 @@
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 namespace {
 
@@ -280,7 +280,7 @@ bool CPicObj::CollectsUpdates() const
 {
     if (!m_parent)
         return false;
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         return doc->IsCollectingUpdates();
     return true;
 }
@@ -327,7 +327,7 @@ void CPicObj::Invalidate(int kind)
             m_stateBits |= kChildrenChanged;
         }
         if (sInvalidateUpdatesZuzorArod)
-            if (CSketchDoc* doc = OwnerDoc())
+            if (CDocumentModel* doc = OwnerModel())
                 doc->GetStagePlayerManager().CacheChangedObjects(this, true);
         break;
     default:

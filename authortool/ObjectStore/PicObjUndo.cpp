@@ -2,7 +2,7 @@
 
 #include "Geometry/ChangeClock.h"
 #include "ObjectStore/PicObj.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr uint8_t kSavedStateBits = CPicObj::kSelected | CPicObj::kLocked | CPic
 
 } // namespace
 
-CPicObjUndoItem::CPicObjUndoItem(CSketchDoc* doc, CPicObj* object, int kind)
+CPicObjUndoItem::CPicObjUndoItem(CDocumentModel* doc, CPicObj* object, int kind)
     : m_object(object), m_parent(object->m_parent), m_next(object->m_next), m_prev(object->m_prev),
       m_lastChild(object->m_lastChild), m_firstChild(object->m_firstChild),
       m_state(object->m_stateBits & kSavedStateBits), m_kind(static_cast<uint8_t>(kind)),
@@ -65,7 +65,7 @@ void CPicObjUndoItem::Apply()
         m_parent->ChildAdded(object);
         return;
     }
-    CSketchDoc* doc = object->OwnerDoc();
+    CDocumentModel* doc = object->OwnerModel();
     if (!doc)
         return;
     const bool selected = (m_state & CPicObj::kSelected) != 0;

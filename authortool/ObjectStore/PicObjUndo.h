@@ -11,13 +11,14 @@
 #include "playerengine/Geometry.h"
 
 class CPicObj;
+class CDocumentModel;
 class CSketchDoc;
 
 class CPicObjUndoItem : public CUndoItem
 {
 public:
     // Takes the object's current state; `kind` is a CPicObj::UndoKind.
-    CPicObjUndoItem(CSketchDoc* doc, CPicObj* object, int kind);
+    CPicObjUndoItem(CDocumentModel* doc, CPicObj* object, int kind);
     // For a cleared object that only the history still held, ends its life.
     ~CPicObjUndoItem() override;
     void Apply() override;
@@ -35,5 +36,5 @@ private:
     uint8_t m_state;  // bits 0 to 3 of the state byte
     uint8_t m_kind;
     SPOINT m_center;
-    CSketchDoc* m_doc;
+    CDocumentModel* m_doc;
 };

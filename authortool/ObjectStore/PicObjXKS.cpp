@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "wadrel/QELTError.h"
@@ -48,10 +49,10 @@ bool CPicObj::GetXKSMatrix(wadr::CKSMatrix& out)
     GetMatrix(&m);
     // The scale and skew are 16.16 numbers, the offsets twips; the folder
     // keeps pixels. The owner document gives back the decimals it read.
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (!doc)
         doc = CSketchDoc::GetActiveDocForXKS();
-    ConvertMATRIXtoXKSMatrix(m, out, doc);
+    ConvertMATRIXtoXKSMatrix(m, out, SketchDocOf(doc));
     return !MatrixIsIdentity(&m);
 }
 

@@ -10,7 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/PicShapeUndo.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -130,7 +130,7 @@ void CPicOval::POvalProc(void* context)
 
 void CPicOval::ShapeChanged()
 {
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
     SaveUndo();
 }
@@ -231,7 +231,7 @@ void CPicOval::UpdatePrimitiveShape()
     shape.changeContext = this;
     BuildInto(&shape, &stroke, &fill);
     ShapeSimplify(&shape);
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
 
@@ -24,9 +24,9 @@ CPicPage::~CPicPage()
     CleanUpInStagePlayerForDestructor();
     // The layers go while this is still a page, so that they still find the
     // document whose live stage must forget them.
-    CSketchDoc* const previous = sDeleteContext;
+    CDocumentModel* const previous = sDeleteContext;
     if (!sDeleteContext)
-        sDeleteContext = OwnerDoc();
+        sDeleteContext = OwnerModel();
     while (CPicObj* layer = GetLastChild())
         delete layer;
     sDeleteContext = previous;
@@ -222,7 +222,7 @@ bool CPicPage::GetObjectsInTree(CObArray* objects)
 
 bool CPicPage::ExportsHiddenLayers() const
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     return !doc || doc->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1) != 0;
 }
 

@@ -21,6 +21,7 @@ class XKSClipboardFrameData;
 class XKSClipboardLayerData;
 class XKSCopyPasteLayerData;
 class CPicLayer;
+class CDocumentModel;
 class CSketchDoc;
 class ITextBehavior;
 class ConnectionAcceptor;
@@ -298,7 +299,7 @@ public:
     // Takes the motion of the selected motion tween spans.
     bool RemoveMotionObject(CFrameSelectionList* list);
     // The names a classic tween gives the graphic symbols it makes.
-    static CString TweenSymbolName(CSketchDoc* doc);
+    static CString TweenSymbolName(CDocumentModel* doc);
     // Makes (or applies the described) motion tweens on the selected
     // keyframes, from the last keyframe of each layer's range back, and
     // tells the user what could not be tweened; answers whether the last

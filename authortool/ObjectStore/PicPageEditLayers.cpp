@@ -8,7 +8,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPageEdit_p.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -68,7 +68,7 @@ CPicLayer* CPicPage::AddLayer(bool isSymbol, bool makeCurrent)
     first->SetDuration(GetNumFrames(true));
     if (makeCurrent)
         layer->SetCurrent();
-    CSketchDoc* doc = m_owner ? m_owner->GetSketchDoc() : nullptr;
+    CDocumentModel* doc = m_owner ? m_owner->GetDocModel() : nullptr;
     if (doc && doc->GetType() != 1 && doc->GetType() != 2 && !isSymbol && number == 1 &&
         kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"BookmarkScenes", 0) != 0) {
         first->SetBookmark(true);
@@ -358,7 +358,7 @@ bool CPicPage::DeleteLayers(CFrameSelectionList* selection)
         if (remembered && remembered->GetParent() == this)
             remembered->SetCurrent();
         selection->ResetList();
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             if (CStagePlayer* player = doc->GetStagePlayer())
                 player->RedrawStage();
         ran = true;

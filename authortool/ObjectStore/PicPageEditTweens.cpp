@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
@@ -133,7 +133,7 @@ private:
 // A keyframe's loose drawing and objects move into a new graphic symbol
 // ("Tween n"), whose one instance takes their place: its registration point
 // at the centre of what it holds, so that it sits where the content was.
-void WrapIntoTweenSymbol(CSketchDoc* doc, CPicFrame* key)
+void WrapIntoTweenSymbol(CDocumentModel* doc, CPicFrame* key)
 {
     CPicBounds bounds;
     key->CPicShape::GetBounds(&bounds);
@@ -164,7 +164,7 @@ void WrapIntoTweenSymbol(CSketchDoc* doc, CPicFrame* key)
         uint64_t length = 0;
         {
             NoRecording quiet;
-            if (!XKSClipboardUtilities::CopyObjectsToClipboard(doc, objects, data, length))
+            if (!XKSClipboardUtilities::CopyObjectsToClipboard(SketchDocOf(doc), objects, data, length))
                 return;
         }
         bytes.assign(data, data + length);
@@ -185,7 +185,7 @@ void WrapIntoTweenSymbol(CSketchDoc* doc, CPicFrame* key)
         doc->AddSymbol(page, nullptr, true);
         TVectorOfPicObj copies;
         if (!bytes.empty() &&
-            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, page, kNoParentID, bytes, copies, false)) {
+            XKSClipboardUtilities::ReadObjectsFromClipboard(SketchDocOf(doc), page, kNoParentID, bytes, copies, false)) {
             MATRIX inverse;
             MatrixInvert(&place, &inverse);
             CPicFrame* inside = page->DefaultLayer();
@@ -212,7 +212,7 @@ void WrapIntoTweenSymbol(CSketchDoc* doc, CPicFrame* key)
 
 } // namespace
 
-CString CPicPage::TweenSymbolName(CSketchDoc* doc)
+CString CPicPage::TweenSymbolName(CDocumentModel* doc)
 {
     for (int n = 1;; ++n) {
         CStringZ name;
@@ -260,7 +260,7 @@ bool CPicPage::CreateMotionTween(CFrameSelectionList* list)
             // of its own, which the tween moves. The span the chosen frames
             // touch is tweened.
             if (!TweensAsItStands(key))
-                WrapIntoTweenSymbol(OwnerDoc(), key);
+                WrapIntoTweenSymbol(OwnerModel(), key);
             if (inRange) {
                 int32_t mode = (key->GetKeyMode() & static_cast<int32_t>(0xFFFFE700)) | 0x1001;
                 if (sync)

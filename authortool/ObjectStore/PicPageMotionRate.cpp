@@ -4,7 +4,7 @@
 #include "ObjectStore/PicPage.h"
 
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -79,7 +79,7 @@ bool CPicPage::Contains3DMotionObjects()
 bool CPicPage::ConvertAll3DMotionObjectsTo2D()
 {
     bool converted = false;
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     ForEachMotionSpanOfPageTopDown(this, [&](CPicFrame* key) {
         if (!MotionSpanIs3D(key))
             return true;

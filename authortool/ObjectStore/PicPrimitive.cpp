@@ -6,7 +6,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaElem.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/String.h"
@@ -64,7 +64,7 @@ void CPicShape::PrimitiveXKSAttrs(wadr::CXKElementAttrs& attrs, std::string& nam
 
 void CPicShape::AddPrimitiveMediaReferences(const SHAPE_FILL& fill, const SHAPE_LINE& stroke)
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (theClipContext || !doc)
         return;
     for (const SHAPE_FILL* paint : {&fill, &stroke.fill})

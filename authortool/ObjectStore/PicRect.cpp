@@ -11,7 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/PicShapeUndo.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -106,7 +106,7 @@ void CPicRect::PRectProc(void* context)
 
 void CPicRect::ShapeChanged()
 {
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
     SaveUndo();
 }
@@ -154,7 +154,7 @@ void CPicRect::UpdatePrimitiveShape()
     ShapeMerge(&temp, &shape, 3);
     ShapeSimplify(&shape);
     ShapeFree(&temp);
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 

@@ -5,7 +5,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicShapeUndo.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
 #include "mivrel/Archive.h"
@@ -140,8 +140,8 @@ void CPicShape::SaveUndo()
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     // Edits without a transaction go unrecorded, and so do edits of another
     // document's objects: that transaction's history could not undo them.
-    CSketchDoc* doc = OwnerDoc();
-    if (!transaction || CUndoTransaction::m_undoDisabled || (doc && doc != transaction->GetDocument())) {
+    CDocumentModel* doc = OwnerModel();
+    if (!transaction || CUndoTransaction::m_undoDisabled || (doc && doc != transaction->GetDocModel())) {
         shape.undo = nullptr;
         return;
     }
@@ -152,7 +152,7 @@ void CPicShape::SaveUndo()
 void CPicShape::ShapeChanged()
 {
     if (sInvalidateUpdatesZuzorArod)
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(this, true);
     SaveUndo();
 }
@@ -220,7 +220,7 @@ void CPicShape::Transform(MATRIX* m, bool a, bool b, bool c)
         transformFlag = transformScope.Saved();
     }
     if (transformFlag)
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -241,7 +241,7 @@ void CPicShape::PreTransform(MATRIX* m)
         transformFlag = transformScope.Saved();
     }
     if (transformFlag)
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 

@@ -17,7 +17,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "Renderer/DrawShapeLines.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "History/Undo.h"
@@ -82,7 +82,7 @@ void GrowRect(SRECT* r, int64_t by)
 
 bool LiveStageRunning(const CPicObj* object)
 {
-    CSketchDoc* doc = object->OwnerDoc();
+    CDocumentModel* doc = object->OwnerModel();
     return doc && doc->GetStagePlayer();
 }
 

@@ -2,7 +2,7 @@
 
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 bool PrimitiveUndoWanted(CPicShape* object)
@@ -13,8 +13,8 @@ bool PrimitiveUndoWanted(CPicShape* object)
     if (object->undoSaved)
         return false;
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
-    CSketchDoc* doc = object->OwnerDoc();
-    if (!transaction || (doc && doc != transaction->GetDocument())) {
+    CDocumentModel* doc = object->OwnerModel();
+    if (!transaction || (doc && doc != transaction->GetDocModel())) {
         object->shape.undo = nullptr;
         return false;
     }
@@ -45,7 +45,7 @@ void CPicShapeUndoItem::Apply()
         object->Invalidate(CPicObj::kInvalidateSelf);
         object->matrix = m_savedMatrix;
         object->boundsValid = false;
-        if (CSketchDoc* doc = object->OwnerDoc())
+        if (CDocumentModel* doc = object->OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(object, true);
     }
     object->ClearEnvelope(2);

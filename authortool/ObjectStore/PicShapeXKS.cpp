@@ -14,7 +14,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaElem.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/String.h"
 
@@ -29,7 +29,7 @@ wadr::CXKSPropertyType PicShapeXKSProperty(int kind)
 
 // A bitmap fill names its media item; the document records the item's
 // library item as used by the page being written.
-void PicShapeXKSAddBitmapReference(CSketchDoc* doc, const SHAPE_FILL& fill)
+void PicShapeXKSAddBitmapReference(CDocumentModel* doc, const SHAPE_FILL& fill)
 {
     if ((fill.style & SHAPE_FILL::fillBitmapBit) && fill.media)
         doc->AddSymbolReferenceToSymDependCache(static_cast<CLibraryItem*>(fill.media));
@@ -59,7 +59,7 @@ wadr::CXKElementAttrs PicShapeXKSAttrs(bool locked, bool selected, bool thirdFla
 
 void CPicShape::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index)
 {
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (theClipContext == nullptr && doc != nullptr) {
         for (int i = 0; i < shape.nFills; ++i)
             PicShapeXKSAddBitmapReference(doc, shape.fills[i]);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/ClipContext.h"

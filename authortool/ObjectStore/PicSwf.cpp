@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ActionsPanel/UIAction.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
@@ -166,7 +166,7 @@ void CPicSwf::SetParent(CPicObj* parent)
 
 void CPicSwf::OnDelete()
 {
-    if (CSketchDoc* doc = m_item ? m_item->GetDocument() : nullptr)
+    if (CDocumentModel* doc = m_item ? m_item->GetDocModel() : nullptr)
         doc->GetPendingDeletions().Add(this);
     else
         delete this;
@@ -298,7 +298,7 @@ void CPicSwf::Invalidate(int kind)
 {
     CPicObj::Invalidate(kind);
     if (sInvalidateUpdatesZuzorArod)
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
@@ -387,7 +387,7 @@ void CPicSwf::Transform(MATRIX* m, bool convert, bool a, bool b)
     sTransformUpdatesZuzorArod = false;
     CPicObj::Transform(m, convert, a, b);
     if (switches.Transform())
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -410,7 +410,7 @@ void CPicSwf::PreTransform(MATRIX* m)
     sTransformUpdatesZuzorArod = false;
     CPicObj::PreTransform(m);
     if (switches.Transform())
-        if (CSketchDoc* doc = OwnerDoc())
+        if (CDocumentModel* doc = OwnerModel())
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -525,7 +525,7 @@ void CPicSwfUndoItem::Apply()
         o->m_userProps = m_userProps;
         o->m_userProps.m_listFlag = m_userProps.m_listFlag;
     }
-    if (CSketchDoc* doc = o->OwnerDoc())
+    if (CDocumentModel* doc = o->OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(o);
     ApplyGraphicEffectInstanceUndoItem();
 }

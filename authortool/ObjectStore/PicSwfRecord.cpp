@@ -6,6 +6,7 @@
 
 #include "Geometry/ChangeClock.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "AppFramework/SwcCache.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/ClipContext.h"
@@ -125,7 +126,7 @@ void CPicSwf::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     if (!m_item)
         return;
     if (!theClipContext) {
-        CSketchDoc* doc = OwnerDoc();
+        CDocumentModel* doc = OwnerModel();
         if (!doc)
             doc = m_item->GetDocument();
         if (doc)

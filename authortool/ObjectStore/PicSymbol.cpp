@@ -14,7 +14,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "mivrel/Collections.h"
@@ -150,7 +150,7 @@ void CPicSymbol::Orphan()
 
 void CPicSymbol::OnDelete()
 {
-    if (CSketchDoc* doc = m_page ? m_page->GetSketchDoc() : nullptr)
+    if (CDocumentModel* doc = m_page ? m_page->GetDocModel() : nullptr)
         doc->GetPendingDeletions().Add(this);
     else
         delete this;
@@ -506,7 +506,7 @@ void CPicSymbolUndoItem::Apply()
         s->m_changed = 1;
     }
     s->SetFrameOffset(m_firstFrame);
-    if (CSketchDoc* doc = s->OwnerDoc())
+    if (CDocumentModel* doc = s->OwnerModel())
         doc->GetStagePlayerManager().CacheChangedObjects(s, true);
 }
 

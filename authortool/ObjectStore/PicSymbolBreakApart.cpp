@@ -3,7 +3,7 @@
 // the instance's matrix and broken apart in its turn.
 #include "ObjectStore/PicSymbol.h"
 
-#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
@@ -59,9 +59,9 @@ int CPicSymbol::BreakApart(int frame, ksadocmodel::IBreakApartManager* manager)
                 connected.AddFast(object);
         }
     }
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     if (!scripted.empty() && doc)
-        PlayersOf(*doc).GetStagePlayerManager().RefreshCPicASObj(scripted);
+        doc->GetStagePlayerManager().RefreshCPicASObj(scripted);
     if (!connected.empty()) {
         ChangedConnectionTracker tracker;
         ConnectionInitiator::FixConnections(&connected, &tracker);

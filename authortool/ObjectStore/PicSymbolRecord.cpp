@@ -18,6 +18,7 @@
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/Colors.h"
 #include "Utility/MultiByteText.h"
@@ -336,12 +337,12 @@ int XKSLoop(int mode)
     }
 }
 
-CSketchDoc* WritingDoc(CPicSymbol* symbol)
+CDocumentModel* WritingDoc(CPicSymbol* symbol)
 {
-    if (CSketchDoc* doc = symbol->OwnerDoc())
+    if (CDocumentModel* doc = symbol->OwnerModel())
         return doc;
     CDocumentPage* page = symbol->GetLibraryPage();
-    return page ? page->GetSketchDoc() : nullptr;
+    return page ? page->GetDocModel() : nullptr;
 }
 
 std::string IntsText(const std::vector<CGraphicSymMode>& modes, bool first)
@@ -370,7 +371,7 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
     if (!SketchUtilities::MakeValidFilename(path, true))
         throw 1;
     const std::string name = path.ToUtf8();
-    CSketchDoc* doc = WritingDoc(this);
+    CDocumentModel* doc = WritingDoc(this);
     if (!theClipContext && doc)
         doc->AddSymbolReferenceToSymDependCache(m_page);
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDocPlayers.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicText.h"
@@ -140,8 +140,8 @@ void CPicText::Transform(MATRIX* m, bool a, bool b, bool c)
     CPicObj::Transform(m, a, b, c);
     Invalidate(1);
     held.Restore();
-    if (CSketchDoc* doc = OwnerDoc(); doc && sTransformUpdatesZuzorArod)
-        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod)
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::PreTransform(MATRIX* m)
@@ -160,8 +160,8 @@ void CPicText::PreTransform(MATRIX* m)
     CPicObj::PreTransform(m);
     Invalidate(1);
     held.Restore();
-    if (CSketchDoc* doc = OwnerDoc(); doc && sTransformUpdatesZuzorArod)
-        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CDocumentModel* doc = OwnerModel(); doc && sTransformUpdatesZuzorArod)
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::TransformRect(MATRIX* m)
@@ -179,8 +179,8 @@ void CPicText::TransformRect(MATRIX* m)
     MatrixConcat(&matrix, m, &matrix);
     CPicObj::Transform(m, false, false, false);
     Invalidate(1);
-    if (CSketchDoc* doc = OwnerDoc())
-        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicText::TransformFrames(MATRIX* m)
@@ -237,8 +237,8 @@ void CPicText::TransformFrames(MATRIX* m)
         ScrollUpdate(-1, -1);
     CPicObj::Transform(m, false, false, false);
     Invalidate(1);
-    if (CSketchDoc* doc = OwnerDoc())
-        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,8 +308,8 @@ void CPicText::Invalidate(int level)
     // The base tells the live stage of a changed area; a change inside it
     // (characters, selection) is reported here.
     if (level == kInvalidateChildren && sInvalidateUpdatesZuzorArod)
-        if (CSketchDoc* doc = OwnerDoc())
-            PlayersOf(*doc).GetStagePlayerManager().CacheChangedObjects(this, true);
+        if (CDocumentModel* doc = OwnerModel())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,6 +455,6 @@ void CPicText::PositionText(SPOINT* stagePoint, int flags)
     matrix.tx = ClampCoord(int64_t(matrix.tx) + stagePoint->x - mapped.x);
     matrix.ty = ClampCoord(int64_t(matrix.ty) + stagePoint->y - mapped.y);
     Invalidate(1);
-    if (CSketchDoc* doc = OwnerDoc())
-        PlayersOf(*doc).GetStagePlayerManager().CacheUpdateTransform(this);
+    if (CDocumentModel* doc = OwnerModel())
+        doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/FontElem.h"
 #include "playerengine/CharMetrics.h"
+#include "AppFramework/SketchDoc.h"
 
 using namespace pictext_detail;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
 #include "History/Undo.h"
@@ -117,7 +118,7 @@ void CPicVideoStream::SetVideoStream(CMediaVideoStream* item)
         }
         m_undoId = 0;
     }
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         m_queued = doc->GetStagePlayerManager().CacheChangedObjects(this, true) ? 1 : 0;
 }
 
@@ -232,7 +233,7 @@ void CPicVideoStream::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
         throw 1;
     const std::string name = path.ToUtf8();
     if (!theClipContext) {
-        CSketchDoc* doc = OwnerDoc();
+        CDocumentModel* doc = OwnerModel();
         if (!doc)
             doc = m_item->GetDocument();
         if (doc)
@@ -287,8 +288,8 @@ bool CPicVideoStream::SwapMedia(CSketchDoc* doc, bool flag)
 void CPicVideoStream::CalcUpdateSelf()
 {
     if (m_item && !m_item->GetDocument()) {
-        if (CSketchDoc* doc = OwnerDoc())
-            m_item->CreateVideoStream(doc);
+        if (CDocumentModel* doc = OwnerModel())
+            m_item->CreateVideoStream(SketchDocOf(doc));
     }
     CPicObj::CalcUpdateSelf();
 }
@@ -454,7 +455,7 @@ int CPicVideoStream::GetMatrix(MATRIX* out)
 int CPicVideoStream::SetMatrix(MATRIX* in)
 {
     matrix = *in;
-    if (CSketchDoc* doc = OwnerDoc())
+    if (CDocumentModel* doc = OwnerModel())
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
     return 1;
 }
@@ -474,7 +475,7 @@ void CPicVideoStream::Transform(MATRIX* m, bool a, bool b, bool c)
     CPicObj::Transform(m, a, b, c);
     sInvalidateUpdatesZuzorArod = invalidate;
     sTransformUpdatesZuzorArod = transform;
-    if (CSketchDoc* doc = OwnerDoc(); doc && transform)
+    if (CDocumentModel* doc = OwnerModel(); doc && transform)
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
@@ -488,7 +489,7 @@ void CPicVideoStream::PreTransform(MATRIX* m)
         MATRIX result;
         MatrixConcat(m, &matrix, &result);
         matrix = result;
-        if (CSketchDoc* doc = OwnerDoc(); doc && transform)
+        if (CDocumentModel* doc = OwnerModel(); doc && transform)
             doc->GetStagePlayerManager().CacheUpdateTransform(this);
     }
     sTransformUpdatesZuzorArod = false;

@@ -1,6 +1,7 @@
 #include "ObjectStore/StagePreview.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -81,7 +82,7 @@ bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep)
         return true;
     if (deep) {
         if (object->IsPicShape()) {
-            CSketchDoc* doc = object->OwnerDoc();
+            CDocumentModel* doc = object->OwnerModel();
             if (doc && doc->GetStagePlayer() && HasSpecialStroke(&static_cast<CPicShape*>(object)->shape))
                 return true;
         }

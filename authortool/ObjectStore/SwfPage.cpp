@@ -5,6 +5,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "AppFramework/SwcCache.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
@@ -231,7 +232,7 @@ bool CSwfPage::ProcessDeferredSwcLoadAS3()
     if (m_swcProcessed)
         return true;
     m_swcProcessed = true;
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     CSwcCache* cache = doc ? doc->GetSwcCache() : nullptr;
     CSwc* swc = cache ? cache->GetSwcForPath(m_deferredSwcPath, true) : nullptr;
     if (!gSwfPageCompiler || !swc)
@@ -239,7 +240,7 @@ bool CSwfPage::ProcessDeferredSwcLoadAS3()
     m_swcKey = swc->GetHash();
     std::string catalog;
     std::vector<uint8_t> livePreview;
-    if (!gSwfPageCompiler->LinkLivePreviewForClassFromSwc(doc, m_swcKey, m_actionScriptClass, catalog, livePreview) ||
+    if (!gSwfPageCompiler->LinkLivePreviewForClassFromSwc(SketchDocOf(doc), m_swcKey, m_actionScriptClass, catalog, livePreview) ||
         catalog.empty())
         throw 0;
     m_xmlProps = CString::FromUtf8(catalog);
@@ -277,7 +278,7 @@ bool CSwfPage::InitFromAS3XML()
 
 bool CSwfPage::EmbedSwcRecord()
 {
-    CSketchDoc* doc = GetDocument();
+    CDocumentModel* doc = GetDocModel();
     CSwcCache* cache = doc ? doc->GetSwcCacheIfAny() : nullptr;
     CSwc* swc = cache && !m_swcKey.IsEmpty() ? cache->GetSwcForHash(m_swcKey) : nullptr;
     if (!swc)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaInstances_p.h"
 #include "ObjectStore/PicSwf.h"
 #include "ObjectStore/SwfPage.h"

@@ -9,6 +9,7 @@
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/FontElem.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Utility/Language.h"
 
 namespace {

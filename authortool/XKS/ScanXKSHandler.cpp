@@ -36,7 +36,7 @@ bool ReportScanRecord(const xqelt::QELTError* e)
 
 }  // namespace
 
-CXKSScan* CXKSScan::RunScan(wadr::CXKSFile* file, CSketchDoc* doc, int32_t requested)
+CXKSScan* CXKSScan::RunScan(wadr::CXKSFile* file, CDocumentModel* doc, int32_t requested)
 {
     auto* scan = new CXKSScan(doc, requested);
     if (file && (requested & 7) != 0) {

@@ -9,21 +9,22 @@
 
 #include <cstdint>
 
+class CDocumentModel;
 class CSketchDoc;
 
 class CXKSScan {
 public:
     enum : int32_t { kRichText = 1, kArmature = 2, kMissingFonts = 4 };
 
-    CXKSScan(CSketchDoc* doc, int32_t requested) : m_doc(doc), m_requested(requested) {}
+    CXKSScan(CDocumentModel* doc, int32_t requested) : m_doc(doc), m_requested(requested) {}
 
     // A new scan (owned by the caller), run when there is a file and a
     // question.
-    static CXKSScan* RunScan(wadr::CXKSFile* file, CSketchDoc* doc, int32_t requested);
+    static CXKSScan* RunScan(wadr::CXKSFile* file, CDocumentModel* doc, int32_t requested);
     // The pass over the main file; whether it ran to its end.
     bool ScanXKS(wadr::CXKSFile* file);
 
-    CSketchDoc* m_doc;
+    CDocumentModel* m_doc;
     int32_t m_requested;
     uint8_t m_completed = 0;
     uint8_t m_foundRichText = 0;

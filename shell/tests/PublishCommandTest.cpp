@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -392,6 +393,38 @@ TEST(Examples, RegenerateAsCommitted)
             ASSERT_TRUE(g != got.end()) << file << " is not generated";
             EXPECT_TRUE(w->second == g->second) << file << " differs";
         }
+    }
+}
+
+// Every example publishes into the very movie it published into before: a
+// change that moves a byte of any movie shows here. The committed list
+// (tests/reports/movies.txt) gives each movie's size and a 64-bit FNV-1a
+// hash of its bytes; a changed movie prints its new line.
+TEST(Examples, EveryExamplesMovieIsByteForByteAsCommitted)
+{
+    std::map<std::string, std::string> want;
+    {
+        std::ifstream list(fs::path(KESTO_REPORTS_DIR) / "movies.txt");
+        std::string line;
+        while (std::getline(list, line))
+            if (!line.empty() && line[0] != '#')
+                want[line.substr(0, line.find(' '))] = line;
+    }
+    for (const std::string& name : kestoexamples::ExampleNames()) {
+        SCOPED_TRACE(name);
+        Scratch scratch;
+        fs::copy(GeneratedExamples() / name, scratch.path / name, fs::copy_options::recursive);
+        const fs::path movie = scratch.path / (name + ".swf");
+        const auto [code, text] = Publish({(scratch.path / name / (name + ".xks")).string(), movie.string()});
+        ASSERT_EQ(code, 0) << text;
+        const std::string bytes = ReadFile(movie);
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (const char c : bytes)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+        const std::string got = name + " " + std::to_string(bytes.size()) + " " + digits;
+        EXPECT_EQ(want[name], got) << "the movie changed; its line is now: " << got;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ public:
     }
     ~ScriptedDrawing()
     {
-        CPicObj::sDeleteContext = m_doc.get();
+        CPicObj::sDeleteContext = ModelOf(m_doc.get());
         m_scene->FreeContents();
         for (auto& page : m_pages)
             page->FreeContents();
@@ -95,7 +96,7 @@ public:
 private:
     CDocumentPage* NewPage(const char16_t* name)
     {
-        m_pages.push_back(std::make_unique<CDocumentPage>(m_doc.get()));
+        m_pages.push_back(std::make_unique<CDocumentPage>(ModelOf(m_doc.get())));
         CDocumentPage* page = m_pages.back().get();
         page->SetLabel(name);
         page->SetContent(new CPicPage);

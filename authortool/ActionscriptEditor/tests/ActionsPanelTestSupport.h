@@ -21,6 +21,7 @@
 #include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "orrin/Timers.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace actionspaneltest {
 
@@ -30,7 +31,7 @@ public:
     ScriptDocument() { scene.SetLabel(u"Scene 1"); }
     ~ScriptDocument()
     {
-        CPicObj::sDeleteContext = &doc;
+        CPicObj::sDeleteContext = ModelOf(&doc);
         // The instances go before the symbols they show.
         scene.FreeContents();
         for (auto& page : m_pages)

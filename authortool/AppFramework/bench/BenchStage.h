@@ -17,6 +17,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "AppFramework/SketchDocModel.h"
 
 class CSketchDoc;
 
@@ -33,7 +34,7 @@ struct BenchStage {
     // The document `doc` names (MakeHeldDocument, in BenchStage.cpp).
     HeldDocument heldDoc;
     CSketchDoc& doc;
-    CDocumentPage scene{&doc};
+    CDocumentPage scene{ModelOf(&doc)};
     CPicPage* content = new CPicPage;
     std::vector<CPicFrame*> frames;
     std::unique_ptr<BenchView> view;

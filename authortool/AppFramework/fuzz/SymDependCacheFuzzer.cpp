@@ -13,6 +13,7 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
 #include "testing/FuzzTarget.h"
+#include "AppFramework/SketchDocModel.h"
 
 KESTO_FUZZ_TARGET(kesto_AppFramework_symdepend_fuzzer)(const uint8_t* data, size_t size)
 {
@@ -23,10 +24,10 @@ KESTO_FUZZ_TARGET(kesto_AppFramework_symdepend_fuzzer)(const uint8_t* data, size
     (void)initialised;
     const HeldDocument docHeld = MakeHeldDocument();
     CSketchDoc& doc = *docHeld;
-    CDocumentPage first(&doc);
-    first.CreateEmpty(&doc, true);
-    CDocumentPage second(&doc);
-    second.CreateEmpty(&doc, true);
+    CDocumentPage first(ModelOf(&doc));
+    first.CreateEmpty(ModelOf(&doc), true);
+    CDocumentPage second(ModelOf(&doc));
+    second.CreateEmpty(ModelOf(&doc), true);
     std::map<CString, CLibraryItem*> byPath;
     for (CDocumentPage* page : {&first, &second}) {
         CString path;

@@ -26,6 +26,7 @@
 #include "ImportExport/tests/PngFixtures.h"
 #include "revozodod/UTF.h"
 #include "Library/LibraryFolder.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ CMediaBits* SwapDialogBitmapItem(CSketchDoc& doc, const char16_t* name)
 {
     auto* item = new CMediaBits;
     item->SetLabel(name);
-    item->Create(&doc, false);
+    item->Create(ModelOf(&doc), false);
     MediaDocument::AddMedia(&doc, item, nullptr);
     if (CLibraryController* controller = LibraryOf(doc).GetLibraryController())
         controller->Add(item);

@@ -21,6 +21,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
 #include "ToolFixture.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(ToolDoubleClickHandler, ATextTakesTheCaretUnlessOptionIsHeld)
 TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
 {
     ToolFixture f;
-    auto symbol = std::make_unique<CDocumentPage>(&f.doc.doc);
+    auto symbol = std::make_unique<CDocumentPage>(ModelOf(&f.doc.doc));
     symbol->SetSymbolNumber(1);
     symbol->SetLabel(u"Square");
     auto* content = new CPicPage;
@@ -187,7 +188,7 @@ TEST(ToolDoubleClickHandler, AnInstanceOpensInPlaceAndTheEmptyStageLeavesIt)
 
     f.view->SetPage(&f.doc.scene);
     HistoryOf(f.doc.doc).FreeTransactions(0);
-    CPicObj::sDeleteContext = &f.doc.doc;
+    CPicObj::sDeleteContext = ModelOf(&f.doc.doc);
     f.doc.scene.FreeContents();
     symbol->FreeContents();
     CPicObj::sDeleteContext = nullptr;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(FontMenu, ADocumentsSharedFontsStandBetweenTheGenericFontsAndTheFamilies)
     HeldDocument doc = MakeHeldDocument();
     for (const char16_t* name : {u"Titles", u"Body"}) {
         auto* item = new CFontElem;
-        item->Create(doc.get(), true);
+        item->Create(ModelOf(doc.get()), true);
         item->SetLabel(name, false);
     }
     Menu plain(u"FontMenu", u"Font");

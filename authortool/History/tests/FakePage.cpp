@@ -9,6 +9,11 @@ CSketchDoc* GetDocument(CDocumentPage* page)
     return FakePage::From(page)->doc;
 }
 
+CDocumentModel* GetDocModel(CDocumentPage* page)
+{
+    return FakePage::From(page)->model;
+}
+
 void AddRef(CDocumentPage* page)
 {
     ++FakePage::From(page)->refs;

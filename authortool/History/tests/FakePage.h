@@ -35,6 +35,7 @@ public:
     CUndoTransaction* redoList = nullptr;
     CUndoTransaction* open = nullptr;
     CSketchDoc* doc = nullptr;
+    CDocumentModel* model = nullptr;
 
 private:
     static void Push(CUndoTransaction*& list, CUndoTransaction* t);

@@ -25,6 +25,7 @@
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
 
@@ -240,7 +241,7 @@ CDocumentPage* LibraryItemPreview::MakeTempDocPage(CPicObj* instance)
         // preview drawn over and over would otherwise run the counter
         // round onto the numbers of its symbols.
         const uint16_t nextSymbol = PagesOf(*doc).NextSymbolNumber();
-        m_scratch->Create(doc, true);
+        m_scratch->Create(ModelOf(doc), true);
         PagesOf(*doc).NextSymbolNumber() = nextSymbol;
     }
     CPicPage* content = m_scratch->GetContent();

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
 
@@ -401,7 +402,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bits->AddRef();
     bits->Flush(true);
     if (CLinkageProps* linkage = bits->GetLinkageProps())
-        linkage->SetDocument(doc);
+        linkage->SetDocument(ModelOf(doc));
     TransactionBlock block(HistoryOf(*doc).GetUndoContext());
     block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditBitmapProperties));
     // The image as it is now goes into the document's storage, so that a

@@ -17,6 +17,7 @@
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocPages.h"
 #include "ObjectStore/tests/HeldDocument.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ TEST_F(ControllerTest, DeleteAllFoldersDestroysEachOnce)
     int destroyed = 0;
     for (int i = 0; i < 3; ++i) {
         auto* folder = new DestroyCount(&destroyed);
-        folder->SetDocument(&t.doc);
+        folder->SetDocument(ModelOf(&t.doc));
         GetLibraryDocumentState(&t.doc)->folders.push_back(folder);
         t.controller.Add(folder);
     }
@@ -698,7 +699,7 @@ TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewSt
     CLibraryController controller;
     HeldDocument doc = MakeHeldDocument();
     CSketchDoc* address = doc.get();
-    controller.SetDocument(address);
+    controller.SetDocument(ModelOf(address));
     GetLibraryDocumentState(address)->folders.push_back(nullptr);
     ForgetLibraryDocument(address);
     EXPECT_TRUE(GetLibraryDocumentState(address)->folders.empty());
@@ -743,7 +744,7 @@ TEST_F(ControllerTest, SelectAndRevealNamesTheItemAnObjectUses)
 
 TEST_F(ControllerTest, LibraryEditsAreRecordedOnTheDocumentsUndoContext)
 {
-    CDocumentPage scene(&t.doc);
+    CDocumentPage scene(ModelOf(&t.doc));
     PagesOf(t.doc).SetFirstPage(&scene);
     TestItem* y = t.AddItem("y");
     y->Delete();

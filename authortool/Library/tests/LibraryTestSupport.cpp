@@ -10,6 +10,7 @@
 #include "Library/LibraryTransaction.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
+#include "AppFramework/SketchDocModel.h"
 
 void TestItem::SetLibraryItemName(const CString& name)
 {
@@ -24,7 +25,7 @@ LibraryDoc::LibraryDoc() : m_heldDoc(MakeHeldDocument()), doc(*m_heldDoc)
     // A new document, with its scene: library steps are filed with the
     // scene's history and undone through the document, as in the program.
     EXPECT_TRUE(DocumentOf(doc).OnNewDocument());
-    controller.SetDocument(&doc);
+    controller.SetDocument(ModelOf(&doc));
 }
 
 LibraryDoc::~LibraryDoc()
@@ -43,7 +44,7 @@ TestItem* LibraryDoc::AddItem(const char* name, CLibraryItem* parent, bool symbo
 {
     auto* item = new TestItem(CString(name), symbolPage);
     owned.emplace_back(item);
-    item->SetDocument(&doc);
+    item->SetDocument(ModelOf(&doc));
     item->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
     controller.Add(item);
     return item;
@@ -53,7 +54,7 @@ CLibraryFolder* LibraryDoc::AddFolder(const char* name, CLibraryItem* parent)
 {
     auto* folder = new CLibraryFolder(CString(name));
     owned.emplace_back(folder);
-    folder->SetDocument(&doc);
+    folder->SetDocument(ModelOf(&doc));
     folder->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
     GetLibraryDocumentState(&doc)->folders.push_back(folder);
     controller.Add(folder);

@@ -17,6 +17,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -263,8 +264,8 @@ TEST(LinkageTest, SettersAndFallBacks)
     bar.SetClassname(CString(u"Bar"));
     EXPECT_EQ(Utf8(foo.GetClassname()), "");  // no document: no fall-back
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
-    foo.SetDocument(doc.get());
-    bar.SetDocument(doc.get());
+    foo.SetDocument(ModelOf(doc.get()));
+    bar.SetDocument(ModelOf(doc.get()));
     VersionsOf(*doc).SetASVersionCache(3);
     EXPECT_EQ(Utf8(foo.GetClassname()), "Foo");
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
@@ -275,7 +276,7 @@ TEST(LinkageTest, SettersAndFallBacks)
     // Items exported for runtime sharing share the document's URL.
     CLinkageProps one, two;
     for (CLinkageProps* p : {&one, &two}) {
-        p->SetDocument(doc.get());
+        p->SetDocument(ModelOf(doc.get()));
         p->SetLinkageType(CLinkageProps::kExported);
         p->SetExportType(CLinkageProps::kExportShared);
     }

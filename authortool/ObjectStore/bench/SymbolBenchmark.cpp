@@ -17,6 +17,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct Library
     }
     ~Library()
     {
-        CPicObj::sDeleteContext = doc.get();
+        CPicObj::sDeleteContext = ModelOf(doc.get());
         for (auto it = pages.rbegin(); it != pages.rend(); ++it)
             (*it)->FreeContents();
         CPicObj::sDeleteContext = nullptr;
@@ -62,7 +63,7 @@ struct Library
     // A one-frame symbol; its keyframe is returned through `key`.
     CDocumentPage* Symbol(uint32_t id, CPicFrame** key)
     {
-        auto page = std::make_unique<CDocumentPage>(doc.get());
+        auto page = std::make_unique<CDocumentPage>(ModelOf(doc.get()));
         page->SetSymbolNumber(id);
         auto* timeline = new CPicPage;
         page->SetContent(timeline);

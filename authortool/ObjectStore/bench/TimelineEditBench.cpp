@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct Scene
 
     const HeldDocument docHeld = MakeHeldDocument();
     CSketchDoc& doc = *docHeld;
-    CDocumentPage scene{&doc};
+    CDocumentPage scene{ModelOf(&doc)};
     CPicPage* page = nullptr;
     CPicLayer* top = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ObjectStore/fuzz/VideoFrames_p.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "testing/FuzzTarget.h"
+#include "AppFramework/SketchDocModel.h"
 
 KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size_t size)
 {
@@ -29,7 +30,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size
     CSketchDoc& doc = *docHeld;
     StageOf(doc).SetFrameRate(size > 0 ? ((data[0] % 60) + 1) << 16 : 12 << 16);
     auto* item = new CMediaVideoStream;
-    item->Create(&doc, true);
+    item->Create(ModelOf(&doc), true);
     int codec = 0;
     item->ImportFLV(&doc, in.c_str(), &codec, false, true, false);
     unsigned width = 0;

@@ -20,6 +20,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_page_fuzzer)(const uint8_t* data, size_t siz
         AfxClassInit(RUNTIME_CLASS(FuzzLinkedNode));
         CSketchDoc* d = MakeHeldDocument().release();
         auto* sound = new CMediaSound;   // the document owns it
-        sound->Create(d, true);
+        sound->Create(ModelOf(d), true);
         sound->mediaNumber = 1;
         return d;
     }();
@@ -68,7 +69,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_page_fuzzer)(const uint8_t* data, size_t siz
     std::vector<uint8_t> bytes(data, data + size);
     CMemFile file(bytes.data(), bytes.size());
     {
-        CDocumentPage page(doc);
+        CDocumentPage page(ModelOf(doc));
         {
             CArchive ar(&file, CArchive::load);
             ar.SetDocument(&DocumentOf(*doc));

@@ -22,6 +22,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ CSketchDoc* MakePicSwfFuzzDocument()
     ObjectStoreClassInit();
     CSketchDoc* doc = MakeHeldDocument().release();
     gPicSwfFuzzItem = new CSwfPage;
-    gPicSwfFuzzItem->Create(doc, true);
+    gPicSwfFuzzItem->Create(ModelOf(doc), true);
     gPicSwfFuzzItem->mediaNumber = 1;
     gPicSwfFuzzItem->SetMovieRect(SRECT{0, 2000, 0, 1000});
     return doc;

@@ -26,6 +26,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "testing/FuzzTarget.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ CSketchDoc* MakeDocument()
     PagesOf(*doc).SetKeepPagesLoaded(true);
     CDocumentPage* previous = nullptr;
     for (uint32_t id = 1; id <= 3; ++id) {
-        auto* page = new CDocumentPage(doc);
+        auto* page = new CDocumentPage(ModelOf(doc));
         page->SetSymbolNumber(id);
         auto* timeline = new CPicPage;
         page->SetContent(timeline);

@@ -7,6 +7,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/FileOperations.h"
 #include "XKS/WadrelClient.h"

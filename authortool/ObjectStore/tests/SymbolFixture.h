@@ -15,6 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "History/Undo.h"
+#include "AppFramework/SketchDocModel.h"
 
 class CSketchDoc;
 
@@ -161,7 +162,7 @@ private:
 
 public:
     CSketchDoc& doc;
-    CDocumentPage scene{&doc};
+    CDocumentPage scene{ModelOf(&doc)};
     CPicPage* content;
     CPicFrame* key;
     std::vector<std::unique_ptr<CDocumentPage>> symbols;

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
+#include "AppFramework/SketchDocModel.h"
 
 // Records every alert instead of showing it.
 class RecordingAlerts : public kestoprocore::alerts::AlertHandler
@@ -71,7 +72,7 @@ private:
 
 public:
     CSketchDoc& doc;
-    CDocumentPage scene{&doc};
+    CDocumentPage scene{ModelOf(&doc)};
     CPicPage* content;
 };
 

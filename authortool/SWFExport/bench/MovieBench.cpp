@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <vector>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class Mover : public CPicShape {
 // `perLayer` movers.
 class Timeline {
  public:
-  Timeline(int layers, int perLayer, int frames) : scene(&doc) {
+  Timeline(int layers, int perLayer, int frames) : scene(ModelOf(&doc)) {
     scene.SetContent(new CPicPage);
     scene.SetLabel(u"Scene 1");
     PagesOf(doc).SetFirstPage(&scene);

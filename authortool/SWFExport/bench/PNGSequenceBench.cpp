@@ -21,6 +21,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "SWFExport/SymbolExport.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ void BM_PngSequence(benchmark::State& state) {
   ObjectStoreClassInit();
   HeldDocument doc = MakeHeldDocument();
   DocumentOf(*doc).OnNewDocument();
-  auto* symbol = new CDocumentPage(doc.get());
-  symbol->Create(doc.get(), true);
+  auto* symbol = new CDocumentPage(ModelOf(doc.get()));
+  symbol->Create(ModelOf(doc.get()), true);
   symbol->SetSymbolType(CDocumentPage::kGraphic);
   symbol->SetLabel(u"walk");
   PagesOf(*doc).AddSymbol(symbol, PagesOf(*doc).GetFirstSymbol(), false);

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void AddStar(SHAPE* shape, int variant, SCOORD x, SCOORD y) {
 // and 2k + 1 are the same drawing at different places.
 class SharingScene {
  public:
-  explicit SharingScene(int shapes) : scene(&doc) {
+  explicit SharingScene(int shapes) : scene(ModelOf(&doc)) {
     scene.SetContent(new CPicPage);
     scene.SetLabel(u"Scene 1");
     PagesOf(doc).SetFirstPage(&scene);

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ struct TextMovie {
   }
   const HeldDocument docHeld = MakeHeldDocument();
   CSketchDoc& doc = *docHeld;
-  CDocumentPage scene{&doc};
+  CDocumentPage scene{ModelOf(&doc)};
   CPicText* text = nullptr;
 };
 

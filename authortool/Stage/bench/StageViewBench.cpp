@@ -20,6 +20,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/tests/HeldDocument.h"
 #include "Stage/StageView.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ SHAPE_FILL Gradient(uint32_t from, uint32_t to, const SRECT& r)
 // A page of `count` shapes spread over a 1280 x 800 pixel stage.
 struct GeneratedPage {
     HeldDocument doc = MakeHeldDocument();
-    CDocumentPage scene{doc.get()};
+    CDocumentPage scene{ModelOf(doc.get())};
     explicit GeneratedPage(int count)
     {
         PagesOf(*doc).SetFirstPage(&scene);

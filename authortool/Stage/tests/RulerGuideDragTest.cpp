@@ -22,6 +22,7 @@
 #include "Stage/RulerAddGuideCapture.h"
 #include "Stage/tests/RulerFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST(RulerGuideDrag, InASymbolEditedInPlaceTheGuideSnapsToTheRootGrid)
 {
     sketchviewtest::StageDocument d;
     CPicLayer* layer = d.AddLayer({1});
-    CDocumentPage symbol(&d.doc);
+    CDocumentPage symbol(ModelOf(&d.doc));
     auto* content = new CPicPage;
     symbol.SetContent(content);
     symbol.SetSymbolNumber(1);
@@ -334,7 +335,7 @@ TEST(RulerGuideDrag, InASymbolEditedInPlaceTheGuideSnapsToTheRootGrid)
         EXPECT_EQ(guide->Location(), c.expected);
     }
     view.ClearInPlaceStack();
-    CPicObj::sDeleteContext = &d.doc;
+    CPicObj::sDeleteContext = ModelOf(&d.doc);
     d.scene.FreeContents();
     symbol.FreeContents();
     CPicObj::sDeleteContext = nullptr;

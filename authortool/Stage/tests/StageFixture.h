@@ -20,6 +20,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "History/Undo.h"
 #include "Renderer/Draw.h"
+#include "AppFramework/SketchDocModel.h"
 
 class CSketchDoc;
 
@@ -64,7 +65,7 @@ private:
 
 public:
     CSketchDoc& doc;
-    CDocumentPage scene{&doc};
+    CDocumentPage scene{ModelOf(&doc)};
     CPicPage* content;
 };
 

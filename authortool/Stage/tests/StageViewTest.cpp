@@ -8,6 +8,7 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Stage/StageView.h"
 #include "StageFixture.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -256,9 +257,9 @@ struct SymbolKindsScene {
     static constexpr uint32_t kButtonStates[4] = {0xFF2255CCu, 0xFF3377EEu, 0xFF113399u, 0xFF000000u};
 
     StageDocument d;
-    CDocumentPage wheel{&d.doc};
-    CDocumentPage car{&d.doc};
-    CDocumentPage button{&d.doc};
+    CDocumentPage wheel{ModelOf(&d.doc)};
+    CDocumentPage car{ModelOf(&d.doc)};
+    CDocumentPage button{ModelOf(&d.doc)};
 
     SymbolKindsScene()
     {
@@ -281,7 +282,7 @@ struct SymbolKindsScene {
     }
     ~SymbolKindsScene()
     {
-        CPicObj::sDeleteContext = &d.doc;
+        CPicObj::sDeleteContext = ModelOf(&d.doc);
         d.scene.FreeContents();
         car.FreeContents();
         button.FreeContents();

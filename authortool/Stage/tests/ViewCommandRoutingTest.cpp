@@ -21,6 +21,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/standin/EmptyPanel.h"
+#include "AppFramework/SketchDocModel.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::CommandRegistry;
@@ -115,7 +116,7 @@ TEST_F(ViewCommandRoutingTest, TwoTabsOfOneDocumentShareGridGuidesAndSnapping)
 
 TEST_F(ViewCommandRoutingTest, ClearGuidesActsOnTheShownPageOnly)
 {
-    CDocumentPage other{&stage.doc};
+    CDocumentPage other{ModelOf(&stage.doc)};
     other.SetContent(new CPicPage);
     handler->ActivateDocumentView(&drawing);
     EXPECT_FALSE(Ask(u"Guides.ClearGuides").enabled);

@@ -35,6 +35,7 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "AppFramework/SketchDocModel.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::EnablementParms;
@@ -544,8 +545,8 @@ TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type * 10 + c.component);
-        auto* symbol = new CDocumentPage(&stage.doc);
-        symbol->Create(&stage.doc, true);
+        auto* symbol = new CDocumentPage(ModelOf(&stage.doc));
+        symbol->Create(ModelOf(&stage.doc), true);
         symbol->SetSymbolType(c.type);
         symbol->SetLabel(u"walk");
         PagesOf(stage.doc).AddSymbol(symbol, PagesOf(stage.doc).GetFirstSymbol(), false);
@@ -847,8 +848,8 @@ TEST_F(ViewCommandTableTest, SceneRowsAddAndWalkTheScenes)
     ASSERT_TRUE(handler->DoHandleCommand(CommandId(u"Goto.Previous")));
     EXPECT_EQ(view.GetPage(), &stage.scene);
 
-    auto* symbol = new CDocumentPage(&stage.doc);
-    symbol->Create(&stage.doc, true);
+    auto* symbol = new CDocumentPage(ModelOf(&stage.doc));
+    symbol->Create(ModelOf(&stage.doc), true);
     EXPECT_EQ(Ask(u"Edit.EditSymbols").text, u"Edit Symbols");
     EXPECT_TRUE(Ask(u"View.Pasteboard").enabled);
     view.SetPage(symbol);

@@ -19,6 +19,7 @@
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "TarvelPanels/TarvelPIPanel.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -87,13 +88,13 @@ TEST_F(PiTypeFixture, ObjectsAndToolsGiveTheirSelectionTypes)
     auto bitmap = std::make_unique<CPicBitmap>();
     // A clip of a movie-clip item marked as a component.
     TimelineDocument documentOfComponent;
-    CDocumentPage componentItem(&documentOfComponent.doc);
+    CDocumentPage componentItem(ModelOf(&documentOfComponent.doc));
     componentItem.SetSymbolType(CDocumentPage::kMovieClip);
     componentItem.GetPropertySymbol().m_visibleAsComponent = 1;
     auto component = Symbol(2);
     component->Attach(&componentItem);
     // A plain movie-clip item.
-    CDocumentPage clipItem(&documentOfComponent.doc);
+    CDocumentPage clipItem(ModelOf(&documentOfComponent.doc));
     clipItem.SetSymbolType(CDocumentPage::kMovieClip);
     auto plainClip = Symbol(2);
     plainClip->Attach(&clipItem);

@@ -9,6 +9,7 @@
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(FrameCommandsTest, FramesPastedIntoASymbolMoveByHalfTheStageAndBack)
     ExpectUndoRedo([&] { Model().OnFrameCut(0, &copy, paper); });
     EXPECT_EQ(source->FindFrame(0)->GetNumObjectsInFrame(), 0);
 
-    CDocumentPage symbol(&t.doc);
+    CDocumentPage symbol(ModelOf(&t.doc));
     symbol.SetSymbolNumber(1);
     auto* content = new CPicPage;
     symbol.SetContent(content);
@@ -215,8 +216,8 @@ TEST_F(FrameCommandsTest, SynchroniseSymbolsSkipsSingleFrameInstancesAndOneFrame
         content->AddChild(layer, CPicObj::kLast);
         layer->Create()->SetDuration(frames);
     };
-    CDocumentPage ten(&t.doc);
-    CDocumentPage one(&t.doc);
+    CDocumentPage ten(ModelOf(&t.doc));
+    CDocumentPage one(ModelOf(&t.doc));
     makeSymbol(ten, 10);
     makeSymbol(one, 1);
     CPicLayer* layer = t.AddLayer({4, 3, 3});

@@ -26,6 +26,7 @@
 #include "Timeline/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(TimelineChildrenTest, TheNameFieldLimitsAndEndsAsTheUserExpects)
     // Another page ends the edit without renaming.
     DoubleClickName(layer);
     Type(u"Gone");
-    CDocumentPage other(&t.doc);
+    CDocumentPage other(ModelOf(&t.doc));
     other.SetContent(new CPicPage);
     Track().SetPage(&other);
     EXPECT_EQ(Track().GetLabelEdit(), nullptr);

@@ -15,6 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicUpdate.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST_F(TrackDrawTest, ASoundKeyframeDrawsTheWaveOfItsItemsSamples)
     // 44.1 kHz 16-bit mono at half of full scale, two frames long at the
     // document's rate; a quiet second layer has the same sound muted.
     auto* item = new CMediaSound;
-    item->Create(&t.doc, true);
+    item->Create(ModelOf(&t.doc), true);
     item->mediaNumber = 7;
     item->sound.format = soundformat::k16Bit | soundformat::kRateMask;
     const int perFrame = StageOf(t.doc).GetFrameDelay44();
@@ -365,7 +366,7 @@ TEST_F(TrackDrawTest, ThePreviewStyleDrawsAThumbnailInASpansFirstCell)
 TEST_F(TrackDrawTest, AnAnimatedSpanHasAThumbnailPerCellAtItsFrame)
 {
     std::vector<CPicLayer*> l = Layers(1, {3});
-    CDocumentPage symbol(&t.doc);
+    CDocumentPage symbol(ModelOf(&t.doc));
     auto* timeline = new CPicPage;
     symbol.SetContent(timeline);
     auto* inner = new CPicLayer;

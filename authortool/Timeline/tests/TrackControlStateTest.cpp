@@ -6,6 +6,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
 #include "XKS/KestoXKS.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(TrackControlTest, AButtonSymbolGetsItsStyleAndLeavingItRestores)
     Layers(1);
     Bind();
     control.SetControlStyle(0, 3);
-    CDocumentPage button(&t.doc);
+    CDocumentPage button(ModelOf(&t.doc));
     button.SetSymbolNumber(7);
     button.SetSymbolType(CDocumentPage::kButton);
     button.SetContent(new CPicPage);

@@ -27,6 +27,7 @@
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
+#include "AppFramework/SketchDocModel.h"
 
 using nubraui::ui::KeyboardEvent;
 using nubraui::ui::MouseEvent;
@@ -114,7 +115,7 @@ protected:
     }
     CDocumentPage* AddScene(CDocumentPage* after, const char16_t* name)
     {
-        auto* page = new CDocumentPage(Doc());
+        auto* page = new CDocumentPage(ModelOf(Doc()));
         page->SetContent(new CPicPage);
         page->SetLabel(name);
         PagesOf(*Doc()).AddPage(page, after);
@@ -122,7 +123,7 @@ protected:
     }
     CDocumentPage* AddSymbol(const char16_t* name)
     {
-        auto* page = new CDocumentPage(Doc());
+        auto* page = new CDocumentPage(ModelOf(Doc()));
         page->SetContent(new CPicPage);
         page->SetLabel(name);
         page->SetSymbolNumber(1);

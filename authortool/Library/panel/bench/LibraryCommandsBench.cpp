@@ -26,6 +26,7 @@
 #include "ObjectStore/tests/HeldDocument.h"
 #include "ObjectStore/tests/PicShapeFixtures.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     }
     CDocumentPage* Page(const std::u16string& name, bool symbol, int frames = 1)
     {
-        auto page = std::make_unique<CDocumentPage>(&doc);
+        auto page = std::make_unique<CDocumentPage>(ModelOf(&doc));
         if (symbol) {
             page->SetSymbolNumber(PagesOf(doc).NextSymbolNumber()++);
             page->SetSymbolType(CDocumentPage::kMovieClip);

@@ -23,6 +23,7 @@
 
 #include <string>
 #include <vector>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ public:
     explicit PanelBenchSymbols(int64_t n)
     {
         for (int64_t i = 0; i < n; ++i) {
-            auto page = std::make_unique<CDocumentPage>(&doc);
+            auto page = std::make_unique<CDocumentPage>(ModelOf(&doc));
             page->SetSymbolNumber(PagesOf(doc).NextSymbolNumber()++);
             page->SetSymbolType(CDocumentPage::kMovieClip);
             page->SetContent(new CPicPage);

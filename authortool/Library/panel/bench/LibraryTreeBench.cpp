@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct BenchLibrary {
         for (int64_t i = folders.size(); i < n; ++i) {
             auto* item = new BenchUsedItem(CString(("item " + std::to_string(n - i)).c_str()), i % 3 == 0 ? int(i % 17) : 0);
             lib.owned.emplace_back(item);
-            item->SetDocument(&lib.doc);
+            item->SetDocument(ModelOf(&lib.doc));
             item->SetParentIDDirect(folders.empty() ? kNoParentID : folders[static_cast<size_t>(i) % folders.size()]->GetID());
             item->m_modified = CTime(int64_t(1'000'000'000 + (i * 7919) % 100'000));
             lib.controller.Add(item);

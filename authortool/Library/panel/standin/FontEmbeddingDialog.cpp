@@ -13,6 +13,7 @@
 #include "ObjectStore/TextStyle.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel::model {
 
@@ -42,7 +43,7 @@ FontEmbeddingModel::FontEmbeddingModel(CSketchDoc* document, const CString& font
         return;
     const std::u16string text = fontName.GetString();
     if (!text.empty() && text.back() == u'*')
-        m_item = CFontElem::FindFontElem(document, fontName);
+        m_item = CFontElem::FindFontElem(ModelOf(document), fontName);
     if (m_item) {
         m_item->GetNameForLibrary(m_name);
         m_font = m_item->GetTextStyle()->GetFontName();
@@ -86,7 +87,7 @@ bool FontEmbeddingModel::ValidateAndApply()
             return false;
         CLibraryTransaction step(m_document, kEditCreateFont);
         auto* item = new CFontElem;
-        item->Create(m_document, true);
+        item->Create(ModelOf(m_document), true);
         item->SetTextStyle(style);
         item->SetLibraryItemName(name);
         item->SetParentID(m_folder);

@@ -13,6 +13,7 @@
 
 #include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(LibraryItemModelTest, FontRenameAsksFirst)
 {
     auto* font = new ModelFontItem(CString("Font 1"));
     lib.owned.emplace_back(font);
-    font->SetDocument(&lib.doc);
+    font->SetDocument(ModelOf(&lib.doc));
     lib.controller.Add(font);
     TestItem* other = lib.AddItem("Other");
     ASSERT_EQ(LibraryItemModel::SetLibraryItemName(&lib.doc, other, CString("Other2")), 0);
@@ -167,7 +168,7 @@ TEST_F(LibraryItemModelTest, RolledBackRenameAnswersNotRenamed)
 {
     auto* item = new ModelThrowingItem(CString("Ball"));
     lib.owned.emplace_back(item);
-    item->SetDocument(&lib.doc);
+    item->SetDocument(ModelOf(&lib.doc));
     lib.controller.Add(item);
     EXPECT_EQ(LibraryItemModel::SetLibraryItemName(&lib.doc, item, CString("Ball2")), 1);
     EXPECT_EQ(ModelNameOf(item), "Ball");

@@ -17,6 +17,7 @@
 #include "shell/Icons.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "shell/ResourceManager.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
 namespace {
@@ -205,7 +206,7 @@ TEST_F(LibraryItemTreeTest, SortingByNameUseCountAndDate)
     auto* three = new TreeTestUsageItem("three", "3");
     for (TestItem* item : {static_cast<TestItem*>(twelve), static_cast<TestItem*>(dash), static_cast<TestItem*>(three)}) {
         lib.owned.emplace_back(item);
-        item->SetDocument(&lib.doc);
+        item->SetDocument(ModelOf(&lib.doc));
         lib.controller.Add(item);
     }
     Fill({twelve, dash, three});
@@ -224,7 +225,7 @@ TEST_F(LibraryItemTreeTest, SortingByNameUseCountAndDate)
     TestItem* same1 = lib.AddItem("Same");
     auto* same2 = new TestItem(CString("same"));
     lib.owned.emplace_back(same2);
-    same2->SetDocument(&lib.doc);
+    same2->SetDocument(ModelOf(&lib.doc));
     Fill({same1, same2});
     SortBy(tree->GetNameColumnID(), true);
     auto* r1 = tree->GetTreeRow(same1);
@@ -437,7 +438,7 @@ TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
     kestopro::IconProvider* old = LibraryItemTree::SetIconProvider(&icons);
     TreeTestKindItem* bitmap = new TreeTestKindItem("Bitmap 1", 2);
     lib.owned.emplace_back(bitmap);
-    bitmap->SetDocument(&lib.doc);
+    bitmap->SetDocument(ModelOf(&lib.doc));
     Fill({bitmap});
     tree->LayoutRows();
     auto* row = tree->GetTreeRow(bitmap);

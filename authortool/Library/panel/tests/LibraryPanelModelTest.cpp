@@ -211,7 +211,7 @@ CMediaBits* PanelModelBitmap(CSketchDoc& doc, const char16_t* name, const TLibra
 {
     auto* item = new CMediaBits;
     item->SetLabel(name);
-    item->Create(&doc, false);
+    item->Create(ModelOf(&doc), false);
     MediaDocument::AddMedia(&doc, item, nullptr);
     item->SetParentIDDirect(parent);
     LibraryOf(doc).GetLibraryController()->Add(item);
@@ -315,6 +315,7 @@ TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
 
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Library/panel/standin/LibraryDialogs.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace tarvel {
 namespace {

@@ -63,6 +63,7 @@
 #include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "AppFramework/SketchDocModel.h"
 
 namespace {
 
@@ -880,8 +881,8 @@ TEST_P(LibraryPanelScreen, ThePreviewPanesLayoutButtonsAreWidgetsThatPlayAndStop
         EXPECT_EQ(LibraryScreenWidgetOf(control)->parentWidget(), LibraryScreenWidgetOf(panel->GetPreviewView()));
     }
 
-    auto* three = new CDocumentPage(doc);
-    three->Create(doc, true);
+    auto* three = new CDocumentPage(ModelOf(doc));
+    three->Create(ModelOf(doc), true);
     three->SetLabel(u"Three");
     PagesOf(*doc).AddSymbol(three, nullptr, true);
     dynamic_cast<CPicLayer*>(three->GetContent()->GetFirstChild())->FindFrame(0)->SetDuration(3);

@@ -1,0 +1,67 @@
+#include "ObjectStore/DocumentModel.h"
+
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+
+#include <unordered_set>
+
+namespace {
+
+std::unordered_set<const CDocumentModel*>& LiveModels()
+{
+    static std::unordered_set<const CDocumentModel*> live;
+    return live;
+}
+
+}  // namespace
+
+CDocumentModel::~CDocumentModel()
+{
+    LiveModels().erase(this);
+}
+
+void CDocumentModel::MarkLive(bool live)
+{
+    if (live)
+        LiveModels().insert(this);
+    else
+        LiveModels().erase(this);
+}
+
+bool IsLiveDocumentModel(const CDocumentModel* doc)
+{
+    return doc && LiveModels().count(doc) != 0;
+}
+
+CDocumentPage* CSketchDocPages::GetPageFromIndex(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
+        if (CSketchDocLibrary::IsInTrash(page))
+            continue;
+        if (index-- == 0)
+            return page;
+    }
+    return nullptr;
+}
+
+TVectorOfLibraryItems CSketchDocLibrary::LibraryItemList(int flags) const
+{
+    TVectorOfLibraryItems items;
+    BuildLibraryItemList(items, flags);
+    return items;
+}
+
+bool CSketchDocLibrary::IsInTrash(const CLibraryItem* item)
+{
+    return item && item->GetParentID() == kTrashFolderID;
+}
+
+void CSketchDocPlayers::SetTabOrderMode(int mode)
+{
+    if (mode == m_tabOrderMode)
+        return;
+    m_tabOrderMode = mode;
+    m_stagePlayerManager.UpdateTabOrderMode(mode);
+}

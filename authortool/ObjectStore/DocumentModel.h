@@ -1,0 +1,120 @@
+// What the object tree, the folder-format binding and the library model ask
+// of the document that holds them: its page, symbol and font lists, the undo
+// history, versions and publish values, the stage players, the library side,
+// the caches a save fills and the page broadcasters. The application's
+// drawing document (CSketchDoc) implements it; the tree reaches its document
+// only through this class (CDocumentPage::GetDocModel, CLibraryItem::
+// GetDocModel, CPicObj::OwnerModel), so that nothing below the application
+// includes the application's document header or links its library.
+// Tests of the tree implement it with a small document of their own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/SketchDocHistory.h"
+#include "ObjectStore/SketchDocLibrary.h"
+#include "ObjectStore/SketchDocMessages.h"
+#include "ObjectStore/SketchDocPages.h"
+#include "ObjectStore/SketchDocPlayers.h"
+#include "ObjectStore/SketchDocVersions.h"
+#include "mivrel/String.h"
+
+class CDocumentPage;
+class CFontElem;
+class CLibraryItem;
+class CSketchDoc;
+class CSwcCache;
+
+class CDocumentModel : public CSketchDocPages,
+                       public CSketchDocHistory,
+                       public CSketchDocVersions,
+                       public CSketchDocPlayers,
+                       public CSketchDocLibrary,
+                       public CSketchDocBroadcasters
+{
+public:
+    // The application's document this model belongs to, for code above the
+    // tree that holds the application's class.
+    virtual CSketchDoc* GetSketchDoc() = 0;
+
+    // ---- Kind, path, modified state ------------------------------------------
+    virtual int GetType() const = 0;
+    virtual const CString& GetPathName() const = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModifiedFlag(bool modified = true, bool notify = true) = 0;
+    virtual bool IsReadOnly() const = 0;
+    virtual void SetInvisibleDoc() = 0;
+
+    // ---- Pages and symbols -----------------------------------------------------
+    virtual void UpdatePages() = 0;
+    virtual void UpdateSymbols() = 0;
+    virtual void ReadPage(CDocumentPage* page) = 0;
+    virtual void WritePage(CDocumentPage* page) = 0;
+    virtual void FlushPages() = 0;
+    virtual void FlushSymbols() = 0;
+    virtual void FlushMedia() = 0;
+
+    // ---- Fonts -----------------------------------------------------------------
+    virtual CFontElem* GetFirstFont() const = 0;
+    virtual void SetFirstFont(CFontElem* item) = 0;
+    virtual uint16_t TakeNextFontNumber() = 0;
+    virtual void RaiseNextFontNumberPast(uint16_t id) = 0;
+    virtual void SetHasMissingFonts(bool missing) = 0;
+    virtual uint32_t GetStateFlags() const = 0;
+
+    // ---- Edits and updates -------------------------------------------------------
+    virtual bool WantsImmediateUpdates() const = 0;
+    virtual void SetImmediateUpdates(bool immediate) = 0;
+    virtual bool IsCollectingUpdates() const = 0;
+    virtual void SetTransactionEnded(bool ended) = 0;
+    virtual TVectorOfPicObj& GetPendingDeletions() = 0;
+
+    // ---- Saving ------------------------------------------------------------------
+    virtual bool IsFolderFormat() const = 0;
+    virtual bool IsOwnFolderSave() const = 0;
+    virtual bool IsSavingIncrementally() const = 0;
+    virtual float GetXksFormatVersion() const = 0;
+
+    // ---- Stage and publish values ------------------------------------------------
+    virtual int32_t GetFrameRate() const = 0;
+    virtual int32_t GetFrameDelay44() const = 0;
+    virtual int GetPlayerVersion() const = 0;
+    virtual int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
+                                     signed char* found = nullptr) const = 0;
+
+    // ---- Caches a save fills -----------------------------------------------------
+    virtual void AddSymbolReferenceToSymDependCache(CLibraryItem* item) = 0;
+    virtual void SetCurrentDocPageForSymDependCache(CLibraryItem* item) = 0;
+    virtual bool DirtySymbolReferencesFromSymDependCache(CLibraryItem* item) = 0;
+    virtual bool DeleteSymbolFromSymDependCache(CLibraryItem* item) = 0;
+    virtual bool MustRebuildSymDependCache() const = 0;
+    virtual void SetMustRebuildSymDependCache(bool on) = 0;
+    virtual CSwcCache* GetSwcCache() = 0;
+    virtual CSwcCache* GetSwcCacheIfAny() const = 0;
+
+    // ---- Script breakpoints ------------------------------------------------------
+    virtual void AddBreakpoint(int count) = 0;
+    virtual int RemoveBreakpoint(int count) = 0;
+
+protected:
+    CDocumentModel() = default;
+    // Leaves the live documents (MarkLive) at the latest.
+    ~CDocumentModel();
+    // The implementer says when the document becomes alive and when it stops
+    // being so (before its own parts go).
+    void MarkLive(bool live);
+    CDocumentModel(const CDocumentModel&) = delete;
+    CDocumentModel& operator=(const CDocumentModel&) = delete;
+};
+
+// The application's document of a model (null for null).
+inline CSketchDoc* SketchDocOf(CDocumentModel* doc)
+{
+    return doc ? doc->GetSketchDoc() : nullptr;
+}
+
+// The document is alive (constructed and not yet destroyed). Objects that may
+// outlive their document (linkage of items held by tests) ask before using it.
+bool IsLiveDocumentModel(const CDocumentModel* doc);

@@ -1,0 +1,132 @@
+// A document of the object tree's tests: the document model with nothing
+// behind it but the values a test sets, so that code of the tree can be
+// tested without the application's document. It is alive from construction
+// to destruction and belongs to no application document.
+#pragma once
+
+#include <vector>
+
+#include "History/Undo.h"
+#include "ObjectStore/DocumentModel.h"
+
+class TestDocumentModel final : public CDocumentModel
+{
+public:
+    TestDocumentModel() { MarkLive(true); }
+    ~TestDocumentModel() { MarkLive(false); }
+
+    CSketchDoc* GetSketchDoc() override { return nullptr; }
+
+    int GetType() const override { return 0; }
+    const CString& GetPathName() const override { return path; }
+    bool IsModified() const override { return modified; }
+    void SetModifiedFlag(bool on, bool) override { modified = on; }
+    bool IsReadOnly() const override { return false; }
+    void SetInvisibleDoc() override {}
+
+    void UpdatePages() override { modified = true; }
+    void UpdateSymbols() override { modified = true; }
+    void ReadPage(CDocumentPage*) override {}
+    void WritePage(CDocumentPage*) override {}
+    void FlushPages() override {}
+    void FlushSymbols() override {}
+    void FlushMedia() override {}
+
+    CFontElem* GetFirstFont() const override { return firstFont; }
+    void SetFirstFont(CFontElem* item) override { firstFont = item; }
+    uint16_t TakeNextFontNumber() override { return nextFont++; }
+    void RaiseNextFontNumberPast(uint16_t id) override
+    {
+        if (id >= nextFont)
+            nextFont = static_cast<uint16_t>(id + 1);
+    }
+    void SetHasMissingFonts(bool) override {}
+    uint32_t GetStateFlags() const override { return 0; }
+
+    bool WantsImmediateUpdates() const override { return true; }
+    void SetImmediateUpdates(bool) override {}
+    bool IsCollectingUpdates() const override { return true; }
+    void SetTransactionEnded(bool) override {}
+    TVectorOfPicObj& GetPendingDeletions() override { return pending; }
+
+    bool IsFolderFormat() const override { return false; }
+    bool IsOwnFolderSave() const override { return true; }
+    bool IsSavingIncrementally() const override { return false; }
+    float GetXksFormatVersion() const override { return 2.3f; }
+
+    int32_t GetFrameRate() const override { return 24 << 16; }
+    int32_t GetFrameDelay44() const override { return 0; }
+    int GetPlayerVersion() const override { return 10; }
+    int GetPublishProfileInt(const char16_t*, const char16_t*, int def, signed char* found) const override
+    {
+        if (found)
+            *found = 0;
+        return def;
+    }
+
+    void AddSymbolReferenceToSymDependCache(CLibraryItem*) override {}
+    void SetCurrentDocPageForSymDependCache(CLibraryItem*) override {}
+    bool DirtySymbolReferencesFromSymDependCache(CLibraryItem*) override { return false; }
+    bool DeleteSymbolFromSymDependCache(CLibraryItem*) override { return false; }
+    bool MustRebuildSymDependCache() const override { return false; }
+    void SetMustRebuildSymDependCache(bool) override {}
+    CSwcCache* GetSwcCache() override { return nullptr; }
+    CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
+
+    void AddBreakpoint(int count) override { breakpoints += count; }
+    int RemoveBreakpoint(int count) override
+    {
+        if (breakpoints >= count)
+            breakpoints -= count;
+        return breakpoints;
+    }
+
+    // Pages and symbols go to the head of their list.
+    void AddPage(CDocumentPage* page, CDocumentPage*) override { pages.push_back(page); }
+    void AddSymbol(CDocumentPage* page, CDocumentPage*, bool) override { pages.push_back(page); }
+
+    void FreeTransactions(int) override {}
+    CDocumentPage* GetUndoContext() const override { return nullptr; }
+    void SaveUndo() override {}
+    void Undo() override {}
+    void Redo() override {}
+    bool GetUndoDescriptors(std::vector<TransactionDescriptor>&, std::vector<TransactionDescriptor>&,
+                            int32_t& out) const override
+    {
+        out = 0;
+        return false;
+    }
+    bool GetNextUndoDescriptor(TransactionDescriptor&) const override { return false; }
+    bool GetNextRedoDescriptor(TransactionDescriptor&) const override { return false; }
+    bool GetNextRepeatDescriptor(TransactionDescriptor&) const override { return false; }
+    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t) const override { return nullptr; }
+
+    int GetKsaVersionOpened() const override { return 130; }
+    int GetASVersion() override { return asVersion; }
+    void SetASVersion(int version) override { asVersion = version; }
+    int GetDefaultASVersion(int) const override { return 3; }
+    bool CanUseVeldsparText() override { return true; }
+
+    CLibraryController* GetLibraryController() const override { return nullptr; }
+    void RefreshLibraryWindoid() override {}
+    void ClearLibraryFilter(bool) override {}
+    void EnableLibraryRefresh(bool) override {}
+    CLibraryFolder* MakeLibraryFolder(const CString&) override { return nullptr; }
+    void BuildLibraryItemList(std::vector<CLibraryItem*>&, int) const override {}
+    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>&, int) const override {}
+    CLibraryItem* LibraryGetHandle(const CString&, int, const TLibraryItemID*) const override { return nullptr; }
+    void GetItemPath(const CLibraryItem*, CString& out) const override { out = CString(); }
+    bool ContainsItemWithID(const TLibraryItemID&) const override { return false; }
+    const CString& GetExportURL() const override { return exportURL; }
+    void SetSharedLibURL(const CString& url) override { exportURL = url; }
+
+    CString path;
+    bool modified = false;
+    CFontElem* firstFont = nullptr;
+    uint16_t nextFont = 1;
+    TVectorOfPicObj pending;
+    int breakpoints = 0;
+    std::vector<CDocumentPage*> pages;
+    int asVersion = 3;
+    CString exportURL;
+};

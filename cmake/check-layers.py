@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Fails when a non-test source of a layer includes a header of a layer above it.
+
+The layer order is cmake/layers.txt. Upward includes that the tree still
+holds are listed in cmake/layer-exceptions.txt ("file -> header" a line);
+a new one fails the check, and an entry the tree no longer needs is
+reported so that the list only ever shrinks. With --write the list is
+written afresh from the tree.
+"""
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SOURCE = re.compile(r'\.(h|hh|hpp|c|cc|cpp|cxx)$')
+SKIPPED_DIRS = {'tests', 'bench', 'fuzz'}
+
+
+def read_list(path):
+    with open(path, encoding='utf-8') as f:
+        return [l.strip() for l in f if l.strip() and not l.lstrip().startswith('#')]
+
+
+def layer_of(path, layers):
+    # The last (innermost) layer that holds the path.
+    found = None
+    for i, layer in enumerate(layers):
+        if path == layer or path.startswith(layer + '/'):
+            found = i
+    return found
+
+
+def resolve(root, including, name):
+    # The include directories of the build: the file's own folder, the root,
+    # authortool/, platform/ and shared_code/.
+    for base in (os.path.dirname(including), '', 'authortool', 'platform', 'shared_code'):
+        candidate = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def upward_includes(root, layers):
+    found = []
+    tops = [l for l in layers if not any(l.startswith(o + '/') for o in layers)]
+    for layer in tops:
+        top = os.path.join(root, layer)
+        for folder, dirs, files in os.walk(top):
+            dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS)
+            for name in sorted(files):
+                if not SOURCE.search(name):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), root)
+                own = layer_of(path, layers)
+                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                    text = f.read()
+                for m in INCLUDE.finditer(text):
+                    target = resolve(root, path, m.group(1))
+                    if target is None:
+                        continue
+                    other = layer_of(target, layers)
+                    if other is not None and other > own:
+                        found.append(f'{path} -> {target}')
+    return sorted(set(found))
+
+
+def main(argv):
+    root = os.path.abspath(argv[1] if len(argv) > 1 and not argv[1].startswith('--') else
+                           os.path.join(os.path.dirname(__file__), '..'))
+    layers = read_list(os.path.join(root, 'cmake', 'layers.txt'))
+    exceptions_path = os.path.join(root, 'cmake', 'layer-exceptions.txt')
+    found = upward_includes(root, layers)
+    if '--write' in argv:
+        with open(exceptions_path, 'w', encoding='utf-8') as f:
+            f.write('# Upward includes the tree still holds (cmake/check-layers.py --write);\n'
+                    '# remove a line when its include goes, never add one by hand.\n')
+            f.writelines(line + '\n' for line in found)
+        return 0
+    known = set(read_list(exceptions_path)) if os.path.exists(exceptions_path) else set()
+    new = [line for line in found if line not in known]
+    gone = sorted(known - set(found))
+    for line in gone:
+        print(f'no longer needed (remove it from cmake/layer-exceptions.txt): {line}')
+    for line in new:
+        print(f'upward include: {line}')
+    if new:
+        print(f'{len(new)} include(s) reach a layer above their own; the order is cmake/layers.txt')
+        return 1
+    print(f'layers hold: {len(found)} listed upward include(s) remain')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
