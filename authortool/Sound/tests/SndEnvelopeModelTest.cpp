@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ObjectStore/MediaSound.h"
