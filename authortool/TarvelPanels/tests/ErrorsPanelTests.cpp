@@ -209,6 +209,19 @@ TEST_F(ErrorsPanelTest, ColumnsKeepTheirLeastWidths)
     EXPECT_FLOAT_EQ(tree->GetColumnWidth(1), 600 - 204 - 2 - 11);
 }
 
+TEST_F(ErrorsPanelTest, AClearRequestEmptiesTheListAndTheTotals)
+{
+    Send(u"a", u"x", false);
+    Send(u"b", u"y", true);
+    Totals(1, 1);
+    ASSERT_EQ(Rows().size(), 2u);
+    kestopro::messaging::GetClearErrorPanelMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(toolbar->GetErrorsText(), u"0 Errors");
+    EXPECT_EQ(Buttons(), std::vector<bool>(6, false));
+    EXPECT_FALSE(panel->ErrorsExist(false));
+}
+
 TEST_F(ErrorsPanelTest, TheContextMenuFollowsTheToolbarAndCopiesWithoutPrefixes)
 {
     pellowhost::FlyoutMenu menu = controller.BuildContextMenu();

@@ -2,13 +2,18 @@
 // compiler's message about frame 1 of the Welcome drawing opens the panel
 // with its row and count; Go to Source shows the frame's script in the
 // Actions panel with the line selected and marked; Clear empties the list
-// and takes the marker away.
+// and takes the marker away. A message about a script file marks its line
+// once the file's tab becomes the active view.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include <QImage>
 
+#include <fstream>
+
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
@@ -110,6 +115,40 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     EXPECT_EQ(actions->GetLineNumberFromMarker(marker), -1);
     EXPECT_EQ(panel->GetToolbar()->GetErrorsText(), u"0 Errors");
     EXPECT_FALSE(panel->ErrorsExist(false));
+}
+
+TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-file";
+    fs::create_directories(folder);
+    const fs::path path = fs::absolute(folder / "Main.as");
+    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
+
+    // The compiler's message about line 2 of the file, before it is open.
+    CompilerErrorInfo info;
+    info.filePath = CString::FromUtf8(path.string());
+    info.line = 1;
+    compiler::CompilerErrorMessage message;
+    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry && entry->list);
+    EXPECT_FALSE(entry->list->markersLoaded);
+
+    ASSERT_TRUE(h.Open(path));
+    h.Settle();
+    kestoauth::TextEditorContainer* editor = CScriptSelector::GetActiveTextContainer();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(entry->list->markersLoaded);
+    EXPECT_EQ(editor->GetLineNumberFromMarker(entry->marker), 1);
 }
 
 } // namespace
