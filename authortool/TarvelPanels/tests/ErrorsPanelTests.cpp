@@ -222,6 +222,28 @@ TEST_F(ErrorsPanelTest, AClearRequestEmptiesTheListAndTheTotals)
     EXPECT_FALSE(panel->ErrorsExist(false));
 }
 
+TEST_F(ErrorsPanelTest, EachCellTellsItsWholeTextAsItsTooltip)
+{
+    const std::u16string wide(300, u'W');
+    Send(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1", wide.c_str(), false);
+    tree->LayoutRows();
+    nubraui::controls::UI_MultiColumnTreeRow* row = tree->GetRow(0);
+    ASSERT_TRUE(row);
+    const uint32_t location = 0;     // the cells by their columns' places
+    const uint32_t description = 1;
+    EXPECT_EQ(row->GetCellToolTip(location), u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    EXPECT_EQ(row->GetCellToolTip(description), wide);
+    EXPECT_FLOAT_EQ(row->GetCellToolTipWidth(description), 400);
+    // The cell under a point of the description column.
+    nubraui::controls::UI_MultiColumnTreeRow* found = nullptr;
+    uint32_t column = 99;
+    const auto cell = row->GetCellRect(description);
+    ASSERT_TRUE(tree->FindCellAt({cell.x + 2, cell.y + 2}, found, column));
+    EXPECT_EQ(found, row);
+    EXPECT_EQ(column, description);
+    EXPECT_FALSE(tree->FindCellAt({cell.x + 2, cell.y + 500}, found, column)) << "below the last row";
+}
+
 TEST_F(ErrorsPanelTest, TheContextMenuFollowsTheToolbarAndCopiesWithoutPrefixes)
 {
     pellowhost::FlyoutMenu menu = controller.BuildContextMenu();

@@ -6,7 +6,10 @@
 // once the file's tab becomes the active view.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -25,6 +28,7 @@
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/ErrorsPanelTree.h"
 #include "TarvelPanels/ErrorsToolbar.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
@@ -91,6 +95,18 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
     view->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-panel.png").string()));
+    // Hovering the description shows its whole text.
+    nubraui::controls::QtTreeScrollView* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* shown : top->findChildren<nubraui::controls::QtTreeScrollView*>())
+            if (shown->Tree() == tree)
+                list = shown;
+    ASSERT_TRUE(list);
+    const auto cell = tree->GetRow(0)->GetCellRect(1);
+    const QPoint point(static_cast<int>(cell.x) + 4, static_cast<int>(cell.y) + 4);
+    QHelpEvent hover(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("1084: Syntax error"))) << QToolTip::text().toStdString();
 
     // Go to Source: the Actions panel shows frame 1 with line 1 selected
     // and marked.
@@ -149,6 +165,50 @@ TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(entry->list->markersLoaded);
     EXPECT_EQ(editor->GetLineNumberFromMarker(entry->marker), 1);
+}
+
+// The scene of a message goes with its document: the message's row stays,
+// and Go to Source reads none of what went (the heap checker's case).
+TEST(ErrorsPanelWindowTest, GoToSourceAfterTheScenesDocumentClosedTouchesNothingFreed)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    CompilerErrorInfo info;
+    info.object = frame;
+    info.page = PagesOf(*doc).GetFirstPage();
+    info.line = 0;
+    compiler::CompilerErrorMessage message;
+    message.document = doc;
+    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry && entry->list);
+
+    h.app.CloseAllOpenDocuments(false);
+    h.Settle();
+    EXPECT_EQ(entry->list->page, nullptr);
+    EXPECT_EQ(entry->list->object, nullptr);
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    tree->SelectRow(tree->GetRow(0), true, true);
+    panel->GetToolbar()->GoToError();
+    panel->GetToolbar()->GoToNextError();
+    panel->GetToolbar()->GoToPreviousError();
+    h.Settle();
+    EXPECT_EQ(kestoauth::ActionscriptFrameTab::FindOpenPanel() ? kestoauth::ActionscriptFrameTab::FindOpenPanel()
+                                                                     ->GetController()
+                                                                     ->GetActiveFrame()
+                                                               : nullptr,
+              nullptr);
 }
 
 } // namespace
