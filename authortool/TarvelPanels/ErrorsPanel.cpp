@@ -118,6 +118,8 @@ void ErrorsPanelController::DetachFromPanel(ErrorsPanel* panel)
 {
     if (!panel || panel != m_panel)
         return;
+    if (panel->m_controller == this)
+        panel->m_controller = nullptr;
     if (m_tree)
         m_tree->SetController(nullptr);
     m_tree.reset();

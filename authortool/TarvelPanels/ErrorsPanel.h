@@ -168,6 +168,8 @@ public:
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 
 private:
+    // A controller that goes before its panel lets go of it.
+    friend class ErrorsPanelController;
     void LayoutControls();
 
     ErrorsPanelController* m_controller = nullptr;

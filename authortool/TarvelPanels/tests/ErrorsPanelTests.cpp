@@ -244,6 +244,22 @@ TEST_F(ErrorsPanelTest, EachCellTellsItsWholeTextAsItsTooltip)
     EXPECT_FALSE(tree->FindCellAt({cell.x + 2, cell.y + 500}, found, column)) << "below the last row";
 }
 
+// The application's controller goes before the panels at exit: the panel
+// forgets it, and its own end reaches no controller.
+TEST(ErrorsPanelLifetimeTest, AControllerThatGoesFirstLeavesThePanelWithoutOne)
+{
+    std::shared_ptr<ErrorsPanel> panel;
+    {
+        ErrorsPanelController controller;
+        panel = std::static_pointer_cast<ErrorsPanel>(ErrorsPanel::Make(ErrorsPanel::kPanelID, u"Compiler Errors"));
+        ASSERT_TRUE(panel->BuildControls(Layout()));
+        ASSERT_EQ(panel->GetController(), &controller);
+    }
+    EXPECT_EQ(panel->GetController(), nullptr);
+    EXPECT_FALSE(panel->ErrorsExist(false));
+    panel.reset();
+}
+
 TEST_F(ErrorsPanelTest, TheContextMenuFollowsTheToolbarAndCopiesWithoutPrefixes)
 {
     pellowhost::FlyoutMenu menu = controller.BuildContextMenu();
