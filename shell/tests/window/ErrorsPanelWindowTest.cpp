@@ -51,12 +51,26 @@ CPicFrame* FirstKeyframeOf(CSketchDoc* doc, const char16_t* layerName)
     return nullptr;
 }
 
+// What the compiler reports of a syntax error on the first line of the
+// frame's script; `info` stays the message's record.
+void SendFrameError(CSketchDoc* doc, CPicFrame* frame, CompilerErrorInfo& info)
+{
+    info.object = frame;
+    info.page = PagesOf(*doc).GetFirstPage();
+    info.line = 0;
+    compiler::CompilerErrorMessage message;
+    message.document = doc;
+    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+}
+
 TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
 {
     AppWindowHarness h{"kesto_shell_actions_tests"};
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
     CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
-    CDocumentPage* scene = PagesOf(*doc).GetFirstPage();
     CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
     ASSERT_TRUE(frame);
     frame->Actions().SetActionText(CString(u"foo(\nstop();"));
@@ -67,15 +81,7 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     // What the compiler reports of a syntax error on frame 1's first line.
     compiler::GetStartCompileMessageBroadcaster().BroadcastMessage({doc, true});
     CompilerErrorInfo info;
-    info.object = frame;
-    info.page = scene;
-    info.line = 0;
-    compiler::CompilerErrorMessage message;
-    message.document = doc;
-    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
-    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
-    message.data.SetErrorInfo(&info);
-    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    SendFrameError(doc, frame, info);
     compiler::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({1, 0});
     compiler::GetStopCompileMessageBroadcaster().BroadcastMessage({doc, true});
     h.Settle();
@@ -177,15 +183,7 @@ TEST(ErrorsPanelWindowTest, GoToSourceAfterTheScenesDocumentClosedTouchesNothing
     CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
     ASSERT_TRUE(frame);
     CompilerErrorInfo info;
-    info.object = frame;
-    info.page = PagesOf(*doc).GetFirstPage();
-    info.line = 0;
-    compiler::CompilerErrorMessage message;
-    message.document = doc;
-    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
-    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
-    message.data.SetErrorInfo(&info);
-    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    SendFrameError(doc, frame, info);
     h.Settle();
     auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
     ASSERT_TRUE(panel);
