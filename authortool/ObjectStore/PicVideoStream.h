@@ -16,7 +16,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 
-#include "ObjectStore/standin/VideoImport.h"
+#include "ImportExport/VideoPlayers.h"
 
 class CMediaVideoStream;
 class CStagePlayer;
