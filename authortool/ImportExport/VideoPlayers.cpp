@@ -1,4 +1,4 @@
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

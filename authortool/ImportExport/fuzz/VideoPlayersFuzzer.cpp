@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 #include "ImportExport/tests/VideoFixtures.h"
 #include "testing/FuzzTarget.h"
 

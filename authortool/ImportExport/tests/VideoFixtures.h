@@ -13,7 +13,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 
 namespace videotest {
 
