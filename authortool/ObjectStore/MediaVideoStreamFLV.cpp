@@ -15,7 +15,7 @@
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"

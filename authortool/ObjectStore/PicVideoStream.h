@@ -16,7 +16,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 
 class CMediaVideoStream;
 class CStagePlayer;

@@ -1,7 +1,7 @@
 // The posters and frame pictures of embedded video items and their stage
 // objects, drawn by the import's frame players from the items' stored
 // packets.
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 
 #include <cstring>
 

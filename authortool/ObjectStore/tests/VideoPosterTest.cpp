@@ -1,6 +1,6 @@
 // Posters and frame pictures of embedded video drawn by the frame players:
 // screen-video frames whose one block has a colour per frame.
-#include "ImportExport/VideoPlayers.h"
+#include "ImportExport/VideoImport.h"
 
 #include <gtest/gtest.h>
 
