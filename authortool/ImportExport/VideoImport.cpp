@@ -98,6 +98,11 @@ void CVideoImport::SetWizardProc(WizardProc proc)
     s_wizard = proc;
 }
 
+bool CVideoImport::HasWizard()
+{
+    return s_wizard != nullptr;
+}
+
 bool CVideoImport::IsMPEG4(const CString& path)
 {
     return IsMPEG4File(reinterpret_cast<const unsigned short*>(path.GetString()));

@@ -165,6 +165,7 @@ public:
     using WizardProc = int (*)(CSketchDoc* doc, const CString& path, bool toStage, CWizardDataCollection& answers,
                                CString& outputPath);
     static void SetWizardProc(WizardProc proc);
+    static bool HasWizard();
 
     // The dispatcher's entry: a check of the type with a null target, else
     // the wizard import (true whatever it did).

@@ -97,8 +97,10 @@ public:
                                         nullptr);
         if (!m_scaler)
             return false;
-        const int stride = frame->width * 4;
-        m_words.resize(static_cast<size_t>(stride) * static_cast<size_t>(frame->height));
+        // The scaler writes whole aligned blocks: rows of a multiple of 64
+        // bytes and a spare row keep its writes inside the buffer.
+        const int stride = (frame->width * 4 + 63) & ~63;
+        m_words.resize(static_cast<size_t>(stride) * static_cast<size_t>(frame->height + 1) + 64);
         uint8_t* planes[4] = {m_words.data(), nullptr, nullptr, nullptr};
         int strides[4] = {stride, 0, 0, 0};
         if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)

@@ -261,3 +261,37 @@ TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoImportTest, ScreenVideoFramesShowOnTheirInstances)
+{
+    const std::string path = ScratchPath("screen.flv");
+    {
+        GorvikFile file;
+        ASSERT_TRUE(file.Open(CString::FromUtf8(path).GetString(), true));
+        for (int i = 0; i < 12; ++i) {
+            std::vector<uint8_t> packet = videotest::ScreenPacket(
+                64, 48, 64, {videotest::BlockPixels(64, 48, static_cast<uint8_t>(255 - i * 20), 0, static_cast<uint8_t>(i * 20))});
+            packet[0] = i == 0 ? 0x13 : 0x23; // screen video keeps its frame byte
+            file.WriteVideoMessage(i * 1000 / 12, GorvikFile::kCodecScreen,
+                                   i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, packet.data(),
+                                   static_cast<int>(packet.size()));
+        }
+        file.Close();
+    }
+    CWizardDataCollection answers = EmbedAnswers("screen", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, CString::FromUtf8(path), &answers));
+    auto* item = static_cast<Video*>(d.Media().at(0));
+    EXPECT_EQ(item->mediaType, Video::kScreenVideo);
+    ASSERT_TRUE(item->Poster());
+    EXPECT_EQ(item->Poster()->GetRGBPixel(10, 10), 0xFFFF0000u);
+    auto* instance = static_cast<CPicVideoStream*>(d.frame->GetFirstChild());
+    ASSERT_TRUE(instance);
+    // Twelve frames a second fill every other frame at the document's 24.
+    CVideoImport::CreateInstancePoster(instance, 18);
+    ASSERT_TRUE(instance->GetBitmap());
+    EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(10, 10), 0xFF4B00B4u);
+}
+
+} // namespace
