@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 }
 #include <zlib.h>
 
@@ -103,6 +104,8 @@ inline std::vector<Packet> H263Packets(int width, int height, int count, int key
     context->gop_size = keyEvery;
     context->max_b_frames = 0;
     context->bit_rate = 400000;
+    // Key frames only where asked, not at every change of colour.
+    av_opt_set_int(context->priv_data, "sc_threshold", 1000000000, 0);
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
         return packets;
