@@ -78,3 +78,32 @@ TEST_F(VideoPosterTest, InstancesShowTheirFrame)
 }
 
 } // namespace videopostertest
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ObjectStore/MediaElemXKS.h"
+
+namespace videopostertest {
+
+// A document folder keeps embedded video as an FLV file of its frames.
+TEST_F(VideoPosterTest, LibraryVideoIsWrittenAsFlv)
+{
+    const std::filesystem::path file = std::filesystem::path(std::getenv("KESTO_TEST_ROOT")) / "video.flv";
+    CString path = CString::FromUtf8(file.string());
+    ASSERT_TRUE(XKSUtilities::DoFlvFileExportFromLibrary(item, path));
+    std::ifstream in(file, std::ios::binary);
+    char head[3] = {};
+    in.read(head, 3);
+    EXPECT_EQ(std::string(head, 3), "FLV");
+    Video copy(Video::kSpark);
+    int codec = 0;
+    ASSERT_TRUE(copy.ImportFLV(&t.doc, path.GetString(), &codec, false, false, false));
+    EXPECT_EQ(copy.mediaType, Video::kScreenVideo);
+    EXPECT_EQ(copy.Nodes(Video::kVideoList).size(), item->Nodes(Video::kVideoList).size());
+    // Items of other kinds have nothing to write.
+    EXPECT_TRUE(XKSUtilities::DoFlvFileExportFromLibrary(nullptr, path));
+}
+
+} // namespace videopostertest

@@ -121,6 +121,34 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     EXPECT_LE(tenth.red(), first.red() - 20) << tenth.name().toStdString();
     EXPECT_GE(tenth.blue(), first.blue() + 20) << tenth.name().toStdString();
     EXPECT_TRUE(alerts.texts.empty());
+
+    // Saved as a document folder and as a binary document, each reopened
+    // with the clip's frames.
+    const size_t nodes = static_cast<CMediaVideoStream*>(item)->Nodes(CMediaVideoStream::kVideoList).size();
+    for (const fs::path& saved : {folder / "video" / "video.xks", folder / "video.ksa"}) {
+        SCOPED_TRACE(saved.string());
+        const fs::path typed = saved.extension() == ".xks" ? folder / "video.xks" : saved;
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {kestotest::U16(typed)};
+                result.filterIndex = 0;
+                return result;
+            });
+        const bool savedAs = h.Choose({"File", "Save As..."});
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        ASSERT_TRUE(savedAs);
+        ASSERT_TRUE(fs::exists(saved));
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+        ASSERT_TRUE(h.Open(saved));
+        CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
+        CMediaElem* video = MediaDocument::GetFirstMedia(reopened);
+        ASSERT_TRUE(video && video->IsMediaVideoStream());
+        EXPECT_EQ(video->GetLabel().ToUtf8(), "clip");
+        EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
+        EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
+    }
 }
 
 } // namespace
