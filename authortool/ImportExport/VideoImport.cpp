@@ -26,6 +26,7 @@
 #include "Utility/FileOperations.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
+#include "mivrel/File.h"
 #include "mp4/MP4File.h"
 
 namespace {

@@ -33,7 +33,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             const auto packet = ScreenPacket(32, 32, 32, {BlockPixels(32, 32, static_cast<uint8_t>(i * 20), 0, 200)});
             ASSERT_TRUE(item->Attach(Video::kVideoList, packet.data(), static_cast<int32_t>(packet.size()),
-                                     i == 1 ? 2 : 1, (i == 0 ? Video::kKeyFrame : 0) | Video::kFromFile));
+                                     i == 1 ? 2 : 1, (i == 0 ? uint32_t{Video::kKeyFrame} : 0u) | Video::kFromFile));
         }
     }
     void TearDown() override { ForgetMediaDocument(&t.doc); }

@@ -8,6 +8,7 @@
 #include "AppFramework/SketchView.h"
 #include "Dialogs/standin/VideoImportWizard.h"
 #include "ImportExport/tests/VideoFixtures.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
