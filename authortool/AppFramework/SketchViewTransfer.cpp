@@ -29,6 +29,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
