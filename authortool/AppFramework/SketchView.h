@@ -1218,15 +1218,16 @@ public:
     // The file operations of the File menu. Publishing writes the movie
     // beside the document with its current profile; Publish Settings opens
     // the dialog installed; Import to Stage and Import to Library run the
-    // open dialog and import the chosen files; the others are not there yet
-    // and answer false (their enablers ask CanFileOperation).
+    // open dialog and import the chosen files; Import Video runs the video
+    // import wizard installed; the others are not there yet and answer false
+    // (their enablers ask CanFileOperation).
     enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
                                kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
     bool CanFileOperation(FileOperation operation);
     bool OnFilePublishMovie();
     bool OnFileImport();
     bool OnFileImportToLibrary();
-    bool OnFileImportVideo() { return false; }
+    bool OnFileImportVideo();
     bool OnFileExport() { return false; }
     bool OnFileBuildmovie() { return false; }
     // Opens the Publish Settings dialog the application installed (true

@@ -7,6 +7,9 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/FileImport.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
+#include "ImportExport/VideoImport.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
 #include "Utility/MasterHandlers.h"
@@ -34,6 +37,7 @@ bool CSketchView::CanFileOperation(FileOperation operation)
         return false;
     return operation == FileOperation::kPublish || operation == FileOperation::kImport ||
            operation == FileOperation::kImportToLibrary ||
+           (operation == FileOperation::kImportVideo && CVideoImport::HasWizard()) ||
            (operation == FileOperation::kPublishSettings && ThePublishSettingsRunner());
 }
 
@@ -45,6 +49,36 @@ bool CSketchView::OnFileImport()
 bool CSketchView::OnFileImportToLibrary()
 {
     return fileimport::FileImportProc(this, true);
+}
+
+namespace {
+
+// The view as the video import sees it.
+class ImportVideoView : public CVideoImport::ViewActions
+{
+public:
+    explicit ImportVideoView(CSketchView* view) : m_view(view) {}
+    CPicShape* Destination() override
+    {
+        CPicObj* parent = m_view->DestParent(false, false);
+        return parent && parent->IsPicShape() ? static_cast<CPicShape*>(parent) : nullptr;
+    }
+    CDocumentPage* Page() override { return m_view->GetPage(); }
+    void DeselectAll() override { m_view->SelectAll(false, false, false, nullptr, true); }
+    void CenterSelection() override { m_view->CenterSelection(); }
+
+private:
+    CSketchView* m_view;
+};
+
+} // namespace
+
+bool CSketchView::OnFileImportVideo()
+{
+    if (!GetDocument() || !CVideoImport::HasWizard())
+        return false;
+    ImportVideoView view(this);
+    return CVideoImport::WizardDialog(*GetDocument(), &view);
 }
 
 bool CSketchView::OnFilePublishSettings()

@@ -675,14 +675,6 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 
 namespace {
 
-// A new media item joins the library's list and the Library panel shows it.
-void ShowNewLibraryItem(CSketchDoc* doc, CLibraryItem* item)
-{
-    if (CLibraryController* library = doc->GetLibraryController())
-        library->Add(item);
-    doc->RefreshLibraryWindoid();
-}
-
 // The bitmap items of the instances added to `frame` after `lastBefore`.
 std::vector<CMediaBits*> PlacedBitmapItems(CPicObj* frame, const CPicObj* lastBefore)
 {
@@ -731,23 +723,24 @@ CMediaSound* CSketchView::ImportSoundFile(const CString& path, const CString& it
 
 bool CSketchView::PlaceVideoFile(const CString& path, const CString& itemName)
 {
-    CSketchDoc* doc = GetDocument();
+    // Through the import dispatcher, which hands video files to the video
+    // import (its wizard, when one is installed).
     CPicObj* dest = DestParent(false, false);
-    if (!doc || !dest)
+    auto* frame = dynamic_cast<CPicShape*>(dest);
+    CSketchDoc* doc = GetDocument();
+    if (!doc || !frame || CFileType(path).type != kFileTypeFLV)
         return false;
-    auto item = std::make_unique<CMediaVideoStream>();
-    int codec = 0;
-    if (!item->ImportFLV(doc, path.Str().c_str(), &codec, false, true, false))
+    const CPicObj* lastBefore = frame->GetLastChild();
+    CMediaElem* lastItem = nullptr;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
+        lastItem = item;
+    if (!ImportFile(path, 2, GetPage(), frame, nullptr, nullptr) || frame->GetLastChild() == lastBefore)
         return false;
-    item->SetLabel(itemName);
-    item->CreateVideoStream(doc);
-    CMediaVideoStream* video = item.release();
-    ShowNewLibraryItem(doc, video);
-    CPicObj* instance = video->MakePicObj();
-    if (!instance)
-        return false;
-    dest->AddChild(instance, CPicObj::kLast);
-    instance->Select(true, false);
+    if (!itemName.IsEmpty())
+        for (CMediaElem* item = lastItem ? lastItem->nextMedia : MediaDocument::GetFirstMedia(doc); item;
+             item = item->nextMedia)
+            if (item->IsMediaVideoStream())
+                item->SetLabel(itemName.GetString());
     return true;
 }
 

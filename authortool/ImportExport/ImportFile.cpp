@@ -12,7 +12,7 @@
 #include "ImportExport/PNGImport.h"
 #include "ImportExport/SoundImport.h"
 #include "ImportExport/standin/ExternalImportManager.h"
-#include "ImportExport/standin/ImportSteps.h"
+#include "ImportExport/VideoImport.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicShape.h"

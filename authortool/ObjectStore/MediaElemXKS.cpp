@@ -21,6 +21,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ImportExport/PNGImport.h"
@@ -851,8 +852,10 @@ bool DoFlvFileExportFromLibrary(CMediaElem* item, CString& path)
 {
     if (!item || !item->IsMediaVideoStream())
         return true;
-    // Embedded video items write themselves as FLV; none is built here yet.
-    return false;
+    // Embedded video items write themselves as FLV (nothing is left of a
+    // write that failed).
+    static_cast<CMediaVideoStream*>(item)->ExportFLV(path.GetString());
+    return SketchUtilities::FileExists(path);
 }
 
 CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file, CDocumentModel* doc,

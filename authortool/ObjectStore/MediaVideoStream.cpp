@@ -19,7 +19,7 @@
 #include "ObjectStore/MediaText_p.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicVideoStream.h"
-#include "ObjectStore/standin/VideoImport.h"
+#include "ImportExport/VideoImport.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"

@@ -16,7 +16,7 @@
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/VideoImport.h"
+#include "ImportExport/VideoImport.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/String.h"
@@ -312,9 +312,12 @@ bool DecodeAudioRuns(CMediaVideoStream& item, const std::vector<AudioRun>& runs,
             std::vector<int16_t> decoded(static_cast<size_t>(count) * static_cast<size_t>(runChannels));
             decoder->Decompress(decoded.data(), static_cast<int>(count));
             if (format == 5) {
-                CVideoImport::Resampler resampler(8000, 11025);
-                const std::vector<int16_t> resampled = resampler.Convert(decoded.data(), decoded.size());
-                if (!append(resampled.data(), static_cast<int64_t>(resampled.size())))
+                CVideoImport::Resampler resampler;
+                resampler.inputRate = 8000;
+                resampler.outputRate = 11025;
+                resampler.inputChannels = resampler.outputChannels = runChannels;
+                resampler.Convert(decoded.data(), static_cast<int>(count), 0);
+                if (!append(reinterpret_cast<const int16_t*>(resampler.output.get()), resampler.outputFrames))
                     return false;
             } else if (!append(decoded.data(), count)) {
                 return false;

@@ -16,7 +16,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 
-#include "ObjectStore/standin/VideoImport.h"
+#include "ImportExport/VideoImport.h"
 
 class CMediaVideoStream;
 class CStagePlayer;

@@ -8,7 +8,7 @@
 #include "ObjectStore/standin/SharedQXBitmap.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/StageVideo.h"
-#include "ObjectStore/standin/VideoImport.h"
+#include "ImportExport/VideoImport.h"
 #include "playerengine/Bitmap.h"
 
 int CPicVideoStream::stageEndPosition() const

@@ -9,6 +9,7 @@
 #include "Dialogs/standin/MoveGuideIlskDialog.h"
 #include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "Dialogs/standin/SymbolInstanceDialogs.h"
+#include "Dialogs/standin/VideoImportWizard.h"
 #include "Library/panel/LibraryPanel.h"
 #include "TarvelDialogs/PublishSettingsController.h"
 #include "TarvelDialogs/SymbolPropertiesDialog.h"
@@ -130,6 +131,9 @@ ApplicationWindow::ApplicationWindow(App& app, nubraui::QtFront& front, const Op
     // File > Publish Settings and the Properties panel's target button open
     // the Publish Settings dialog; its pages go at shut-down.
     tarvel::dialogs::InstallPublishSettingsDialog(app);
+    // File > Import > Import Video and video files given to the imports run
+    // the video import wizard.
+    tarvel::dialogs::InstallVideoImportWizard();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

@@ -57,11 +57,12 @@ const std::map<std::string, std::vector<uint64_t>> kRecorded = {
       0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull,
       0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull,
       0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull}},
-    // The button shows its up state on every frame.
+    // The button shows its up state on every frame; the Waves clip moves on
+    // each one.
     {"Media",
-     {0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull,
-      0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull,
-      0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull, 0xa74be56f25f74229ull}},
+     {0xf1ad132af5e9583eull, 0x818201c34fef7f42ull, 0xcb1a7a49fe4b985aull, 0x1cf65f2a72cf0764ull,
+      0xcda676cb961e0523ull, 0xe1396ccceeb96482ull, 0xf5bd414110c8a58cull, 0x58329c074b8e514aull,
+      0xb1b4930d14edc51full, 0xc0619a10ef867a47ull, 0xec64c06f9054ed15ull, 0xdd4f429e739815ebull}},
     {"Text", {0x9ba5c6742b34ff03ull}},
     {"Tween",
      {0x2fcf935320074a09ull, 0x4ff3f7e2b90cdc11ull, 0x9aae078b92a0df81ull, 0x9aae078b92a0df81ull,

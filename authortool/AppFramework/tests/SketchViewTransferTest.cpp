@@ -16,7 +16,9 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
+#include "ImportExport/VideoImport.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/standin/WizardDataCollection.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/GorvikFile.h"
 #include "Library/LibraryController.h"
@@ -776,6 +778,15 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     std::ofstream(folder / "notes.flv") << "not a video";
     TransferScene s;
     TransferLibraryHeard heard(s.d.doc);
+    // The video import's wizard, answered: embed the one clip, placed.
+    static std::u16string chosen;
+    chosen = flv;
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString& path, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber("deploymethod", CVideoImport::kDeployEmbed);
+        answers.AddCollection("clip").ReplaceString("clipname", "clip");
+        out = path;
+        return CString(chosen) == path ? 1 : 0;
+    });
     EXPECT_FALSE(s.view.PlaceVideoFile(CString((folder / "notes.flv").u16string()), CString(u"notes.flv")));
     EXPECT_EQ(0, s.Children());
     ASSERT_TRUE(s.view.PlaceVideoFile(CString(flv), CString(u"clip.flv")));
@@ -789,6 +800,7 @@ TEST(SketchViewTransfer, VideoFilesBecomeEmbeddedVideosOnTheStage)
     EXPECT_EQ(320, video->width);
     EXPECT_TRUE(s.d.doc.GetLibraryController()->GetItems().Contains(video));
     EXPECT_GE(heard.times, 1);
+    CVideoImport::SetWizardProc(nullptr);
     std::filesystem::remove_all(folder);
 }
 

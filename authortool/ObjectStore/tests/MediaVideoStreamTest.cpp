@@ -28,6 +28,7 @@
 #include "TestDocument.h"
 #include "XKS/XKSIOFile.h"
 #include "playerengine/AuthorSound.h"
+#include "playerengine/Bitmap.h"
 
 namespace mediavideostreamtest {
 
@@ -557,8 +558,9 @@ TEST_F(MediaVideoStreamTest, InstanceRecordBoundsAndPlaceholder)
     hit.point = SPOINT{50, 200};
     EXPECT_FALSE(instance.HitTest(&hit));
 
-    // With no frame picture: the black box, then the box and its diagonals;
-    // with flag 0x4 only the box.
+    // With no frame picture (a codec without a player): the black box, then
+    // the box and its diagonals; with flag 0x4 only the box.
+    item.mediaType = Video::kOtherCodec;
     RecordingDraw draw;
     instance.Draw(&draw);
     ASSERT_EQ(draw.calls.size(), 2u);
@@ -568,6 +570,14 @@ TEST_F(MediaVideoStreamTest, InstanceRecordBoundsAndPlaceholder)
     outline.drawFlags |= 0x4;
     instance.Draw(&outline);
     EXPECT_EQ(outline.calls, std::vector<std::string>{"path 5 line"});
+    // A codec with a player: its frame picture (black: the item has no
+    // frames) is drawn in place of the box.
+    item.mediaType = Video::kSpark;
+    RecordingDraw picture;
+    instance.Draw(&picture);
+    EXPECT_EQ(picture.calls, std::vector<std::string>{"bitmap 0"});
+    ASSERT_TRUE(instance.GetBitmap());
+    EXPECT_EQ(instance.GetBitmap()->GetRGBPixel(1, 1), 0xFF000000u);
 
     struct Case
     {

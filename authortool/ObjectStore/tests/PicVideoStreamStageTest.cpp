@@ -118,6 +118,8 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
 TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheContentOrTheInstanceGoes)
 {
     CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    // A codec without a player: the pictures here are the test's own.
+    item->mediaType = Video::kOtherCodec;
     instance->SetVideoStream(item);
     CStagePlayer player;
     const int live = SharedQXBitmap::s_live;

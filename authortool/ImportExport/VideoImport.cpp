@@ -1,0 +1,441 @@
+// The video import: the dispatcher's video entries, the wizard import with
+// its deployment methods, the embedding of FLV clips into the library and
+// onto the timeline, and the embedding without a user interface of the
+// folder-format library import.
+#include "ImportExport/VideoImport.h"
+
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
+#include "ImportExport/FileType.h"
+#include "ImportExport/ImportedItems.h"
+#include "Library/LibraryItem.h"
+#include "Library/LibraryUndo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/standin/WizardDataCollection.h"
+#include "Utility/FileOperations.h"
+#include "Utility/PathUtilities.h"
+#include "Utility/URI.h"
+#include "mivrel/File.h"
+#include "mp4/MP4File.h"
+
+namespace {
+
+CVideoImport::WizardProc s_wizard = nullptr;
+
+// Edit types of the import's undo step.
+constexpr int kImportEdit = 273;        // "Import"
+constexpr int kImportToLibraryEdit = 243; // "Import to Library"
+constexpr int kImportFlags = 256;
+
+std::string Key(const char16_t* key)
+{
+    return CString(key).ToUtf8();
+}
+
+double FindNumber(const CWizardDataCollection* answers, const char16_t* key, double fallback)
+{
+    double value = fallback;
+    if (answers)
+        answers->FindNumber(Key(key), value, fallback);
+    return value;
+}
+
+CString FindString(const CWizardDataCollection* answers, const char16_t* key)
+{
+    std::string text;
+    if (answers && answers->FindString(Key(key), text))
+        return CString::FromUtf8(text);
+    return CString();
+}
+
+bool IsVideoFileType(int32_t type)
+{
+    return type == kFileTypeFLV || type == kFileTypeF4V || type == kFileTypeMP4 || type == kFileType3GP ||
+           type == kFileType3G2;
+}
+
+bool HasVideo(CMediaVideoStream& item)
+{
+    return item.CountFrames() > 0 && item.UsedSize(CMediaVideoStream::kVideoList) > 0;
+}
+
+bool HasAudio(CMediaVideoStream& item)
+{
+    const uint8_t* data = nullptr;
+    return item.LinkTo(CMediaVideoStream::kAudioList, &data, nullptr, 0, nullptr) && data;
+}
+
+// The file's modification time and the source path.
+void StoreSource(CMediaVideoStream& item, const CString& path)
+{
+    item.SetFullPathName(path.GetString(), true);
+    CFileStatus status;
+    if (SketchUtilities::GetFileStatus(path, status))
+        item.SetModTime(status.m_mtime, true);
+}
+
+CString FileBaseName(const CString& path)
+{
+    CString folder, name, extension;
+    GetFileNameComponents(path.GetString(), folder, name, extension);
+    return name;
+}
+
+} // namespace
+
+void CVideoImport::SetWizardProc(WizardProc proc)
+{
+    s_wizard = proc;
+}
+
+bool CVideoImport::HasWizard()
+{
+    return s_wizard != nullptr;
+}
+
+bool CVideoImport::IsMPEG4(const CString& path)
+{
+    return IsMPEG4File(reinterpret_cast<const unsigned short*>(path.GetString()));
+}
+
+bool CVideoImport::FindBool(const CWizardDataCollection* answers, const char16_t* key, bool fallback)
+{
+    return FindNumber(answers, key, fallback ? 1 : 0) != 0;
+}
+
+int CVideoImport::FindInt(const CWizardDataCollection* answers, const char16_t* key, int fallback)
+{
+    const double value = FindNumber(answers, key, fallback);
+    if (!(value > -2147483648.0 && value < 2147483648.0))
+        return fallback;
+    return static_cast<int>(value);
+}
+
+int CVideoImport::DeployMethodFromURLEx(const CString& url)
+{
+    const CURI uri(url);
+    bool streaming = false;
+    for (const char16_t* scheme : {u"rtmp", u"rtmpt", u"rtmps", u"rtmpe", u"rtmpte"})
+        streaming = streaming || uri.IsOfType(CString(scheme));
+    if (!streaming)
+        return kDeployProgressive;
+    for (const char16_t* extension :
+         {u".flv", u".f4v", u".mp4", u".m4v", u".3gp", u".3gp2", u".mov", u".qt", u".avc", u".h264"})
+        if (uri.IsOfFileType(CString(extension)))
+            return kDeployKestoCom;
+    return kDeployNuvel;
+}
+
+int CVideoImport::DeployMethodFromCollectionEx(const CWizardDataCollection* answers)
+{
+    if (!answers)
+        return kDeployProgressive;
+    if (FindInt(answers, SetStr::selectSourceType, 0) != kSourceTypeURL)
+        return FindInt(answers, SetStr::deployMethod, kDeployProgressive);
+    return DeployMethodFromURLEx(FindString(answers, SetStr::selectURLPath));
+}
+
+void CVideoImport::MakeSymbolNameUnique(CSketchDoc& doc, CMediaElem* item, CString& name)
+{
+    std::vector<CLibraryItem*> all;
+    doc.BuildLibraryItemList(all, 15);
+    TVectorOfLibraryItems list;
+    list.assign(all.begin(), all.end());
+    const TLibraryItemID parent = item ? item->GetParentID() : kNoParentID;
+    if (TVectorOfLibraryItems::NewNameIsOK(name, parent, list, false, item))
+        return;
+    for (int n = 1; n < 100000; ++n) {
+        name = name + CString(u" ") + CString::FromUtf8(std::to_string(n));
+        if (TVectorOfLibraryItems::NewNameIsOK(name, parent, list, false, item))
+            return;
+    }
+}
+
+bool CVideoImport::ImportClipEx(CSketchDoc& doc, CMediaVideoStream* item, const CString& path, bool withAudio,
+                                bool interactive)
+{
+    if (!item)
+        return false;
+    // H.264 files of the MP4 family are deployed, never embedded.
+    if (CFileType(path).type != kFileTypeFLV && IsMPEG4(path))
+        return false;
+    int codec = 0;
+    return item->ImportFLV(&doc, path.GetString(), &codec, false, withAudio, interactive);
+}
+
+void CVideoImport::EmbedVideoStream(CSketchDoc& doc, CMediaVideoStream* item, int importInto, CString& name,
+                                    CPicObj** out)
+{
+    if (!item || !out)
+        return;
+    if (importInto == kImportIntoMovieClip || importInto == kImportIntoGraphic) {
+        MakeSymbolNameUnique(doc, item, name);
+        auto* page = new CDocumentPage(&doc);
+        page->Create(&doc, true);
+        page->SetLabel(name.GetString());
+        page->SetSymbolType(importInto == kImportIntoMovieClip ? CDocumentPage::kMovieClip : CDocumentPage::kGraphic);
+        doc.AddSymbol(page, nullptr, true);
+        CPicObj* video = item->MakePicObj();
+        CPicPage* content = page->GetContent();
+        CPicLayer* layer = content ? content->GetLayerFromIndex(0) : nullptr;
+        CPicFrame* frame = layer ? layer->FindFrame(0) : nullptr;
+        if (video && frame)
+            frame->AddChild(video, CPicObj::kLast);
+        page->SaveUndo(CLibraryUndoItem::kAdded);
+        if (!*out)
+            *out = page->MakeInstance();
+        if (video) {
+            video->Invalidate(1);
+            video->CalcUpdateSelf();
+        }
+        if (content)
+            content->CalcUpdateSelf();
+        page->Release();
+        return;
+    }
+    if (importInto == kImportIntoTimeline && !*out)
+        *out = item->MakePicObj();
+}
+
+void CVideoImport::EmbedVideoClipEx(CSketchDoc& doc, const CString& path, CWizardDataCollection* answers,
+                                    int clipIndex, CMediaVideoStream* item, CPicObj** out)
+{
+    if (!item || !answers)
+        return;
+    const bool video = HasVideo(*item);
+    const bool audio = HasAudio(*item);
+    int audioTrack = FindInt(answers, SetStr::audioTrack, kAudioNone);
+    if (!video) {
+        if (!audio)
+            return;
+        audioTrack = kAudioSeparate;
+    }
+    const int importInto = FindInt(answers, SetStr::importInto, kImportIntoTimeline);
+    StoreSource(*item, path);
+    CWizardDataCollection& settings = item->ImportSettings();
+    settings = *answers;
+
+    const CWizardDataCollection* clip = answers->FindCollection(Key(SetStr::clipItem), clipIndex);
+    const CString clipName = FindString(clip, SetStr::clipName);
+    CString name = clipName;
+    if (importInto != kImportIntoTimeline || audioTrack == kAudioSeparate)
+        name = name + CString(u" Video");
+    MakeSymbolNameUnique(doc, item, name);
+    item->SetLabel(name.GetString());
+    settings.ReplaceNumber(Key(SetStr::clipInPoint), FindNumber(clip, SetStr::clipInPoint, 0));
+    settings.ReplaceNumber(Key(SetStr::clipOutPoint), FindNumber(clip, SetStr::clipOutPoint, 0));
+    settings.ReplaceString(Key(SetStr::clipName), clipName.ToUtf8());
+    ++item->contentRevision;
+
+    if (audioTrack == kAudioSeparate) {
+        item->InitializeSound();
+        if (CAuthorSound* sound = item->Sound()) {
+            auto* soundItem = new CMediaSound;
+            soundItem->SetFullPathName(path.GetString(), false);
+            CString soundName = clipName + CString(u" Audio");
+            MakeSymbolNameUnique(doc, soundItem, soundName);
+            soundItem->SetLabel(soundName.GetString());
+            soundItem->CreateSound(&doc, sound);
+            importeditems::JoinLibrary(soundItem);
+        }
+        item->ClearAudio();
+    } else if (audioTrack != kAudioIntegrated) {
+        item->InitializeSound();
+        item->ClearAudio();
+    }
+    if (video) {
+        item->CreateVideoStream(&doc);
+        importeditems::JoinLibrary(item);
+        CString symbolName = clipName;
+        EmbedVideoStream(doc, item, importInto, symbolName, out);
+    }
+}
+
+void CVideoImport::EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, const CString& path,
+                                        CWizardDataCollection* answers, CPicObj** out, bool& cancelled,
+                                        bool withAudio, bool interactive)
+{
+    cancelled = false;
+    if (!answers)
+        return;
+    const bool place = FindBool(answers, SetStr::placeOnStage, true);
+    for (int index = 0; answers->FindCollection(Key(SetStr::clipItem), index); ++index) {
+        auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
+        if (!ImportClipEx(doc, item.get(), path, withAudio, interactive))
+            break;
+        if (out)
+            *out = nullptr;
+        // An item with video is registered: it belongs to the document then.
+        const bool registered = HasVideo(*item);
+        EmbedVideoClipEx(doc, path, answers, index, item.get(), out);
+        if (registered)
+            item.release();
+        if (place && out && target && *out) {
+            CPicFrame* frame = target->IsPicFrame() ? static_cast<CPicFrame*>(target) : nullptr;
+            if (frame && frame->IsMotionObject()) {
+                delete *out;
+            } else {
+                target->AddChild(*out, 0, nullptr);
+                (*out)->Select(true, false);
+            }
+        }
+    }
+}
+
+bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target, const CString& path,
+                                             CWizardDataCollection* answers, ViewActions* view)
+{
+    if (!answers)
+        return false;
+    CDocumentPage* page = target ? target->OwnerPage() : (view ? view->Page() : doc.GetCurrentPage());
+    if (!page)
+        return false;
+    const int audioTrack = FindInt(answers, SetStr::audioTrack, kAudioNone);
+    const bool place = FindBool(answers, SetStr::placeOnStage, true);
+    if (answers->CountKeys(Key(SetStr::clipItem)) < 1)
+        return false;
+    TransactionBlock block(page);
+    const bool onStage = target && place;
+    block.BeginTransaction(kImportFlags, TransactionDescriptor(onStage ? kImportEdit : kImportToLibraryEdit));
+    if (view)
+        view->DeselectAll();
+    CPicObj* object = nullptr;
+    bool cancelled = false;
+    EmbedMultipleClipsEx(doc, target, path, answers, &object, cancelled,
+                         audioTrack == kAudioSeparate || audioTrack == kAudioIntegrated, true);
+    if (cancelled) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+    if (view && onStage)
+        view->CenterSelection();
+    page->SaveUndo();
+    block.EndTransaction();
+    return true;
+}
+
+bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
+                              bool* cancelled, bool preview, ViewActions* view)
+{
+    if (cancelled)
+        *cancelled = false;
+    CWizardDataCollection answers;
+    CString outputPath;
+    if (!s_wizard || s_wizard(&doc, path, toStage, answers, outputPath) != 1) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
+    const bool fromURL = FindInt(&answers, SetStr::selectSourceType, 0) == kSourceTypeURL;
+    const CString filePath = fromURL ? CString() : outputPath;
+    switch (DeployMethodFromCollectionEx(&answers)) {
+    case kDeployEmbed:
+        return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+    default:
+        // The playback component and the device video are not deployed yet.
+        return false;
+    }
+}
+
+bool CVideoImport::WizardDialog(CSketchDoc& doc, ViewActions* view)
+{
+    CPicShape* target = view ? view->Destination() : nullptr;
+    return ImportFile(doc, target, CString(), true, nullptr, true, view);
+}
+
+bool CVideoImport::ImportFile(const CFileType& type, CPicShape* target, const CString& path)
+{
+    if (!target)
+        return IsVideoFileType(type.type) || IsMPEG4(path);
+    CSketchDoc* doc = target->OwnerDoc();
+    if (!doc)
+        return false;
+    CDocumentPage* page = target->OwnerPage();
+    const bool toStage = !page || !page->IsTemporary();
+    bool cancelled = false;
+    ImportFile(*doc, target, path, toStage, &cancelled, false);
+    return true;
+}
+
+bool CVideoImport::ImportFileForXKS(const CFileType& type, CPicShape* target, const CString& path, CString& itemName)
+{
+    if (!target)
+        return type.type == kFileTypeFLV || type.type == kFileTypeF4V || IsMPEG4(path);
+    CSketchDoc* doc = target->OwnerDoc();
+    CDocumentPage* page = target->OwnerPage();
+    if (!doc || !page)
+        return false;
+    TransactionBlock block(page);
+    block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportToLibraryEdit));
+    auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
+    if (ImportClipEx(*doc, item.get(), path, true, false)) {
+        const bool video = HasVideo(*item);
+        const bool audio = HasAudio(*item);
+        if (video || audio) {
+            StoreSource(*item, path);
+            CString name = FileBaseName(path);
+            MakeSymbolNameUnique(*doc, item.get(), name);
+            item->SetLabel(name.GetString());
+            ++item->contentRevision;
+            if (!audio) {
+                item->InitializeSound();
+                item->ClearAudio();
+            }
+            if (video) {
+                item->CreateVideoStream(doc);
+                importeditems::JoinLibrary(item.get());
+                itemName = item->GetLabel();
+                item.release();
+            }
+        }
+    }
+    page->SaveUndo();
+    block.EndTransaction();
+    return true;
+}
+
+namespace UImportFile {
+
+bool Import_FLVFile(const CString& path, int, CPicShape* target, CString& itemName, bool interactive)
+{
+    const CFileType type(path);
+    if (!IsVideoFileType(type.type) && !CVideoImport::IsMPEG4(path))
+        return false;
+    if (interactive && target)
+        return CVideoImport::ImportFile(type, target, path);
+    return CVideoImport::ImportFileForXKS(type, target, path, itemName);
+}
+
+bool Import_AVIFile(const CString& path, int, CPicShape* target)
+{
+    const CFileType type(path);
+    if (type.type != kFileTypeAVI)
+        return false;
+    return CVideoImport::ImportFile(type, target, path);
+}
+
+bool Import_MPGFile(const CString& path, int, CPicShape* target)
+{
+    const CFileType type(path);
+    if (type.type != kFileTypeMPEG)
+        return false;
+    return CVideoImport::ImportFile(type, target, path);
+}
+
+bool IsMPEG4(const CString& path)
+{
+    return CVideoImport::IsMPEG4(path);
+}
+
+} // namespace UImportFile

@@ -1,0 +1,297 @@
+// The video import: the dispatcher's checks, deployment methods from the
+// answers and URLs, unique names, and the embedding of FLV clips through
+// the wizard's answers and without a user interface.
+#include "ImportExport/VideoImport.h"
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "playerengine/Bitmap.h"
+#include "ImportExport/FileType.h"
+#include "ImportExport/tests/ImportTestSupport.h"
+#include "ImportExport/tests/VideoFixtures.h"
+#include "ObjectStore/GorvikFile.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/standin/WizardDataCollection.h"
+#include "mp4/tests/Mp4Boxes.h"
+
+namespace {
+
+using importtest::ImportDocument;
+using importtest::ScratchPath;
+using importtest::WriteScratchFile;
+using Video = CMediaVideoStream;
+using Set = CVideoImport::SetStr;
+
+std::string K(const char16_t* key)
+{
+    return CString(key).ToUtf8();
+}
+
+// An FLV file of `frames` H.263 frames of 64 by 48 at 12 per second, with
+// raw 8-bit mono audio at 11 kHz when `audio`; `video` false leaves only the
+// audio.
+CString WriteFlv(const std::string& name, int frames, bool video, bool audio)
+{
+    static const std::vector<videotest::Packet> packets =
+        videotest::H263Packets(64, 48, 24, 12, [](int i) { return i < 12 ? 0xE02020u : 0x2020E0u; });
+    const std::string path = ScratchPath(name);
+    GorvikFile file;
+    EXPECT_TRUE(file.Open(CString::FromUtf8(path).GetString(), true));
+    const std::vector<uint8_t> samples(919, 0x80);
+    for (int i = 0; i < frames; ++i) {
+        const int time = i * 1000 / 12;
+        if (video) {
+            const auto& p = packets[static_cast<size_t>(i) % packets.size()];
+            file.WriteVideoMessage(time, GorvikFile::kCodecSpark, p.key ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame,
+                                   p.data.data(), static_cast<int>(p.data.size()));
+        }
+        if (audio)
+            file.WriteAudioMessage(time, 0x04, samples.data(), static_cast<int>(samples.size())); // raw, 11 kHz, 8-bit, mono
+    }
+    file.Close();
+    return CString::FromUtf8(path);
+}
+
+// Answers of an embedding of one clip.
+CWizardDataCollection EmbedAnswers(const char* clipName, int audioTrack, int importInto, bool place = true)
+{
+    CWizardDataCollection answers;
+    answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployEmbed);
+    answers.ReplaceNumber(K(Set::audioTrack), audioTrack);
+    answers.ReplaceNumber(K(Set::importInto), importInto);
+    answers.ReplaceNumber(K(Set::placeOnStage), place ? 1 : 0);
+    answers.AddCollection(K(Set::clipItem)).ReplaceString(K(Set::clipName), clipName);
+    return answers;
+}
+
+std::vector<std::string> Names(const ImportDocument& d)
+{
+    std::vector<std::string> names;
+    for (CMediaElem* item : d.Media())
+        names.push_back(item->GetLabel().ToUtf8());
+    return names;
+}
+
+class VideoImportTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CVideoImport::SetWizardProc(nullptr); }
+    ImportDocument d;
+};
+
+TEST_F(VideoImportTest, ChecksWithoutATargetOpenNoWizard)
+{
+    static int wizards = 0;
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection&, CString&) {
+        ++wizards;
+        return 0;
+    });
+    CString name;
+    const CString flv = WriteFlv("a.flv", 2, true, false);
+    EXPECT_TRUE(UImportFile::Import_FLVFile(flv, 0, nullptr, name, true));
+    // A QuickTime file counts only with H.264 video of a supported profile.
+    const CString main = WriteScratchFile("main.mov", mp4test::AvcFile(77));
+    const CString extended = WriteScratchFile("extended.mov", mp4test::AvcFile(88));
+    EXPECT_TRUE(UImportFile::Import_FLVFile(main, 0, nullptr, name, true));
+    EXPECT_FALSE(UImportFile::Import_FLVFile(extended, 0, nullptr, name, true));
+    EXPECT_FALSE(UImportFile::Import_AVIFile(CString(u"/x/clip.mpg"), 0, nullptr));
+    EXPECT_FALSE(UImportFile::Import_MPGFile(CString(u"/x/clip.avi"), 0, nullptr));
+    EXPECT_EQ(wizards, 0);
+    // With a target the wizard opens; a cancelled wizard still answers true.
+    EXPECT_TRUE(UImportFile::Import_FLVFile(flv, 0, d.frame, name, true));
+    EXPECT_EQ(wizards, 1);
+    EXPECT_TRUE(d.Media().empty());
+}
+
+TEST_F(VideoImportTest, DeploymentMethodsFromUrlsAndAnswers)
+{
+    struct Case {
+        const char16_t* url;
+        int method;
+    } cases[] = {
+        {u"rtmp://host/app/clip.flv", 2},   {u"rtmpt://host/app/clip", 1}, {u"rtmps://host/a/b.MP4", 2},
+        {u"http://host/clip.flv", 0},       {u"clip.flv", 0},              {u"rtmpte://h/a/s.h264", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVideoImport::DeployMethodFromURLEx(CString(c.url)), c.method) << CString(c.url).ToUtf8();
+
+    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(nullptr), 0);
+    CWizardDataCollection answers;
+    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), 0);
+    answers.ReplaceNumber(K(Set::deployMethod), 4);
+    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), 4);
+    // A URL source decides whatever the method says.
+    answers.ReplaceNumber(K(Set::selectSourceType), CVideoImport::kSourceTypeURL);
+    answers.ReplaceString(K(Set::selectURLPath), "rtmp://host/app/clip.flv");
+    EXPECT_EQ(CVideoImport::DeployMethodFromCollectionEx(&answers), 2);
+    // Defaults and truncation.
+    answers.ReplaceNumber(K(Set::importInto), 1.9);
+    EXPECT_EQ(CVideoImport::FindInt(&answers, Set::importInto, 0), 1);
+    EXPECT_EQ(CVideoImport::FindInt(&answers, Set::audioTrack, 2), 2);
+    EXPECT_TRUE(CVideoImport::FindBool(&answers, Set::expandTimeline, true));
+    answers.ReplaceNumber(K(Set::expandTimeline), 0);
+    EXPECT_FALSE(CVideoImport::FindBool(&answers, Set::expandTimeline, true));
+}
+
+TEST_F(VideoImportTest, NamesAreMadeUniqueBySuffixes)
+{
+    auto* a = new CMediaSound;
+    a->SetLabel(u"Clip");
+    a->CreateSound(d.doc, nullptr);
+    auto* b = new CMediaSound;
+    b->SetLabel(u"Clip 1");
+    b->CreateSound(d.doc, nullptr);
+    CString name(u"Clip");
+    CVideoImport::MakeSymbolNameUnique(*d.doc, nullptr, name);
+    EXPECT_EQ(name.ToUtf8(), "Clip 1 2");
+    CString slash(u"a/b");
+    CVideoImport::MakeSymbolNameUnique(*d.doc, nullptr, slash);
+    EXPECT_EQ(slash.ToUtf8(), "a-b");
+}
+
+TEST_F(VideoImportTest, SeparateAudioMakesTwoItemsAndASymbol)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, true);
+    CWizardDataCollection answers = EmbedAnswers("Clip", CVideoImport::kAudioSeparate, CVideoImport::kImportIntoMovieClip);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &answers));
+    const std::vector<std::string> names = Names(d);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Clip Video"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Clip Audio"), names.end());
+    ASSERT_EQ(d.Sounds().size(), 1u);
+    EXPECT_GT(d.Sounds()[0]->sound.nSamples, 0u);
+    CDocumentPage* symbol = d.doc->GetFirstSymbol();
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->GetName().ToUtf8(), "Clip");
+    EXPECT_EQ(symbol->GetSymbolType(), CDocumentPage::kMovieClip);
+    // The instance of the symbol is placed, selected.
+    CPicObj* placed = d.frame->GetFirstChild();
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->IsSelected());
+    EXPECT_FALSE(placed->IsPicVideoStream());
+}
+
+TEST_F(VideoImportTest, IntegratedAudioPlacesTheVideoObject)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, true);
+    CWizardDataCollection answers = EmbedAnswers("Clip", CVideoImport::kAudioIntegrated, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &answers));
+    ASSERT_EQ(Names(d), std::vector<std::string>{"Clip"});
+    auto* item = static_cast<Video*>(d.Media()[0]);
+    EXPECT_GE(item->CountFrames(), 24); // placed by time stamp at the document's rate
+    EXPECT_TRUE(item->Sound());
+    ASSERT_TRUE(item->Poster());
+    EXPECT_TRUE(item->HasImportSettings());
+    std::string clipName;
+    EXPECT_TRUE(item->ImportSettings().FindString("clipname", clipName));
+    EXPECT_EQ(clipName, "Clip");
+    CPicObj* placed = d.frame->GetFirstChild();
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placed->IsPicVideoStream());
+    EXPECT_TRUE(placed->IsSelected());
+    EXPECT_EQ(static_cast<CPicVideoStream*>(placed)->MediaVideoStream(), item);
+    // The poster is the first decoded frame: red.
+    const uint32_t pixel = item->Poster()->GetRGBPixel(32, 24);
+    EXPECT_GT((pixel >> 16) & 0xFF, 0xA0u);
+    EXPECT_LT(pixel & 0xFF, 0x60u);
+
+    // A second import of the same clip name gets a numbered name.
+    CWizardDataCollection again = EmbedAnswers("Clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline, false);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &again));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Clip", "Clip 1"}));
+    EXPECT_FALSE(static_cast<Video*>(d.Media()[1])->Sound());
+}
+
+TEST_F(VideoImportTest, AudioOnlyBecomesASoundItem)
+{
+    const CString path = WriteFlv("voice.flv", 12, false, true);
+    CWizardDataCollection answers = EmbedAnswers("Voice", CVideoImport::kAudioIntegrated, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &answers));
+    EXPECT_EQ(Names(d), std::vector<std::string>{"Voice Audio"});
+    EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+}
+
+TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
+{
+    static CString flv;
+    flv = WriteFlv("clip.flv", 24, true, false);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers = EmbedAnswers("clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+        out = flv;
+        return 1;
+    });
+    bool cancelled = true;
+    EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(Names(d), std::vector<std::string>{"clip"});
+    // Methods without a deployment yet report false and change nothing.
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber("deploymethod", CVideoImport::kDeployProgressive);
+        out = flv;
+        return 1;
+    });
+    EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
+    EXPECT_EQ(Names(d).size(), 1u);
+}
+
+TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, true);
+    CString name;
+    EXPECT_TRUE(CVideoImport::ImportFileForXKS(CFileType(path), d.frame, path, name));
+    EXPECT_EQ(name.ToUtf8(), "clip");
+    ASSERT_EQ(Names(d), std::vector<std::string>{"clip"});
+    EXPECT_TRUE(static_cast<Video*>(d.Media()[0])->Sound());
+    EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    // A damaged file changes nothing and is still answered.
+    const CString damaged = WriteScratchFile("damaged.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0xFF});
+    CString none;
+    EXPECT_TRUE(CVideoImport::ImportFileForXKS(CFileType(damaged), d.frame, damaged, none));
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(Names(d).size(), 1u);
+    // An H.264 file is never embedded.
+    const CString mp4 = WriteScratchFile("clip.mp4", mp4test::AvcFile(77));
+    EXPECT_TRUE(CVideoImport::ImportFileForXKS(CFileType(mp4), d.frame, mp4, none));
+    EXPECT_EQ(Names(d).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoImportTest, ScreenVideoFramesShowOnTheirInstances)
+{
+    const std::string path = ScratchPath("screen.flv");
+    {
+        GorvikFile file;
+        ASSERT_TRUE(file.Open(CString::FromUtf8(path).GetString(), true));
+        for (int i = 0; i < 12; ++i) {
+            std::vector<uint8_t> packet = videotest::ScreenPacket(
+                64, 48, 64, {videotest::BlockPixels(64, 48, static_cast<uint8_t>(255 - i * 20), 0, static_cast<uint8_t>(i * 20))});
+            packet[0] = i == 0 ? 0x13 : 0x23; // screen video keeps its frame byte
+            file.WriteVideoMessage(i * 1000 / 12, GorvikFile::kCodecScreen,
+                                   i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, packet.data(),
+                                   static_cast<int>(packet.size()));
+        }
+        file.Close();
+    }
+    CWizardDataCollection answers = EmbedAnswers("screen", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, CString::FromUtf8(path), &answers));
+    auto* item = static_cast<Video*>(d.Media().at(0));
+    EXPECT_EQ(item->mediaType, Video::kScreenVideo);
+    ASSERT_TRUE(item->Poster());
+    EXPECT_EQ(item->Poster()->GetRGBPixel(10, 10), 0xFFFF0000u);
+    auto* instance = static_cast<CPicVideoStream*>(d.frame->GetFirstChild());
+    ASSERT_TRUE(instance);
+    // Twelve frames a second fill every other frame at the document's 24.
+    CVideoImport::CreateInstancePoster(instance, 18);
+    ASSERT_TRUE(instance->GetBitmap());
+    EXPECT_EQ(instance->GetBitmap()->GetRGBPixel(10, 10), 0xFF4B00B4u);
+}
+
+} // namespace

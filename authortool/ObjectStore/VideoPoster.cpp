@@ -1,0 +1,173 @@
+// The posters and frame pictures of embedded video items and their stage
+// objects, drawn by the import's frame players from the items' stored
+// packets.
+#include "ImportExport/VideoImport.h"
+
+#include <cstring>
+
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+// An item's frames for a player: one lookup table of packets per content,
+// rebuilt when the item's frame list changes.
+class ItemFrames : public CVideoImport::FrameSource
+{
+public:
+    explicit ItemFrames(CMediaVideoStream* item) : m_item(item) {}
+
+    int Width() const override { return m_item->width; }
+    int Height() const override { return m_item->height; }
+    int Codec() const override { return static_cast<int>(m_item->mediaType); }
+    int CountFrames() const override
+    {
+        Refresh();
+        return static_cast<int>(m_frames.size());
+    }
+
+    bool LinkTo(int frame, const uint8_t** data, int32_t* size, uint32_t* flags) const override
+    {
+        Refresh();
+        if (frame < 0 || frame >= static_cast<int>(m_frames.size()))
+            return false;
+        const Packet& packet = m_frames[static_cast<size_t>(frame)];
+        *data = packet.data;
+        *size = packet.size;
+        *flags = packet.flags;
+        return true;
+    }
+
+private:
+    struct Packet {
+        const uint8_t* data = nullptr;
+        int32_t size = 0;
+        uint32_t flags = 0;
+    };
+
+    void Refresh() const
+    {
+        const auto& nodes = m_item->Nodes(CMediaVideoStream::kVideoList);
+        const uint8_t* bytes = m_item->Data(CMediaVideoStream::kVideoList);
+        if (m_built && bytes == m_bytes && nodes.size() == m_nodes && m_item->contentRevision == m_revision)
+            return;
+        m_built = true;
+        m_bytes = bytes;
+        m_nodes = nodes.size();
+        m_revision = m_item->contentRevision;
+        m_frames.clear();
+        // Each node stands for its duration in frames; its packet belongs to
+        // its first frame, the others repeat it.
+        for (const CMediaVideoStream::Node& node : nodes) {
+            if (node.duration <= 0)
+                continue;
+            Packet packet;
+            if (bytes && node.length > 0 &&
+                static_cast<uint64_t>(node.offset) + static_cast<uint64_t>(node.length) <=
+                    m_item->UsedSize(CMediaVideoStream::kVideoList)) {
+                packet.data = bytes + node.offset;
+                packet.size = node.length;
+            }
+            packet.flags = node.flags;
+            m_frames.push_back(packet);
+            for (int32_t i = 1; i < node.duration; ++i)
+                m_frames.push_back(Packet{nullptr, 0, node.flags});
+        }
+    }
+
+    CMediaVideoStream* m_item;
+    mutable bool m_built = false;
+    mutable const uint8_t* m_bytes = nullptr;
+    mutable size_t m_nodes = 0;
+    mutable int32_t m_revision = 0;
+    mutable std::vector<Packet> m_frames;
+};
+
+// Copies a player's image into a 32-bit bitmap: RGB pixels become opaque
+// words, 32-bit words are copied; rows as far as both hold them.
+void CopyImage(CVideoImport::BasePlayer& player, const uint8_t* image, int size, SBitmap& bitmap, int sourceRowBytes)
+{
+    const int pixel = player.PixelSize();
+    bitmap.LockBits();
+    for (int y = 0; y < bitmap.height; ++y) {
+        const int64_t rowStart = static_cast<int64_t>(y) * sourceRowBytes;
+        if (rowStart + static_cast<int64_t>(bitmap.width) * pixel > size)
+            break;
+        const uint8_t* source = image + rowStart;
+        uint8_t* target = bitmap.bits + static_cast<size_t>(y) * static_cast<size_t>(bitmap.rowBytes);
+        if (pixel == 4) {
+            std::memcpy(target, source, static_cast<size_t>(bitmap.width) * 4);
+            continue;
+        }
+        for (int x = 0; x < bitmap.width; ++x, source += 3, target += 4) {
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+            target[3] = 255;
+        }
+    }
+    bitmap.UnlockBits();
+}
+
+} // namespace
+
+std::unique_ptr<CVideoImport::BasePlayer> CVideoImport::BasePlayer::CreatePlayer(CMediaVideoStream* item)
+{
+    if (!item)
+        return nullptr;
+    return CreatePlayer(std::make_unique<ItemFrames>(item));
+}
+
+void CVideoImport::CreatePoster(CMediaVideoStream* item)
+{
+    if (!item || item->width <= 0 || item->height <= 0 || item->mediaType == 0)
+        return;
+    std::unique_ptr<BasePlayer> player = BasePlayer::CreatePlayer(item);
+    auto poster = std::make_unique<SBitmap>();
+    if (!poster->Create(SBitmapCore::format32, item->width, item->height, nullptr)) {
+        item->ReplacePoster(nullptr);
+        return;
+    }
+    if (player) {
+        player->GoTo(0);
+        int size = 0;
+        const uint8_t* image = player->Frame(size);
+        if (image && size > 0)
+            CopyImage(*player, image, size, *poster, player->Rowbytes());
+    }
+    item->ReplacePoster(poster.release());
+}
+
+void CVideoImport::CreateInstancePoster(CPicVideoStream* object, int frame)
+{
+    if (!object)
+        return;
+    CMediaVideoStream* item = object->MediaVideoStream();
+    if (!object->GetPlayer() && item && item->mediaType >= 1 && item->mediaType <= 5) {
+        std::unique_ptr<BasePlayer> player = BasePlayer::CreatePlayer(item);
+        if (!player)
+            return;
+        object->SetPlayer(player.release());
+        if (!object->GetBitmap()) {
+            auto bitmap = std::make_unique<SBitmap>();
+            if (bitmap->Create(SBitmapCore::format32, item->width, item->height, nullptr))
+                object->SetBitmap(bitmap.release());
+        }
+        if (item->mediaType == CMediaVideoStream::kVP6Alpha && object->GetBitmap())
+            object->GetBitmap()->transparent = true;
+        if (frame != 0)
+            CreateInstancePoster(object, 0);
+    }
+    BasePlayer* player = object->GetPlayer();
+    SBitmap* bitmap = object->GetBitmap();
+    if (!player || !bitmap || !bitmap->bits || !player->GoTo(frame))
+        return;
+    int size = 0;
+    const uint8_t* image = player->Frame(size);
+    if (!image || size <= 0)
+        return;
+    // 32-bit sources keep the rows of the players' own images.
+    const int rowBytes = player->PixelSize() == 4 ? ((bitmap->width * 4 + 60) & ~63) : bitmap->width * 3;
+    CopyImage(*player, image, size, *bitmap, rowBytes);
+}

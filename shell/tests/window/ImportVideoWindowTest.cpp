@@ -1,0 +1,155 @@
+// File > Import > Import Video in the whole window: an FLV file chosen in
+// the open dialog and the wizard's form answered here is embedded, placed
+// selected on the stage, and shows its decoded frames there.
+#include "shell/tests/window/AppWindowHarness.h"
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Dialogs/standin/VideoImportWizard.h"
+#include "ImportExport/tests/VideoFixtures.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GorvikFile.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestotest::AppWindowHarness;
+
+// Twelve screen-video frames of 64 by 48: red, turning blue frame by frame.
+fs::path WriteClip(const fs::path& path)
+{
+    GorvikFile file;
+    EXPECT_TRUE(file.Open(path.u16string().c_str(), true));
+    for (int i = 0; i < 12; ++i) {
+        const auto red = static_cast<uint8_t>(255 - i * 20), blue = static_cast<uint8_t>(i * 20);
+        std::vector<uint8_t> packet = videotest::ScreenPacket(
+            64, 48, 64, {videotest::BlockPixels(64, 48, red, 0, blue)});
+        // Screen video keeps its frame byte in the packet: key 0x13, inter 0x23.
+        packet[0] = i == 0 ? 0x13 : 0x23;
+        file.WriteVideoMessage(i * 1000 / 12, GorvikFile::kCodecScreen,
+                               i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, packet.data(),
+                               static_cast<int>(packet.size()));
+    }
+    file.Close();
+    return path;
+}
+
+TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-video-window");
+    const fs::path clip = WriteClip(folder / "clip.flv");
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    SketchViewPanel* stage = h.ActiveStage();
+    ASSERT_TRUE(stage);
+    CSketchView* view = stage->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+
+    auto previousFiles = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths = {kestotest::U16(clip)};
+            return result;
+        });
+    std::string seenPath;
+    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+        seenPath = form.m_path.ToUtf8();
+        form.m_audioTrack = 2;
+        return 1;
+    });
+    const bool chosen = h.Choose({"File", "Import", "Import Video..."});
+    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    nubraui::dialogs::SetFileDialogBackend(previousFiles);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(seenPath, clip.string());
+
+    CMediaElem* item = MediaDocument::GetFirstMedia(doc);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetLabel().ToUtf8(), "clip");
+    ASSERT_TRUE(item->IsMediaVideoStream());
+    EXPECT_TRUE(static_cast<CMediaVideoStream*>(item)->Poster());
+    CPicObj* placed = doc->GetCurrentPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild();
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placed->IsPicVideoStream());
+    EXPECT_TRUE(placed->IsSelected());
+    CString undo;
+    ASSERT_TRUE(view->CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Import");
+
+    // The stage shows the decoded frames: red on frame 1, bluer on frame 10.
+    CPicBounds bounds;
+    placed->GetBounds(&bounds, false, true);
+    const SPOINT middle{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 2, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2};
+    placed->Select(false, false);
+    // The span reaches frame 10 (Insert > Timeline > Frame there); the
+    // timeline does not lengthen spans for long media by itself yet.
+    view->SetActiveFrame(9);
+    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Frame"}));
+    auto colourAt = [&](int frame) {
+        view->SetActiveFrame(frame);
+        h.Settle();
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        const QImage grab = viewport->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at = AppWindowHarness::ViewportPoint(*stage, middle) * viewport->devicePixelRatioF();
+        EXPECT_TRUE(grab.rect().contains(at));
+        if (const char* out = std::getenv("KESTO_IMPORT_VIDEO_GRAB"))
+            grab.save(QString::fromStdString(std::string(out) + std::to_string(frame) + ".png"));
+        return grab.pixelColor(at);
+    };
+    const QColor first = colourAt(0);
+    const QColor tenth = colourAt(9);
+    EXPECT_GE(first.red(), 240) << first.name().toStdString();
+    EXPECT_LE(first.blue(), 16) << first.name().toStdString();
+    // A later frame of the clip: less red, more blue.
+    EXPECT_LE(tenth.red(), first.red() - 20) << tenth.name().toStdString();
+    EXPECT_GE(tenth.blue(), first.blue() + 20) << tenth.name().toStdString();
+    EXPECT_TRUE(alerts.texts.empty());
+
+    // Saved as a document folder and as a binary document, each reopened
+    // with the clip's frames.
+    const size_t nodes = static_cast<CMediaVideoStream*>(item)->Nodes(CMediaVideoStream::kVideoList).size();
+    for (const fs::path& saved : {folder / "video" / "video.xks", folder / "video.ksa"}) {
+        SCOPED_TRACE(saved.string());
+        const fs::path typed = saved.extension() == ".xks" ? folder / "video.xks" : saved;
+        auto previous = nubraui::dialogs::SetFileDialogBackend(
+            [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+                nubraui::dialogs::FileDialogResult result;
+                result.chosen = true;
+                result.paths = {kestotest::U16(typed)};
+                result.filterIndex = 0;
+                return result;
+            });
+        const bool savedAs = h.Choose({"File", "Save As..."});
+        nubraui::dialogs::SetFileDialogBackend(previous);
+        ASSERT_TRUE(savedAs);
+        ASSERT_TRUE(fs::exists(saved));
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+        ASSERT_TRUE(h.Open(saved));
+        CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
+        CMediaElem* video = MediaDocument::GetFirstMedia(reopened);
+        ASSERT_TRUE(video && video->IsMediaVideoStream());
+        EXPECT_EQ(video->GetLabel().ToUtf8(), "clip");
+        EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
+        EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
+    }
+}
+
+} // namespace
