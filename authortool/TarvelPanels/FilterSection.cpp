@@ -13,6 +13,9 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
+#include "TarvelPanels/ASPropUtils.h"
+#include "revozodod/NumberText.h"
+#include "revozodod/UTF.h"
 #include "XML/FilterPresets.h"
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
@@ -817,6 +820,130 @@ void FilterSection::ReorderFilters(Tree& tree, const std::u16string& dragType, c
         m_controller->ReorderFilters(tree, dragType, mouse);
 }
 
+// ----- The value column as text
+
+bool FilterSection::IsValueCellEditable(TreeRow* row)
+{
+    auto* record = dynamic_cast<PropertyRow*>(RecordOf(row));
+    if (!record)
+        return false;
+    const FilterSectionValueType kind = record->type.value.type;
+    return (kind >= kFilterValueDouble && kind <= kFilterValueUInt) || kind == kFilterValueColor;
+}
+
+bool FilterSection::SetValueCellString(TreeRow* row, const std::u16string& text)
+{
+    auto* record = dynamic_cast<PropertyRow*>(RecordOf(row));
+    if (!record || !m_controller)
+        return false;
+    if (record->type.value.type == kFilterValueColor) {
+        const unsigned rgb = ValueStringToUINT(revozodod::utility::UTF16to8(text));
+        if (text.empty())
+            return false;
+        const uint8_t alpha = record->type.value.value.rgba[3];
+        ColorControlChanged(row, {((rgb >> 16) & 0xff) / 255.0f + 0.5f / 255, ((rgb >> 8) & 0xff) / 255.0f + 0.5f / 255,
+                                  (rgb & 0xff) / 255.0f + 0.5f / 255, alpha / 255.0f + 0.5f / 255});
+        return true;
+    }
+    auto* number = dynamic_cast<UI_HotTextNumber_Kesto*>(GetValueControl(row));
+    double v = 0;
+    if (!number || !revozodod::utility::StringToNumber(text, v, revozodod::utility::kAllowBlanks |
+                                                                    revozodod::utility::kAllowLocaleSeparator) ||
+        std::isnan(v))
+        return false;
+    // A typed value: one edit, within the field's range.
+    number->SetNumber(v);
+    m_numberEditStart = 1e9;
+    m_numberEditStarted = false;
+    ValueNumberChanged(row, {number, UI_HotTextNumber_Kesto::kPhaseContinue});
+    ValueNumberChanged(row, {number, UI_HotTextNumber_Kesto::kPhaseEnd});
+    return true;
+}
+
+bool FilterSection::ActivateValueCell(TreeRow* row)
+{
+    BaseRow* base = RecordOf(row);
+    if (!base)
+        return false;
+    if (base->IsHeaderRow()) {
+        EnableFilterButtonChanged(TopLevelIndex(row), 0);
+        return true;
+    }
+    auto* record = static_cast<PropertyRow*>(base);
+    const FilterSectionValueManager& value = record->type.value;
+    switch (value.type) {
+    case kFilterValueBool:
+        ValueCheckboxChanged(row, !value.value.b);
+        return true;
+    case kFilterValueTypeList:
+    case kFilterValueQualityList: {
+        const int count = static_cast<int>(record->itemKeys.size());
+        if (count == 0)
+            return true;
+        const int index = static_cast<int>(value.value.u) - (value.type == kFilterValueQualityList ? 1 : 0);
+        ValuePopupChanged(row, (index + 1) % count);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void FilterSection::ShowValueText(TreeRow* row, const FilterSectionValueManager& value)
+{
+    if (!row)
+        return;
+    std::u16string text;
+    UI_View* control = GetValueControl(row);
+    switch (value.type) {
+    case kFilterValueBool:
+        text = value.value.b ? u"\u2713" : u"\u2013";
+        break;
+    case kFilterValueColor: {
+        const unsigned rgb = (unsigned(value.value.rgba[0]) << 16) | (unsigned(value.value.rgba[1]) << 8) |
+                             value.value.rgba[2];
+        std::string hex = NumberToHexString(0x1000000u | rgb);
+        text = u"#" + revozodod::utility::UTF8to16(hex.substr(3));
+        break;
+    }
+    case kFilterValueGradient:
+    case kFilterValueBevelGradient:
+        text = Loaded("$$$/IDS_ANIMCORE_GRADIENTGLOW_GRADIENT=Gradient").Str();
+        break;
+    case kFilterValueTypeList:
+    case kFilterValueQualityList:
+        if (auto* popup = dynamic_cast<nubraui::controls::UI_Popup*>(control)) {
+            const double index = popup->GetValue();
+            if (index >= 0 && index < static_cast<double>(popup->GetItems().size()))
+                text = popup->GetItems()[static_cast<size_t>(index)];
+        }
+        break;
+    default:
+        if (auto* number = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(control)) {
+            text = number->GetDisplayText();
+            const std::u16string& unit = number->GetUnitLabel();
+            if (!unit.empty()) {
+                if (text.size() > unit.size() && text.ends_with(unit))
+                    text.insert(text.size() - unit.size(), u" ");
+                else
+                    text += u" " + unit;
+            }
+        }
+        break;
+    }
+    row->SetCellText(1, text);
+    if (m_tree)
+        m_tree->InvalidateRow(row);
+}
+
+void FilterSection::ShowHeaderText(TreeRow* row)
+{
+    if (!row)
+        return;
+    row->SetCellText(1, row->HasChild() ? Loaded("$$$/IDS_FILTER_STATE_ON=On").Str()
+                                        : Loaded("$$$/IDS_FILTER_STATE_OFF=Off").Str());
+}
+
 // ----- Value controls
 
 void FilterSection::OnRowVisibilityChanged(TreeRow* row, bool shown)
@@ -857,6 +984,7 @@ bool FilterSection::CreateControlsForRow(TreeRow* row)
                                                                                             : "VisibilityOff",
                                                     kestopro::kIconXs);
         header->enableButton->SetVisible(true);
+        ShowHeaderText(row);
     }
     return CreateControlsForPropertyRow(row);
 }
@@ -1093,6 +1221,7 @@ void FilterSection::UpdatePropertyControlValue(TreeRow* row, const FilterSection
         break;
     }
     control->Changed();
+    ShowValueText(row, value);
 }
 
 bool FilterSection::GetLinkedProperty(int64_t row, int64_t& other) const

@@ -358,6 +358,9 @@ public:
     void EnableFilterPlacardControls() override;
     void MoveFilter(TreeRow* dragged, TreeRow* target) override;
     void ReorderFilters(Tree& tree, const std::u16string& dragType, const nubraui::ui::MouseEvent& mouse) override;
+    bool IsValueCellEditable(TreeRow* row) override;
+    bool SetValueCellString(TreeRow* row, const std::u16string& text) override;
+    bool ActivateValueCell(TreeRow* row) override;
     void AddFilterButtonChanged(int index);
     void DeleteFilterButtonChanged();
     void EnableFilterButtonChanged(int rowIndex, uint8_t modifiers);
@@ -414,6 +417,9 @@ public:
 
 private:
     int64_t Register(const TreeRowP& row, std::unique_ptr<BaseRow> record);
+    // The value column's text of a row (fronts that draw the cells show it).
+    void ShowValueText(TreeRow* row, const FilterSectionValueManager& value);
+    void ShowHeaderText(TreeRow* row);
     void FillAddPopup();
 
     std::shared_ptr<Tree> m_tree;

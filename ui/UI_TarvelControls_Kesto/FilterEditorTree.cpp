@@ -168,6 +168,38 @@ bool FilterEditor_MultiColumnTree::AllowDrop(DropSupportData* data, UI_MultiColu
     return true;
 }
 
+bool FilterEditor_MultiColumnTree::IsCellEditable(UI_MultiColumnTreeRow* row, uint32_t column)
+{
+    return column == 1 && m_owner && row && m_owner->IsValueCellEditable(row);
+}
+
+std::u16string FilterEditor_MultiColumnTree::GetCellString(UI_MultiColumnTreeRow* row, uint32_t column)
+{
+    if (!row)
+        return {};
+    // The number without its unit.
+    std::u16string text = row->GetCellText(column);
+    const auto space = text.find(u' ');
+    return space == std::u16string::npos ? text : text.substr(0, space);
+}
+
+bool FilterEditor_MultiColumnTree::SetCellString(UI_MultiColumnTreeRow* row, uint32_t column,
+                                                 const std::u16string& text)
+{
+    return column == 1 && m_owner && row && m_owner->SetValueCellString(row, text);
+}
+
+void FilterEditor_MultiColumnTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF point, uint8_t,
+                                                            int)
+{
+    if (!row || !m_owner || GetNumberOfColumns() < 2 || point.x < row->GetCellRect(1).x)
+        return;
+    if (m_owner->ActivateValueCell(row))
+        return;
+    if (IsCellEditable(row, 1))
+        EditCellOfRow(row, 1);
+}
+
 void FilterEditor_MultiColumnTree::DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target)
 {
     if (m_owner)

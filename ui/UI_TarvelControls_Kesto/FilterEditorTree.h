@@ -25,6 +25,13 @@ public:
     // Runs the reorder drag as one edit.
     virtual void ReorderFilters(FilterEditor_MultiColumnTree& tree, const std::u16string& dragType,
                                 const ui::MouseEvent& mouse) = 0;
+    // The value column shown as text, for fronts that draw the tree's cells
+    // themselves: whether a row's value is typed in place, the typed text
+    // taken (false: refused), and a double click on a value that is not
+    // typed (a switch or a list steps on; true when it was handled).
+    virtual bool IsValueCellEditable(UI_MultiColumnTreeRow*) { return false; }
+    virtual bool SetValueCellString(UI_MultiColumnTreeRow*, const std::u16string&) { return false; }
+    virtual bool ActivateValueCell(UI_MultiColumnTreeRow*) { return false; }
 };
 
 class FilterEditor_MultiColumnTreeRow : public UI_MultiColumnTreeRow {
@@ -88,6 +95,12 @@ public:
     bool OnDropSupport(int action, DropSupportData* data) { return DragReorderSupport(action, data); }
 
     bool AllowDrop(DropSupportData* data, UI_MultiColumnTreeRow* target) override;
+    bool IsCellEditable(UI_MultiColumnTreeRow* row, uint32_t column) override;
+    std::u16string GetCellString(UI_MultiColumnTreeRow* row, uint32_t column) override;
+    bool SetCellString(UI_MultiColumnTreeRow* row, uint32_t column, const std::u16string& text) override;
+    // A double click in the value column types the value in place, or
+    // steps a switch or a list on.
+    void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF point, uint8_t modifiers, int clicks) override;
     void DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target) override;
 
     // The rectangle the last ScrollRowIntoView asked to reveal.
