@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/PresetDialogs.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/GraphicEffectObjects.h"
@@ -705,7 +706,7 @@ void FilterSection::OnPresetSaveAs()
     CString name;
     bool accepted = false;
     for (int attempt = 0; attempt < 10 && !accepted; ++attempt) {
-        name = ui.askName ? ui.askName(name) : CString();
+        name = ui.askName ? ui.askName(name) : presetdialogs::DoPresetNameIlskDialog(name);
         if (name.Str().empty())
             return;
         CString path;
@@ -734,10 +735,11 @@ void FilterSection::OnPresetEdit()
     if (!m_presets || m_presets->GetPresetNames().empty())
         return;
     PresetUI& ui = GetPresetUI();
-    if (!ui.editPresets)
-        return;
     std::vector<CString> deleted, oldNames, newNames;
-    if (ui.editPresets(m_presets->GetPresetNames(), deleted, oldNames, newNames) != 1)
+    const int answer = ui.editPresets ? ui.editPresets(m_presets->GetPresetNames(), deleted, oldNames, newNames)
+                                      : presetdialogs::DoPresetEditIlskDialog(m_presets->GetPresetNames(), deleted,
+                                                                              oldNames, newNames);
+    if (answer != 1)
         return;
     bool changed = false;
     if (!deleted.empty()) {
@@ -784,7 +786,9 @@ void FilterSection::EnableFilterPlacardControls()
         m_optionsPopup->DisableItem(2, !HasFiltersClipboard());
         m_optionsPopup->DisableItem(4, !filterRowSelected);
         m_optionsPopup->DisableItem(6, !m_presets || !hasRows);
-        m_optionsPopup->DisableItem(7, !m_presets || m_presets->GetPresetNames().empty());
+        // Without a preset editor the item does nothing: it stays off.
+        const bool editor = GetPresetUI().editPresets || presetdialogs::HasPresetEditDialog();
+        m_optionsPopup->DisableItem(7, !m_presets || m_presets->GetPresetNames().empty() || !editor);
     }
 }
 

@@ -19,6 +19,10 @@
 #include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/TarvelPIManager.h"
 #include "XML/FilterPresets.h"
+#include "XMLParser/LibXML2ParseHandler.h"
+#include "Dialogs/standin/PresetDialogs.h"
+#include <algorithm>
+#include <cstdlib>
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -472,6 +476,70 @@ TEST(FilterSectionValues, LegalizeAndSelectionTypes)
         EXPECT_TRUE(section->SectionSupportsSelectionType(type)) << type;
     for (int type : {0, 3, 4, 5, 13, 27, 40})
         EXPECT_FALSE(section->SectionSupportsSelectionType(type)) << type;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FsFixture, PresetsAreSavedAskedAboutAndApplied)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_TRUE(root);
+    const std::string homes = std::string(root) + "/filter_preset_homes";
+    setenv("KESTO_HOME_ROOT", homes.c_str(), 1);
+    kestopro::InitParserFactory();
+    // A fresh section reads the presets of this home.
+    section = PISection::Make<FilterSection>();
+    section->SetupFiltersPITree(tree = std::make_shared<FilterEditor_MultiColumnTree>(1, 18));
+    section->SetupButtons(addPopup, deleteButton, optionsPopup);
+
+    std::vector<CString> names{CString(u"a/b"), CString(u"Soft"), CString(u"Soft"), CString(u"Soft"), CString()};
+    size_t asked = 0;
+    int overwriteQuestions = 0;
+    int answer = 7;
+    FilterSection::GetPresetUI().askName = [&](const CString&) {
+        return asked < names.size() ? names[asked++] : CString();
+    };
+    FilterSection::GetPresetUI().askOverwrite = [&](const CString&) {
+        ++overwriteQuestions;
+        return answer;
+    };
+    presetdialogs::GetPresetDialogRunners().prompt = [&](const CString&, const CString&) {
+        return asked < names.size() ? names[asked++] : CString();
+    };
+
+    CPicSymbol* clip = Clip({FsBlur(6, 6)});
+    Select({clip});
+    // The path-like name is refused by the manager; "Soft" is saved.
+    section->OnPresetSaveAs();
+    FilterSection::GetPresetUI().askName = {};
+    section->OnPresetSaveAs();
+    const auto& presetNames = section->GetPresetManager()->GetPresetNames();
+    ASSERT_EQ(std::count(presetNames.begin(), presetNames.end(), CString(u"Soft")), 1);
+    EXPECT_EQ(std::count(presetNames.begin(), presetNames.end(), CString(u"a/b")), 0);
+    // Saving "Soft" again asks; No asks for a name again (cancelled here).
+    asked = 2;
+    section->OnPresetSaveAs();
+    EXPECT_EQ(overwriteQuestions, 2);
+
+    // The menu lists the preset after a separator; choosing it applies it.
+    ASSERT_GT(optionsPopup->GetItems().size(), 9u);
+    EXPECT_TRUE(optionsPopup->GetItems()[8].empty());
+    size_t soft = 0;
+    for (size_t i = 9; i < optionsPopup->GetItems().size(); ++i)
+        if (optionsPopup->GetItems()[i] == u"Soft")
+            soft = i;
+    ASSERT_GT(soft, 0u);
+    CPicSymbol* other = Clip({new CGlowEffect});
+    Select({other});
+    section->AddFilterPresetsButtonChanged(static_cast<int>(soft));
+    EXPECT_EQ(Kinds(other), (std::vector<int>{kBlurEffectID}));
+    EXPECT_EQ(BlurOf(other, 0)->GetBlurX(), 6);
+
+    FilterSection::GetPresetUI() = {};
+    presetdialogs::GetPresetDialogRunners() = {};
+    unsetenv("KESTO_HOME_ROOT");
 }
 
 } // namespace
