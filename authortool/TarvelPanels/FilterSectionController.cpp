@@ -133,6 +133,37 @@ template <class T> T* As(AnimationPropertyBase* property)
     return dynamic_cast<T*>(property);
 }
 
+// The keyframed and the constant property class of each value type.
+template <class V> struct PropertyClasses;
+template <> struct PropertyClasses<double> {
+    using Keyed = KeyframedDoubleProperty;
+    using Constant = ConstantDoubleProperty;
+};
+template <> struct PropertyClasses<float> {
+    using Keyed = KeyframedFloatProperty;
+    using Constant = ConstantFloatProperty;
+};
+template <> struct PropertyClasses<int> {
+    using Keyed = KeyframedIntProperty;
+    using Constant = ConstantIntProperty;
+};
+template <> struct PropertyClasses<unsigned> {
+    using Keyed = KeyframedUIntProperty;
+    using Constant = ConstantUIntProperty;
+};
+template <> struct PropertyClasses<bool> {
+    using Keyed = KeyframedBoolProperty;
+    using Constant = ConstantBoolProperty;
+};
+template <> struct PropertyClasses<BasicRGBAColor> {
+    using Keyed = BasicColorProperty;
+    using Constant = ConstantColorProperty;
+};
+template <> struct PropertyClasses<BasicColorGradient> {
+    using Keyed = BasicGradientProperty;
+    using Constant = ConstantColorGradientProperty;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -666,39 +697,12 @@ template <class V> bool FilterSectionController::SetTypedValue(int64_t row, V va
     Property* property = FindProperty(row);
     if (!property)
         return false;
-    const CRationalTime time = m_motion->GetZeroTime();
+    using Classes = PropertyClasses<V>;
     bool set = false;
-    if constexpr (std::is_same_v<V, float>) {
-        if (auto* k = As<KeyframedFloatProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantFloatProperty>(property))
-            set = c->SetValue(value);
-    } else if constexpr (std::is_same_v<V, int>) {
-        if (auto* k = As<KeyframedIntProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantIntProperty>(property))
-            set = c->SetValue(value);
-    } else if constexpr (std::is_same_v<V, unsigned>) {
-        if (auto* k = As<KeyframedUIntProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantUIntProperty>(property))
-            set = c->SetValue(value);
-    } else if constexpr (std::is_same_v<V, bool>) {
-        if (auto* k = As<KeyframedBoolProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantBoolProperty>(property))
-            set = c->SetValue(value);
-    } else if constexpr (std::is_same_v<V, BasicRGBAColor>) {
-        if (auto* k = As<BasicColorProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantColorProperty>(property))
-            set = c->SetValue(value);
-    } else if constexpr (std::is_same_v<V, BasicColorGradient>) {
-        if (auto* k = As<BasicGradientProperty>(property))
-            set = k->SetValueAtTime(time, value, true);
-        else if (auto* c = As<ConstantColorGradientProperty>(property))
-            set = c->SetValue(value);
-    }
+    if (auto* keyed = As<typename Classes::Keyed>(property))
+        set = keyed->SetValueAtTime(m_motion->GetZeroTime(), value, true);
+    else if (auto* constant = As<typename Classes::Constant>(property))
+        set = constant->SetValue(value);
     if (set) {
         ApplyFiltersToSelectedObjects(-1, -1);
         if (m_filterSection)
@@ -747,36 +751,14 @@ template <class V> bool FilterSectionController::GetTypedValue(int64_t row, V& v
     if (!property)
         return false;
     const CRationalTime time = m_motion->GetZeroTime();
-    if constexpr (std::is_same_v<V, double>) {
+    if constexpr (std::is_same_v<V, double>)
         if (auto* bezier = As<CubicBezierProperty>(property))
             return bezier->GetSimpleValueAtTime(time, value, false);
-        if (auto* c = As<ConstantDoubleProperty>(property))
-            return c->GetValue(value);
-        if (auto* k = As<KeyframedDoubleProperty>(property))
-            return k->GetValueAtTime(time, value, false);
-    } else if constexpr (std::is_same_v<V, float>) {
-        if (auto* c = As<ConstantFloatProperty>(property))
-            return c->GetValue(value);
-    } else if constexpr (std::is_same_v<V, int>) {
-        if (auto* c = As<ConstantIntProperty>(property))
-            return c->GetValue(value);
-    } else if constexpr (std::is_same_v<V, unsigned>) {
-        if (auto* c = As<ConstantUIntProperty>(property))
-            return c->GetValue(value);
-    } else if constexpr (std::is_same_v<V, bool>) {
-        if (auto* c = As<ConstantBoolProperty>(property))
-            return c->GetValue(value);
-    } else if constexpr (std::is_same_v<V, BasicRGBAColor>) {
-        if (auto* k = As<BasicColorProperty>(property))
-            return k->GetValueAtTime(time, value, false);
-        if (auto* c = As<ConstantColorProperty>(property))
-            return c->GetValue(value);
-    } else if constexpr (std::is_same_v<V, BasicColorGradient>) {
-        if (auto* k = As<BasicGradientProperty>(property))
-            return k->GetValueAtTime(time, value, false);
-        if (auto* c = As<ConstantColorGradientProperty>(property))
-            return c->GetValue(value);
-    }
+    using Classes = PropertyClasses<V>;
+    if (auto* constant = As<typename Classes::Constant>(property))
+        return constant->GetValue(value);
+    if (auto* keyed = As<typename Classes::Keyed>(property))
+        return keyed->GetValueAtTime(time, value, false);
     return false;
 }
 
