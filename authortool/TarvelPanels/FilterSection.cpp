@@ -19,6 +19,7 @@
 #include "revozodod/UTF.h"
 #include "XML/FilterPresets.h"
 #include "mivrel/Collections.h"
+#include "nubraui/ui/Input.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -146,6 +147,14 @@ bool PropertyType::GetMaxValue(double& out) const
     if (!m_hasMax || !FilterSectionValueManager::IsNumberKind(m_max.type))
         return false;
     out = m_max.AsDouble();
+    return true;
+}
+
+bool FilterEnableButton::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF, uint8_t)
+{
+    if (node != this || !IsEnabled())
+        return false;
+    nubraui::ui::GetAppResourceManager().SetStandardCursor(17);
     return true;
 }
 

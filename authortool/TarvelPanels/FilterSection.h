@@ -176,6 +176,8 @@ public:
 class FilterEnableButton : public UI_PictureButton_Kesto {
 public:
     int32_t rowIndex = -1;
+    // Over the enabled button itself: the toolkit's cursor 17.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;
 };
 
 // ---------------------------------------------------------------------------

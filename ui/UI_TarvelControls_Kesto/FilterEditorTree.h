@@ -82,7 +82,13 @@ public:
 
     void SetSupportNoneSelected(bool allow) { m_supportNoneSelected = allow; }
     bool GetSupportNoneSelected() const { return m_supportNoneSelected; }
+    // With the focus mode on, the tree takes the keyboard focus only when
+    // asked for a reason other than 0.
     bool focusMode = false;
+    bool UI_TakesKeyboardFocus(int reason) override
+    {
+        return !(focusMode && reason == 0) && UI_MultiColumnTree_Kesto::UI_TakesKeyboardFocus(reason);
+    }
 
     void InitForSelectionChange();
     void OnSelectionChange();

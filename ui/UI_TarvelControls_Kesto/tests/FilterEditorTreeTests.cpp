@@ -191,3 +191,18 @@ TEST_F(FeTreeFixture, DragsStartFromFilterRowsAndDropBetweenThem)
 
 } // namespace
 } // namespace nubraui::controls
+
+namespace nubraui::controls {
+namespace {
+
+TEST(FeTreeFocus, TheFocusModeRefusesReasonZero)
+{
+    FilterEditor_MultiColumnTree tree(1, 18);
+    EXPECT_TRUE(tree.UI_TakesKeyboardFocus(0));
+    tree.focusMode = true;
+    EXPECT_FALSE(tree.UI_TakesKeyboardFocus(0));
+    EXPECT_TRUE(tree.UI_TakesKeyboardFocus(1));
+}
+
+} // namespace
+} // namespace nubraui::controls
