@@ -339,9 +339,9 @@ void ValueButtonSpec::ToggleButtonChanged()
         group->SetPropValue(value);
 }
 
-void MultiToggleButtonController::AddValueButton(const ValueButtonSpec& spec)
+void MultiToggleButtonController::AddValueButton(const ValueButtonSpec& entry)
 {
-    auto copy = std::make_unique<ValueButtonSpec>(spec);
+    auto copy = std::make_unique<ValueButtonSpec>(entry);
     copy->button = m_owner->GetTypedControlForID<nubraui::controls::UI_PictureButton>(copy->buttonId);
     copy->group = this;
     ValueButtonSpec* raw = copy.get();
@@ -351,9 +351,9 @@ void MultiToggleButtonController::AddValueButton(const ValueButtonSpec& spec)
 
 void MultiToggleButtonController::SetPropValue(const std::string& value)
 {
-    for (const auto& spec : m_buttons) {
-        spec->button->SetEnabled(true);
-        spec->button->SetDown(spec->value == value);
+    for (const auto& entry : m_buttons) {
+        entry->button->SetEnabled(true);
+        entry->button->SetDown(entry->value == value);
     }
     Send(value);
 }
@@ -362,19 +362,19 @@ void MultiToggleButtonController::UpdateControls(const PropertyMap& map)
 {
     const PropInfo* info = Find(map);
     if (!info) {
-        for (const auto& spec : m_buttons) {
-            utils::SetValueUnknown(*spec->button);
-            spec->button->SetEnabled(false);
+        for (const auto& entry : m_buttons) {
+            utils::SetValueUnknown(*entry->button);
+            entry->button->SetEnabled(false);
         }
         return;
     }
     const std::string text = GetSubstitution(info->value);
-    for (const auto& spec : m_buttons) {
-        spec->button->SetEnabled(true);
+    for (const auto& entry : m_buttons) {
+        entry->button->SetEnabled(true);
         if (info->mixed)
-            utils::SetValueUnknown(*spec->button);
+            utils::SetValueUnknown(*entry->button);
         else
-            spec->button->SetDown(PropertyValuesMatch(text, spec->value));
+            entry->button->SetDown(PropertyValuesMatch(text, entry->value));
     }
 }
 

@@ -210,7 +210,7 @@ struct ValueButtonSpec {
 class MultiToggleButtonController : public ASPropUIControllerBase {
 public:
     using ASPropUIControllerBase::ASPropUIControllerBase;
-    void AddValueButton(const ValueButtonSpec& spec);
+    void AddValueButton(const ValueButtonSpec& entry);
     void SetPropValue(const std::string& value);
     void UpdateControls(const PropertyMap& map) override;
     const std::vector<std::unique_ptr<ValueButtonSpec>>& GetButtons() const { return m_buttons; }
