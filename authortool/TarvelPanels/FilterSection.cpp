@@ -561,31 +561,18 @@ void FilterSection::DeleteFilterButtonChanged()
 {
     if (!m_controller || !m_tree)
         return;
-    int lastRemoved = -1;
-    bool removed = false;
-    for (;;) {
-        TreeRow* selected = GetSelectedFilterRow();
-        if (!selected)
-            break;
-        const int index = TopLevelIndex(selected);
-        if (index < 0)
-            break;
+    // The selected filter row goes; the rows are rebuilt, so one at a time.
+    const int index = TopLevelIndex(GetSelectedFilterRow());
+    if (index >= 0) {
         std::vector<bool> open;
         m_tree->GetOpenRowStatus(open);
         nubraui::controls::UI_MultiColumnTree_Kesto::UpdateOpenRowStatusRowRemoved(open, static_cast<size_t>(index));
-        const size_t before = m_tree->GetTopLevelRows().size();
         m_controller->RemoveCategoryItemAtIndex(0, index);
         m_tree->SetOpenRowStatus(open);
         m_controller->UpdateInspector();
-        lastRemoved = index;
-        removed = true;
-        if (m_tree->GetTopLevelRows().size() >= before)
-            break;
-        // The rebuilt rows select nothing but the first: stop after one.
-        break;
     }
     const auto& top = m_tree->GetTopLevelRows();
-    const size_t at = removed ? static_cast<size_t>(std::max(0, lastRemoved - 1)) : 0;
+    const size_t at = index >= 0 ? static_cast<size_t>(std::max(0, index - 1)) : 0;
     m_tree->DeselectAllRows(false);
     if (at < top.size())
         m_tree->SelectRow(top[at].get(), true, true);

@@ -303,7 +303,11 @@ void FilterSectionController::SynchronizeToCurrentSelection(const std::vector<CP
             break;
         }
     }
-    if (selected.empty() || (!source && m_currentObject && !haveReference)) {
+    if (!haveReference) {
+        // No reference object: nothing is current, so that no later edit
+        // reloads from an object that may have gone.
+        m_currentObject = nullptr;
+        m_currentFrame = nullptr;
         changed = changed || (m_motion && m_motion->HasFilters());
     }
     if (m_valueEditUnderWay || !changed) {

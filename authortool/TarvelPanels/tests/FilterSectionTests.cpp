@@ -235,6 +235,11 @@ TEST_F(FsFixture, ClipsShareTheirFiltersOnlyWhenTheListsAreEqual)
     EXPECT_EQ(BlurOf(a, 0)->GetBlurX(), 6);
     EXPECT_EQ(BlurOf(b, 0)->GetBlurX(), 6);
 
+    // Nothing selected: no rows, and no object stays current.
+    Select({});
+    EXPECT_TRUE(TopNames().empty());
+    EXPECT_EQ(Controller().GetCurrentObject(), nullptr);
+
     CPicSymbol* c = Clip({new CDropShadowEffect});
     Select({a, c});
     EXPECT_TRUE(TopNames().empty());
