@@ -782,9 +782,7 @@ void FilterSection::EnableFilterPlacardControls()
         m_optionsPopup->DisableItem(2, !HasFiltersClipboard());
         m_optionsPopup->DisableItem(4, !filterRowSelected);
         m_optionsPopup->DisableItem(6, !m_presets || !hasRows);
-        // Without a preset editor the item does nothing: it stays off.
-        const bool editor = GetPresetUI().editPresets || presetdialogs::HasPresetEditDialog();
-        m_optionsPopup->DisableItem(7, !m_presets || m_presets->GetPresetNames().empty() || !editor);
+        m_optionsPopup->DisableItem(7, !m_presets || m_presets->GetPresetNames().empty());
     }
 }
 

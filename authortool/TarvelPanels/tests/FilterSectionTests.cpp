@@ -20,9 +20,14 @@
 #include "TarvelPanels/TarvelPIManager.h"
 #include "XML/FilterPresets.h"
 #include "XMLParser/LibXML2ParseHandler.h"
+#include "Dialogs/standin/ItemTree.h"
 #include "Dialogs/standin/PresetDialogs.h"
+#include "nubraui/controls/Dialog.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include "mivrel/Collections.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
@@ -543,6 +548,124 @@ TEST_F(FsFixture, PresetsAreSavedAskedAboutAndApplied)
     EXPECT_EQ(BlurOf(other, 0)->GetBlurX(), 6);
 
     FilterSection::GetPresetUI() = {};
+    presetdialogs::GetPresetDialogRunners() = {};
+    unsetenv("KESTO_HOME_ROOT");
+}
+
+// The editor's model: renames refused for a name another preset shows or
+// no file can have, a deleted preset's renames dropped, the renames kept in
+// the order made (a name freed by one rename taken by the next).
+TEST(PresetEditModel, RenamesAndDeletesInTheOrderMade)
+{
+    using presetdialogs::PresetEditModel;
+    PresetEditModel model({CString(u"A"), CString(u"B"), CString(u"C")});
+    PresetEditModel::Row* a = model.Rows()[0].get();
+    PresetEditModel::Row* b = model.Rows()[1].get();
+    PresetEditModel::Row* c = model.Rows()[2].get();
+    EXPECT_FALSE(model.Rename(b, CString(u"A")));
+    EXPECT_FALSE(model.Rename(b, CString(u"x/y")));
+    EXPECT_FALSE(model.Rename(b, CString()));
+    EXPECT_TRUE(model.Rename(b, CString(u"B")));
+    EXPECT_TRUE(model.Rename(a, CString(u"X")));
+    EXPECT_TRUE(model.Rename(b, CString(u"A")));
+    EXPECT_TRUE(model.Rename(c, CString(u"C2")));
+    // Deleting the renamed C deletes its file "C"; the row after it is
+    // none, so the one before is chosen.
+    EXPECT_EQ(model.Delete(c), b);
+    std::vector<CString> deleted, from, to;
+    model.GetResult(deleted, from, to);
+    EXPECT_EQ(deleted, std::vector<CString>{CString(u"C")});
+    EXPECT_EQ(from, (std::vector<CString>{CString(u"A"), CString(u"B")}));
+    EXPECT_EQ(to, (std::vector<CString>{CString(u"X"), CString(u"A")}));
+    EXPECT_EQ(model.Delete(a), b);
+    EXPECT_EQ(model.Delete(b), nullptr);
+    EXPECT_EQ(model.Delete(b), nullptr);
+}
+
+// Edit presets... in the section runs the editor: its list shows the
+// presets; Delete and Rename (through the name prompt, a taken name
+// refused) change the preset files on OK only.
+TEST_F(FsFixture, EditPresetsDeletesAndRenamesThroughItsList)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_TRUE(root);
+    const std::string homes = std::string(root) + "/filter_preset_edit_homes";
+    std::filesystem::remove_all(homes);
+    setenv("KESTO_HOME_ROOT", homes.c_str(), 1);
+    kestopro::InitParserFactory();
+    kestopro::App app;
+    app.SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_SOURCE_RESOURCES_DIR));
+    section = PISection::Make<FilterSection>();
+    section->SetupFiltersPITree(tree = std::make_shared<FilterEditor_MultiColumnTree>(1, 18));
+    section->SetupButtons(addPopup, deleteButton, optionsPopup);
+    CPicSymbol* clip = Clip({FsBlur(6, 6)});
+    Select({clip});
+    for (const char16_t* name : {u"Hard", u"Soft", u"Wide"}) {
+        FilterSection::GetPresetUI().askName = [name](const CString&) { return CString(name); };
+        section->OnPresetSaveAs();
+    }
+    FilterSection::GetPresetUI() = {};
+    const auto names = [&] { return section->GetPresetManager()->GetPresetNames(); };
+    ASSERT_EQ(names(), (std::vector<CString>{CString(u"Hard"), CString(u"Soft"), CString(u"Wide")}));
+    EXPECT_FALSE(optionsPopup->IsItemDisabled(7));
+
+    std::vector<CString> typed{CString(u"Hard"), CString(u"Firm")};
+    size_t asked = 0;
+    presetdialogs::GetPresetDialogRunners().prompt = [&](const CString&, const CString&) {
+        return asked < typed.size() ? typed[asked++] : CString();
+    };
+    using nubraui::controls::UI_Dialog;
+    const auto list = [](UI_Dialog& window) {
+        return dynamic_cast<tarvel::controls::ItemTree*>(nubraui::controls::FindViewByID(window, "UI_PRESET_LIST"));
+    };
+    const auto labels = [&](UI_Dialog& window) {
+        std::vector<std::u16string> shown;
+        for (const auto& row : list(window)->GetRows())
+            shown.push_back(row.first->GetLabel(0));
+        return shown;
+    };
+    const auto click = [](UI_Dialog& window, const char* button) {
+        dynamic_cast<nubraui::controls::UI_TextButton*>(nubraui::controls::FindViewByID(window, button))->Click();
+    };
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        asked = 0;
+        int runs = 0;
+        std::vector<std::u16string> first, afterDelete, afterRefusal, afterRename;
+        UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& window) {
+            ++runs;
+            ASSERT_TRUE(list(window));
+            first = labels(window);
+            list(window)->UI_UserClickedRow(1, 1);
+            click(window, "UI_DELETE");
+            afterDelete = labels(window);
+            // The row after the deleted one, "Wide", is chosen; the first
+            // Rename types "Hard", taken and refused, the second "Firm".
+            click(window, "UI_RENAME");
+            afterRefusal = labels(window);
+            click(window, "UI_RENAME");
+            afterRename = labels(window);
+            if (ok)
+                window.RequestDefault();
+            else
+                window.RequestCancel();
+        });
+        section->OnPresetEdit();
+        UI_Dialog::SetScriptedModalDriver(nullptr);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(first, (std::vector<std::u16string>{u"Hard", u"Soft", u"Wide"}));
+        EXPECT_EQ(afterDelete, (std::vector<std::u16string>{u"Hard", u"Wide"}));
+        EXPECT_EQ(afterRefusal, afterDelete);
+        EXPECT_EQ(afterRename, (std::vector<std::u16string>{u"Hard", u"Firm"}));
+        if (ok)
+            EXPECT_EQ(names(), (std::vector<CString>{CString(u"Firm"), CString(u"Hard")}));
+        else
+            EXPECT_EQ(names(), (std::vector<CString>{CString(u"Hard"), CString(u"Soft"), CString(u"Wide")}));
+    }
+    // The menu lists the presets as they are now.
+    std::vector<std::u16string> menu(optionsPopup->GetItems().begin() + 9, optionsPopup->GetItems().end());
+    EXPECT_EQ(menu, (std::vector<std::u16string>{u"Firm", u"Hard"}));
+
     presetdialogs::GetPresetDialogRunners() = {};
     unsetenv("KESTO_HOME_ROOT");
 }
