@@ -6,6 +6,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
+#include "FontManagement/FontManager.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "Utility/Units.h"
@@ -15,6 +16,7 @@
 #include "revozodod/UTF.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -873,6 +875,251 @@ void HotNumWithUnitsPropController::UnitsControlChanged(int position)
     SetControlsForUnit(next);
     m_number->SetNumber(y);
     Send(NumberToValueString(y) + next.suffix, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The font controller
+
+namespace {
+
+std::string FontNameOf(FontaroFontManager& fonts, const FRFontRef& font, int kind)
+{
+    CString name;
+    fonts.GetFontName(font, kind, name, kFRScriptPreference);
+    return name.ToUtf8();
+}
+
+// The value a chosen font writes: its family, "italic" or "normal", "bold"
+// or "normal"; empty without a font.
+std::string GetChosenFontValString(FontaroFontManager& fonts, const FRFontRef& font)
+{
+    if (!font)
+        return {};
+    const int style = font->GetStyle();
+    return FontNameOf(fonts, font, kFRNameFamily) + "|" + ((style & kFRStyleItalic) ? "italic" : "normal") + "|" +
+           ((style & kFRStyleBold) ? "bold" : "normal");
+}
+
+// The font of a menu id: a family's key stands for its first face.
+FRFontRef FontOfMenuId(FontaroFontManager* fonts, uint32_t id)
+{
+    if (!fonts || !id)
+        return {};
+    return fonts->IsMenuIDFamily(id) ? fonts->GetFontStyleRefFromFamilyMenuID(id) : fonts->GetFontStyleRefFromMenuID(id);
+}
+
+} // namespace
+
+FontPropController::FontPropController(std::string name, std::string writeName, ASPropertiesUIController* owner,
+                                       const std::string& familyPopupId, const std::string& stylePopupId)
+    : ASPropUIControllerBase(std::move(name), owner), m_writeName(std::move(writeName))
+{
+    m_fonts = FontaroFontManager::GetInstance();
+    m_family = owner->GetTypedControlForID<KestoFontNamePreviewPopup>(familyPopupId);
+    m_style = owner->GetTypedControlForID<KestoFontStylePreviewPopup>(stylePopupId);
+    m_family->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+        if (message)
+            FamilyPopupChanged(message->kind);
+    });
+    m_style->NotifyWhenChanged([this](UI_ControlChangedMessage* message) {
+        if (message)
+            StylePopupChanged(message->kind);
+    });
+    for (KestoPreviewPopup* popup : {static_cast<KestoPreviewPopup*>(m_family.get()),
+                                     static_cast<KestoPreviewPopup*>(m_style.get())}) {
+        popup->SetPopupType(1);
+        popup->SetStageTextMenu(true);
+    }
+    m_needsRefresh = true;
+    RefreshFontMenu();
+}
+
+void FontPropController::RefreshFontMenu()
+{
+    if (!m_needsRefresh)
+        return;
+    m_needsRefresh = false;
+    const int current = m_family->GetCurSel();
+    const uint32_t rememberedId = current >= 0 ? m_family->GetMenuId(current) : 0;
+    m_family->ResetContent();
+    if (m_fonts) {
+        // The device fonts, a separator, then the installed families; the
+        // id of each is its family's key.
+        std::lock_guard<std::mutex> guard(FontaroFontManagerBase::frfm_mutex_main);
+        bool first = true;
+        for (const FRFontSetRef& set : {m_fonts->GetGenericFontSet(), m_fonts->GetSystemFontSet()}) {
+            if (!first)
+                m_family->AddString(CString(KestoPreviewPopup::kSeparator), 0);
+            first = false;
+            for (const FRFamilyRef& family : m_fonts->GetFontFamilyVector(set)) {
+                if (!m_fonts->RegisterFontFamily(family, false) || family->GetNumFonts() == 0)
+                    continue;
+                for (size_t i = 0; i < family->GetNumFonts(); ++i)
+                    m_fonts->RegisterFontRefToFamily(family->GetNthFont(i), family);
+                CString name;
+                m_fonts->GetFontName(family->GetNthFont(0), kFRNameFamily, name, kFRScriptPreference);
+                m_family->AddString(name, m_fonts->GetFontFamilyMenuID(family));
+            }
+        }
+    }
+    m_family->AddItemsDone();
+    m_family->ChangeToOwnerDraw(true);
+    if (m_currentFamily.empty())
+        return;
+    const std::u16string family = utf::UTF8to16(m_currentFamily);
+    CString renamed;
+    if (m_family->FindStringExact(family) < 0 && m_fonts && rememberedId && m_fonts->IsMissingFont(rememberedId) &&
+        m_fonts->GetMenuNameForMissingFont(CString(family), renamed))
+        m_currentFamily = renamed.ToUtf8();
+    m_family->SetValue(m_family->FindStringExact(utf::UTF8to16(m_currentFamily)));
+    if (!m_currentStyle.empty() && AddStyleNames())
+        m_style->SetValue(m_style->FindStringExact(utf::UTF8to16(m_currentStyle)));
+}
+
+bool FontPropController::AddStyleNames()
+{
+    m_style->ResetContent();
+    const int at = m_family->GetCurSel();
+    const FRFontRef font = at >= 0 ? FontOfMenuId(m_fonts, m_family->GetMenuId(at)) : FRFontRef();
+    const FRFamilyRef family = font ? m_fonts->FindFamilyForFont(font) : FRFamilyRef();
+    if (family) {
+        for (size_t i = 0; i < family->GetNumFonts(); ++i) {
+            const FRFontRef face = family->GetNthFont(i);
+            m_style->AddString(CString(utf::UTF8to16(FontNameOf(*m_fonts, face, kFRNameStyle))),
+                               m_fonts->GetFontMenuID(face));
+        }
+    } else if (font) {
+        m_style->AddString(CString(utf::UTF8to16(FontNameOf(*m_fonts, font, kFRNameStyle))),
+                           m_fonts->GetFontMenuID(font));
+    }
+    m_style->AddItemsDone();
+    m_style->ChangeToOwnerDraw(true);
+    return m_style->GetCount() > 0;
+}
+
+bool FontPropController::FontNameToFamilyAndStyle(const std::string& fontName, int styleBits, std::string& family,
+                                                  std::string& style)
+{
+    family.clear();
+    style.clear();
+    if (!m_fonts)
+        return false;
+    const CString name(utf::UTF8to16(fontName));
+    if (FRFontRef font = m_fonts->SWFDeviceFontLookup(name, (styleBits & 2) != 0, (styleBits & 1) != 0)) {
+        family = FontNameOf(*m_fonts, font, kFRNameFamily);
+        // A device font has no faces of its own to show.
+        if (!m_fonts->IsGenericFont(font))
+            style = FontNameOf(*m_fonts, font, kFRNameStyle);
+        return true;
+    }
+    if (!fontName.empty() && fontName.front() == '_') {
+        const FRFontRef device = m_fonts->LookupFont(name);
+        family = device ? FontNameOf(*m_fonts, device, kFRNameFamily) : fontName;
+        return true;
+    }
+    if (!fontName.empty() && fontName.back() == '*') {
+        family = fontName;
+        return true;
+    }
+    return false;
+}
+
+void FontPropController::UpdateControls(const PropertyMap& map)
+{
+    RefreshFontMenu();
+    const PropInfo* info = Find(map);
+    if (!info) {
+        utils::SetValueUnknown(*m_family);
+        utils::SetValueUnknown(*m_style);
+        m_family->SetEnabled(false);
+        m_style->SetEnabled(false);
+        return;
+    }
+    m_family->SetEnabled(true);
+    m_style->SetEnabled(true);
+    std::vector<std::string> parts;
+    SplitString(info->value, "|", parts);
+    const std::string fontName = parts.empty() ? std::string() : parts[0];
+    if (info->mixed) {
+        m_currentStyle.clear();
+        std::vector<std::string> names;
+        SplitString(fontName, "\t", names);
+        std::string style;
+        FontNameToFamilyAndStyle(names.empty() ? std::string() : names[0], 0, m_currentFamily, style);
+        for (size_t i = 1; i < names.size() && !m_currentFamily.empty(); ++i) {
+            std::string family;
+            FontNameToFamilyAndStyle(names[i], 0, family, style);
+            if (family != m_currentFamily)
+                m_currentFamily.clear();
+        }
+        const int at = m_currentFamily.empty() ? -1 : m_family->FindStringExact(utf::UTF8to16(m_currentFamily));
+        if (at >= 0) {
+            m_family->SetValueKnown();
+            m_family->SetValue(at);
+            AddStyleNames();
+        } else {
+            m_family->SetValue(-1);
+            utils::SetValueUnknown(*m_family);
+            m_style->ResetContent();
+            m_style->SetEnabled(false);
+        }
+        utils::SetValueUnknown(*m_style);
+        return;
+    }
+    const int bits = (parts.size() > 1 && parts[1] == "italic" ? 1 : 0) + (parts.size() > 2 && parts[2] == "bold" ? 2 : 0);
+    if (!FontNameToFamilyAndStyle(fontName, bits, m_currentFamily, m_currentStyle))
+        return;
+    m_family->SetValueKnown();
+    m_style->SetValueKnown();
+    m_family->SetValue(m_family->FindStringExact(utf::UTF8to16(m_currentFamily)));
+    AddStyleNames();
+    m_style->SetEnabled(m_style->GetCount() > 1);
+    m_style->ChangeToOwnerDraw(true);
+    m_style->SetValue(m_style->FindStringExact(utf::UTF8to16(m_currentStyle)));
+}
+
+void FontPropController::FontChosen(uint32_t menuId)
+{
+    const FRFontRef font = FontOfMenuId(m_fonts, menuId);
+    const std::string value = font ? GetChosenFontValString(*m_fonts, font) : std::string();
+    if (value.empty()) {
+        if (m_owner)
+            m_owner->UpdateInspector();
+        return;
+    }
+    if (m_owner)
+        m_owner->SetPropertyValueFromUI(m_writeName, value, 1);
+}
+
+void FontPropController::FamilyPopupChanged(int kind)
+{
+    if (!m_family->PreviewChangedInteractively(kind))
+        return;
+    const int at = m_family->GetCurSel();
+    uint32_t id = at >= 0 ? m_family->GetMenuId(at) : 0;
+    const FRFontRef font = FontOfMenuId(m_fonts, id);
+    // The style shown now is kept when the new family has a face of that
+    // style name.
+    if (!m_currentStyle.empty() && font && !m_fonts->IsGenericFont(id) && !m_fonts->IsMissingFont(id)) {
+        const FRFamilyRef family = m_fonts->FindFamilyForFont(font);
+        if (family && family->GetNumFonts() > 1)
+            for (size_t i = 0; i < family->GetNumFonts(); ++i) {
+                const FRFontRef face = family->GetNthFont(i);
+                if (FontNameOf(*m_fonts, face, kFRNameStyle) == m_currentStyle) {
+                    id = m_fonts->GetFontMenuID(face);
+                    break;
+                }
+            }
+    }
+    FontChosen(id);
+}
+
+void FontPropController::StylePopupChanged(int kind)
+{
+    if (!m_style->PreviewChangedInteractively(kind))
+        return;
+    const int at = m_style->GetCurSel();
+    FontChosen(at >= 0 ? m_style->GetMenuId(at) : 0);
 }
 
 } // namespace tarvel

@@ -18,6 +18,8 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "nubraui/ui/NodeBuilder.h"
 
+class FontaroFontManager;
+
 namespace nubraui::controls {
 class UI_Checkbox;
 class UI_PictureButton;
@@ -31,6 +33,8 @@ namespace tarvel {
 class ASPropertiesUIController;
 class KestoColorSwatchButton;
 class UI_HotTextNumber_Kesto;
+class KestoFontNamePreviewPopup;
+class KestoFontStylePreviewPopup;
 class UI_TextEdit_Kesto;
 struct UI_InteractiveControlChangedMessage;
 
@@ -327,6 +331,39 @@ private:
     double m_lastShown = std::numeric_limits<double>::quiet_NaN();
     bool m_mixed = false;
     int m_lastKind = 0;
+};
+
+// A family popup and a style popup bound to a composite font property
+// ("family|style|weight", style "italic" or "normal", weight "bold" or
+// "normal"); a choice is written to the write name as one such value.
+class FontPropController : public ASPropUIControllerBase {
+public:
+    FontPropController(std::string name, std::string writeName, ASPropertiesUIController* owner,
+                       const std::string& familyPopupId, const std::string& stylePopupId);
+    void RefreshFontMenu();
+    void UpdateControls(const PropertyMap& map) override;
+    void FamilyPopupChanged(int kind);
+    void StylePopupChanged(int kind);
+    // The family and style names of a font name with style bits (1 italic,
+    // 2 bold): an installed face, a device font ("_sans"; no style) or a
+    // shared font ("name*"; no style). False, both empty, for anything else.
+    bool FontNameToFamilyAndStyle(const std::string& fontName, int styleBits, std::string& family,
+                                  std::string& style);
+    const std::string& GetCurrentFamily() const { return m_currentFamily; }
+    const std::string& GetCurrentStyle() const { return m_currentStyle; }
+
+private:
+    // Fills the style popup with the faces of the family the family popup
+    // shows; false when it has none.
+    bool AddStyleNames();
+    void FontChosen(uint32_t menuId);
+
+    std::string m_writeName;
+    std::shared_ptr<KestoFontNamePreviewPopup> m_family;
+    std::shared_ptr<KestoFontStylePreviewPopup> m_style;
+    ::FontaroFontManager* m_fonts = nullptr;
+    std::string m_currentFamily, m_currentStyle;
+    bool m_needsRefresh = true;
 };
 
 } // namespace tarvel

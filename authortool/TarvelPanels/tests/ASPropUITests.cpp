@@ -8,7 +8,9 @@
 #include "TarvelPanels/ASPropUI.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PictureControls.h"
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -258,6 +260,175 @@ TEST(ASPropMenuItems, OrderIgnoresCaseAndPutsPrefixesFirst)
     EXPECT_TRUE(item("apple") < item("Banana"));
     EXPECT_TRUE(item("Ab") < item("abc"));
     EXPECT_FALSE(item("abc") < item("ABC"));
+}
+
+// The font controller over the fixture fonts (families of one, two and four
+// faces): what a value shows, what a choice writes, and that every written
+// value reads back to the family and style chosen.
+struct FontControllerFixture : ApFixture {
+    FontControllerFixture()
+    {
+        controls["FAMILY"] = family = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+        controls["STYLE"] = style = std::make_shared<KestoFontStylePreviewPopup>(260, 1000);
+    }
+    FontPropController* Bind()
+    {
+        auto font = std::make_unique<FontPropController>(kName, "char/fontStyleWeight", &controller, "FAMILY", "STYLE");
+        FontPropController* raw = font.get();
+        controller.AddPropertyController(std::move(font));
+        return raw;
+    }
+    void ShowFont(const std::string& name, const std::string& italic, const std::string& weight, bool mixed = false)
+    {
+        Show({{"char/fontFamily", {name, mixed}}, {"char/fontStyle", {italic, false}}, {"char/fontWeight", {weight, false}}});
+    }
+    // A completed choice in a popup: the interaction starts, the item is
+    // chosen, the interaction ends.
+    template <class Popup>
+    void Choose(Popup& popup, FontPropController* font, const std::u16string& text, bool isFamily)
+    {
+        const auto notify = [&](int kind) { isFamily ? font->FamilyPopupChanged(kind) : font->StylePopupChanged(kind); };
+        notify(0);
+        popup.SetValue(popup.FindStringExact(text));
+        notify(2);
+    }
+    std::vector<std::u16string> Styles() const
+    {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < style->GetCount(); ++i)
+            names.push_back(style->GetItemValueString(i));
+        return names;
+    }
+
+    static constexpr const char* kName = "char/fontFamily|char/fontStyle|char/fontWeight";
+    fonttest::ManagedFonts fonts;
+    std::shared_ptr<KestoFontNamePreviewPopup> family;
+    std::shared_ptr<KestoFontStylePreviewPopup> style;
+};
+
+TEST_F(FontControllerFixture, ValuesShowTheirFamilyAndFace)
+{
+    ASSERT_TRUE(fonts.Complete());
+    FontPropController* font = Bind();
+    EXPECT_EQ(family->GetPopupType(), 1);
+    EXPECT_TRUE(family->IsStageTextMenu());
+    ASSERT_GE(family->FindStringExact(u"DejaVu Sans"), 0);
+    EXPECT_GE(family->FindStringExact(u"_sans"), 0);
+
+    struct Case {
+        const char* name;
+        const char* italic;
+        const char* weight;
+        const char16_t* family;
+        const char16_t* style;
+        size_t styles;
+        bool styleEnabled;
+    } cases[] = {
+        {"DejaVu Sans", "italic", "bold", u"DejaVu Sans", u"Bold Oblique", 4, true},
+        {"DejaVu Sans", "normal", "normal", u"DejaVu Sans", u"Book", 4, true},
+        {"DejaVu Serif", "normal", "bold", u"DejaVu Serif", u"Bold", 2, true},
+        {"DejaVu Sans Mono", "normal", "normal", u"DejaVu Sans Mono", u"Book", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.italic + " " + c.weight);
+        ShowFont(c.name, c.italic, c.weight);
+        EXPECT_TRUE(family->IsEnabled());
+        EXPECT_EQ(family->GetValueString(), c.family);
+        EXPECT_EQ(style->GetValueString(), c.style);
+        EXPECT_EQ(Styles().size(), c.styles);
+        EXPECT_EQ(style->IsEnabled(), c.styleEnabled);
+        EXPECT_TRUE(model.sent.empty()) << "an update sends nothing";
+    }
+
+    // A device font: its family, no style.
+    std::string fam, sty;
+    EXPECT_TRUE(font->FontNameToFamilyAndStyle("_sans", 0, fam, sty));
+    EXPECT_EQ(fam, "_sans");
+    EXPECT_EQ(sty, "");
+    // A shared font's name stands as it is.
+    EXPECT_TRUE(font->FontNameToFamilyAndStyle("Shared*", 0, fam, sty));
+    EXPECT_EQ(fam, "Shared*");
+    EXPECT_FALSE(font->FontNameToFamilyAndStyle("No Such Font", 0, fam, sty));
+    EXPECT_EQ(fam, "");
+
+    // A name the fonts do not resolve leaves the popups as they were.
+    ShowFont("DejaVu Serif", "normal", "bold");
+    ShowFont("No Such Font", "normal", "normal");
+    EXPECT_EQ(family->GetValueString(), u"DejaVu Serif");
+    EXPECT_EQ(style->GetValueString(), u"Bold");
+    EXPECT_FALSE(family->IsValueUnknown());
+
+    // Mixed: one family shows it and a mixed style; two families show both
+    // mixed, the style popup empty and off.
+    ShowFont("DejaVu Sans\tDejaVu Sans", "normal", "normal", true);
+    EXPECT_EQ(family->GetValueString(), u"DejaVu Sans");
+    EXPECT_FALSE(family->IsValueUnknown());
+    EXPECT_TRUE(style->IsValueUnknown());
+    EXPECT_EQ(Styles().size(), 4u);
+    ShowFont("DejaVu Sans\tDejaVu Serif", "normal", "normal", true);
+    EXPECT_TRUE(family->IsValueUnknown());
+    EXPECT_EQ(family->GetCurSel(), -1);
+    EXPECT_TRUE(style->IsValueUnknown());
+    EXPECT_EQ(style->GetCount(), 0);
+    EXPECT_FALSE(style->IsEnabled());
+
+    // Absent: both mixed and off.
+    Show({});
+    Show({{"other", {"1", false}}});
+    EXPECT_FALSE(family->IsEnabled());
+    EXPECT_FALSE(style->IsEnabled());
+    EXPECT_TRUE(family->IsValueUnknown());
+}
+
+TEST_F(FontControllerFixture, ChoicesWriteTheFaceAndKeepTheStyleName)
+{
+    ASSERT_TRUE(fonts.Complete());
+    FontPropController* font = Bind();
+    struct Case {
+        const char* shownItalic;
+        const char* shownWeight;
+        const char16_t* chosenFamily;
+        const char* sent;
+    } cases[] = {
+        // Bold is kept: the serif family has a Bold face.
+        {"normal", "bold", u"DejaVu Serif", "DejaVu Serif|normal|bold"},
+        // Oblique is not: the family's own face of the item is taken.
+        {"italic", "normal", u"DejaVu Serif", "DejaVu Serif|normal|normal"},
+        {"italic", "bold", u"DejaVu Sans Mono", "DejaVu Sans Mono|normal|normal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ShowFont("DejaVu Sans", c.shownItalic, c.shownWeight);
+        Choose(*family, font, c.chosenFamily, true);
+        ASSERT_EQ(model.sent.size(), 1u);
+        EXPECT_EQ(model.sent.back(), (ApSent{"char/fontStyleWeight", c.sent, 1}));
+    }
+    // No interaction end, no choice: nothing is sent.
+    ShowFont("DejaVu Sans", "normal", "normal");
+    font->FamilyPopupChanged(0);
+    EXPECT_TRUE(model.sent.empty());
+
+    // Every face of every family, chosen in the style popup, writes a value
+    // that shows that family and face again.
+    for (const char16_t* name : {u"DejaVu Sans", u"DejaVu Serif"}) {
+        ShowFont(CString(name).ToUtf8(), "normal", "normal");
+        const std::vector<std::u16string> faces = Styles();
+        ASSERT_GT(faces.size(), 1u);
+        for (const std::u16string& face : faces) {
+            SCOPED_TRACE(CString(face).ToUtf8());
+            ShowFont(CString(name).ToUtf8(), "normal", "normal");
+            if (face == style->GetValueString())
+                continue;
+            Choose(*style, font, face, false);
+            ASSERT_EQ(model.sent.size(), 1u);
+            std::vector<std::string> parts;
+            SplitString(model.sent.back().value, "|", parts);
+            ASSERT_EQ(parts.size(), 3u);
+            ShowFont(parts[0], parts[1], parts[2]);
+            EXPECT_EQ(family->GetValueString(), name);
+            EXPECT_EQ(style->GetValueString(), face);
+        }
+    }
 }
 
 } // namespace
