@@ -37,6 +37,24 @@ using nubraui::controls::UI_ViewP;
 
 namespace {
 
+// A linear gradient fill of the stops, for the swatch that shows them.
+TarvelColorDef GradientFill(const FilterGradientColors& colors, const FilterGradientRatios& ratios)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillLinearGradient;
+    const size_t count = std::min<size_t>({colors.size(), ratios.size(), size_t{SHAPE_FILL::maxGradient}});
+    fill.gradCount = static_cast<uint8_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& c = colors[i];
+        fill.colorArray[i].all = (uint32_t{c.alpha} << 24) | (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
+        fill.posArray[i] = static_cast<uint8_t>(std::clamp(ratios[i], 0, 255));
+    }
+    fill.color = fill.colorArray[0];
+    TarvelColorDef def(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
+    def.SetShapeFill(fill);
+    return def;
+}
+
 constexpr float kRowHeight = 18;
 constexpr float kToolTipWidth = 400;
 
@@ -1067,11 +1085,14 @@ bool FilterSection::CreateControlsForPropertyRow(TreeRow* row)
     }
     case kFilterValueGradient:
     case kFilterValueBevelGradient: {
-        // Shown, not yet edited here: the gradient editor of the swatch
-        // does not hand back its stops.
+        // The swatch's popup offers the gradient fills; the one chosen
+        // gives the row all of its stops.
         auto swatch = std::make_shared<KestoColorSwatchButton>(0);
-        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchDisplayOnly);
+        swatch->SetOptionFlags(KestoColorSwatchButton::kSwatchGradientEditor);
         swatch->SetWantsKeyboardFocus(false);
+        swatch->NotifyWhenChanged([this, row, swatch = swatch.get()](UI_ControlChangedMessage*) {
+            GradientControlChanged(row, swatch->GetColorDef());
+        });
         place(swatch, 5, 50, 16);
         break;
     }
@@ -1202,11 +1223,8 @@ void FilterSection::UpdatePropertyControlValue(TreeRow* row, const FilterSection
         break;
     case kFilterValueGradient:
     case kFilterValueBevelGradient:
-        if (auto* swatch = dynamic_cast<KestoColorSwatchButton*>(control); swatch && !value.gradientColors.empty()) {
-            const auto& c = value.gradientColors.front();
-            swatch->SetColor(nubraui::drawbot::ColorRGBA{c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f,
-                                                         c.alpha / 255.0f});
-        }
+        if (auto* swatch = dynamic_cast<KestoColorSwatchButton*>(control); swatch && !value.gradientColors.empty())
+            swatch->SetColor(GradientFill(value.gradientColors, value.gradientRatios));
         break;
     case kFilterValueTypeList:
     case kFilterValueQualityList:
@@ -1328,6 +1346,35 @@ void FilterSection::ColorControlChanged(TreeRow* row, const nubraui::drawbot::Co
     rgba[3] = byte(color.alpha);
     m_controller->PreSetPropertyValue(record->rowId);
     m_controller->SetPropertyValue(record->rowId, rgba[0], rgba[1], rgba[2], rgba[3]);
+    m_controller->PostSetPropertyValue(record->rowId);
+}
+
+void FilterSection::GradientControlChanged(TreeRow* row, const CColorDef& color)
+{
+    auto* record = dynamic_cast<PropertyRow*>(RecordOf(row));
+    const SHAPE_FILL* fill = color.GetShapeFill();
+    if (!record || !m_controller || !(fill->style & SHAPE_FILL::fillGradientBit) || fill->gradCount == 0) {
+        // What the swatch shows goes back to the row's gradient.
+        if (record)
+            UpdateRow(row, record, 1, false);
+        return;
+    }
+    FilterGradientColors colors;
+    FilterGradientRatios ratios;
+    const int count = std::min<int>(fill->gradCount, SHAPE_FILL::maxGradient);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t word = fill->colorArray[i].all;
+        AnimationCore::DataTypes::BasicRGBAColor stop;
+        stop.alpha = static_cast<uint8_t>(word >> 24);
+        stop.red = static_cast<uint8_t>(word >> 16);
+        stop.green = static_cast<uint8_t>(word >> 8);
+        stop.blue = static_cast<uint8_t>(word);
+        colors.push_back(stop);
+        ratios.push_back(static_cast<int32_t>(fill->posArray[i]));
+    }
+    if (FilterSectionController::ActiveView())
+        m_controller->PreSetPropertyValue(record->rowId);
+    m_controller->SetPropertyValue(record->rowId, colors, ratios);
     m_controller->PostSetPropertyValue(record->rowId);
 }
 

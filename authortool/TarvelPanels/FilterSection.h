@@ -10,6 +10,8 @@
 // undoable transaction. The document's filter lists stay the record.
 #pragma once
 
+class CColorDef;
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -399,6 +401,9 @@ public:
     void ValuePopupChanged(TreeRow* row, int index);
     void ValueCheckboxChanged(TreeRow* row, bool on);
     void ColorControlChanged(TreeRow* row, const nubraui::drawbot::ColorRGBA& color);
+    // Every stop of the chosen gradient fill becomes the row's gradient; a
+    // fill without stops (a solid colour) changes nothing.
+    void GradientControlChanged(TreeRow* row, const CColorDef& color);
     void LockButtonChanged();
     bool IsLinkOn() const { return m_linkOn; }
     // The value control of a row (the first child of its value cell).

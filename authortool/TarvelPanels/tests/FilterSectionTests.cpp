@@ -10,6 +10,7 @@
 #include "AppFramework/SketchView.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
+#include "Geometry/GradientEffect.h"
 #include "History/EditType.h"
 #include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
@@ -550,6 +551,78 @@ TEST_F(FsFixture, PresetsAreSavedAskedAboutAndApplied)
     FilterSection::GetPresetUI() = {};
     presetdialogs::GetPresetDialogRunners() = {};
     unsetenv("KESTO_HOME_ROOT");
+}
+
+// A gradient row shows every stop of its filter's gradient, and a gradient
+// chosen in its swatch's popup becomes the filter's gradient, every stop, as
+// one step; a solid colour chosen there changes nothing.
+TEST_F(FsFixture, GradientRowsTakeEveryStopOfTheChosenGradient)
+{
+    auto* glow = new CGradientGlowEffect;
+    glow->SetStopCount(3);
+    glow->SetPositionColor(0, 0, SRGB{.all = 0x00FF0000u});
+    glow->SetPositionColor(1, 128, SRGB{.all = 0x8000FF00u});
+    glow->SetPositionColor(2, 255, SRGB{.all = 0xFF0000FFu});
+    CPicSymbol* clip = Clip({glow});
+    Select({clip});
+    tree->OpenRow(tree->GetTopLevelRows()[0].get());
+    tree->LayoutRows();
+    UI_MultiColumnTreeRow* row = section->GetTreeRow(SettingRow(0, u"Gradient"));
+    ASSERT_TRUE(row);
+    auto* swatch = dynamic_cast<KestoColorSwatchButton*>(section->GetValueControl(row));
+    ASSERT_TRUE(swatch);
+    const SHAPE_FILL* shown = swatch->GetColorDef().GetShapeFill();
+    ASSERT_EQ(shown->gradCount, 3);
+    EXPECT_EQ(shown->posArray[1], 128);
+    EXPECT_EQ(shown->colorArray[1].all, 0x8000FF00u);
+    EXPECT_EQ(shown->colorArray[2].all, 0xFF0000FFu);
+
+    const auto stops = [&] {
+        const CObList* list = clip->GetGraphicEffect()->GetFilters();
+        auto* g = dynamic_cast<CGradientGlowEffect*>(list->GetAt(list->FindIndex(0)));
+        std::vector<std::pair<int, uint32_t>> out;
+        for (int i = 0; g && i < g->GetStopCount(); ++i)
+            out.emplace_back(g->GetPosition(i), g->GetGradientColor(i).all);
+        return out;
+    };
+    const auto choose = [&](const TarvelColorDef& color) {
+        swatch->ShowPopup(true);
+        auto* popup = dynamic_cast<KestoColorSwatchPopup*>(swatch->GetPopup());
+        ASSERT_TRUE(popup);
+        popup->SetColor(color, true);
+        popup->CloseSavingChanges(true);
+    };
+
+    SHAPE_FILL four{};
+    four.style = SHAPE_FILL::fillLinearGradient;
+    four.gradCount = 4;
+    const uint8_t ratios[] = {0, 40, 200, 255};
+    const uint32_t words[] = {0xFF112233u, 0x80445566u, 0x40778899u, 0xFFAABBCCu};
+    for (int i = 0; i < 4; ++i) {
+        four.posArray[i] = ratios[i];
+        four.colorArray[i].all = words[i];
+    }
+    TarvelColorDef gradient(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true);
+    gradient.SetShapeFill(four);
+    const size_t before = Steps().size();
+    ASSERT_NO_FATAL_FAILURE(choose(gradient));
+    const std::vector<std::pair<int, uint32_t>> expected{
+        {0, 0xFF112233u}, {40, 0x80445566u}, {200, 0x40778899u}, {255, 0xFFAABBCCu}};
+    EXPECT_EQ(stops(), expected);
+    EXPECT_EQ(Steps().size(), before + 1);
+    swatch = dynamic_cast<KestoColorSwatchButton*>(section->GetValueControl(section->GetTreeRow(SettingRow(0, u"Gradient"))));
+    ASSERT_TRUE(swatch);
+    EXPECT_EQ(swatch->GetColorDef().GetShapeFill()->gradCount, 4) << "the refresh shows the new stops";
+
+    // A solid colour is no gradient: nothing changes, no step.
+    ASSERT_NO_FATAL_FAILURE(choose(TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true)));
+    EXPECT_EQ(stops(), expected);
+    EXPECT_EQ(Steps().size(), before + 1);
+    EXPECT_EQ(swatch->GetColorDef().GetShapeFill()->gradCount, 4);
+
+    // Undo brings the three stops back.
+    d.doc.Undo();
+    EXPECT_EQ(stops().size(), 3u);
 }
 
 // The editor's model: renames refused for a name another preset shows or
