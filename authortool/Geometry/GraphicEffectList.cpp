@@ -81,7 +81,7 @@ CGraphicEffect* NewGraphicEffect(GraphicEffectID id)
     }
 }
 
-std::u16string GetAnimCoreIdFilterId(GraphicEffectID id)
+std::u16string FilterHelper::GetAnimCoreIdFilterId(GraphicEffectID id)
 {
     if (id < 0 || id > 7 || !kAnimCoreIds[id])
         return std::u16string();

@@ -28,7 +28,9 @@ inline CGraphicEffect* NewGraphicEffect(int id) { return NewGraphicEffect(static
 
 // The motion model's filter container id of a kind ("DropShadow_Filter" ...),
 // empty for kind 5 and unknown kinds; and back (-1 when unknown, exact).
+namespace FilterHelper {
 std::u16string GetAnimCoreIdFilterId(GraphicEffectID id);
+}
 int GetGraphicEffectIdFromAnimCoreId(const std::u16string& name);
 
 // The name of an id of the table; empty for any other id.

@@ -32,6 +32,8 @@ void GetColorMatrixForFrame(KestoMotion::CKestoAnimationCore* motion,
 // a value (those before it stay written).
 bool SetFilterPropertiesFromGraphicEffectHelper(KestoMotion::CKestoAnimationCore* motion, unsigned filterIndex,
     const AnimationCore::Utilities::CRationalTime& time, CGraphicEffect* effect);
+// The conversions between a document filter list and a motion's filters.
+namespace FilterHelper {
 // Fills `effect` (of the filter's kind) with the motion's values at `time`;
 // the filter's own setters keep their limits. False when the kinds differ
 // or the motion gives no values (the filter is then not defined).
@@ -45,6 +47,7 @@ bool GetFilterListFromAnimationCoreHelper(const AnimationCore::Utilities::CRatio
 // Replaces the filters of a new motion by the target's, at time zero (a
 // target already in a motion tween span gives its filters at the playhead).
 void PopulateAnimcoreWithFiltersHelper(KestoMotion::CKestoAnimationCore* motion, CPicObj* target);
+} // namespace FilterHelper
 
 // The span's first frame: the target takes the motion's colour effect
 // (`colour`, computed at time 0) and its filters at time 0, or loses its

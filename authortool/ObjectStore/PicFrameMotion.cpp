@@ -293,7 +293,7 @@ bool CPicFrame::CreateNewMotionObject(const char16_t* languageId, int& lastFrame
         SetInitalMotionObjectXformProps();
         SetupInitialMotionObjColorXform();
         if (target->HasFilterInside())
-            PopulateAnimcoreWithFiltersHelper(motion, target);
+            FilterHelper::PopulateAnimcoreWithFiltersHelper(motion, target);
         target->Select(true, true);
         StoreTargetCentre(target);
     }

@@ -191,7 +191,7 @@ bool SetFilterPropertiesFromGraphicEffectHelper(CKestoAnimationCore* motion, uns
 {
     if (!motion || !effect)
         return false;
-    const std::u16string id = GetAnimCoreIdFilterId(effect->GetEffectID());
+    const std::u16string id = FilterHelper::GetAnimCoreIdFilterId(effect->GetEffectID());
     const CPropertyContainer* filter = motion->GetFilterChildContainerConst(filterIndex);
     FxFilterValues v;
     if (id.empty() || !filter || !filter->MatchesId(id) || !FxValuesOfFilter(effect, v))
@@ -221,7 +221,7 @@ bool SetFilterPropertiesFromGraphicEffectHelper(CKestoAnimationCore* motion, uns
     }
 }
 
-bool GetGraphicEffectFromFilterPropsHelper(CKestoAnimationCore* motion, unsigned filterIndex,
+bool FilterHelper::GetGraphicEffectFromFilterPropsHelper(CKestoAnimationCore* motion, unsigned filterIndex,
     const AU::CRationalTime& time, CGraphicEffect* effect)
 {
     if (!motion || !effect || !motion->HasFilters())
@@ -271,7 +271,7 @@ bool GetGraphicEffectFromFilterPropsHelper(CKestoAnimationCore* motion, unsigned
     return true;
 }
 
-bool GetFilterListFromAnimationCoreHelper(const AU::CRationalTime& time, CKestoAnimationCore* motion, CObList& list)
+bool FilterHelper::GetFilterListFromAnimationCoreHelper(const AU::CRationalTime& time, CKestoAnimationCore* motion, CObList& list)
 {
     if (!motion || !motion->HasFilters() || !list.IsEmpty())
         return false;
@@ -282,7 +282,7 @@ bool GetFilterListFromAnimationCoreHelper(const AU::CRationalTime& time, CKestoA
         if (!filter)
             continue;
         filter->SetEnabled(motion->FilterIsEnabled(i));
-        if (GetGraphicEffectFromFilterPropsHelper(motion, i, time, filter))
+        if (FilterHelper::GetGraphicEffectFromFilterPropsHelper(motion, i, time, filter))
             list.AddTail(filter);
         else
             delete filter;
@@ -290,7 +290,7 @@ bool GetFilterListFromAnimationCoreHelper(const AU::CRationalTime& time, CKestoA
     return true;
 }
 
-void PopulateAnimcoreWithFiltersHelper(CKestoAnimationCore* motion, CPicObj* target)
+void FilterHelper::PopulateAnimcoreWithFiltersHelper(CKestoAnimationCore* motion, CPicObj* target)
 {
     if (!motion || !target)
         return;
@@ -305,7 +305,7 @@ void PopulateAnimcoreWithFiltersHelper(CKestoAnimationCore* motion, CPicObj* tar
     const AU::CRationalTime zero(0, motion->GetTimeScale());
     for (CObject* entry : FxListEntries(source)) {
         auto* filter = dynamic_cast<CGraphicEffect*>(entry);
-        const std::u16string id = filter ? GetAnimCoreIdFilterId(filter->GetEffectID()) : std::u16string();
+        const std::u16string id = filter ? FilterHelper::GetAnimCoreIdFilterId(filter->GetEffectID()) : std::u16string();
         unsigned index = 0;
         if (id.empty() || !motion->AddFilter(id, index))
             continue;
@@ -356,7 +356,7 @@ bool CPicFrame::SetFilterPropsFromGraphicEffect(unsigned filterIndex, unsigned f
     CKestoAnimationCore* motion = IsMotionObject(true) ? GetAnimationCore() : nullptr;
     if (!motion || !effect || frameOffset >= static_cast<unsigned>(m_duration))
         return false;
-    const std::u16string id = GetAnimCoreIdFilterId(effect->GetEffectID());
+    const std::u16string id = FilterHelper::GetAnimCoreIdFilterId(effect->GetEffectID());
     const CPropertyContainer* filter = motion->GetFilterChildContainerConst(filterIndex);
     if (id.empty() || !filter || !filter->MatchesId(id))
         return false;
@@ -487,7 +487,7 @@ void CPicFrame::ApplyFilterChangeToMotionObject(const CObList* newList, int from
     size_t at = 0;
     // Puts a container of the new filter's kind at index i.
     const auto insertAt = [&](CGraphicEffect* filter) {
-        const std::u16string id = GetAnimCoreIdFilterId(filter->GetEffectID());
+        const std::u16string id = FilterHelper::GetAnimCoreIdFilterId(filter->GetEffectID());
         unsigned index = i;
         if (id.empty() || !motion->InsertFilter(id, index))
             return;
@@ -500,7 +500,7 @@ void CPicFrame::ApplyFilterChangeToMotionObject(const CObList* newList, int from
     for (size_t k = 0; k < n;) {
         auto* entry = dynamic_cast<CGraphicEffect*>(fresh[k]);
         if (at >= o) {
-            const std::u16string id = entry ? GetAnimCoreIdFilterId(entry->GetEffectID()) : std::u16string();
+            const std::u16string id = entry ? FilterHelper::GetAnimCoreIdFilterId(entry->GetEffectID()) : std::u16string();
             unsigned index = 0;
             if (!id.empty() && motion->AddFilter(id, index)) {
                 i = index;
@@ -558,7 +558,7 @@ void ApplyMotionStartFrameEffects(CPicFrame* frame, CPicObj* target, const Color
     if (effects->Supports(GraphicEffectInstance::kSupportsColorEffect))
         effects->SetColorEffectFromTween(colour);
     OwnedGraphicEffectList list(new CObList(10));
-    GetFilterListFromAnimationCoreHelper(frame->MotionTimeOfFrame(0), motion, *list);
+    FilterHelper::GetFilterListFromAnimationCoreHelper(frame->MotionTimeOfFrame(0), motion, *list);
     const bool some = !list->IsEmpty();
     if ((some && !effects->Supports(GraphicEffectInstance::kSupportsFilters)) || (!some && !effects->GetFilters()) ||
         IsGraphicEffectListEqual(effects->GetFilters(), list.get()))
@@ -582,7 +582,7 @@ MotionFrameFilters::MotionFrameFilters(CKestoAnimationCore* motion, CPicObj* tar
         return;
     }
     OwnedGraphicEffectList list(new CObList(10));
-    GetFilterListFromAnimationCoreHelper(time, motion, *list);
+    FilterHelper::GetFilterListFromAnimationCoreHelper(time, motion, *list);
     if (list->IsEmpty()) {
         record->SetFilters(nullptr);
         return;

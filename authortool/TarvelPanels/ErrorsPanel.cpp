@@ -41,7 +41,7 @@ namespace {
 
 ErrorsPanelController* g_controller = nullptr;
 
-constexpr int kThemeBackground = 277;
+constexpr int kErrorsThemeBackground = 277;
 constexpr float kToolbarHeight = 26;
 const char* const kLabelIDs[5] = {"CopyString", "ClearString", "GoToSourceString", "GoToPreviousString",
                                   "GoToNextString"};
@@ -553,7 +553,7 @@ void ErrorsPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     const nubraui::ui::RectF rect = UI_GetLocalRectF();
     // The controls show as widgets of their own over it.
-    drawbot.FillRect({rect.x, rect.y, rect.width, rect.height}, nubraui::ui::GetColor(kThemeBackground));
+    drawbot.FillRect({rect.x, rect.y, rect.width, rect.height}, nubraui::ui::GetColor(kErrorsThemeBackground));
 }
 
 bool ErrorsPanel::ErrorsExist(bool errorsOnly) const

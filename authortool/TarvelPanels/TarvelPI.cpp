@@ -11,6 +11,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ControlUtils.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -59,12 +60,14 @@ UI_ViewP PISection::InstantiateCustomControl(const std::u16string& name)
          [] { return UI_ViewP(std::make_shared<KestoFontNamePreviewPopup>(260, 1000)); }},
         {u"KestoFontStylePreviewPopup",
          [] { return UI_ViewP(std::make_shared<KestoFontStylePreviewPopup>(260, 1000)); }},
+        {u"FilterEditor_MultiColumnTree",
+         [] { return UI_ViewP(std::make_shared<nubraui::controls::FilterEditor_MultiColumnTree>(1, 18)); }},
     };
     for (const auto& [known, make] : makers)
         if (known == name)
             return make();
-    // The player preview and the filter tree come with their own sections;
-    // until then, as every unknown name, a check box.
+    // The player preview comes with its own section; until then, as every
+    // unknown name, a check box.
     return std::make_shared<UI_Checkbox_Kesto>();
 }
 

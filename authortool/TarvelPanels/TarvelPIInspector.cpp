@@ -13,6 +13,7 @@
 #include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIFrameSections.h"
+#include "TarvelPanels/FilterSection.h"
 #include "TarvelPanels/PIMotionTweenSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
@@ -439,6 +440,9 @@ void PropertyInspector::RegisterModels()
     // The motion tween sections' model.
     if (!filed[PIMotionTweenModel::kModelID])
         m_models[PIMotionTweenModel::kModelID] = std::make_unique<PIMotionTweenModel>();
+    // The filter section's model.
+    if (!filed[PIFilterMainModel::kModelID])
+        m_models[PIFilterMainModel::kModelID] = std::make_unique<PIFilterMainModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -492,6 +496,8 @@ void PropertyInspector::RegisterSections()
         m_sections[PISWFHeaderSection::kSectionType] = PISection::Make<PISWFHeaderSection>();
     if (!filed[PIVideoEmbedHeaderSection::kSectionType])
         m_sections[PIVideoEmbedHeaderSection::kSectionType] = PISection::Make<PIVideoEmbedHeaderSection>();
+    if (!filed[FilterSection::kSectionType])
+        m_sections[FilterSection::kSectionType] = PISection::Make<FilterSection>();
     // The motion tween sections: header, ease, rotation, path and options.
     FileMotionTweenSection<PIMotionTweenHeaderSection>(m_sections, filed);
     FileMotionTweenSection<PIMotionTweenEaseSection>(m_sections, filed);

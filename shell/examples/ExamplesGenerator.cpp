@@ -38,6 +38,8 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "playerengine/AuthorSound.h"
 #include "mivrel/String.h"
+#include "Geometry/GraphicEffect.h"
+#include "mivrel/Collections.h"
 
 namespace kestoexamples {
 
@@ -333,6 +335,36 @@ void BuildMask(CSketchDoc& doc)
     const SHAPE_FILL black = Solid(0xFF000000);
     AddOval(Drawing(mask, 0), Px(150, 75, 400, 325), &black);
     mask->SetClipper(true, true);
+    TargetPlayer10(doc);
+}
+
+// A box movie clip with a drop shadow and a blur of 10 pixels, as the
+// Properties panel's Filters section gives it. Version 10.
+void BuildFilters(CSketchDoc& doc)
+{
+    CDocumentPage* box = AddSymbol(doc, u"Box", CDocumentPage::kMovieClip);
+    const SHAPE_FILL red = Solid(0xFFCC2222);
+    AddRect(Drawing(box->GetContent()->GetLayerFromIndex(0), 0), Px(-50, -25, 50, 25), &red);
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Box", {1});
+    auto* instance = new CPicSymbol(false);
+    layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(box);
+    instance->SetBehavior(2);
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = 275 * kTwip;
+    at.ty = 200 * kTwip;
+    instance->SetMatrix(&at);
+    CDropShadowEffect shadow;
+    CBlurEffect blur;
+    blur.SetBlurX(10);
+    blur.SetBlurY(10);
+    CObList filters;
+    filters.AddTail(&shadow);
+    filters.AddTail(&blur);
+    instance->ChangeGraphicEffectsList(&filters, false, false, -1, -1);
     TargetPlayer10(doc);
 }
 
@@ -795,6 +827,7 @@ const std::vector<Example>& Examples()
         {"Shapes", BuildShapes},
         {"Mask", BuildMask},
         {"Tween", BuildTween},
+        {"Filters", BuildFilters},
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
         {"Text", BuildText},

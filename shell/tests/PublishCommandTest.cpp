@@ -446,6 +446,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
         // One placement, then moves (a new matrix at the same depth).
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
+        // A clip placed with a drop shadow and a blur (PlaceObject3 with its
+        // filter list).
+        {"Filters", "CWS", 10, 1, {70, 39}, "<tagPlaceObject3 id=\"2\" depth=\"1\" flags=\"0x0106\">"},
         // A lossless bitmap, shown by the shapes its two instances become.
         {"Bitmap", "FWS", 10, 1, {20, 26}, "<fillBitmap id=\"0x0001\">"},
         // Clips, a button with its sound, event and stream sound, video

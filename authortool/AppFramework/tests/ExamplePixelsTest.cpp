@@ -43,6 +43,7 @@ uint64_t Checksum(CBitBuffer& bits)
 // 640 x 480.
 const std::map<std::string, std::vector<uint64_t>> kRecorded = {
     {"Bitmap", {0xae135e17f2d520a2ull}},
+    {"Filters", {0x62b91b5282df10baull}},
     {"Hello", {0x33d1ba254f87e383ull}},
     {"HelloAS3", {0x96fc6f2c75d2650aull}},
     {"Import",

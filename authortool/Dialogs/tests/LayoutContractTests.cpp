@@ -182,6 +182,10 @@ const std::vector<Contract>& Contracts()
         {"PresetName",
          {{"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"PresetEdit",
+         {{"UI_PRESET_LIST", "view"}, {"UI_RENAME", "button"}, {"UI_DELETE", "button"}, {"UI_OK", "button"},
+          {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
     };
     return contracts;
 }

@@ -72,11 +72,11 @@ TEST(GraphicEffectNames, Table)
     EXPECT_TRUE(ConvertIDToString(56).IsEmpty());
     EXPECT_TRUE(ConvertIDToString(-1).IsEmpty());
 
-    EXPECT_EQ(GetAnimCoreIdFilterId(kGradientBevelEffectID), u"GradientBevel_Filter");
-    EXPECT_TRUE(GetAnimCoreIdFilterId(kNoEffectID).empty());
-    EXPECT_TRUE(GetAnimCoreIdFilterId(static_cast<GraphicEffectID>(9)).empty());
+    EXPECT_EQ(FilterHelper::GetAnimCoreIdFilterId(kGradientBevelEffectID), u"GradientBevel_Filter");
+    EXPECT_TRUE(FilterHelper::GetAnimCoreIdFilterId(kNoEffectID).empty());
+    EXPECT_TRUE(FilterHelper::GetAnimCoreIdFilterId(static_cast<GraphicEffectID>(9)).empty());
     for (int kind : {0, 1, 2, 3, 4, 6, 7})
-        EXPECT_EQ(GetGraphicEffectIdFromAnimCoreId(GetAnimCoreIdFilterId(static_cast<GraphicEffectID>(kind))), kind);
+        EXPECT_EQ(GetGraphicEffectIdFromAnimCoreId(FilterHelper::GetAnimCoreIdFilterId(static_cast<GraphicEffectID>(kind))), kind);
     EXPECT_EQ(GetGraphicEffectIdFromAnimCoreId(u"blur_filter"), -1);
 }
 

@@ -356,7 +356,7 @@ TEST(MotionTweenFilters, ConversionsOfAngleStrengthBlurAndColour)
         ASSERT_TRUE(motion->SetDropShadowFilterValues(0, t, c.blur, 4, c.strength, c.angle, 4, colour, false, false,
             false, 2));
         CDropShadowEffect shadow;
-        ASSERT_TRUE(GetGraphicEffectFromFilterPropsHelper(motion, 0, t, &shadow));
+        ASSERT_TRUE(FilterHelper::GetGraphicEffectFromFilterPropsHelper(motion, 0, t, &shadow));
         EXPECT_EQ(shadow.GetAngle(), c.radians);
         EXPECT_EQ(shadow.GetStrength(), c.filterStrength);
         EXPECT_EQ(shadow.GetBlurX(), c.filterBlur) << "a blur beyond 255 leaves the default";
@@ -380,7 +380,7 @@ TEST(MotionTweenFilters, ConversionsOfAngleStrengthBlurAndColour)
     // Another kind is neither written into nor read from the container.
     CBlurEffect blur;
     EXPECT_FALSE(SetFilterPropertiesFromGraphicEffectHelper(motion, 0, t, &blur));
-    EXPECT_FALSE(GetGraphicEffectFromFilterPropsHelper(motion, 0, t, &blur));
+    EXPECT_FALSE(FilterHelper::GetGraphicEffectFromFilterPropsHelper(motion, 0, t, &blur));
     CGraphicEffect none;
     EXPECT_FALSE(SetFilterPropertiesFromGraphicEffectHelper(motion, 0, t, &none));
     EXPECT_FALSE(s.d.key->SetFilterPropsFromGraphicEffect(0, 0, &none));
@@ -403,7 +403,7 @@ TEST(MotionTweenFilters, EveryKindGoesIntoTheMotionAndComesBackTheSame)
     EXPECT_EQ(motion->GetTotalFilters(), 7u);
     EXPECT_FALSE(motion->FilterIsEnabled(1));
     CObList back(10);
-    ASSERT_TRUE(GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
+    ASSERT_TRUE(FilterHelper::GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
     EXPECT_TRUE(IsGraphicEffectListEqual(&back, filters.get()));
     EXPECT_FALSE(GetGraphicEffectAt(&back, 1)->IsEnabled());
     for (int i = 0; i < 7; ++i)
@@ -411,12 +411,12 @@ TEST(MotionTweenFilters, EveryKindGoesIntoTheMotionAndComesBackTheSame)
             GetGraphicEffectAt(filters.get(), i)))
             << i;
     // A list that is not empty takes nothing.
-    EXPECT_FALSE(GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
+    EXPECT_FALSE(FilterHelper::GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
     EXPECT_EQ(back.GetCount(), 7);
     while (!back.IsEmpty())
         delete back.RemoveHead();
     motion->RemoveAllFilters();
-    EXPECT_FALSE(GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
+    EXPECT_FALSE(FilterHelper::GetFilterListFromAnimationCoreHelper(s.d.key->MotionTimeOfFrame(3), motion, back));
     // The records follow the motion: no filters, none at any frame.
     s.d.key->RecalculateMotionObjectFrames(true);
     EXPECT_EQ(s.Record(4)->GetFilters(), nullptr);
@@ -596,13 +596,13 @@ TEST(MotionTweenFilters, ANewMotionTakesATweenedTargetsFiltersAtThePlayhead)
     fresh.InitializePropertyTree();
     unsigned index = 0;
     ASSERT_TRUE(fresh.AddFilter(u"Glow_Filter", index));
-    PopulateAnimcoreWithFiltersHelper(&fresh, s.instance);
+    FilterHelper::PopulateAnimcoreWithFiltersHelper(&fresh, s.instance);
     ASSERT_EQ(EffectsFilterIds(&fresh), (std::vector<std::u16string>{u"Blur_Filter"}));
     CBlurEffect blur;
-    ASSERT_TRUE(GetGraphicEffectFromFilterPropsHelper(&fresh, 0, AnimationCore::Utilities::CRationalTime(0, fresh.GetTimeScale()), &blur));
+    ASSERT_TRUE(FilterHelper::GetGraphicEffectFromFilterPropsHelper(&fresh, 0, AnimationCore::Utilities::CRationalTime(0, fresh.GetTimeScale()), &blur));
     EXPECT_FLOAT_EQ(blur.GetBlurY(), 30) << "the playhead's value, not the first frame's";
-    PopulateAnimcoreWithFiltersHelper(nullptr, s.instance);
-    PopulateAnimcoreWithFiltersHelper(&fresh, nullptr);
+    FilterHelper::PopulateAnimcoreWithFiltersHelper(nullptr, s.instance);
+    FilterHelper::PopulateAnimcoreWithFiltersHelper(&fresh, nullptr);
     EXPECT_EQ(fresh.GetTotalFilters(), 1u);
 }
 

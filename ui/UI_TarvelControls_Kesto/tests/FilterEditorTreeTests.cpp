@@ -1,0 +1,208 @@
+// The filter tree headless: custom row heights, the value column fit, the
+// scroll rectangle of a row not laid out yet, the forced layout's selection,
+// and which rows a reorder drag starts from and drops onto.
+#include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nubraui::controls {
+namespace {
+
+struct FeOwner : FilterEditorTreeOwner {
+    void EnableFilterPlacardControls() override { ++placards; }
+    void MoveFilter(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target) override
+    {
+        moves.push_back({dragged, target});
+    }
+    void ReorderFilters(FilterEditor_MultiColumnTree& tree, const std::u16string& type,
+                        const ui::MouseEvent& mouse) override
+    {
+        ++reorders;
+        tree.DoDragReorderDragAndDrop(type, mouse);
+    }
+    int placards = 0;
+    int reorders = 0;
+    std::vector<std::pair<UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*>> moves;
+};
+
+struct FeTreeFixture : ::testing::Test {
+    FeTreeFixture()
+    {
+        tree.AddColumn(140);
+        tree.AddColumn(100);
+        for (int i = 0; i < 3; ++i) {
+            auto filter = std::make_shared<FilterEditor_MultiColumnTreeRow>();
+            filter->SetCellText(0, u"f" + std::u16string(1, char16_t(u'0' + i)));
+            auto setting = std::make_shared<FilterEditor_MultiColumnTreeRow>();
+            setting->SetCellText(0, u"s");
+            filter->AppendChildRow(setting);
+            tree.AppendRow(filter);
+            filters.push_back(filter);
+            settings.push_back(setting);
+        }
+        tree.LayoutRows();
+    }
+    FilterEditor_MultiColumnTree tree{1, 18};
+    std::vector<std::shared_ptr<FilterEditor_MultiColumnTreeRow>> filters;
+    std::vector<std::shared_ptr<FilterEditor_MultiColumnTreeRow>> settings;
+};
+
+TEST_F(FeTreeFixture, CustomRowHeightsAbove18Only)
+{
+    UI_MultiColumnTreeRow* row = filters[0].get();
+    EXPECT_FALSE(tree.SetCustomRowHeight(row, 18, true));
+    EXPECT_FALSE(tree.HasCustomRowHeight(row));
+    EXPECT_EQ(tree.GetRowHeight(row), 18);
+
+    const int layouts = tree.GetLayoutCount();
+    EXPECT_TRUE(tree.SetCustomRowHeight(row, 24, false));
+    EXPECT_EQ(tree.GetRowHeight(row), 24);
+    EXPECT_EQ(tree.GetLayoutCount(), layouts);
+    EXPECT_TRUE(tree.SetCustomRowHeight(row, 24, true));
+    EXPECT_EQ(tree.GetLayoutCount(), layouts);
+    EXPECT_TRUE(tree.SetCustomRowHeight(row, 30, true));
+    EXPECT_EQ(tree.GetLayoutCount(), layouts + 1);
+
+    tree.ClearCustomRowHeight(row);
+    EXPECT_EQ(tree.GetRowHeight(row), 18);
+    // The default height equal to the tree's lays nothing out again.
+    tree.SetRowHeight(18, nullptr);
+    EXPECT_EQ(tree.GetLayoutCount(), layouts + 1);
+
+    // A row of another class takes no custom height.
+    auto plain = std::make_shared<UI_MultiColumnTreeRow>();
+    EXPECT_FALSE(tree.SetCustomRowHeight(plain.get(), 40, true));
+    EXPECT_FALSE(tree.HasCustomRowHeight(nullptr));
+}
+
+TEST_F(FeTreeFixture, ValueColumnFitsTheWidth)
+{
+    const struct {
+        float width;
+        float column0;
+        float expected;
+    } cases[] = {{300, 140, 142}, {200, 140, 90}, {500, 200, 282}};
+    for (const auto& c : cases) {
+        tree.SetColumnWidth(0, c.column0);
+        tree.ResizeValueColumnToFit(RectF{0, 0, c.width, 100});
+        EXPECT_EQ(tree.GetColumnWidth(1), c.expected) << c.width;
+    }
+    // Resizing column 1 by hand does not refit it; resizing column 0 does.
+    tree.SetFrame({0, 0, 300, 100});
+    tree.SetColumnWidth(0, 140);
+    tree.SetColumnWidth(1, 50);
+    tree.NotifyOfColumnResized(1, 50);
+    EXPECT_EQ(tree.GetColumnWidth(1), 50);
+    tree.NotifyOfColumnResized(0, 140);
+    EXPECT_EQ(tree.GetColumnWidth(1), 142);
+}
+
+TEST_F(FeTreeFixture, ScrollRectOfARowNotLaidOutCountsOnePixelPerRow)
+{
+    tree.OpenRow(filters[0].get());
+    tree.LayoutRows();
+    // Forced: computed from the rows above, 18 + 1 each.
+    tree.ScrollRowIntoView(filters[2].get(), true);
+    EXPECT_EQ(tree.GetLastRevealRect().y, 3 * 19);
+    EXPECT_EQ(tree.GetLastRevealRect().x, 1);
+    EXPECT_EQ(tree.GetLastRevealRect().height, 18);
+}
+
+TEST_F(FeTreeFixture, ForcedLayoutSelectsOnlyWhenNothingIs)
+{
+    tree.ForceLayoutTree(filters[1].get());
+    ASSERT_EQ(tree.GetSelectedRows().size(), 1u);
+    EXPECT_EQ(tree.GetSelectedRows()[0], filters[1].get());
+    tree.ForceLayoutTree(filters[2].get());
+    EXPECT_EQ(tree.GetSelectedRows()[0], filters[1].get());
+
+    tree.DeselectAllRows(false);
+    tree.SetSupportNoneSelected(true);
+    tree.ForceLayoutTree(filters[2].get());
+    EXPECT_TRUE(tree.GetSelectedRows().empty());
+}
+
+TEST_F(FeTreeFixture, DragsStartFromFilterRowsAndDropBetweenThem)
+{
+    FeOwner owner;
+    tree.InitForDragDrop(&owner);
+    tree.InitForSelectionChange();
+    tree.OpenRow(filters[0].get());
+    tree.LayoutRows();
+
+    std::string mime;
+    std::vector<uint8_t> bytes;
+    DragFactory previous = SetDragFactory([&](const ui::MouseEvent&) {
+        struct Drag : OutgoingDrag {
+            std::string* mime;
+            std::vector<uint8_t>* bytes;
+            void PutAsBytes(const std::string& m, const std::vector<uint8_t>& b) override
+            {
+                *mime = m;
+                *bytes = b;
+            }
+            void SetDragImage(const drawbot::BufferImageP&, PointF) override {}
+            int DoDragAndDrop(int allowed) override { return allowed; }
+        };
+        auto drag = std::make_unique<Drag>();
+        drag->mime = &mime;
+        drag->bytes = &bytes;
+        return drag;
+    });
+
+    // A setting row selected first starts nothing.
+    tree.SelectRow(settings[0].get(), true, true);
+    EXPECT_GT(owner.placards, 0);
+    EXPECT_FALSE(tree.OnSelectedRowsBeingDragged(ui::MouseEvent(3, 1, 1, {30, 20}, 0)));
+    EXPECT_EQ(owner.reorders, 0);
+
+    tree.SelectRow(filters[0].get(), true, true);
+    EXPECT_TRUE(tree.OnSelectedRowsBeingDragged(ui::MouseEvent(3, 1, 1, {30, 5}, 0)));
+    EXPECT_EQ(owner.reorders, 1);
+    ASSERT_FALSE(bytes.empty());
+
+    MemoryDragData data;
+    data.Put(mime, bytes);
+    DropSupportData onSetting;
+    onSetting.dragData = &data;
+    EXPECT_FALSE(tree.AllowDrop(&onSetting, settings[0].get()));
+    DropSupportData onFilter;
+    onFilter.dragData = &data;
+    EXPECT_TRUE(tree.AllowDrop(&onFilter, filters[2].get()));
+    EXPECT_EQ(onFilter.dropOperation, kDropOperationMove);
+    DropSupportData pastTheEnd;
+    pastTheEnd.dragData = &data;
+    EXPECT_TRUE(tree.AllowDrop(&pastTheEnd, nullptr));
+
+    tree.DropReorderItem(filters[0].get(), filters[2].get());
+    ASSERT_EQ(owner.moves.size(), 1u);
+    EXPECT_EQ(owner.moves[0].second, filters[2].get());
+
+    // Without its owner the tree moves nothing.
+    tree.DetachOwner();
+    tree.DropReorderItem(filters[0].get(), nullptr);
+    EXPECT_EQ(owner.moves.size(), 1u);
+    SetDragFactory(std::move(previous));
+}
+
+} // namespace
+} // namespace nubraui::controls
+
+namespace nubraui::controls {
+namespace {
+
+TEST(FeTreeFocus, TheFocusModeRefusesReasonZero)
+{
+    FilterEditor_MultiColumnTree tree(1, 18);
+    EXPECT_TRUE(tree.UI_TakesKeyboardFocus(0));
+    tree.focusMode = true;
+    EXPECT_FALSE(tree.UI_TakesKeyboardFocus(0));
+    EXPECT_TRUE(tree.UI_TakesKeyboardFocus(1));
+}
+
+} // namespace
+} // namespace nubraui::controls
