@@ -30,14 +30,18 @@ struct EntityText
     char16_t character;
 };
 
-// The escaping of a whole Collection text.
+// The escaping of a whole Collection text: the first eight are written
+// (line breaks and tabs as references, which an attribute value keeps where
+// the XML parser turns the bare characters into blanks), all are read.
 constexpr EntityText kCollectionEntities[] = {
-    {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&apos;", u'\''}};
+    {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&lt;", u'<'},  {u"&gt;", u'>'},
+    {u"&#10;", u'\n'}, {u"&#13;", u'\r'}, {u"&#9;", u'\t'}, {u"&apos;", u'\''}};
+constexpr size_t kCollectionEntitiesWritten = 8;
 // The escaping of cue point texts written without encoding.
 constexpr EntityText kCuePointEntities[] = {{u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&#44;", u','}};
 
 // What the escaping of an element does with the characters below U+00A0.
-enum CharacterKind : uint8_t { kPlain, kReserved, kDropped, kCarriageReturn, kComma };
+enum CharacterKind : uint8_t { kPlain, kReserved, kDropped, kCarriageReturn, kComma, kLineFeed, kTab };
 
 constexpr std::array<uint8_t, 0xA0> kCharacterKinds = [] {
     std::array<uint8_t, 0xA0> kinds{};
@@ -48,6 +52,8 @@ constexpr std::array<uint8_t, 0xA0> kCharacterKinds = [] {
     for (const char16_t c : {u'&', u'<', u'>', u'"', u'\''})
         kinds[c] = kReserved;
     kinds[u'\r'] = kCarriageReturn;
+    kinds[u'\n'] = kLineFeed;
+    kinds[u'\t'] = kTab;
     kinds[u','] = kComma;
     return kinds;
 }();
@@ -168,12 +174,56 @@ CString Joined(const std::vector<CString>& pieces)
     return out;
 }
 
-CString Encoded(const CString& text, bool encode)
+// The escaping of an element (see encode_XML_helper); with `lineBreaks`
+// line feeds, tabs and lone carriage returns are written as character
+// references, which an attribute value keeps: bare, the XML parser hands
+// each back as a blank. Without, they stay bare for an escaping that
+// follows (a Collection's, which writes them so itself).
+void EscapeElement(CString& text, bool commas, bool lineBreaks)
+{
+    // One pass: the runs of plain characters are copied whole, a reserved
+    // character goes through the core library's encoder, a carriage return
+    // before a line feed and the characters XML cannot carry are dropped,
+    // and a comma (when asked) is written as writeCommaToXML.
+    const std::u16string& in = text.Str();
+    std::u16string out;
+    size_t run = 0;
+    bool changed = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        const CharacterKind kind = KindOf(c);
+        if (kind == kPlain || (kind == kComma && !commas) || (!lineBreaks && (kind == kLineFeed || kind == kTab)) ||
+            (kind == kCarriageReturn && !lineBreaks && (i + 1 == in.size() || in[i + 1] != u'\n')))
+            continue;
+        if (!changed) {
+            out.reserve(in.size() + 16);
+            changed = true;
+        }
+        out.append(in, run, i - run);
+        run = i + 1;
+        if (kind == kReserved)
+            out += revozodod::xml::utils::EncodeReservedCharacters(std::u16string(1, c));
+        else if (kind == kComma)
+            out += writeCommaToXML;
+        else if (kind == kLineFeed)
+            out += u"&#10;";
+        else if (kind == kTab)
+            out += u"&#9;";
+        else if (kind == kCarriageReturn && (i + 1 == in.size() || in[i + 1] != u'\n'))
+            out += u"&#13;";
+    }
+    if (!changed)
+        return;
+    out.append(in, run, std::u16string::npos);
+    text = CString(std::move(out));
+}
+
+CString Encoded(const CString& text, bool encode, bool lineBreaks = true)
 {
     if (!encode)
         return text;
     CString out = text;
-    encode_XML_helper(out, true);
+    EscapeElement(out, true, lineBreaks);
     return out;
 }
 
@@ -236,35 +286,7 @@ std::vector<CString> SplitAtCommas(const CString& text, bool trim)
 
 void encode_XML_helper(CString& text, bool commas)
 {
-    // One pass: the runs of plain characters are copied whole, a reserved
-    // character goes through the core library's encoder, a carriage return
-    // before a line feed and the characters XML cannot carry are dropped,
-    // and a comma (when asked) is written as writeCommaToXML.
-    const std::u16string& in = text.Str();
-    std::u16string out;
-    size_t run = 0;
-    bool changed = false;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char16_t c = in[i];
-        const CharacterKind kind = KindOf(c);
-        if (kind == kPlain || (kind == kComma && !commas) ||
-            (kind == kCarriageReturn && (i + 1 == in.size() || in[i + 1] != u'\n')))
-            continue;
-        if (!changed) {
-            out.reserve(in.size() + 16);
-            changed = true;
-        }
-        out.append(in, run, i - run);
-        run = i + 1;
-        if (kind == kReserved)
-            out += revozodod::xml::utils::EncodeReservedCharacters(std::u16string(1, c));
-        else if (kind == kComma)
-            out += writeCommaToXML;
-    }
-    if (!changed)
-        return;
-    out.append(in, run, std::u16string::npos);
-    text = CString(std::move(out));
+    EscapeElement(text, commas, true);
 }
 
 CString popFirstQueueString(std::deque<CString>& queue)
@@ -315,10 +337,10 @@ CString ValueInfo::ToXMLString(bool encode) const
             for (int j = 0; j < m_itemAttributes.m_count; ++j) {
                 text += u", ";
                 if (j < item.m_count)
-                    text += Encoded(item[j], encode);
+                    text += Encoded(item[j], encode, false);
             }
         }
-        return EscapeWith(text, kCollectionEntities, 5, true);
+        return EscapeWith(text, kCollectionEntities, kCollectionEntitiesWritten, true);
     }
     case kValueTypeVideoCuePoints:
         for (const SubValue& element : m_values) {
