@@ -240,15 +240,25 @@ bool CUserProps::IsEqual(const CUserProps& other, signed char compareIds) const
 
 std::string CUserProps::Get(bool encode)
 {
+    // Each parameter's text is turned into UTF-8 on its own (each starts
+    // with plain text, so no character is split): the buffers stay small and
+    // are used again, where one text of the whole list took megabytes.
+    std::string out;
     CString text;
+    std::string utf8;
     for (NameValueInfo& parameter : m_params) {
+        text.Empty();
         text += u"   <property id=\"";
         text += AttributeText(parameter.GetVariableOrName());
         text += u"\">\n";
         parameter.ExportXML(text, encode);
         text += u"   </property>\n";
+        revozodod::utility::UTF16to8(text.Str(), utf8);
+        if (out.empty())
+            out.reserve(utf8.size() * static_cast<size_t>(m_params.m_count) + utf8.size() / 4);
+        out += utf8;
     }
-    return revozodod::utility::UTF16to8(text.Str());
+    return out;
 }
 
 void CUserProps::Serialize(CArchive& ar)

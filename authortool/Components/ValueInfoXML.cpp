@@ -234,6 +234,80 @@ CString Decimal(int value)
     return out;
 }
 
+// The texts of a Collection, escaped in one pass straight into the whole
+// text: each character below U+00A0 has its replacement worked out once
+// from the two escapings themselves (an item's with encoding, then the
+// Collection's), so the bytes are the same as escaping piece by piece.
+class CollectionWriter
+{
+public:
+    explicit CollectionWriter(size_t expected) { m_out.reserve(expected); }
+
+    // A piece the Collection's escaping alone goes over.
+    void Piece(const std::u16string& text) { Append(text, Tables().escaped, false); }
+    // An item text, with encoding first when asked.
+    void Item(const std::u16string& text, bool encode)
+    {
+        if (encode)
+            Append(text, Tables().encoded, true);
+        else
+            Piece(text);
+    }
+    void Separator() { m_out += u", "; }
+    void Number(int value) { Piece(Decimal(value).Str()); }
+    std::u16string Take() { return std::move(m_out); }
+
+private:
+    struct Replacements
+    {
+        std::array<std::u16string, 0xA0> escaped;
+        std::array<std::u16string, 0xA0> encoded;
+        std::array<bool, 0xA0> plainEscaped{};
+        std::array<bool, 0xA0> plainEncoded{};
+    };
+
+    static const Replacements& Tables()
+    {
+        static const Replacements tables = [] {
+            Replacements made;
+            for (char16_t c = 0; c < 0xA0; ++c) {
+                const CString one(std::u16string(1, c));
+                made.escaped[c] = EscapeWith(one, kCollectionEntities, kCollectionEntitiesWritten, true).Str();
+                made.encoded[c] =
+                    EscapeWith(Encoded(one, true, false), kCollectionEntities, kCollectionEntitiesWritten, true).Str();
+                made.plainEscaped[c] = made.escaped[c] == one.Str();
+                made.plainEncoded[c] = made.encoded[c] == one.Str() && c != u'\r';
+            }
+            return made;
+        }();
+        return tables;
+    }
+
+    void Append(const std::u16string& text, const std::array<std::u16string, 0xA0>& table, bool encoded)
+    {
+        const Replacements& tables = Tables();
+        const std::array<bool, 0xA0>& plain = encoded ? tables.plainEncoded : tables.plainEscaped;
+        const size_t size = text.size();
+        size_t run = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char16_t c = text[i];
+            if (c < 0xA0 ? plain[c] : (c != 0xFFFE && c != 0xFFFF))
+                continue;
+            m_out.append(text, run, i - run);
+            run = i + 1;
+            if (c >= 0xA0)
+                continue;
+            // Encoding drops a carriage return before a line feed.
+            if (encoded && c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+                continue;
+            m_out += table[c];
+        }
+        m_out.append(text, run, std::u16string::npos);
+    }
+
+    std::u16string m_out;
+};
+
 // A count or type number of a Collection text: a decimal number (blanks
 // allowed) cut to an integer; 0 for an empty piece or any other text.
 int ReadCollectionNumber(const CString& piece)
@@ -321,26 +395,41 @@ CString ValueInfo::ToXMLString(bool encode) const
         return Encoded(m_values[m_listIndex].value, encode) + separator + Joined(pieces);
     }
     case kValueTypeCollection: {
-        CString text = m_collectionClass + u", " + m_collectionItem + u", " + m_identifier + u", " +
-                       Decimal(m_itemAttributes.m_count);
+        // About the size of its item texts with their separators.
+        size_t expected = 64;
+        for (const ItemTexts& item : m_items)
+            for (const CString& piece : item)
+                expected += static_cast<size_t>(piece.GetLength()) + 8;
+        CollectionWriter writer(expected);
+        writer.Piece(m_collectionClass.Str());
+        writer.Separator();
+        writer.Piece(m_collectionItem.Str());
+        writer.Separator();
+        writer.Piece(m_identifier.Str());
+        writer.Separator();
+        writer.Number(m_itemAttributes.m_count);
         for (const SubValue& attribute : m_itemAttributes) {
             CString choices = attribute.enumeration;
             choices.Replace(u',', u'|');
-            for (const CString& piece : {attribute.name, Decimal(attribute.type), attribute.value, choices}) {
-                text += u", ";
-                text += piece;
-            }
+            writer.Separator();
+            writer.Piece(attribute.name.Str());
+            writer.Separator();
+            writer.Number(attribute.type);
+            writer.Separator();
+            writer.Piece(attribute.value.Str());
+            writer.Separator();
+            writer.Piece(choices.Str());
         }
-        text += u", ";
-        text += Decimal(m_items.m_count);
+        writer.Separator();
+        writer.Number(m_items.m_count);
         for (const ItemTexts& item : m_items) {
             for (int j = 0; j < m_itemAttributes.m_count; ++j) {
-                text += u", ";
+                writer.Separator();
                 if (j < item.m_count)
-                    text += Encoded(item[j], encode, false);
+                    writer.Item(item[j].Str(), encode);
             }
         }
-        return EscapeWith(text, kCollectionEntities, kCollectionEntitiesWritten, true);
+        return CString(writer.Take());
     }
     case kValueTypeVideoCuePoints:
         for (const SubValue& element : m_values) {
