@@ -335,6 +335,56 @@ int BoundedCount(int count, size_t piecesLeft, int piecesEach)
     return static_cast<int>(std::min<size_t>(static_cast<size_t>(count), most));
 }
 
+// The comma-separated pieces of a Collection text taken from the left, as
+// SplitAtCommas with trimming and DecodeComma would give them, without
+// holding them all at once. An exhausted reader gives empty pieces.
+class PieceReader
+{
+public:
+    PieceReader(const std::u16string& text, bool decodeComma)
+        : m_text(text), m_left(text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1),
+          m_decodeComma(decodeComma)
+    {
+    }
+
+    size_t Left() const { return m_left; }
+
+    CString Next()
+    {
+        if (m_left == 0)
+            return CString();
+        --m_left;
+        size_t end = m_left == 0 ? m_text.size() : m_text.find(u',', m_from);
+        std::u16string piece;
+        const std::u16string_view raw = std::u16string_view(m_text).substr(m_from, end - m_from);
+        m_from = end + 1;
+        const std::u16string_view comma(readCommaFromXML);
+        if (m_decodeComma && raw.find(comma) != std::u16string_view::npos) {
+            // Every encoded comma from the left, as Replace does; trimming
+            // after or before gives the same, since neither form is a blank.
+            piece.reserve(raw.size());
+            size_t run = 0;
+            for (size_t at = raw.find(comma); at != std::u16string_view::npos; at = raw.find(comma, run)) {
+                piece.append(raw.substr(run, at - run));
+                piece += u',';
+                run = at + comma.size();
+            }
+            piece.append(raw.substr(run));
+        } else {
+            piece.assign(raw);
+        }
+        CString out(std::move(piece));
+        out.Trim();
+        return out;
+    }
+
+private:
+    const std::u16string& m_text;
+    size_t m_from = 0;
+    size_t m_left;
+    bool m_decodeComma;
+};
+
 } // namespace
 
 std::vector<CString> SplitAtCommas(const CString& text, bool trim)
@@ -459,45 +509,45 @@ bool ValueInfo::ExportXML(CString& xml, bool encode)
 
 void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, bool decodeComma)
 {
-    const CString text = textIn;
     if (type == kValueTypeCollection) {
         m_valueType = type;
         m_listIndex = index;
-        if (text.IsEmpty())
+        if (textIn.IsEmpty())
             return;
-        const CString plain = Unescape(text, kCollectionEntities, std::size(kCollectionEntities), false);
-        std::deque<CString> queue;
-        for (CString& piece : SplitAtCommas(plain, true))
-            queue.push_back(DecodeComma(piece, decodeComma));
-        m_collectionClass = popFirstQueueString(queue);
-        m_collectionItem = popFirstQueueString(queue);
-        m_identifier = popFirstQueueString(queue);
+        // Its own copy before anything of this value changes.
+        const CString plain = Unescape(textIn, kCollectionEntities, std::size(kCollectionEntities), false);
+        PieceReader queue(plain.Str(), decodeComma);
+        m_collectionClass = queue.Next();
+        m_collectionItem = queue.Next();
+        m_identifier = queue.Next();
         // The count is taken off the queue before the pieces left are counted.
-        const int statedAttributes = ReadCollectionNumber(popFirstQueueString(queue));
-        const int attributes = BoundedCount(statedAttributes, queue.size(), 4);
+        const int statedAttributes = ReadCollectionNumber(queue.Next());
+        const int attributes = BoundedCount(statedAttributes, queue.Left(), 4);
         for (int i = 0; i < attributes; ++i) {
             SubValue attribute;
-            attribute.name = popFirstQueueString(queue);
-            attribute.type = static_cast<ValueType>(ReadCollectionNumber(popFirstQueueString(queue)));
-            attribute.value = popFirstQueueString(queue);
-            attribute.enumeration = popFirstQueueString(queue);
+            attribute.name = queue.Next();
+            attribute.type = static_cast<ValueType>(ReadCollectionNumber(queue.Next()));
+            attribute.value = queue.Next();
+            attribute.enumeration = queue.Next();
             attribute.enumeration.Replace(u'|', u',');
             m_itemAttributes.Push(std::move(attribute));
         }
-        const int stated = ReadCollectionNumber(popFirstQueueString(queue));
+        const int stated = ReadCollectionNumber(queue.Next());
         // An item is its attributes' texts: without attributes there are
         // none to read.
-        const int items = attributes > 0 ? BoundedCount(stated, queue.size(), attributes) : 0;
+        const int items = attributes > 0 ? BoundedCount(stated, queue.Left(), attributes) : 0;
         m_items.SetCapacity(m_items.m_count + items);
         for (int i = 0; i < items; ++i) {
             ItemTexts item;
             item.SetCapacity(attributes);
             for (int j = 0; j < attributes; ++j)
-                item.Push(popFirstQueueString(queue));
+                item.Push(queue.Next());
             m_items.Push(std::move(item));
         }
         return;
     }
+
+    const CString text = textIn;
 
     Clear();
     m_valueType = type;
