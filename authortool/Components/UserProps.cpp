@@ -1,5 +1,7 @@
 #include "Components/UserProps.h"
 
+#include <algorithm>
+
 #include "Components/ComponentRecordText.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Archive.h"
@@ -18,6 +20,36 @@ CString AttributeText(const CString& text)
     CString out = text;
     encode_XML_helper(out, false);
     return out;
+}
+
+// The text in UTF-8 after what `out` holds: 7-bit characters are copied
+// one by one, each stretch of the others goes through the core library's
+// conversion (a stretch ends only at a 7-bit character, so no pair of
+// surrogates is split).
+void AppendUTF8(std::string& out, std::u16string_view text, std::string& scratch)
+{
+    const size_t size = text.size();
+    size_t at = out.size();
+    // Room for the text were it all 7-bit; a stretch of others makes more.
+    out.resize(at + size);
+    size_t i = 0;
+    while (i < size) {
+        char* to = out.data() + at;
+        while (i < size && text[i] < 0x80)
+            *to++ = static_cast<char>(text[i++]);
+        at = static_cast<size_t>(to - out.data());
+        if (i == size)
+            break;
+        size_t end = i;
+        while (end < size && text[end] >= 0x80)
+            ++end;
+        revozodod::utility::UTF16to8(text.substr(i, end - i), scratch);
+        out.resize(std::max(out.size(), at + scratch.size() + (size - end)));
+        std::copy(scratch.begin(), scratch.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        at += scratch.size();
+        i = end;
+    }
+    out.resize(at);
 }
 
 } // namespace
@@ -240,15 +272,24 @@ bool CUserProps::IsEqual(const CUserProps& other, signed char compareIds) const
 
 std::string CUserProps::Get(bool encode)
 {
+    // Each parameter's text is turned into UTF-8 on its own (each starts
+    // with plain text, so no character is split): the buffers stay small and
+    // are used again, where one text of the whole list took megabytes.
+    std::string out;
     CString text;
+    std::string scratch;
     for (NameValueInfo& parameter : m_params) {
+        text.Empty();
         text += u"   <property id=\"";
         text += AttributeText(parameter.GetVariableOrName());
         text += u"\">\n";
         parameter.ExportXML(text, encode);
         text += u"   </property>\n";
+        if (out.empty())
+            out.reserve(static_cast<size_t>(text.GetLength()) * static_cast<size_t>(m_params.m_count) + 4096);
+        AppendUTF8(out, text.Str(), scratch);
     }
-    return revozodod::utility::UTF16to8(text.Str());
+    return out;
 }
 
 void CUserProps::Serialize(CArchive& ar)

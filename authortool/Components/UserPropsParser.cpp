@@ -1,5 +1,8 @@
 #include "Components/UserPropsParser.h"
 
+#include <string>
+#include <string_view>
+
 #include "Components/CommaText_p.h"
 #include "Components/UserProps.h"
 
@@ -8,6 +11,86 @@ namespace {
 CString Attribute(const xmlparser::Attributes& attributes, const char16_t* name, const CString& def)
 {
     return CString(xmlparser::GetStringAttribute(attributes, name, def.Str()));
+}
+
+// Whether the text may hold a bare line break or tab inside an attribute
+// value, as lists written before line breaks went out as references do. A
+// bare tab or carriage return is never written otherwise, and every line
+// feed written between elements follows a ">", which inside a value is
+// always escaped.
+bool MayHoldBareLineBreaks(const std::string& text)
+{
+    if (text.find_first_of("\t\r") != std::string::npos)
+        return true;
+    for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+        if (i == 0 || text[i - 1] != '>')
+            return true;
+    }
+    return false;
+}
+
+// The text with each line break and tab inside an attribute value written
+// as a character reference, so that the parser keeps it rather than hand
+// it back as a blank. Comments, character data sections and processing
+// instructions are copied as they stand.
+std::string KeepLineBreaksInAttributes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 64);
+    size_t i = 0;
+    auto copyThrough = [&](const char* end) {
+        const size_t at = text.find(end, i);
+        const size_t stop = at == std::string::npos ? text.size() : at + std::char_traits<char>::length(end);
+        out.append(text, i, stop - i);
+        i = stop;
+    };
+    while (i < text.size()) {
+        const size_t open = text.find('<', i);
+        if (open == std::string::npos) {
+            out.append(text, i, std::string::npos);
+            break;
+        }
+        out.append(text, i, open - i);
+        i = open;
+        const std::string_view rest = std::string_view(text).substr(i);
+        if (rest.starts_with("<!--")) {
+            copyThrough("-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            copyThrough("]]>");
+            continue;
+        }
+        if (rest.starts_with("<?")) {
+            copyThrough("?>");
+            continue;
+        }
+        // A tag: copied up to its ">", its quoted values with their line
+        // breaks as references.
+        char quote = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote) {
+                    quote = 0;
+                } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                    // Read as one line feed, as the parser would.
+                    continue;
+                } else if (c == '\n' || c == '\r' || c == '\t') {
+                    out += c == '\n' ? "&#10;" : c == '\r' ? "&#13;" : "&#9;";
+                    continue;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                out += c;
+                ++i;
+                break;
+            }
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -133,7 +216,11 @@ bool CUserProps::Set(const std::string& utf8, bool escapedCommas, bool sort, CSt
     read.m_params.Clear();
     {
         CUserPropsParser parser(&read, escapedCommas);
-        const std::string wrapped = "<properties>" + utf8 + "</properties>";
+        // Lists written before line breaks went out as references hold them
+        // bare: kept as written, not as blanks.
+        const std::string wrapped = "<properties>" +
+                                    (MayHoldBareLineBreaks(utf8) ? KeepLineBreaksInAttributes(utf8) : utf8) +
+                                    "</properties>";
         std::u16string message;
         if (!xmlparser::ParseXMLBuffer(wrapped.data(), wrapped.size(), parser, &message)) {
             if (error)

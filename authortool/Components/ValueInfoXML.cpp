@@ -30,14 +30,18 @@ struct EntityText
     char16_t character;
 };
 
-// The escaping of a whole Collection text.
+// The escaping of a whole Collection text: the first eight are written
+// (line breaks and tabs as references, which an attribute value keeps where
+// the XML parser turns the bare characters into blanks), all are read.
 constexpr EntityText kCollectionEntities[] = {
-    {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&apos;", u'\''}};
+    {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&lt;", u'<'},  {u"&gt;", u'>'},
+    {u"&#10;", u'\n'}, {u"&#13;", u'\r'}, {u"&#9;", u'\t'}, {u"&apos;", u'\''}};
+constexpr size_t kCollectionEntitiesWritten = 8;
 // The escaping of cue point texts written without encoding.
 constexpr EntityText kCuePointEntities[] = {{u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}, {u"&#44;", u','}};
 
 // What the escaping of an element does with the characters below U+00A0.
-enum CharacterKind : uint8_t { kPlain, kReserved, kDropped, kCarriageReturn, kComma };
+enum CharacterKind : uint8_t { kPlain, kReserved, kDropped, kCarriageReturn, kComma, kLineFeed, kTab };
 
 constexpr std::array<uint8_t, 0xA0> kCharacterKinds = [] {
     std::array<uint8_t, 0xA0> kinds{};
@@ -48,6 +52,8 @@ constexpr std::array<uint8_t, 0xA0> kCharacterKinds = [] {
     for (const char16_t c : {u'&', u'<', u'>', u'"', u'\''})
         kinds[c] = kReserved;
     kinds[u'\r'] = kCarriageReturn;
+    kinds[u'\n'] = kLineFeed;
+    kinds[u'\t'] = kTab;
     kinds[u','] = kComma;
     return kinds;
 }();
@@ -168,12 +174,56 @@ CString Joined(const std::vector<CString>& pieces)
     return out;
 }
 
-CString Encoded(const CString& text, bool encode)
+// The escaping of an element (see encode_XML_helper); with `lineBreaks`
+// line feeds, tabs and lone carriage returns are written as character
+// references, which an attribute value keeps: bare, the XML parser hands
+// each back as a blank. Without, they stay bare for an escaping that
+// follows (a Collection's, which writes them so itself).
+void EscapeElement(CString& text, bool commas, bool lineBreaks)
+{
+    // One pass: the runs of plain characters are copied whole, a reserved
+    // character goes through the core library's encoder, a carriage return
+    // before a line feed and the characters XML cannot carry are dropped,
+    // and a comma (when asked) is written as writeCommaToXML.
+    const std::u16string& in = text.Str();
+    std::u16string out;
+    size_t run = 0;
+    bool changed = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        const CharacterKind kind = KindOf(c);
+        if (kind == kPlain || (kind == kComma && !commas) || (!lineBreaks && (kind == kLineFeed || kind == kTab)) ||
+            (kind == kCarriageReturn && !lineBreaks && (i + 1 == in.size() || in[i + 1] != u'\n')))
+            continue;
+        if (!changed) {
+            out.reserve(in.size() + 16);
+            changed = true;
+        }
+        out.append(in, run, i - run);
+        run = i + 1;
+        if (kind == kReserved)
+            out += revozodod::xml::utils::EncodeReservedCharacters(std::u16string(1, c));
+        else if (kind == kComma)
+            out += writeCommaToXML;
+        else if (kind == kLineFeed)
+            out += u"&#10;";
+        else if (kind == kTab)
+            out += u"&#9;";
+        else if (kind == kCarriageReturn && (i + 1 == in.size() || in[i + 1] != u'\n'))
+            out += u"&#13;";
+    }
+    if (!changed)
+        return;
+    out.append(in, run, std::u16string::npos);
+    text = CString(std::move(out));
+}
+
+CString Encoded(const CString& text, bool encode, bool lineBreaks = true)
 {
     if (!encode)
         return text;
     CString out = text;
-    encode_XML_helper(out, true);
+    EscapeElement(out, true, lineBreaks);
     return out;
 }
 
@@ -183,6 +233,80 @@ CString Decimal(int value)
     out.Format(u"%i", value);
     return out;
 }
+
+// The texts of a Collection, escaped in one pass straight into the whole
+// text: each character below U+00A0 has its replacement worked out once
+// from the two escapings themselves (an item's with encoding, then the
+// Collection's), so the bytes are the same as escaping piece by piece.
+class CollectionWriter
+{
+public:
+    explicit CollectionWriter(size_t expected) { m_out.reserve(expected); }
+
+    // A piece the Collection's escaping alone goes over.
+    void Piece(const std::u16string& text) { Append(text, Tables().escaped, false); }
+    // An item text, with encoding first when asked.
+    void Item(const std::u16string& text, bool encode)
+    {
+        if (encode)
+            Append(text, Tables().encoded, true);
+        else
+            Piece(text);
+    }
+    void Separator() { m_out += u", "; }
+    void Number(int value) { Piece(Decimal(value).Str()); }
+    std::u16string Take() { return std::move(m_out); }
+
+private:
+    struct Replacements
+    {
+        std::array<std::u16string, 0xA0> escaped;
+        std::array<std::u16string, 0xA0> encoded;
+        std::array<bool, 0xA0> plainEscaped{};
+        std::array<bool, 0xA0> plainEncoded{};
+    };
+
+    static const Replacements& Tables()
+    {
+        static const Replacements tables = [] {
+            Replacements made;
+            for (char16_t c = 0; c < 0xA0; ++c) {
+                const CString one(std::u16string(1, c));
+                made.escaped[c] = EscapeWith(one, kCollectionEntities, kCollectionEntitiesWritten, true).Str();
+                made.encoded[c] =
+                    EscapeWith(Encoded(one, true, false), kCollectionEntities, kCollectionEntitiesWritten, true).Str();
+                made.plainEscaped[c] = made.escaped[c] == one.Str();
+                made.plainEncoded[c] = made.encoded[c] == one.Str() && c != u'\r';
+            }
+            return made;
+        }();
+        return tables;
+    }
+
+    void Append(const std::u16string& text, const std::array<std::u16string, 0xA0>& table, bool encoded)
+    {
+        const Replacements& tables = Tables();
+        const std::array<bool, 0xA0>& plain = encoded ? tables.plainEncoded : tables.plainEscaped;
+        const size_t size = text.size();
+        size_t run = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char16_t c = text[i];
+            if (c < 0xA0 ? plain[c] : (c != 0xFFFE && c != 0xFFFF))
+                continue;
+            m_out.append(text, run, i - run);
+            run = i + 1;
+            if (c >= 0xA0)
+                continue;
+            // Encoding drops a carriage return before a line feed.
+            if (encoded && c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+                continue;
+            m_out += table[c];
+        }
+        m_out.append(text, run, std::u16string::npos);
+    }
+
+    std::u16string m_out;
+};
 
 // A count or type number of a Collection text: a decimal number (blanks
 // allowed) cut to an integer; 0 for an empty piece or any other text.
@@ -211,6 +335,56 @@ int BoundedCount(int count, size_t piecesLeft, int piecesEach)
     return static_cast<int>(std::min<size_t>(static_cast<size_t>(count), most));
 }
 
+// The comma-separated pieces of a Collection text taken from the left, as
+// SplitAtCommas with trimming and DecodeComma would give them, without
+// holding them all at once. An exhausted reader gives empty pieces.
+class PieceReader
+{
+public:
+    PieceReader(const std::u16string& text, bool decodeComma)
+        : m_text(text), m_left(text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1),
+          m_decodeComma(decodeComma)
+    {
+    }
+
+    size_t Left() const { return m_left; }
+
+    CString Next()
+    {
+        if (m_left == 0)
+            return CString();
+        --m_left;
+        size_t end = m_left == 0 ? m_text.size() : m_text.find(u',', m_from);
+        std::u16string piece;
+        const std::u16string_view raw = std::u16string_view(m_text).substr(m_from, end - m_from);
+        m_from = end + 1;
+        const std::u16string_view comma(readCommaFromXML);
+        if (m_decodeComma && raw.find(comma) != std::u16string_view::npos) {
+            // Every encoded comma from the left, as Replace does; trimming
+            // after or before gives the same, since neither form is a blank.
+            piece.reserve(raw.size());
+            size_t run = 0;
+            for (size_t at = raw.find(comma); at != std::u16string_view::npos; at = raw.find(comma, run)) {
+                piece.append(raw.substr(run, at - run));
+                piece += u',';
+                run = at + comma.size();
+            }
+            piece.append(raw.substr(run));
+        } else {
+            piece.assign(raw);
+        }
+        CString out(std::move(piece));
+        out.Trim();
+        return out;
+    }
+
+private:
+    const std::u16string& m_text;
+    size_t m_from = 0;
+    size_t m_left;
+    bool m_decodeComma;
+};
+
 } // namespace
 
 std::vector<CString> SplitAtCommas(const CString& text, bool trim)
@@ -236,35 +410,7 @@ std::vector<CString> SplitAtCommas(const CString& text, bool trim)
 
 void encode_XML_helper(CString& text, bool commas)
 {
-    // One pass: the runs of plain characters are copied whole, a reserved
-    // character goes through the core library's encoder, a carriage return
-    // before a line feed and the characters XML cannot carry are dropped,
-    // and a comma (when asked) is written as writeCommaToXML.
-    const std::u16string& in = text.Str();
-    std::u16string out;
-    size_t run = 0;
-    bool changed = false;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const char16_t c = in[i];
-        const CharacterKind kind = KindOf(c);
-        if (kind == kPlain || (kind == kComma && !commas) ||
-            (kind == kCarriageReturn && (i + 1 == in.size() || in[i + 1] != u'\n')))
-            continue;
-        if (!changed) {
-            out.reserve(in.size() + 16);
-            changed = true;
-        }
-        out.append(in, run, i - run);
-        run = i + 1;
-        if (kind == kReserved)
-            out += revozodod::xml::utils::EncodeReservedCharacters(std::u16string(1, c));
-        else if (kind == kComma)
-            out += writeCommaToXML;
-    }
-    if (!changed)
-        return;
-    out.append(in, run, std::u16string::npos);
-    text = CString(std::move(out));
+    EscapeElement(text, commas, true);
 }
 
 CString popFirstQueueString(std::deque<CString>& queue)
@@ -299,26 +445,41 @@ CString ValueInfo::ToXMLString(bool encode) const
         return Encoded(m_values[m_listIndex].value, encode) + separator + Joined(pieces);
     }
     case kValueTypeCollection: {
-        CString text = m_collectionClass + u", " + m_collectionItem + u", " + m_identifier + u", " +
-                       Decimal(m_itemAttributes.m_count);
+        // About the size of its item texts with their separators.
+        size_t expected = 64;
+        for (const ItemTexts& item : m_items)
+            for (const CString& piece : item)
+                expected += static_cast<size_t>(piece.GetLength()) + 8;
+        CollectionWriter writer(expected);
+        writer.Piece(m_collectionClass.Str());
+        writer.Separator();
+        writer.Piece(m_collectionItem.Str());
+        writer.Separator();
+        writer.Piece(m_identifier.Str());
+        writer.Separator();
+        writer.Number(m_itemAttributes.m_count);
         for (const SubValue& attribute : m_itemAttributes) {
             CString choices = attribute.enumeration;
             choices.Replace(u',', u'|');
-            for (const CString& piece : {attribute.name, Decimal(attribute.type), attribute.value, choices}) {
-                text += u", ";
-                text += piece;
-            }
+            writer.Separator();
+            writer.Piece(attribute.name.Str());
+            writer.Separator();
+            writer.Number(attribute.type);
+            writer.Separator();
+            writer.Piece(attribute.value.Str());
+            writer.Separator();
+            writer.Piece(choices.Str());
         }
-        text += u", ";
-        text += Decimal(m_items.m_count);
+        writer.Separator();
+        writer.Number(m_items.m_count);
         for (const ItemTexts& item : m_items) {
             for (int j = 0; j < m_itemAttributes.m_count; ++j) {
-                text += u", ";
+                writer.Separator();
                 if (j < item.m_count)
-                    text += Encoded(item[j], encode);
+                    writer.Item(item[j].Str(), encode);
             }
         }
-        return EscapeWith(text, kCollectionEntities, 5, true);
+        return CString(writer.Take());
     }
     case kValueTypeVideoCuePoints:
         for (const SubValue& element : m_values) {
@@ -348,45 +509,45 @@ bool ValueInfo::ExportXML(CString& xml, bool encode)
 
 void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, bool decodeComma)
 {
-    const CString text = textIn;
     if (type == kValueTypeCollection) {
         m_valueType = type;
         m_listIndex = index;
-        if (text.IsEmpty())
+        if (textIn.IsEmpty())
             return;
-        const CString plain = Unescape(text, kCollectionEntities, std::size(kCollectionEntities), false);
-        std::deque<CString> queue;
-        for (CString& piece : SplitAtCommas(plain, true))
-            queue.push_back(DecodeComma(piece, decodeComma));
-        m_collectionClass = popFirstQueueString(queue);
-        m_collectionItem = popFirstQueueString(queue);
-        m_identifier = popFirstQueueString(queue);
+        // Its own copy before anything of this value changes.
+        const CString plain = Unescape(textIn, kCollectionEntities, std::size(kCollectionEntities), false);
+        PieceReader queue(plain.Str(), decodeComma);
+        m_collectionClass = queue.Next();
+        m_collectionItem = queue.Next();
+        m_identifier = queue.Next();
         // The count is taken off the queue before the pieces left are counted.
-        const int statedAttributes = ReadCollectionNumber(popFirstQueueString(queue));
-        const int attributes = BoundedCount(statedAttributes, queue.size(), 4);
+        const int statedAttributes = ReadCollectionNumber(queue.Next());
+        const int attributes = BoundedCount(statedAttributes, queue.Left(), 4);
         for (int i = 0; i < attributes; ++i) {
             SubValue attribute;
-            attribute.name = popFirstQueueString(queue);
-            attribute.type = static_cast<ValueType>(ReadCollectionNumber(popFirstQueueString(queue)));
-            attribute.value = popFirstQueueString(queue);
-            attribute.enumeration = popFirstQueueString(queue);
+            attribute.name = queue.Next();
+            attribute.type = static_cast<ValueType>(ReadCollectionNumber(queue.Next()));
+            attribute.value = queue.Next();
+            attribute.enumeration = queue.Next();
             attribute.enumeration.Replace(u'|', u',');
             m_itemAttributes.Push(std::move(attribute));
         }
-        const int stated = ReadCollectionNumber(popFirstQueueString(queue));
+        const int stated = ReadCollectionNumber(queue.Next());
         // An item is its attributes' texts: without attributes there are
         // none to read.
-        const int items = attributes > 0 ? BoundedCount(stated, queue.size(), attributes) : 0;
+        const int items = attributes > 0 ? BoundedCount(stated, queue.Left(), attributes) : 0;
         m_items.SetCapacity(m_items.m_count + items);
         for (int i = 0; i < items; ++i) {
             ItemTexts item;
             item.SetCapacity(attributes);
             for (int j = 0; j < attributes; ++j)
-                item.Push(popFirstQueueString(queue));
+                item.Push(queue.Next());
             m_items.Push(std::move(item));
         }
         return;
     }
+
+    const CString text = textIn;
 
     Clear();
     m_valueType = type;

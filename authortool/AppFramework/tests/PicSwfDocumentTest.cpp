@@ -132,7 +132,7 @@ const CUserProps& DefinitionParameters()
         number.m_verbose = 1;
         made.Push(&number);
         NameValueInfo text = MakeComponentParameter(u"Label \"main\"", u"label", ValueInfo::kValueTypeString);
-        text.m_value.SetValue(CString(u"Turn, then <stop> & wait"));
+        text.m_value.SetValue(CString(u"Turn, then <stop>\n\t& wait"));
         made.Push(&text);
         NameValueInfo choice = MakeComponentParameter(u"Mode", u"mode", ValueInfo::kValueTypeList);
         for (const char16_t* c : {u"fast", u"slow, steady", u"off"})
@@ -147,7 +147,7 @@ const CUserProps& DefinitionParameters()
                                                  CString(), false);
         items.m_value.AddCollectionItemAttribute(CString(u"angle"), CString(u"0"), ValueInfo::kValueTypeNumber,
                                                  CString(), false);
-        for (const char16_t* label : {u"North, true", u"South"}) {
+        for (const char16_t* label : {u"North, true", u"South\nby west"}) {
             items.m_value.AddCollectionItem();
             items.m_value.SetCollectionItemValue(items.m_value.GetCollectionItemCount() - 1, 0, CString(label));
         }

@@ -175,4 +175,62 @@ TEST(UserPropsParser, TextThatIsNotWellFormedLeavesTheListAsItWas)
     }
 }
 
+// Line breaks and tabs in every kind of text a list writes, through its
+// properties XML: bare inside an attribute value, the parser would hand
+// each back as a blank.
+TEST(UserPropsParser, LineBreaksAndTabsSurviveThePropertiesXml)
+{
+    CUserProps list;
+    NameValueInfo text = parameterfixtures::MakeParameter(u"text", u"Two\nlines", u"one\ntwo\tthree\rfour");
+    text.m_category = CString(u"A\tB");
+    list.Push(&text);
+    NameValueInfo array = parameterfixtures::MakeParameter(u"array", u"array", u"", ValueInfo::kValueTypeArray);
+    for (const char16_t* e : {u"a\nb", u"c,\td"})
+        array.m_value.AddValue(CString(e), ValueInfo::kValueTypeArray);
+    list.Push(&array);
+    NameValueInfo choice = parameterfixtures::MakeParameter(u"choice", u"choice", u"", ValueInfo::kValueTypeList);
+    for (const char16_t* e : {u"x\ny", u"z"})
+        choice.m_value.AddValue(CString(e), ValueInfo::kValueTypeList);
+    choice.m_value.m_listIndex = 0;
+    list.Push(&choice);
+    NameValueInfo items = parameterfixtures::MakeParameter(u"items", u"items", u"", ValueInfo::kValueTypeCollection);
+    items.m_value.m_collectionClass = CString(u"C");
+    items.m_value.m_collectionItem = CString(u"I");
+    items.m_value.m_identifier = CString(u"label");
+    items.m_value.AddCollectionItemAttribute(CString(u"label"), CString(u"first\nsecond"),
+                                             ValueInfo::kValueTypeString, CString(), false);
+    items.m_value.AddCollectionItem();
+    items.m_value.SetCollectionItemValue(0, 0, CString(u"North,\n\tby west"));
+    list.Push(&items);
+
+    const std::string xml = list.Get(true);
+    const CUserProps back = Read(xml, true);
+    ASSERT_EQ(back.GetCount(), 4) << xml;
+    EXPECT_TRUE(back.IsEqual(list, 0)) << xml;
+    EXPECT_EQ(back.m_params[0].m_name, CString(u"Two\nlines"));
+    EXPECT_EQ(back.m_params[0].m_category, CString(u"A\tB"));
+    EXPECT_EQ(back.m_params[0].m_value.GetValue(0), CString(u"one\ntwo\tthree\rfour"));
+    EXPECT_EQ(ElementValues(back.m_params[1].m_value), (std::vector<std::string>{"a\nb", "c,\td"}));
+    EXPECT_EQ(back.m_params[2].m_value.GetValue(0), CString(u"x\ny"));
+    EXPECT_EQ(back.m_params[3].m_value.GetCollectionItemValue(0, 0), CString(u"North,\n\tby west"));
+    EXPECT_EQ(back.m_params[3].m_value.m_itemAttributes[0].value, CString(u"first\nsecond"));
+    EXPECT_EQ(xml.find('\t'), std::string::npos) << xml;
+}
+
+// Lists saved before line breaks were written as references hold them bare
+// inside attribute values; they read back as written, and the line breaks
+// between elements, in comments and in character data stay as they are.
+TEST(UserPropsParser, BareLineBreaksOfEarlierListsAreKept)
+{
+    const std::string xml = "<!-- a\ncomment -->\n   <property id=\"t\">\n      <Inspectable name=\"t\"\n variable=\"t\" "
+                            "defaultValue=\"one\ntwo\r\nthree\tfour\rfive\" type=\"String\"/>\n   </property>\n"
+                            "   <property id='c'>\n      <Inspectable name='c' variable='c' type='Collection' "
+                            "defaultValue='C, I, l, 1, l, 5, , , 1, a\nb'/>\n"
+                            "   </property>\n";
+    const CUserProps back = Read(xml, true);
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.m_params[0].m_value.GetValue(0), CString(u"one\ntwo\nthree\tfour\rfive"));
+    EXPECT_EQ(back.m_params[1].m_value.GetCollectionItemValue(0, 0), CString(u"a\nb"));
+}
+
 } // namespace userpropsparsertest

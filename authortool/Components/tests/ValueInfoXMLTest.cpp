@@ -96,7 +96,7 @@ void Touch(const CString& path)
 }
 
 
-TEST(ValueInfoXML, EscapingDropsControlsAndCarriageReturnsBeforeLineFeeds)
+TEST(ValueInfoXML, EscapingDropsControlsAndWritesLineBreaksAsReferences)
 {
     const struct {
         const char16_t* text;
@@ -106,7 +106,7 @@ TEST(ValueInfoXML, EscapingDropsControlsAndCarriageReturnsBeforeLineFeeds)
         {u"a<b>&\"'", false, u"a&lt;b&gt;&amp;&quot;&apos;"},
         {u"x,y", false, u"x,y"},
         {u"x,y", true, u"x&amp;#2Cy"},
-        {u"one\r\ntwo\rthree\n\tfour", false, u"one\ntwo\rthree\n\tfour"},
+        {u"one\r\ntwo\rthree\n\tfour", false, u"one&#10;two&#13;three&#10;&#9;four"},
         {u"\u0001\u0008\u000b\u000c\u000e\u001f\u007f\u0084\u0086\u009f|\u0085\u00a0\ufffe\uffff\ufffd", false,
          u"|\u0085\u00a0\ufffd"},
     };
