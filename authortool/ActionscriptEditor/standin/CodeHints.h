@@ -12,6 +12,8 @@
 #include "nubraui/ui/Input.h"
 #include "orrin/Messaging.h"
 
+class CSketchDoc;
+
 namespace kestoauth {
 
 class UI_TextEditor_Kesto;
@@ -74,6 +76,16 @@ public:
         (void)position;
     }
     bool HasHelpId() const { return m_hasHelpId; }
+    // A script's target drawing changed: the stand-in keeps the last pair.
+    void NotifyProjectChanged(const void* script, CSketchDoc* target)
+    {
+        m_projectScript = script;
+        m_projectTarget = target;
+        ++m_projectChanges;
+    }
+    const void* GetLastProjectScript() const { return m_projectScript; }
+    CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
+    int GetProjectChangeCount() const { return m_projectChanges; }
     void GetHelpId(std::string& out) const { out = m_hasHelpId ? m_answer : std::string(); }
     bool HasIssuedWarning() const { return m_warning; }
     int GetHelpLookupCount() const { return m_helpLookups; }
@@ -92,6 +104,9 @@ private:
     CodeModelManager() = default;
     orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
     int m_helpLookups = 0;
+    const void* m_projectScript = nullptr;
+    CSketchDoc* m_projectTarget = nullptr;
+    int m_projectChanges = 0;
     bool m_hasHelpId = false;
     std::string m_answer;
     bool m_warning = false;
