@@ -2,19 +2,60 @@
 
 #include <set>
 
+#include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "ActionscriptEditor/ErrorMarkers.h"
 #include "ActionscriptEditor/ScriptHelpManagers.h"
+#include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
+#include "ActionscriptEditor/standin/CodeHints.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "nubraui/texteditor/TextNotification.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
 
 namespace kestoauth {
 
-ActionscriptFileView::ActionscriptFileView(kestopro::TextDocument& document) : TextDocumentView(document) {}
+ActionscriptFileView::ActionscriptFileView(kestopro::TextDocument& document) : TextDocumentView(document)
+{
+    kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster().AddListener(m_unlinkListener);
+}
 
 ActionscriptFileView::~ActionscriptFileView()
 {
     m_executionListener.StopListening();
     m_breakpointListener.StopListening();
+    m_unlinkListener.StopListening();
+}
+
+ActionscriptFileTargetSelector* ActionscriptFileView::TargetPopup() const
+{
+    return GetToolbar() ? GetToolbar()->GetTargetPopup().get() : nullptr;
+}
+
+CSketchDoc* ActionscriptFileView::GetTargetDocument() const
+{
+    if (m_explicitTarget)
+        return m_explicitTarget;
+    ActionscriptFileTargetSelector* popup = TargetPopup();
+    return popup ? popup->GetTargetDocument() : nullptr;
+}
+
+CSketchView* ActionscriptFileView::GetTargetView()
+{
+    CSketchDoc* target = GetTargetDocument();
+    kestopro::App* app = kestopro::App::GetApp();
+    return target && app ? app->GetSketchViewForSketchDoc(target) : nullptr;
+}
+
+void ActionscriptFileView::UpdateTargetDocument(CSketchDoc* document)
+{
+    m_explicitTarget = document;
+    CodeModelManager::Instance()->NotifyProjectChanged(&GetTextDocument(), document);
+}
+
+void ActionscriptFileView::DrawingUnlinked(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    if (m_explicitTarget && SketchDocOf(message.document) == m_explicitTarget)
+        m_explicitTarget = nullptr;
 }
 
 TextEditorHelpManager* ActionscriptFileView::GetHelpManager()
@@ -63,8 +104,32 @@ bool ActionscriptFileView::HandleFileSave()
 
 void ActionscriptFileView::HandleMessage(const orrin::app::DocStatusMessage& message)
 {
-    if (!message.IsClosing() || message.GetDocument() != &GetTextDocument())
+    orrin::document::DocumentInterface* document = message.GetDocument();
+    if (!document)
         return;
+    ActionscriptFileTargetSelector* popup = TargetPopup();
+    if (dynamic_cast<kestopro::KsDocument*>(document)) {
+        CSketchDoc* drawing = SketchDocOf(document);
+        if (!drawing)
+            return;
+        if (message.BecameActive() && m_explicitTarget) {
+            if (popup) {
+                popup->AddSketchDoc(drawing);
+                popup->SelectSketchDoc(m_explicitTarget);
+            }
+            return;
+        }
+        if (message.IsClosing() && drawing == m_explicitTarget)
+            m_explicitTarget = nullptr;
+        if (popup)
+            popup->ListenToMessage(message, drawing);
+        return;
+    }
+    if (!message.IsClosing() || document != &GetTextDocument())
+        return;
+    m_unlinkListener.StopListening();
+    if (popup)
+        popup->DisableUnlinkListener();
     if (GetTextDocument().DoIsFileBacked())
         if (ErrorMarkerKeeper* errors = ErrorMarkerKeeper::GetAppController())
             errors->UnloadErrorInfo(this, nullptr, GetTextDocument().GetPathName());

@@ -8,10 +8,21 @@
 // and written back whenever the editor reaches its save point; the load
 // itself (which marks a save point) writes nothing back. The compiler
 // error markers of the file follow its saves and leave it as it closes.
+//
+// The file's target is the drawing that Test Movie, Publish, Debug and the
+// code model take as its context: the one the user picked in the toolbar's
+// target popup, else whatever the popup shows (it follows the active
+// drawing). A picked target that closes or is unlinked is forgotten.
 #pragma once
 
 #include "ActionscriptEditor/DebuggerMessages.h"
 #include "ActionscriptEditor/TextDocumentView.h"
+#include "shell/Messages.h"
+
+
+namespace kestoauth {
+class ActionscriptFileTargetSelector;
+}
 
 namespace kestoauth {
 
@@ -21,6 +32,14 @@ public:
     ~ActionscriptFileView() override;
 
     bool IsASDocumentView() override { return true; }
+
+    // The picked target, else the popup's selection, else none.
+    CSketchDoc* GetTargetDocument() const;
+    // The stage view of the target; none without a target or a view.
+    CSketchView* GetTargetView() override;
+    // The user's pick in the popup: it becomes the target and the code
+    // model hears of it.
+    void UpdateTargetDocument(CSketchDoc* document) override;
     bool CanHelp() override { return true; }
     TextEditorHelpManager* GetHelpManager() override;
 
@@ -34,7 +53,9 @@ public:
     // A successful save gives the file's compiler messages the lines their
     // markers stand on now.
     bool HandleFileSave() override;
-    // Its own document closing: the file's error markers leave the editor.
+    // Drawings coming and going reach the target popup (a picked target
+    // stays selected). Its own document closing: it stops following
+    // unlinked drawings and the file's error markers leave the editor.
     void HandleMessage(const orrin::app::DocStatusMessage& message) override;
 
     // DebuggerBreakpointClient
@@ -52,6 +73,8 @@ public:
     // The debugger's changes of breakpoints and of the execution.
     void BreakpointChanged(const BreakpointChangedMessage& message);
     void DebugExecutionChanged(const DebugExecutionChangedMessage& message);
+    // An unlinked drawing that was the picked target is forgotten.
+    void DrawingUnlinked(const kestopro::messaging::UnlinkKsDocumentMessage& message);
 
 private:
     void LoadBreakpoints();
@@ -68,9 +91,22 @@ private:
         ActionscriptFileView& owner;
     };
 
+    struct UnlinkListener : orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
+        explicit UnlinkListener(ActionscriptFileView& view) : owner(view) {}
+        void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override
+        {
+            owner.DrawingUnlinked(message);
+        }
+        ActionscriptFileView& owner;
+    };
+
+    ActionscriptFileTargetSelector* TargetPopup() const;
+
+    CSketchDoc* m_explicitTarget = nullptr;
     orrin::messaging::Broadcaster<const BreakpointChangedMessage&> m_breakpoints;
     ExecutionListener m_executionListener{*this};
     BreakpointListener m_breakpointListener{*this};
+    UnlinkListener m_unlinkListener{*this};
     bool m_loading = false;
 };
 

@@ -10,7 +10,7 @@
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
-#include "ActionscriptEditor/standin/TargetSelector.h"
+#include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "AppFramework/standin/ScriptCommands.h"
 #include "Dialogs/standin/ScriptDialogs.h"
 #include "Utility/TraceHost.h"

@@ -4,7 +4,7 @@
 
 #include "ActionscriptEditor/TextEditorContainer.h"
 #include "ActionscriptEditor/TextEditorContextMenu_Kesto.h"
-#include "ActionscriptEditor/standin/TargetSelector.h"
+#include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "Dialogs/standin/ScriptDialogs.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"

@@ -43,6 +43,8 @@ ErrorsPanelController* g_controller = nullptr;
 
 constexpr int kErrorsThemeBackground = 277;
 constexpr float kToolbarHeight = 26;
+// The strip of column titles between the toolbar and the list.
+constexpr float kHeaderHeight = 20;
 const char* const kLabelIDs[5] = {"CopyString", "ClearString", "GoToSourceString", "GoToPreviousString",
                                   "GoToNextString"};
 
@@ -537,7 +539,8 @@ void ErrorsPanel::LayoutControls()
     if (m_toolbar)
         m_toolbar->SetFrame({0, 0, bounds.width, kToolbarHeight});
     if (m_tree) {
-        m_tree->SetFrame({0, kToolbarHeight, bounds.width, std::max(0.0f, bounds.height - kToolbarHeight)});
+        const float top = kToolbarHeight + kHeaderHeight;
+        m_tree->SetFrame({0, top, bounds.width, std::max(0.0f, bounds.height - top)});
         m_tree->SetColumnWidths(m_tree->UI_GetLocalRectF(), false);
     }
     HostedControlsMoved();
@@ -554,6 +557,28 @@ void ErrorsPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     const nubraui::ui::RectF rect = UI_GetLocalRectF();
     // The controls show as widgets of their own over it.
     drawbot.FillRect({rect.x, rect.y, rect.width, rect.height}, nubraui::ui::GetColor(kErrorsThemeBackground));
+    DrawColumnTitles(drawbot);
+}
+
+void ErrorsPanel::DrawColumnTitles(nubraui::drawbot::Drawbot& drawbot)
+{
+    nubraui::controls::UI_MultiColumnTreeHeaderRow* header = m_tree ? m_tree->GetHeaderRow() : nullptr;
+    if (!header)
+        return;
+    const float width = UI_GetLocalRectF().width;
+    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
+    const nubraui::drawbot::ColorRGBA rule{0.55f, 0.55f, 0.55f, 1.0f};
+    drawbot.FillRect({0, kToolbarHeight, width, kHeaderHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
+    float x = 0;
+    for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
+        const float column = m_tree->GetColumnWidth(i);
+        const std::u16string title = header->GetColumnTitle(header->GetColumnAt(i));
+        if (!title.empty())
+            drawbot.DrawTextInWidth(title.c_str(), x + 6, kToolbarHeight + kHeaderHeight * 0.5f + 4, 11, text, column - 12);
+        x += column;
+        drawbot.StrokeLine(x - 0.5f, kToolbarHeight + 3, x - 0.5f, kToolbarHeight + kHeaderHeight - 3, rule, 1);
+    }
+    drawbot.StrokeLine(0, kToolbarHeight + kHeaderHeight - 0.5f, width, kToolbarHeight + kHeaderHeight - 0.5f, rule, 1);
 }
 
 bool ErrorsPanel::ErrorsExist(bool errorsOnly) const

@@ -171,6 +171,8 @@ private:
     // A controller that goes before its panel lets go of it.
     friend class ErrorsPanelController;
     void LayoutControls();
+    // The titles of the list's columns above it.
+    void DrawColumnTitles(nubraui::drawbot::Drawbot& drawbot);
 
     ErrorsPanelController* m_controller = nullptr;
     nubraui::controls::UI_ViewP m_root;

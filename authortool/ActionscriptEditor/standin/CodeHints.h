@@ -77,6 +77,16 @@ public:
         (void)position;
     }
     bool HasHelpId() const { return m_hasHelpId; }
+    // A script's target drawing changed: the stand-in keeps the last pair.
+    void NotifyProjectChanged(const void* script, CSketchDoc* target)
+    {
+        m_projectScript = script;
+        m_projectTarget = target;
+        ++m_projectChanges;
+    }
+    const void* GetLastProjectScript() const { return m_projectScript; }
+    CSketchDoc* GetLastProjectTarget() const { return m_projectTarget; }
+    int GetProjectChangeCount() const { return m_projectChanges; }
     void GetHelpId(std::string& out) const { out = m_hasHelpId ? m_answer : std::string(); }
     bool HasIssuedWarning() const { return m_warning; }
     int GetHelpLookupCount() const { return m_helpLookups; }
@@ -101,6 +111,9 @@ private:
     orrin::messaging::Broadcaster<const CodeModelWarningMessage&> m_warnings;
     int m_helpLookups = 0;
     int m_classPathChanges = 0;
+    const void* m_projectScript = nullptr;
+    CSketchDoc* m_projectTarget = nullptr;
+    int m_projectChanges = 0;
     bool m_hasHelpId = false;
     std::string m_answer;
     bool m_warning = false;

@@ -14,7 +14,7 @@
 #include "ActionscriptEditor/TextEditorHelpManager.h"
 #include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
-#include "ActionscriptEditor/standin/TargetSelector.h"
+#include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
 #include "AppFramework/standin/ScriptCommands.h"
 #include "Dialogs/standin/ScriptDialogs.h"

@@ -15,7 +15,12 @@
 #include <iterator>
 #include <string>
 
+#include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
+#include "ActionscriptEditor/ActionscriptFileView.h"
 #include "ActionscriptEditor/ScriptSelector.h"
+#include "ActionscriptEditor/UI_TextEditorContainerToolbar.h"
+#include "ActionscriptEditor/standin/CodeHints.h"
+#include "shell/KsDocument.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/texteditor/QtTextEditor.h"
@@ -126,6 +131,91 @@ TEST(TextDocumentTabScreen, AScriptFileOpensEditsSavesAndClosesInItsTab)
     h.Settle();
     EXPECT_EQ(h.tabs->GetCurrentTextTab(), nullptr);
     EXPECT_TRUE(h.tabs->GetTextTabs().empty());
+    h.Close();
+}
+
+// Two drawings and a script file: the script's target popup lists both
+// and follows the active one until the user picks one; a picked drawing
+// that closes hands the target back to the popup.
+TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsPicked)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        nubraui::controls::InstallQtControlHosts();
+        nubratexteditor::InstallQtTextEditor();
+        kestoauth::RegisterTextDocumentTabs();
+    });
+    h.Show(QSize(1400, 900));
+    auto* hello = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks"));
+    auto* shapes = dynamic_cast<kestopro::KsDocument*>(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Shapes" / "Shapes.xks"));
+    ASSERT_TRUE(hello && shapes && hello->GetSketchDoc() && shapes->GetSketchDoc());
+    CSketchDoc* a = hello->GetSketchDoc();
+    CSketchDoc* b = shapes->GetSketchDoc();
+    QTabWidget* tabs = h.tabs->GetTabs();
+    const auto showTab = [&](const QString& prefix) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).startsWith(prefix))
+                tabs->setCurrentIndex(i);
+        h.Settle();
+    };
+    showTab(QStringLiteral("Hello"));
+    ASSERT_EQ(h.app.GetActiveDocument(), hello);
+
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab";
+    fs::create_directories(folder);
+    const fs::path path = folder / "Target.as";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "trace(\"target\");\n";
+    }
+    ASSERT_TRUE(h.Open(path));
+    h.Settle();
+    TextDocumentTabWidget* tab = h.tabs->GetCurrentTextTab();
+    ASSERT_TRUE(tab);
+    auto* view = dynamic_cast<kestoauth::ActionscriptFileView*>(tab->GetTab().GetTextDocumentView());
+    ASSERT_TRUE(view);
+    kestoauth::ActionscriptFileTargetSelector* popup = view->GetToolbar()->GetTargetPopup().get();
+    ASSERT_TRUE(popup);
+    // Both drawings listed, the one touched last selected.
+    EXPECT_EQ(popup->GetCount(), 2);
+    EXPECT_TRUE(popup->IsEnabled());
+    EXPECT_EQ(popup->FindDocIndex(a) >= 0 && popup->FindDocIndex(b) >= 0, true);
+    EXPECT_EQ(view->GetTargetDocument(), a);
+    EXPECT_EQ(view->GetTargetView(), h.app.GetSketchViewForSketchDoc(a));
+    EXPECT_NE(view->GetTargetView(), nullptr);
+    const QImage grab = h.Window()->grab().toImage();
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-target.png").string()));
+
+    // Not picked: the target follows the active drawing.
+    showTab(QStringLiteral("Shapes"));
+    EXPECT_EQ(popup->GetTargetDocument(), b);
+    EXPECT_EQ(view->GetTargetDocument(), b);
+
+    // The user picks Hello: it stays the target while Shapes is active,
+    // and the code model hears of the pick.
+    showTab(QStringLiteral("Target"));
+    popup->SelectSketchDoc(a);
+    view->GetToolbar()->HandleTargetPopup();
+    kestoauth::CodeModelManager* model = kestoauth::CodeModelManager::Instance();
+    EXPECT_EQ(model->GetLastProjectTarget(), a);
+    EXPECT_EQ(model->GetLastProjectScript(), static_cast<const void*>(&view->GetTextDocument()));
+    showTab(QStringLiteral("Shapes"));
+    EXPECT_EQ(view->GetTargetDocument(), a);
+    EXPECT_EQ(popup->GetTargetDocument(), a);
+    EXPECT_EQ(popup->GetCount(), 2);
+
+    // The picked drawing closes: the popup's first listed drawing is the
+    // target again.
+    EXPECT_TRUE(h.app.CloseSpecificDocument(hello, false));
+    h.Settle();
+    EXPECT_EQ(popup->GetCount(), 1);
+    EXPECT_EQ(view->GetTargetDocument(), b);
+    EXPECT_EQ(view->GetTargetView(), h.app.GetSketchViewForSketchDoc(b));
+    EXPECT_TRUE(h.app.CloseSpecificDocument(shapes, false));
+    h.Settle();
+    EXPECT_EQ(popup->GetCount(), 0);
+    EXPECT_FALSE(popup->IsEnabled());
+    EXPECT_EQ(view->GetTargetDocument(), nullptr);
+    EXPECT_EQ(view->GetTargetView(), nullptr);
     h.Close();
 }
 

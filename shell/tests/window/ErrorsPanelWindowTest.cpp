@@ -100,7 +100,23 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     EXPECT_TRUE(panel->ErrorsExist(true));
     QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
-    view->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-panel.png").string()));
+    const QImage shot = view->grab().toImage();
+    shot.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-panel.png").string()));
+    // The column titles are drawn in the strip between the toolbar and the
+    // list: text over the strip's plain colour under each title.
+    const auto inkIn = [&shot](int left, int right) {
+        const double ratio = shot.devicePixelRatio();
+        const int top = static_cast<int>(28 * ratio), bottom = static_cast<int>(44 * ratio);
+        const QRgb plain = shot.pixel(static_cast<int>((right - 2) * ratio), static_cast<int>(30 * ratio));
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = static_cast<int>(left * ratio); x < static_cast<int>(right * ratio); ++x)
+                ink += shot.pixel(x, y) != plain;
+        return ink;
+    };
+    const int location = static_cast<int>(tree->GetColumnWidth(0));
+    EXPECT_GT(inkIn(4, 70), 20) << "the title \"Location\"";
+    EXPECT_GT(inkIn(location + 4, location + 90), 20) << "the title \"Description\"";
     // Hovering the description shows its whole text.
     nubraui::controls::QtTreeScrollView* list = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
