@@ -177,14 +177,14 @@ bool ImportByType(CDocumentPage* page, const CString& path, CString& itemName)
     return imported;
 }
 
-// After an import that read the file: the page goes to the trash when it
-// holds one frame of library instances only, else it stays as a symbol.
-void KeepOrDropPage(CSketchDoc* doc, CDocumentPage* page, const CString& fileName)
+} // namespace
+
+bool KeepOrDropImportPage(CSketchDoc* doc, CDocumentPage* page, const CString& fileName)
 {
     const bool multiFrame = page->IsMultiFrame();
     if (!multiFrame && !page->ContainsNonLibraryItems()) {
         page->SetParentID(kTrashFolderID);
-        return;
+        return false;
     }
     if (!MediaNameTaken(doc, fileName))
         page->SetLabel(fileName.GetString());
@@ -193,9 +193,8 @@ void KeepOrDropPage(CSketchDoc* doc, CDocumentPage* page, const CString& fileNam
     if (CPicPage* content = page->GetContent())
         content->CalcUpdateSelf();
     page->SetTemporary(false);
+    return true;
 }
-
-} // namespace
 
 bool DoFileImportToLibraryForXKS(CSketchDoc* doc, const CString& path, CString& itemName)
 {
@@ -228,16 +227,16 @@ bool DoFileImportToLibraryForXKS(CSketchDoc* doc, const CString& path, CString& 
         } else {
             if (itemName.IsEmpty())
                 itemName = fileName;
-            KeepOrDropPage(doc, page, fileName);
+            KeepOrDropImportPage(doc, page, fileName);
         }
     } catch (const CMemoryException&) {
         outOfMemory = true;
         if (page)
-            KeepOrDropPage(doc, page, fileName);
+            KeepOrDropImportPage(doc, page, fileName);
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
         if (page)
-            KeepOrDropPage(doc, page, fileName);
+            KeepOrDropImportPage(doc, page, fileName);
     } catch (const CException&) {
         if (page)
             page->SetParentID(kTrashFolderID);

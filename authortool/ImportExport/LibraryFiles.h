@@ -11,6 +11,7 @@
 
 #include "mivrel/String.h"
 
+class CDocumentPage;
 class CMediaElem;
 class CSketchDoc;
 
@@ -22,6 +23,14 @@ class CSketchDoc;
 // found: the importer's, else the file name. Other types, and files that do
 // not read, answer false after "problems reading them".
 bool DoFileImportToLibraryForXKS(CSketchDoc* doc, const CString& path, CString& itemName);
+
+// After a file was read into a temporary symbol page: a page of one frame
+// holding library instances only goes to the trash, still temporary; any
+// other becomes a real symbol named after the file (unless a media item
+// outside the trash has that name), a movie clip when it has several
+// keyframes and a graphic otherwise, at the library's root. True when the
+// page was kept.
+bool KeepOrDropImportPage(CSketchDoc* doc, CDocumentPage* page, const CString& fileName);
 
 // Writes a bitmap item as ".jpg" (with quality -1 its stored JPEG data
 // unchanged when it has some, else encoded at 80; another quality always
