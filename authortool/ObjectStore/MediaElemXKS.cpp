@@ -25,7 +25,7 @@
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ImportExport/PNGImport.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/LibraryFiles.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -682,7 +682,14 @@ bool CMediaElem::SerializeBinaryAssetToXKS(wadr::CXKSFile* file, const char16_t*
         std::printf("error - CMediaElem::SerializeBinaryAssetToXKS() - exporting media file failed.\n");
         return false;
     }
-    CString temporary = SketchUtilities::GetTemporaryFilename(extension);
+    // The export's copy lives in a private folder of its own while it is
+    // copied into the package.
+    const CLibraryTemporaryFile holder(extension);
+    CString temporary = holder.Path();
+    if (temporary.IsEmpty()) {
+        std::printf("error - CMediaElem::SerializeBinaryAssetToXKS() - exporting media file failed.\n");
+        return false;
+    }
     bool exported = false;
     if (extension == u"flv")
         exported = XKSUtilities::DoFlvFileExportFromLibrary(this, temporary);
@@ -871,7 +878,11 @@ CMediaElem* LoadMediaFileFromXKS(CKestoXKSHandler* handler, wadr::CXKSFile* file
     if (extension.IsEmpty())
         return nullptr;
     extension.MakeLower();
-    const CString temporary = SketchUtilities::GetTemporaryFilename(extension);
+    // The stored file is read back from a private folder of its own.
+    const CLibraryTemporaryFile holder(extension);
+    const CString temporary = holder.Path();
+    if (temporary.IsEmpty())
+        return nullptr;
     {
         const std::string href = source.ToUtf8();
         xqelt::IQELTInputStream* opened = nullptr;

@@ -10,6 +10,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ImportExport/ImportFile.h"
+#include "ImportExport/LibraryFiles.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -38,15 +39,6 @@ CString ImportFileNameOf(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
-// Whether a media item outside the trash already has exactly the name.
-bool MediaNameTaken(CSketchDoc* doc, const CString& name)
-{
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
-        if (!(item->GetParentID() == kTrashFolderID) && item->GetLabel() == name)
-            return true;
-    return false;
-}
-
 // A fresh temporary symbol page of the document that receives one file.
 CDocumentPage* NewHolderPage(CSketchDoc* doc)
 {
@@ -62,24 +54,12 @@ CDocumentPage* NewHolderPage(CSketchDoc* doc)
 // and the imported media stay in the library on their own.
 void KeepOrDeleteHolder(CSketchDoc* doc, CDocumentPage* page, const CString& path)
 {
-    const bool multiFrame = page->IsMultiFrame();
-    if (!multiFrame && !page->ContainsNonLibraryItems()) {
-        // Straight into the trash, still temporary: the page never took part
-        // in the step, so undoing the import must not bring it back.
-        page->SetParentID(kTrashFolderID);
-        return;
-    }
-    const CString name = ImportFileNameOf(path);
-    if (!MediaNameTaken(doc, name))
-        page->SetLabel(name.GetString());
-    page->SetSymbolType(multiFrame ? CDocumentPage::kMovieClip : CDocumentPage::kGraphic);
-    page->SetParentID(kNoParentID);
-    if (CPicPage* content = page->GetContent())
-        content->CalcUpdateSelf();
-    page->SetTemporary(false);
-    // Part of the import's step from here on: undoing it takes the symbol
-    // to the trash with the imported items.
-    page->SaveUndo(CLibraryUndoItem::kAdded);
+    // A dropped page goes straight into the trash, still temporary: it never
+    // took part in the step, so undoing the import must not bring it back.
+    // A kept one is part of the import's step from here on: undoing it takes
+    // the symbol to the trash with the imported items.
+    if (KeepOrDropImportPage(doc, page, ImportFileNameOf(path)))
+        page->SaveUndo(CLibraryUndoItem::kAdded);
 }
 
 // The new bitmap items of the document since `known` (the media list's

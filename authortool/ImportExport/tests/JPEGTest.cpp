@@ -13,7 +13,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/LibraryFiles.h"
 #include "playerengine/BitBuffer.h"
 
 namespace {

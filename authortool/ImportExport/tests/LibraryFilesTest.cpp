@@ -1,6 +1,13 @@
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/LibraryFiles.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
 
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ObjectStore/MediaBits.h"
@@ -89,6 +96,94 @@ TEST(LibraryFiles, BitmapsAreWrittenAsTheExtensionNames)
     sound->CreateSound(d.doc, nullptr);
     EXPECT_FALSE(DoFileExportFromLibrary(sound, CString::FromUtf8(ScratchPath("s.png")), -1));
     EXPECT_FALSE(DoFileExportFromLibrary(nullptr, CString::FromUtf8(ScratchPath("n.png")), -1));
+}
+
+// The symbols of the document outside the trash, and all of them.
+struct SymbolCount {
+    int live = 0;
+    int all = 0;
+};
+
+SymbolCount CountSymbols(CSketchDoc* doc)
+{
+    SymbolCount count;
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage()) {
+        ++count.all;
+        if (!(page->GetParentID() == kTrashFolderID))
+            ++count.live;
+    }
+    return count;
+}
+
+TEST(LibraryFiles, TheImportPageGoesWhenItHoldsOnlyTheItemsInstance)
+{
+    ImportDocument d;
+    const SymbolCount before = CountSymbols(d.doc);
+    PngSpec png;
+    png.width = 3;
+    png.height = 3;
+    png.colorType = 2;
+    png.samples.assign(3 * 3 * 3, 10);
+    AlertLog alerts;
+    CString name;
+    ASSERT_TRUE(DoFileImportToLibraryForXKS(d.doc, WriteScratchFile("one.png", PngBytes(png)), name));
+    EXPECT_EQ(name, CString(u"one.png"));
+    EXPECT_TRUE(alerts.alerts.empty());
+    ASSERT_EQ(d.Bitmaps().size(), 1u);
+    EXPECT_FALSE(d.Bitmaps()[0]->GetParentID() == kTrashFolderID) << "the item stays in the library";
+    const SymbolCount after = CountSymbols(d.doc);
+    EXPECT_EQ(after.live, before.live) << "no new symbol";
+    EXPECT_EQ(after.all, before.all + 1) << "the page went to the trash";
+}
+
+TEST(LibraryFiles, FilesThatDoNotReadSayWhyAndLeaveNoSymbol)
+{
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+    };
+    // An AIFF file is not stored in a document folder in its own format:
+    // even a readable one fails here.
+    std::vector<uint8_t> aiff{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'};
+    const Case cases[] = {
+        {"bad.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}},
+        {"s.aif", aiff},
+        {"s.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}},
+        {"v.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImportDocument d;
+        const SymbolCount before = CountSymbols(d.doc);
+        AlertLog alerts;
+        CString name;
+        EXPECT_FALSE(DoFileImportToLibraryForXKS(d.doc, WriteScratchFile(c.file, c.bytes), name));
+        ASSERT_FALSE(alerts.alerts.empty());
+        EXPECT_NE(alerts.alerts.back().text.find("problems reading them"), std::string::npos);
+        EXPECT_EQ(CountSymbols(d.doc).live, before.live);
+        for (CMediaElem* item : d.Media())
+            EXPECT_TRUE(item->GetParentID() == kTrashFolderID) << "nothing new in the library";
+    }
+}
+
+TEST(LibraryFiles, TemporaryFilesLiveInAPrivateFolderThatGoesWithThem)
+{
+    std::string folder;
+    {
+        const CLibraryTemporaryFile holder(CString(u"p/../ng"));
+        const std::string path = holder.Path().ToUtf8();
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.substr(path.rfind('/')), "/media.png") << "the extension names no folder";
+        folder = path.substr(0, path.rfind('/'));
+        struct stat info {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        std::ofstream(path) << "x";
+        const CLibraryTemporaryFile other(CString(u"png"));
+        EXPECT_NE(other.Path(), holder.Path());
+    }
+    struct stat info {};
+    EXPECT_NE(stat(folder.c_str(), &info), 0) << "the folder and its file are gone";
 }
 
 } // namespace

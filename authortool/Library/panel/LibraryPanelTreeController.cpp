@@ -13,7 +13,7 @@
 #include "Library/panel/LibraryPanelController.h"
 #include "Library/panel/LibraryPanelModel.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/standin/MediaImport.h"
+#include "ImportExport/LibraryFiles.h"
 #include "Utility/Localizer.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 #include "orrin/Menus.h"
