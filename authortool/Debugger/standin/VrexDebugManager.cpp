@@ -1,6 +1,8 @@
 #include "Debugger/standin/VrexDebugManager.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "ObjectStore/ActionContainer.h"
@@ -8,6 +10,19 @@
 #include "revozodod/FileSupport.h"
 
 using kestoauth::BreakpointChangedMessage;
+
+namespace {
+
+// One recorded call, its parts joined in order.
+std::string Call(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (std::string_view part : parts)
+        text.append(part);
+    return text;
+}
+
+} // namespace
 
 CVrexDebugManager* CVrexDebugManager::Instance()
 {
@@ -89,12 +104,12 @@ bool CVrexDebugManager::UseVREX(CSketchView*)
 void CVrexDebugManager::SetVREXInUse(bool inUse, CSketchView* view)
 {
     m_inUse = inUse;
-    m_calls.push_back(std::string("SetVREXInUse(") + (inUse ? "true" : "false") + ", " + ViewName(view) + ")");
+    m_calls.push_back(Call({"SetVREXInUse(", inUse ? "true" : "false", ", ", ViewName(view), ")"}));
 }
 
 void CVrexDebugManager::SetVayloTarget(CSketchView* view)
 {
-    m_calls.push_back(std::string("SetVayloTarget(") + ViewName(view) + ")");
+    m_calls.push_back(Call({"SetVayloTarget(", ViewName(view), ")"}));
 }
 
 void CVrexDebugManager::SetSourceLindqvarApp(const CString& name)
@@ -109,7 +124,7 @@ void CVrexDebugManager::ConfigurePlayerPath(const CString* path)
 
 void CVrexDebugManager::BeginDebugSession(CSketchView* view)
 {
-    m_calls.push_back(std::string("BeginDebugSession(") + ViewName(view) + ")");
+    m_calls.push_back(Call({"BeginDebugSession(", ViewName(view), ")"}));
 }
 
 void CVrexDebugManager::RemoteDebugAS3Movie()
@@ -120,7 +135,7 @@ void CVrexDebugManager::RemoteDebugAS3Movie()
 void CVrexDebugManager::DebugVayloMovie(CSketchView* view, const CString& swfPath, const VayloLaunchInfo& launch)
 {
     m_inUse = true;
-    m_calls.push_back(std::string("DebugVayloMovie(") + ViewName(view) + ", " + swfPath.ToUtf8() + ", " +
-                      launch.m_launcherPath.ToUtf8() + ", " + launch.m_launchSettings.ToUtf8() + ", " +
-                      launch.m_launchMode.ToUtf8() + ")");
+    m_calls.push_back(Call({"DebugVayloMovie(", ViewName(view), ", ", swfPath.ToUtf8(), ", ",
+                            launch.m_launcherPath.ToUtf8(), ", ", launch.m_launchSettings.ToUtf8(), ", ",
+                            launch.m_launchMode.ToUtf8(), ")"}));
 }

@@ -47,7 +47,7 @@ struct ClassCompile {
                 s.push_back(static_cast<char>(data[at++]));
             ++at;
             if (s == text) {
-                char hex[8];
+                char hex[16];
                 std::snprintf(hex, sizeof hex, "08 %02X", index);
                 return hex;
             }
