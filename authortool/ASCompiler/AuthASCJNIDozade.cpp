@@ -657,8 +657,19 @@ jobject AuthASCJNIDozade::ConvertMainPlug(AuthCompilerPlug* unit) {
     Local object(*this, NewObject(type, m_mainCompilerPlugInit, "the main unit"));
     jobject main = object.Get();
     AssignStringField(type, main, "pathspec", unit->pathspec);
-    if (!unit->includes.empty()) {
-      Local includes(*this, ConvertPlugIncludes(unit->includes));
+    // The driver adds an implicit-imports function for every compile of its
+    // life, and only the last is this compile's: the earlier ones stay
+    // here, or each compile would carry all that came before it.
+    std::vector<FrameFunctionInfo*> functions;
+    const FrameFunctionInfo* lastImports = nullptr;
+    for (FrameFunctionInfo* function : unit->includes)
+      if (function && function->name == "implicitImports")
+        lastImports = function;
+    for (FrameFunctionInfo* function : unit->includes)
+      if (!function || function->name != "implicitImports" || function == lastImports)
+        functions.push_back(function);
+    if (!functions.empty()) {
+      Local includes(*this, ConvertPlugIncludes(functions));
       if (includes) {
         jfieldID field = m_env->GetFieldID(type, "includes", kListType);
         Check("includes");

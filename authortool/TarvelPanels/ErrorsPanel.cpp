@@ -7,6 +7,8 @@
 #include "TarvelPanels/ErrorsPanelTree.h"
 #include "TarvelPanels/ErrorsToolbar.h"
 #include "TarvelPanels/TextFileWriter.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
 #include "shell/ResourceManager.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/clipboard/Clipboard.h"
@@ -18,6 +20,16 @@
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const ClearErrorPanelMessage&> broadcaster;
+    return broadcaster;
+}
+
+} // namespace kestopro::messaging
 
 namespace kestoauth {
 
@@ -53,6 +65,10 @@ ErrorsPanelController::ErrorsPanelController()
         compiler::GetCompilerErrorTotalsBroadcaster());
     orrin::messaging::Listener<const ksadocmodel::messaging::DocPageDestructedMessage&>::ListenTo(
         ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster());
+    orrin::messaging::Listener<const kestopro::messaging::ClearErrorPanelMessage&>::ListenTo(
+        kestopro::messaging::GetClearErrorPanelMessageBroadcaster());
+    if (kestopro::App* app = kestopro::App::GetApp())
+        app->RegisterForDocumentViewActivationChangedMessage(*this);
 }
 
 ErrorsPanelController::~ErrorsPanelController()
@@ -66,6 +82,8 @@ ErrorsPanelController::~ErrorsPanelController()
     orrin::messaging::Listener<const CompilerErrorMessage&>::StopListening();
     orrin::messaging::Listener<const CompilerErrorTotalsMessage&>::StopListening();
     orrin::messaging::Listener<const ksadocmodel::messaging::DocPageDestructedMessage&>::StopListening();
+    orrin::messaging::Listener<const kestopro::messaging::ClearErrorPanelMessage&>::StopListening();
+    orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>::StopListening();
     if (m_panel)
         DetachFromPanel(m_panel);
     if (ErrorMarkerKeeper::GetAppController() == this)
@@ -100,6 +118,8 @@ void ErrorsPanelController::DetachFromPanel(ErrorsPanel* panel)
 {
     if (!panel || panel != m_panel)
         return;
+    if (panel->m_controller == this)
+        panel->m_controller = nullptr;
     if (m_tree)
         m_tree->SetController(nullptr);
     m_tree.reset();
@@ -409,6 +429,21 @@ void ErrorsPanelController::ListenToMessage(const ksadocmodel::messaging::DocPag
 {
     if (m_model)
         m_model->ForgetPagesOf(message.doc);
+}
+
+void ErrorsPanelController::ListenToMessage(const kestopro::messaging::ClearErrorPanelMessage&)
+{
+    ClearErrors();
+}
+
+void ErrorsPanelController::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    // A script file's view is its own editor's container.
+    kestopro::DocumentView* view = message.GetView();
+    auto* editor = dynamic_cast<TextEditorContainer*>(view);
+    if (!editor || !view->GetDocument().IsASDocument() || !view->GetDocument().DoIsFileBacked())
+        return;
+    LoadErrorInfo(editor, nullptr, view->GetDocument().GetPathName());
 }
 
 // ----- The panel

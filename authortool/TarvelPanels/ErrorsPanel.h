@@ -1,6 +1,7 @@
 // The Compiler Errors panel (panel 382, layout "errorspanel") and its
 // controller. The controller lives as long as the application: it hears
-// the compilers' four messages and the pages that go, owns the message
+// the compilers' four messages, the pages that go, the requests to clear
+// the panel and the activation of script file views, owns the message
 // lists, and, while a panel exists, fills its list and toolbar and goes to
 // a message's source (the frame's script in the Actions panel, or the
 // script file), selecting the line. The code editors reach it as their
@@ -25,6 +26,17 @@ namespace nubraui::controls {
 class UI_MultiColumnTreeRow;
 }
 
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+}
+
+namespace kestopro::messaging {
+// Asks the Compiler Errors panel to clear itself (its list, totals and the
+// editors' markers); carries nothing.
+struct ClearErrorPanelMessage {};
+orrin::messaging::Broadcaster<const ClearErrorPanelMessage&>& GetClearErrorPanelMessageBroadcaster();
+} // namespace kestopro::messaging
+
 namespace kestoauth {
 
 class ErrorInfo;
@@ -39,7 +51,9 @@ class ErrorsPanelController : public ErrorMarkerKeeper,
                               public orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorTotalsMessage&>,
                               public orrin::messaging::Listener<const ksacompiler::messaging::StartCompileMessage&>,
                               public orrin::messaging::Listener<const ksacompiler::messaging::StopCompileMessage&>,
-                              public orrin::messaging::Listener<const ksadocmodel::messaging::DocPageDestructedMessage&> {
+                              public orrin::messaging::Listener<const ksadocmodel::messaging::DocPageDestructedMessage&>,
+                              public orrin::messaging::Listener<const kestopro::messaging::ClearErrorPanelMessage&>,
+                              public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&> {
 public:
     // The context menu's commands.
     enum MenuCommand : unsigned { kCopy = 1, kClear = 2, kGoToSource = 3, kGoToPrevious = 4, kGoToNext = 5 };
@@ -99,6 +113,9 @@ public:
     void ListenToMessage(const ksacompiler::messaging::StartCompileMessage& message) override;
     void ListenToMessage(const ksacompiler::messaging::StopCompileMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::DocPageDestructedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::ClearErrorPanelMessage& message) override;
+    // A script file view that becomes active gets the markers of its file.
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
 
 private:
     void ShowPanel();
@@ -151,6 +168,8 @@ public:
     nubraui::ui::UI_SubView& GetControlHostView() override { return *this; }
 
 private:
+    // A controller that goes before its panel lets go of it.
+    friend class ErrorsPanelController;
     void LayoutControls();
 
     ErrorsPanelController* m_controller = nullptr;

@@ -42,7 +42,26 @@ void ErrorsPanelTree::InitTree()
     }
     SetWantsKeyboardFocus(true);
     SetSelectionChangedCallback([this] { OnRowSelectionChanged(); });
+    SetRowVisibilityChangedCallback([this](UI_MultiColumnTreeRow* row, bool shown) {
+        if (shown)
+            OnRowVisibilityChanged(row);
+    });
     m_initialized = true;
+}
+
+void ErrorsPanelTree::OnRowVisibilityChanged(UI_MultiColumnTreeRow* row)
+{
+    // Each cell tells its whole text, however narrow its column.
+    const ErrorInfo* entry = row ? GetInfoOfRow(row) : nullptr;
+    if (!entry || !GetHeaderRow())
+        return;
+    // Cells go by the column's place, the header by its id.
+    const int32_t location = GetHeaderRow()->GetIndexOfColumn(m_locationColumn);
+    const int32_t description = GetHeaderRow()->GetIndexOfColumn(m_descriptionColumn);
+    if (location >= 0)
+        row->SetCellToolTip(static_cast<uint32_t>(location), entry->location, kToolTipWidth);
+    if (description >= 0)
+        row->SetCellToolTip(static_cast<uint32_t>(description), entry->description, kToolTipWidth);
 }
 
 UI_MultiColumnTreeRow* ErrorsPanelTree::AppendError(ErrorInfo* entry, bool refilter)

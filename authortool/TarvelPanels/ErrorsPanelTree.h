@@ -22,6 +22,8 @@ class ErrorsPanelTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
 public:
     using Row = nubraui::controls::UI_MultiColumnTreeRow;
     static constexpr float kMinLocationWidth = 198;
+    // The width the cells' tooltips wrap at.
+    static constexpr float kToolTipWidth = 400;
     static constexpr float kMinDescriptionWidth = 300;
 
     ErrorsPanelTree();
@@ -78,6 +80,8 @@ public:
 private:
     void Refilter(bool showErrors, bool showWarnings);
     void OnRowSelectionChanged();
+    // A row coming into view gets its cells' tooltips.
+    void OnRowVisibilityChanged(Row* row);
     std::u16string CellText(const Row* row, uint32_t position) const;
 
     ErrorsPanelController* m_controller = nullptr;

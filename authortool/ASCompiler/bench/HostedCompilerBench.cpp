@@ -89,9 +89,13 @@ void BM_WarmCompilePlugs(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(movie.Compile());
 }
-BENCHMARK(BM_WarmCompilePlugs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WarmCompilePlugs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The compiler works on threads of its own: the wall time is the measure.
+// The same source on the Royale compiler alone, in a project of its own per
+// compile (range 0) or in one kept project (range 1).
 void BM_DirectCompile(benchmark::State& state) {
+  const bool keptProject = state.range(0) != 0;
   JNIEnv* env = Machine();
   if (!env) {
     state.SkipWithError("no Java virtual machine");
@@ -102,9 +106,9 @@ void BM_DirectCompile(benchmark::State& state) {
                                                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
                                                        "Ljava/lang/String;)Ljava/lang/String;")
                               : nullptr;
-  jmethodID compile =
-      direct ? env->GetStaticMethodID(direct, "compile", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
-             : nullptr;
+  jmethodID compile = direct ? env->GetStaticMethodID(direct, keptProject ? "compileInKeptProject" : "compile",
+                                                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)I")
+                             : nullptr;
   if (!assemble || !compile) {
     env->ExceptionClear();
     state.SkipWithError("no DirectCompile");
@@ -133,7 +137,7 @@ void BM_DirectCompile(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(once());
 }
-BENCHMARK(BM_DirectCompile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DirectCompile)->ArgName("keptProject")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 // The unit objects of n classes, each with two functions and three
 // instances.

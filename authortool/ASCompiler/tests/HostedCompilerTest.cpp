@@ -198,6 +198,11 @@ TEST_F(HostedCompiler, UnitsReachTheCompilerFieldByField) {
   main.swfVersion = 10;
   const std::set<std::string> keys = {"k2", "k1"};
   main.swcHashKeys = &keys;
+  // An earlier compile's implicit imports stay behind: only the last go.
+  FrameFunctionInfo earlier;
+  earlier.name = "implicitImports";
+  earlier.scriptBytes = "import old.*;\n";
+  main.includes.push_back(&earlier);
   auto imports = std::make_unique<FrameFunctionInfo>();
   imports->name = "implicitImports";
   imports->scriptBytes = "import a.*;\n";
@@ -436,6 +441,154 @@ TEST_F(HostedCompiler, AClassTheCompilerCannotFindIsAskedFor) {
   const std::string root = playerclasses::Runtime(u"display").ToUtf8();
   EXPECT_TRUE(std::find(movie.asked.begin(), movie.asked.end(), root + ".Ball") != movie.asked.end())
       << "each package the class imports";
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// The compiler keeps its project (the player class library read into it)
+// from one compile to the next: each compile still sees only its own
+// sources, so it answers as a compile in a new project would.
+TEST_F(HostedCompiler, EachCompileSeesOnlyItsOwnSources) {
+  Start();
+  AuthASCJNIDozade::Install();
+  MovieDouble movie;
+  auto compile = [&](const std::string& script, BytesInfoList& blocks) {
+    heard.messages.clear();
+    movie.asked.clear();
+    Timeline(u"Kept_ksa.MainTimeline", script);
+    return driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0);
+  };
+  BytesInfoList first;
+  ASSERT_TRUE(compile("var n:int = 2; trace(n);", first));
+  ASSERT_EQ(first.size(), 1u);
+  const std::string firstBytes(reinterpret_cast<const char*>(first[0]->bytes.get()), first[0]->length);
+
+  // The member of the last compile is gone.
+  BytesInfoList blocks;
+  EXPECT_FALSE(compile("trace(n);", blocks));
+  EXPECT_TRUE(blocks.empty());
+  ASSERT_EQ(heard.messages.size(), 1u);
+  EXPECT_NE(heard.messages[0].text.ToUtf8().find("undefined property n"), std::string::npos)
+      << heard.messages[0].text.ToUtf8();
+
+  // A class asked for and not given is asked for again, and once it is
+  // not used the compile asks for nothing.
+  EXPECT_FALSE(compile("var b:Ball = null;", blocks));
+  EXPECT_TRUE(std::find(movie.asked.begin(), movie.asked.end(), "Kept_ksa.Ball") != movie.asked.end());
+  EXPECT_FALSE(compile("var b:Ball = null;", blocks));
+  EXPECT_TRUE(std::find(movie.asked.begin(), movie.asked.end(), "Kept_ksa.Ball") != movie.asked.end());
+
+  // The first script again: the same bytes.
+  BytesInfoList again;
+  ASSERT_TRUE(compile("var n:int = 2; trace(n);", again));
+  EXPECT_TRUE(movie.asked.empty());
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(again[0]->bytes.get()), again[0]->length), firstBytes);
+  SetAuthASCDozadeFactory(nullptr);
+}
+
+// ---- Class information ------------------------------------------------------
+
+// The value of a class description at `start` up to the next quotation mark
+// (empty when the text is too short or has no mark).
+std::u16string ValueAt(const std::u16string& text, size_t start, size_t* end = nullptr) {
+  if (start > text.size())
+    return u"";
+  const size_t mark = text.find(u'"', start);
+  if (mark == std::u16string::npos)
+    return u"";
+  if (end)
+    *end = mark;
+  return text.substr(start, mark - start);
+}
+
+struct ClassInfo {
+  std::u16string location, kind, library;
+};
+
+// The three values the program reads by their distances from the start.
+ClassInfo Read(const std::string& utf8, const std::u16string& className) {
+  const std::u16string text = CString::FromUtf8(utf8).Str();
+  ClassInfo info;
+  size_t mark = 0;
+  info.location = ValueAt(text, className.size() + 52, &mark);
+  info.kind = ValueAt(text, mark + 8, &mark);
+  info.library = ValueAt(text, mark + 17);
+  return info;
+}
+
+TEST_F(HostedCompiler, AClassIsDescribedFromTheClassPathsAndLibraries) {
+  Start();
+  const fs::path folder = fs::path(testing::TempDir()) / "class-info";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "game");
+  const std::string root = playerclasses::Runtime(u"").ToUtf8();
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(folder / "game" / name) << text;
+  };
+  write("Ball.as", "package game { import " + root + "display.Sprite; public class Ball extends Sprite {} }\n");
+  write("Spin.as", "package game { public class Spin extends Ball {} }\n");
+  write("Plain.as", "package game { public class Plain {} }\n");
+  write("Bus.as", "package game { import " + root + "events.EventDispatcher; public class Bus extends EventDispatcher {} }\n");
+
+  AuthASCJNIDozade dozade(&driver);
+  ASSERT_TRUE(dozade.Init());
+  AuthCompilerPlug main;
+  main.handlerKey = "<main>";
+  main.sourcePathStr = folder.string();
+  const std::string player = KESTO_APP_FOLDER "/Common/Configuration/ActionScript 3.0/QX9/playerglobal.swc";
+  main.playerGlobalSwcPath = player;
+  const std::string ball = fs::weakly_canonical(folder / "game" / "Ball.as").string();
+  const std::string movieClip = root + "display.MovieClip";
+  struct Case {
+    const char* className;
+    std::string location, kind, library;
+  } cases[] = {
+      {"game.Ball", ball, root + "display.Sprite", "false"},
+      {"game.Spin", fs::weakly_canonical(folder / "game" / "Spin.as").string(), root + "display.Sprite", "false"},
+      {"game.Plain", fs::weakly_canonical(folder / "game" / "Plain.as").string(), "object", "false"},
+      // A player class the program has no kind for: its name all the same.
+      {"game.Bus", fs::weakly_canonical(folder / "game" / "Bus.as").string(), root + "events.EventDispatcher", "false"},
+      {movieClip.c_str(), fs::weakly_canonical(player).string(), root + "display.Sprite", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    const std::string text = dozade.ASC_GetInfoForClass(&main, c.className);
+    const ClassInfo info = Read(text, CString::FromUtf8(c.className).Str());
+    EXPECT_EQ(CString(info.location).ToUtf8(), c.location) << text;
+    EXPECT_EQ(CString(info.kind).ToUtf8(), c.kind) << text;
+    EXPECT_EQ(CString(info.library).ToUtf8(), c.library) << text;
+  }
+  EXPECT_EQ(dozade.ASC_GetInfoForClass(&main, "game.Missing"), "");
+  // Outside a compile no library is asked.
+  EXPECT_FALSE(dozade.ASC_HasSwcDefinition((root + "display.Sprite").c_str()));
+  fs::remove_all(folder);
+}
+
+// While a compile runs the program may ask whether a library defines a
+// class: the running compile's libraries answer.
+TEST_F(HostedCompiler, TheRunningCompileTellsWhetherALibraryDefinesAClass) {
+  Start();
+  AuthASCJNIDozade::Install();
+  struct AskingMovie : MovieDouble {
+    void GetPlugsForLinkedLibrarySymbol(const CString& className, std::vector<AuthCompilerPlug*>& units) override {
+      MovieDouble::GetPlugsForLinkedLibrarySymbol(className, units);
+      for (const std::string& name : {root + "display.Sprite", std::string("Ask_ksa.Ball"),
+                                      std::string("Ask_ksa.MainTimeline")})
+        answers.push_back(name + (driver->Dozade()->ASC_HasSwcDefinition(name.c_str()) ? " yes" : " no"));
+    }
+    AuthASC* driver = nullptr;
+    std::string root;
+    std::vector<std::string> answers;
+  } movie;
+  movie.driver = &driver;
+  movie.root = playerclasses::Runtime(u"").ToUtf8();
+  Timeline(u"Ask_ksa.MainTimeline", "var b:Ball = null;");
+  BytesInfoList blocks;
+  EXPECT_FALSE(driver.CompilePlugs(u"/doc/", blocks, 10, &movie, 0));
+  ASSERT_GE(movie.answers.size(), 3u);
+  EXPECT_EQ(movie.answers[0], movie.root + "display.Sprite yes");
+  EXPECT_EQ(movie.answers[1], "Ask_ksa.Ball no");
+  EXPECT_EQ(movie.answers[2], "Ask_ksa.MainTimeline no") << "a source is no library";
   SetAuthASCDozadeFactory(nullptr);
 }
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "AppFramework/SketchDocModel.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ObjectStore/MediaSound.h"
@@ -258,7 +258,7 @@ TEST(SndEnvelopeModel, InitTakesTheFramesSoundSettingsAndTheDocumentsRate)
     importtest::ImportDocument document;
     StageOf(*document.doc).SetFrameRate(24 << 16);
     auto* item = new CMediaSound;
-    item->Create(ModelOf(document.doc), true);
+    item->Create(document.doc, true);
     item->sound = Sound44(441000);
     CPicFrame* frame = document.frame;
     frame->SetSound(item);

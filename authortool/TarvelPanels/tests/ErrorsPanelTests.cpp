@@ -209,6 +209,57 @@ TEST_F(ErrorsPanelTest, ColumnsKeepTheirLeastWidths)
     EXPECT_FLOAT_EQ(tree->GetColumnWidth(1), 600 - 204 - 2 - 11);
 }
 
+TEST_F(ErrorsPanelTest, AClearRequestEmptiesTheListAndTheTotals)
+{
+    Send(u"a", u"x", false);
+    Send(u"b", u"y", true);
+    Totals(1, 1);
+    ASSERT_EQ(Rows().size(), 2u);
+    kestopro::messaging::GetClearErrorPanelMessageBroadcaster().BroadcastMessage({});
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(toolbar->GetErrorsText(), u"0 Errors");
+    EXPECT_EQ(Buttons(), std::vector<bool>(6, false));
+    EXPECT_FALSE(panel->ErrorsExist(false));
+}
+
+TEST_F(ErrorsPanelTest, EachCellTellsItsWholeTextAsItsTooltip)
+{
+    const std::u16string wide(300, u'W');
+    Send(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1", wide.c_str(), false);
+    tree->LayoutRows();
+    nubraui::controls::UI_MultiColumnTreeRow* row = tree->GetRow(0);
+    ASSERT_TRUE(row);
+    const uint32_t location = 0;     // the cells by their columns' places
+    const uint32_t description = 1;
+    EXPECT_EQ(row->GetCellToolTip(location), u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    EXPECT_EQ(row->GetCellToolTip(description), wide);
+    EXPECT_FLOAT_EQ(row->GetCellToolTipWidth(description), 400);
+    // The cell under a point of the description column.
+    nubraui::controls::UI_MultiColumnTreeRow* found = nullptr;
+    uint32_t column = 99;
+    const auto cell = row->GetCellRect(description);
+    ASSERT_TRUE(tree->FindCellAt({cell.x + 2, cell.y + 2}, found, column));
+    EXPECT_EQ(found, row);
+    EXPECT_EQ(column, description);
+    EXPECT_FALSE(tree->FindCellAt({cell.x + 2, cell.y + 500}, found, column)) << "below the last row";
+}
+
+// The application's controller goes before the panels at exit: the panel
+// forgets it, and its own end reaches no controller.
+TEST(ErrorsPanelLifetimeTest, AControllerThatGoesFirstLeavesThePanelWithoutOne)
+{
+    std::shared_ptr<ErrorsPanel> panel;
+    {
+        ErrorsPanelController controller;
+        panel = std::static_pointer_cast<ErrorsPanel>(ErrorsPanel::Make(ErrorsPanel::kPanelID, u"Compiler Errors"));
+        ASSERT_TRUE(panel->BuildControls(Layout()));
+        ASSERT_EQ(panel->GetController(), &controller);
+    }
+    EXPECT_EQ(panel->GetController(), nullptr);
+    EXPECT_FALSE(panel->ErrorsExist(false));
+    panel.reset();
+}
+
 TEST_F(ErrorsPanelTest, TheContextMenuFollowsTheToolbarAndCopiesWithoutPrefixes)
 {
     pellowhost::FlyoutMenu menu = controller.BuildContextMenu();

@@ -88,6 +88,24 @@ void UI_MultiColumnTreeRow::SetCellText(uint32_t column, std::u16string text)
     m_texts[column] = std::move(text);
 }
 
+void UI_MultiColumnTreeRow::SetCellToolTip(uint32_t column, std::u16string text, float width)
+{
+    if (column >= m_toolTips.size())
+        m_toolTips.resize(column + 1);
+    m_toolTips[column] = {std::move(text), width};
+}
+
+const std::u16string& UI_MultiColumnTreeRow::GetCellToolTip(uint32_t column) const
+{
+    static const std::u16string empty;
+    return column < m_toolTips.size() ? m_toolTips[column].first : empty;
+}
+
+float UI_MultiColumnTreeRow::GetCellToolTipWidth(uint32_t column) const
+{
+    return column < m_toolTips.size() ? m_toolTips[column].second : 0;
+}
+
 UI_ViewP UI_MultiColumnTreeRow::GetCellView(uint32_t column)
 {
     if (column >= m_cellViews.size())
@@ -536,6 +554,26 @@ void UI_MultiColumnTree::PresentChild(UI_View& child, bool shown)
 {
     if (TheChildPresenter())
         TheChildPresenter()(*this, child, shown);
+}
+
+bool UI_MultiColumnTree::FindCellAt(PointF point, UI_MultiColumnTreeRow*& row, uint32_t& column) const
+{
+    const std::vector<UI_MultiColumnTreeRow*>& opened = GetOpenedRows();
+    // The rows are stacked in order, each as high as a row.
+    auto at = std::lower_bound(opened.begin(), opened.end(), point.y, [this](UI_MultiColumnTreeRow* r, float y) {
+        return r->GetCellRect(0).y + m_rowHeight <= y;
+    });
+    if (at == opened.end() || (*at)->GetCellRect(0).y > point.y)
+        return false;
+    for (uint32_t c = 0; c < m_columns.size(); ++c) {
+        const RectF cell = (*at)->GetCellRect(c);
+        if (point.x >= cell.x && point.x < cell.x + cell.width) {
+            row = *at;
+            column = c;
+            return true;
+        }
+    }
+    return false;
 }
 
 void UI_MultiColumnTree::UI_Draw(drawbot::Drawbot& drawbot)

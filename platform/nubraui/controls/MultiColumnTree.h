@@ -54,6 +54,11 @@ public:
     void SetCellText(uint32_t column, std::u16string text);
     // A view of the cell, made on first use, that editors may be put into.
     UI_ViewP GetCellView(uint32_t column);
+    // The tooltip of a cell (empty: none) and the width it wraps at (0: its
+    // lines as they are).
+    void SetCellToolTip(uint32_t column, std::u16string text, float width = 0);
+    const std::u16string& GetCellToolTip(uint32_t column) const;
+    float GetCellToolTipWidth(uint32_t column) const;
 
     // ----- Hierarchy.
     UI_MultiColumnTreeRow* GetParentRow() const { return m_parent; }
@@ -81,6 +86,7 @@ private:
     std::vector<RectF> m_rects;
     std::vector<std::u16string> m_texts;
     std::vector<UI_ViewP> m_cellViews;
+    std::vector<std::pair<std::u16string, float>> m_toolTips;
     float m_customChildHeight = 0;
     bool m_open = false;
     bool m_selected = false;
@@ -171,6 +177,9 @@ public:
     UI_MultiColumnTreeRow* GetRow(size_t index) const;
     // The opened rows in display order (as of the last change).
     const std::vector<UI_MultiColumnTreeRow*>& GetOpenedRows() const;
+    // The opened row and the column whose cell holds a point of the
+    // content; false when no cell does.
+    bool FindCellAt(PointF point, UI_MultiColumnTreeRow*& row, uint32_t& column) const;
     void OpenRow(UI_MultiColumnTreeRow* row);
     void CloseRow(UI_MultiColumnTreeRow* row);
     bool IsRowOpen(const UI_MultiColumnTreeRow* row) const { return row && row->m_open; }

@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -191,6 +193,34 @@ QtTreeScrollView::~QtTreeScrollView()
     auto it = TreeViews().find(m_tree);
     if (it != TreeViews().end() && it->second == this)
         TreeViews().erase(it);
+}
+
+bool QtTreeScrollView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !m_tree)
+        return QtScrollView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const ui::PointF at = GetScrollPosition();
+    UI_MultiColumnTreeRow* row = nullptr;
+    uint32_t column = 0;
+    const bool found = m_tree->FindCellAt({static_cast<float>(help->pos().x()) + at.x,
+                                           static_cast<float>(help->pos().y()) + at.y},
+                                          row, column);
+    const std::u16string tip = found ? row->GetCellToolTip(column) : std::u16string();
+    if (tip.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QString text = QString::fromStdU16String(tip);
+    const float width = row->GetCellToolTipWidth(column);
+    QToolTip::showText(help->globalPos(),
+                       width > 0 ? QStringLiteral("<p style=\"white-space:pre-wrap; width:%1px\">%2</p>")
+                                       .arg(static_cast<int>(width))
+                                       .arg(text.toHtmlEscaped())
+                                 : text,
+                       viewport());
+    return true;
 }
 
 int QtTreeScrollView::OfferDrag(int action, const QMimeData* data, const QPointF& viewportPoint)

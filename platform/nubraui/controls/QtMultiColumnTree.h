@@ -2,7 +2,7 @@
 // the tree, that takes drags of other widgets and programs (their MIME
 // data) to the tree's drop support, and the toolkit's outgoing drags as
 // QDrag. The editors a tree shows over its cells get widget peers inside
-// the viewport while they are shown.
+// the viewport while they are shown; cells show their tooltips.
 #pragma once
 
 #include "nubraui/ui/QtSubView.h"
@@ -27,6 +27,8 @@ public:
     QWidget* InlineViewWidget() const { return m_inline; }
 
 protected:
+    // A help event over a cell shows the cell's tooltip.
+    bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -2,13 +2,21 @@
 // compiler's message about frame 1 of the Welcome drawing opens the panel
 // with its row and count; Go to Source shows the frame's script in the
 // Actions panel with the line selected and marked; Clear empties the list
-// and takes the marker away.
+// and takes the marker away. A message about a script file marks its line
+// once the file's tab becomes the active view.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
+
+#include <fstream>
 
 #include "ActionscriptEditor/ActionscriptFrameTab.h"
 #include "ActionscriptEditor/ActionscriptFrameTabController.h"
+#include "ActionscriptEditor/ScriptSelector.h"
+#include "ActionscriptEditor/TextEditorContainer.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
@@ -20,6 +28,7 @@
 #include "TarvelPanels/ErrorsPanel.h"
 #include "TarvelPanels/ErrorsPanelTree.h"
 #include "TarvelPanels/ErrorsToolbar.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
@@ -42,12 +51,26 @@ CPicFrame* FirstKeyframeOf(CSketchDoc* doc, const char16_t* layerName)
     return nullptr;
 }
 
+// What the compiler reports of a syntax error on the first line of the
+// frame's script; `info` stays the message's record.
+void SendFrameError(CSketchDoc* doc, CPicFrame* frame, CompilerErrorInfo& info)
+{
+    info.object = frame;
+    info.page = PagesOf(*doc).GetFirstPage();
+    info.line = 0;
+    compiler::CompilerErrorMessage message;
+    message.document = doc;
+    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+}
+
 TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
 {
     AppWindowHarness h{"kesto_shell_actions_tests"};
     ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
     CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
-    CDocumentPage* scene = PagesOf(*doc).GetFirstPage();
     CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
     ASSERT_TRUE(frame);
     frame->Actions().SetActionText(CString(u"foo(\nstop();"));
@@ -58,15 +81,7 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     // What the compiler reports of a syntax error on frame 1's first line.
     compiler::GetStartCompileMessageBroadcaster().BroadcastMessage({doc, true});
     CompilerErrorInfo info;
-    info.object = frame;
-    info.page = scene;
-    info.line = 0;
-    compiler::CompilerErrorMessage message;
-    message.document = doc;
-    message.data.SetErrorLocation(u"Scene 1, Layer 'Layer 1', Frame 1, Line 1");
-    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before end of program.");
-    message.data.SetErrorInfo(&info);
-    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    SendFrameError(doc, frame, info);
     compiler::GetCompilerErrorTotalsBroadcaster().BroadcastMessage({1, 0});
     compiler::GetStopCompileMessageBroadcaster().BroadcastMessage({doc, true});
     h.Settle();
@@ -86,6 +101,18 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     QWidget* view = h.window->GetPanels()->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
     view->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-panel.png").string()));
+    // Hovering the description shows its whole text.
+    nubraui::controls::QtTreeScrollView* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* shown : top->findChildren<nubraui::controls::QtTreeScrollView*>())
+            if (shown->Tree() == tree)
+                list = shown;
+    ASSERT_TRUE(list);
+    const auto cell = tree->GetRow(0)->GetCellRect(1);
+    const QPoint point(static_cast<int>(cell.x) + 4, static_cast<int>(cell.y) + 4);
+    QHelpEvent hover(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(list->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("1084: Syntax error"))) << QToolTip::text().toStdString();
 
     // Go to Source: the Actions panel shows frame 1 with line 1 selected
     // and marked.
@@ -110,6 +137,76 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     EXPECT_EQ(actions->GetLineNumberFromMarker(marker), -1);
     EXPECT_EQ(panel->GetToolbar()->GetErrorsText(), u"0 Errors");
     EXPECT_FALSE(panel->ErrorsExist(false));
+}
+
+TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-file";
+    fs::create_directories(folder);
+    const fs::path path = fs::absolute(folder / "Main.as");
+    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
+
+    // The compiler's message about line 2 of the file, before it is open.
+    CompilerErrorInfo info;
+    info.filePath = CString::FromUtf8(path.string());
+    info.line = 1;
+    compiler::CompilerErrorMessage message;
+    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry && entry->list);
+    EXPECT_FALSE(entry->list->markersLoaded);
+
+    ASSERT_TRUE(h.Open(path));
+    h.Settle();
+    kestoauth::TextEditorContainer* editor = CScriptSelector::GetActiveTextContainer();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(entry->list->markersLoaded);
+    EXPECT_EQ(editor->GetLineNumberFromMarker(entry->marker), 1);
+}
+
+// The scene of a message goes with its document: the message's row stays,
+// and Go to Source reads none of what went (the heap checker's case).
+TEST(ErrorsPanelWindowTest, GoToSourceAfterTheScenesDocumentClosedTouchesNothingFreed)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame);
+    CompilerErrorInfo info;
+    SendFrameError(doc, frame, info);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry && entry->list);
+
+    h.app.CloseAllOpenDocuments(false);
+    h.Settle();
+    EXPECT_EQ(entry->list->page, nullptr);
+    EXPECT_EQ(entry->list->object, nullptr);
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    tree->SelectRow(tree->GetRow(0), true, true);
+    panel->GetToolbar()->GoToError();
+    panel->GetToolbar()->GoToNextError();
+    panel->GetToolbar()->GoToPreviousError();
+    h.Settle();
+    EXPECT_EQ(kestoauth::ActionscriptFrameTab::FindOpenPanel() ? kestoauth::ActionscriptFrameTab::FindOpenPanel()
+                                                                     ->GetController()
+                                                                     ->GetActiveFrame()
+                                                               : nullptr,
+              nullptr);
 }
 
 } // namespace

@@ -152,12 +152,27 @@ public final class AuthBatchCompiler {
         throw new UnsupportedOperationException("components are not exported by this compiler");
     }
 
+    /**
+     * The description of a class the main unit's class paths and libraries
+     * define (Compilation.describe), or an empty text.
+     */
     public static String getInfoForClass(MainCompilerPlug main, String className) {
-        throw new UnsupportedOperationException("class information is not given by this compiler");
+        if (main == null || running != null)
+            return "";
+        try {
+            return new Compilation(workspace(), main, Collections.emptyList(), baseClassInstances).describe(className);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        } catch (Exception | StackOverflowError e) {
+            log.println("ActionScript 3 class information failed: " + e);
+            e.printStackTrace(log);
+        }
+        return "";
     }
 
+    /** Whether a library of the running compile defines the class; false outside a compile. */
     public static boolean searchForSwcDefinition(String className) {
-        return false;
+        return running != null && running.libraryDefines(className);
     }
 
     /** Writes a dump of the SWF file's tags and of the bytecode they hold into the dump file. */

@@ -24,6 +24,8 @@ import org.apache.royale.abc.ABCConstants;
 import org.apache.royale.abc.ABCLinker;
 import org.apache.royale.compiler.clients.problems.CompilerProblemCategorizer;
 import org.apache.royale.compiler.clients.problems.ProblemFormatter;
+import org.apache.royale.compiler.definitions.IClassDefinition;
+import org.apache.royale.compiler.definitions.IDefinition;
 import org.apache.royale.compiler.internal.filespecs.StringFileSpecification;
 import org.apache.royale.compiler.internal.projects.DefinitionPriority;
 import org.apache.royale.compiler.internal.projects.RoyaleProject;
@@ -140,16 +142,77 @@ final class Compilation {
         }
     }
 
+    /**
+     * A project kept from one compile to the next, with the definitions of
+     * its libraries: making a project and filling it with the player class
+     * library's thousands of definitions costs more than compiling a
+     * timeline. It serves a compile whose project would be the same: the
+     * same workspace, definitions and libraries (each file as it was), no
+     * source path and no class file among the sources, so that no file on
+     * disk can have changed under it. A round takes its sources out again
+     * when it ends.
+     */
+    private static final class KeptProject {
+        final Workspace workspace;
+        final List<String> key;
+        final Project project;
+
+        KeptProject(Workspace workspace, List<String> key) {
+            this.workspace = workspace;
+            this.key = key;
+            this.project = new Project(workspace);
+        }
+    }
+
+    private static KeptProject kept;
+
+    /** Forgets the kept project (the program's movie is done, or the next compile needs another). */
+    static void dropKeptProject() {
+        if (kept != null) {
+            kept.project.delete();
+            kept = null;
+        }
+    }
+
+    // What makes a project the same: its definitions, then every library
+    // in order with its size and time.
+    private static List<String> projectKey(Map<String, String> defines, List<File> libraries) {
+        List<String> key = new ArrayList<>();
+        for (Map.Entry<String, String> define : defines.entrySet())
+            key.add("D" + define.getKey() + "=" + define.getValue());
+        for (File library : libraries)
+            key.add("L" + library.getPath() + "\u0000" + library.length() + "\u0000" + library.lastModified());
+        return key;
+    }
+
     /** What one round of the compile made. */
     private final class Round {
-        final Project project = new Project(workspace);
+        Project project;
+        boolean keptProject;
         final Map<String, ClassSource> sources = new LinkedHashMap<>();
         final List<StringFileSpecification> specifications = new ArrayList<>();
+        final List<ICompilationUnit> explicit = new ArrayList<>();
         final List<ICompilationUnit> roots = new ArrayList<>();
         final Set<String> external = new HashSet<>();
         final List<ICompilerProblem> problems = new ArrayList<>();
 
         void close() {
+            if (keptProject) {
+                // A failure here leaves the kept project in a state no
+                // later compile should meet.
+                try {
+                    project.removeCompilationUnits(explicit);
+                    for (StringFileSpecification specification : specifications)
+                        workspace.fileRemoved(specification);
+                    synchronized (project.unfound) {
+                        project.unfound.clear();
+                    }
+                } catch (RuntimeException e) {
+                    dropKeptProject();
+                    throw e;
+                }
+                return;
+            }
             for (StringFileSpecification specification : specifications)
                 workspace.fileRemoved(specification);
             project.delete();
@@ -164,11 +227,7 @@ final class Compilation {
 
     private Round prepare() throws InterruptedException, IOException {
         Round round = new Round();
-        Project project = round.project;
-        RoyaleProjectConfigurator.configure(project);
         Map<String, String> defines = configConstants(main.configConstStr);
-        if (!defines.isEmpty())
-            project.setDefineDirectives(defines);
         List<File> sourcePath = new ArrayList<>();
         for (String entry : entries(main.sourcePathStr)) {
             File folder = resolve(entry);
@@ -188,6 +247,12 @@ final class Compilation {
         final String imports = implicitImports();
         final boolean declareInstances = (main.flags & 0x1000) != 0;
         List<ClassSource> generated = new ArrayList<>();
+        boolean classFiles = false;
+        for (AuthCompilerPlug unit : allUnits())
+            if (!CompilerPlug.text(unit.classname).isEmpty() && !unit.isSwcPlug && unit.class_provided)
+                classFiles = true;
+        round.project = projectFor(round, defines, sourcePath, libraries, classFiles);
+        Project project = round.project;
         for (AuthCompilerPlug unit : allUnits()) {
             String className = CompilerPlug.text(unit.classname);
             if (className.isEmpty() || round.sources.containsKey(className) || unit.isSwcPlug)
@@ -219,9 +284,11 @@ final class Compilation {
                 workspace.fileAdded(specification);
             }
         }
-        project.setSourcePath(sourcePath);
-        project.setLibraries(libraries);
-        List<ICompilationUnit> explicit = new ArrayList<>();
+        if (!round.keptProject) {
+            project.setSourcePath(sourcePath);
+            project.setLibraries(libraries);
+        }
+        List<ICompilationUnit> explicit = round.explicit;
         for (ClassSource source : round.sources.values()) {
             ICompilationUnit unit = generated.contains(source) ? null : project.resolveQNameToCompilationUnit(source.className);
             if (unit == null || !FilenameNormalization.normalize(unit.getAbsoluteFilename()).equals(source.path)) {
@@ -232,6 +299,34 @@ final class Compilation {
         }
         project.addCompilationUnitsAndUpdateDefinitions(explicit);
         return round;
+    }
+
+    // The kept project when this round's would be the same, else a new one
+    // (kept for the next compile when it can serve one).
+    private Project projectFor(Round round, Map<String, String> defines, List<File> sourcePath, List<File> libraries,
+                               boolean classFiles) {
+        if (!sourcePath.isEmpty() || classFiles) {
+            Project project = new Project(workspace);
+            configure(project, defines);
+            return project;
+        }
+        List<String> key = projectKey(defines, libraries);
+        if (kept == null || kept.workspace != workspace || !kept.key.equals(key)) {
+            dropKeptProject();
+            KeptProject made = new KeptProject(workspace, key);
+            configure(made.project, defines);
+            made.project.setSourcePath(sourcePath);
+            made.project.setLibraries(libraries);
+            kept = made;
+        }
+        round.keptProject = true;
+        return kept.project;
+    }
+
+    private static void configure(Project project, Map<String, String> defines) {
+        RoyaleProjectConfigurator.configure(project);
+        if (!defines.isEmpty())
+            project.setDefineDirectives(defines);
     }
 
     private List<String> baseClassInstancesFor(String className) {
@@ -432,10 +527,95 @@ final class Compilation {
         }
     }
 
+    /**
+     * Whether a library of the compile's project (not a source) defines the
+     * class: what the program may ask while the compile runs, when it
+     * cannot start another.
+     */
+    boolean libraryDefines(String className) {
+        Round round = current;
+        if (round == null || className == null || className.isEmpty())
+            return false;
+        ICompilationUnit unit = round.project.resolveQNameToCompilationUnit(className);
+        return unit != null && isLibraryUnit(unit);
+    }
+
+    private static boolean isLibraryUnit(ICompilationUnit unit) {
+        ICompilationUnit.UnitType type = unit.getCompilationUnitType();
+        return type == ICompilationUnit.UnitType.SWC_UNIT || type == ICompilationUnit.UnitType.ABC_UNIT;
+    }
+
+    /**
+     * The program's description of a class on the main unit's class paths
+     * and libraries, or an empty text when none defines it. The program
+     * reads three values by their distance from the start, with n the
+     * length of the class name: the location from n + 52 to the next
+     * quotation mark, the kind 8 after that mark, whether a library defines
+     * it 17 after the kind's closing mark. The kind is "object" or the
+     * nearest player class the class derives from.
+     */
+    String describe(String className) throws InterruptedException, IOException {
+        if (className == null || className.isEmpty())
+            return "";
+        Round round = prepare();
+        try {
+            ICompilationUnit unit = round.project.resolveQNameToCompilationUnit(className);
+            IDefinition definition = round.project.resolveQNameToDefinition(className);
+            if (unit == null || definition == null)
+                return "";
+            boolean library = isLibraryUnit(unit);
+            String location = unit.getAbsoluteFilename();
+            if (location == null || location.indexOf('"') >= 0)
+                location = "";  // a value ends at a quotation mark: no location rather than half of one
+            String kind = "object";
+            if (definition instanceof IClassDefinition) {
+                String player = playerLibrary();
+                IClassDefinition type = (IClassDefinition) definition;
+                for (int depth = 0; depth < 256; ++depth) {
+                    IClassDefinition base = type.resolveBaseClass(round.project);
+                    if (base == null || base == type)
+                        break;
+                    ICompilationUnit baseUnit = round.project.resolveQNameToCompilationUnit(base.getQualifiedName());
+                    if (player != null && baseUnit != null && player.equals(normalized(baseUnit.getAbsoluteFilename()))) {
+                        if (!"Object".equals(base.getQualifiedName()))
+                            kind = base.getQualifiedName();
+                        break;
+                    }
+                    type = base;
+                }
+            }
+            return INFO_BEFORE_NAME + className + INFO_BEFORE_LOCATION + location + INFO_BEFORE_KIND + kind
+                + INFO_BEFORE_LIBRARY + library + "\"/>";
+        } finally {
+            round.close();
+        }
+    }
+
+    // The texts around the values of a description: 52 code units around
+    // the name, 8 from the location's end to the kind, 17 from the kind's
+    // end to the library value.
+    static final String INFO_BEFORE_NAME = "<classInfo name=\"";
+    static final String INFO_BEFORE_LOCATION = "\" definitionType=\"class\" location=\"";
+    static final String INFO_BEFORE_KIND = "\" kind=\"";
+    static final String INFO_BEFORE_LIBRARY = "\" isFromLibrary=\"";
+
+    private String playerLibrary() {
+        if (main.playerGlobalSwcPath == null || main.playerGlobalSwcPath.isEmpty())
+            return null;
+        return FilenameNormalization.normalize(resolve(main.playerGlobalSwcPath)).getPath();
+    }
+
+    private static String normalized(String path) {
+        return path == null ? null : FilenameNormalization.normalize(path);
+    }
+
+    private Round current;
+
     /** Compiles (or parses only) the units; true when the compile found no error. */
     boolean run(Sink sink, boolean parseOnly) throws InterruptedException, IOException {
         for (int roundNumber = 0;; ++roundNumber) {
             Round round = prepare();
+            current = round;
             try {
                 collect(round, parseOnly);
                 if (!parseOnly && roundNumber + 1 < MAX_ROUNDS && askForDefinitions(round, sink))
@@ -445,6 +625,7 @@ final class Compilation {
                     emit(round, sink);
                 return !errors;
             } finally {
+                current = null;
                 round.close();
             }
         }

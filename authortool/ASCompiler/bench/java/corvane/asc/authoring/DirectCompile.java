@@ -19,7 +19,8 @@ import verdallion.asc.util.ObjectList;
  * The benchmark's measure of the compiler alone: the class source our
  * compiler assembles for a timeline, compiled straight on the Royale
  * compiler (a project with the player class library, the source, its
- * bytecode), with no program, no callbacks and no unit objects.
+ * bytecode), with no program, no callbacks and no unit objects: in a
+ * project of its own each time, or in one project kept for every compile.
  */
 public final class DirectCompile {
     private DirectCompile() {}
@@ -46,16 +47,39 @@ public final class DirectCompile {
         return ClassSource.generate(unit, implicitImports, Compilation.VIRTUAL_ROOT, null).source.text();
     }
 
-    /** Compiles the source; the length of its bytecode (0 when it made none). */
-    public static int compile(String playerLibrary, String className, String source) throws InterruptedException {
+    private static RoyaleProject keptProject;
+
+    private static RoyaleProject project(String playerLibrary) {
         RoyaleProject project = new RoyaleProject(workspace);
         RoyaleProjectConfigurator.configure(project);
         project.setLibraries(Collections.singletonList(FilenameNormalization.normalize(new File(playerLibrary))));
+        return project;
+    }
+
+    /** Compiles the source in a project of its own; the length of its bytecode (0 when it made none). */
+    public static int compile(String playerLibrary, String className, String source) throws InterruptedException {
+        RoyaleProject project = project(playerLibrary);
+        try {
+            return compileIn(project, className, source);
+        } finally {
+            project.delete();
+        }
+    }
+
+    /** Compiles the source in one project kept for every call, with the player class library read once. */
+    public static int compileInKeptProject(String playerLibrary, String className, String source)
+        throws InterruptedException {
+        if (keptProject == null)
+            keptProject = project(playerLibrary);
+        return compileIn(keptProject, className, source);
+    }
+
+    private static int compileIn(RoyaleProject project, String className, String source) throws InterruptedException {
         String path = Compilation.VIRTUAL_ROOT + "/" + className.replace('.', '/') + ".as";
         StringFileSpecification specification = new StringFileSpecification(path, source, System.currentTimeMillis());
         workspace.fileAdded(specification);
+        ICompilationUnit unit = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
         try {
-            ICompilationUnit unit = new ASCompilationUnit(project, path, DefinitionPriority.BasePriority.SOURCE_LIST);
             project.addCompilationUnitsAndUpdateDefinitions(Collections.singletonList(unit));
             unit.getSyntaxTreeRequest().get();
             unit.getFileScopeRequest().get();
@@ -63,8 +87,8 @@ public final class DirectCompile {
             byte[] bytes = unit.getABCBytesRequest().get().getABCBytes();
             return bytes == null ? 0 : bytes.length;
         } finally {
+            project.removeCompilationUnits(Collections.singletonList(unit));
             workspace.fileRemoved(specification);
-            project.delete();
         }
     }
 }
