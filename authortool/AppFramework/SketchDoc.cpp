@@ -212,8 +212,11 @@ CSketchDoc::CSketchDoc(int type)
     // The object tree's classes and media hooks are ready before the first
     // document reads or makes anything.
     ObjectStoreClassInit();
+    SetArchiveModelProc(+[](CDocument* document) -> CDocumentModel* {
+        return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(document));
+    });
     PublishProfilesClassInit();
-    CSketchDoc* previousReadDoc = s_ReadPageDoc;
+    CDocumentModel* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     LiveDocuments().insert(this);
     MarkLive(true);

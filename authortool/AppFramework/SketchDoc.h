@@ -212,7 +212,7 @@ public:
     bool WriteXKS(const char16_t* path);
     // The document being written or read, for the objects reached through
     // the writer; null otherwise.
-    static CSketchDoc* GetActiveDocForXKS() { return m_pActiveDocForXKS; }
+    static CSketchDoc* GetActiveDocForXKS() { return SketchDocOf(m_pActiveDocForXKS); }
     // 0 none, 1 a document is being written or read, 2 a clipboard document
     // and 3 a launch-edit document is being written.
     uint32_t GetXKSDocumentType() const { return m_xksDocumentType; }
@@ -273,6 +273,7 @@ public:
     // (the first one stays), GetXKSDoubleForFixed answers it back.
     double GetXKSDoubleForFixed(int32_t value) override;
     int32_t GetFixedForXKSDouble(double value) override;
+    IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return this; }
 
     // ---- Undo ---------------------------------------------------------------------
     // The undo and redo lists: CSketchDocHistory (SketchDocHistory.h).
@@ -442,8 +443,8 @@ public:
     // document whose page is being read.
     uint32_t GetStateFlags() const override { return m_stateFlags; }
     void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
-    // The document whose pages are being read or built, null otherwise.
-    static inline CSketchDoc* s_ReadPageDoc = nullptr;
+    // The document whose pages are being read or built (s_ReadPageDoc) is the
+    // model's.
     // A document is being read (its media are not imported again).
     static inline bool s_isImporting = false;
     // Set by the shell around opening a file as a library.
@@ -772,7 +773,6 @@ private:
     void SetPathNameOnly(const CString& path) { m_strPathName = path; }
     void CheckFailStage(XKSStage stage) const;
 
-    static inline CSketchDoc* m_pActiveDocForXKS = nullptr;
 
     int m_type;
 

@@ -163,8 +163,8 @@ std::u16string Fill(const char* key, const std::u16string& a, const std::u16stri
 
 struct RestoreOnExit
 {
-    CSketchDoc*& slot;
-    CSketchDoc* value;
+    CDocumentModel*& slot;
+    CDocumentModel* value;
     ~RestoreOnExit() { slot = value; }
 };
 
@@ -412,7 +412,7 @@ void CSketchDoc::ReadPage(CDocumentPage* page)
     if (!file.OpenStream(storage, page->GetStreamName().GetString(), kModeStreamReadWrite, &error) &&
         !file.OpenStream(storage, page->GetStreamName().GetString(), kModeStreamRead, &error))
         AfxThrowFileException(error.m_cause, error.m_lOsError, page->GetStreamName().GetString());
-    CSketchDoc* previousDoc = s_ReadPageDoc;
+    CDocumentModel* previousDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     RestoreOnExit restoreDoc{s_ReadPageDoc, previousDoc};
     CMediaElem::SerializePrologue();

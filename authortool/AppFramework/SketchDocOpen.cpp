@@ -63,7 +63,7 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
     {
         CSketchDoc* doc;
         bool opening;
-        CSketchDoc* readPage;
+        CDocumentModel* readPage;
         ~Restore()
         {
             doc->m_opening = opening;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AppFramework/SketchDocModel.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ImportExport/GifWriter.h"
@@ -219,7 +220,7 @@ AnimatedGIFExport::AnimatedGIFExport()
 
 bool AnimatedGIFExport::ExtractAdaptivePallete(SColorTable& out)
 {
-    const bool usePlayer = document && RequiresZuzorArodPreview(document);
+    const bool usePlayer = document && RequiresZuzorArodPreview(ModelOf(document));
     samplePaletteIndices = false;
     GCalcPalette palette;
     const SRGB background = Background();
@@ -320,7 +321,7 @@ bool AnimatedGIFExport::BuildMovie(const GifPubOptions& options)
 {
     if (!document)
         return false;
-    const bool usePlayer = RequiresZuzorArodPreview(document);
+    const bool usePlayer = RequiresZuzorArodPreview(ModelOf(document));
     const SRGB background = Background();
     const std::vector<CDocumentPage*> pages = Pages();
     SColorTable table{};

@@ -2,10 +2,13 @@
 
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "mivrel/Archive.h"
 
 #include <unordered_set>
 
 namespace {
+
+ArchiveModelProc s_archiveModel = nullptr;
 
 std::unordered_set<const CDocumentModel*>& LiveModels()
 {
@@ -64,4 +67,15 @@ void CSketchDocPlayers::SetTabOrderMode(int mode)
         return;
     m_tabOrderMode = mode;
     m_stagePlayerManager.UpdateTabOrderMode(mode);
+}
+
+void SetArchiveModelProc(ArchiveModelProc proc)
+{
+    s_archiveModel = proc;
+}
+
+CDocumentModel* DocumentModelOf(const CArchive& ar)
+{
+    CDocument* document = ar.GetDocument();
+    return document && s_archiveModel ? s_archiveModel(document) : nullptr;
 }

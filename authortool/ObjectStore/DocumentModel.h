@@ -21,11 +21,14 @@
 #include "ObjectStore/SketchDocVersions.h"
 #include "mivrel/String.h"
 
+class CArchive;
+class CDocument;
 class CDocumentPage;
 class CFontElem;
 class CLibraryItem;
 class CSketchDoc;
 class CSwcCache;
+class IXKSFixedDoubleCache;
 
 class CDocumentModel : public CSketchDocPages,
                        public CSketchDocHistory,
@@ -94,9 +97,21 @@ public:
     virtual CSwcCache* GetSwcCache() = 0;
     virtual CSwcCache* GetSwcCacheIfAny() const = 0;
 
+    // ---- Folder format -------------------------------------------------------------
+    // The decimals of 16.16 values read from the folder format, kept so that
+    // a save writes them back unchanged.
+    virtual IXKSFixedDoubleCache* GetXKSFixedDoubleCache() = 0;
+
     // ---- Script breakpoints ------------------------------------------------------
     virtual void AddBreakpoint(int count) = 0;
     virtual int RemoveBreakpoint(int count) = 0;
+
+    // The document whose folder format is being written or read, for the
+    // objects reached through the writer; null otherwise.
+    static CDocumentModel* GetActiveModelForXKS() { return m_pActiveDocForXKS; }
+    // The document whose pages are being read or built, null otherwise (the
+    // implementer sets it around its reads).
+    static inline CDocumentModel* s_ReadPageDoc = nullptr;
 
 protected:
     CDocumentModel() = default;
@@ -107,6 +122,9 @@ protected:
     void MarkLive(bool live);
     CDocumentModel(const CDocumentModel&) = delete;
     CDocumentModel& operator=(const CDocumentModel&) = delete;
+
+    // Set by the implementer while it writes or reads the folder format.
+    static inline CDocumentModel* m_pActiveDocForXKS = nullptr;
 };
 
 // The application's document of a model (null for null).
@@ -118,3 +136,11 @@ inline CSketchDoc* SketchDocOf(CDocumentModel* doc)
 // The document is alive (constructed and not yet destroyed). Objects that may
 // outlive their document (linkage of items held by tests) ask before using it.
 bool IsLiveDocumentModel(const CDocumentModel* doc);
+
+// The model of the document an archive reads into or writes from: null when
+// the archive has none or its document holds no model. The application
+// installs the conversion (SetArchiveModelProc) when it makes its first
+// document, since the tree does not know the application's document class.
+using ArchiveModelProc = CDocumentModel* (*)(CDocument* document);
+void SetArchiveModelProc(ArchiveModelProc proc);
+CDocumentModel* DocumentModelOf(const CArchive& ar);

@@ -8,7 +8,6 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/SwfPage.h"
 #include "History/Undo.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -88,7 +87,7 @@ void UpdateInstances(CDocumentPage* page, std::set<CDocumentPage*>& done)
         return;
     std::vector<CDocumentPage*> enclosing;
     for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance) {
-        if (CDocumentModel* doc = instance->OwnerDoc())
+        if (CDocumentModel* doc = instance->OwnerModel())
             doc->GetStagePlayerManager().CacheChangedObjects(instance, true);
         instance->Invalidate(CPicObj::kInvalidateSelf);
         if (CDocumentPage* ref = instance->RefPage(); ref && ref != page)
@@ -221,7 +220,7 @@ bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
         return false;
     }
     {
-        LoadedPages loaded(m_doc);
+        LoadedPages loaded(m_model);
         PerPageTransactions transactions(true);
         for (CPicSymbol* instance : Instances(this)) {
             transactions.Enter(instance->RefPage());
@@ -241,7 +240,7 @@ bool CDocumentPage::ReplaceInstancesByCompiledClip(CSwfPage* clip)
     bool replaced = false;
     std::set<CDocumentPage*> changed;
     {
-        LoadedPages loaded(m_doc);
+        LoadedPages loaded(m_model);
         PerPageTransactions transactions(true);
         for (CPicSymbol* instance : Instances(this)) {
             CPicObj* parent = instance->GetParent();

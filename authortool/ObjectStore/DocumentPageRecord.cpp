@@ -12,7 +12,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ActionContainer.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Library/LinkageProps.h"
 #include "Utility/Localizer.h"
@@ -149,7 +148,7 @@ void CDocumentPage::SerializeContent(CArchive& ar)
     }
     SetContent(content);
     content->Resolve();
-    if (!m_doc || m_doc->WantsImmediateUpdates())
+    if (!m_model || m_model->WantsImmediateUpdates())
         content->CalcUpdate(nullptr);
     else
         m_needsUpdate = true;
@@ -182,8 +181,8 @@ void CDocumentPage::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         const uint8_t t = CKsaVersion::SchemaForStore(kPageSchemas, ar);
         ar << t;
-        if (m_streamName.IsEmpty() && m_doc) {
-            const unsigned number = m_doc->NextSceneNumber();
+        if (m_streamName.IsEmpty() && m_model) {
+            const unsigned number = m_model->NextSceneNumber();
             CString name;
             name.Format(u"P %u %u", number, static_cast<unsigned>(std::time(nullptr)));
             m_streamName = name;
@@ -194,7 +193,7 @@ void CDocumentPage::Serialize(CArchive& ar)
                 const std::u16string* values[10] = {&text};
                 m_name = CString(ReplacePlaceholders(LoadLocalizedText("$$$/IDS_DOC_PAGE_S55=Scene @0"), values));
             }
-            ++m_doc->NextSceneNumber();
+            ++m_model->NextSceneNumber();
         }
         WriteString(ar, t, m_streamName);
         SerializeCString(ar, t, m_name);
@@ -344,6 +343,6 @@ void CDocumentPage::Serialize(CArchive& ar)
         m_plyxComponent = plyx != 0;
         m_spriteSubclass = sprite != 0;
     }
-    if (CDocumentModel* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())); doc && doc != m_doc)
+    if (CDocumentModel* doc = DocumentModelOf(ar); doc && doc != m_model)
         SetDocument(doc);
 }

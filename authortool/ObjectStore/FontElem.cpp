@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
@@ -56,7 +55,7 @@ CFontElem* CFontElem::FindFontElem(const CDocumentModel* doc, const CString& nam
         return nullptr;
     const CString wanted = WithoutOneStar(name);
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
-        if (!CSketchDoc::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
+        if (!CDocumentModel::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
             return item;
     return nullptr;
 }
@@ -66,7 +65,7 @@ int CFontElem::CollectSharedFontNames(const CDocumentModel* doc, std::vector<CSt
         return 0;
     int count = 0;
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next) {
-        if (CSketchDoc::IsInTrash(item))
+        if (CDocumentModel::IsInTrash(item))
             continue;
         names.push_back(item->m_name + u"*");
         ++count;
@@ -82,7 +81,7 @@ CFontElem* CFontElem::FindTrashedFontElem(const CDocumentModel* doc, const CStri
         return nullptr;
     const CString wanted = name.Left(n - 1);
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
-        if (CSketchDoc::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
+        if (CDocumentModel::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
             return item;
     return nullptr;
 }
@@ -91,7 +90,7 @@ CFontElem* CFontElem::FindFontElemForStyle(CDocumentModel* doc, const CTextStyle
     if (!doc || !style)
         return nullptr;
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next) {
-        if (CSketchDoc::IsInTrash(item) || item->IsDefineFont4Symbol())
+        if (CDocumentModel::IsInTrash(item) || item->IsDefineFont4Symbol())
             continue;
         if (style->fontKey != 0 ? item->m_style.fontKey == style->fontKey
                                 : item->m_style.fontKey == 0 && item->m_style.missingFontName == style->missingFontName)
@@ -110,7 +109,7 @@ CFontElem* CFontElem::MatchesFontElem(const CDocumentModel* doc, uint32_t key) {
         fonts && fonts->IsSharedFont(key, shared))
         return FindFontElem(doc, shared);
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
-        if (!CSketchDoc::IsInTrash(item) && item->m_style.fontKey == key)
+        if (!CDocumentModel::IsInTrash(item) && item->m_style.fontKey == key)
             return item;
     return nullptr;
 }
@@ -120,7 +119,7 @@ bool CFontElem::MergeFontElemRangesForFont(const CDocumentModel* doc, uint32_t k
     if (!doc)
         return false;
     for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
-        if (!CSketchDoc::IsInTrash(item) && item->m_style.fontKey == key && item->IsDefineFont4Symbol() == newFormat)
+        if (!CDocumentModel::IsInTrash(item) && item->m_style.fontKey == key && item->IsDefineFont4Symbol() == newFormat)
             item->MergeEmbeddedInfoFromFontSymbol(ranges, characters);
     return false;
 }
@@ -163,7 +162,7 @@ void CFontElem::FilterEmbeddedCharacters(const CString& source, CString& target)
 // The item
 
 void CFontElem::SetSketchDoc(CDocumentModel* doc) {
-    if (doc != GetDocument())
+    if (doc != GetDocModel())
         SetDocument(doc);
 }
 
@@ -200,7 +199,7 @@ void CFontElem::Orphan() {
 }
 
 void CFontElem::Destroy() {
-    if (CDocumentModel* doc = GetDocument())
+    if (CDocumentModel* doc = GetDocModel())
         doc->SetModifiedFlag(true);
     m_deleted = true;
     Orphan();
@@ -209,12 +208,12 @@ void CFontElem::Destroy() {
 }
 
 void CFontElem::Update(int flags) {
-    if (GetDocument() && (flags & 4))
+    if (GetDocModel() && (flags & 4))
         BroadcastUsageChange();
 }
 
 void CFontElem::BroadcastUsageChange() {
-    if (CDocumentModel* doc = GetDocument())
+    if (CDocumentModel* doc = GetDocModel())
         if (CLibraryController* controller = doc->GetLibraryController())
             controller->ItemChanged(this, false, false);
 }
@@ -240,7 +239,7 @@ void CFontElem::SaveUndo(int kind) {
         return;
     const CString registered = m_name + u"*";
     if (CFontMap* map = CFontMap::GetInstance()) {
-        if (CSketchDoc::IsInTrash(this))
+        if (CDocumentModel::IsInTrash(this))
             map->DeleteFont(registered);
         else
             map->AddFont(registered, m_style.GetFontName(), m_style.charSet);
@@ -295,7 +294,7 @@ void CFontElem::SetLabel(const CString& name, bool update) {
         return;
     const CString old = m_name;
     m_name = name;
-    if (CDocumentModel* doc = GetDocument()) {
+    if (CDocumentModel* doc = GetDocModel()) {
         if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && !old.IsEmpty())
             fonts->RenameSharedFont(old + u"*", name + u"*", SketchDocOf(doc));
         if (CLibraryController* controller = doc->GetLibraryController())
@@ -352,7 +351,7 @@ void CFontElem::Serialize(CArchive& ar) {
     CKsaVersion::SerializeCString(ar, schema, name, kFontElem, kFontElemUnicode);
     m_name = name;
     ar >> m_fontId;
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    auto* doc = DocumentModelOf(ar);
     if (doc)
         doc->RaiseNextFontNumberPast(m_fontId);
     uint32_t time = 0;
@@ -411,7 +410,7 @@ bool CFontElem::ReadXKS(const wadr::CXKSDOMItem& item, const char* font, bool bo
     GetLinkageForXKSItem(item);
     GetLibraryItemIdForXKSItem(item);
     CTextStyle style = m_style;
-    style.document = GetDocument();
+    style.document = GetDocModel();
     style.StyleSetFont(CString::FromUtf8(font ? font : ""));
     style.bold = bold;
     style.italic = italic;

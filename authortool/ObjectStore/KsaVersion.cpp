@@ -1,7 +1,7 @@
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/KsaRecordText.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
 #include "mivrel/Archive.h"
@@ -10,16 +10,16 @@
 
 namespace {
 
-const CSketchDoc* DrawingDocumentOf(const CArchive& ar)
+const CDocumentModel* DrawingDocumentOf(const CArchive& ar)
 {
-    return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<const CObject*>(ar.GetDocument()));
+    return DocumentModelOf(ar);
 }
 
 } // namespace
 
 int CKsaVersion::GetKsaVersionForStore(const CArchive& ar)
 {
-    if (const CSketchDoc* doc = DrawingDocumentOf(ar))
+    if (const CDocumentModel* doc = DrawingDocumentOf(ar))
         return doc->GetKsaVersionForSaveAs() & 0xFF;
     return kCurrentVersion;
 }
@@ -74,7 +74,7 @@ uint8_t CKsaVersion::SchemaForVersion(KsaSchemaTable table, int version)
 
 uint8_t CKsaVersion::SchemaForStore(KsaSchemaTable table, const CArchive& ar)
 {
-    if (const CSketchDoc* doc = DrawingDocumentOf(ar))
+    if (const CDocumentModel* doc = DrawingDocumentOf(ar))
         return SchemaForVersion(table, doc->GetKsaVersionForSaveAs() & 0xFF);
     return NewestSchema(table);
 }

@@ -10,7 +10,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "AppFramework/SwcCache.h"
 #include "Utility/FileOperations.h"
@@ -200,7 +199,7 @@ void CMediaElem::Serialize(CArchive& ar)
     if (schema >= 5)
         ar >> openedPathBase;
     m_sourcePath.Replace(u'\\', u'/');
-    SetSketchDoc(DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument())));
+    SetSketchDoc(DocumentModelOf(ar));
 }
 
 CArchive& operator>>(CArchive& ar, CMediaElem*& item)
@@ -474,7 +473,7 @@ void CMediaElem::SetFullPathName(const char16_t* path, bool renameToFile)
     } else {
         m_sourcePath = text;
     }
-    if (CDocumentModel* doc = GetDocument()) {
+    if (CDocumentModel* doc = GetDocModel()) {
         MediaDocument::UpdateMedia(SketchDocOf(doc));
         BroadcastUsageChange();
     }

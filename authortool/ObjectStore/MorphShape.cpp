@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
@@ -513,7 +512,7 @@ void CPicMorphShape::Serialize(CArchive& ar)
     }
 }
 
-bool CPicMorphShape::WriteXKS(wadr::IXKSHandler* handler, int blend, CSketchDoc* doc) const
+bool CPicMorphShape::WriteXKS(wadr::IXKSHandler* handler, int blend, CDocumentModel* doc) const
 {
     if (!handler)
         return false;
@@ -532,7 +531,7 @@ bool CPicMorphShape::WriteXKS(wadr::IXKSHandler* handler, int blend, CSketchDoc*
                                                            {kPropertyEndMatrix, &endMatrix}};
         for (const auto& [property, matrix] : matrices) {
             wadr::CKSMatrix out;
-            ConvertMATRIXtoXKSMatrix(*matrix, out, doc);
+            ConvertMATRIXtoXKSMatrix(*matrix, out, doc ? doc->GetXKSFixedDoubleCache() : nullptr);
             if (PrintAndCheck(handler->startProperty(static_cast<wadr::CXKSPropertyType>(property)), failed) ||
                 PrintAndCheck(handler->addMatrix(out), failed) ||
                 PrintAndCheck(handler->endProperty(static_cast<wadr::CXKSPropertyType>(property)), failed))

@@ -31,6 +31,7 @@ class CDraw;
 class CPicFrame;
 class CPicHitTest;
 class CPicShape;
+class CDocumentModel;
 class CSketchDoc;
 class CContourSegmentList;
 class CSortedCurves;
@@ -225,7 +226,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The document folder's morph shape element; false after a fatal writer
     // error.
-    bool WriteXKS(wadr::IXKSHandler* handler, int blend, CSketchDoc* doc) const;
+    bool WriteXKS(wadr::IXKSHandler* handler, int blend, CDocumentModel* doc) const;
 
     CObList segments;   // of CMorphSegment, owned; the order of drawing
     CObList hints;      // of CMorphHintItem, owned; filled by the stored forms only

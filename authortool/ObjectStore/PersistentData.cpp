@@ -8,8 +8,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/HexDigit.h"
-#include "AppFramework/SketchDoc.h"
-#include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/PersistentDataUndo.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -294,64 +293,12 @@ bool CPersistentData::WriteXKS(wadr::IXKSHandler* handler) const
 // ---------------------------------------------------------------------------
 // Owners and undo
 
-template <class Owner>
-void AddPersistentDataWithUndo(Owner* owner, CPersistentData*& set, CPersistentDataItem* item)
-{
-    if (!item)
-        return;
-    const CString name = item->GetName();
-    if (set && set->GetDataItem(name))
-        RemovePersistentDataWithUndo(owner, set, name);
-    if (!set)
-        set = new CPersistentData;
-    if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
-        CUndoTransaction::theUndo->AddItem(new CAddDataUndoItemT<Owner>(owner, name, nullptr));
-    set->RemoveDataItem(name, true);
-    set->AddDataItem(item);
-}
-
-template <class Owner>
-void RemovePersistentDataWithUndo(Owner* owner, CPersistentData* set, const CString& name)
-{
-    if (!set || !set->GetDataItem(name))
-        return;
-    CPersistentDataItem* removed = set->RemoveDataItem(name, false);
-    if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
-        CUndoTransaction::theUndo->AddItem(new CRemoveDataUndoItemT<Owner>(owner, removed));
-    else
-        delete removed;
-}
-
-template <class Owner>
-void CAddDataUndoItemT<Owner>::Apply()
-{
-    m_owner->RemovePersistentDataItem(m_name);
-    if (m_previous) {
-        m_owner->AddPersistentDataItem(m_previous);
-        m_previous = nullptr;
-    }
-}
-
-template <class Owner>
-void CRemoveDataUndoItemT<Owner>::Apply()
-{
-    if (m_removed) {
-        CPersistentDataItem* item = m_removed;
-        m_removed = nullptr;
-        m_owner->AddPersistentDataItem(item);
-    }
-}
-
 template class CAddDataUndoItemT<CPicObj>;
 template class CRemoveDataUndoItemT<CPicObj>;
-template class CAddDataUndoItemT<CSketchDoc>;
-template class CRemoveDataUndoItemT<CSketchDoc>;
 template class CAddDataUndoItemT<CLibraryItem>;
 template class CRemoveDataUndoItemT<CLibraryItem>;
 template void AddPersistentDataWithUndo(CPicObj*, CPersistentData*&, CPersistentDataItem*);
 template void RemovePersistentDataWithUndo(CPicObj*, CPersistentData*, const CString&);
-template void AddPersistentDataWithUndo(CSketchDoc*, CPersistentData*&, CPersistentDataItem*);
-template void RemovePersistentDataWithUndo(CSketchDoc*, CPersistentData*, const CString&);
 template void AddPersistentDataWithUndo(CLibraryItem*, CPersistentData*&, CPersistentDataItem*);
 template void RemovePersistentDataWithUndo(CLibraryItem*, CPersistentData*, const CString&);
 
@@ -373,19 +320,6 @@ void CPicObj::RemovePersistentDataItem(const CString& name)
 {
     if (ObjSupportsPersistentData())
         RemovePersistentDataWithUndo(this, GetPersistentData(), name);
-}
-
-// ---------------------------------------------------------------------------
-// The document
-
-void CSketchDoc::AddPersistentDataItem(CPersistentDataItem* item)
-{
-    AddPersistentDataWithUndo(this, m_persistentData, item);
-}
-
-void CSketchDoc::RemovePersistentDataItem(const CString& name)
-{
-    RemovePersistentDataWithUndo(this, m_persistentData, name);
 }
 
 // ---------------------------------------------------------------------------

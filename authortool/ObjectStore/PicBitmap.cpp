@@ -16,7 +16,6 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"
 #include "ksadocmodel/src/BreakApart.h"
@@ -189,7 +188,7 @@ void CPicBitmap::Serialize(CArchive& ar)
     ar >> schema;
     CKsaVersion::CheckSchema(verArray, schema);
     ar >> matrix;
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
     if (schema == 0) {
         auto* item = new CMediaBits;
         item->CreateBits(doc, nullptr, true);
@@ -433,7 +432,7 @@ void CPicBitmap::SaveUndo()
     if (!open || CUndoTransaction::m_undoDisabled || m_undoId == CUndoTransaction::theUndoId)
         return;
     CDocumentModel* doc = OwnerModel();
-    if (doc && open->GetDocument() && doc != open->GetDocument())
+    if (doc && open->GetDocModel() && doc != open->GetDocModel())
         return;
     m_undoId = CUndoTransaction::theUndoId;
     open->AddItem(new CPicBitmapUndoItem(this));

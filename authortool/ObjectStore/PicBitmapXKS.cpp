@@ -8,7 +8,6 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSHandler.h"
@@ -30,7 +29,7 @@ bool CPicBitmap::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         const std::string name = path.ToUtf8();
         CDocumentModel* doc = OwnerModel();
         if (!doc)
-            doc = item->GetDocument();
+            doc = item->GetDocModel();
         if (!theClipContext && doc)
             doc->AddSymbolReferenceToSymDependCache(item);
         wadr::CXKElementAttrs attrs;

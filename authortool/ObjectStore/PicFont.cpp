@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/FontElem.h"
@@ -44,7 +43,7 @@ void CPicFont::Accept(ksadocmodel::IConstVisitor& visitor) const
 void CPicFont::SetFont(CFontElem* font)
 {
     m_font = font;
-    m_fontDoc = font ? font->GetSketchDoc() : nullptr;
+    m_fontDoc = font ? font->GetDocModel() : nullptr;
 }
 
 CFontElem* CPicFont::GetFont() const
@@ -66,7 +65,7 @@ CFontElem* CPicFont::GetFont() const
 void CPicFont::Serialize(CArchive& ar)
 {
     CPicObj::Serialize(ar);
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    CDocumentModel* doc = DocumentModelOf(ar);
     if (ar.IsStoring()) {
         const uint8_t kind = CKsaVersion::SchemaForStore(ksaschemas::kPicFont, ar);
         ar << kind;
@@ -133,7 +132,7 @@ bool CPicFont::WriteXKSInstance(wadr::IXKSHandler* handler)
         return false;
     try {
         const std::string name = path.ToUtf8();
-        CSketchDoc* doc = CSketchDoc::GetActiveDocForXKS();
+        CDocumentModel* doc = CDocumentModel::GetActiveModelForXKS();
         if (doc && doc->GetKsaVersionForSaveAs() > kLastVersionWithFontPrototype) {
             CheckXKSResult(handler->addDOMFontInstance(name.c_str()));
         } else {

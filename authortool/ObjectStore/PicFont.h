@@ -64,5 +64,5 @@ public:
 private:
     CFontElem* m_font = nullptr;
     // The document whose font list held the item when it was bound.
-    CSketchDoc* m_fontDoc = nullptr;
+    CDocumentModel* m_fontDoc = nullptr;
 };

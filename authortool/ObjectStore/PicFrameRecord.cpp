@@ -29,7 +29,6 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/MasterHandlers.h"
@@ -44,7 +43,7 @@ constexpr KsaSchemaTable kFrameSchemas = ksaschemas::kPicFrame;
 
 CSketchDoc* SketchDocOf(const CArchive& ar)
 {
-    return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    return ::SketchDocOf(DocumentModelOf(ar));
 }
 
 // While a hint list is read: every object the archive makes is recorded

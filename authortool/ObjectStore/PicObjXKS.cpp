@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
@@ -51,8 +50,8 @@ bool CPicObj::GetXKSMatrix(wadr::CKSMatrix& out)
     // keeps pixels. The owner document gives back the decimals it read.
     CDocumentModel* doc = OwnerModel();
     if (!doc)
-        doc = CSketchDoc::GetActiveDocForXKS();
-    ConvertMATRIXtoXKSMatrix(m, out, SketchDocOf(doc));
+        doc = CDocumentModel::GetActiveModelForXKS();
+    ConvertMATRIXtoXKSMatrix(m, out, doc ? doc->GetXKSFixedDoubleCache() : nullptr);
     return !MatrixIsIdentity(&m);
 }
 
@@ -90,11 +89,11 @@ bool CPicObj::ReadXKSMatrix(const wadr::CKSMatrix& in)
 {
     // The document being read remembers the decimal of each 16.16 number,
     // so that a save writes it back unchanged.
-    CSketchDoc* doc = CSketchDoc::GetActiveDocForXKS();
+    CDocumentModel* doc = CDocumentModel::GetActiveModelForXKS();
     if (!doc)
-        doc = OwnerDoc();
+        doc = OwnerModel();
     MATRIX m;
-    ConvertXKSMatrixtoMATRIX(in, m, doc);
+    ConvertXKSMatrixtoMATRIX(in, m, doc ? doc->GetXKSFixedDoubleCache() : nullptr);
     return SetMatrix(&m) != 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -83,7 +82,7 @@ void CPicSoundCreator::Serialize(CArchive& ar)
     }
     uint16_t number = 0;
     ar >> number;
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
     m_mediaNumber = number;
     if (CMediaSound* sound = CMediaSound::FindSound(doc, number)) {
         m_sound = sound;
@@ -105,7 +104,7 @@ bool CPicSoundCreator::WriteXKSInstance(wadr::IXKSHandler* handler)
         if (!m_sound || !m_sound->GetLibraryPath(path))
             throw 1;
         const std::string name = path.ToUtf8();
-        CSketchDoc* doc = CSketchDoc::GetActiveDocForXKS();
+        CDocumentModel* doc = CDocumentModel::GetActiveModelForXKS();
         if (doc && doc->GetKsaVersionForSaveAs() > kLastVersionWithSoundPrototype) {
             CheckXKSResult(handler->addDOMSoundInstance(name.c_str()));
         } else {

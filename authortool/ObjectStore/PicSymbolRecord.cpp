@@ -17,7 +17,6 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/Colors.h"
@@ -38,9 +37,9 @@ constexpr int kXKSPropertyFilters = 15;
 // The colour effect of an element.
 constexpr int kXKSPropertyColor = 6;
 
-CSketchDoc* SketchDocOf(const CArchive& ar)
+CDocumentModel* SketchDocOf(const CArchive& ar)
 {
-    return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+    return DocumentModelOf(ar);
 }
 
 void WriteComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
@@ -83,7 +82,7 @@ void ReadComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
 }
 
 // The first symbol page of the document whose number is `id`.
-CDocumentPage* FindSymbolPage(CSketchDoc* doc, uint32_t id)
+CDocumentPage* FindSymbolPage(CDocumentModel* doc, uint32_t id)
 {
     if (!doc)
         return nullptr;

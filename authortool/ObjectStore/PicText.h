@@ -153,10 +153,10 @@ public:
     // (from another document) or missing records its font as missing in the
     // map (a shared font the document holds as an item with a font of its
     // own is not missing), and such a text is laid out again.
-    void UpdateKestoObjectFontMappings(CSketchDoc* doc, CFontMap* map);
+    void UpdateKestoObjectFontMappings(CDocumentModel* doc, CFontMap* map);
     // Hands the glyph ranges and included characters to the font items of
     // the text's fonts (per run of one style, the final return left out).
-    void ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc);
+    void ApplyUniGlyphRangesAndIncludedChars(CDocumentModel* doc);
 
     // ----- Setters (each records undo first)
     void SetFlags(uint32_t flags);

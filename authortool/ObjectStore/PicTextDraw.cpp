@@ -306,7 +306,7 @@ void CPicText::Draw(CDraw* draw)
                         origin.x = SnapToPixel(origin.x);
                         origin.y = SnapToPixel(origin.y);
                     }
-                    drawn.document = OwnerDoc();
+                    drawn.document = OwnerModel();
                     if (selectedChunk && !useIMESelection)
                         drawn.color = s_selectedTextColour;
                     // Small text is drawn at its bitmap size, or at its own.

@@ -91,7 +91,7 @@ CTextStyle CPicText::GlyphStyleAt(int index, SPOINT* pen)
         pen->x = SnapToPixel(pen->x);
         pen->y = SnapToPixel(pen->y);
     }
-    style.document = OwnerDoc();
+    style.document = OwnerModel();
     return style;
 }
 

@@ -289,7 +289,7 @@ void CPicText::UpdateCharMetrics()
     const int to = std::min(dirtyEnd, nGlyphs);
     CharMetrics& metrics = SharedCharMetrics();
     const bool vertical = IsVertical();
-    CSketchDoc* doc = OwnerDoc();
+    CDocumentModel* doc = OwnerModel();
     int previousIndex = -1;
     CTextStyle* previous = nullptr;
     unsigned short adjusted = 0;

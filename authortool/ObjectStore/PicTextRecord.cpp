@@ -11,7 +11,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
-#include "AppFramework/DocumentBase.h"
+#include "ObjectStore/DocumentModel.h"
 #include "Utility/Language.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Archive.h"
@@ -328,12 +328,11 @@ void CPicText::Serialize(CArchive& ar)
         // Editable text hands its choices to the font items of its fonts;
         // static text drops them.
         if (IsEditable()) {
-            CDocument* document = ar.GetDocument();
-            CSketchDoc* doc = document ? document->GetCSketchDocPtr() : nullptr;
-            const bool modified = doc && document->IsModified();
+            CDocumentModel* doc = DocumentModelOf(ar);
+            const bool modified = doc && doc->IsModified();
             ApplyUniGlyphRangesAndIncludedChars(doc);
-            if (doc && !modified && document->IsModified())
-                document->SetModifiedFlag(false);
+            if (doc && !modified && doc->IsModified())
+                doc->SetModifiedFlag(false);
             handedOver = true;
         }
         uniGlyphRanges.Empty();

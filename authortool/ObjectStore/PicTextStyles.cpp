@@ -2,6 +2,7 @@
 // masks, style runs, ideographic flags, chained substitute fonts and the
 // kerning tables of fonts.
 #include <algorithm>
+#include "ObjectStore/DocumentModel.h"
 #include <array>
 #include <map>
 #include <unordered_map>
@@ -12,7 +13,6 @@
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/FontElem.h"
 #include "playerengine/CharMetrics.h"
-#include "AppFramework/SketchDoc.h"
 
 using namespace pictext_detail;
 
@@ -253,7 +253,7 @@ void CPicText::GetKernTable(const CTextStyle* style, int size, KERNINGPAIR*& pai
     metrics.GetKernTable(pairs, count);
 }
 
-void CPicText::ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc)
+void CPicText::ApplyUniGlyphRangesAndIncludedChars(CDocumentModel* doc)
 {
     FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
     const int end = nGlyphs > 1 ? nGlyphs - 1 : nGlyphs;
@@ -277,7 +277,7 @@ void CPicText::ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc)
 // ---------------------------------------------------------------------------
 // Font mappings
 
-void CPicText::UpdateKestoObjectFontMappings(CSketchDoc* doc, CFontMap* map)
+void CPicText::UpdateKestoObjectFontMappings(CDocumentModel* doc, CFontMap* map)
 {
     if (!doc || !map || styles.empty())
         return;

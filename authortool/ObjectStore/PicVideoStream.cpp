@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
@@ -235,7 +234,7 @@ void CPicVideoStream::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
     if (!theClipContext) {
         CDocumentModel* doc = OwnerModel();
         if (!doc)
-            doc = m_item->GetDocument();
+            doc = m_item->GetDocModel();
         if (doc)
             doc->AddSymbolReferenceToSymDependCache(m_item);
     }

@@ -1,6 +1,5 @@
 #include "ObjectStore/StagePreview.h"
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/DocumentPage.h"
@@ -117,7 +116,7 @@ bool RequiresZuzorArodPreview(CPicPage* page, int frame, bool deep)
     return false;
 }
 
-bool RequiresZuzorArodPreview(CSketchDoc* doc)
+bool RequiresZuzorArodPreview(CDocumentModel* doc)
 {
     if (!doc)
         return false;

@@ -9,7 +9,7 @@
 
 class CPicObj;
 class CPicPage;
-class CSketchDoc;
+class CDocumentModel;
 
 bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep);
 // Every layer from the last to the first: the objects of its keyframe at
@@ -17,4 +17,4 @@ bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep);
 bool RequiresZuzorArodPreview(CPicPage* page, int frame, bool deep);
 // Any frame of any scene or symbol of the document outside the library's
 // trash (each page's content loaded while it is looked at), without `deep`.
-bool RequiresZuzorArodPreview(CSketchDoc* doc);
+bool RequiresZuzorArodPreview(CDocumentModel* doc);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaInstances_p.h"
 #include "ObjectStore/PicSwf.h"
@@ -85,7 +84,7 @@ int CSwfPage::GetUsageForLibrary() const
     int count = 0;
     for (CPicSwf* instance : SwfPagePlacedInstances(m_instances, this)) {
         CDocumentPage* page = instance->OwnerPage();
-        if (!page->IsTemporary() && !CSketchDoc::IsInTrash(page))
+        if (!page->IsTemporary() && !CDocumentModel::IsInTrash(page))
             ++count;
     }
     return count;

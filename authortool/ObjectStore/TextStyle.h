@@ -29,7 +29,7 @@
 #include <cstdint>
 
 class CArchive;
-class CSketchDoc;
+class CDocumentModel;
 
 class CTextStyle {
 public:
@@ -90,7 +90,7 @@ public:
     uint8_t legacyLineSpacing = 0;
     uint8_t autoKern = 0;
     uint8_t characterPosition = 0;  // 0 normal, 1 superscript, 2 subscript
-    mutable CSketchDoc* document = nullptr;  // not owned
+    mutable CDocumentModel* document = nullptr;  // not owned
     uint8_t alignment = 0;                   // 0 left, 1 right, 2 center, 3 justify
     int16_t lineSpacing = 0;
     int16_t indent = 0;

@@ -8,7 +8,6 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/FontElem.h"
-#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Utility/Language.h"
 
@@ -129,9 +128,9 @@ bool CTextStyle::IsSharedFontName(CString& name) const
         const int close = name.Find(u')');
         name = close < 0 ? name.Mid(1) : name.Mid(1, close - 1);
     }
-    CSketchDoc* doc = document;
-    if ((!doc || (doc->GetStateFlags() & 1)) && CSketchDoc::s_ReadPageDoc) {
-        doc = CSketchDoc::s_ReadPageDoc;
+    CDocumentModel* doc = document;
+    if ((!doc || (doc->GetStateFlags() & 1)) && CDocumentModel::s_ReadPageDoc) {
+        doc = CDocumentModel::s_ReadPageDoc;
         document = doc;
     }
     if (!doc)

@@ -72,6 +72,7 @@ public:
     void SetMustRebuildSymDependCache(bool) override {}
     CSwcCache* GetSwcCache() override { return nullptr; }
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
+    IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return nullptr; }
 
     void AddBreakpoint(int count) override { breakpoints += count; }
     int RemoveBreakpoint(int count) override
