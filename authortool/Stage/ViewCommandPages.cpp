@@ -161,10 +161,7 @@ bool ViewCommandHandler::OnGotoPrevTab()
 
 bool ViewCommandHandler::OnUpdateGotoNextTab(EnablementParms& parms)
 {
-    pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get();
-    const bool open = workspace && (pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workspace, pellowhost::kStageViewTab) ||
-                                    pellowhost::PellowWorkspaceUtil::FindFirstTabOfType(workspace, pellowhost::kScriptTab));
-    return PagesRowEnable(parms, open);
+    return PagesRowEnable(parms, pellowhost::PellowWorkspaceUtil::CanSelectOtherTab());
 }
 
 bool ViewCommandHandler::OnUpdateGotoPrevTab(EnablementParms& parms)

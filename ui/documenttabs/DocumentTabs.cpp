@@ -37,6 +37,11 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
         UpdateWindowCounts();
         FollowTabOrderInWorkspace();
     });
+    // Window > Next Document and Previous Document walk every tab as the tab
+    // bar shows them, stage tabs and the tabs of script and text files
+    // alike, wrapping round.
+    pellowhost::PellowWorkspaceUtil::SetDocumentTabStepper(
+        {[this](bool forward) { StepTab(forward); }, [this] { return m_tabs->count(); }});
     app.SetSketchViewPanelHost(this);
     // The current stage tab is the workspace's active document panel (Window
     // > Next Document and Previous Document start from it).
@@ -93,6 +98,7 @@ DocumentTabHost::~DocumentTabHost()
 {
     m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
     m_app.SetActiveDocumentPanelQuery({});
+    pellowhost::PellowWorkspaceUtil::SetDocumentTabStepper({});
     tarvel::KestoPreviewPopup::SetStageTextMenuHooks({});
     CSketchView::openNewWindow = nullptr;
     if (m_app.GetSketchViewPanelHost() == this)
@@ -220,6 +226,15 @@ void DocumentTabHost::CurrentChanged(int index)
     }
     m_switching = false;
     UpdateWindowTitle();
+}
+
+void DocumentTabHost::StepTab(bool forward)
+{
+    const int count = m_tabs->count();
+    if (count < 2)
+        return;
+    const int at = std::max(0, m_tabs->currentIndex());
+    m_tabs->setCurrentIndex(forward ? (at + 1) % count : (at + count - 1) % count);
 }
 
 void DocumentTabHost::UpdateWindowTitle()

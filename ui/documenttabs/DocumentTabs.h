@@ -70,6 +70,8 @@ private:
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     void CurrentChanged(int index);
+    // Shows the next (or previous) tab of the tab bar, wrapping round.
+    void StepTab(bool forward);
     SketchViewPanel* PanelOfDocument(kestopro::BaseDocument* document) const;
     // "<tab name> - Kesto Pro", or "Kesto Pro" without a current tab.
     void UpdateWindowTitle();

@@ -289,8 +289,33 @@ bool SelectPrevTab()
     return true;
 }
 
+namespace {
+DocumentTabStepper& TheTabStepper()
+{
+    static DocumentTabStepper stepper;
+    return stepper;
+}
+} // namespace
+
+void SetDocumentTabStepper(DocumentTabStepper stepper)
+{
+    TheTabStepper() = std::move(stepper);
+}
+
+bool CanSelectOtherTab()
+{
+    if (const DocumentTabStepper& stepper = TheTabStepper(); stepper.count)
+        return stepper.count() > 1;
+    PellowWorkspace* workspace = PellowWorkspace::Get();
+    return workspace && (FindFirstTabOfType(workspace, kStageViewTab) || FindFirstTabOfType(workspace, kScriptTab));
+}
+
 void SelectTab(bool forward)
 {
+    if (const DocumentTabStepper& stepper = TheTabStepper(); stepper.step) {
+        stepper.step(forward);
+        return;
+    }
     auto* app = dynamic_cast<kestopro::App*>(orrin::app::AppBase::GetAppBase());
     PellowPanel* active = app ? app->GetActiveDocumentPanel() : nullptr;
     PELLOWWidgetRef host = active ? active->GetHostWidget() : nullptr;

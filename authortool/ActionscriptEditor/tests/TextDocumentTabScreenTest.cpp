@@ -23,6 +23,7 @@
 #include "shell/KsDocument.h"
 #include "ActionscriptEditor/TextDocumentTab.h"
 #include "nubraui/controls/QtControls.h"
+#include "orrin/Commands.h"
 #include "nubraui/texteditor/QtTextEditor.h"
 #include "ui/documenttabs/TextDocumentTabWidget.h"
 #include "ui/documenttabs/tests/MainWindowHarness.h"
@@ -216,6 +217,73 @@ TEST(TextDocumentTabScreen, AScriptFilesTargetFollowsTheActiveDrawingUntilOneIsP
     EXPECT_FALSE(popup->IsEnabled());
     EXPECT_EQ(view->GetTargetDocument(), nullptr);
     EXPECT_EQ(view->GetTargetView(), nullptr);
+    h.Close();
+}
+
+// Window > Next Document and Previous Document walk the script and text
+// tabs with the stage tabs, in the tab bar's order, wrapping round; each
+// tab they reach is the current one and its document the active one. With
+// a single tab both are off.
+TEST(TextDocumentTabScreen, NextAndPreviousDocumentStepThroughScriptTabsToo)
+{
+    kestotest::MainWindowHarness h("kesto_CodeEditor_screen_tests", [] {
+        nubraui::controls::InstallQtControlHosts();
+        nubratexteditor::InstallQtTextEditor();
+        kestoauth::RegisterTextDocumentTabs();
+    });
+    h.Show(QSize(1400, 900));
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-steps";
+    fs::create_directories(folder);
+    const fs::path script = folder / "Steps.as";
+    const fs::path notes = folder / "steps.txt";
+    {
+        std::ofstream(script, std::ios::binary) << "trace(1);\n";
+        std::ofstream(notes, std::ios::binary) << "notes\n";
+    }
+    const auto command = [&](const char16_t* name) -> QAction* {
+        const int id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+        return h.FindMenuItem(QStringLiteral("Window"), [id](QAction* a) { return a->data().toInt() == id; });
+    };
+    kestopro::BaseDocument* first = h.Open(script);
+    ASSERT_TRUE(first);
+    // The menu is filled again each time it shows: each item is asked for
+    // afresh.
+    for (const char16_t* name : {u"Goto.NextTab", u"Goto.PrevTab"}) {
+        QAction* action = command(name);
+        ASSERT_TRUE(action);
+        EXPECT_FALSE(action->isEnabled()) << "one tab: nowhere to go";
+    }
+
+    kestopro::BaseDocument* drawing = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Hello" / "Hello.xks");
+    kestopro::BaseDocument* text = h.Open(notes);
+    ASSERT_TRUE(drawing && text);
+    QTabWidget* tabs = h.tabs->GetTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    const kestopro::BaseDocument* byIndex[] = {first, drawing, text};
+    struct Step {
+        const char16_t* command;
+        int index;
+    };
+    for (const Step& step : {Step{u"Goto.NextTab", 0}, Step{u"Goto.NextTab", 1}, Step{u"Goto.NextTab", 2},
+                             Step{u"Goto.PrevTab", 1}, Step{u"Goto.PrevTab", 0}, Step{u"Goto.PrevTab", 2}}) {
+        SCOPED_TRACE(tabs->currentIndex());
+        QAction* action = command(step.command);
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        h.Settle();
+        ASSERT_EQ(tabs->currentIndex(), step.index);
+        EXPECT_EQ(h.app.GetActiveDocument(), byIndex[step.index]);
+        auto* textTab = dynamic_cast<TextDocumentTabWidget*>(tabs->currentWidget());
+        EXPECT_EQ(h.tabs->GetCurrentTextTab(), textTab);
+        if (textTab)
+            EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), textTab->GetTab().GetTextDocumentView());
+        else
+            EXPECT_EQ(h.app.GetActiveSketchViewPanel(), tabs->currentWidget());
+    }
+    const QImage grab = h.Window()->grab().toImage();
+    grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "text-tab-steps.png").string()));
     h.Close();
 }
 
