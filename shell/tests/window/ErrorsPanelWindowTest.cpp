@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QTabWidget>
 #include <QToolTip>
 
 #include <fstream>
@@ -187,6 +188,68 @@ TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(entry->list->markersLoaded);
     EXPECT_EQ(editor->GetLineNumberFromMarker(entry->marker), 1);
+}
+
+// Go to Source of a message about a script file that is not open opens
+// it in a tab of its own, selects the line and marks it; from a drawing's
+// tab, Go to Source brings the script's tab back with the line selected.
+TEST(ErrorsPanelWindowTest, GoToSourceOpensTheScriptFilesTabAtTheLine)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-goto-file";
+    fs::create_directories(folder);
+    const fs::path path = fs::absolute(folder / "Goto.as");
+    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
+    CompilerErrorInfo info;
+    info.filePath = CString::FromUtf8(path.string());
+    info.line = 1;
+    compiler::CompilerErrorMessage message;
+    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    h.Settle();
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    kestoauth::ErrorInfo* entry = tree->GetInfoOfRow(tree->GetRow(0));
+    ASSERT_TRUE(entry && entry->list);
+    ASSERT_FALSE(h.app.GetBaseDocumentIfOpen(revozodod::filesupport::File(path.u16string())));
+
+    tree->SelectRow(tree->GetRow(0), true, true);
+    panel->GetToolbar()->GoToError();
+    h.Settle();
+    kestopro::BaseDocument* script = h.app.GetBaseDocumentIfOpen(revozodod::filesupport::File(path.u16string()));
+    ASSERT_TRUE(script) << "Go to Source opened the file";
+    EXPECT_EQ(h.app.GetActiveDocument(), script);
+    auto* tabs = h.Window()->findChild<QTabWidget*>(QStringLiteral("documentTabs"));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Goto.as"));
+    kestoauth::TextEditorContainer* editor = CScriptSelector::GetActiveTextContainer();
+    ASSERT_TRUE(editor);
+    const auto expectLineTwo = [&] {
+        std::pair<int, int> selection;
+        editor->GetSelection(selection);
+        EXPECT_EQ(std::min(selection.first, selection.second), 10);
+        EXPECT_EQ(std::max(selection.first, selection.second), 40) << "the line \"    public class Main { foo( }\"";
+    };
+    expectLineTwo();
+    EXPECT_TRUE(entry->list->markersLoaded);
+    EXPECT_EQ(editor->GetLineNumberFromMarker(entry->marker), 1);
+    const QImage shot = h.Window()->grab().toImage();
+    shot.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-goto-file.png").string()));
+
+    // From a drawing's tab: the script's tab comes back, the line selected.
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    ASSERT_NE(h.app.GetActiveDocument(), script);
+    editor->SetSelection({0, 0});
+    panel->GetToolbar()->GoToError();
+    h.Settle();
+    EXPECT_EQ(h.app.GetActiveDocument(), script);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Goto.as"));
+    EXPECT_EQ(CScriptSelector::GetActiveTextContainer(), editor);
+    expectLineTwo();
 }
 
 // The scene of a message goes with its document: the message's row stays,
