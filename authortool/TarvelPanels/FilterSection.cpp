@@ -952,6 +952,17 @@ void FilterSection::ShowValueText(TreeRow* row, const FilterSectionValueManager&
         m_tree->InvalidateRow(row);
 }
 
+void FilterSection::HandleRowDisclosureChange(TreeRow* row, bool)
+{
+    if (m_tree && row && RecordOf(row))
+        m_tree->SelectRow(row, true, true);
+}
+
+bool FilterSection::IsRowNameDisabled(TreeRow* row)
+{
+    return row && !row->HasChild() && !row->GetParentRow() && dynamic_cast<HeaderRow*>(RecordOf(row));
+}
+
 void FilterSection::ShowHeaderText(TreeRow* row)
 {
     if (!row)

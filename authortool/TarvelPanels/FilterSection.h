@@ -365,6 +365,10 @@ public:
     bool IsValueCellEditable(TreeRow* row) override;
     bool SetValueCellString(TreeRow* row, const std::u16string& text) override;
     bool ActivateValueCell(TreeRow* row) override;
+    // The row whose disclosure triangle was clicked becomes the selected one.
+    void HandleRowDisclosureChange(TreeRow* row, bool open) override;
+    // A filter row without settings shown (a disabled filter).
+    bool IsRowNameDisabled(TreeRow* row) override;
     void AddFilterButtonChanged(int index);
     void DeleteFilterButtonChanged();
     void EnableFilterButtonChanged(int rowIndex, uint8_t modifiers);

@@ -1,6 +1,7 @@
 #include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 
 #include <algorithm>
+#include <set>
 
 namespace nubraui::controls {
 
@@ -8,6 +9,16 @@ namespace {
 FilterEditor_MultiColumnTreeRow* AsFilterRow(UI_MultiColumnTreeRow* row)
 {
     return dynamic_cast<FilterEditor_MultiColumnTreeRow*>(row);
+}
+
+bool HoldsControls(const UI_ViewP& cell)
+{
+    return cell && !cell->GetChildren().empty();
+}
+
+bool InCell(const RectF& r, PointF p)
+{
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
 }
 } // namespace
 
@@ -74,6 +85,107 @@ void FilterEditor_MultiColumnTree::LayoutRows()
 {
     ++m_layouts;
     UI_MultiColumnTree_Kesto::LayoutRows();
+    AdoptCellViews();
+}
+
+void FilterEditor_MultiColumnTree::AdoptCellViews()
+{
+    UI_View* content = GetContentView();
+    if (!content)
+        return;
+    std::set<const UI_View*> inTree;
+    std::vector<UI_ViewP> adopted;
+    for (size_t i = 0, n = CountRows(false); i < n; ++i) {
+        UI_MultiColumnTreeRow* row = GetRow(i);
+        for (uint32_t column = 0; row && column < GetNumberOfColumns(); ++column) {
+            UI_ViewP cell = row->PeekCellView(column);
+            if (!HoldsControls(cell) || !inTree.insert(cell.get()).second)
+                continue;
+            cell->SetFrame(row->GetCellRect(column));
+            if (!cell->GetParentView())
+                content->AppendChild(cell);
+            if (cell->GetParentView() == content)
+                adopted.push_back(cell);
+        }
+    }
+    for (const UI_ViewP& cell : m_adoptedCells)
+        if (!inTree.count(cell.get()) && cell->GetParentView() == content)
+            content->RemoveChild(cell.get());
+    m_adoptedCells = std::move(adopted);
+    if (m_pressedCell && !inTree.count(m_pressedCell.get()))
+        m_pressedCell.reset();
+}
+
+void FilterEditor_MultiColumnTree::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    UI_MultiColumnTree_Kesto::UI_Draw(drawbot);
+    AdoptCellViews();
+    const RectF viewed = GetViewedContentRectF();
+    for (UI_MultiColumnTreeRow* row : GetOpenedRows())
+        for (uint32_t column = 0; column < GetNumberOfColumns(); ++column) {
+            const UI_ViewP cell = row->PeekCellView(column);
+            const RectF rect = row->GetCellRect(column);
+            if (!HoldsControls(cell) || rect.width <= 0 || rect.height <= 0 || rect.y + rect.height <= viewed.y ||
+                rect.y >= viewed.y + viewed.height)
+                continue;
+            drawbot.SaveState();
+            drawbot.ClipToRect({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
+            drawbot.Translate(rect.x, rect.y);
+            cell->DrawChildren(drawbot);
+            drawbot.RestoreState();
+        }
+}
+
+UI_View* FilterEditor_MultiColumnTree::ControlCellAt(PointF point, UI_MultiColumnTreeRow** rowOut)
+{
+    for (UI_MultiColumnTreeRow* row : GetOpenedRows())
+        for (uint32_t column = 0; column < GetNumberOfColumns(); ++column) {
+            const UI_ViewP cell = row->PeekCellView(column);
+            const RectF rect = row->GetCellRect(column);
+            if (!HoldsControls(cell) || !InCell(rect, point))
+                continue;
+            if (!cell->ChildAt({point.x - rect.x, point.y - rect.y}))
+                return nullptr;
+            if (rowOut)
+                *rowOut = row;
+            return cell.get();
+        }
+    return nullptr;
+}
+
+bool FilterEditor_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse)
+{
+    const int action = mouse.GetAction();
+    UI_View* cell = m_pressedCell.get();
+    UI_MultiColumnTreeRow* row = nullptr;
+    if (action == ui::MouseEvent::kPress) {
+        AdoptCellViews();
+        cell = ControlCellAt(mouse.GetPosition(), &row);
+        m_pressedCell = cell ? cell->shared_from_this() : nullptr;
+        // A press on a control selects its row too, as a press beside it
+        // would; the row's control then takes the press.
+        if (cell && row && !mouse.IsContextMenuClick() && !row->IsSelected()) {
+            const UI_ViewP keep = m_pressedCell;
+            SelectRow(row, true, true);
+            cell = keep.get();
+        }
+    } else if (!cell && action == ui::MouseEvent::kMove) {
+        cell = ControlCellAt(mouse.GetPosition());
+    }
+    if (!cell)
+        return UI_MultiColumnTree_Kesto::UI_DoMouseEvent(node, mouse);
+    const UI_ViewP keep = cell->shared_from_this();
+    const RectF frame = cell->GetFrame();
+    ui::MouseEvent moved(action, mouse.GetButton(), mouse.GetClickCount(),
+                         {mouse.GetPosition().x - frame.x, mouse.GetPosition().y - frame.y}, mouse.GetModifiers(),
+                         mouse.GetPlatformEvent());
+    moved.SetWheelDelta(mouse.GetWheelDelta());
+    moved.SetHorizontalWheel(mouse.IsHorizontalWheel());
+    const bool handled = keep->DispatchMouseToChild(moved);
+    if (action == ui::MouseEvent::kRelease)
+        m_pressedCell.reset();
+    Redraw();
+    return handled || action != ui::MouseEvent::kMove;
 }
 
 void FilterEditor_MultiColumnTree::ScrollRowIntoView(UI_MultiColumnTreeRow* row, bool force)
@@ -198,6 +310,24 @@ void FilterEditor_MultiColumnTree::NotifyOfRowDoubleClicked(UI_MultiColumnTreeRo
         return;
     if (IsCellEditable(row, 1))
         EditCellOfRow(row, 1);
+}
+
+void FilterEditor_MultiColumnTree::DrawCell(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, uint32_t column,
+                                            const RectF& rect)
+{
+    if (column == 1 && HoldsControls(row.PeekCellView(1)))
+        return;
+    if (column == 0 && rect.width > 0 && m_owner && m_owner->IsRowNameDisabled(&row)) {
+        DrawDisabledCellString(drawbot, rect, row.GetCellText(0));
+        return;
+    }
+    UI_MultiColumnTree_Kesto::DrawCell(drawbot, row, column, rect);
+}
+
+void FilterEditor_MultiColumnTree::NotifyOfRowOpenChanged(UI_MultiColumnTreeRow* row, bool open)
+{
+    if (m_owner && row)
+        m_owner->HandleRowDisclosureChange(row, open);
 }
 
 void FilterEditor_MultiColumnTree::DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target)

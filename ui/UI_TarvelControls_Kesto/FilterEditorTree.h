@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
@@ -32,6 +33,10 @@ public:
     virtual bool IsValueCellEditable(UI_MultiColumnTreeRow*) { return false; }
     virtual bool SetValueCellString(UI_MultiColumnTreeRow*, const std::u16string&) { return false; }
     virtual bool ActivateValueCell(UI_MultiColumnTreeRow*) { return false; }
+    // A row's disclosure triangle was clicked (or its arrow key pressed).
+    virtual void HandleRowDisclosureChange(UI_MultiColumnTreeRow*, bool) {}
+    // Whether a row's name is drawn in the disabled colour.
+    virtual bool IsRowNameDisabled(UI_MultiColumnTreeRow*) { return false; }
 };
 
 class FilterEditor_MultiColumnTreeRow : public UI_MultiColumnTreeRow {
@@ -108,6 +113,23 @@ public:
     // steps a switch or a list on.
     void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF point, uint8_t modifiers, int clicks) override;
     void DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target) override;
+    // Tells the owner of an opened or closed row.
+    void NotifyOfRowOpenChanged(UI_MultiColumnTreeRow* row, bool open) override;
+    // The names of rows the owner calls disabled are drawn disabled; a
+    // value cell holding controls draws them, not its text.
+    void DrawCell(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, uint32_t column, const RectF& rect) override;
+
+    // The controls a row's cells hold (the cell views' children: the value
+    // controls, the eyes of the filter rows) are drawn over the shown rows'
+    // cells and take the mouse there, from a press to its release. The
+    // cell views hang in the content view while their rows are in the
+    // tree, so that a control finds its place on screen (its popups open
+    // beside it).
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    // The cell view whose control lies under a content point, with its row
+    // (null where no control is).
+    UI_View* ControlCellAt(PointF point, UI_MultiColumnTreeRow** row = nullptr);
 
     // The rectangle the last ScrollRowIntoView asked to reveal.
     const RectF& GetLastRevealRect() const { return m_lastReveal; }
@@ -115,7 +137,13 @@ public:
     void LayoutRows() override;
 
 private:
+    // Hangs the cell views holding controls of the rows in the tree into
+    // the content view, and takes those of rows gone out.
+    void AdoptCellViews();
+
     FilterEditorTreeOwner* m_owner = nullptr;
+    std::vector<UI_ViewP> m_adoptedCells;
+    UI_ViewP m_pressedCell;
     bool m_supportNoneSelected = false;
     RectF m_lastReveal{0, 0, 0, 0};
     int m_layouts = 0;

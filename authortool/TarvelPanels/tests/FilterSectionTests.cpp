@@ -404,6 +404,31 @@ TEST_F(FsFixture, ModifierClickOnAnEyeSwitchesTheOthers)
     EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false}));
 }
 
+// A disabled filter's row (shown without its settings) has its name drawn
+// disabled; a click on a row's disclosure triangle selects that row.
+TEST_F(FsFixture, DisabledFiltersDrawDisabledAndADisclosureSelects)
+{
+    CPicSymbol* clip = Clip({new CDropShadowEffect, FsBlur(1, 1)});
+    Select({clip});
+    section->EnableFilterButtonChanged(1, 0);
+    ASSERT_EQ(tree->GetTopLevelRows().size(), 2u);
+    UI_MultiColumnTreeRow* shadow = tree->GetTopLevelRows()[0].get();
+    UI_MultiColumnTreeRow* blur = tree->GetTopLevelRows()[1].get();
+    EXPECT_FALSE(blur->HasChild());
+    EXPECT_TRUE(section->IsRowNameDisabled(blur));
+    EXPECT_FALSE(section->IsRowNameDisabled(shadow));
+    ASSERT_TRUE(shadow->HasChild());
+    EXPECT_FALSE(section->IsRowNameDisabled(shadow->GetChildRows()[0].get()));
+
+    tree->SelectRow(blur, true, true);
+    const nubraui::controls::RectF cell = shadow->GetCellRect(0);
+    tree->UI_DoMouseEvent(tree.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                              {cell.x - 10, cell.y + 8}, 0));
+    EXPECT_TRUE(shadow->IsOpen());
+    EXPECT_TRUE(shadow->IsSelected());
+    EXPECT_FALSE(blur->IsSelected());
+}
+
 TEST_F(FsFixture, ValueControlsShowAndSendTheirValues)
 {
     CPicSymbol* clip = Clip({FsBlur(4, 4, 2), new CGlowEffect});

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/GradientEffect.h"
 #include "Geometry/GraphicEffect.h"
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
@@ -38,7 +43,11 @@
 #include "shell/KsDocument.h"
 #include "shell/ResourceManager.h"
 #include "shell/WelcomeExample.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/QtControls.h"
+#include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
@@ -225,6 +234,160 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         ASSERT_EQ(FiUiFilters(read[0]).size(), 2u);
         EXPECT_EQ(FiUiFilters(read[0])[0].first, kDropShadowEffectID);
         EXPECT_EQ(FiUiFilters(read[0])[1].second, 10);
+
+        // The value controls are widgets over their cells, used with the
+        // mouse and the keys: a click on blur X, 12 and Return; a click on
+        // the blur's eye; a click on a gradient glow's swatch opens its
+        // popup, whose gradient becomes the filter's.
+        SketchViewPanel* reopened = h.ActiveStage();
+        h.ClickStage(*reopened, SPOINT{(r[0] + r[2]) / 2 * 20, (r[1] + r[3]) / 2 * 20});
+        settleUntil([&] { return inspector->GetSelectionType() == tarvel::kSelectionTypeMovieClip; });
+        ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeMovieClip);
+        CSketchDoc* readDoc = reopened->GetSketchView()->GetDocument();
+        CPicSymbol* box = FiUiInstances(reopened->GetSketchView())[0];
+        filters = std::dynamic_pointer_cast<tarvel::FilterSection>(
+            inspector->AcquireInspectorSection(tarvel::FilterSection::kSectionType));
+        ASSERT_TRUE(filters && filters->GetTree());
+        auto& shown = *filters->GetTree();
+        ASSERT_EQ(shown.GetTopLevelRows().size(), 2u);
+        shown.OpenRow(shown.GetTopLevelRows()[1].get());
+        shown.LayoutRows();
+        settle();
+        // The panel's widget, where the inspector is drawn and gets the mouse.
+        nubraui::ui::QtScrollView* surface = nullptr;
+        for (auto* each : view->findChildren<nubraui::ui::QtScrollView*>())
+            if (each->Content() == static_cast<nubraui::ui::UI_SubView*>(panel.get()))
+                surface = each;
+        ASSERT_TRUE(surface);
+        // A row's value control (the first of its cell) and the viewport
+        // point over its middle.
+        const auto valueControl = [&](nubraui::controls::UI_MultiColumnTreeRow* row) {
+            return row ? filters->GetValueControl(row) : nullptr;
+        };
+        const auto pointOver = [&](nubraui::controls::UI_View* control) {
+            const nubraui::controls::RectF g = nubraui::controls::GetGlobalRect(*control);
+            return surface->viewport()->mapFromGlobal(
+                QPoint(static_cast<int>(g.x + g.width / 2), static_cast<int>(g.y + g.height / 2)));
+        };
+        const auto stepCount = [&] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            HistoryOf(*readDoc).GetUndoDescriptors(undo, redo, out);
+            return undo.size();
+        };
+        const auto click = [&](nubraui::controls::UI_View* control) {
+            ASSERT_TRUE(control);
+            QWidget* viewport = surface->viewport();
+            const QPoint at = pointOver(control);
+            ASSERT_TRUE(viewport->rect().contains(at)) << at.x() << ", " << at.y();
+            QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(viewport, &up);
+            settle();
+        };
+        nubraui::controls::UI_MultiColumnTreeRow* x = shown.GetTopLevelRows()[1]->GetChildRows()[0].get();
+        nubraui::controls::UI_View* field = valueControl(x);
+        ASSERT_TRUE(field);
+        {
+            // Drawn over its cell: the panel's pixels there are the field's.
+            const nubraui::controls::RectF cell = x->GetCellRect(1);
+            const nubraui::controls::RectF g = nubraui::controls::GetGlobalRect(*field);
+            const nubraui::controls::RectF tree = nubraui::controls::GetGlobalRect(shown);
+            EXPECT_GE(g.x, tree.x + cell.x);
+            EXPECT_LE(g.x + g.width, tree.x + cell.x + cell.width);
+        }
+        size_t atStart = stepCount();
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QString() : QString(QChar(key)));
+            QApplication::sendEvent(surface, &press);
+        }
+        settle();
+        auto* typed = dynamic_cast<CBlurEffect*>(
+            box->GetGraphicEffect()->GetFilters()->GetAt(box->GetGraphicEffect()->GetFilters()->FindIndex(1)));
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->GetBlurX(), 12);
+        EXPECT_EQ(stepCount(), atStart + 1);
+        grab("filters_widgets.png");
+
+        // The blur's eye switches it off, one step.
+        atStart = stepCount();
+        ASSERT_NO_FATAL_FAILURE(click(valueControl(shown.GetTopLevelRows()[1].get())));
+        typed = dynamic_cast<CBlurEffect*>(
+            box->GetGraphicEffect()->GetFilters()->GetAt(box->GetGraphicEffect()->GetFilters()->FindIndex(1)));
+        ASSERT_TRUE(typed);
+        EXPECT_FALSE(typed->IsEnabled());
+        EXPECT_EQ(stepCount(), atStart + 1);
+
+        // A gradient glow alone (its rows fit the tree): its swatch opens
+        // the popup on screen.
+        nubraui::controls::InstallQtDialogPresenter();
+        const std::vector<std::u16string>& items = filters->GetAddPopup()->GetItems();
+        const auto item = [&](const std::u16string& name) {
+            const auto at = std::find(items.begin(), items.end(), name);
+            EXPECT_NE(at, items.end());
+            return static_cast<size_t>(at - items.begin());
+        };
+        filters->GetAddPopup()->UI_UserChose(item(u"Remove All"));
+        settle();
+        ASSERT_TRUE(shown.GetTopLevelRows().empty());
+        filters->GetAddPopup()->UI_UserChose(item(u"Gradient Glow"));
+        settle();
+        ASSERT_EQ(shown.GetTopLevelRows().size(), 1u);
+        shown.OpenRow(shown.GetTopLevelRows()[0].get());
+        shown.LayoutRows();
+        settle();
+        nubraui::controls::UI_MultiColumnTreeRow* gradientRow = nullptr;
+        for (const auto& child : shown.GetTopLevelRows()[0]->GetChildRows())
+            if (child->GetCellText(0) == u"Gradient")
+                gradientRow = child.get();
+        ASSERT_TRUE(gradientRow);
+        shown.ScrollRowIntoView(gradientRow, true);
+        settle();
+        auto* swatch = dynamic_cast<tarvel::KestoColorSwatchButton*>(filters->GetValueControl(gradientRow));
+        ASSERT_TRUE(swatch);
+        ASSERT_NO_FATAL_FAILURE(click(valueControl(gradientRow)));
+        auto* popup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(swatch->GetPopup());
+        ASSERT_TRUE(popup) << "the click opened the swatch's popup";
+        QWidget* popupWindow = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Popup)
+                popupWindow = top;
+        ASSERT_TRUE(popupWindow);
+        EXPECT_TRUE(popupWindow->isVisible());
+        popupWindow->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_gradient_popup.png").string()));
+        // The first gradient of the popup's last row, clicked.
+        const auto glowStops = [&] {
+            const CObList* list = box->GetGraphicEffect()->GetFilters();
+            auto* glow = dynamic_cast<CGradientGlowEffect*>(list->GetAt(list->FindIndex(0)));
+            std::vector<std::pair<int, uint32_t>> out;
+            for (int i = 0; glow && i < glow->GetStopCount(); ++i)
+                out.emplace_back(glow->GetPosition(i), glow->GetGradientColor(i).all);
+            return out;
+        };
+        const auto stopsBefore = glowStops();
+        atStart = stepCount();
+        {
+            const QPoint at(10, popupWindow->height() - 12);
+            QWidget* target = popupWindow->childAt(at) ? popupWindow->childAt(at) : popupWindow;
+            const QPoint local = target->mapFrom(popupWindow, at);
+            QMouseEvent down(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(target, &up);
+            settle();
+        }
+        const auto after = glowStops();
+        EXPECT_NE(after, stopsBefore);
+        EXPECT_GE(after.size(), 2u);
+        EXPECT_EQ(stepCount(), atStart + 1);
+        grab("filters_gradient.png");
     }
     h.Close();
 }

@@ -116,6 +116,11 @@ UI_ViewP UI_MultiColumnTreeRow::GetCellView(uint32_t column)
     return m_cellViews[column];
 }
 
+UI_ViewP UI_MultiColumnTreeRow::PeekCellView(uint32_t column) const
+{
+    return column < m_cellViews.size() ? m_cellViews[column] : nullptr;
+}
+
 void UI_MultiColumnTreeRow::AttachTo(UI_MultiColumnTree* tree)
 {
     // A row that goes to another tree (or none) is new there.

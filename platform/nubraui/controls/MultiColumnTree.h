@@ -54,6 +54,8 @@ public:
     void SetCellText(uint32_t column, std::u16string text);
     // A view of the cell, made on first use, that editors may be put into.
     UI_ViewP GetCellView(uint32_t column);
+    // The cell's view if one was made, else null (nothing is made).
+    UI_ViewP PeekCellView(uint32_t column) const;
     // The tooltip of a cell (empty: none) and the width it wraps at (0: its
     // lines as they are).
     void SetCellToolTip(uint32_t column, std::u16string text, float width = 0);

@@ -2,6 +2,7 @@
 // scroll rectangle of a row not laid out yet, the forced layout's selection,
 // and which rows a reorder drag starts from and drops onto.
 #include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,10 @@ struct FeOwner : FilterEditorTreeOwner {
         ++reorders;
         tree.DoDragReorderDragAndDrop(type, mouse);
     }
+    void HandleRowDisclosureChange(UI_MultiColumnTreeRow* row, bool open) override { disclosures.push_back({row, open}); }
     int placards = 0;
     int reorders = 0;
+    std::vector<std::pair<UI_MultiColumnTreeRow*, bool>> disclosures;
     std::vector<std::pair<UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*>> moves;
 };
 
@@ -194,6 +197,59 @@ TEST_F(FeTreeFixture, DragsStartFromFilterRowsAndDropBetweenThem)
 
 namespace nubraui::controls {
 namespace {
+
+// The controls a cell holds take the mouse over them, from the press to the
+// release, and their row is selected; beside them the tree's own handling
+// goes on. Their cell view hangs in the content view while the row is in
+// the tree, and leaves it with the row.
+TEST_F(FeTreeFixture, ControlsInCellsTakeTheMouseAndSelectTheirRows)
+{
+    FeOwner owner;
+    tree.InitForDragDrop(&owner);
+    auto box = std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    box->SetFrame({5, 2, 14, 14});
+    box->SetVisible(true);
+    UI_ViewP cell = filters[1]->GetCellView(1);
+    cell->AppendChild(box);
+    tree.LayoutRows();
+    const RectF rect = filters[1]->GetCellRect(1);
+    const auto click = [&](PointF at) {
+        tree.UI_DoMouseEvent(&tree, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, at, 0));
+        tree.UI_DoMouseEvent(&tree, ui::MouseEvent(ui::MouseEvent::kRelease, 1, 1, at, 0));
+    };
+    EXPECT_EQ(tree.ControlCellAt({rect.x + 10, rect.y + 8}), cell.get());
+    EXPECT_EQ(tree.ControlCellAt({rect.x + 40, rect.y + 8}), nullptr) << "beside the control";
+    click({rect.x + 10, rect.y + 8});
+    EXPECT_EQ(box->GetValue(), 1);
+    EXPECT_TRUE(filters[1]->IsSelected());
+    EXPECT_EQ(cell->GetParentView(), tree.GetContentView());
+    click({rect.x + 10, rect.y + 8});
+    EXPECT_EQ(box->GetValue(), 0);
+
+    // Beside the control the press selects the row as ever.
+    click({rect.x + 60, filters[0]->GetCellRect(1).y + 8});
+    EXPECT_TRUE(filters[0]->IsSelected());
+    EXPECT_FALSE(filters[1]->IsSelected());
+    EXPECT_EQ(box->GetValue(), 0);
+
+    // The row goes: so does its cell view from the content view.
+    tree.RemoveRow(filters[1].get());
+    tree.LayoutRows();
+    EXPECT_EQ(cell->GetParentView(), nullptr);
+}
+
+// A click on a row's disclosure triangle opens it and tells the owner.
+TEST_F(FeTreeFixture, ADisclosureClickTellsTheOwner)
+{
+    FeOwner owner;
+    tree.InitForDragDrop(&owner);
+    const RectF cell = filters[2]->GetCellRect(0);
+    tree.UI_DoMouseEvent(&tree, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {cell.x - 10, cell.y + 8}, 0));
+    EXPECT_TRUE(filters[2]->IsOpen());
+    ASSERT_EQ(owner.disclosures.size(), 1u);
+    EXPECT_EQ(owner.disclosures[0].first, filters[2].get());
+    EXPECT_TRUE(owner.disclosures[0].second);
+}
 
 TEST(FeTreeFocus, TheFocusModeRefusesReasonZero)
 {
