@@ -3,6 +3,7 @@
 // Add > Drop Shadow, Add > Blur and blur X set to 10 (Y follows) are three
 // steps that Edit > Undo takes back one by one; saved and reopened, the clip
 // keeps its filters.
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -255,8 +256,11 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         settle();
         // The panel's widget, where the inspector is drawn and gets the mouse.
         nubraui::ui::QtScrollView* surface = nullptr;
-        for (auto* each : view->findChildren<nubraui::ui::QtScrollView*>())
-            if (each->Content() == static_cast<nubraui::ui::UI_SubView*>(panel.get()))
+        // (The scroll views have no meta-object of their own: Qt's cast would
+        // take any scroll area for one.)
+        for (auto* area : view->findChildren<QAbstractScrollArea*>())
+            if (auto* each = dynamic_cast<nubraui::ui::QtScrollView*>(area);
+                each && each->Content() == static_cast<nubraui::ui::UI_SubView*>(panel.get()))
                 surface = each;
         ASSERT_TRUE(surface);
         // A row's value control (the first of its cell) and the viewport

@@ -6,6 +6,7 @@
 // once the file's tab becomes the active view.
 #include "shell/tests/window/AppWindowHarness.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -121,8 +122,10 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
     // Hovering the description shows its whole text.
     nubraui::controls::QtTreeScrollView* list = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        for (auto* shown : top->findChildren<nubraui::controls::QtTreeScrollView*>())
-            if (shown->Tree() == tree)
+        // The scroll views have no meta-object of their own: Qt's cast would
+        // take any scroll area for one.
+        for (auto* area : top->findChildren<QAbstractScrollArea*>())
+            if (auto* shown = dynamic_cast<nubraui::controls::QtTreeScrollView*>(area); shown && shown->Tree() == tree)
                 list = shown;
     ASSERT_TRUE(list);
     const auto cell = tree->GetRow(0)->GetCellRect(1);
