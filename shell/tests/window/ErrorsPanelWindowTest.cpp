@@ -22,6 +22,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchDocPages.h"
 #include "AppFramework/SketchView.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -290,5 +291,52 @@ TEST(ErrorsPanelWindowTest, GoToSourceAfterTheScenesDocumentClosedTouchesNothing
                                                                : nullptr,
               nullptr);
 }
+
+// A deleted scene goes to the trash (Undo brings it back): its message's
+// row stays, Go to Source, Next and Previous do not go into the trash, and
+// after Undo Go to Source reaches the frame again.
+TEST(ErrorsPanelWindowTest, GoToSourceOfADeletedSceneStaysOutOfTheTrash)
+{
+    AppWindowHarness h{"kesto_shell_actions_tests"};
+    ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
+    CSketchDoc* doc = h.app.GetActiveSketchView()->GetDocument();
+    CDocumentPage* scene = PagesOf(*doc).GetFirstPage();
+    CPicFrame* frame = FirstKeyframeOf(doc, u"Layer 1");
+    ASSERT_TRUE(frame && scene);
+    CompilerErrorInfo info;
+    SendFrameError(doc, frame, info);
+    h.Settle();
+    ASSERT_TRUE(h.Choose({"Insert", "Scene"}));
+    ASSERT_TRUE(scene->GetNextPage());
+    auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
+    ASSERT_TRUE(panel);
+    kestoauth::ErrorsPanelTree* tree = panel->GetTree().get();
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    const auto activeFrame = [] {
+        kestoauth::ActionscriptFrameTab* actions = kestoauth::ActionscriptFrameTab::FindOpenPanel();
+        return actions ? actions->GetController()->GetActiveFrame() : nullptr;
+    };
+
+    doc->DeletePage(scene);
+    h.Settle();
+    ASSERT_EQ(scene->GetParentID(), kTrashFolderID);
+    ASSERT_EQ(tree->CountRows(false), 1u);
+    tree->SelectRow(tree->GetRow(0), true, true);
+    panel->GetToolbar()->GoToError();
+    panel->GetToolbar()->GoToNextError();
+    panel->GetToolbar()->GoToPreviousError();
+    h.Settle();
+    EXPECT_NE(activeFrame(), frame) << "Go to Source went into the trash";
+    EXPECT_NE(h.app.GetActiveSketchView()->GetPage(), scene);
+
+    doc->Undo();
+    h.Settle();
+    ASSERT_NE(scene->GetParentID(), kTrashFolderID);
+    tree->SelectRow(tree->GetRow(0), true, true);
+    panel->GetToolbar()->GoToError();
+    h.SettleUntil([&] { return activeFrame() == frame; });
+    EXPECT_EQ(activeFrame(), frame);
+}
+
 
 } // namespace
