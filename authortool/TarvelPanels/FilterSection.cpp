@@ -324,8 +324,36 @@ bool FilterSection::SectionSupportsSelectionType(int type)
 void FilterSection::UI_SizeChanged()
 {
     PISection::UI_SizeChanged();
-    if (m_tree)
-        m_tree->UI_SizeChanged();
+    if (!m_tree)
+        return;
+    // The tree reaches down to the section's bottom edge (the section is the
+    // last of its group and takes what the panel leaves), never shorter
+    // than its layout made it: every row it shows takes the mouse.
+    float top = 0;
+    for (const nubraui::controls::UI_View* view = m_tree.get(); view && view != this; view = view->GetParentView())
+        top += view->GetFrame().y;
+    if (m_treeLayoutHeight <= 0)
+        m_treeLayoutHeight = m_tree->GetFrame().height;
+    RectF frame = m_tree->GetFrame();
+    const float height = std::max(m_treeLayoutHeight, GetFrame().height - top - kTreeBottomMargin);
+    if (height != frame.height) {
+        frame.height = height;
+        m_tree->SetFrame(frame);
+        // The views holding the tree reach as far down (they hand it the
+        // mouse only inside themselves).
+        float bottom = frame.y + frame.height;
+        for (nubraui::controls::UI_View* view = m_tree->GetParentView(); view && view != this;
+             view = view->GetParentView()) {
+            RectF outer = view->GetFrame();
+            if (outer.height < bottom) {
+                outer.height = bottom;
+                view->SetFrame(outer);
+            }
+            bottom += outer.y;
+        }
+        m_tree->LayoutRows();
+    }
+    m_tree->UI_SizeChanged();
 }
 
 // ----- Rows

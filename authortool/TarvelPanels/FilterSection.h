@@ -447,6 +447,9 @@ private:
     double m_numberEditStart = 1e9;
     bool m_numberEditStarted = false;
     bool m_linkOn = true;
+    // The tree's height in the layout, and the space kept below it.
+    float m_treeLayoutHeight = 0;
+    static constexpr float kTreeBottomMargin = 4;
     std::unique_ptr<FilterSectionController> m_controller;
 };
 

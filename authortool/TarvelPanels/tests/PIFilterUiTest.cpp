@@ -326,8 +326,9 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         EXPECT_FALSE(typed->IsEnabled());
         EXPECT_EQ(stepCount(), atStart + 1);
 
-        // A gradient glow alone (its rows fit the tree): its swatch opens
-        // the popup on screen.
+        // A gradient glow below the other two: its gradient row, past the
+        // tree's layout height, takes the click, and its swatch opens the
+        // popup on screen.
         nubraui::controls::InstallQtDialogPresenter();
         const std::vector<std::u16string>& items = filters->GetAddPopup()->GetItems();
         const auto item = [&](const std::u16string& name) {
@@ -335,21 +336,18 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
             EXPECT_NE(at, items.end());
             return static_cast<size_t>(at - items.begin());
         };
-        filters->GetAddPopup()->UI_UserChose(item(u"Remove All"));
-        settle();
-        ASSERT_TRUE(shown.GetTopLevelRows().empty());
         filters->GetAddPopup()->UI_UserChose(item(u"Gradient Glow"));
         settle();
-        ASSERT_EQ(shown.GetTopLevelRows().size(), 1u);
-        shown.OpenRow(shown.GetTopLevelRows()[0].get());
+        ASSERT_EQ(shown.GetTopLevelRows().size(), 3u);
+        shown.OpenRow(shown.GetTopLevelRows()[2].get());
         shown.LayoutRows();
         settle();
         nubraui::controls::UI_MultiColumnTreeRow* gradientRow = nullptr;
-        for (const auto& child : shown.GetTopLevelRows()[0]->GetChildRows())
+        for (const auto& child : shown.GetTopLevelRows()[2]->GetChildRows())
             if (child->GetCellText(0) == u"Gradient")
                 gradientRow = child.get();
         ASSERT_TRUE(gradientRow);
-        shown.ScrollRowIntoView(gradientRow, true);
+        EXPECT_GT(gradientRow->GetCellRect(1).y, 200) << "below the tree's layout height";
         settle();
         auto* swatch = dynamic_cast<tarvel::KestoColorSwatchButton*>(filters->GetValueControl(gradientRow));
         ASSERT_TRUE(swatch);
@@ -367,7 +365,7 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         // The first gradient of the popup's last row, clicked.
         const auto glowStops = [&] {
             const CObList* list = box->GetGraphicEffect()->GetFilters();
-            auto* glow = dynamic_cast<CGradientGlowEffect*>(list->GetAt(list->FindIndex(0)));
+            auto* glow = dynamic_cast<CGradientGlowEffect*>(list->GetAt(list->FindIndex(2)));
             std::vector<std::pair<int, uint32_t>> out;
             for (int i = 0; glow && i < glow->GetStopCount(); ++i)
                 out.emplace_back(glow->GetPosition(i), glow->GetGradientColor(i).all);
