@@ -281,16 +281,9 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         };
         const auto click = [&](nubraui::controls::UI_View* control) {
             ASSERT_TRUE(control);
-            QWidget* viewport = surface->viewport();
             const QPoint at = pointOver(control);
-            ASSERT_TRUE(viewport->rect().contains(at)) << at.x() << ", " << at.y();
-            QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(viewport, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                           Qt::NoModifier);
-            QApplication::sendEvent(viewport, &up);
-            settle();
+            ASSERT_TRUE(surface->viewport()->rect().contains(at)) << at.x() << ", " << at.y();
+            h.Click(surface->viewport(), at);
         };
         nubraui::controls::UI_MultiColumnTreeRow* x = shown.GetTopLevelRows()[1]->GetChildRows()[0].get();
         nubraui::controls::UI_View* field = valueControl(x);
@@ -376,14 +369,7 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         {
             const QPoint at(10, popupWindow->height() - 12);
             QWidget* target = popupWindow->childAt(at) ? popupWindow->childAt(at) : popupWindow;
-            const QPoint local = target->mapFrom(popupWindow, at);
-            QMouseEvent down(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                           Qt::NoModifier);
-            QApplication::sendEvent(target, &up);
-            settle();
+            h.Click(target, target->mapFrom(popupWindow, at));
         }
         const auto after = glowStops();
         EXPECT_NE(after, stopsBefore);

@@ -54,6 +54,29 @@ CPicFrame* FirstKeyframeOf(CSketchDoc* doc, const char16_t* layerName)
     return nullptr;
 }
 
+// A script file in a folder of the test output with a syntax error on its
+// second line.
+fs::path WriteScriptWithError(const char* folderName, const char* fileName)
+{
+    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / folderName;
+    fs::create_directories(folder);
+    const fs::path path = fs::absolute(folder / fileName);
+    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
+    return path;
+}
+
+// What the compiler reports of that line; `info` stays the message's record.
+void SendFileError(const fs::path& path, CompilerErrorInfo& info)
+{
+    info.filePath = CString::FromUtf8(path.string());
+    info.line = 1;
+    compiler::CompilerErrorMessage message;
+    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
+    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
+    message.data.SetErrorInfo(&info);
+    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+}
+
 // What the compiler reports of a syntax error on the first line of the
 // frame's script; `info` stays the message's record.
 void SendFrameError(CSketchDoc* doc, CPicFrame* frame, CompilerErrorInfo& info)
@@ -163,20 +186,10 @@ TEST(ErrorsPanelWindowTest, AMessageOpensThePanelAndGoesToItsSource)
 TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
 {
     AppWindowHarness h{"kesto_shell_actions_tests"};
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-file";
-    fs::create_directories(folder);
-    const fs::path path = fs::absolute(folder / "Main.as");
-    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
-
+    const fs::path path = WriteScriptWithError("errors-file", "Main.as");
     // The compiler's message about line 2 of the file, before it is open.
     CompilerErrorInfo info;
-    info.filePath = CString::FromUtf8(path.string());
-    info.line = 1;
-    compiler::CompilerErrorMessage message;
-    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
-    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
-    message.data.SetErrorInfo(&info);
-    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    SendFileError(path, info);
     h.Settle();
     auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
     ASSERT_TRUE(panel);
@@ -200,18 +213,9 @@ TEST(ErrorsPanelWindowTest, AScriptFileGetsItsMarkersWhenItsTabBecomesActive)
 TEST(ErrorsPanelWindowTest, GoToSourceOpensTheScriptFilesTabAtTheLine)
 {
     AppWindowHarness h{"kesto_shell_actions_tests"};
-    const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "errors-goto-file";
-    fs::create_directories(folder);
-    const fs::path path = fs::absolute(folder / "Goto.as");
-    std::ofstream(path, std::ios::binary) << "package {\n    public class Main { foo( }\n}\n";
+    const fs::path path = WriteScriptWithError("errors-goto-file", "Goto.as");
     CompilerErrorInfo info;
-    info.filePath = CString::FromUtf8(path.string());
-    info.line = 1;
-    compiler::CompilerErrorMessage message;
-    message.data.SetErrorLocation(CString::FromUtf8(path.string() + ", Line 2").Str());
-    message.data.SetErrorDescription(u"1084: Syntax error: expecting rightparen before rightbrace.");
-    message.data.SetErrorInfo(&info);
-    compiler::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
+    SendFileError(path, info);
     h.Settle();
     auto* panel = dynamic_cast<ErrorsPanel*>(pellowhost::PanelManager::Instance().GetPanel(ErrorsPanel::kPanelID).get());
     ASSERT_TRUE(panel);

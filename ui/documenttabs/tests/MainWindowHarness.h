@@ -117,18 +117,22 @@ public:
         return QPointF(out.x / ratio, out.y / ratio);
     }
 
+    // A left click at a point of a widget, settled.
+    void Click(QWidget* widget, const QPointF& at)
+    {
+        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+        Settle();
+    }
+
     // A left click at a page point (twips) of the stage's viewport, settled.
     void ClickStage(SketchViewPanel& stage, SPOINT twips)
     {
-        QWidget* viewport = stage.GetScrollView()->viewport();
-        const QPointF at = ViewportPoint(stage, twips);
-        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(viewport, &up);
-        Settle();
+        Click(stage.GetScrollView()->viewport(), ViewportPoint(stage, twips));
     }
 
 private:
