@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "nubraui/ui/Theme.h"
+
 namespace nubraui::controls {
 
 namespace {
@@ -318,10 +320,22 @@ void FilterEditor_MultiColumnTree::DrawCell(drawbot::Drawbot& drawbot, UI_MultiC
     if (column == 1 && HoldsControls(row.PeekCellView(1)))
         return;
     if (column == 0 && rect.width > 0 && m_owner && m_owner->IsRowNameDisabled(&row)) {
-        DrawDisabledCellString(drawbot, rect, row.GetCellText(0));
+        DrawDisabledName(drawbot, rect, row.GetCellText(0));
         return;
     }
     UI_MultiColumnTree_Kesto::DrawCell(drawbot, row, column, rect);
+}
+
+void FilterEditor_MultiColumnTree::DrawDisabledName(drawbot::Drawbot& drawbot, const RectF& rect,
+                                                    const std::u16string& text)
+{
+    if (text.empty())
+        return;
+    drawbot.SaveState();
+    drawbot.ClipToRect({rect.x, rect.y, rect.x + rect.width, rect.y + rect.height});
+    drawbot.DrawItalicText(text.c_str(), rect.x + 6, rect.y + rect.height - 4, kCellFontPoints,
+                           ui::GetColor(kDisabledNameColor));
+    drawbot.RestoreState();
 }
 
 void FilterEditor_MultiColumnTree::NotifyOfRowOpenChanged(UI_MultiColumnTreeRow* row, bool open)

@@ -113,6 +113,11 @@ public:
     // steps a switch or a list on.
     void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF point, uint8_t modifiers, int clicks) override;
     void DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target) override;
+    // A disabled filter's name: italic, in the tree's disabled text colour
+    // (theme colour 283), 6 points in from the cell's left edge, its
+    // baseline 4 above the bottom.
+    void DrawDisabledName(drawbot::Drawbot& drawbot, const RectF& rect, const std::u16string& text);
+    static constexpr int kDisabledNameColor = 283;
     // Tells the owner of an opened or closed row.
     void NotifyOfRowOpenChanged(UI_MultiColumnTreeRow* row, bool open) override;
     // The names of rows the owner calls disabled are drawn disabled; a

@@ -111,6 +111,12 @@ public:
     // Text with its baseline's left end at (x, y), in the toolkit's small
     // interface font of `size` points.
     virtual void DrawText(const char16_t*, float, float, float, const ColorRGBA&) {}
+    // The same text in the italic face of that font; a surface without
+    // one draws it upright.
+    virtual void DrawItalicText(const char16_t* text, float x, float y, float size, const ColorRGBA& color)
+    {
+        DrawText(text, x, y, size, color);
+    }
     // Narrows the drawing to a rectangle until the matching RestoreState.
     virtual void ClipToRect(const RectT<float>&) {}
     virtual void SaveState() {}

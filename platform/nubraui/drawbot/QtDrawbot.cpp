@@ -179,17 +179,31 @@ void QtDrawbot::DrawEncodedImage(const uint8_t* bytes, size_t size, double scale
     m_painter->restore();
 }
 
+namespace {
+void DrawTextInFace(QPainter* painter, const char16_t* text, float x, float y, float size, const ColorRGBA& color,
+                    bool italic)
+{
+    if (!painter || !text)
+        return;
+    painter->save();
+    QFont font = painter->font();
+    font.setPointSizeF(size > 0 ? size : 9.0);
+    font.setItalic(italic);
+    painter->setFont(font);
+    painter->setPen(ToQColor(color));
+    painter->drawText(QPointF(x, y), QString::fromUtf16(text));
+    painter->restore();
+}
+} // namespace
+
 void QtDrawbot::DrawText(const char16_t* text, float x, float y, float size, const ColorRGBA& color)
 {
-    if (!m_painter || !text)
-        return;
-    m_painter->save();
-    QFont font = m_painter->font();
-    font.setPointSizeF(size > 0 ? size : 9.0);
-    m_painter->setFont(font);
-    m_painter->setPen(ToQColor(color));
-    m_painter->drawText(QPointF(x, y), QString::fromUtf16(text));
-    m_painter->restore();
+    DrawTextInFace(m_painter, text, x, y, size, color, false);
+}
+
+void QtDrawbot::DrawItalicText(const char16_t* text, float x, float y, float size, const ColorRGBA& color)
+{
+    DrawTextInFace(m_painter, text, x, y, size, color, true);
 }
 
 void QtDrawbot::ClipToRect(const RectT<float>& rect)

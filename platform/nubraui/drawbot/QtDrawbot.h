@@ -26,6 +26,7 @@ public:
     void FillRect(const RectT<float>& rect, const ColorRGBA& color) override;
     void StrokeLine(float x1, float y1, float x2, float y2, const ColorRGBA& color, float width) override;
     void DrawText(const char16_t* text, float x, float y, float size, const ColorRGBA& color) override;
+    void DrawItalicText(const char16_t* text, float x, float y, float size, const ColorRGBA& color) override;
     void ClipToRect(const RectT<float>& rect) override;
     void SaveState() override;
     void RestoreState() override;

@@ -251,6 +251,39 @@ TEST_F(FeTreeFixture, ADisclosureClickTellsTheOwner)
     EXPECT_TRUE(owner.disclosures[0].second);
 }
 
+// The owner's disabled rows have their names drawn in italic, 6 in from the
+// cell's left edge; the others upright.
+TEST_F(FeTreeFixture, DisabledNamesAreDrawnInItalic)
+{
+    struct DisabledOwner : FeOwner {
+        bool IsRowNameDisabled(UI_MultiColumnTreeRow* row) override { return row == disabled; }
+        UI_MultiColumnTreeRow* disabled = nullptr;
+    } owner;
+    owner.disabled = filters[1].get();
+    tree.InitForDragDrop(&owner);
+    struct Recorder : drawbot::Drawbot {
+        void DrawPixels(const uint8_t*, int32_t, int32_t, int32_t, const drawbot::PixelRect&, int32_t, int32_t) override {}
+        void DrawImage(const drawbot::BufferImage&, int32_t, int32_t) override {}
+        void DrawText(const char16_t* text, float x, float, float, const drawbot::ColorRGBA&) override
+        {
+            upright.push_back({text, x});
+        }
+        void DrawItalicText(const char16_t* text, float x, float, float, const drawbot::ColorRGBA&) override
+        {
+            italic.push_back({text, x});
+        }
+        std::vector<std::pair<std::u16string, float>> upright, italic;
+    } drawing;
+    for (const auto& row : filters)
+        tree.DrawCell(drawing, *row, 0, row->GetCellRect(0));
+    ASSERT_EQ(drawing.italic.size(), 1u);
+    EXPECT_EQ(drawing.italic[0].first, u"f1");
+    EXPECT_EQ(drawing.italic[0].second, filters[1]->GetCellRect(0).x + 6);
+    ASSERT_EQ(drawing.upright.size(), 2u);
+    EXPECT_EQ(drawing.upright[0].first, u"f0");
+    EXPECT_EQ(drawing.upright[1].first, u"f2");
+}
+
 TEST(FeTreeFocus, TheFocusModeRefusesReasonZero)
 {
     FilterEditor_MultiColumnTree tree(1, 18);
