@@ -4,8 +4,10 @@
 // folder-format library import.
 #include "ImportExport/VideoImport.h"
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
@@ -24,8 +26,10 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Utility/FileOperations.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
+#include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "mp4/MP4File.h"
 
@@ -83,6 +87,21 @@ void StoreSource(CMediaVideoStream& item, const CString& path)
     CFileStatus status;
     if (SketchUtilities::GetFileStatus(path, status))
         item.SetModTime(status.m_mtime, true);
+}
+
+// The whole file for a device video, which the movie carries as it is;
+// false when it cannot be read or is larger than an item holds.
+bool ReadDeviceVideo(const CString& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > CMediaVideoStream::kMaxDeviceVideoBytes)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 CString FileBaseName(const CString& path)
@@ -325,6 +344,55 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
     return true;
 }
 
+bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, ViewActions* view)
+{
+    CDocumentPage* page = view ? view->Page() : doc.GetCurrentPage();
+    if (!page || path.IsEmpty())
+        return false;
+    TransactionBlock block(page);
+    try {
+        block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportToLibraryEdit));
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<CMediaVideoStream> item;
+        if (!ReadDeviceVideo(path, bytes)) {
+            block.AbortTransaction(nullptr);
+            return false;
+        }
+        item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+        CString name = path;
+        GetBaseFileName(name);
+        MakeSymbolNameUnique(doc, item.get(), name);
+        item->SetLibraryItemName(name);
+        item->CreateVideoStream(&doc);
+        CMediaVideoStream* video = item.release(); // the document's from here
+        importeditems::JoinLibrary(video);
+        video->SetFullPathName(path.GetString(), false);
+        video->SetBundledDeviceVideo(path, std::move(bytes));
+        CFileStatus status;
+        if (SketchUtilities::GetFileStatus(path, status))
+            video->SetModTime(status.m_mtime, true);
+        video->SetIsBundledDeviceVideo(true);
+        video->CreatePoster();
+        ++video->contentRevision;
+        page->SaveUndo();
+        block.EndTransaction();
+        return true;
+    } catch (const CUserCanceledException&) {
+        block.AbortTransaction(nullptr);
+        throw;
+    } catch (const CMemoryException&) {
+        block.AbortTransaction(nullptr);
+        SketchUtilities::DisplayMessageBox("$$$/IDS_TRANS_NO_MEM=There is not enough memory to complete the "
+                                           "operation.^nTo increase available memory, close other open documents or "
+                                           "applications.",
+                                           0x30, false);
+        return false;
+    } catch (const CException&) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+}
+
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
                               bool* cancelled, bool preview, ViewActions* view)
 {
@@ -342,8 +410,16 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     switch (DeployMethodFromCollectionEx(&answers)) {
     case kDeployEmbed:
         return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+    case kDeployMobileDevice:
+        try {
+            return DeployMobileVideoEx(doc, filePath, view);
+        } catch (const CUserCanceledException&) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
     default:
-        // The playback component and the device video are not deployed yet.
+        // The playback component is not deployed yet.
         return false;
     }
 }

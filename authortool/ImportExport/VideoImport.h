@@ -187,6 +187,10 @@ public:
 
     static bool DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                           CWizardDataCollection* answers, ViewActions* view = nullptr);
+    // Registers a device video item for the file, named after it with its
+    // extension; the movie carries the file as it is, so no frame is read.
+    // A user's cancel is passed on.
+    static bool DeployMobileVideoEx(CSketchDoc& doc, const CString& path, ViewActions* view = nullptr);
     static void EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                      CWizardDataCollection* answers, CPicObj** out, bool& cancelled, bool withAudio,
                                      bool interactive);

@@ -3,6 +3,8 @@
 // the wizard's answers and without a user interface.
 #include "ImportExport/VideoImport.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AppFramework/MediaDocument.h"
@@ -229,7 +231,7 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(Names(d), std::vector<std::string>{"clip"});
-    // Methods without a deployment yet report false and change nothing.
+    // A method without a deployment yet reports false and changes nothing.
     CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployProgressive);
         out = flv;
@@ -237,6 +239,43 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     });
     EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_EQ(Names(d).size(), 1u);
+}
+
+TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
+{
+    static CString clip;
+    const std::vector<uint8_t> bytes = mp4test::AvcFile(77);
+    clip = WriteScratchFile("clip.3gp", bytes);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployMobileDevice);
+        out = clip;
+        return 1;
+    });
+    bool cancelled = true;
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, false));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(CVideoImport::DeployMobileVideoEx(*d.doc, clip));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"clip.3gp", "clip.3gp 1"}));
+    for (CMediaElem* item : d.Media()) {
+        auto* video = dynamic_cast<Video*>(item);
+        ASSERT_NE(video, nullptr);
+        EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+        EXPECT_EQ(video->CountFrames(), 0);
+        EXPECT_EQ(video->GetBundledDeviceVideoSrcPath(), clip);
+        uint32_t size = 0;
+        const uint8_t* data = video->GetBundledDeviceVideoData(size);
+        ASSERT_EQ(size, bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+    }
+    // Nothing is placed on the stage.
+    EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    // One undo step each, named after the library import.
+    TransactionDescriptor undo;
+    ASSERT_TRUE(d.doc->GetNextUndoDescriptor(undo));
+    EXPECT_EQ(undo.GetEditType(), 243);
+    // A file that is not there adds nothing.
+    EXPECT_FALSE(CVideoImport::DeployMobileVideoEx(*d.doc, CString::FromUtf8(ScratchPath("missing.3gp"))));
+    EXPECT_EQ(Names(d).size(), 2u);
 }
 
 TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
