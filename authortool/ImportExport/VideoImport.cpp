@@ -4,15 +4,19 @@
 // folder-format library import.
 #include "ImportExport/VideoImport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
+#include "ImportExport/standin/CuePointsModel.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
@@ -25,6 +29,8 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
+#include "Publish/PubFormatsProperties.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -32,10 +38,12 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "mp4/MP4File.h"
+#include "revozodod/NumberText.h"
 
 namespace {
 
 CVideoImport::WizardProc s_wizard = nullptr;
+CVideoImport::ComponentScriptProc s_componentScript;
 
 // Edit types of the import's undo step.
 constexpr int kImportEdit = 273;        // "Import"
@@ -344,6 +352,91 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
     return true;
 }
 
+CVideoImport::ComponentScriptProc CVideoImport::SetComponentScriptProc(ComponentScriptProc proc)
+{
+    return std::exchange(s_componentScript, std::move(proc));
+}
+
+CString CVideoImport::ComponentContentPath(CSketchDoc& doc, const CString& path, const CString& url)
+{
+    if (!url.IsEmpty())
+        return url;
+    if (path.IsEmpty())
+        return CString();
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    const CString& swf = formats.fileName[CPubFormatsProperties::kSwf];
+    const int slash = swf.ReverseFind(u'/');
+    if (slash < 0)
+        return path;
+    const std::u16string_view folder = swf.View().substr(0, static_cast<size_t>(slash) + 1);
+    const std::u16string_view file = path.View();
+    if (file.size() > folder.size() && file.substr(0, folder.size()) == folder)
+        return CString(file.substr(folder.size()));
+    return path;
+}
+
+CString CVideoImport::DeploymentScriptPath(bool preview)
+{
+    return SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true) + CString(u"JavaScript/") +
+           CString(preview ? u"DeployVideoPreview.jsks" : u"DeployVideo.jsks");
+}
+
+bool CVideoImport::DeployVideoComponentEx(const char16_t* functionName, CSketchDoc& doc, CPicShape* target,
+                                          const CString& path, const CString& url, const CString& skinURL,
+                                          const CString& skinColor, const CString& skinAlpha, bool preview,
+                                          ViewActions* view)
+{
+    const CString content = ComponentContentPath(doc, path, url);
+    if (content.IsEmpty() || !functionName)
+        return false;
+    const int playerVersion = doc.GetPlayerVersion();
+    const int scriptVersion = doc.GetASVersion();
+
+    // What the video tells of itself; a stream is not read.
+    tarvel::CuePointsModel properties;
+    properties.SetWantDimensions(true);
+    properties.SetWantCuepoints(true);
+    properties.SetContentPath(path);
+    tarvel::dialogs::DoFLVLoadDimDialog(properties);
+    double duration = 0;
+    double frameRate = 30;
+    revozodod::utility::StringToNumber(properties.m_duration.Str(), duration);
+    if (!properties.m_frameRate.IsEmpty())
+        revozodod::utility::StringToNumber(properties.m_frameRate.Str(), frameRate);
+    const bool known = properties.m_width >= 0;
+    const int width = known ? properties.m_width : 320;
+    const int height = known ? properties.m_height : 240;
+    // Cue points as a parameter value from player 8 on; the properties
+    // read here never hold any.
+    const CString cuePoints;
+
+    CDocumentPage* page = target ? target->OwnerPage() : (view ? view->Page() : doc.GetCurrentPage());
+    if (!page)
+        return false;
+    TransactionBlock block(page);
+    bool result = false;
+    try {
+        block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportEdit));
+        const CString script = DeploymentScriptPath(preview);
+        std::error_code error;
+        if (s_componentScript && std::filesystem::is_regular_file(script.ToUtf8(), error)) {
+            const std::vector<ScriptValue> arguments = {
+                content,   width,     height,                                      playerVersion, scriptVersion,
+                skinURL,   skinColor, skinAlpha, playerVersion > 7 ? cuePoints : CString(), duration, frameRate};
+            result = s_componentScript(script, functionName, arguments);
+        }
+        page->SaveUndo();
+        block.EndTransaction();
+    } catch (const CException&) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+    return result;
+}
+
 bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, ViewActions* view)
 {
     CDocumentPage* page = view ? view->Page() : doc.GetCurrentPage();
@@ -418,8 +511,17 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
                 *cancelled = true;
             return false;
         }
+    case kDeployProgressive:
+    case kDeployNuvel:
+    case kDeployKestoCom: {
+        const int method = DeployMethodFromCollectionEx(&answers);
+        return DeployVideoComponentEx(kDeployFunctions[method], doc, target, filePath,
+                                      fromURL ? FindString(&answers, SetStr::selectURLPath) : CString(),
+                                      FindString(&answers, SetStr::componentSkinURL),
+                                      FindString(&answers, SetStr::componentSkinColor),
+                                      FindString(&answers, SetStr::componentSkinAlpha), preview, view);
+    }
     default:
-        // The playback component is not deployed yet.
         return false;
     }
 }

@@ -4,6 +4,8 @@
 #include "ImportExport/VideoImport.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
+#include "Publish/PubFormatsProperties.h"
+#include "Utility/ConfigurationFolders.h"
 #include "mp4/tests/Mp4Boxes.h"
 
 namespace {
@@ -231,7 +235,8 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(Names(d), std::vector<std::string>{"clip"});
-    // A method without a deployment yet reports false and changes nothing.
+    // A component deployment without a script host reports false and
+    // changes nothing.
     CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployProgressive);
         out = flv;
@@ -276,6 +281,145 @@ TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
     // A file that is not there adds nothing.
     EXPECT_FALSE(CVideoImport::DeployMobileVideoEx(*d.doc, CString::FromUtf8(ScratchPath("missing.3gp"))));
     EXPECT_EQ(Names(d).size(), 2u);
+}
+
+// The movie of the document is published to `swf`.
+void PublishTo(CSketchDoc& doc, const std::string& swf)
+{
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfileName(CString(u"Default"));
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    formats.defaultNames = false;
+    formats.defaultName[CPubFormatsProperties::kSwf] = false;
+    formats.fileName[CPubFormatsProperties::kSwf] = CString::FromUtf8(swf);
+    formats.Save();
+}
+
+TEST_F(VideoImportTest, ComponentContentPathIsRelativeToThePublishedMovie)
+{
+    PublishTo(*d.doc, "/a/b/m.swf");
+    struct Case {
+        const char* path;
+        const char* url;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"/a/b/media/c.flv", "", "media/c.flv"},
+        {"/a/b/c.flv", "", "c.flv"},
+        {"/a/c/clip.flv", "", "/a/c/clip.flv"},
+        {"/A/B/c.flv", "", "/A/B/c.flv"},
+        {"/a/bc/d.flv", "", "/a/bc/d.flv"},
+        {"", "rtmp://h/app/c.flv", "rtmp://h/app/c.flv"},
+        {"/a/b/c.flv", "http://h/c.flv", "http://h/c.flv"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVideoImport::ComponentContentPath(*d.doc, CString::FromUtf8(c.path), CString::FromUtf8(c.url)).ToUtf8(),
+                  c.content)
+            << c.path << " " << c.url;
+}
+
+class ComponentDeploymentTest : public VideoImportTest
+{
+protected:
+    struct Call {
+        std::string script;
+        std::string function;
+        std::vector<CVideoImport::ScriptValue> arguments;
+    };
+    void SetUp() override
+    {
+        const CString folder =
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true) + CString(u"JavaScript");
+        std::filesystem::create_directories(folder.ToUtf8());
+        for (const char* name : {"/DeployVideo.jsks", "/DeployVideoPreview.jsks"})
+            std::ofstream(folder.ToUtf8() + name) << "function f() {}\n";
+        CVideoImport::SetComponentScriptProc(
+            [this](const CString& script, const char16_t* function, const std::vector<CVideoImport::ScriptValue>& args) {
+                calls.push_back({script.ToUtf8(), CString(function).ToUtf8(), args});
+                return succeed;
+            });
+    }
+    void TearDown() override
+    {
+        CVideoImport::SetComponentScriptProc(nullptr);
+        VideoImportTest::TearDown();
+    }
+    static std::string Text(const CVideoImport::ScriptValue& v) { return std::get<CString>(v).ToUtf8(); }
+    std::vector<Call> calls;
+    bool succeed = true;
+};
+
+TEST_F(ComponentDeploymentTest, TheScriptGetsTheVideosFactsInOneImportStep)
+{
+    static CString flv;
+    std::filesystem::create_directories(ScratchPath("pub/media"));
+    PublishTo(*d.doc, ScratchPath("pub/m.swf"));
+    flv = WriteFlv("pub/media/clip.flv", 24, true, false);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployProgressive);
+        answers.ReplaceString(K(Set::componentSkinURL), "Skin.swf");
+        answers.ReplaceString(K(Set::componentSkinColor), "#333333");
+        answers.ReplaceString(K(Set::componentSkinAlpha), "0.5");
+        out = flv;
+        return 1;
+    });
+    // From the Import Video command: the preview script.
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    ASSERT_EQ(calls.size(), 1u);
+    const Call& call = calls[0];
+    EXPECT_TRUE(call.script.ends_with("/JavaScript/DeployVideoPreview.jsks")) << call.script;
+    EXPECT_EQ(call.function, "deployVideoAsProgressiveDownload");
+    ASSERT_EQ(call.arguments.size(), 11u);
+    EXPECT_EQ(Text(call.arguments[0]), "media/clip.flv");
+    EXPECT_EQ(std::get<int>(call.arguments[1]), 64);
+    EXPECT_EQ(std::get<int>(call.arguments[2]), 48);
+    EXPECT_EQ(std::get<int>(call.arguments[3]), d.doc->GetPlayerVersion());
+    EXPECT_EQ(std::get<int>(call.arguments[4]), d.doc->GetASVersion());
+    EXPECT_EQ(Text(call.arguments[5]), "Skin.swf");
+    EXPECT_EQ(Text(call.arguments[6]), "#333333");
+    EXPECT_EQ(Text(call.arguments[7]), "0.5");
+    EXPECT_EQ(Text(call.arguments[8]), "");
+    EXPECT_NEAR(std::get<double>(call.arguments[9]), 23.0 / 12, 0.1);
+    EXPECT_NEAR(std::get<double>(call.arguments[10]), 12, 0.5);
+    TransactionDescriptor undo;
+    ASSERT_TRUE(d.doc->GetNextUndoDescriptor(undo));
+    EXPECT_EQ(undo.GetEditType(), 273);
+
+    // Through File > Import: the other script; a failing function is false.
+    succeed = false;
+    EXPECT_TRUE(CVideoImport::ImportFile(CFileType(flv), d.frame, flv));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].script.ends_with("/JavaScript/DeployVideo.jsks"));
+    EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, false));
+    // Nothing was embedded.
+    EXPECT_TRUE(d.Media().empty());
+}
+
+TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
+{
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::selectSourceType), CVideoImport::kSourceTypeURL);
+        answers.ReplaceString(K(Set::selectURLPath), "rtmp://h/app/clip.flv");
+        out = CString(u"/not/used.flv");
+        return 1;
+    });
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].function, "deployVideoAsKestoCom");
+    EXPECT_EQ(Text(calls[0].arguments[0]), "rtmp://h/app/clip.flv");
+    EXPECT_EQ(std::get<int>(calls[0].arguments[1]), 320);
+    EXPECT_EQ(std::get<int>(calls[0].arguments[2]), 240);
+    EXPECT_EQ(std::get<double>(calls[0].arguments[9]), 0.0);
+    EXPECT_EQ(std::get<double>(calls[0].arguments[10]), 30.0);
+    // Without a script host no deployment script opens.
+    CVideoImport::SetComponentScriptProc(nullptr);
+    EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    // A local answer without a file deploys nothing.
+    EXPECT_FALSE(CVideoImport::DeployVideoComponentEx(CVideoImport::kDeployFunctions[0], *d.doc, d.frame, CString(),
+                                                      CString(), CString(), CString(), CString(), true));
 }
 
 TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)
