@@ -23,6 +23,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -32,6 +33,7 @@
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
@@ -332,6 +334,8 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
     if (answers->CountKeys(Key(SetStr::clipItem)) < 1)
         return false;
+    // The wizard's answer decides whether spans grow: nothing is asked.
+    const StPicFrameAutoExpandTimeline expand(FindBool(answers, SetStr::expandTimeline, true));
     TransactionBlock block(page);
     const bool onStage = target && place;
     block.BeginTransaction(kImportFlags, TransactionDescriptor(onStage ? kImportEdit : kImportToLibraryEdit));
@@ -350,6 +354,24 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
     page->SaveUndo();
     block.EndTransaction();
     return true;
+}
+
+bool CVideoImport::AddInstanceAlert(int frames)
+{
+    const std::u16string count = CString::FromUtf8(std::to_string(frames)).Str();
+    const std::u16string* values[10] = {&count};
+    const bool quiet = kestoprocore::alerts::AlertsGoToOutput();
+    const std::u16string text = ReplacePlaceholders(
+        LoadLocalizedText(quiet ? "$$$/IDS_REQUEST_FRAMEADD_NO_QUESTION=This video requires @0 frames to display its "
+                                  "entire length. The selected timeline span is not long enough."
+                                : "$$$/IDS_REQUEST_FRAMEADD=This video requires @0 frames to display its entire "
+                                  "length. The selected timeline span is not long enough. Do you want the required "
+                                  "number of frames automatically inserted into the timeline span?"),
+        values);
+    const std::u16string title = LoadLocalizedText("$$$/IDS_REQUEST_FRAMEADDTITLE=Adding frames for media");
+    return SketchUtilities::DisplayMessageBoxWithTitle(text.c_str(), title.c_str(),
+                                                       alertstyle::kYesNo | alertstyle::kIconWarning,
+                                                       false) == alertstyle::kAnswerYes;
 }
 
 CVideoImport::ComponentScriptProc CVideoImport::SetComponentScriptProc(ComponentScriptProc proc)

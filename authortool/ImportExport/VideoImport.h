@@ -189,6 +189,11 @@ public:
 
     static bool DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                           CWizardDataCollection* answers, ViewActions* view = nullptr);
+    // Asks whether a span may grow by the frames a placed video needs (the
+    // timeline's question while no import decides it): true for Yes. With
+    // alerts sent to the Output panel the text says so and the answer is no.
+    static bool AddInstanceAlert(int frames);
+
     // Deployment as a playback component: a function of the deployment
     // script in the configuration folder places and sets up the component;
     // the import hands it what it knows of the video, in this order: the

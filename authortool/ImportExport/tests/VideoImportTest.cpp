@@ -19,7 +19,10 @@
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Publish/PubFormatsProperties.h"
@@ -281,6 +284,107 @@ TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
     // A file that is not there adds nothing.
     EXPECT_FALSE(CVideoImport::DeployMobileVideoEx(*d.doc, CString::FromUtf8(ScratchPath("missing.3gp"))));
     EXPECT_EQ(Names(d).size(), 2u);
+}
+
+TEST_F(VideoImportTest, TheSpanGrowsToAPlacedVideoAsTheWizardSays)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, false);
+    ASSERT_EQ(d.frame->GetDuration(), 1);
+    CWizardDataCollection keep = EmbedAnswers("Short", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    keep.ReplaceNumber(K(Set::expandTimeline), 0);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &keep));
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+    CWizardDataCollection grow = EmbedAnswers("Long", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &grow));
+    auto* item = static_cast<Video*>(d.Media().back());
+    EXPECT_EQ(d.frame->GetDuration(), item->CountFrames());
+    EXPECT_GE(item->CountFrames(), 24);
+    // The wizard's mode lasted only for its import.
+    EXPECT_FALSE(picframe::CurrentAutoExpandMode().expand);
+    EXPECT_FALSE(picframe::CurrentAutoExpandMode().never);
+    // Undone, the span is as it was and stays so.
+    d.doc->Undo();
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+}
+
+TEST_F(VideoImportTest, OtherwiseTheTimelineAsksInsideAnEdit)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, false);
+    CWizardDataCollection library = EmbedAnswers("Clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline, false);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &library));
+    auto* item = static_cast<Video*>(d.Media().back());
+    static int asked = 0;
+    static bool answer = false;
+    const auto previous = picframe::SetAddFramesQuestion([](int frames) {
+        asked = frames;
+        return answer;
+    });
+    // Outside an edit (a document being read, undo) nothing is asked.
+    d.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+    for (bool yes : {false, true}) {
+        answer = yes;
+        TransactionBlock block(d.scene);
+        block.BeginTransaction(256, TransactionDescriptor(273));
+        d.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+        block.EndTransaction();
+        EXPECT_EQ(asked, item->CountFrames());
+        EXPECT_EQ(d.frame->GetDuration(), yes ? item->CountFrames() : 1);
+    }
+    picframe::SetAddFramesQuestion(previous);
+}
+
+// Answers every alert with one button and keeps its texts.
+class AnsweringAlerts : public kestoprocore::alerts::AlertHandler
+{
+public:
+    explicit AnsweringAlerts(int answer) : m_answer(answer), m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~AnsweringAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+    std::vector<std::string> titles;
+    std::vector<unsigned> flags;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned style) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        titles.push_back(CString(title).ToUtf8());
+        flags.push_back(style);
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+TEST_F(VideoImportTest, TheQuestionNamesTheFramesAndOnlyYesGrows)
+{
+    struct Case {
+        int answer;
+        bool toOutput;
+        bool grows;
+        const char* text;
+    };
+    const Case cases[] = {
+        {alertstyle::kAnswerYes, false, true, "Do you want"},
+        {alertstyle::kAnswerNo, false, false, "Do you want"},
+        {alertstyle::kNotShown, true, false, "not long enough."},
+    };
+    for (const Case& c : cases) {
+        AnsweringAlerts alerts(c.answer);
+        kestoprocore::alerts::SetAlertsToOutput(c.toOutput);
+        EXPECT_EQ(CVideoImport::AddInstanceAlert(48), c.grows);
+        kestoprocore::alerts::SetAlertsToOutput(false);
+        if (c.toOutput)
+            continue; // the text went to the Output panel
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find("requires 48 frames"), std::string::npos);
+        EXPECT_NE(alerts.texts[0].find(c.text), std::string::npos);
+        EXPECT_EQ(alerts.titles[0], "Adding frames for media");
+        EXPECT_EQ(alerts.flags[0], alertstyle::kYesNo | alertstyle::kIconWarning);
+    }
 }
 
 // The movie of the document is published to `swf`.
