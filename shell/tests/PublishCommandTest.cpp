@@ -461,8 +461,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
          {"NimbusSans-Regular", "scoreField", "nameField"}},
         // Imported images: the half-transparent PNG lossless with alpha, the
         // JPEG as its file's bytes, a lossless bitmap per GIF image; two
-        // imported sounds started on their frames.
-        {"Import", "FWS", 10, 9, {36, 21, 20, 26, 14, 15}, "<tagDefineBitsJPEG2"},
+        // imported sounds started on their frames; the embedded clip's
+        // frames over the span it grew to.
+        {"Import", "FWS", 10, 12, {36, 21, 20, 26, 14, 15, 60, 61}, "<tagDefineBitsJPEG2", {"clip"}},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -595,6 +596,87 @@ TEST(Examples, TheImportExamplesMp3SoundKeepsTheFilesFrames)
         while (in >> item)
             sounds += item == "14";
         EXPECT_EQ(sounds, 2);
+    }
+}
+
+// The Import example's embedded clip: one DefineVideoStream of its twelve
+// H.263 frames of 64 by 48 and a VideoFrame per frame holding the FLV
+// file's packet as it stands; yaswfp reads the same tags.
+TEST(Examples, TheImportExamplesClipIsEmbeddedFrameByFrame)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "Import.xks";
+    const fs::path out = scratch.path / "Import.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    // The FLV file's video packets, without their frame byte.
+    const std::string flv = ReadFile(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "clip.flv");
+    ASSERT_GT(flv.size(), 13u);
+    std::vector<std::string> packets;
+    for (size_t at = 13; at + 11 <= flv.size();) {
+        const auto b = [&](size_t i) { return static_cast<uint8_t>(flv[at + i]); };
+        const size_t size = static_cast<size_t>(b(1) << 16 | b(2) << 8 | b(3));
+        ASSERT_LE(at + 11 + size, flv.size());
+        if (b(0) == 9 && size > 1)
+            packets.push_back(flv.substr(at + 12, size - 1));
+        at += 11 + size + 4;
+    }
+    ASSERT_EQ(packets.size(), 12u);
+
+    const std::string movie = ReadFile(out);
+    ASSERT_EQ(movie.substr(0, 3), "FWS");
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(movie[at]); };
+    auto word = [&](size_t at) { return byte(at) | byte(at + 1) << 8; };
+    size_t at = 8 + (5 + 4 * (byte(8) >> 3) + 7) / 8 + 4;
+    int streams = 0, stream = -1;
+    std::vector<std::string> frames;
+    while (at + 2 <= movie.size()) {
+        const int head = word(at);
+        size_t length = static_cast<size_t>(head & 63);
+        at += 2;
+        if (length == 63) {
+            length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | static_cast<size_t>(byte(at + 3)) << 24;
+            at += 4;
+        }
+        ASSERT_LE(at + length, movie.size());
+        if (head >> 6 == 60) {
+            ++streams;
+            ASSERT_EQ(length, 10u);
+            stream = word(at);
+            EXPECT_EQ(word(at + 2), 12) << "frames";
+            EXPECT_EQ(word(at + 4), 64) << "width";
+            EXPECT_EQ(word(at + 6), 48) << "height";
+            EXPECT_EQ(byte(at + 9), 2) << "H.263";
+        } else if (head >> 6 == 61) {
+            ASSERT_GE(length, 4u);
+            EXPECT_EQ(word(at), stream);
+            EXPECT_EQ(word(at + 2), static_cast<int>(frames.size()));
+            frames.push_back(movie.substr(at + 4, length - 4));
+        }
+        if (head >> 6 == 0)
+            break;
+        at += length;
+    }
+    EXPECT_EQ(streams, 1);
+    EXPECT_EQ(frames, packets);
+
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+        const std::string lines = out.string() + ".txt";
+        const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                    out.string() + "' > '" + lines + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::istringstream in(ReadFile(lines));
+        std::string item;
+        for (int i = 0; i < 6; ++i)
+            in >> item;
+        int defines = 0, videoFrames = 0;
+        while (in >> item) {
+            EXPECT_EQ(item.find('!'), std::string::npos) << item;
+            defines += item == "60";
+            videoFrames += item == "61";
+        }
+        EXPECT_EQ(defines, 1);
+        EXPECT_EQ(videoFrames, 12);
     }
 }
 
