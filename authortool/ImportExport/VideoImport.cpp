@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "ImportExport/FileType.h"
@@ -88,6 +89,27 @@ bool HasAudio(CMediaVideoStream& item)
 {
     const uint8_t* data = nullptr;
     return item.LinkTo(CMediaVideoStream::kAudioList, &data, nullptr, 0, nullptr) && data;
+}
+
+constexpr const char* kNoMemoryKey =
+    "$$$/IDS_TRANS_NO_MEM=There is not enough memory to complete the operation.^nTo increase available memory, "
+    "close other open documents or applications.";
+constexpr const char* kReadingProblemKey =
+    "$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were problems reading them.";
+
+bool StartsAsFLV(const CString& path)
+{
+    char head[3] = {};
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    return in.read(head, 3) && head[0] == 'F' && head[1] == 'L' && head[2] == 'V';
+}
+
+size_t CountMedia(CSketchDoc& doc)
+{
+    size_t count = 0;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+        ++count;
+    return count;
 }
 
 // The file's modification time and the source path.
@@ -301,23 +323,31 @@ void CVideoImport::EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, cons
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
     for (int index = 0; answers->FindCollection(Key(SetStr::clipItem), index); ++index) {
         auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
-        if (!ImportClipEx(doc, item.get(), path, withAudio, interactive))
-            break;
-        if (out)
-            *out = nullptr;
         // An item with video is registered: it belongs to the document then.
-        const bool registered = HasVideo(*item);
-        EmbedVideoClipEx(doc, path, answers, index, item.get(), out);
-        if (registered)
-            item.release();
-        if (place && out && target && *out) {
-            CPicFrame* frame = target->IsPicFrame() ? static_cast<CPicFrame*>(target) : nullptr;
-            if (frame && frame->IsMotionObject()) {
-                delete *out;
-            } else {
-                target->AddChild(*out, 0, nullptr);
-                (*out)->Select(true, false);
+        bool registered = false;
+        try {
+            if (!ImportClipEx(doc, item.get(), path, withAudio, interactive))
+                break;
+            if (out)
+                *out = nullptr;
+            registered = HasVideo(*item);
+            EmbedVideoClipEx(doc, path, answers, index, item.get(), out);
+            if (registered)
+                item.release();
+            if (place && out && target && *out) {
+                CPicFrame* frame = target->IsPicFrame() ? static_cast<CPicFrame*>(target) : nullptr;
+                if (frame && frame->IsMotionObject()) {
+                    delete *out;
+                } else {
+                    target->AddChild(*out, 0, nullptr);
+                    (*out)->Select(true, false);
+                }
             }
+        } catch (const CUserCanceledException&) {
+            // The transaction around the import takes the clip back.
+            if (registered)
+                static_cast<void>(item.release());
+            cancelled = true;
         }
     }
 }
@@ -343,12 +373,32 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
         view->DeselectAll();
     CPicObj* object = nullptr;
     bool cancelled = false;
-    EmbedMultipleClipsEx(doc, target, path, answers, &object, cancelled,
-                         audioTrack == kAudioSeparate || audioTrack == kAudioIntegrated, true);
-    if (cancelled) {
-        block.AbortTransaction(nullptr);
+    const size_t before = CountMedia(doc);
+    try {
+        EmbedMultipleClipsEx(doc, target, path, answers, &object, cancelled,
+                             audioTrack == kAudioSeparate || audioTrack == kAudioIntegrated, true);
+    } catch (const CMemoryException&) {
+        SketchUtilities::DisplayMessageBox(kNoMemoryKey, alertstyle::kIconWarning, false);
+        page->SaveUndo();
+        block.EndTransaction();
+        return false;
+    } catch (const CUserCanceledException&) {
+        cancelled = true;
+    } catch (const CException&) {
+        page->SaveUndo();
+        block.EndTransaction();
         return false;
     }
+    if (cancelled) {
+        CUserCanceledException cancel;
+        block.AbortTransaction(&cancel);
+        throw cancel;
+    }
+    // Nothing came of a file that is no FLV file at all (H.264 video is
+    // never embedded): say so rather than leave the user guessing. The FLV
+    // reader says itself what it could not take of an FLV file.
+    if (CountMedia(doc) == before && !StartsAsFLV(path))
+        SketchUtilities::DisplayMessageBox(kReadingProblemKey, 0, false);
     if (view && onStage)
         view->CenterSelection();
     page->SaveUndo();
@@ -497,10 +547,7 @@ bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, Vie
         throw;
     } catch (const CMemoryException&) {
         block.AbortTransaction(nullptr);
-        SketchUtilities::DisplayMessageBox("$$$/IDS_TRANS_NO_MEM=There is not enough memory to complete the "
-                                           "operation.^nTo increase available memory, close other open documents or "
-                                           "applications.",
-                                           0x30, false);
+        SketchUtilities::DisplayMessageBox(kNoMemoryKey, alertstyle::kIconWarning, false);
         return false;
     } catch (const CException&) {
         block.AbortTransaction(nullptr);
@@ -524,7 +571,13 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     const CString filePath = fromURL ? CString() : outputPath;
     switch (DeployMethodFromCollectionEx(&answers)) {
     case kDeployEmbed:
-        return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+        try {
+            return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+        } catch (const CUserCanceledException&) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
     case kDeployMobileDevice:
         try {
             return DeployMobileVideoEx(doc, filePath, view);

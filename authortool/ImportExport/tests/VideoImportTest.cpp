@@ -387,6 +387,32 @@ TEST_F(VideoImportTest, TheQuestionNamesTheFramesAndOnlyYesGrows)
     }
 }
 
+TEST_F(VideoImportTest, AFileThatGivesNothingSaysSoAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Not FLV at all, and H.264 video, which is deployed, never embedded.
+        {"damaged.flv", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, "problems reading them"},
+        {"clip.mp4", mp4test::AvcFile(77), "problems reading them"},
+        // An FLV file the reader takes nothing of: its own message only.
+        {"empty.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}, "unsupported audio codec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        importtest::AlertLog alerts;
+        CWizardDataCollection answers = EmbedAnswers("Clip", CVideoImport::kAudioIntegrated, CVideoImport::kImportIntoTimeline);
+        EXPECT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, WriteScratchFile(c.name, c.bytes), &answers));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_NE(alerts.alerts[0].text.find(c.says), std::string::npos) << alerts.alerts[0].text;
+        EXPECT_TRUE(d.Media().empty());
+        EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    }
+}
+
 // The movie of the document is published to `swf`.
 void PublishTo(CSketchDoc& doc, const std::string& swf)
 {

@@ -189,6 +189,23 @@ TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
     ASSERT_TRUE(view->CanEditUndo(undo));
     EXPECT_EQ(undo.ToUtf8(), "Undo Import to Library");
     EXPECT_TRUE(alerts.texts.empty());
+
+    // The same file chosen for embedding, and a damaged one: the reading
+    // message, and the library as it was.
+    const fs::path damaged = folder / "damaged.flv";
+    std::ofstream(damaged, std::ios::binary) << "not a video";
+    for (const fs::path& file : {clip, damaged}) {
+        SCOPED_TRACE(file.string());
+        alerts.texts.clear();
+        auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer([](tarvel::model::VideoImportWizardModel&) { return 1; });
+        const bool imported = h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {file});
+        tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
+        ASSERT_TRUE(imported);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("problems reading them"), std::string::npos);
+        EXPECT_EQ(MediaDocument::GetFirstMedia(doc), item);
+        EXPECT_EQ(item->nextMedia, nullptr);
+    }
 }
 
 } // namespace
