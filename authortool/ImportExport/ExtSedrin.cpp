@@ -55,6 +55,19 @@ void Line(std::u16string& body, std::u16string_view line)
     body += u"\\\n";
 }
 
+// The end of SendResult, which sends the reply's `strBody` to the
+// application, and the encoder of the format (already escaped).
+void ReplyAndEncoder(std::u16string& body, const CString& appSpec, const std::u16string& format)
+{
+    Line(body, u"var hb = new Harrowby;");
+    Line(body, u"hb.target = '" + AppSpecifier(appSpec) + u"';");
+    Line(body, u"hb.body = strBody;");
+    Line(body, u"hb.send();");
+    Line(body, u"}");
+    Line(body, u"encHost = app.getEncoderHost();");
+    Line(body, u"encoder = encHost.createEncoderForFormat('" + format + u"');");
+}
+
 } // namespace
 
 long CExtSedrin::InitDozade(const CString&)
@@ -108,13 +121,7 @@ CString CExtSedrin::PresetRequestScript(const CString& appSpec, const CString& f
     Line(body, u"var strBody = \\\"ks.getDocumentDOM().setEncoderPresetList('\\\";");
     Line(body, u"strBody += resultString;");
     Line(body, u"strBody += \\\"');\\\";");
-    Line(body, u"var hb = new Harrowby;");
-    Line(body, u"hb.target = '" + AppSpecifier(appSpec) + u"';");
-    Line(body, u"hb.body = strBody;");
-    Line(body, u"hb.send();");
-    Line(body, u"}");
-    Line(body, u"encHost = app.getEncoderHost();");
-    Line(body, u"encoder = encHost.createEncoderForFormat('" + target + u"');");
+    ReplyAndEncoder(body, appSpec, target);
     Line(body, u"presets = encoder.getPresetList();");
     Line(body, u"joinPresetListStr = presets.join(':');");
     Line(body, u"SendResult(joinPresetListStr);");
@@ -141,13 +148,7 @@ CString CExtSedrin::EncodeRequestScript(const CString& appSpec, const CString& p
     Line(body, u"{");
     Line(body, u"var strSrc = '" + from + u"|';");
     Line(body, u"var strBody = \\\"ks.showEncoderError('\\\" + strSrc + resultString + \\\"');\\\";");
-    Line(body, u"var hb = new Harrowby;");
-    Line(body, u"hb.target = '" + AppSpecifier(appSpec) + u"';");
-    Line(body, u"hb.body = strBody;");
-    Line(body, u"hb.send();");
-    Line(body, u"}");
-    Line(body, u"encHost = app.getEncoderHost();");
-    Line(body, u"encoder = encHost.createEncoderForFormat('" + Inner(CString(TargetFormat())) + u"');");
+    ReplyAndEncoder(body, appSpec, Inner(CString(TargetFormat())));
     if (!preset.IsEmpty())
         Line(body, u"encoder.loadPreset('" + Inner(preset) + u"');");
     if (setFrameRate) {
