@@ -16,6 +16,7 @@
 #include "ImportExport/FileType.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ImportExport/tests/VideoFixtures.h"
+#include "ImportExport/standin/CuePointsModel.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -410,6 +411,34 @@ TEST_F(VideoImportTest, AFileThatGivesNothingSaysSoAndChangesNothing)
         EXPECT_NE(alerts.alerts[0].text.find(c.says), std::string::npos) << alerts.alerts[0].text;
         EXPECT_TRUE(d.Media().empty());
         EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    }
+}
+
+TEST_F(VideoImportTest, TheVideosFactsComeFromTheFileItselfOnly)
+{
+    const CString flv = WriteFlv("facts.flv", 24, true, false);
+    tarvel::CuePointsModel model;
+    model.SetWantDimensions(true);
+    model.SetContentPath(flv);
+    EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
+    EXPECT_EQ(model.m_width, 64);
+    EXPECT_EQ(model.m_height, 48);
+    EXPECT_FALSE(model.m_duration.IsEmpty());
+    EXPECT_FALSE(model.m_frameRate.IsEmpty());
+    // A stream, and files that name other files: nothing is read.
+    const std::string listed = "file '" + flv.ToUtf8() + "'\n";
+    const CString others[] = {CString(), WriteScratchFile("list.ffconcat", {}),
+                              WriteScratchFile("list.m3u8", {})};
+    std::ofstream(others[1].ToUtf8()) << "ffconcat version 1.0\n" << listed;
+    std::ofstream(others[2].ToUtf8()) << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" << flv.ToUtf8() << "\n#EXT-X-ENDLIST\n";
+    for (const CString& path : others) {
+        SCOPED_TRACE(path.ToUtf8());
+        tarvel::CuePointsModel none;
+        none.SetWantDimensions(true);
+        none.SetContentPath(path);
+        EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(none), 0);
+        EXPECT_EQ(none.m_width, -1);
+        EXPECT_TRUE(none.m_frameRate.IsEmpty());
     }
 }
 
