@@ -4,34 +4,49 @@
 // folder-format library import.
 #include "ImportExport/VideoImport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "ImportExport/FileType.h"
 #include "ImportExport/ImportedItems.h"
+#include "ImportExport/standin/CuePointsModel.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
+#include "Publish/PubFormatsProperties.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/URI.h"
+#include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "mp4/MP4File.h"
+#include "revozodod/NumberText.h"
 
 namespace {
 
 CVideoImport::WizardProc s_wizard = nullptr;
+CVideoImport::ComponentScriptProc s_componentScript;
 
 // Edit types of the import's undo step.
 constexpr int kImportEdit = 273;        // "Import"
@@ -76,6 +91,27 @@ bool HasAudio(CMediaVideoStream& item)
     return item.LinkTo(CMediaVideoStream::kAudioList, &data, nullptr, 0, nullptr) && data;
 }
 
+constexpr const char* kNoMemoryKey =
+    "$$$/IDS_TRANS_NO_MEM=There is not enough memory to complete the operation.^nTo increase available memory, "
+    "close other open documents or applications.";
+constexpr const char* kReadingProblemKey =
+    "$$$/IDS_IMPORTFILE_MISCERR=One or more files were not imported because there were problems reading them.";
+
+bool StartsAsFLV(const CString& path)
+{
+    char head[3] = {};
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    return in.read(head, 3) && head[0] == 'F' && head[1] == 'L' && head[2] == 'V';
+}
+
+size_t CountMedia(CSketchDoc& doc)
+{
+    size_t count = 0;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+        ++count;
+    return count;
+}
+
 // The file's modification time and the source path.
 void StoreSource(CMediaVideoStream& item, const CString& path)
 {
@@ -83,6 +119,21 @@ void StoreSource(CMediaVideoStream& item, const CString& path)
     CFileStatus status;
     if (SketchUtilities::GetFileStatus(path, status))
         item.SetModTime(status.m_mtime, true);
+}
+
+// The whole file for a device video, which the movie carries as it is;
+// false when it cannot be read or is larger than an item holds.
+bool ReadDeviceVideo(const CString& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path.ToUtf8(), std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > CMediaVideoStream::kMaxDeviceVideoBytes)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 CString FileBaseName(const CString& path)
@@ -272,23 +323,31 @@ void CVideoImport::EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, cons
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
     for (int index = 0; answers->FindCollection(Key(SetStr::clipItem), index); ++index) {
         auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
-        if (!ImportClipEx(doc, item.get(), path, withAudio, interactive))
-            break;
-        if (out)
-            *out = nullptr;
         // An item with video is registered: it belongs to the document then.
-        const bool registered = HasVideo(*item);
-        EmbedVideoClipEx(doc, path, answers, index, item.get(), out);
-        if (registered)
-            item.release();
-        if (place && out && target && *out) {
-            CPicFrame* frame = target->IsPicFrame() ? static_cast<CPicFrame*>(target) : nullptr;
-            if (frame && frame->IsMotionObject()) {
-                delete *out;
-            } else {
-                target->AddChild(*out, 0, nullptr);
-                (*out)->Select(true, false);
+        bool registered = false;
+        try {
+            if (!ImportClipEx(doc, item.get(), path, withAudio, interactive))
+                break;
+            if (out)
+                *out = nullptr;
+            registered = HasVideo(*item);
+            EmbedVideoClipEx(doc, path, answers, index, item.get(), out);
+            if (registered)
+                item.release();
+            if (place && out && target && *out) {
+                CPicFrame* frame = target->IsPicFrame() ? static_cast<CPicFrame*>(target) : nullptr;
+                if (frame && frame->IsMotionObject()) {
+                    delete *out;
+                } else {
+                    target->AddChild(*out, 0, nullptr);
+                    (*out)->Select(true, false);
+                }
             }
+        } catch (const CUserCanceledException&) {
+            // The transaction around the import takes the clip back.
+            if (registered)
+                static_cast<void>(item.release());
+            cancelled = true;
         }
     }
 }
@@ -305,6 +364,8 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
     const bool place = FindBool(answers, SetStr::placeOnStage, true);
     if (answers->CountKeys(Key(SetStr::clipItem)) < 1)
         return false;
+    // The wizard's answer decides whether spans grow: nothing is asked.
+    const StPicFrameAutoExpandTimeline expand(FindBool(answers, SetStr::expandTimeline, true));
     TransactionBlock block(page);
     const bool onStage = target && place;
     block.BeginTransaction(kImportFlags, TransactionDescriptor(onStage ? kImportEdit : kImportToLibraryEdit));
@@ -312,17 +373,186 @@ bool CVideoImport::DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target,
         view->DeselectAll();
     CPicObj* object = nullptr;
     bool cancelled = false;
-    EmbedMultipleClipsEx(doc, target, path, answers, &object, cancelled,
-                         audioTrack == kAudioSeparate || audioTrack == kAudioIntegrated, true);
-    if (cancelled) {
-        block.AbortTransaction(nullptr);
+    const size_t before = CountMedia(doc);
+    try {
+        EmbedMultipleClipsEx(doc, target, path, answers, &object, cancelled,
+                             audioTrack == kAudioSeparate || audioTrack == kAudioIntegrated, true);
+    } catch (const CMemoryException&) {
+        SketchUtilities::DisplayMessageBox(kNoMemoryKey, alertstyle::kIconWarning, false);
+        page->SaveUndo();
+        block.EndTransaction();
+        return false;
+    } catch (const CUserCanceledException&) {
+        cancelled = true;
+    } catch (const CException&) {
+        page->SaveUndo();
+        block.EndTransaction();
         return false;
     }
+    if (cancelled) {
+        CUserCanceledException cancel;
+        block.AbortTransaction(&cancel);
+        throw cancel;
+    }
+    // Nothing came of a file that is no FLV file at all (H.264 video is
+    // never embedded): say so rather than leave the user guessing. The FLV
+    // reader says itself what it could not take of an FLV file.
+    if (CountMedia(doc) == before && !StartsAsFLV(path))
+        SketchUtilities::DisplayMessageBox(kReadingProblemKey, 0, false);
     if (view && onStage)
         view->CenterSelection();
     page->SaveUndo();
     block.EndTransaction();
     return true;
+}
+
+bool CVideoImport::AddInstanceAlert(int frames)
+{
+    const std::u16string count = CString::FromUtf8(std::to_string(frames)).Str();
+    const std::u16string* values[10] = {&count};
+    const bool quiet = kestoprocore::alerts::AlertsGoToOutput();
+    const std::u16string text = ReplacePlaceholders(
+        LoadLocalizedText(quiet ? "$$$/IDS_REQUEST_FRAMEADD_NO_QUESTION=This video requires @0 frames to display its "
+                                  "entire length. The selected timeline span is not long enough."
+                                : "$$$/IDS_REQUEST_FRAMEADD=This video requires @0 frames to display its entire "
+                                  "length. The selected timeline span is not long enough. Do you want the required "
+                                  "number of frames automatically inserted into the timeline span?"),
+        values);
+    const std::u16string title = LoadLocalizedText("$$$/IDS_REQUEST_FRAMEADDTITLE=Adding frames for media");
+    return SketchUtilities::DisplayMessageBoxWithTitle(text.c_str(), title.c_str(),
+                                                       alertstyle::kYesNo | alertstyle::kIconWarning,
+                                                       false) == alertstyle::kAnswerYes;
+}
+
+CVideoImport::ComponentScriptProc CVideoImport::SetComponentScriptProc(ComponentScriptProc proc)
+{
+    return std::exchange(s_componentScript, std::move(proc));
+}
+
+CString CVideoImport::ComponentContentPath(CSketchDoc& doc, const CString& path, const CString& url)
+{
+    if (!url.IsEmpty())
+        return url;
+    if (path.IsEmpty())
+        return CString();
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    formats.BuildCompleteFileNames();
+    const CString& swf = formats.fileName[CPubFormatsProperties::kSwf];
+    const int slash = swf.ReverseFind(u'/');
+    if (slash < 0)
+        return path;
+    const std::u16string_view folder = swf.View().substr(0, static_cast<size_t>(slash) + 1);
+    const std::u16string_view file = path.View();
+    if (file.size() > folder.size() && file.substr(0, folder.size()) == folder)
+        return CString(file.substr(folder.size()));
+    return path;
+}
+
+CString CVideoImport::DeploymentScriptPath(bool preview)
+{
+    return SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true) + CString(u"JavaScript/") +
+           CString(preview ? u"DeployVideoPreview.jsks" : u"DeployVideo.jsks");
+}
+
+bool CVideoImport::DeployVideoComponentEx(const char16_t* functionName, CSketchDoc& doc, CPicShape* target,
+                                          const CString& path, const CString& url, const CString& skinURL,
+                                          const CString& skinColor, const CString& skinAlpha, bool preview,
+                                          ViewActions* view)
+{
+    const CString content = ComponentContentPath(doc, path, url);
+    if (content.IsEmpty() || !functionName)
+        return false;
+    const int playerVersion = doc.GetPlayerVersion();
+    const int scriptVersion = doc.GetASVersion();
+
+    // What the video tells of itself; a stream is not read.
+    tarvel::CuePointsModel properties;
+    properties.SetWantDimensions(true);
+    properties.SetWantCuepoints(true);
+    properties.SetContentPath(path);
+    tarvel::dialogs::DoFLVLoadDimDialog(properties);
+    double duration = 0;
+    double frameRate = 30;
+    revozodod::utility::StringToNumber(properties.m_duration.Str(), duration);
+    if (!properties.m_frameRate.IsEmpty())
+        revozodod::utility::StringToNumber(properties.m_frameRate.Str(), frameRate);
+    const bool known = properties.m_width >= 0;
+    const int width = known ? properties.m_width : 320;
+    const int height = known ? properties.m_height : 240;
+    // Cue points as a parameter value from player 8 on; the properties
+    // read here never hold any.
+    const CString cuePoints;
+
+    CDocumentPage* page = target ? target->OwnerPage() : (view ? view->Page() : doc.GetCurrentPage());
+    if (!page)
+        return false;
+    TransactionBlock block(page);
+    bool result = false;
+    try {
+        block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportEdit));
+        const CString script = DeploymentScriptPath(preview);
+        std::error_code error;
+        if (s_componentScript && std::filesystem::is_regular_file(script.ToUtf8(), error)) {
+            const std::vector<ScriptValue> arguments = {
+                content,   width,     height,                                      playerVersion, scriptVersion,
+                skinURL,   skinColor, skinAlpha, playerVersion > 7 ? cuePoints : CString(), duration, frameRate};
+            result = s_componentScript(script, functionName, arguments);
+        }
+        page->SaveUndo();
+        block.EndTransaction();
+    } catch (const CException&) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+    return result;
+}
+
+bool CVideoImport::DeployMobileVideoEx(CSketchDoc& doc, const CString& path, ViewActions* view)
+{
+    CDocumentPage* page = view ? view->Page() : doc.GetCurrentPage();
+    if (!page || path.IsEmpty())
+        return false;
+    TransactionBlock block(page);
+    try {
+        block.BeginTransaction(kImportFlags, TransactionDescriptor(kImportToLibraryEdit));
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<CMediaVideoStream> item;
+        if (!ReadDeviceVideo(path, bytes)) {
+            block.AbortTransaction(nullptr);
+            return false;
+        }
+        item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kScriptVideo);
+        CString name = path;
+        GetBaseFileName(name);
+        MakeSymbolNameUnique(doc, item.get(), name);
+        item->SetLibraryItemName(name);
+        item->CreateVideoStream(&doc);
+        CMediaVideoStream* video = item.release(); // the document's from here
+        importeditems::JoinLibrary(video);
+        video->SetFullPathName(path.GetString(), false);
+        video->SetBundledDeviceVideo(path, std::move(bytes));
+        CFileStatus status;
+        if (SketchUtilities::GetFileStatus(path, status))
+            video->SetModTime(status.m_mtime, true);
+        video->SetIsBundledDeviceVideo(true);
+        video->CreatePoster();
+        ++video->contentRevision;
+        page->SaveUndo();
+        block.EndTransaction();
+        return true;
+    } catch (const CUserCanceledException&) {
+        block.AbortTransaction(nullptr);
+        throw;
+    } catch (const CMemoryException&) {
+        block.AbortTransaction(nullptr);
+        SketchUtilities::DisplayMessageBox(kNoMemoryKey, alertstyle::kIconWarning, false);
+        return false;
+    } catch (const CException&) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
 }
 
 bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString& path, bool toStage,
@@ -341,9 +571,32 @@ bool CVideoImport::ImportFile(CSketchDoc& doc, CPicShape* target, const CString&
     const CString filePath = fromURL ? CString() : outputPath;
     switch (DeployMethodFromCollectionEx(&answers)) {
     case kDeployEmbed:
-        return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+        try {
+            return DeployEmbeddedVideoFileEx(doc, target, filePath, &answers, view);
+        } catch (const CUserCanceledException&) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+    case kDeployMobileDevice:
+        try {
+            return DeployMobileVideoEx(doc, filePath, view);
+        } catch (const CUserCanceledException&) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+    case kDeployProgressive:
+    case kDeployNuvel:
+    case kDeployKestoCom: {
+        const int method = DeployMethodFromCollectionEx(&answers);
+        return DeployVideoComponentEx(kDeployFunctions[method], doc, target, filePath,
+                                      fromURL ? FindString(&answers, SetStr::selectURLPath) : CString(),
+                                      FindString(&answers, SetStr::componentSkinURL),
+                                      FindString(&answers, SetStr::componentSkinColor),
+                                      FindString(&answers, SetStr::componentSkinAlpha), preview, view);
+    }
     default:
-        // The playback component and the device video are not deployed yet.
         return false;
     }
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "ImportExport/BlockedCodec.h"
@@ -187,6 +189,44 @@ public:
 
     static bool DeployEmbeddedVideoFileEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                           CWizardDataCollection* answers, ViewActions* view = nullptr);
+    // Asks whether a span may grow by the frames a placed video needs (the
+    // timeline's question while no import decides it): true for Yes. With
+    // alerts sent to the Output panel the text says so and the answer is no.
+    static bool AddInstanceAlert(int frames);
+
+    // Deployment as a playback component: a function of the deployment
+    // script in the configuration folder places and sets up the component;
+    // the import hands it what it knows of the video, in this order: the
+    // content path or URL, width, height, target player version, script
+    // version, skin URL, skin colour, skin alpha, cue points (parameter
+    // text, empty before player 8), duration and frame rate.
+    using ScriptValue = std::variant<CString, int, double>;
+    // Opens the script file, calls the function with the arguments (alerts,
+    // pop-ups and new documents allowed) and closes it: true when the
+    // function ran without error. The script host installs it; without one
+    // no deployment script opens.
+    using ComponentScriptProc = std::function<bool(const CString& scriptFile, const char16_t* function,
+                                                   const std::vector<ScriptValue>& arguments)>;
+    static ComponentScriptProc SetComponentScriptProc(ComponentScriptProc proc);
+    static constexpr const char16_t* kDeployFunctions[3] = {u"deployVideoAsProgressiveDownload", u"deployVideoAsNuvel",
+                                                            u"deployVideoAsKestoCom"};
+    // The content path: the URL when there is one; else the file relative
+    // to the folder of the published SWF file when it lies in it or below
+    // (letter case counts), else the file's full path.
+    static CString ComponentContentPath(CSketchDoc& doc, const CString& path, const CString& url);
+    // "DeployVideoPreview.jsks" for the Import Video command, else
+    // "DeployVideo.jsks", in the configuration folder's "JavaScript".
+    static CString DeploymentScriptPath(bool preview);
+    // Runs the deployment script's function as one "Import" step on the
+    // target's page (the view's without a target): true when it succeeded.
+    static bool DeployVideoComponentEx(const char16_t* functionName, CSketchDoc& doc, CPicShape* target,
+                                       const CString& path, const CString& url, const CString& skinURL,
+                                       const CString& skinColor, const CString& skinAlpha, bool preview,
+                                       ViewActions* view = nullptr);
+    // Registers a device video item for the file, named after it with its
+    // extension; the movie carries the file as it is, so no frame is read.
+    // A user's cancel is passed on.
+    static bool DeployMobileVideoEx(CSketchDoc& doc, const CString& path, ViewActions* view = nullptr);
     static void EmbedMultipleClipsEx(CSketchDoc& doc, CPicShape* target, const CString& path,
                                      CWizardDataCollection* answers, CPicObj** out, bool& cancelled, bool withAudio,
                                      bool interactive);

@@ -4,7 +4,11 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 
@@ -174,6 +178,22 @@ void CPicFrame::ChildAdded(CPicObj* child)
 {
     m_keyObjectValid = false;
     CPicShape::ChildAdded(child);
+    // A video longer than the span may lengthen it; only inside an edit, so
+    // that neither reading a document nor undo and redo change a span.
+    if (!child || !child->IsPicVideoStream() || !TransactionBlock::GetCurrentTransBlock() || IsMotionObject())
+        return;
+    const CMediaVideoStream* video = static_cast<CPicVideoStream*>(child)->MediaVideoStream();
+    const int frames = video ? video->CountFrames() : 0;
+    if (frames <= GetDuration())
+        return;
+    const picframe::AutoExpandMode mode = picframe::CurrentAutoExpandMode();
+    bool grow = mode.expand || CDocumentModel::GetActiveModelForXKS() != nullptr;
+    if (!grow && !mode.never) {
+        const picframe::AddFramesQuestion ask = picframe::AddFramesQuestionSlot();
+        grow = ask && ask(frames);
+    }
+    if (grow)
+        SetDuration(frames);
 }
 
 void CPicFrame::ChildRemoved(CPicObj* child)

@@ -15,6 +15,9 @@
 #include "ImportExport/PNGExport.h"
 #include "ImportExport/SoundCompressors.h"
 #include "ImportExport/SoundExport.h"
+#include "ImportExport/VideoImport.h"
+#include "ObjectStore/GorvikFile.h"
+#include "ObjectStore/standin/WizardDataCollection.h"
 #include "mivrel/File.h"
 #include "playerengine/BitBuffer.h"
 #include "Geometry/Path.h"
@@ -625,6 +628,39 @@ bool WriteImportSounds(const std::filesystem::path& sources)
     return WriteBytes(sources / "tone.mp3", encoder.Output());
 }
 
+// The video file of the Import example: the Waves frames at 24 a second
+// with the MP3 tone beside them, one audio message per MP3 frame.
+bool WriteImportClip(const std::filesystem::path& sources)
+{
+    std::ifstream in(sources / "tone.mp3", std::ios::binary);
+    const std::vector<uint8_t> mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GorvikFile file;
+    if (mp3.empty() || !file.Open((sources / "clip.flv").u16string().c_str(), true))
+        return false;
+    bool ok = true;
+    size_t at = 0;
+    int64_t samples = 0;
+    for (int i = 0; i < 12; ++i) {
+        const int time = i * 1000 / 24;
+        const std::vector<uint8_t> frame = FromHex(kWavesFrames[i]);
+        ok = ok && file.WriteVideoMessage(time, GorvikFile::kCodecSpark,
+                                          i == 0 ? GorvikFile::kKeyFrame : GorvikFile::kInterFrame, frame.data(),
+                                          static_cast<int>(frame.size()));
+        // The MP3 frames that begin before the next video frame: MP3, 22 kHz,
+        // 16-bit, mono.
+        CMpegHeader header;
+        while (at + 4 <= mp3.size() && header.Parse(mp3.data() + at, 4) && header.FrameLength() > 0 &&
+               at + static_cast<size_t>(header.FrameLength()) <= mp3.size() && samples * 1000 / 22050 < (i + 1) * 1000 / 24) {
+            ok = ok && file.WriteAudioMessage(static_cast<int>(samples * 1000 / 22050), 0x2A, mp3.data() + at,
+                                              header.FrameLength());
+            at += static_cast<size_t>(header.FrameLength());
+            samples += header.SamplesPerFrame();
+        }
+    }
+    file.Close();
+    return ok;
+}
+
 // Writes the image and sound files of the Import example into its "sources"
 // folder: a flat, half-transparent PNG, a JPEG photo (a soft pattern of
 // colours), a GIF of three frames a tenth of a second each, and a tone as a
@@ -682,7 +718,7 @@ bool WriteImportSources(const std::filesystem::path& sources)
         writer.WriteOpaqueFrame(&frame, 10);
     const bool written = writer.EncodeEnd();
     file.Close();
-    return written && WriteImportSounds(sources);
+    return written && WriteImportSounds(sources) && WriteImportClip(sources);
 }
 
 // Images imported through the import dispatcher: a half-transparent PNG
@@ -690,7 +726,9 @@ bool WriteImportSources(const std::filesystem::path& sources)
 // layer, an animated GIF as three keyframes of bitmaps on another. The
 // image files lie in the example's "sources" folder, and the items name
 // them relative to the document. A tone imported from a WAVE and from an
-// MP3 file plays on a third layer. Published uncompressed for version 10.
+// MP3 file plays on a third layer; an FLV clip of H.263 frames and MP3
+// sound is embedded on a fourth, its span grown to the clip's frames.
+// Published uncompressed for version 10.
 void BuildImport(CSketchDoc& doc)
 {
     const std::filesystem::path& sources = ImportSourcesFolder();
@@ -745,6 +783,24 @@ void BuildImport(CSketchDoc& doc)
                 item->SetFullPathName((u"sources/" + name).GetString(), false);
                 sounds->FindFrame(t.frame)->SetSound(static_cast<CMediaSound*>(item));
             }
+    }
+    // The clip as the video import wizard embeds it: its sound kept in the
+    // video, an instance on the timeline.
+    CPicLayer* videos = AddLayer(scene, u"Video", {1});
+    CWizardDataCollection answers;
+    answers.ReplaceNumber("deploymethod", CVideoImport::kDeployEmbed);
+    answers.ReplaceNumber("audiotrack", CVideoImport::kAudioIntegrated);
+    answers.ReplaceNumber("importinto", CVideoImport::kImportIntoTimeline);
+    answers.ReplaceNumber("expandtimeline", 1);
+    answers.AddCollection("clip").ReplaceString("clipname", "clip");
+    CVideoImport::DeployEmbeddedVideoFileEx(doc, videos->FindFrame(0), CString::FromUtf8((sources / "clip.flv").string()),
+                                            &answers);
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+        if (item->IsMediaVideoStream())
+            item->SetFullPathName(u"sources/clip.flv", false);
+    if (CPicObj* clip = videos->FindFrame(0)->GetFirstChild()) {
+        clip->Select(false, false);
+        static_cast<CPicVideoStream*>(clip)->SetInstanceName(u"clip");
     }
     CMediaElem::s_clock = clock;
     doc.WritePublishProfileInt(u"Vector", u"Version", 10);

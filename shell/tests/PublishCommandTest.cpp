@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -461,8 +462,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
          {"NimbusSans-Regular", "scoreField", "nameField"}},
         // Imported images: the half-transparent PNG lossless with alpha, the
         // JPEG as its file's bytes, a lossless bitmap per GIF image; two
-        // imported sounds started on their frames.
-        {"Import", "FWS", 10, 9, {36, 21, 20, 26, 14, 15}, "<tagDefineBitsJPEG2"},
+        // imported sounds started on their frames; the embedded clip's
+        // frames over the span it grew to.
+        {"Import", "FWS", 10, 12, {36, 21, 20, 26, 14, 15, 60, 61}, "<tagDefineBitsJPEG2", {"clip"}},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -532,6 +534,67 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
     }
 }
 
+namespace {
+
+struct SwfTag {
+    int code;
+    std::string body;
+};
+
+// The top-level tags of an uncompressed movie, after its header (frame
+// rectangle, rate and count), up to the End tag; a tag running past the
+// end fails the test and ends the list.
+std::vector<SwfTag> TopLevelTags(const std::string& movie)
+{
+    std::vector<SwfTag> tags;
+    if (movie.size() < 9)
+        return tags;
+    auto byte = [&](size_t at) { return static_cast<uint8_t>(movie[at]); };
+    size_t at = 8 + (5 + 4 * (byte(8) >> 3) + 7) / 8 + 4;
+    while (at + 2 <= movie.size()) {
+        const int head = byte(at) | byte(at + 1) << 8;
+        size_t length = static_cast<size_t>(head & 63);
+        at += 2;
+        if (length == 63 && at + 4 <= movie.size()) {
+            length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | static_cast<size_t>(byte(at + 3)) << 24;
+            at += 4;
+        }
+        if (at + length > movie.size()) {
+            ADD_FAILURE() << "tag " << (head >> 6) << " runs past the movie's end";
+            break;
+        }
+        if (head >> 6 == 0)
+            break;
+        tags.push_back({head >> 6, movie.substr(at, length)});
+        at += length;
+    }
+    return tags;
+}
+
+// The top-level tag items python3-yaswfp reads (see yaswfp_header.py),
+// without the header's six; nothing when it is not installed.
+std::optional<std::vector<std::string>> YaswfpTagItems(const fs::path& movie)
+{
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+        return std::nullopt;
+    const std::string lines = movie.string() + ".txt";
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                movie.string() + "' > '" + lines + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(ReadFile(lines));
+    std::vector<std::string> items;
+    for (std::string item; in >> item;)
+        items.push_back(item);
+    if (items.size() < 6) {
+        ADD_FAILURE() << "yaswfp did not read the header";
+        return std::vector<std::string>();
+    }
+    items.erase(items.begin(), items.begin() + 6);
+    return items;
+}
+
+} // namespace
+
 // The Import example's sounds: two DefineSound tags, which yaswfp reads too;
 // the one of the MP3 file is MP3 data holding the file's frames as they
 // stand, its sample count that of the file's 576-sample frames.
@@ -546,55 +609,85 @@ TEST(Examples, TheImportExamplesMp3SoundKeepsTheFilesFrames)
     const std::string mp3 = ReadFile(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "tone.mp3");
     ASSERT_EQ(movie.substr(0, 3), "FWS");
     ASSERT_GT(mp3.size(), 100u);
-    // The tags after the header (its frame rectangle, rate and count).
-    auto byte = [&](size_t at) { return static_cast<uint8_t>(movie[at]); };
-    size_t at = 8 + (5 + 4 * (byte(8) >> 3) + 7) / 8 + 4;
     std::vector<int> codecs;
     bool mp3Found = false;
-    while (at + 2 <= movie.size()) {
-        const int head = byte(at) | byte(at + 1) << 8;
-        size_t length = static_cast<size_t>(head & 63);
-        at += 2;
-        if (length == 63) {
-            length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | static_cast<size_t>(byte(at + 3)) << 24;
-            at += 4;
+    for (const SwfTag& tag : TopLevelTags(movie)) {
+        if (tag.code != 14 || tag.body.size() <= 9)
+            continue;
+        auto byte = [&](size_t at) { return static_cast<uint8_t>(tag.body[at]); };
+        const int format = byte(2);
+        codecs.push_back(format >> 4);
+        const uint32_t samples = byte(3) | byte(4) << 8 | byte(5) << 16 | static_cast<uint32_t>(byte(6)) << 24;
+        // A DefineSound of MP3 data: id, format, samples, seek samples,
+        // then the frames.
+        if (format >> 4 == 2 && tag.body.compare(9, std::string::npos, mp3) == 0) {
+            mp3Found = true;
+            EXPECT_EQ((format >> 2) & 3, 2) << "22 kHz";
+            EXPECT_EQ(samples % 576, 0u);
+            EXPECT_GT(samples, 11025u - 576);
         }
-        ASSERT_LE(at + length, movie.size());
-        if (head >> 6 == 14 && length > 9) {
-            const int format = byte(at + 2);
-            codecs.push_back(format >> 4);
-            const uint32_t samples = byte(at + 3) | byte(at + 4) << 8 | byte(at + 5) << 16 |
-                                     static_cast<uint32_t>(byte(at + 6)) << 24;
-            // A DefineSound of MP3 data: id, format, samples, seek samples,
-            // then the frames.
-            if (format >> 4 == 2 && movie.compare(at + 9, length - 9, mp3) == 0) {
-                mp3Found = true;
-                EXPECT_EQ((format >> 2) & 3, 2) << "22 kHz";
-                EXPECT_EQ(samples % 576, 0u);
-                EXPECT_GT(samples, 11025u - 576);
-            }
-        }
-        if (head >> 6 == 0)
-            break;
-        at += length;
     }
     ASSERT_EQ(codecs.size(), 2u);
     EXPECT_EQ(std::count(codecs.begin(), codecs.end(), 2), 2) << "the WAVE file's samples encoded as MP3 too";
     EXPECT_TRUE(mp3Found) << "the MP3 file's bytes lie in the movie unchanged";
 
-    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
-        const std::string lines = out.string() + ".txt";
-        const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
-                                    out.string() + "' > '" + lines + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::istringstream in(ReadFile(lines));
-        std::string item;
-        for (int i = 0; i < 6; ++i)
-            in >> item;
-        int sounds = 0;
-        while (in >> item)
-            sounds += item == "14";
-        EXPECT_EQ(sounds, 2);
+    if (const auto items = YaswfpTagItems(out))
+        EXPECT_EQ(std::count(items->begin(), items->end(), "14"), 2);
+}
+
+// The Import example's embedded clip: one DefineVideoStream of its twelve
+// H.263 frames of 64 by 48 and a VideoFrame per frame holding the FLV
+// file's packet as it stands; yaswfp reads the same tags.
+TEST(Examples, TheImportExamplesClipIsEmbeddedFrameByFrame)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "Import.xks";
+    const fs::path out = scratch.path / "Import.swf";
+    const auto [code, text] = Publish({doc.string(), out.string()});
+    ASSERT_EQ(code, 0) << text;
+    // The FLV file's video packets, without their frame byte.
+    const std::string flv = ReadFile(fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "clip.flv");
+    ASSERT_GT(flv.size(), 13u);
+    std::vector<std::string> packets;
+    for (size_t at = 13; at + 11 <= flv.size();) {
+        const auto b = [&](size_t i) { return static_cast<uint8_t>(flv[at + i]); };
+        const size_t size = static_cast<size_t>(b(1) << 16 | b(2) << 8 | b(3));
+        ASSERT_LE(at + 11 + size, flv.size());
+        if (b(0) == 9 && size > 1)
+            packets.push_back(flv.substr(at + 12, size - 1));
+        at += 11 + size + 4;
+    }
+    ASSERT_EQ(packets.size(), 12u);
+
+    const std::string movie = ReadFile(out);
+    ASSERT_EQ(movie.substr(0, 3), "FWS");
+    int streams = 0, stream = -1;
+    std::vector<std::string> frames;
+    for (const SwfTag& tag : TopLevelTags(movie)) {
+        auto word = [&](size_t at) { return static_cast<uint8_t>(tag.body[at]) | static_cast<uint8_t>(tag.body[at + 1]) << 8; };
+        if (tag.code == 60) {
+            ++streams;
+            ASSERT_EQ(tag.body.size(), 10u);
+            stream = word(0);
+            EXPECT_EQ(word(2), 12) << "frames";
+            EXPECT_EQ(word(4), 64) << "width";
+            EXPECT_EQ(word(6), 48) << "height";
+            EXPECT_EQ(tag.body[9], 2) << "H.263";
+        } else if (tag.code == 61) {
+            ASSERT_GE(tag.body.size(), 4u);
+            EXPECT_EQ(word(0), stream);
+            EXPECT_EQ(word(2), static_cast<int>(frames.size()));
+            frames.push_back(tag.body.substr(4));
+        }
+    }
+    EXPECT_EQ(streams, 1);
+    EXPECT_EQ(frames, packets);
+
+    if (const auto items = YaswfpTagItems(out)) {
+        for (const std::string& item : *items)
+            EXPECT_EQ(item.find('!'), std::string::npos) << item;
+        EXPECT_EQ(std::count(items->begin(), items->end(), "60"), 1);
+        EXPECT_EQ(std::count(items->begin(), items->end(), "61"), 12);
     }
 }
 

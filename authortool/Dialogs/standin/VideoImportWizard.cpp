@@ -1,6 +1,7 @@
 #include "Dialogs/standin/VideoImportWizard.h"
 
 #include "ImportExport/VideoImport.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
@@ -34,7 +35,8 @@ void VideoImportWizardModel::WriteAnswers(CWizardDataCollection& answers) const
     using Set = CVideoImport::SetStr;
     answers.ReplaceNumber(Key(Set::selectSourceType), 0);
     answers.ReplaceString(Key(Set::selectFilePath), m_path.ToUtf8());
-    answers.ReplaceNumber(Key(Set::deployMethod), CVideoImport::kDeployEmbed);
+    answers.ReplaceNumber(Key(Set::deployMethod),
+                          m_deployment == kMobileDevice ? CVideoImport::kDeployMobileDevice : CVideoImport::kDeployEmbed);
     answers.ReplaceNumber(Key(Set::importInto), m_importInto);
     answers.ReplaceNumber(Key(Set::audioTrack), m_audioTrack);
     answers.ReplaceNumber(Key(Set::placeOnStage), m_placeOnStage ? 1 : 0);
@@ -59,6 +61,13 @@ void VideoImportWizardIlskDialog::InitControls()
     m_importInto = GetNode<UI_Popup>("UI_IMPORT_INTO");
     m_audio = GetNode<UI_Popup>("UI_AUDIO");
     m_place = GetNode<UI_Checkbox>("UI_PLACE");
+    m_deploy = GetNode<UI_Popup>("UI_DEPLOY");
+    m_expand = GetNode<UI_Checkbox>("UI_EXPAND");
+    if (m_deploy)
+        m_deploy->SetValue(m_model->m_deployment);
+    if (m_expand)
+        m_expand->SetValue(m_model->m_expandTimeline ? 1.0 : 0.0);
+    EnableEmbeddingControls();
     if (m_source)
         utils::SetStringValue(*m_source, m_model->m_path);
     if (m_importInto)
@@ -67,6 +76,16 @@ void VideoImportWizardIlskDialog::InitControls()
         m_audio->SetValue(m_model->m_audioTrack);
     if (m_place)
         m_place->SetValue(m_model->m_placeOnStage ? 1.0 : 0.0);
+}
+
+void VideoImportWizardIlskDialog::EnableEmbeddingControls()
+{
+    // A bundled file is neither a symbol nor placed: only embedding uses them.
+    const bool embed = m_model->m_deployment == model::VideoImportWizardModel::kEmbed;
+    for (UI_View* control : {static_cast<UI_View*>(m_importInto.get()), static_cast<UI_View*>(m_audio.get()),
+                             static_cast<UI_View*>(m_place.get()), static_cast<UI_View*>(m_expand.get())})
+        if (control)
+            control->SetEnabled(embed);
 }
 
 void VideoImportWizardIlskDialog::ConnectControls()
@@ -81,6 +100,15 @@ void VideoImportWizardIlskDialog::ConnectControls()
             [this](UI_ControlChangedMessage*) { m_model->m_audioTrack = static_cast<int>(m_audio->GetValue() + 0.5); });
     if (m_place)
         m_place->NotifyWhenChanged([this](UI_ControlChangedMessage*) { m_model->m_placeOnStage = m_place->GetValue() >= 0.5; });
+    if (m_deploy)
+        m_deploy->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) {
+                m_model->m_deployment = static_cast<int>(m_deploy->GetValue() + 0.5);
+                EnableEmbeddingControls();
+            });
+    if (m_expand)
+        m_expand->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_expandTimeline = m_expand->GetValue() >= 0.5; });
 }
 
 namespace {
@@ -136,6 +164,7 @@ int DoVideoImportWizardDialog(CSketchDoc* document, const CString& path, bool to
 void InstallVideoImportWizard()
 {
     CVideoImport::SetWizardProc(&DoVideoImportWizardDialog);
+    picframe::SetAddFramesQuestion(&CVideoImport::AddInstanceAlert);
 }
 
 } // namespace tarvel::dialogs

@@ -1,8 +1,9 @@
 // The least of the video import wizard: one form for a local file (chosen
-// in the open dialog first when none is given) with the deployment (only
-// embedding for now), the symbol type, the audio track and placing on
-// stage (the timeline's expansion keeps its default). It fills the video import's answers, with one
-// clip named after the file. Its layout is the resource "VideoImportWizard".
+// in the open dialog first when none is given) with the deployment
+// (embedding, or the file bundled for mobile devices), the symbol type, the
+// audio track, placing on stage and letting the timeline grow to the
+// video. It fills the video import's answers, with one clip named after the
+// file. Its layout is the resource "VideoImportWizard".
 #pragma once
 
 #include <functional>
@@ -21,7 +22,10 @@ public:
     // The answers of the form as it stands.
     void WriteAnswers(CWizardDataCollection& answers) const;
 
+    enum { kEmbed = 0, kMobileDevice = 1 };
+
     CString m_path;
+    int m_deployment = kEmbed;
     int m_importInto = 0;  // 0 embedded video, 1 movie clip, 2 graphic
     int m_audioTrack = 1;  // 0 separate, 1 integrated, 2 none
     bool m_placeOnStage = true;
@@ -42,11 +46,14 @@ public:
     void ConnectControls() override;
 
 private:
+    void EnableEmbeddingControls();
     model::VideoImportWizardModel* m_model;
     nubraui::controls::UI_TextEditP m_source;
     std::shared_ptr<nubraui::controls::UI_Popup> m_importInto;
     std::shared_ptr<nubraui::controls::UI_Popup> m_audio;
     std::shared_ptr<nubraui::controls::UI_Checkbox> m_place;
+    std::shared_ptr<nubraui::controls::UI_Popup> m_deploy;
+    std::shared_ptr<nubraui::controls::UI_Checkbox> m_expand;
 };
 
 // Runs the wizard: 1 when finished, with the answers and the chosen file.

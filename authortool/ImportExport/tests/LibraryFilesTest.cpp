@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,43 @@ TEST(LibraryFiles, TheImportPageGoesWhenItHoldsOnlyTheItemsInstance)
     const SymbolCount after = CountSymbols(d.doc);
     EXPECT_EQ(after.live, before.live) << "no new symbol";
     EXPECT_EQ(after.all, before.all + 1) << "the page went to the trash";
+}
+
+// An animated GIF fills several frames of the page: the page stays as a
+// movie clip (named after the file unless an item already is).
+TEST(LibraryFiles, AnImportOfSeveralFramesIsKeptAsAClip)
+{
+    ImportDocument d;
+    const SymbolCount before = CountSymbols(d.doc);
+    const std::vector<std::array<uint8_t, 3>> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    std::vector<uint8_t> gif = GifHeader(4, 4, colours, 3);
+    for (int i = 0; i < 3; ++i) {
+        GifControl(gif, 10, -1, 1);
+        GifImage(gif, 0, 0, 4, 4, std::vector<uint8_t>(16, static_cast<uint8_t>(i)), 2);
+    }
+    GifTrailer(gif);
+    AlertLog alerts;
+    CString name;
+    ASSERT_TRUE(DoFileImportToLibraryForXKS(d.doc, WriteScratchFile("moving.gif", gif), name));
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_EQ(d.Bitmaps().size(), 3u);
+    const SymbolCount after = CountSymbols(d.doc);
+    ASSERT_EQ(after.live, before.live + 1);
+    CDocumentPage* kept = nullptr;
+    for (CDocumentPage* page = d.doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (!(page->GetParentID() == kTrashFolderID))
+            kept = page;
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->IsMultiFrame());
+    EXPECT_EQ(kept->GetSymbolType(), CDocumentPage::kMovieClip);
+    EXPECT_FALSE(kept->IsTemporary());
+    std::vector<std::string> bitmaps;
+    for (CMediaBits* bitmap : d.Bitmaps())
+        bitmaps.push_back(bitmap->GetLabel().ToUtf8());
+    // The first image took the file's name, so the clip keeps its own.
+    EXPECT_EQ(bitmaps, (std::vector<std::string>{"Bitmap 2", "Bitmap 3", "moving.gif"}));
+    EXPECT_EQ(name.ToUtf8(), "moving.gif");
+    EXPECT_EQ(kept->GetName().ToUtf8(), "Symbol 1");
 }
 
 TEST(LibraryFiles, FilesThatDoNotReadSayWhyAndLeaveNoSymbol)

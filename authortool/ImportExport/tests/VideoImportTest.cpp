@@ -3,6 +3,10 @@
 // the wizard's answers and without a user interface.
 #include "ImportExport/VideoImport.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "AppFramework/MediaDocument.h"
@@ -12,12 +16,18 @@
 #include "ImportExport/FileType.h"
 #include "ImportExport/tests/ImportTestSupport.h"
 #include "ImportExport/tests/VideoFixtures.h"
+#include "ImportExport/standin/CuePointsModel.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "History/Undo.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicFrameAutoExpand.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/WizardDataCollection.h"
+#include "Publish/PubFormatsProperties.h"
+#include "Utility/ConfigurationFolders.h"
 #include "mp4/tests/Mp4Boxes.h"
 
 namespace {
@@ -229,7 +239,8 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     EXPECT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(Names(d), std::vector<std::string>{"clip"});
-    // Methods without a deployment yet report false and change nothing.
+    // A component deployment without a script host reports false and
+    // changes nothing.
     CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
         answers.ReplaceNumber("deploymethod", CVideoImport::kDeployProgressive);
         out = flv;
@@ -237,6 +248,337 @@ TEST_F(VideoImportTest, TheWizardsAnswersAreCarriedOut)
     });
     EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, true));
     EXPECT_EQ(Names(d).size(), 1u);
+}
+
+TEST_F(VideoImportTest, MobileDeploymentRegistersTheFileAsADeviceVideo)
+{
+    static CString clip;
+    const std::vector<uint8_t> bytes = mp4test::AvcFile(77);
+    clip = WriteScratchFile("clip.3gp", bytes);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployMobileDevice);
+        out = clip;
+        return 1;
+    });
+    bool cancelled = true;
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, &cancelled, false));
+    EXPECT_FALSE(cancelled);
+    ASSERT_TRUE(CVideoImport::DeployMobileVideoEx(*d.doc, clip));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"clip.3gp", "clip.3gp 1"}));
+    for (CMediaElem* item : d.Media()) {
+        auto* video = dynamic_cast<Video*>(item);
+        ASSERT_NE(video, nullptr);
+        EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+        EXPECT_EQ(video->CountFrames(), 0);
+        EXPECT_EQ(video->GetBundledDeviceVideoSrcPath(), clip);
+        uint32_t size = 0;
+        const uint8_t* data = video->GetBundledDeviceVideoData(size);
+        ASSERT_EQ(size, bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+    }
+    // Nothing is placed on the stage.
+    EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    // One undo step each, named after the library import.
+    TransactionDescriptor undo;
+    ASSERT_TRUE(d.doc->GetNextUndoDescriptor(undo));
+    EXPECT_EQ(undo.GetEditType(), 243);
+    // A file that is not there adds nothing.
+    EXPECT_FALSE(CVideoImport::DeployMobileVideoEx(*d.doc, CString::FromUtf8(ScratchPath("missing.3gp"))));
+    EXPECT_EQ(Names(d).size(), 2u);
+}
+
+TEST_F(VideoImportTest, TheSpanGrowsToAPlacedVideoAsTheWizardSays)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, false);
+    ASSERT_EQ(d.frame->GetDuration(), 1);
+    CWizardDataCollection keep = EmbedAnswers("Short", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    keep.ReplaceNumber(K(Set::expandTimeline), 0);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &keep));
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+    CWizardDataCollection grow = EmbedAnswers("Long", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &grow));
+    auto* item = static_cast<Video*>(d.Media().back());
+    EXPECT_EQ(d.frame->GetDuration(), item->CountFrames());
+    EXPECT_GE(item->CountFrames(), 24);
+    // The wizard's mode lasted only for its import.
+    EXPECT_FALSE(picframe::CurrentAutoExpandMode().expand);
+    EXPECT_FALSE(picframe::CurrentAutoExpandMode().never);
+    // Undone, the span is as it was and stays so.
+    d.doc->Undo();
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+}
+
+TEST_F(VideoImportTest, OtherwiseTheTimelineAsksInsideAnEdit)
+{
+    const CString path = WriteFlv("clip.flv", 24, true, false);
+    CWizardDataCollection library = EmbedAnswers("Clip", CVideoImport::kAudioNone, CVideoImport::kImportIntoTimeline, false);
+    ASSERT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, path, &library));
+    auto* item = static_cast<Video*>(d.Media().back());
+    static int asked = 0;
+    static bool answer = false;
+    const auto previous = picframe::SetAddFramesQuestion([](int frames) {
+        asked = frames;
+        return answer;
+    });
+    // Outside an edit (a document being read, undo) nothing is asked.
+    d.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(d.frame->GetDuration(), 1);
+    for (bool yes : {false, true}) {
+        answer = yes;
+        TransactionBlock block(d.scene);
+        block.BeginTransaction(256, TransactionDescriptor(273));
+        d.frame->AddChild(item->MakePicObj(), CPicObj::kLast);
+        block.EndTransaction();
+        EXPECT_EQ(asked, item->CountFrames());
+        EXPECT_EQ(d.frame->GetDuration(), yes ? item->CountFrames() : 1);
+    }
+    picframe::SetAddFramesQuestion(previous);
+}
+
+// Answers every alert with one button and keeps its texts.
+class AnsweringAlerts : public kestoprocore::alerts::AlertHandler
+{
+public:
+    explicit AnsweringAlerts(int answer) : m_answer(answer), m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~AnsweringAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+    std::vector<std::string> titles;
+    std::vector<unsigned> flags;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned style) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        titles.push_back(CString(title).ToUtf8());
+        flags.push_back(style);
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+TEST_F(VideoImportTest, TheQuestionNamesTheFramesAndOnlyYesGrows)
+{
+    struct Case {
+        int answer;
+        bool toOutput;
+        bool grows;
+        const char* text;
+    };
+    const Case cases[] = {
+        {alertstyle::kAnswerYes, false, true, "Do you want"},
+        {alertstyle::kAnswerNo, false, false, "Do you want"},
+        {alertstyle::kNotShown, true, false, "not long enough."},
+    };
+    for (const Case& c : cases) {
+        AnsweringAlerts alerts(c.answer);
+        kestoprocore::alerts::SetAlertsToOutput(c.toOutput);
+        EXPECT_EQ(CVideoImport::AddInstanceAlert(48), c.grows);
+        kestoprocore::alerts::SetAlertsToOutput(false);
+        if (c.toOutput)
+            continue; // the text went to the Output panel
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find("requires 48 frames"), std::string::npos);
+        EXPECT_NE(alerts.texts[0].find(c.text), std::string::npos);
+        EXPECT_EQ(alerts.titles[0], "Adding frames for media");
+        EXPECT_EQ(alerts.flags[0], alertstyle::kYesNo | alertstyle::kIconWarning);
+    }
+}
+
+TEST_F(VideoImportTest, AFileThatGivesNothingSaysSoAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Not FLV at all, and H.264 video, which is deployed, never embedded.
+        {"damaged.flv", {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}, "problems reading them"},
+        {"clip.mp4", mp4test::AvcFile(77), "problems reading them"},
+        // An FLV file the reader takes nothing of: its own message only.
+        {"empty.flv", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}, "unsupported audio codec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        importtest::AlertLog alerts;
+        CWizardDataCollection answers = EmbedAnswers("Clip", CVideoImport::kAudioIntegrated, CVideoImport::kImportIntoTimeline);
+        EXPECT_TRUE(CVideoImport::DeployEmbeddedVideoFileEx(*d.doc, d.frame, WriteScratchFile(c.name, c.bytes), &answers));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_NE(alerts.alerts[0].text.find(c.says), std::string::npos) << alerts.alerts[0].text;
+        EXPECT_TRUE(d.Media().empty());
+        EXPECT_EQ(d.frame->GetFirstChild(), nullptr);
+    }
+}
+
+TEST_F(VideoImportTest, TheVideosFactsComeFromTheFileItselfOnly)
+{
+    const CString flv = WriteFlv("facts.flv", 24, true, false);
+    tarvel::CuePointsModel model;
+    model.SetWantDimensions(true);
+    model.SetContentPath(flv);
+    EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(model), 1);
+    EXPECT_EQ(model.m_width, 64);
+    EXPECT_EQ(model.m_height, 48);
+    EXPECT_FALSE(model.m_duration.IsEmpty());
+    EXPECT_FALSE(model.m_frameRate.IsEmpty());
+    // A stream, and files that name other files: nothing is read.
+    const std::string listed = "file '" + flv.ToUtf8() + "'\n";
+    const CString others[] = {CString(), WriteScratchFile("list.ffconcat", {}),
+                              WriteScratchFile("list.m3u8", {})};
+    std::ofstream(others[1].ToUtf8()) << "ffconcat version 1.0\n" << listed;
+    std::ofstream(others[2].ToUtf8()) << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" << flv.ToUtf8() << "\n#EXT-X-ENDLIST\n";
+    for (const CString& path : others) {
+        SCOPED_TRACE(path.ToUtf8());
+        tarvel::CuePointsModel none;
+        none.SetWantDimensions(true);
+        none.SetContentPath(path);
+        EXPECT_EQ(tarvel::dialogs::DoFLVLoadDimDialog(none), 0);
+        EXPECT_EQ(none.m_width, -1);
+        EXPECT_TRUE(none.m_frameRate.IsEmpty());
+    }
+}
+
+// The movie of the document is published to `swf`.
+void PublishTo(CSketchDoc& doc, const std::string& swf)
+{
+    doc.AddProfile(CString(u"Default"));
+    doc.SetCurrentProfileName(CString(u"Default"));
+    CPubFormatsProperties formats;
+    formats.Init(&doc);
+    formats.Load();
+    formats.defaultNames = false;
+    formats.defaultName[CPubFormatsProperties::kSwf] = false;
+    formats.fileName[CPubFormatsProperties::kSwf] = CString::FromUtf8(swf);
+    formats.Save();
+}
+
+TEST_F(VideoImportTest, ComponentContentPathIsRelativeToThePublishedMovie)
+{
+    PublishTo(*d.doc, "/a/b/m.swf");
+    struct Case {
+        const char* path;
+        const char* url;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"/a/b/media/c.flv", "", "media/c.flv"},
+        {"/a/b/c.flv", "", "c.flv"},
+        {"/a/c/clip.flv", "", "/a/c/clip.flv"},
+        {"/A/B/c.flv", "", "/A/B/c.flv"},
+        {"/a/bc/d.flv", "", "/a/bc/d.flv"},
+        {"", "rtmp://h/app/c.flv", "rtmp://h/app/c.flv"},
+        {"/a/b/c.flv", "http://h/c.flv", "http://h/c.flv"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVideoImport::ComponentContentPath(*d.doc, CString::FromUtf8(c.path), CString::FromUtf8(c.url)).ToUtf8(),
+                  c.content)
+            << c.path << " " << c.url;
+}
+
+class ComponentDeploymentTest : public VideoImportTest
+{
+protected:
+    struct Call {
+        std::string script;
+        std::string function;
+        std::vector<CVideoImport::ScriptValue> arguments;
+    };
+    void SetUp() override
+    {
+        const CString folder =
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true) + CString(u"JavaScript");
+        std::filesystem::create_directories(folder.ToUtf8());
+        for (const char* name : {"/DeployVideo.jsks", "/DeployVideoPreview.jsks"})
+            std::ofstream(folder.ToUtf8() + name) << "function f() {}\n";
+        CVideoImport::SetComponentScriptProc(
+            [this](const CString& script, const char16_t* function, const std::vector<CVideoImport::ScriptValue>& args) {
+                calls.push_back({script.ToUtf8(), CString(function).ToUtf8(), args});
+                return succeed;
+            });
+    }
+    void TearDown() override
+    {
+        CVideoImport::SetComponentScriptProc(nullptr);
+        VideoImportTest::TearDown();
+    }
+    static std::string Text(const CVideoImport::ScriptValue& v) { return std::get<CString>(v).ToUtf8(); }
+    std::vector<Call> calls;
+    bool succeed = true;
+};
+
+TEST_F(ComponentDeploymentTest, TheScriptGetsTheVideosFactsInOneImportStep)
+{
+    static CString flv;
+    std::filesystem::create_directories(ScratchPath("pub/media"));
+    PublishTo(*d.doc, ScratchPath("pub/m.swf"));
+    flv = WriteFlv("pub/media/clip.flv", 24, true, false);
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::deployMethod), CVideoImport::kDeployProgressive);
+        answers.ReplaceString(K(Set::componentSkinURL), "Skin.swf");
+        answers.ReplaceString(K(Set::componentSkinColor), "#333333");
+        answers.ReplaceString(K(Set::componentSkinAlpha), "0.5");
+        out = flv;
+        return 1;
+    });
+    // From the Import Video command: the preview script.
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    ASSERT_EQ(calls.size(), 1u);
+    const Call& call = calls[0];
+    EXPECT_TRUE(call.script.ends_with("/JavaScript/DeployVideoPreview.jsks")) << call.script;
+    EXPECT_EQ(call.function, "deployVideoAsProgressiveDownload");
+    ASSERT_EQ(call.arguments.size(), 11u);
+    EXPECT_EQ(Text(call.arguments[0]), "media/clip.flv");
+    EXPECT_EQ(std::get<int>(call.arguments[1]), 64);
+    EXPECT_EQ(std::get<int>(call.arguments[2]), 48);
+    EXPECT_EQ(std::get<int>(call.arguments[3]), d.doc->GetPlayerVersion());
+    EXPECT_EQ(std::get<int>(call.arguments[4]), d.doc->GetASVersion());
+    EXPECT_EQ(Text(call.arguments[5]), "Skin.swf");
+    EXPECT_EQ(Text(call.arguments[6]), "#333333");
+    EXPECT_EQ(Text(call.arguments[7]), "0.5");
+    EXPECT_EQ(Text(call.arguments[8]), "");
+    EXPECT_NEAR(std::get<double>(call.arguments[9]), 23.0 / 12, 0.1);
+    EXPECT_NEAR(std::get<double>(call.arguments[10]), 12, 0.5);
+    TransactionDescriptor undo;
+    ASSERT_TRUE(d.doc->GetNextUndoDescriptor(undo));
+    EXPECT_EQ(undo.GetEditType(), 273);
+
+    // Through File > Import: the other script; a failing function is false.
+    succeed = false;
+    EXPECT_TRUE(CVideoImport::ImportFile(CFileType(flv), d.frame, flv));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].script.ends_with("/JavaScript/DeployVideo.jsks"));
+    EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, false));
+    // Nothing was embedded.
+    EXPECT_TRUE(d.Media().empty());
+}
+
+TEST_F(ComponentDeploymentTest, AStreamKeepsTheDefaultFacts)
+{
+    CVideoImport::SetWizardProc([](CSketchDoc*, const CString&, bool, CWizardDataCollection& answers, CString& out) {
+        answers.ReplaceNumber(K(Set::selectSourceType), CVideoImport::kSourceTypeURL);
+        answers.ReplaceString(K(Set::selectURLPath), "rtmp://h/app/clip.flv");
+        out = CString(u"/not/used.flv");
+        return 1;
+    });
+    ASSERT_TRUE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].function, "deployVideoAsKestoCom");
+    EXPECT_EQ(Text(calls[0].arguments[0]), "rtmp://h/app/clip.flv");
+    EXPECT_EQ(std::get<int>(calls[0].arguments[1]), 320);
+    EXPECT_EQ(std::get<int>(calls[0].arguments[2]), 240);
+    EXPECT_EQ(std::get<double>(calls[0].arguments[9]), 0.0);
+    EXPECT_EQ(std::get<double>(calls[0].arguments[10]), 30.0);
+    // Without a script host no deployment script opens.
+    CVideoImport::SetComponentScriptProc(nullptr);
+    EXPECT_FALSE(CVideoImport::ImportFile(*d.doc, d.frame, CString(), true, nullptr, true));
+    // A local answer without a file deploys nothing.
+    EXPECT_FALSE(CVideoImport::DeployVideoComponentEx(CVideoImport::kDeployFunctions[0], *d.doc, d.frame, CString(),
+                                                      CString(), CString(), CString(), CString(), true));
 }
 
 TEST_F(VideoImportTest, EmbeddingWithoutAUserInterface)

@@ -52,6 +52,22 @@ void Specifier::SetTargetStatus(const std::u16string& name, const std::u16string
         HarrowbyTargetStates()[name] = status;
 }
 
+int launchTarget(const std::u16string& name, const std::u16string&, int, void*)
+{
+    if (!Specifier(name, true).isInstalled())
+        return 0;
+    Specifier::SetTargetStatus(name, u"ISRUNNING");
+    return 1;
+}
+
+bool targetIsRunning(const std::u16string& name)
+{
+    const std::u16string state = Specifier(name, true).status();
+    return state != u"ISNOTINSTALLED" && state != u"ISNOTRUNNING";
+}
+
+void bringToFront(const std::u16string&, void*) {}
+
 } // namespace QvObjects::Harrowby
 
 CHarrowbyIdler& CHarrowbyIdler::Get()

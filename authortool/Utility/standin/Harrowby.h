@@ -28,6 +28,15 @@ private:
     std::u16string m_name;
 };
 
+// Launches the target without parameters: 1 when it was launched (an
+// installed target, which counts as running from then on), else 0.
+int launchTarget(const std::u16string& name, const std::u16string& parameters, int focus, void* context);
+// Whether the target runs: its state is neither "ISNOTINSTALLED" nor
+// "ISNOTRUNNING".
+bool targetIsRunning(const std::u16string& name);
+// Asks the target's windows to the front (nothing without a service).
+void bringToFront(const std::u16string& name, void* context);
+
 } // namespace QvObjects::Harrowby
 
 // The application's messaging pump.

@@ -1,6 +1,8 @@
 // File > Import > Import Video in the whole window: an FLV file chosen in
 // the open dialog and the wizard's form answered here is embedded, placed
-// selected on the stage, and shows its decoded frames there.
+// selected on the stage with the span grown to it, and shows its decoded
+// frames there; an H.264 file imported to the library for mobile devices
+// becomes a device video item.
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
@@ -15,6 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicVideoStream.h"
+#include "mp4/tests/Mp4Boxes.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/tests/ShellTestSupport.h"
 
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,8 +90,12 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     EXPECT_EQ(item->GetLabel().ToUtf8(), "clip");
     ASSERT_TRUE(item->IsMediaVideoStream());
     EXPECT_TRUE(static_cast<CMediaVideoStream*>(item)->Poster());
-    CPicObj* placed = doc->GetCurrentPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->GetFirstChild();
+    CPicFrame* span = doc->GetCurrentPage()->GetContent()->GetLayerFromIndex(0)->FindFrame(0);
+    CPicObj* placed = span->GetFirstChild();
     ASSERT_TRUE(placed);
+    // The span grew to the clip's frames (the wizard's expand box is ticked).
+    EXPECT_EQ(span->GetDuration(), static_cast<CMediaVideoStream*>(item)->CountFrames());
+    EXPECT_GE(span->GetDuration(), 10);
     ASSERT_TRUE(placed->IsPicVideoStream());
     EXPECT_TRUE(placed->IsSelected());
     CString undo;
@@ -99,10 +107,6 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
     placed->GetBounds(&bounds, false, true);
     const SPOINT middle{(bounds.m_rect.xmin + bounds.m_rect.xmax) / 2, (bounds.m_rect.ymin + bounds.m_rect.ymax) / 2};
     placed->Select(false, false);
-    // The span reaches frame 10 (Insert > Timeline > Frame there); the
-    // timeline does not lengthen spans for long media by itself yet.
-    view->SetActiveFrame(9);
-    ASSERT_TRUE(h.Choose({"Insert", "Timeline", "Frame"}));
     auto colourAt = [&](int frame) {
         view->SetActiveFrame(frame);
         h.Settle();
@@ -149,6 +153,58 @@ TEST(ImportVideoWindow, AnFlvFileIsEmbeddedAndShowsItsFrames)
         EXPECT_EQ(video->GetLabel().ToUtf8(), "clip");
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->Nodes(CMediaVideoStream::kVideoList).size(), nodes);
         EXPECT_EQ(static_cast<CMediaVideoStream*>(video)->mediaType, CMediaVideoStream::kScreenVideo);
+    }
+}
+
+TEST(ImportVideoWindow, AnH264FileForMobileDevicesBecomesADeviceVideo)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-mobile-window");
+    const fs::path clip = folder / "clip.mp4";
+    const std::vector<uint8_t> bytes = mp4test::AvcFile(77);
+    std::ofstream(clip, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchView* view = h.ActiveStage()->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    bool offered = false;
+    auto previousForm = tarvel::dialogs::SetVideoImportWizardAnswerer([&](tarvel::model::VideoImportWizardModel& form) {
+        offered = form.m_path.ToUtf8() == clip.string();
+        form.m_deployment = tarvel::model::VideoImportWizardModel::kMobileDevice;
+        return 1;
+    });
+    const bool chosen = h.ChooseWithFiles({"File", "Import", "Import to Library..."}, {clip});
+    tarvel::dialogs::SetVideoImportWizardAnswerer(previousForm);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(offered);
+    CMediaElem* item = MediaDocument::GetFirstMedia(doc);
+    ASSERT_TRUE(item && item->IsMediaVideoStream());
+    auto* video = static_cast<CMediaVideoStream*>(item);
+    EXPECT_EQ(video->GetLabel().ToUtf8(), "clip.mp4");
+    EXPECT_TRUE(video->GetIsBundledDeviceVideo());
+    EXPECT_EQ(video->GetBundledDeviceVideoSize(), bytes.size());
+    EXPECT_EQ(video->CountFrames(), 0);
+    CString undo;
+    ASSERT_TRUE(view->CanEditUndo(undo));
+    EXPECT_EQ(undo.ToUtf8(), "Undo Import to Library");
+    EXPECT_TRUE(alerts.texts.empty());
+
+    // The same file chosen for embedding, and a damaged one: the reading
+    // message, and the library as it was.
+    const fs::path damaged = folder / "damaged.flv";
+    std::ofstream(damaged, std::ios::binary) << "not a video";
+    for (const fs::path& file : {clip, damaged}) {
+        SCOPED_TRACE(file.string());
+        alerts.texts.clear();
+        auto previous = tarvel::dialogs::SetVideoImportWizardAnswerer([](tarvel::model::VideoImportWizardModel&) { return 1; });
+        const bool imported = h.ChooseWithFiles({"File", "Import", "Import to Stage..."}, {file});
+        tarvel::dialogs::SetVideoImportWizardAnswerer(previous);
+        ASSERT_TRUE(imported);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(CString(alerts.texts[0]).ToUtf8().find("problems reading them"), std::string::npos);
+        EXPECT_EQ(MediaDocument::GetFirstMedia(doc), item);
+        EXPECT_EQ(item->nextMedia, nullptr);
     }
 }
 

@@ -1,0 +1,183 @@
+#include "ImportExport/ExtSedrin.h"
+
+#include <string>
+#include <string_view>
+
+#include "History/TransactionDescriptor.h"
+#include "Utility/Localizer.h"
+#include "Utility/standin/Harrowby.h"
+#include "revozodod/NumberText.h"
+
+struct SExtSedrinHarrowbySpecifier : QvObjects::Harrowby::Specifier {
+    using Specifier::Specifier;
+};
+
+long CExtSedrin::m_refCount = 0;
+SExtSedrinHarrowbySpecifier* CExtSedrin::m_dozadeSpecifier = nullptr;
+bool CExtSedrin::m_bGetPresetCalled = false;
+
+namespace {
+
+// A value for a single-quoted literal of the encoder's script, which
+// itself sits in a double-quoted literal of the request script.
+std::u16string Inner(const CString& value)
+{
+    return TransactionDescriptor::EscapeQuotes(TransactionDescriptor::EscapeQuotes(value)).Str();
+}
+
+std::u16string AppSpecifier(const CString& appSpec)
+{
+    return Inner(appSpec.IsEmpty() ? CString(CExtSedrin::kDefaultAppSpecifier) : appSpec);
+}
+
+std::u16string TargetFormat()
+{
+    return LoadLocalizedText(CExtSedrin::kTargetFormatKey);
+}
+
+// The request around the encoder's script, `body`: lines that each end in
+// a line continuation inside the body's string (the encoding request's
+// last line ends in the string's closing quote instead).
+CString Request(const std::u16string& body)
+{
+    std::u16string text = u"var hb = new Harrowby;\n";
+    text += u"hb.target = \"sedrin\";\n";
+    text += u"hb.body = \"";
+    text += body;
+    text += u"\";\n";
+    text += u"hb.send();\n";
+    return CString(std::move(text));
+}
+
+void Line(std::u16string& body, std::u16string_view line)
+{
+    body += line;
+    body += u"\\\n";
+}
+
+// The end of SendResult, which sends the reply's `strBody` to the
+// application, and the encoder of the format (already escaped).
+void ReplyAndEncoder(std::u16string& body, const CString& appSpec, const std::u16string& format)
+{
+    Line(body, u"var hb = new Harrowby;");
+    Line(body, u"hb.target = '" + AppSpecifier(appSpec) + u"';");
+    Line(body, u"hb.body = strBody;");
+    Line(body, u"hb.send();");
+    Line(body, u"}");
+    Line(body, u"encHost = app.getEncoderHost();");
+    Line(body, u"encoder = encHost.createEncoderForFormat('" + format + u"');");
+}
+
+} // namespace
+
+long CExtSedrin::InitDozade(const CString&)
+{
+    delete m_dozadeSpecifier;
+    m_dozadeSpecifier = new SExtSedrinHarrowbySpecifier(kSedrinSpecifier, true);
+    static_cast<void>(m_dozadeSpecifier->isInstalled());
+    ++m_refCount;
+    return 0;
+}
+
+long CExtSedrin::ReleaseDozade()
+{
+    if (m_refCount < 1)
+        return -1;
+    delete m_dozadeSpecifier;
+    m_dozadeSpecifier = nullptr;
+    --m_refCount;
+    return 0;
+}
+
+long CExtSedrin::LaunchStandAlone(const CString&)
+{
+    // The registered target stands for the messaging object: the link is
+    // usable while it is there.
+    if (m_refCount == 0 || !m_dozadeSpecifier)
+        return -1;
+    const int launched = QvObjects::Harrowby::launchTarget(kSedrinSpecifier, std::u16string(), 0, nullptr);
+    QvObjects::Harrowby::bringToFront(kSedrinSpecifier, nullptr);
+    return launched;
+}
+
+bool CExtSedrin::IsSedrinLaunched(const CString&)
+{
+    if (m_refCount == 0 || !m_dozadeSpecifier)
+        return false;
+    return QvObjects::Harrowby::targetIsRunning(kSedrinSpecifier);
+}
+
+void CExtSedrin::ResetGetPresetCallFlag()
+{
+    m_bGetPresetCalled = false;
+}
+
+CString CExtSedrin::PresetRequestScript(const CString& appSpec, const CString& format)
+{
+    const std::u16string target = Inner(format.IsEmpty() ? CString(TargetFormat()) : format);
+    std::u16string body;
+    Line(body, u"function SendResult(resultString)");
+    Line(body, u"{");
+    Line(body, u"var strBody = \\\"ks.getDocumentDOM().setEncoderPresetList('\\\";");
+    Line(body, u"strBody += resultString;");
+    Line(body, u"strBody += \\\"');\\\";");
+    ReplyAndEncoder(body, appSpec, target);
+    Line(body, u"presets = encoder.getPresetList();");
+    Line(body, u"joinPresetListStr = presets.join(':');");
+    Line(body, u"SendResult(joinPresetListStr);");
+    Line(body, u"Harrowby.bringToFront('sedrin');");
+    return Request(body);
+}
+
+long CExtSedrin::GetPresetList(const CString& appSpec, const CString& format)
+{
+    if (m_bGetPresetCalled)
+        return 0;
+    const long result = SendExecuteScript(PresetRequestScript(appSpec, format), 0);
+    if (result == 0)
+        m_bGetPresetCalled = true;
+    return result;
+}
+
+CString CExtSedrin::EncodeRequestScript(const CString& appSpec, const CString& preset, const CString& source,
+                                        const CString& destination, bool setFrameRate, double frameRate)
+{
+    const std::u16string from = Inner(source);
+    std::u16string body;
+    Line(body, u"function SendResult(resultString)");
+    Line(body, u"{");
+    Line(body, u"var strSrc = '" + from + u"|';");
+    Line(body, u"var strBody = \\\"ks.showEncoderError('\\\" + strSrc + resultString + \\\"');\\\";");
+    ReplyAndEncoder(body, appSpec, Inner(CString(TargetFormat())));
+    if (!preset.IsEmpty())
+        Line(body, u"encoder.loadPreset('" + Inner(preset) + u"');");
+    if (setFrameRate) {
+        const std::u16string rate = revozodod::utility::NumberToString(frameRate, 1, 2, 0, 64);
+        Line(body, u"encoder.setFrameRate('" + Inner(CString(rate)) + u"');");
+    }
+    Line(body, u"var err = encoder.encode('" + from + u"','" + Inner(destination) + u"');");
+    Line(body, u"SendResult(err.toString());");
+    body += u"Harrowby.bringToFront('sedrin');";
+    return Request(body);
+}
+
+long CExtSedrin::StartEncodePreset(const CString& appSpec, const CString& preset, const CString& source,
+                                   const CString& destination, bool setFrameRate, const double& frameRate)
+{
+    if (source.IsEmpty())
+        return -2;
+    return SendExecuteScript(EncodeRequestScript(appSpec, preset, source, destination, setFrameRate, frameRate), 0);
+}
+
+long CExtSedrin::SendExecuteScript(const CString& script, const long&)
+{
+    const CHarrowbyIdler& pump = CHarrowbyIdler::Get();
+    std::u16string text;
+    if (!pump.IsInitialized())
+        pump.GetHarrowbyInitString(text);
+    text += script.Str();
+    // The messaging layer always has a runner for scripts of no document
+    // (the script host's entry); its errors are the host's to report.
+    harrowby::RunScript(text, kScriptName);
+    return 0;
+}
