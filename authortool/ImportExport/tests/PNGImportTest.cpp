@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -24,6 +25,19 @@ bool ReadInto(CMediaBits& item, const std::vector<uint8_t>& bytes)
 {
     item.compressionKind = CMediaBits::kLossless;
     return ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true);
+}
+
+// The size of the tag `write` puts into a movie of the trials' settings.
+size_t WrittenTag(const std::function<void(ScriptRecorder&)>& write)
+{
+    CSMemFile memory;
+    ScriptRecorder recorder;
+    recorder.Attach(&memory);
+    const SRECT stage{0, 1000, 0, 1000};
+    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
+    const int before = recorder.GetPos();
+    write(recorder);
+    return static_cast<size_t>(recorder.GetPos() - before);
 }
 
 uint32_t TableEntry(const CMediaBits& item, int index)
@@ -242,14 +256,7 @@ TEST(PNGImport, TheBandedLosslessMeasureMatchesTheTagWriter)
         for (int32_t x = 0; x < 300; ++x)
             reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes)[x] =
                 0xFF000000u | static_cast<uint32_t>(((x / 7 + y / 5) % 8) * 0x1F2F3F);
-    CSMemFile memory;
-    ScriptRecorder recorder;
-    recorder.Attach(&memory);
-    const SRECT stage{0, 1000, 0, 1000};
-    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
-    const int before = recorder.GetPos();
-    recorder.DefineBitsLossless(1, &bitmap, 1);
-    const auto tag = static_cast<size_t>(recorder.GetPos() - before);
+    const size_t tag = WrittenTag([&](ScriptRecorder& recorder) { recorder.DefineBitsLossless(1, &bitmap, 1); });
     const bitmapcompression::TagSizes one = bitmapcompression::MeasureTags(bitmap, 1);
     ASSERT_TRUE(one.losslessComplete);
     EXPECT_EQ(one.lossless, tag);
@@ -262,14 +269,7 @@ TEST(PNGImport, TheBandedLosslessMeasureMatchesTheTagWriter)
 // The JPEG tag of `bitmap` as the movie's writer makes it.
 size_t WrittenJpegTag(SBitmap& bitmap)
 {
-    CSMemFile memory;
-    ScriptRecorder recorder;
-    recorder.Attach(&memory);
-    const SRECT stage{0, 1000, 0, 1000};
-    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
-    const int before = recorder.GetPos();
-    recorder.DefineBitsJPEG(2, &bitmap, 80, 1, 0);
-    return static_cast<size_t>(recorder.GetPos() - before);
+    return WrittenTag([&](ScriptRecorder& recorder) { recorder.DefineBitsJPEG(2, &bitmap, 80, 1, 0); });
 }
 
 // Bitmaps large enough to be measured in several bands.
