@@ -296,8 +296,8 @@ bool IsPasteFile(const CString& path)
 }
 
 // The pixel memory of a large image is written once, row by row, right
-// after it is claimed: asked to come in large pages, it takes a few hundred
-// page faults instead of one for every 4 KB.
+// after it is claimed: asked to come in large pages, it takes a page fault
+// for every 2 MB instead of every 4 KB (where the system offers them).
 void AskForLargePages(const SBitmap& pixels)
 {
     constexpr size_t kLarge = size_t{8} << 20;
