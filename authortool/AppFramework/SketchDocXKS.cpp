@@ -679,6 +679,20 @@ bool CSketchDoc::WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler*
     std::vector<CDocumentPage*> pages;
     for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage())
         pages.push_back(page);
+    if (!pages.empty()) {
+        // Each symbol is a file named after it: two symbols of one name in
+        // one folder would share it. One of them gets a free name, marked
+        // as a change.
+        std::vector<CLibraryItem*> all;
+        BuildLibraryItemList(all, 47);
+        TVectorOfLibraryItems list;
+        list.assign(all.begin(), all.end());
+        for (CDocumentPage* page : pages) {
+            const int kind = page->GetSymbolType();
+            if (!IsInTrash(page) && kind != 4 && kind != 5 && list.ResolveNameConflict(page))
+                page->SetModified(true);
+        }
+    }
     return sketchdocxks::WriteSymbols(this, file, writer, pages, -1);
 }
 

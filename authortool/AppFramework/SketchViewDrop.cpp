@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppFramework/ImportConflict.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "AppFramework/StageClipboard.h"
@@ -217,63 +218,13 @@ void CSketchView::HandleDropFiles(const std::vector<std::u16string>& files)
             added.push_back(item);
     if (added.empty())
         return;
-    TVectorOfLibraryItems items;
-    items.assign(all.begin(), all.end());
-
-    std::vector<CLibraryItem*> doomed;
-    bool replace = false;
-    bool declined = false;
-    for (CLibraryItem* item : added) {
-        CString name;
-        item->GetNameForLibrary(name);
-        if (TVectorOfLibraryItems::NewNameIsOK(name, item->GetParentID(), items, false, item))
-            continue;
-        bool keep = true, replacing = false, toFolder = false;
-        kestoprocore::ui::KestoDialogHandler* dialogs = kestoprocore::ui::GetMasterKestoDialogHandler();
-        const int answer =
-            dialogs ? dialogs->DoResolveLibraryConflictAlert(keep, replacing, toFolder, false, 0, 0) : 1;
-        if (answer != 1) {
-            declined = true;
-            doomed = added;
-        } else {
-            replace = replacing;
-        }
-        break;
-    }
-    if (declined) {
+    // Cancelling the question takes back the import's step, when it made one.
+    importconflict::ResolveImportConflict(doc, added, all, 0, [&] {
         std::vector<TransactionDescriptor> undoAfter;
         doc->GetUndoDescriptors(undoAfter, redo, position);
         if (undoAfter.size() > undoBefore.size())
             HandleEditUndo();
-    } else if (replace) {
-        for (CLibraryItem* item : added) {
-            CString name;
-            item->GetNameForLibrary(name);
-            for (CLibraryItem* other : before) {
-                CString otherName;
-                other->GetNameForLibrary(otherName);
-                if (other != item && other->GetParentID() == item->GetParentID() &&
-                    TVectorOfLibraryItems::NamesMatch(name, otherName) &&
-                    std::find(doomed.begin(), doomed.end(), other) == doomed.end()) {
-                    other->ReplaceInstances(item);
-                    doomed.push_back(other);
-                }
-            }
-        }
-    }
-    CLibraryController* controller = doc->GetLibraryController();
-    for (CLibraryItem* item : doomed) {
-        added.erase(std::remove(added.begin(), added.end(), item), added.end());
-        if (controller && !CSketchDoc::IsInTrash(item))
-            controller->DeleteItem(item);
-    }
-    std::vector<CLibraryItem*> remaining;
-    doc->BuildLibraryItemList(remaining, 47);
-    TVectorOfLibraryItems left;
-    left.assign(remaining.begin(), remaining.end());
-    for (CLibraryItem* item : added)
-        if (std::find(remaining.begin(), remaining.end(), item) != remaining.end())
-            left.ResolveNameConflict(item);
+    });
     doc->RefreshLibraryWindoid();
     InvalidateDocRect(nullptr, false, false);
 }

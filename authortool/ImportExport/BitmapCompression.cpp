@@ -3,8 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
+#include <exception>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -21,12 +20,15 @@ constexpr size_t kWindow = 32768;
 // Streams smaller than this are measured in one band.
 constexpr size_t kBandMinimum = size_t{1} << 20;
 constexpr int kMaxBands = 4;
+constexpr int kJpegQuality = 80;
 
 // One band of the lossless stream: rows [first, last) (band 0 also the
 // colour table), compressed raw at level 9 as the tag's writer does, its
-// output counted into `total`.
+// output counted into `total`. With `rows` the band reads a row only once
+// it is final.
 struct Band {
     const LosslessBitmapData* data = nullptr;
+    RowProgress* rows = nullptr;
     int32_t first = 0;
     int32_t last = 0;
     bool withTable = false;
@@ -58,6 +60,10 @@ std::vector<uint8_t> BytesBefore(const LosslessBitmapData& data, int32_t row, si
 
 void RunBand(Band& band)
 {
+    if (band.rows && !band.rows->WaitFor(band.first)) {
+        band.stopped = true;
+        return;
+    }
     z_stream stream{};
     if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         band.failed = true;
@@ -90,6 +96,10 @@ void RunBand(Band& band)
     if (band.withTable && !band.data->Table().empty())
         pump(band.data->Table().data(), band.data->Table().size(), Z_NO_FLUSH);
     for (int32_t y = band.first; y < band.last && !band.failed && !band.stopped; ++y) {
+        if (band.rows && !band.rows->WaitFor(y + 1)) {
+            band.stopped = true;
+            break;
+        }
         band.data->Row(y, row.data());
         pump(row.data(), row.size(), Z_NO_FLUSH);
         if (band.total->load() > band.limit->load())
@@ -100,37 +110,78 @@ void RunBand(Band& band)
     deflateEnd(&stream);
 }
 
-size_t JpegTagSize(SBitmap& bitmap)
+// The JPEG tag as DefineBitsJPEG writes it without an alpha plane: the long
+// tag header and the id, the tables' datastream and the image's.
+size_t OpaqueJpegTagSize(SBitmap& bitmap, const JPEGRowWait& beforeRow)
 {
+    constexpr size_t kHeaderAndId = 6 + 2;
     CSMemFile memory(size_t{1} << 16);
     ScriptRecorder recorder;
     recorder.Attach(&memory);
     const SRECT stage{0, 1000, 0, 1000};
     recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
     const int before = recorder.GetPos();
-    recorder.DefineBitsJPEG(2, &bitmap, 80, 1, 0);
-    return static_cast<size_t>(recorder.GetPos() - before);
+    {
+        JPEGRecordState state;
+        WriteJPEGTables(&state, &recorder, kJpegQuality);
+        WriteJPEGImage(&state, &bitmap, 0, 0, beforeRow);
+    }
+    return kHeaderAndId + static_cast<size_t>(recorder.GetPos() - before);
 }
 
-} // namespace
-
-TagSizes MeasureTags(SBitmap& bitmap, int bands)
+// What a transparent bitmap's JPEG tag adds: the offset of the alpha plane
+// and the plane, each pixel's alpha in one byte, compressed at level 9.
+size_t AlphaPlaneSize(const SBitmap& bitmap)
 {
-    TagSizes sizes;
-    const LosslessBitmapData data(&bitmap, true);
-    const SBitmapCore* source = data.Source();
-    if (!source || source->height < 1) {
-        sizes.jpeg = JpegTagSize(bitmap);
-        sizes.lossless = std::numeric_limits<size_t>::max();
-        return sizes;
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK)
+        return std::numeric_limits<size_t>::max() / 2;
+    std::vector<uint8_t> row(static_cast<size_t>(std::max<int32_t>(bitmap.width, 0)));
+    uint8_t out[65536];
+    size_t made = 0;
+    auto pump = [&](const uint8_t* in, size_t count, int flush) {
+        stream.next_in = const_cast<Bytef*>(in);
+        stream.avail_in = static_cast<uInt>(count);
+        do {
+            stream.next_out = out;
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            made += sizeof out - stream.avail_out;
+        } while (stream.avail_out == 0);
+    };
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        for (int32_t x = 0; x < bitmap.width; ++x)
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>(bitmap.GetRGBPixel(x, y) >> 24);
+        pump(row.data(), row.size(), Z_NO_FLUSH);
     }
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
+    return 4 + made;
+}
+
+// Thrown by the JPEG trial's row wait when the filler failed or the trials
+// stopped; caught below, never leaves this file.
+struct RowsWithdrawn {};
+
+int BandsFor(const LosslessBitmapData& data, int bands)
+{
+    const SBitmapCore* source = data.Source();
     const size_t streamBytes = data.Table().size() + data.RowSize() * static_cast<size_t>(source->height);
     if (bands <= 0) {
         const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         bands = streamBytes < kBandMinimum ? 1 : std::min(kMaxBands, processors);
     }
-    bands = std::clamp(bands, 1, std::max(1, source->height));
+    return std::clamp(bands, 1, std::max(1, source->height));
+}
 
+// Both trials of a bitmap whose rows are final, or become final through
+// `rows` while the trials run (then `startFill` starts the filler thread
+// once the bands are running).
+TagSizes RunTrials(SBitmap& bitmap, const LosslessBitmapData& data, int bands, RowProgress* rows,
+                   const std::function<void()>& startFill, const std::function<void()>& joinFill)
+{
+    TagSizes sizes;
+    const SBitmapCore* source = data.Source();
     // The zlib header and checksum around the raw stream.
     constexpr size_t kWrapper = 6;
     std::atomic<size_t> total{0};
@@ -139,6 +190,7 @@ TagSizes MeasureTags(SBitmap& bitmap, int bands)
     for (int b = 0; b < bands; ++b) {
         Band& band = parts[static_cast<size_t>(b)];
         band.data = &data;
+        band.rows = rows;
         band.first = static_cast<int32_t>(static_cast<int64_t>(source->height) * b / bands);
         band.last = static_cast<int32_t>(static_cast<int64_t>(source->height) * (b + 1) / bands);
         band.withTable = b == 0;
@@ -146,24 +198,53 @@ TagSizes MeasureTags(SBitmap& bitmap, int bands)
         band.limit = &limit;
     }
     const auto header = static_cast<size_t>(data.HeaderSize()) + kWrapper;
-    if (bands == 1) {
+    JPEGRowWait wait;
+    if (rows)
+        wait = [rows](int32_t y) {
+            if (!rows->WaitFor(y + 1))
+                throw RowsWithdrawn{};
+        };
+    if (bands == 1 && !rows) {
         // Small bitmaps: the JPEG tag first, then the lossless stream up to it.
-        sizes.jpeg = JpegTagSize(bitmap);
+        sizes.jpeg = OpaqueJpegTagSize(bitmap, wait);
+        if (bitmap.transparent)
+            sizes.jpeg += AlphaPlaneSize(bitmap);
         limit = sizes.jpeg > header ? sizes.jpeg - header : 0;
         RunBand(parts[0]);
     } else {
         std::vector<std::thread> workers;
         workers.reserve(parts.size());
+        auto stopAll = [&] {
+            limit = 0;
+            if (rows)
+                rows->Stop();
+            for (std::thread& worker : workers)
+                worker.join();
+            if (joinFill)
+                joinFill();
+        };
         try {
             for (Band& band : parts)
                 workers.emplace_back(RunBand, std::ref(band));
-            sizes.jpeg = JpegTagSize(bitmap);
+            if (startFill)
+                startFill();
+            sizes.jpeg = OpaqueJpegTagSize(bitmap, wait);
+        } catch (const RowsWithdrawn&) {
+            stopAll();
+            sizes.losslessComplete = false;
+            sizes.lossless = std::numeric_limits<size_t>::max();
+            return sizes;
         } catch (...) {
-            limit = 0;
-            for (std::thread& worker : workers)
-                worker.join();
+            stopAll();
             throw;
         }
+        // The transparency is known once the filler is done: a transparent
+        // bitmap's JPEG tag carries its alpha plane. Until the whole tag is
+        // known the bands run on without a limit.
+        if (joinFill)
+            joinFill();
+        if (bitmap.transparent)
+            sizes.jpeg += AlphaPlaneSize(bitmap);
         limit = sizes.jpeg > header ? sizes.jpeg - header : 0;
         for (std::thread& worker : workers)
             worker.join();
@@ -178,10 +259,122 @@ TagSizes MeasureTags(SBitmap& bitmap, int bands)
     return sizes;
 }
 
+} // namespace
+
+RowProgress::RowProgress(int32_t rows) : m_rows(std::max(rows, 0)), m_batch(std::max(rows / 128, 1)) {}
+
+bool RowProgress::Ready(int32_t rows)
+{
+    int32_t current = m_ready.load(std::memory_order_relaxed);
+    do {
+        if (current < 0)
+            return false;
+        if (rows <= current)
+            return true;
+    } while (!m_ready.compare_exchange_weak(current, rows, std::memory_order_release, std::memory_order_relaxed));
+    // Waiters wake a batch of rows at a time (and at the end): a reader
+    // that keeps pace with the filler is not woken for every row.
+    if (rows / m_batch != current / m_batch || rows >= m_rows)
+        m_ready.notify_all();
+    return true;
+}
+
+void RowProgress::Fail()
+{
+    m_ready.store(-1, std::memory_order_release);
+    m_ready.notify_all();
+}
+
+void RowProgress::Stop()
+{
+    Fail();
+}
+
+bool RowProgress::WaitFor(int32_t rows)
+{
+    for (;;) {
+        const int32_t ready = m_ready.load(std::memory_order_acquire);
+        if (ready < 0)
+            return false;
+        if (ready >= rows)
+            return true;
+        m_ready.wait(ready, std::memory_order_acquire);
+    }
+}
+
+TagSizes MeasureTags(SBitmap& bitmap, int bands)
+{
+    const LosslessBitmapData data(&bitmap, true);
+    const SBitmapCore* source = data.Source();
+    if (!source || source->height < 1) {
+        TagSizes sizes;
+        sizes.jpeg = OpaqueJpegTagSize(bitmap, {});
+        if (bitmap.transparent)
+            sizes.jpeg += AlphaPlaneSize(bitmap);
+        sizes.lossless = std::numeric_limits<size_t>::max();
+        return sizes;
+    }
+    return RunTrials(bitmap, data, BandsFor(data, bands), nullptr, {}, {});
+}
+
+bool FillAndMeasure(SBitmap& bitmap, const RowFiller& fill, TagSizes& sizes, int bands)
+{
+    sizes = TagSizes{};
+    // The lossless tag's layout depends on the transparency only through
+    // its tag code and an indexed bitmap's table, which its colour table
+    // (made before the rows) already decides.
+    const LosslessBitmapData data(&bitmap, true);
+    const SBitmapCore* source = data.Source();
+    const int chosen = source && source->height >= 1 ? BandsFor(data, bands) : 1;
+    if (chosen == 1) {
+        RowProgress progress(source ? source->height : 0);
+        if (!fill(progress))
+            return false;
+        sizes = MeasureTags(bitmap, 1);
+        return true;
+    }
+    RowProgress progress(source->height);
+    bool filled = false;
+    std::exception_ptr fillError;
+    std::thread filler;
+    auto startFill = [&] {
+        filler = std::thread([&] {
+            try {
+                filled = fill(progress);
+            } catch (...) {
+                fillError = std::current_exception();
+                filled = false;
+            }
+            if (filled)
+                progress.Ready(source->height);
+            else
+                progress.Fail();
+        });
+    };
+    auto joinFill = [&] {
+        if (filler.joinable())
+            filler.join();
+    };
+    try {
+        sizes = RunTrials(bitmap, data, chosen, &progress, startFill, joinFill);
+    } catch (...) {
+        joinFill();
+        throw;
+    }
+    joinFill();
+    if (fillError)
+        std::rethrow_exception(fillError);
+    return filled;
+}
+
+bool LosslessIsSmaller(const TagSizes& sizes)
+{
+    return sizes.losslessComplete && sizes.lossless < sizes.jpeg;
+}
+
 bool LosslessIsSmaller(SBitmap& bitmap)
 {
-    const TagSizes sizes = MeasureTags(bitmap);
-    return sizes.losslessComplete && sizes.lossless < sizes.jpeg;
+    return LosslessIsSmaller(MeasureTags(bitmap));
 }
 
 } // namespace bitmapcompression

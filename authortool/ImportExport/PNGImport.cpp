@@ -1,9 +1,11 @@
 #include "ImportExport/PNGImport.h"
 
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <vector>
+#include <sys/mman.h>
 
 #include "ImportExport/BitmapCompression.h"
 #include "ImportExport/ImportedItems.h"
@@ -57,7 +59,18 @@ struct PngRead {
     bool rgbTransparent = false;
     PngTransparentColour transparent{};
     png_size_t rowBytes = 0;
+    int passes = 1;
+    // The rows, and what makes each final once read: a 32-bit bitmap's
+    // tRNS colour cleared and its pixels premultiplied.
     png_bytepp rows = nullptr;
+    int32_t rowCount = 0;
+    int32_t rowPixels = 0;
+    bool finishRows = false;
+    uint32_t transparentOpaque = 0;
+    bool anyTransparent = false;
+    // Told of each final row (may be null); `withdrawn` once it needs no more.
+    bitmapcompression::RowProgress* progress = nullptr;
+    bool withdrawn = false;
 };
 
 void ReadPNGFunc(png_structp png, png_bytep buffer, png_size_t length)
@@ -154,15 +167,94 @@ void StepTransforms(void* context)
     png_set_bgr(png);
     if (!r->indexed && (r->colorType & PNG_COLOR_MASK_ALPHA) == 0)
         png_set_filler(png, 0xFFFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    r->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     r->rowBytes = png_get_rowbytes(png, info);
 }
 
-void StepRead(void* context)
+// The opaque form of the tRNS colour of an RGB image, as a 32-bit pixel:
+// grey colour types use the grey value for all three channels, at bit depth
+// 16 the high byte of each counts.
+uint32_t OpaqueTransparentPixel(int colorType, const PngTransparentColour& colour, int bitDepth)
+{
+    uint32_t r = colour.red, g = colour.green, b = colour.blue;
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        r = g = b = colour.gray;
+    if (bitDepth == 16) {
+        r >>= 8;
+        g >>= 8;
+        b >>= 8;
+    }
+    return 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+}
+
+// Pixels equal to `opaque` become the same colour, transparent.
+void ClearTransparentColour(uint32_t* row, int32_t width, uint32_t opaque)
+{
+    for (int32_t x = 0; x < width; ++x)
+        if (row[x] == opaque)
+            row[x] = opaque & 0x00FFFFFFu;
+}
+
+// PNG pixels are straight colour: every pixel that is not opaque becomes
+// premultiplied (each channel c x a / 255, rounded; alpha kept). True when
+// the row has such a pixel.
+bool PremultiplyRow(uint32_t* row, int32_t width)
+{
+    // Most rows are opaque throughout: one pass that the compiler widens.
+    uint32_t all = 0xFFFFFFFFu;
+    for (int32_t x = 0; x < width; ++x)
+        all &= row[x];
+    if ((all >> 24) == 255)
+        return false;
+    bool transparent = false;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t a = p >> 24;
+        if (a == 255)
+            continue;
+        transparent = true;
+        auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
+        row[x] = a == 0 ? 0 : a << 24 | times((p >> 16) & 0xFF) << 16 | times((p >> 8) & 0xFF) << 8 | times(p & 0xFF);
+    }
+    return transparent;
+}
+
+void FinishRow(PngRead& r, int32_t y)
+{
+    if (!r.finishRows)
+        return;
+    auto* row = reinterpret_cast<uint32_t*>(r.rows[y]);
+    if (r.rgbTransparent)
+        ClearTransparentColour(row, r.rowPixels, r.transparentOpaque);
+    if (PremultiplyRow(row, r.rowPixels))
+        r.anyTransparent = true;
+}
+
+// Reads the rows. A single-pass image is read row by row, each row made
+// final and reported as soon as it is read; an interlaced one is final
+// only after its last pass.
+void StepRows(void* context)
 {
     auto* r = static_cast<PngRead*>(context);
-    png_read_image(r->png, r->rows);
+    if (r->passes > 1) {
+        png_read_image(r->png, r->rows);
+        for (int32_t y = 0; y < r->rowCount; ++y)
+            FinishRow(*r, y);
+        if (r->progress && !r->progress->Ready(r->rowCount)) {
+            r->withdrawn = true;
+            return;
+        }
+    } else {
+        for (int32_t y = 0; y < r->rowCount; ++y) {
+            png_read_row(r->png, r->rows[y], nullptr);
+            FinishRow(*r, y);
+            if (r->progress && !r->progress->Ready(y + 1)) {
+                r->withdrawn = true;
+                return;
+            }
+        }
+    }
     png_read_end(r->png, nullptr);
 }
 
@@ -203,18 +295,28 @@ bool IsPasteFile(const CString& path)
     return title == u"KestoPNG" || (title.GetLength() == 15 && title.Left(9) == u"KestoPNG-");
 }
 
-// Decodes the PNG into `pixels`; false for damaged data or images beyond
-// the bitmap limits (before pixel memory is claimed). With `testOnly` only
-// the signature is checked.
-bool DecodePNG(PngSource& source, SBitmap& pixels, bool testOnly, bool& rgbTransparent,
-               PngTransparentColour& transparent, int& colorType, int& bitDepth)
+// The pixel memory of a large image is written once, row by row, right
+// after it is claimed: asked to come in large pages, it takes a page fault
+// for every 2 MB instead of every 4 KB (where the system offers them).
+void AskForLargePages(const SBitmap& pixels)
 {
-    uint8_t signature[4];
-    if (source.Read(signature, 4) != 4 || png_sig_cmp(signature, 0, 4) != 0)
-        return false;
-    if (testOnly)
-        return true;
-    PngStructs structs;
+    constexpr size_t kLarge = size_t{8} << 20;
+    constexpr uintptr_t kPage = 4096;
+    const size_t bytes = static_cast<size_t>(pixels.rowBytes) * static_cast<size_t>(pixels.height);
+    if (!pixels.bits || bytes < kLarge)
+        return;
+    const auto start = (reinterpret_cast<uintptr_t>(pixels.bits) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(pixels.bits) + bytes) & ~(kPage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Reads the signature, the header and the transformations into `r`, and
+// makes the bitmap the rows go into (its rows not read yet); false for
+// damaged data or images beyond the bitmap limits (before pixel memory is
+// claimed).
+bool BeginPNG(PngStructs& structs, PngSource& source, SBitmap& pixels, std::vector<png_bytep>& rows)
+{
     PngRead& r = structs.read;
     r.source = &source;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorJump, PngIgnoreWarning);
@@ -235,78 +337,44 @@ bool DecodePNG(PngSource& source, SBitmap& pixels, bool testOnly, bool& rgbTrans
         return false;
     if (!pixels.Create(format, static_cast<int32_t>(width), static_cast<int32_t>(height), r.indexed ? &r.table : nullptr))
         AfxThrowMemoryException();
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    AskForLargePages(pixels);
+    rows.resize(static_cast<size_t>(height));
     for (int64_t y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = pixels.bits + y * pixels.rowBytes;
     r.rows = rows.data();
-    if (!PngRunGuarded(r.png, StepRead, &r)) {
-        pixels.Free();
-        return false;
-    }
-    rgbTransparent = r.rgbTransparent;
-    transparent = r.transparent;
-    colorType = r.colorType;
-    bitDepth = r.bitDepth;
+    r.rowCount = static_cast<int32_t>(height);
+    r.rowPixels = static_cast<int32_t>(width);
+    r.finishRows = format == SBitmapCore::format32;
+    if (r.rgbTransparent)
+        r.transparentOpaque = OpaqueTransparentPixel(r.colorType, r.transparent, r.bitDepth);
     return true;
 }
 
-void AdjustTRNS(SBitmap& bitmap, int colorType, const PngTransparentColour& colour, int bitDepth)
+// Reads the rows of a begun PNG, each made final as it comes, telling
+// `progress` (may be null) of them; false for damaged data.
+bool ReadRowsPNG(PngRead& r, SBitmap& pixels, bitmapcompression::RowProgress* progress)
 {
-    if (bitmap.format != SBitmapCore::format32 || !bitmap.bits)
-        return;
-    uint32_t r = colour.red, g = colour.green, b = colour.blue;
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        r = g = b = colour.gray;
-    if (bitDepth == 16) {
-        r >>= 8;
-        g >>= 8;
-        b >>= 8;
-    }
-    const uint32_t opaque = 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
-    for (int32_t y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bitmap.bits + static_cast<int64_t>(y) * bitmap.rowBytes);
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            if (row[x] == opaque)
-                row[x] = opaque & 0x00FFFFFFu;
-    }
-}
-
-// PNG pixels are straight colour: with any transparency they become
-// premultiplied (each channel c x a / 255, rounded; alpha kept), else the
-// bitmap is opaque.
-void Premultiply(SBitmap& bitmap)
-{
-    bool transparent = false;
-    for (int32_t y = 0; y < bitmap.height && !transparent; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(bitmap.bits + static_cast<int64_t>(y) * bitmap.rowBytes);
-        for (int32_t x = 0; x < bitmap.width; ++x)
-            if ((row[x] >> 24) != 255) {
-                transparent = true;
-                break;
-            }
-    }
-    bitmap.transparent = transparent;
-    if (!transparent)
-        return;
-    for (int32_t y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bitmap.bits + static_cast<int64_t>(y) * bitmap.rowBytes);
-        for (int32_t x = 0; x < bitmap.width; ++x) {
-            const uint32_t p = row[x];
-            const uint32_t a = p >> 24;
-            if (a == 255)
-                continue;
-            auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
-            row[x] = a == 0 ? 0 : a << 24 | times((p >> 16) & 0xFF) << 16 | times((p >> 8) & 0xFF) << 8 | times(p & 0xFF);
-        }
-    }
+    r.progress = progress;
+    if (!PngRunGuarded(r.png, StepRows, &r) || r.withdrawn)
+        return false;
+    if (pixels.format == SBitmapCore::format32)
+        pixels.transparent = r.anyTransparent;
+    return true;
 }
 
 } // namespace
 
 void PNG_Adjust_tRNS(CMediaBits* item, int colorType, const PngTransparentColour& colour, int bitDepth)
 {
-    if (item)
-        AdjustTRNS(item->bitmap, colorType, colour, bitDepth);
+    if (!item)
+        return;
+    SBitmap& bitmap = item->bitmap;
+    if (bitmap.format != SBitmapCore::format32 || !bitmap.bits)
+        return;
+    const uint32_t opaque = OpaqueTransparentPixel(colorType, colour, bitDepth);
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        ClearTransparentColour(reinterpret_cast<uint32_t*>(bitmap.bits + static_cast<int64_t>(y) * bitmap.rowBytes),
+                               bitmap.width, opaque);
 }
 
 bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool recordPath, CPicBitmap** placed,
@@ -330,30 +398,39 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
         const bool testOnly = !target && !item;
         if (!testOnly && !item && !doc)
             return false;
-        SBitmap pixels;
-        bool rgbTransparent = false;
-        PngTransparentColour transparent;
-        int colorType = 0, bitDepth = 0;
-        if (!DecodePNG(source, pixels, testOnly, rgbTransparent, transparent, colorType, bitDepth))
+        uint8_t signature[4];
+        if (source.Read(signature, 4) != 4 || png_sig_cmp(signature, 0, 4) != 0)
             return false;
         if (testOnly)
             return true;
-
-        // The pixels are whole before the item is touched: a damaged file
-        // changes nothing.
-        if (rgbTransparent)
-            AdjustTRNS(pixels, colorType, transparent, bitDepth);
-        if (pixels.format == SBitmapCore::format32)
-            Premultiply(pixels);
+        PngStructs structs;
+        SBitmap pixels;
+        std::vector<png_bytep> rows;
+        if (!BeginPNG(structs, source, pixels, rows))
+            return false;
         if (pixelUnits) {
             pixels.frame = SRECT{0, pixels.width * 20, 0, pixels.height * 20};
         } else {
             auto twips = [](int32_t n) { return static_cast<int32_t>((int64_t{n} * 4369 + 32768) >> 16); };
             pixels.frame = SRECT{0, twips(pixels.width), 0, twips(pixels.height)};
         }
+        // A photo item compares its two tags; large ones do so while the
+        // rows are being read.
         const int32_t kind = item ? item->compressionKind : CMediaBits::kPhotoImported;
-        const bool lossless = kind == CMediaBits::kPhotoImported && bitmapcompression::LosslessIsSmaller(pixels);
-
+        bool lossless = false;
+        if (kind == CMediaBits::kPhotoImported) {
+            bitmapcompression::TagSizes sizes;
+            const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
+                return ReadRowsPNG(structs.read, pixels, &progress);
+            };
+            if (!bitmapcompression::FillAndMeasure(pixels, fill, sizes))
+                return false;
+            lossless = bitmapcompression::LosslessIsSmaller(sizes);
+        } else if (!ReadRowsPNG(structs.read, pixels, nullptr)) {
+            return false;
+        }
+        // The pixels are whole before the item is touched: a damaged file
+        // changes nothing.
         CFileStatus status;
         const bool timed = !data && SketchUtilities::GetFileStatus(path, status);
         bool created = false;
@@ -372,6 +449,9 @@ bool ImportPNG(const CString& path, CPicObj* target, CMediaBits* item, bool reco
     } catch (const CException&) {
         return false;
     } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::system_error&) {
+        // No thread for the trials.
         return false;
     }
 }

@@ -276,7 +276,7 @@ void WriteJPEGTables(JPEGRecordState* state, ScriptRecorder* recorder, int quali
 }
 
 void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed char roundUpWidth,
-                    signed char deblockingMarker) {
+                    signed char deblockingMarker, const JPEGRowWait& beforeRow) {
   const int32_t width = std::max<int32_t>(bitmap->width, 1);
   const int32_t height = std::max<int32_t>(bitmap->height, 1);
   ImageStep step{};
@@ -293,6 +293,8 @@ void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed ch
   const bool direct = bitmap->bits && bitmap->format == SBitmapCore::format32 && bitmap->width >= 1 &&
                       bitmap->height >= 1;
   for (int32_t y = 0; y < height; ++y) {
+    if (beforeRow)
+      beforeRow(y);
     const uint8_t* in = direct ? bitmap->bits + static_cast<int64_t>(y) * bitmap->rowBytes : nullptr;
     for (JDIMENSION x = 0; x < step.width; ++x) {
       // An added column repeats the last one.

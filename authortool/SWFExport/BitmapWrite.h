@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "playerengine/Bitmap.h"
@@ -46,11 +47,15 @@ void BuildQuantTables(int quality, uint16_t luminance[64], uint16_t chrominance[
 // a tables-only datastream written into the recorder; from SWF 9 the tables
 // of BuildQuantTables and optimised Huffman coding, nothing written.
 void WriteJPEGTables(JPEGRecordState* state, ScriptRecorder* recorder, int quality);
+// Called before row `y` of the bitmap is read, outside libjpeg: for a
+// bitmap whose rows are still being filled (it may wait, or throw to stop).
+using JPEGRowWait = std::function<void(int32_t y)>;
+
 // One complete JPEG datastream of the bitmap (red, green, blue), the width
 // rounded up to even with `roundUpWidth` (the last column repeated), with
 // the deblocking marker when asked.
 void WriteJPEGImage(JPEGRecordState* state, const SBitmapCore* bitmap, signed char roundUpWidth,
-                    signed char deblockingMarker);
+                    signed char deblockingMarker, const JPEGRowWait& beforeRow = {});
 
 // What a lossless bitmap tag of `bitmap` holds, as DefineBitsLossless
 // writes it: the tag code (36 with alpha, else 20), the format byte

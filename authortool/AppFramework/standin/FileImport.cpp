@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "AppFramework/ImportConflict.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -81,17 +82,11 @@ std::vector<CMediaElem*> MediaOf(CSketchDoc* doc)
     return items;
 }
 
-// New items whose names are taken among their siblings get free ones, as
-// a copy's name is made: the existing items are not replaced.
-void ResolveImportedNames(CSketchDoc* doc, const std::vector<CMediaElem*>& known)
+std::vector<CLibraryItem*> LibraryItemsOf(CSketchDoc* doc)
 {
-    std::vector<CLibraryItem*> all;
-    doc->BuildLibraryItemList(all, 47);
-    TVectorOfLibraryItems list;
-    list.assign(all.begin(), all.end());
-    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
-        if (!(item->GetParentID() == kTrashFolderID) && std::find(known.begin(), known.end(), item) == known.end())
-            list.ResolveNameConflict(item);
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 47);
+    return items;
 }
 
 struct BatchResult {
@@ -154,7 +149,7 @@ bool ImportFiles(CSketchView* view, const std::vector<CString>& files, bool toLi
     if (!doc || !current || files.empty())
         return false;
     BatchResult result;
-    const std::vector<CMediaElem*> known = MediaOf(doc);
+    const std::vector<CLibraryItem*> before = LibraryItemsOf(doc);
     {
         TransactionBlock block(current);
         block.BeginTransaction(256, TransactionDescriptor(toLibrary ? kEditImportToLibrary : kEditImport));
@@ -203,13 +198,35 @@ bool ImportFiles(CSketchView* view, const std::vector<CString>& files, bool toLi
         if (result.imported == 0 || result.cancelled) {
             block.AbortTransaction(nullptr);
         } else {
-            ResolveImportedNames(doc, known);
-            block.EndTransaction();
+            // Name clashes with what the library held are settled inside the
+            // step: undoing the import undoes a replacement too; cancelling
+            // the question takes the whole import back.
+            const std::vector<CLibraryItem*> all = LibraryItemsOf(doc);
+            std::vector<CLibraryItem*> added;
+            for (CLibraryItem* item : all)
+                if (std::find(before.begin(), before.end(), item) == before.end())
+                    added.push_back(item);
+            bool aborted = false;
+            try {
+                importconflict::ResolveImportConflict(doc, added, all, 2, [&] {
+                    block.AbortTransaction(nullptr);
+                    aborted = true;
+                });
+            } catch (...) {
+                if (!aborted)
+                    block.AbortTransaction(nullptr);
+                throw;
+            }
+            if (aborted)
+                result.cancelled = true;
+            else
+                block.EndTransaction();
         }
     }
     ShowBatchMessages(result);
     if (result.imported > 0)
         doc->RefreshLibraryWindoid();
+    view->InvalidateDocRect(nullptr, false, false);
     return result.imported > 0 && !result.cancelled;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/DialogHandler.h"
 #include "SketchViewFixture.h"
 #include "nubraui/dialogs/FileDialogs.h"
 
@@ -147,6 +149,91 @@ TEST(FileImport, ImportToLibraryKeepsOnlyTheAnimationsHolderPage)
     s.view.HandleEditUndo();
     EXPECT_TRUE(s.Bitmaps().empty());
     EXPECT_TRUE(s.Symbols().empty()) << s.Symbols().size();
+}
+
+// Answers the library conflict question as told, remembering the asks.
+struct ConflictAnswer : kestoprocore::ui::KestoDialogHandler {
+    int answer = 1;
+    bool replace = false;
+    std::vector<int> choices;
+    kestoprocore::ui::KestoDialogHandler* previous = nullptr;
+    ConflictAnswer() { previous = kestoprocore::ui::InstallMasterKestoDialogHandler(this); }
+    ~ConflictAnswer() override { kestoprocore::ui::InstallMasterKestoDialogHandler(previous); }
+    int DoResolveLibraryConflictAlert(bool& keep, bool& replacing, bool& toFolder, bool componentMode, int,
+                                      int count) override
+    {
+        EXPECT_FALSE(componentMode);
+        EXPECT_TRUE(keep) << "\"Don't replace existing items\" comes preselected";
+        choices.push_back(count);
+        keep = !replace;
+        replacing = replace;
+        toFolder = false;
+        return answer;
+    }
+};
+
+// A second picture of the first one's file name, imported to the library
+// while the first shows on the stage: kept beside it under a copy's name,
+// put in its place (its instances show the new one), or not imported.
+TEST(FileImport, ANameTakenInTheLibraryIsKeptReplacedOrCancelled)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool replace;
+        std::vector<std::string> names;
+        bool stageShowsNew;
+    };
+    const Case cases[] = {
+        {"keep", 1, false, {"alpha.png", "alpha.png copy"}, false},
+        {"replace", 1, true, {"alpha.png"}, true},
+        {"cancel", 2, false, {"alpha.png"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportScene s;
+        ImportFiles files;
+        ASSERT_TRUE(fileimport::ImportFiles(&s.view, {files.alpha}, false));
+        ASSERT_EQ(s.Bitmaps().size(), 1u);
+        CMediaBits* first = s.Bitmaps()[0];
+        importtest::PngSpec other;
+        other.width = other.height = 5;
+        other.colorType = 2;
+        other.samples.assign(5 * 5 * 3, 200);
+        const std::filesystem::path again =
+            std::filesystem::path(files.alpha.ToUtf8()).parent_path() / "again" / "alpha.png";
+        std::filesystem::create_directories(again.parent_path());
+        {
+            const std::vector<uint8_t> bytes = importtest::PngBytes(other);
+            std::ofstream(again, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+        }
+        ConflictAnswer dialogs;
+        dialogs.answer = c.answer;
+        dialogs.replace = c.replace;
+        EXPECT_EQ(fileimport::ImportFiles(&s.view, {CString::FromUtf8(again.string())}, true), c.answer == 1);
+        EXPECT_EQ(dialogs.choices, std::vector<int>{2}) << "asked once, with two choices";
+        std::vector<std::string> names;
+        for (CMediaBits* item : s.Bitmaps())
+            names.push_back(item->GetLabel().ToUtf8());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+        CPicObj* placed = s.frame->GetFirstChild();
+        ASSERT_NE(placed, nullptr);
+        ASSERT_TRUE(placed->IsPicBitmap());
+        CMediaBits* shown = static_cast<CPicBitmap*>(placed)->GetHeldBits();
+        EXPECT_EQ(shown != first, c.stageShowsNew);
+        EXPECT_EQ(shown->bitmap.width, c.stageShowsNew ? 5 : 30);
+        if (c.answer == 1) {
+            // One step takes the second import back, the replacement with it.
+            EXPECT_EQ(UndoText(s.view), "on Undo Import to Library");
+            s.view.HandleEditUndo();
+        }
+        EXPECT_EQ(UndoText(s.view), "on Undo Import") << "the first import's step";
+        ASSERT_EQ(s.Bitmaps().size(), 1u);
+        EXPECT_EQ(s.Bitmaps()[0], first);
+        EXPECT_EQ(static_cast<CPicBitmap*>(s.frame->GetFirstChild())->GetHeldBits(), first);
+    }
 }
 
 TEST(FileImport, AFileThatCannotBeReadChangesNothingAndSaysSo)

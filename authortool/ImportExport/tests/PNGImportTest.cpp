@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 #include "ImportExport/BitmapCompression.h"
 #include "ImportExport/tests/ImportTestSupport.h"
@@ -23,6 +25,19 @@ bool ReadInto(CMediaBits& item, const std::vector<uint8_t>& bytes)
 {
     item.compressionKind = CMediaBits::kLossless;
     return ImportPNG(CString(), nullptr, &item, false, nullptr, false, bytes.data(), bytes.size(), true);
+}
+
+// The size of the tag `write` puts into a movie of the trials' settings.
+size_t WrittenTag(const std::function<void(ScriptRecorder&)>& write)
+{
+    CSMemFile memory;
+    ScriptRecorder recorder;
+    recorder.Attach(&memory);
+    const SRECT stage{0, 1000, 0, 1000};
+    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
+    const int before = recorder.GetPos();
+    write(recorder);
+    return static_cast<size_t>(recorder.GetPos() - before);
 }
 
 uint32_t TableEntry(const CMediaBits& item, int index)
@@ -241,14 +256,7 @@ TEST(PNGImport, TheBandedLosslessMeasureMatchesTheTagWriter)
         for (int32_t x = 0; x < 300; ++x)
             reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes)[x] =
                 0xFF000000u | static_cast<uint32_t>(((x / 7 + y / 5) % 8) * 0x1F2F3F);
-    CSMemFile memory;
-    ScriptRecorder recorder;
-    recorder.Attach(&memory);
-    const SRECT stage{0, 1000, 0, 1000};
-    recorder.Create(&stage, 0xA0000, 4, kSwfCompressionNone);
-    const int before = recorder.GetPos();
-    recorder.DefineBitsLossless(1, &bitmap, 1);
-    const auto tag = static_cast<size_t>(recorder.GetPos() - before);
+    const size_t tag = WrittenTag([&](ScriptRecorder& recorder) { recorder.DefineBitsLossless(1, &bitmap, 1); });
     const bitmapcompression::TagSizes one = bitmapcompression::MeasureTags(bitmap, 1);
     ASSERT_TRUE(one.losslessComplete);
     EXPECT_EQ(one.lossless, tag);
@@ -256,6 +264,152 @@ TEST(PNGImport, TheBandedLosslessMeasureMatchesTheTagWriter)
     ASSERT_TRUE(four.losslessComplete);
     EXPECT_NEAR(static_cast<double>(four.lossless), static_cast<double>(tag), 64.0);
     EXPECT_EQ(one.jpeg, four.jpeg);
+}
+
+// The JPEG tag of `bitmap` as the movie's writer makes it.
+size_t WrittenJpegTag(SBitmap& bitmap)
+{
+    return WrittenTag([&](ScriptRecorder& recorder) { recorder.DefineBitsJPEG(2, &bitmap, 80, 1, 0); });
+}
+
+// Bitmaps large enough to be measured in several bands.
+enum class Sample { Flat, Noise, HalfTransparent, IndexedWithAlpha };
+
+void MakeSample(SBitmap& bitmap, Sample sample)
+{
+    std::mt19937 random(11);
+    if (sample == Sample::IndexedWithAlpha) {
+        SColorTable table{};
+        table.n = 16;
+        for (int i = 0; i < 16; ++i)
+            table.colors[i].all = static_cast<uint32_t>(i * 16) << 24 | static_cast<uint32_t>(i) * 0x0F0D0B;
+        ASSERT_TRUE(bitmap.Create(SBitmapCore::format8, 1200, 1000, &table));
+        for (int32_t y = 0; y < bitmap.height; ++y)
+            for (int32_t x = 0; x < bitmap.width; ++x)
+                bitmap.bits[y * bitmap.rowBytes + x] = static_cast<uint8_t>((x / 9 + y / 13) % 16);
+        return;
+    }
+    ASSERT_TRUE(bitmap.Create(SBitmapCore::format32, 600, 600, nullptr));
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes);
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            if (sample == Sample::Flat)
+                row[x] = 0xFF3366CCu;
+            else if (sample == Sample::Noise)
+                row[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+            else
+                row[x] = y < 300 ? 0xFF204080u : 0x80102040u; // the lower half at alpha 128, premultiplied
+        }
+    }
+    bitmap.transparent = sample == Sample::HalfTransparent;
+}
+
+TEST(PNGImport, TheTrialsWhileRowsComeMeasureWhatTheFinishedBitmapMeasures)
+{
+    for (Sample sample : {Sample::Flat, Sample::Noise, Sample::HalfTransparent, Sample::IndexedWithAlpha}) {
+        SCOPED_TRACE(static_cast<int>(sample));
+        SBitmap done;
+        MakeSample(done, sample);
+        // The JPEG trial's tag is the writer's, with or without alpha plane.
+        const bitmapcompression::TagSizes whole = bitmapcompression::MeasureTags(done, 4);
+        EXPECT_EQ(whole.jpeg, WrittenJpegTag(done));
+        EXPECT_EQ(bitmapcompression::MeasureTags(done, 1).jpeg, whole.jpeg);
+
+        // The same rows handed over one at a time, as a decoder fills them;
+        // the transparency is known at the end only.
+        SBitmap filling;
+        ASSERT_TRUE(filling.Create(done.format, done.width, done.height, done.colorTable));
+        const bool transparent = done.transparent;
+        const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
+            if (filling.format == SBitmapCore::format32)
+                filling.transparent = false;
+            for (int32_t y = 0; y < done.height; ++y) {
+                std::memcpy(filling.bits + y * filling.rowBytes, done.bits + y * done.rowBytes,
+                            static_cast<size_t>(done.rowBytes));
+                if (!progress.Ready(y + 1))
+                    return false;
+            }
+            filling.transparent = transparent;
+            return true;
+        };
+        bitmapcompression::TagSizes streamed;
+        ASSERT_TRUE(bitmapcompression::FillAndMeasure(filling, fill, streamed, 4));
+        EXPECT_EQ(streamed.jpeg, whole.jpeg);
+        EXPECT_EQ(streamed.losslessComplete, whole.losslessComplete);
+        if (whole.losslessComplete)
+            EXPECT_EQ(streamed.lossless, whole.lossless);
+        EXPECT_EQ(bitmapcompression::LosslessIsSmaller(streamed), bitmapcompression::LosslessIsSmaller(whole));
+        EXPECT_EQ(std::memcmp(filling.bits, done.bits, static_cast<size_t>(done.rowBytes) * done.height), 0);
+    }
+}
+
+TEST(PNGImport, AFillerThatFailsOrThrowsEndsTheTrials)
+{
+    SBitmap done;
+    MakeSample(done, Sample::Noise);
+    for (int32_t failAt : {0, 1, 299, 599}) {
+        SCOPED_TRACE(failAt);
+        SBitmap filling;
+        ASSERT_TRUE(filling.Create(done.format, done.width, done.height, nullptr));
+        const bitmapcompression::RowFiller fill = [&](bitmapcompression::RowProgress& progress) {
+            for (int32_t y = 0; y < failAt; ++y)
+                if (!progress.Ready(y + 1))
+                    break;
+            return false;
+        };
+        bitmapcompression::TagSizes sizes;
+        EXPECT_FALSE(bitmapcompression::FillAndMeasure(filling, fill, sizes, 4));
+    }
+    SBitmap filling;
+    ASSERT_TRUE(filling.Create(done.format, done.width, done.height, nullptr));
+    const bitmapcompression::RowFiller throwing = [](bitmapcompression::RowProgress& progress) -> bool {
+        progress.Ready(10);
+        throw std::runtime_error("the source went away");
+    };
+    bitmapcompression::TagSizes sizes;
+    EXPECT_THROW(bitmapcompression::FillAndMeasure(filling, throwing, sizes, 4), std::runtime_error);
+}
+
+TEST(PNGImport, LargeImagesReadWhileMeasuredGiveTheSamePixelsAndChoice)
+{
+    // 640 x 480 pixels with alpha: a stream of more than a megabyte, read
+    // row by row beside the trials; plain and interlaced.
+    PngSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.colorType = 6;
+    std::mt19937 random(7);
+    for (int i = 0; i < spec.width * spec.height; ++i) {
+        const int y = i / spec.width;
+        for (int k = 0; k < 3; ++k)
+            spec.samples.push_back(static_cast<uint16_t>(y < 200 ? 90 : random() & 0xFF));
+        spec.samples.push_back(static_cast<uint16_t>(y < 400 ? 255 : (y % 3) * 127));
+    }
+    for (bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace);
+        spec.interlace = interlace;
+        const std::vector<uint8_t> bytes = PngBytes(spec);
+        CMediaBits plain;
+        ASSERT_TRUE(ReadInto(plain, bytes)) << "no trials for a lossless item";
+        CMediaBits measured;
+        measured.compressionKind = CMediaBits::kPhotoImported;
+        ASSERT_TRUE(ImportPNG(CString(), nullptr, &measured, false, nullptr, false, bytes.data(), bytes.size(), true));
+        ASSERT_EQ(measured.bitmap.height, 480);
+        EXPECT_TRUE(measured.bitmap.transparent);
+        EXPECT_EQ(measured.bitmap.transparent, plain.bitmap.transparent);
+        EXPECT_EQ(std::memcmp(measured.bitmap.bits, plain.bitmap.bits,
+                              static_cast<size_t>(plain.bitmap.rowBytes) * plain.bitmap.height),
+                  0);
+        EXPECT_EQ(measured.bitmap.GetRGBPixel(5, 477), 0u) << "alpha 0 clears the pixel";
+        const bool lossless = bitmapcompression::LosslessIsSmaller(bitmapcompression::MeasureTags(plain.bitmap));
+        EXPECT_EQ(measured.compressionKind, lossless ? CMediaBits::kLossless : CMediaBits::kPhotoImported);
+
+        // Cut short, the same file changes nothing and leaves no thread
+        // waiting.
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+        EXPECT_FALSE(ImportPNG(CString(), nullptr, &measured, false, nullptr, false, cut.data(), cut.size(), true));
+        EXPECT_EQ(measured.bitmap.height, 480);
+    }
 }
 
 } // namespace

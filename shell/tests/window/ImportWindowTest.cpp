@@ -5,6 +5,8 @@
 #include "shell/tests/window/AppWindowHarness.h"
 
 #include "AppFramework/MediaDocument.h"
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "shell/AlertHandlers.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
@@ -38,6 +40,42 @@ bool ImportThroughMenu(AppWindowHarness& h, const char* command, const std::vect
 {
     return h.ChooseWithFiles({"File", "Import", command}, files);
 }
+
+// The library conflict question as the application asks a user, its box
+// answered with OK (the preselected choice kept); `Conflicts` counts them.
+struct ConflictQuestionAsked : kestoprocore::ui::KestoDialogHandler {
+    int DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder, bool componentMode, int usage,
+                                      int choices) override
+    {
+        return kestopro::KsKestoDialogHandler().DoResolveLibraryConflictAlert(keep, replace, toFolder,
+                                                                              componentMode, usage, choices);
+    }
+};
+// Made once the window is up: the boxes run on the scripted driver in
+// place of their windows.
+struct BoxesAnsweredOK {
+    ConflictQuestionAsked questions;
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&questions);
+    nubraui::controls::UI_Dialog::Presenter* presenter = nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    alerttest::BoxDriver boxes{alerttest::Press(alerttest::UI_MessageBox::kButtonOK)};
+    ~BoxesAnsweredOK()
+    {
+        nubraui::controls::UI_Dialog::SetPresenter(presenter);
+        kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
+    }
+    int Conflicts() const
+    {
+        int asked = 0;
+        for (const alerttest::Seen& seen : boxes.seen)
+            if (seen.title == u"Resolve Library Conflict") {
+                EXPECT_EQ(seen.radios,
+                          (std::vector<std::u16string>{u"Don't replace existing items", u"Replace existing items"}));
+                EXPECT_EQ(seen.focus, u"Don't replace existing items");
+                ++asked;
+            }
+        return asked;
+    }
+};
 
 bool SaveAsThroughMenu(AppWindowHarness& h, const fs::path& path)
 {
@@ -140,6 +178,7 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
     }
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
+    BoxesAnsweredOK answered;
     ASSERT_TRUE(h.Choose({"File", "New"}));
     SketchViewPanel* stage = h.ActiveStage();
     ASSERT_TRUE(stage);
@@ -170,6 +209,8 @@ TEST(ImportWindow, TheExamplesFilesComeInThroughTheMenuAndSurviveSavingBothWays)
     ASSERT_TRUE(placed->IsPicBitmap());
     EXPECT_TRUE(placed->IsSelected());
     EXPECT_EQ(Bitmaps(doc).size(), 6u) << "a second item for alpha.png";
+    EXPECT_TRUE(Named(Bitmaps(doc), "alpha.png copy", CMediaBits::kLossless));
+    EXPECT_EQ(answered.Conflicts(), 1) << "the name clash is asked about once";
     SRECT visible;
     view->ViewRect(&visible, true);
     CPicBounds bounds;
@@ -276,6 +317,7 @@ void SaveAndReopenTwoPicturesOfOneName(const char* scratch, bool namedAlike)
     }
     kestotest::ScriptedAlertHandler alerts;
     AppWindowHarness h("kesto_shell_import_tests");
+    BoxesAnsweredOK answered;
     ASSERT_TRUE(h.Choose({"File", "New"}));
     CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
     ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {folder / "one" / "alpha.png"}));
@@ -284,6 +326,7 @@ void SaveAndReopenTwoPicturesOfOneName(const char* scratch, bool namedAlike)
     ASSERT_EQ(imported.size(), 2u);
     const auto [names, pixels] = NamesAndPixels(imported);
     EXPECT_EQ(names, (std::vector<std::string>{"alpha.png", "alpha.png copy"}));
+    EXPECT_EQ(answered.Conflicts(), 1);
     EXPECT_NE(pixels[0], pixels[1]) << "the two pictures differ";
     if (namedAlike)
         for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia)
@@ -319,6 +362,42 @@ TEST(ImportWindow, TwoPicturesOfOneNameKeepTheirNamesAndPixelsThroughSaving)
 TEST(ImportWindow, ItemsNamedAlikeAreToldApartWhenSavedAndKeepTheirPixels)
 {
     SaveAndReopenTwoPicturesOfOneName("import-window-named-alike", true);
+}
+
+// Two movie clips named alike (each the holder of an animated GIF imported
+// to the library), saved as a folder and as a binary document: saving gives
+// one of them a free name, and each reopens with its own keyframes.
+TEST(ImportWindow, SymbolsNamedAlikeAreToldApartWhenSavedAsAFolder)
+{
+    const fs::path folder = kestotest::ScratchFolder("import-window-symbols-alike");
+    const fs::path anim = fs::path(KESTO_EXAMPLES_DIR) / "Import" / "sources" / "anim.gif";
+    kestotest::ScriptedAlertHandler alerts;
+    AppWindowHarness h("kesto_shell_import_tests");
+    BoxesAnsweredOK answered;
+    ASSERT_TRUE(h.Choose({"File", "New"}));
+    CSketchDoc* doc = h.ActiveStage()->GetSketchView()->GetDocument();
+    ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {anim}));
+    ASSERT_TRUE(ImportThroughMenu(h, "Import to Library...", {anim}));
+    std::vector<CDocumentPage*> clips = Symbols(doc);
+    ASSERT_EQ(clips.size(), 2u);
+    for (CDocumentPage* clip : clips)
+        clip->SetLabel(u"Clip");
+
+    const SavedForms forms(folder, "clips");
+    ASSERT_TRUE(SaveBothWaysAndClose(h, folder, forms));
+    for (const fs::path& saved : {forms.asFolder, forms.asBinary}) {
+        SCOPED_TRACE(saved.string());
+        ASSERT_TRUE(h.Open(saved));
+        CSketchDoc* reopened = h.ActiveStage()->GetSketchView()->GetDocument();
+        std::vector<std::string> names;
+        for (CDocumentPage* clip : Symbols(reopened)) {
+            names.push_back(clip->GetName().ToUtf8());
+            EXPECT_EQ(Keyframes(reopened, clip), 3) << names.back();
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Clip", "Clip copy"}));
+        ASSERT_TRUE(h.Choose({"File", "Close"}));
+    }
 }
 
 } // namespace
