@@ -1,0 +1,760 @@
+// The live stage player: construction on the stage core, the loading and
+// connecting sequence, the camera, the conversions and script calls, the
+// display-object operations, refresh holds, the numbered callbacks, the host
+// callbacks with the dirty rectangles, and the abort.
+#include "Stage/LiveStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Preferences/KSPreferences.h"
+#include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/URI.h"
+#include "playerengine/BitBuffer.h"
+
+namespace livestage {
+
+namespace {
+
+CString& LibraryIDStore()
+{
+    static CString id(kStageCoreLibraryID);
+    return id;
+}
+
+// The names of the root's methods bound at connection, in order.
+const char* const kRootMethods[] = {
+    "AddView", "RemoveView", "DrawingView", "ActiveView", "ReinitializeExternalShape", "SetFlagsAndBounds",
+    "SetVideoFrameAndBounds", "AddChildToParent", "RemoveFromParent", "ApplyColorTransform", "ApplyOutlineColor",
+    "ClearColorTransform", "ApplyTransform", "TransformAndAdjustPerspective", "ClearTransform", "Apply3DTransform",
+    "ApplyFilters", "ClearFilters", "LoadText", "BeginCachingTextRequests", "EndCachingTextRequests", "StageSize",
+    "ClearLayerFrames", "ValidateFrameCountForLayer", "ValidateFrameSprite",
+};
+
+template <class... T>
+std::int32_t Noop(QXP*, T...)
+{
+    return kQXNoPlayer;
+}
+
+// The callback object's extension: only numbered methods.
+std::int32_t CallbackCreate(QXP*, void*, std::int32_t, QXAtom*, void**)
+{
+    return 1;
+}
+std::int32_t CallbackDisconnect(QXP*, void*, void*)
+{
+    return 1;
+}
+std::int32_t CallbackGet(QXP*, void*, void*, QXAtom, QXAtom*)
+{
+    return 1;
+}
+std::int32_t CallbackSet(QXP*, void*, void*, QXAtom, QXAtom)
+{
+    return 1;
+}
+std::int32_t CallbackInvoke(QXP*, void*, void* host, QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result)
+{
+    auto* player = static_cast<CStagePlayer*>(host);
+    if (!player || !result || argc < 0 || (argc > 0 && !argv))
+        return 1;
+    return player->CallNative(method, argc, argv, result);
+}
+
+double Px(SCOORD twips)
+{
+    return twips / 20.0;
+}
+
+void Unite(CStagePlayer::Rect& r, const CStagePlayer::Rect& other)
+{
+    if (other.Empty())
+        return;
+    if (r.Empty()) {
+        r = other;
+        return;
+    }
+    const std::int32_t x0 = std::min(r.x, other.x), y0 = std::min(r.y, other.y);
+    const std::int32_t x1 = std::max(r.x + r.w, other.x + other.w), y1 = std::max(r.y + r.h, other.y + other.h);
+    r = CStagePlayer::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
+QXScriptingFuncs NoopScripting(std::int32_t version)
+{
+    QXScriptingFuncs t{};
+    t.version = version;
+    t.AddNamespaceExtension = Noop<const QXANamespaceExtension*>;
+    t.GetConstantAtom = Noop<std::int32_t, QXAtom*>;
+    t.GetAtomKind = Noop<QXAtom, std::int32_t*>;
+    t.DoubleToAtom = Noop<double, QXAtom*>;
+    t.AtomToDouble = Noop<QXAtom, double*>;
+    t.StringToAtom = Noop<const char*, QXAtom*, bool>;
+    t.AtomToString = Noop<QXAtom, char**>;
+    t.IntToAtom = Noop<std::int64_t, QXAtom*>;
+    t.AtomToInt = Noop<QXAtom, std::int32_t*>;
+    t.BoolToAtom = Noop<bool, QXAtom*>;
+    t.AtomToBool = Noop<QXAtom, bool*>;
+    t.HostObjectToAtom = Noop<void*, const char*, QXAtom*>;
+    t.AtomToHostObject = Noop<QXAtom, const char*, void**>;
+    t.GetRootObject = Noop<QXAtom*>;
+    t.GetClassObject = Noop<const char*, QXAtom*>;
+    t.CreateObject = Noop<const char*, std::int32_t, QXAtom*, QXAtom*>;
+    t.FlushCache = Noop<>;
+    t.GetProperty = Noop<QXAtom, const char*, QXAtom*>;
+    t.SetProperty = Noop<QXAtom, const char*, QXAtom>;
+    t.InvokeMethod = Noop<QXAtom, const char*, std::int32_t, QXAtom*, QXAtom*>;
+    t.BindToMethod = Noop<QXAtom, const char*, QXAtom*>;
+    t.BindToGetter = Noop<QXAtom, const char*, QXAtom*>;
+    t.BindToSetter = Noop<QXAtom, const char*, QXAtom*>;
+    t.InvokeBoundMethod = Noop<QXAtom, std::int32_t, QXAtom*, QXAtom*>;
+    t.RectToAtom = Noop<double, double, double, double, QXAtom*>;
+    t.AtomToRect = Noop<QXAtom, double*, double*, double*, double*>;
+    return t;
+}
+
+void CStagePlayer::UseLibrary(const CString& id)
+{
+    LibraryIDStore() = id;
+}
+
+const CString& CStagePlayer::LibraryID()
+{
+    return LibraryIDStore();
+}
+
+void CStagePlayer::RegisterStageCore(PlayerManager& manager)
+{
+    manager.AddLinkedPlayerLibrary(CString(kStageCoreLibraryID), CString(u"Stage Core"), &StageCore_Initialize);
+}
+
+std::function<void(std::function<void()>)>& CStagePlayer::IdleTaskQueue()
+{
+    static std::function<void(std::function<void()>)> queue;
+    return queue;
+}
+
+CStagePlayer::CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerManager* manager)
+    : mManager(manager ? manager : PlayerManager::Instance()), mDocument(doc), mActiveView(view), mViewAtLoad(view)
+{
+    mScripting = NoopScripting(0);
+    if (LibraryID() == CString(kStageCoreLibraryID))
+        RegisterStageCore(*mManager);
+    const CString id = LibraryID();
+    m_player = mManager->CreateNewPlayer(&id, this);
+    if (m_player)
+        InitLangCode();
+}
+
+CStagePlayer::~CStagePlayer()
+{
+    if (m_player) {
+        mManager->DeletePlayer(m_player);
+        m_player = nullptr;
+    }
+}
+
+void CStagePlayer::Step(int count)
+{
+    for (int i = 0; i < count; ++i)
+        QXP_DoPlay();
+}
+
+// ---- loading
+
+void CStagePlayer::LoadStageMovie(StageDocument* doc)
+{
+    if (mMovieLoaded || !m_player)
+        return;
+    if (auto option = Slot<qxp::SetOption>(kQXP_SetOption))
+        option(m_player, kQXOptionLoadedFlag, &mMovieLoaded);
+    if (doc)
+        mDocument = doc;
+    const CString path = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig) +
+                         CString::FromUtf8(kStageMovieFileName);
+    CURI uri;
+    uri.LocalPathToURI(path);
+    mMovieURL = uri.ToString(false);
+    QXP_LoadMovie(0, mMovieURL.ToUtf8().c_str(), true);
+    Step(2);
+    QXP_SetScaleMode(2);
+    QXP_SetTransparentBackground(true);
+    QXP_SetPlayerType(1);
+    QXP_EnableRequestUrlBytes(true);
+    if (kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Show Redraw Regions", false))
+        QXP_ShowRedrawRegions();
+    ConnectToASStagePlayer();
+    if (mDocument) {
+        const SRECT paper = mDocument->PaperBounds();
+        QXP_SetMovieBounds(paper.xmax - paper.xmin, paper.ymax - paper.ymin);
+    }
+    MATRIX camera{fixed1, 0, 0, fixed1, 0, 0};
+    if (mViewAtLoad) {
+        mViewAtLoad->DocToDevice(&camera, false, false);
+        const MATRIX twenty{0x140000, 0, 0, 0x140000, 0, 0};
+        MatrixConcat(&camera, &twenty, &camera);
+    }
+    SetScrollMatrix(mViewAtLoad, &camera, mDocument ? mDocument->DrawMode() : 4);
+    if (mDocument) {
+        SetStageFieldView(mDocument->FieldOfView());
+        SetStageVanishPoint(mDocument->VanishingPoint());
+    }
+    mMovieLoaded = true;
+    QXP_SetPlayerType(3);
+    QXP_Suspend();
+}
+
+void CStagePlayer::ConnectToASStagePlayer()
+{
+    auto get = Slot<qxp::GetScriptingFuncs>(kQXP_GetScriptingFuncs);
+    QXScriptingFuncs table{};
+    table.version = 2;
+    if (!get || get(m_player, &table) != 0) {
+        table = QXScriptingFuncs{};
+        table.version = 1;
+        if (!get || get(m_player, &table) != 0)
+            return;   // the defaults stay: every call fails harmlessly
+    }
+    mScripting = table;
+    if (mScripting.GetRootObject(m_player, &mStagePlayerObject) != 0)
+        mStagePlayerObject = 0;
+    BindRoot();
+    // The prototypes whose bound members serve every display object.
+    QXAtom zero[2] = {0, IntToAtom(0)};
+    if (const QXAtom shape = CreateASObject("ZuzorArod.display.DisplayShape", 1, zero))
+        for (const char* name : {"SetFlagsAndBounds", "SetBoundsDirect", "SetSizing", "DrawFrame"})
+            mBoundShape[name] = BindToMethod(shape, name);
+    QXAtom none[1] = {0};
+    if (const QXAtom sprite = CreateASObject("kesto.display.Sprite", 0, none)) {
+        for (const char* name : {"parent", "numChildren", "visible", "opaqueBackground"}) {
+            QXAtom bound = 0;
+            mScripting.BindToGetter(m_player, sprite, name, &bound);
+            mBoundSprite[std::string("get ") + name] = bound;
+        }
+        for (const char* name : {"visible", "cacheAsBitmap", "opaqueBackground"}) {
+            QXAtom bound = 0;
+            mScripting.BindToSetter(m_player, sprite, name, &bound);
+            mBoundSprite[std::string("set ") + name] = bound;
+        }
+        for (const char* name : {"getChildAt", "removeChildAt", "removeChild", "addChild"})
+            mBoundSprite[name] = BindToMethod(sprite, name);
+    }
+    mCallbackExtension = QXANamespaceExtension{};
+    mCallbackExtension.className = "ZuzorArod.StagePlayerCallback";
+    mCallbackExtension.CreateObject = CallbackCreate;
+    mCallbackExtension.ObjectDisconnect = CallbackDisconnect;
+    mCallbackExtension.GetProperty = CallbackGet;
+    mCallbackExtension.SetProperty = CallbackSet;
+    mCallbackExtension.InvokeMethod = CallbackInvoke;
+    RegisterExtension(&mCallbackExtension);
+    mCallbackObject = HostObjectToAtom(this, "ZuzorArod.StagePlayerCallback");
+    QXAtom callbackArgs[2] = {mStagePlayerObject, mCallbackObject};
+    InvokeMethod(mStagePlayerObject, "SetStagePlayerCallback", 1, callbackArgs);
+    for (const char* cls : {"ZuzorArod.display.StageDisplayObject", "ZuzorArod.display.StageDisplayShape"})
+        if (const QXAtom object = CreateASObject(cls, 1, zero))
+            BindToMethod(object, "Transform");
+    mScripting.BoolToAtom(m_player, true, &mTrueAtom);
+    mScripting.BoolToAtom(m_player, false, &mFalseAtom);
+    mSelectContainer = GetProperty(mStagePlayerObject, "selectContainer");
+    mDrawSnapPointMethod = BindToMethod(mSelectContainer, "DrawSnapPoint");
+    if (mDocument) {
+        QXAtom undo[2] = {mStagePlayerObject, mDocument->UndoModeIsDocLevel() ? mTrueAtom : mFalseAtom};
+        InvokeMethod(mStagePlayerObject, "SetUndoPreference", 1, undo);
+    }
+    FlushCache();
+}
+
+void CStagePlayer::BindRoot()
+{
+    for (const char* name : kRootMethods)
+        mBoundRoot[name] = BindToMethod(mStagePlayerObject, name);
+}
+
+QXAtom CStagePlayer::BoundRootMethod(const char* name) const
+{
+    auto it = mBoundRoot.find(name);
+    return it == mBoundRoot.end() ? 0 : it->second;
+}
+
+// ---- views and camera
+
+void CStagePlayer::SetBuffer(CBitBuffer* buffer, double scale)
+{
+    mBitBuffer = buffer;
+    mBufferScale = scale > 0 ? scale : 1.0;
+    const int s = std::max(1, static_cast<int>(std::lround(mBufferScale)));
+    mPixelWidth = buffer ? (buffer->width() + s - 1) / s : 0;
+    mPixelHeight = buffer ? (buffer->height() + s - 1) / s : 0;
+}
+
+void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
+{
+    mScrollChanged = false;
+    if (!matrix)
+        return;
+    const int q = drawMode <= 1 ? 0 : drawMode == 2 ? 1 : 2;
+    if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality)
+        return;
+    QXP_CancelCapture(true);
+    mQuality = q;
+    QXP_SetQuality(q);
+    const double s = std::min(2147483647.0, std::round(std::ldexp(1.0, QXP_GetQuality()) / 20.0 * 65536.0));
+    MATRIX scale{static_cast<SFIXED>(s), 0, 0, static_cast<SFIXED>(s), 0, 0};
+    MATRIX camera;
+    MatrixConcat(matrix, &scale, &camera);
+    QXMatrix m{double(camera.a), double(camera.b), double(camera.c), double(camera.d), double(camera.tx),
+               double(camera.ty)};
+    QXP_SetCamera(&m);
+    if (view) {
+        if (mDocument) {
+            SetStageFieldView(mDocument->FieldOfView());
+            SetStageVanishPoint(mDocument->VanishingPoint());
+        }
+        if (mScrollSet && (matrix->a != mScrollMatrix.a || matrix->b != mScrollMatrix.b ||
+                           matrix->c != mScrollMatrix.c || matrix->d != mScrollMatrix.d))
+            view->RefreshSelectionHandles();
+    }
+    mScrollMatrix = *matrix;
+    mScrollSet = true;
+    mScrollChanged = true;
+    Step(3);
+}
+
+void CStagePlayer::SetStageVanishPoint(const SPOINT& point)
+{
+    QXAtom args[3] = {mStagePlayerObject, DoubleToAtom(Px(point.x)), DoubleToAtom(Px(point.y))};
+    QXAtom result = 0;
+    if (mScripting.InvokeMethod(m_player, mStagePlayerObject, "SetStageVanishPoint", 2, args, &result) == 0 &&
+        result == mTrueAtom && mTrueAtom && mActiveView) {
+        Step(1);
+        mActiveView->RefreshSelectionHandles();
+    }
+}
+
+void CStagePlayer::SetStageFieldView(double angle)
+{
+    QXAtom args[2] = {mStagePlayerObject, DoubleToAtom(angle)};
+    InvokeMethod(mStagePlayerObject, "SetStageFieldView", 1, args);
+}
+
+// ---- conversions
+
+QXAtom CStagePlayer::IntToAtom(std::int64_t value)
+{
+    if (QXIntFitsAtom(value))
+        return QXIntAtom(value);
+    return DoubleToAtom(static_cast<double>(value));
+}
+
+std::int64_t CStagePlayer::AtomToInt(QXAtom atom)
+{
+    if (QXAtomIsInt(atom))
+        return QXAtomIntValue(atom);
+    std::int32_t v = 0;
+    return mScripting.AtomToInt(m_player, atom, &v) == 0 ? v : 0;
+}
+
+QXAtom CStagePlayer::DoubleToAtom(double value)
+{
+    QXAtom a = 0;
+    return mScripting.DoubleToAtom(m_player, value, &a) == 0 ? a : 0;
+}
+
+double CStagePlayer::AtomToDouble(QXAtom atom)
+{
+    if (QXAtomIsInt(atom))
+        return static_cast<double>(QXAtomIntValue(atom));
+    double d = 0;
+    return mScripting.AtomToDouble(m_player, atom, &d) == 0 ? d : 0;
+}
+
+QXAtom CStagePlayer::StringToAtom(const CString& text, bool intern)
+{
+    return StringToAtom(text.ToUtf8().c_str(), intern);
+}
+
+QXAtom CStagePlayer::StringToAtom(const char* text, bool intern)
+{
+    QXAtom a = 0;
+    return text && mScripting.StringToAtom(m_player, text, &a, intern) == 0 ? a : 0;
+}
+
+CString CStagePlayer::AtomToString(QXAtom atom)
+{
+    char* text = nullptr;
+    if (mScripting.AtomToString(m_player, atom, &text) != 0 || !text)
+        return CString();
+    CString out = CString::FromUtf8(text);
+    PlayerManager::QXA_MemFree(text);
+    return out;
+}
+
+QXAtom CStagePlayer::ColorToAtom(const SRGB* color)
+{
+    if (!color)
+        return IntToAtom(0);
+    return IntToAtom(color->rgb.red * 65536 + color->rgb.green * 256 + color->rgb.blue);
+}
+
+QXAtom CStagePlayer::TransparencyToAtom(const SRGB* color)
+{
+    return DoubleToAtom(color ? color->rgb.alpha / 255.0 : 1.0);
+}
+
+QXAtom CStagePlayer::RectToAtom(const SRECT& r)
+{
+    QXAtom a = 0;
+    if (mScripting.RectToAtom(m_player, Px(r.xmin), Px(r.ymin), Px(r.xmax - r.xmin), Px(r.ymax - r.ymin), &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::RectToAtom(double x, double y, double width, double height)
+{
+    QXAtom a = 0;
+    return mScripting.RectToAtom(m_player, x / 20.0, y / 20.0, width / 20.0, height / 20.0, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::NullObjectAtom()
+{
+    QXAtom a = 0;
+    return mScripting.GetConstantAtom(m_player, kQXAtomKindNull, &a) == 0 ? a : 0;
+}
+
+// ---- script calls
+
+QXAtom CStagePlayer::CreateASObject(const char* className, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.CreateObject(m_player, className, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::HostObjectToAtom(void* object, const char* className)
+{
+    QXAtom a = 0;
+    return mScripting.HostObjectToAtom(m_player, object, className, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.InvokeMethod(m_player, object, name, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::GetProperty(QXAtom object, const char* name)
+{
+    QXAtom a = 0;
+    return mScripting.GetProperty(m_player, object, name, &a) == 0 ? a : 0;
+}
+
+std::int32_t CStagePlayer::SetProperty(QXAtom object, const char* name, QXAtom value)
+{
+    return mScripting.SetProperty(m_player, object, name, value);
+}
+
+QXAtom CStagePlayer::BindToMethod(QXAtom object, const char* name)
+{
+    QXAtom a = 0;
+    return mScripting.BindToMethod(m_player, object, name, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::InvokeBoundMethod(QXAtom bound, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.InvokeBoundMethod(m_player, bound, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+std::int32_t CStagePlayer::RegisterExtension(QXANamespaceExtension* extension)
+{
+    return mScripting.AddNamespaceExtension(m_player, extension);
+}
+
+void CStagePlayer::FlushCache()
+{
+    mScripting.FlushCache(m_player);
+}
+
+// ---- display-object operations
+
+void CStagePlayer::SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& b)
+{
+    QXAtom a[9] = {mStagePlayerObject, object, IntToAtom(first), IntToAtom(second)};
+    const bool has = b.xmin != rectEmptyValue;
+    a[4] = DoubleToAtom(has ? Px(b.xmin) : 0);
+    a[5] = DoubleToAtom(has ? Px(b.ymin) : 0);
+    a[6] = DoubleToAtom(has ? Px(b.xmax - b.xmin) : 0);
+    a[7] = DoubleToAtom(has ? Px(b.ymax - b.ymin) : 0);
+    a[8] = has ? mTrueAtom : mFalseAtom;
+    InvokeBoundMethod(BoundRootMethod("SetFlagsAndBounds"), 8, a);
+}
+
+void CStagePlayer::AddChildToParentAt(QXAtom child, QXAtom parent, long index)
+{
+    QXAtom a[4] = {mStagePlayerObject, child, parent, IntToAtom(index)};
+    InvokeBoundMethod(BoundRootMethod("AddChildToParent"), 3, a);
+}
+
+void CStagePlayer::RemoveFromParent(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("RemoveFromParent"), 1, a);
+}
+
+void CStagePlayer::ApplyColorTransform(QXAtom object, const ColorTransform& cx)
+{
+    QXAtom a[10] = {mStagePlayerObject,     object,
+                    DoubleToAtom(cx.ra / 256.0), DoubleToAtom(cx.ga / 256.0),
+                    DoubleToAtom(cx.ba / 256.0), DoubleToAtom(cx.aa / 256.0),
+                    IntToAtom(cx.rb),            IntToAtom(cx.gb),
+                    IntToAtom(cx.bb),            IntToAtom(cx.ab)};
+    InvokeBoundMethod(BoundRootMethod("ApplyColorTransform"), 9, a);
+}
+
+void CStagePlayer::ClearColorTransform(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearColorTransform"), 1, a);
+}
+
+void CStagePlayer::ApplyTransform(QXAtom object, const MATRIX& m)
+{
+    QXAtom a[8] = {mStagePlayerObject,      object,
+                   DoubleToAtom(m.a / 65536.0), DoubleToAtom(m.b / 65536.0),
+                   DoubleToAtom(m.c / 65536.0), DoubleToAtom(m.d / 65536.0),
+                   DoubleToAtom(Px(m.tx)),      DoubleToAtom(Px(m.ty))};
+    InvokeBoundMethod(BoundRootMethod("ApplyTransform"), 7, a);
+}
+
+void CStagePlayer::ClearTransform(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearTransform"), 1, a);
+}
+
+bool CStagePlayer::ApplyFilters(QXAtom object, const std::vector<QXAtom>& filters)
+{
+    if (filters.empty()) {
+        ClearFilters(object);
+        return false;
+    }
+    std::vector<QXAtom> elements{0};
+    elements.insert(elements.end(), filters.begin(), filters.end());
+    const QXAtom array = CreateASObject("Array", static_cast<long>(filters.size()), elements.data());
+    QXAtom a[3] = {mStagePlayerObject, object, array};
+    InvokeBoundMethod(BoundRootMethod("ApplyFilters"), 2, a);
+    return true;
+}
+
+void CStagePlayer::ClearFilters(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearFilters"), 1, a);
+}
+
+void CStagePlayer::DisplayShapeBounds(const SRECT& b, double out[4])
+{
+    const bool flat = b.xmax == b.xmin || b.ymax == b.ymin;
+    const SCOORD grow = flat ? 1 : 0;
+    out[0] = (b.xmin - grow) / 20.0;
+    out[1] = (b.ymin - grow) / 20.0;
+    out[2] = (b.xmax - b.xmin + 2 * grow) / 20.0;
+    out[3] = (b.ymax - b.ymin + 2 * grow) / 20.0;
+}
+
+// ---- refreshes
+
+void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
+{
+    if (!allow)
+        ++mRefreshSuspendCount;
+    else if (mRefreshSuspendCount > 0)
+        --mRefreshSuspendCount;
+    if (mRefreshSuspendCount == 0 && refreshNow)
+        RefreshChangedObjects(true, nullptr, false);
+}
+
+void CStagePlayer::RefreshChangedObjects(bool, CStagePlayerView*, bool force)
+{
+    if (mRefreshSuspendCount > 0 && !force)
+        return;
+    ++mRefreshes;
+}
+
+void CStagePlayer::InUndoRedoTransaction(bool begin)
+{
+    if (begin) {
+        ++mUndoRedoDepth;
+    } else if (mUndoRedoDepth > 0 && --mUndoRedoDepth == 0) {
+        RefreshChangedObjects(true, nullptr, false);
+    }
+}
+
+// ---- numbered callbacks
+
+std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result)
+{
+    const std::int64_t number = AtomToInt(method);
+    if (number < 0 || number > 10)
+        return 1;
+    // Each reads only the arguments the count holds.
+    auto arg = [&](int i) -> QXAtom { return i >= 1 && i <= argc ? argv[i] : 0; };
+    switch (number) {
+    case 0:   // DrawStage
+        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken)
+            return 1;
+        if (drawStageHook)
+            drawStageHook(mDrawToken);
+        return 0;
+    case 5:   // GetStageType: nothing is known without the object tree
+    case 6:   // GetStageBounds
+        *result = IntToAtom(0);
+        return 0;
+    case 7:   // GetLocalizedString
+        *result = argc >= 1 ? StringToAtom(AtomToString(arg(1)), false) : StringToAtom("", false);
+        return 0;
+    case 8:   // GetFontMappings
+        *result = StringToAtom("", false);
+        return 0;
+    case 10:   // UpdateVeldsparPI: the text is not used
+        if (argc >= 1)
+            AtomToString(arg(1));
+        return 0;
+    default:   // ClearStage, DrawButtonState, LoadComponentCompleted, InitializeVeldspar, resizing
+        return 0;
+    }
+}
+
+std::int32_t CStagePlayer::DrawStageWithToken(std::int64_t token)
+{
+    // The stage movie gets a token, never an address; the callback accepts
+    // only the token of the drawing in progress.
+    mDrawToken = token;
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(token)};
+    QXAtom r = 0;
+    const std::int32_t status = mScripting.InvokeMethod(m_player, mStagePlayerObject, "DrawStage", 1, a, &r);
+    mDrawToken = 0;
+    return status;
+}
+
+// ---- host callbacks
+
+void CStagePlayer::GetWindowSize(std::int32_t& width, std::int32_t& height)
+{
+    if (mBitBuffer && mBitBuffer->BitsValid()) {
+        width = mBitBuffer->width();
+        height = mBitBuffer->height();
+        return;
+    }
+    if (mActiveView) {
+        StageDeviceRect r;
+        mActiveView->SPV_GetClientRect(r);
+        width = static_cast<std::int32_t>(r.width * mActiveView->GetScreenScalefactor());
+        height = static_cast<std::int32_t>(r.height * mActiveView->GetScreenScalefactor());
+        return;
+    }
+    width = height = 1;
+}
+
+void CStagePlayer::BltToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    if (!mActiveView)
+        return;
+    const StageDeviceRect r{x, y, width, height};
+    mActiveView->SPV_InvalidateRect(&r, false);
+}
+
+void CStagePlayer::InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
+{
+    InvalidateRectResult(top, left, bottom, right);
+}
+
+std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom,
+                                                std::int32_t right)
+{
+    mInvalidated = true;
+    if (mSuppressInvalidate)
+        return 0;
+    if (!mActiveView)
+        return 1;
+    if (!mBitBuffer || !mBitBuffer->LockBits()) {
+        if (mBitBuffer)
+            mBitBuffer->UnlockBits();
+        return 0;
+    }
+    const float k = static_cast<float>(1.0 / mBufferScale);
+    Rect r{static_cast<std::int32_t>(std::floor(static_cast<float>(left) * k)),
+           static_cast<std::int32_t>(std::floor(static_cast<float>(top) * k)),
+           static_cast<std::int32_t>(std::ceil(static_cast<float>(right - left) * k)),
+           static_cast<std::int32_t>(std::ceil(static_cast<float>(bottom - top) * k))};
+    Unite(r, mModeDirtyRect);
+    mModeDirtyRect = modeDirtyRect ? modeDirtyRect() : Rect{};
+    Unite(r, mModeDirtyRect);
+    StageDeviceRect pending;
+    mActiveView->SPV_GetInvalidRect(pending);
+    Unite(r, Rect{pending.x, pending.y, pending.width, pending.height});
+    if (r.x < 0)
+        r.x = 0;
+    if (r.y < 0)
+        r.y = 0;
+    r.w = std::min(r.w, mPixelWidth);
+    r.h = std::min(r.h, mPixelHeight);
+    Unite(mPendingDirtyRect, r);
+    mActiveView->SPV_ValidateBufferRect();
+    const StageDeviceRect out{r.x, r.y, r.w, r.h};
+    mActiveView->SPV_InvalidateRect(&out, false);
+    mBitBuffer->UnlockBits();
+    return 0;
+}
+
+void CStagePlayer::Trace(const char* text)
+{
+    traces.emplace_back(text ? text : "");
+}
+
+QXError CStagePlayer::QXA_LockBits(void** bits)
+{
+    if (!bits || !mBitBuffer || !mBitBuffer->BitsValid())
+        return 1;
+    *bits = mBitBuffer->LockBits();
+    return *bits ? 0 : 1;
+}
+
+void CStagePlayer::QXA_UnlockBits()
+{
+    if (mBitBuffer)
+        mBitBuffer->UnlockBits();
+}
+
+void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
+{
+    if (buildEdgesHook)
+        buildEdgesHook(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)), flags, shape);
+}
+
+std::int32_t CStagePlayer::QXA_PlayerIsAborting()
+{
+    if (mAborted)
+        return 0;
+    mAborted = true;
+    mScripting = NoopScripting(mScripting.version);
+    if (mDocument) {
+        mDocument->SetPlayerAborted(true);
+        if (IdleTaskQueue() && onReload)
+            IdleTaskQueue()(onReload);
+    }
+    return 0;
+}
+
+} // namespace livestage
