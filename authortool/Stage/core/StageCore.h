@@ -304,6 +304,9 @@ private:
     SRECT m_dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     std::vector<Object*> m_pendingShapes;
     Object* m_building = nullptr;
+    // The device position of the buffer being painted (an offscreen copy
+    // of a filtered subtree lies at its corner).
+    SPOINT m_bitsOrigin{0, 0};
 };
 
 // The scripting table entries.

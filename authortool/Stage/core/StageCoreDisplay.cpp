@@ -327,8 +327,12 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
             inner.keepExistingPixels = 1;
             std::vector<std::unique_ptr<SurfaceFilter>> held;
             held.swap(n->filters);
-            SRECT whole{0, source.width(), 0, source.height()};
-            PaintNode(inner, object, m, cx, source, whole, false);
+            // The clip is in device pixels, as the matrix is; the buffer
+            // lies at the input's corner.
+            const SPOINT outer = m_bitsOrigin;
+            m_bitsOrigin = origin;
+            PaintNode(inner, object, m, cx, source, input, false);
+            m_bitsOrigin = outer;
             held.swap(n->filters);
             inner.Paint();
         }
@@ -353,7 +357,9 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
                 std::memcpy(source.Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
             at = out;
         }
-        Over(source, SPOINT{at.xmin, at.ymin}, bits, within);
+        SRECT local = within;
+        RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
+        Over(source, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
         RectIntersect(&area, &clip, &n->painted);
         return;
     }
@@ -374,11 +380,20 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         PaintMask(render, *n->mask, mm);
         render.BeginClip();
     }
+    SRECT shapeArea;
+    RectSetEmpty(&shapeArea);
     if (n->shape) {
         BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
-        SetRenderTransform(render, m, cx);
-        PaintShape(render, *n->shape);
-        render.paintDepth++;
+        if (!RectIsEmpty(&n->shape->bounds)) {
+            MatrixTransformRect(&m, &n->shape->bounds, &shapeArea);
+            RectInset(-2, &shapeArea);
+        }
+        // A shape outside the area painted adds nothing.
+        if (inMask || RectTestIntersect(&shapeArea, &clip)) {
+            SetRenderTransform(render, m, cx);
+            PaintShape(render, *n->shape);
+            render.paintDepth++;
+        }
     }
     for (Object* child : n->children) {
         if (!child->node || child->node->maskOf)
@@ -392,11 +407,11 @@ void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const C
         render.EndClip();
     if (layer)
         render.EndBlendLayer();
-    if (!inMask) {
-        SRECT area = n->shape ? DeviceBounds(object, m) : SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue,
-                                                                  rectEmptyValue};
-        if (n->shape && !RectIsEmpty(&area))
-            RectIntersect(&area, &clip, &n->painted);
+    // What the shape covers of the area is what a change must repaint.
+    if (!inMask && !RectIsEmpty(&shapeArea)) {
+        SRECT covered;
+        if (RectIntersect(&shapeArea, &clip, &covered))
+            Unite(n->painted, covered);
     }
 }
 
