@@ -162,8 +162,10 @@ CStagePlayer::~CStagePlayer()
 
 void CStagePlayer::Step(int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        ++mPlaySteps;
         QXP_DoPlay();
+    }
 }
 
 // ---- loading
@@ -190,6 +192,8 @@ void CStagePlayer::LoadStageMovie(StageDocument* doc)
     if (kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Show Redraw Regions", false))
         QXP_ShowRedrawRegions();
     ConnectToASStagePlayer();
+    if (mViewAtLoad)
+        AddView(mViewAtLoad);
     if (mDocument) {
         const SRECT paper = mDocument->PaperBounds();
         QXP_SetMovieBounds(paper.xmax - paper.xmin, paper.ymax - paper.ymin);
@@ -206,6 +210,8 @@ void CStagePlayer::LoadStageMovie(StageDocument* doc)
         SetStageVanishPoint(mDocument->VanishingPoint());
     }
     mMovieLoaded = true;
+    if (mViewAtLoad)
+        LoadView(mViewAtLoad);
     QXP_SetPlayerType(3);
     QXP_Suspend();
 }
@@ -283,6 +289,43 @@ QXAtom CStagePlayer::BoundRootMethod(const char* name) const
 }
 
 // ---- views and camera
+
+void CStagePlayer::AddView(CStagePlayerView* view)
+{
+    if (!view)
+        return;
+    QXAtom self[1] = {mStagePlayerObject};
+    mViewRoots[view] = InvokeBoundMethod(BoundRootMethod("AddView"), 0, self);
+    if (std::find(mViews.begin(), mViews.end(), view) == mViews.end())
+        mViews.push_back(view);
+}
+
+void CStagePlayer::LoadView(CStagePlayerView* view)
+{
+    if (view && (view->IsActiveView() || !mActiveView || mActiveView == view))
+        mActiveView = view;
+}
+
+bool CStagePlayer::RemoveView(CStagePlayerView* view)
+{
+    if (auto it = mViewRoots.find(view); it != mViewRoots.end()) {
+        if (it->second) {
+            QXAtom a[2] = {mStagePlayerObject, it->second};
+            InvokeBoundMethod(BoundRootMethod("RemoveView"), 1, a);
+        }
+        mViewRoots.erase(it);
+    }
+    mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
+    if (mActiveView == view)
+        mActiveView = nullptr;
+    return mViews.empty();
+}
+
+QXAtom CStagePlayer::ViewRoot(CStagePlayerView* view) const
+{
+    auto it = mViewRoots.find(view);
+    return it == mViewRoots.end() ? 0 : it->second;
+}
 
 void CStagePlayer::SetBuffer(CBitBuffer* buffer, double scale)
 {
@@ -573,7 +616,74 @@ void CStagePlayer::DisplayShapeBounds(const SRECT& b, double out[4])
     out[3] = (b.ymax - b.ymin + 2 * grow) / 20.0;
 }
 
-// ---- refreshes
+// ---- change queues and refreshes
+
+void CStagePlayer::CacheChangedObjects(CPicObj* object)
+{
+    if (!object || (mTree && !mTree->HasStagePresence(object)))
+        return;
+    mChangedObjects.Add(object);
+    mNothingQueued = false;
+}
+
+void CStagePlayer::CacheChangedLayer(CPicObj* layer)
+{
+    if (layer)
+        mChangedLayers.Add(layer);
+}
+
+void CStagePlayer::CacheUpdateTransform(CPicObj* object)
+{
+    if (!object)
+        return;
+    mTransformChanges.Add(object);
+    mNothingQueued = false;
+}
+
+void CStagePlayer::CacheObjectAdded(CPicObj* object)
+{
+    CPicObj* parent = object && mTree ? mTree->Parent(object) : nullptr;
+    if (!parent || !mTree->HasStagePresence(parent))
+        return;
+    mNothingQueued = false;
+    mObjectsAdded = true;
+    if (CDocumentPage* page = mTree->OwnerPage(object))
+        mDirtySymbols.Add(page);
+}
+
+void CStagePlayer::CacheConnectionChanged(CPicObj* object)
+{
+    if (object)
+        mChangedConnections.Add(object);
+}
+
+void CStagePlayer::CacheDirtySymbol(CDocumentPage* page)
+{
+    if (page)
+        mDirtySymbols.Add(page);
+}
+
+long CStagePlayer::DeleteObject(CPicObj* object)
+{
+    if (!object)
+        return 0;
+    if (mTree) {
+        mTree->ForgetIdentifier(object);
+        if (mTree->Parent(object)) {
+            mNothingQueued = false;
+            mChangedObjects.Remove(object);
+            mChangedConnections.Remove(object);
+        }
+        for (CPicObj* child : mTree->Children(object))
+            DeleteObject(child);
+        if (mTree->IsLayer(object))
+            mChangedLayers.Remove(object);
+    }
+    mChangedObjects.Remove(object);
+    mTransformChanges.Remove(object);
+    mChangedConnections.Remove(object);
+    return 0;
+}
 
 void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
 {
@@ -585,11 +695,61 @@ void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
         RefreshChangedObjects(true, nullptr, false);
 }
 
-void CStagePlayer::RefreshChangedObjects(bool, CStagePlayerView*, bool force)
+void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force)
 {
-    if (mRefreshSuspendCount > 0 && !force)
+    if (!mActiveView || mRefreshing || (mRefreshSuspendCount > 0 && !force) || mTransformDragType != 0)
         return;
     ++mRefreshes;
+    const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
+                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty();
+    mRefreshing = true;
+    mNothingQueued = true;
+    bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
+    if (mRefreshAll)
+        mSelectionChanged = true;
+    mTransformChanges.Clear();
+    // Objects that are not done yet stay queued for the next pass.
+    for (CPicObj* object : mChangedObjects.Take()) {
+        if (!mTree || !mTree->Parent(object))
+            continue;
+        if (!mTree->UpdateSelf(object, this))
+            mChangedObjects.Add(object);
+    }
+    if (!mChangedConnections.Empty()) {
+        mChangedConnections.Clear();
+        played = true;
+    }
+    if (changed) {
+        for (CPicObj* layer : mChangedLayers.Take())
+            if (mTree)
+                mTree->RedrawLayer(layer);
+        for (CDocumentPage* page : mDirtySymbols.Take())
+            if (mTree)
+                mTree->RedrawSymbolInstances(page);
+        played = true;
+    }
+    mRefreshAll = false;
+    if (played && run)
+        Step(4);
+    mRefreshing = false;
+}
+
+void CStagePlayer::ForceRefresh(bool quick)
+{
+    if (!quick && mTree)
+        for (CPicObj* object : mChangedObjects)
+            if (mTree->Parent(object))
+                mTree->UpdateSelf(object, this);
+    const bool full = mObjectsAdded || (!mChangedConnections.Empty() && !quick);
+    if (full) {
+        for (CDocumentPage* page : mDirtySymbols.Take())
+            if (mTree)
+                mTree->RedrawSymbolInstances(page);
+        Step(4);
+    } else if (!quick && (!mChangedObjects.Empty() || !mTransformChanges.Empty())) {
+        Step(4);
+    }
+    mObjectsAdded = false;
 }
 
 void CStagePlayer::InUndoRedoTransaction(bool begin)

@@ -25,6 +25,8 @@
 #include "playerengine/QXScripting.h"
 
 class CBitBuffer;
+class CDocumentPage;
+class CPicObj;
 class CStagePlayerView;
 class PlayerManager;
 
@@ -165,6 +167,26 @@ public:
     virtual void SetPlayerAborted(bool aborted) = 0;
 };
 
+class CStagePlayer;
+
+// What the live stage asks of the document objects it mirrors.
+class StageObjectTree {
+public:
+    virtual ~StageObjectTree() = default;
+    virtual bool HasStagePresence(CPicObj* object) = 0;
+    virtual CPicObj* Parent(CPicObj* object) = 0;
+    virtual std::vector<CPicObj*> Children(CPicObj* object) = 0;
+    virtual bool IsLayer(CPicObj* object) = 0;
+    virtual CDocumentPage* OwnerPage(CPicObj* object) = 0;
+    // The object's display objects are brought up to date; false: not yet
+    // (it stays queued).
+    virtual bool UpdateSelf(CPicObj* object, CStagePlayer* player) = 0;
+    virtual void RedrawLayer(CPicObj* layer) = 0;
+    virtual void RedrawSymbolInstances(CDocumentPage* symbol) = 0;
+    // The memory manager forgets the object's identifier (it becomes -1).
+    virtual void ForgetIdentifier(CPicObj* object) = 0;
+};
+
 // A live stage player.
 class CStagePlayer : public PlayerInstance {
 public:
@@ -188,6 +210,14 @@ public:
     std::size_t BoundRootMethodCount() const { return mBoundRoot.size(); }
 
     // ---- views and camera
+    // A view's stage root ("AddView"); appended to the views once.
+    void AddView(CStagePlayerView* view);
+    // The view becomes the active one when it says so or none is.
+    void LoadView(CStagePlayerView* view);
+    // "RemoveView" of its stage root; true when no view is left.
+    bool RemoveView(CStagePlayerView* view);
+    bool HasView(CStagePlayerView* view) const { return mViewRoots.count(view) != 0; }
+    QXAtom ViewRoot(CStagePlayerView* view) const;
     CStagePlayerView* ActiveViewOf() const { return mActiveView; }
     void SetActiveView(CStagePlayerView* view) { mActiveView = view; }
     // The target buffer and its scale (buffer pixels per view pixel).
@@ -244,15 +274,41 @@ public:
     // area, grown by one twip on every side when flat.
     static void DisplayShapeBounds(const SRECT& bounds, double out[4]);
 
-    // ---- refreshes
+    // ---- change queues and refreshes
+    void SetObjectTree(StageObjectTree* tree) { mTree = tree; }
+    void CacheChangedObjects(CPicObj* object);
+    void CacheChangedLayer(CPicObj* layer);
+    // Appended unless present; something is queued.
+    void CacheUpdateTransform(CPicObj* object);
+    void CacheObjectAdded(CPicObj* object);
+    void CacheConnectionChanged(CPicObj* object);
+    void CacheDirtySymbol(CDocumentPage* page);
+    void DeleteDocumentPage(CDocumentPage* page) { mDirtySymbols.Remove(page); }
+    // Depth first: identifiers forgotten, the object and its children out
+    // of every queue. 0.
+    long DeleteObject(CPicObj* object);
+    void SelectionChanged() { mSelectionChanged = true; }
+    bool NothingQueued() const { return mNothingQueued; }
+    const InsertionSet<CPicObj>& ChangedObjects() const { return mChangedObjects; }
+    const InsertionSet<CPicObj>& TransformChanges() const { return mTransformChanges; }
+    const InsertionSet<CPicObj>& ChangedLayers() const { return mChangedLayers; }
+    const InsertionSet<CPicObj>& ChangedConnections() const { return mChangedConnections; }
+    const InsertionSet<CDocumentPage>& DirtySymbols() const { return mDirtySymbols; }
+    bool ObjectsAdded() const { return mObjectsAdded; }
     // Holds (false) or releases (true) refreshes; holds nest. A release to
     // no hold with `refreshNow` refreshes.
     void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
     std::int64_t RefreshSuspendCount() const { return mRefreshSuspendCount; }
-    // Counted refreshes (the refresh pass itself comes with the object tree).
+    // The refresh pass: queued changes applied in order, then play steps.
     void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force);
+    // Unless quick every changed object updates; a structural change
+    // redraws everything; four play steps when something changed.
+    void ForceRefresh(bool quick);
     int RefreshCount() const { return mRefreshes; }
+    int PlaySteps() const { return mPlaySteps; }
     void InUndoRedoTransaction(bool begin);
+    // A transform drag's kind (0 none): no refresh pass runs during one.
+    void SetTransformDragType(int type) { mTransformDragType = type; }
 
     // ---- the stage movie's numbered callbacks (0 to 10)
     std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
@@ -320,6 +376,8 @@ private:
     QXAtom mTrueAtom = 0, mFalseAtom = 0;
     QXAtom mStagePlayerObject = 0;
     std::map<std::string, QXAtom> mBoundRoot;
+    std::vector<CStagePlayerView*> mViews;
+    std::map<CStagePlayerView*, QXAtom> mViewRoots;
     std::map<std::string, QXAtom> mBoundSprite;
     std::map<std::string, QXAtom> mBoundShape;
     QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
@@ -328,6 +386,16 @@ private:
     bool mScrollChanged = false;
     int mQuality = 4;
     std::int64_t mRefreshSuspendCount = 0;
+    StageObjectTree* mTree = nullptr;
+    InsertionSet<CPicObj> mChangedObjects, mTransformChanges, mChangedLayers, mChangedConnections;
+    InsertionSet<CDocumentPage> mDirtySymbols;
+    bool mObjectsAdded = false;
+    bool mNothingQueued = true;
+    bool mSelectionChanged = false;
+    bool mRefreshAll = false;
+    bool mRefreshing = false;
+    int mTransformDragType = 0;
+    int mPlaySteps = 0;
     int mUndoRedoDepth = 0;
     int mRefreshes = 0;
     std::int64_t mDrawToken = 0;
