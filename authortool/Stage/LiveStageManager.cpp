@@ -4,6 +4,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Stage/LiveStageConsole.h"
 #include "Stage/StageView.h"
+#include "Utility/MasterHandlers.h"
 
 namespace livestage {
 
@@ -33,6 +34,11 @@ CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)
 {
     mPlayer = std::make_unique<CStagePlayer>(view, mDocument);
     mPlayer->SetObjectTree(mTree);
+    std::weak_ptr<bool> alive = mAlive;
+    mPlayer->onReload = [this, alive] {
+        if (!alive.expired())
+            ReloadAfterAbort();
+    };
     mPlayer->LoadStageMovie(mDocument);
     return mPlayer.get();
 }
@@ -79,6 +85,19 @@ void CStagePlayerManager::ReleaseAllPlayers(bool)
     if (releasePages)
         releasePages(mPlayer.get());
     mPlayer.reset();
+}
+
+void CStagePlayerManager::ReloadAfterAbort()
+{
+    if (!mPlayer || !mPlayer->Aborted())
+        return;
+    SketchUtilities::DisplayMessageBox("$$$/IDS_ZUZORAROD_PLAYER_IS_ABORTING=Live Preview has encountered a corrupt "
+                                       "SWF.  Live Preview will be disabled in this document.",
+                                       0, false);
+    ReleaseAllPlayers(false);
+    mEnabled = false;
+    if (invalidateViews)
+        invalidateViews();
 }
 
 bool CStagePlayerManager::CacheChangedObjects(CPicObj* object, bool force)

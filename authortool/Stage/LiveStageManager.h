@@ -53,6 +53,12 @@ public:
     void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
     void ForceRefresh(bool quick);
 
+    // After the player aborted (at idle time): the message, once; the
+    // players released and the document's live stage turned off, so its
+    // views draw through the renderer from then on and nothing reloads.
+    void ReloadAfterAbort();
+    // Broadcasts the empty invalidate message on the document.
+    std::function<void()> invalidateViews;
     // Run before the player goes: the document's pages let go of its
     // display objects.
     std::function<void(CStagePlayer*)> releasePages;
@@ -69,6 +75,8 @@ private:
     bool mEnabled;
     bool mDebugging;
     std::int64_t mSuspendCount = 0;
+    // Idle tasks queued by a player outlive neither the manager nor it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace livestage

@@ -13,6 +13,7 @@
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/MasterHandlers.h"
 
 namespace {
 
@@ -190,6 +191,56 @@ TEST_F(LiveStageManager, TheRefreshPassKeepsWhatIsNotDoneAndWaitsForDrags)
               std::vector<CPicObj*>{waiting});
     EXPECT_EQ(player->PlaySteps(), steps + 4);
     EXPECT_TRUE(player->NothingQueued());
+}
+
+class Alerts : public kestoprocore::alerts::AlertHandler {
+public:
+    Alerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
+    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(text);
+        return 0;
+    }
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+TEST_F(LiveStageManager, AnAbortTurnsTheDocumentsLiveStageOffWithOneMessage)
+{
+    Alerts alerts;
+    std::vector<std::function<void()>> tasks;
+    livestage::CStagePlayer::IdleTaskQueue() = [&](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    {
+        livestage::CStagePlayerManager manager(&doc, &tree);
+        int invalidations = 0;
+        manager.invalidateViews = [&] { ++invalidations; };
+        livestage::CStagePlayer* player = manager.GetPlayerForView(&view);
+        ASSERT_TRUE(player);
+        player->QXA_PlayerIsAborting();
+        player->QXA_PlayerIsAborting();
+        ASSERT_EQ(tasks.size(), 1u);
+        tasks[0]();
+        tasks[0]();
+        EXPECT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts.at(0).find(u"Live Preview will be disabled in this document."), std::u16string::npos);
+        EXPECT_EQ(manager.Player(), nullptr);
+        EXPECT_FALSE(manager.Enabled());
+        EXPECT_EQ(invalidations, 1);
+        EXPECT_EQ(manager.GetPlayerForView(&view), nullptr) << "no reload";
+        manager.SetEnabled(true);
+        player = manager.GetPlayerForView(&view);
+        ASSERT_TRUE(player);
+        player->QXA_PlayerIsAborting();
+    }
+    ASSERT_EQ(tasks.size(), 2u);
+    tasks[1]();   // the manager is gone: nothing happens
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    livestage::CStagePlayer::IdleTaskQueue() = nullptr;
 }
 
 TEST_F(LiveStageManager, TwoHoldsOneReleaseThenTheSecondRefreshes)
