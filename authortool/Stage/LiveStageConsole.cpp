@@ -43,45 +43,37 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// "enable" and "disable": now switches the active document alone, anything
+// else the preference and every open document.
+void Switch(bool on, const UTF16String& args, UTF16OutputStream& out)
+{
+    if (ArgumentIs(args, u"now")) {
+        if (ConsoleDocument* doc = Active()) {
+            doc->SetLiveStageEnabled(on);
+            if (!on)
+                doc->ReleaseAllPlayers();
+            doc->InvalidateViews();
+        }
+    } else {
+        SetPref(kEnable, on);
+        if (Console().enableInDocuments)
+            Console().enableInDocuments(on);
+    }
+    ConsoleOutputZuzorArodStatus(out, false);
+}
+
 class EnableZuzorArod : public Command {
 public:
     using Command::Command;
     static const UTF16String kName, kDescription;
-    void Execute(const UTF16String& args, UTF16OutputStream& out) override
-    {
-        if (ArgumentIs(args, u"now")) {
-            if (ConsoleDocument* doc = Active()) {
-                doc->SetLiveStageEnabled(true);
-                doc->InvalidateViews();
-            }
-        } else {
-            SetPref(kEnable, true);
-            if (Console().enableInDocuments)
-                Console().enableInDocuments(true);
-        }
-        ConsoleOutputZuzorArodStatus(out, false);
-    }
+    void Execute(const UTF16String& args, UTF16OutputStream& out) override { Switch(true, args, out); }
 };
 
 class DisableZuzorArod : public Command {
 public:
     using Command::Command;
     static const UTF16String kName, kDescription;
-    void Execute(const UTF16String& args, UTF16OutputStream& out) override
-    {
-        if (ArgumentIs(args, u"now")) {
-            if (ConsoleDocument* doc = Active()) {
-                doc->SetLiveStageEnabled(false);
-                doc->ReleaseAllPlayers();
-                doc->InvalidateViews();
-            }
-        } else {
-            SetPref(kEnable, false);
-            if (Console().enableInDocuments)
-                Console().enableInDocuments(false);
-        }
-        ConsoleOutputZuzorArodStatus(out, false);
-    }
+    void Execute(const UTF16String& args, UTF16OutputStream& out) override { Switch(false, args, out); }
 };
 
 // "debug" and "showredraw": off clears the setting; anything else sets it,

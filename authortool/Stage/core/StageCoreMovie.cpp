@@ -369,15 +369,24 @@ std::int32_t RootReinitializeExternalShape(Player& p, Object&, const Args& a, QX
     return 0;
 }
 
-std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
+// The object's two integers and bounds (x, y, width, height), from argument 2 on.
+DisplayNode* ReadFlagsAndBounds(Player& p, const Args& a)
 {
     DisplayNode* n = Node(p, a, 1);
     if (!n)
-        return 1;
+        return nullptr;
     n->flag1 = Int(p, a, 2);
     n->flag2 = Int(p, a, 3);
     for (int i = 0; i < 4; ++i)
         n->bounds[i] = Num(p, a, 4 + i);
+    return n;
+}
+
+std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = ReadFlagsAndBounds(p, a);
+    if (!n)
+        return 1;
     n->hasBounds = p.heap().ToBool(a[8]);
     // New flags may ask for other geometry (selection, outlines).
     if (n->shape && n->shape->built && static_cast<std::uint32_t>(n->flag1) != n->shape->flags) {
@@ -387,15 +396,12 @@ std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
     return 0;
 }
 
+// The frame shown and the outline colour as the two integers.
 std::int32_t RootSetVideoFrameAndBounds(Player& p, Object&, const Args& a, QXAtom&)
 {
-    DisplayNode* n = Node(p, a, 1);
+    DisplayNode* n = ReadFlagsAndBounds(p, a);
     if (!n)
         return 1;
-    n->flag1 = Int(p, a, 2);
-    n->flag2 = Int(p, a, 3);
-    for (int i = 0; i < 4; ++i)
-        n->bounds[i] = Num(p, a, 4 + i);
     n->hasBounds = true;
     return 0;
 }

@@ -11,40 +11,16 @@
 
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "TestMovie/tests/TestPlayers.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {
 
-class ManagerView : public CStagePlayerView {
-public:
-    CPicPage* PageObj() override { return nullptr; }
-    CSketchDoc* GetDocument() override { return nullptr; }
-    int ActiveFrame() override { return 0; }
-    SFIXED GetScale() override { return fixed1; }
-    void DocToDevice(MATRIX* out, bool, bool) override { *out = MATRIX{3277, 0, 0, 3277, 0, 0}; }
-    void SetStagePlayer(::CStagePlayer*) override {}
-    ::CStagePlayer* GetStagePlayer(bool) override { return nullptr; }
-    void DrawUnderOverLay(CBitBuffer*, const StageDeviceRect&, bool) override {}
-    void SPV_InvalidateRect(const StageDeviceRect*, bool) override {}
-    void SPV_GetInvalidRect(StageDeviceRect& out) override { out = {}; }
-    void SPV_ValidateBufferRect() override {}
-    bool IsFloatingSymbolView() override { return floating; }
-    bool floating = false;
-};
-
-class ManagerDocument : public livestage::StageDocument {
-public:
-    SRECT PaperBounds() override { return SRECT{0, 11000, 0, 8000}; }
-    int DrawMode() override { return 2; }
-    double FieldOfView() override { return 55; }
-    SPOINT VanishingPoint() override { return SPOINT{5500, 4000}; }
-    bool UndoModeIsDocLevel() override { return false; }
-    int ActionScriptVersion() override { return version; }
-    void SetPlayerAborted(bool) override {}
-    int version = 3;
-};
+using ManagerDocument = livestagetest::TestDocument;
+using ManagerView = livestagetest::TestView;
 
 // Objects by number: a parent, children, presence, and whether an update
 // is done.
@@ -193,26 +169,9 @@ TEST_F(LiveStageManager, TheRefreshPassKeepsWhatIsNotDoneAndWaitsForDrags)
     EXPECT_TRUE(player->NothingQueued());
 }
 
-class Alerts : public kestoprocore::alerts::AlertHandler {
-public:
-    Alerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
-    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
-    std::vector<std::u16string> texts;
-
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
-    {
-        texts.push_back(text);
-        return 0;
-    }
-
-private:
-    kestoprocore::alerts::AlertHandler* m_previous;
-};
-
 TEST_F(LiveStageManager, AnAbortTurnsTheDocumentsLiveStageOffWithOneMessage)
 {
-    Alerts alerts;
+    kestotest::RecordingAlerts alerts;
     std::vector<std::function<void()>> tasks;
     livestage::CStagePlayer::IdleTaskQueue() = [&](std::function<void()> task) { tasks.push_back(std::move(task)); };
     {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Stage/StageView.h"
+#include "Stage/tests/LiveStageTestSupport.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/testsupport/RecordingPlayer.h"
 #include "TestMovie/PlayerManager.h"
@@ -19,43 +20,8 @@ namespace {
 using LivePlayer = livestage::CStagePlayer;
 using recordingplayer::Log;
 
-// A view with a document-to-device matrix of its own scale; it records its
-// invalidations.
-class TestView : public CStagePlayerView {
-public:
-    CPicPage* PageObj() override { return nullptr; }
-    CSketchDoc* GetDocument() override { return nullptr; }
-    int ActiveFrame() override { return 0; }
-    SFIXED GetScale() override { return fixed1; }
-    void DocToDevice(MATRIX* out, bool, bool) override { *out = MATRIX{3277, 0, 0, 3277, 0, 0}; }
-    void SetStagePlayer(::CStagePlayer*) override {}
-    ::CStagePlayer* GetStagePlayer(bool) override { return nullptr; }
-    void DrawUnderOverLay(CBitBuffer*, const StageDeviceRect&, bool) override {}
-    void SPV_InvalidateRect(const StageDeviceRect* rect, bool) override
-    {
-        invalidated.push_back(rect ? *rect : StageDeviceRect{-1, -1, -1, -1});
-    }
-    void SPV_GetInvalidRect(StageDeviceRect& out) override { out = pending; }
-    void SPV_ValidateBufferRect() override { ++validations; }
-    void RefreshSelectionHandles() override { ++handleRefreshes; }
-
-    std::vector<StageDeviceRect> invalidated;
-    StageDeviceRect pending;
-    int validations = 0;
-    int handleRefreshes = 0;
-};
-
-class TestDocument : public livestage::StageDocument {
-public:
-    SRECT PaperBounds() override { return SRECT{0, 11000, 0, 8000}; }
-    int DrawMode() override { return 4; }
-    double FieldOfView() override { return 55; }
-    SPOINT VanishingPoint() override { return SPOINT{5500, 4000}; }
-    bool UndoModeIsDocLevel() override { return true; }
-    int ActionScriptVersion() override { return 3; }
-    void SetPlayerAborted(bool aborted) override { this->aborted = aborted; }
-    bool aborted = false;
-};
+using livestagetest::TestDocument;
+using livestagetest::TestView;
 
 std::int32_t FailingEntry(const QXAFunctionTable*, QXPFunctionTable*)
 {
