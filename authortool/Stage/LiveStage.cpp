@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "Geometry/GraphicEffect.h"
 #include "Preferences/KSPreferences.h"
 #include "Stage/StageView.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "TestMovie/PlayerManager.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
+#include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
 
 namespace livestage {
@@ -598,6 +600,47 @@ bool CStagePlayer::ApplyFilters(QXAtom object, const std::vector<QXAtom>& filter
     QXAtom a[3] = {mStagePlayerObject, object, array};
     InvokeBoundMethod(BoundRootMethod("ApplyFilters"), 2, a);
     return true;
+}
+
+namespace {
+
+class Filters : public FilterScriptPlayer {
+public:
+    explicit Filters(CStagePlayer& player) : m_player(player) {}
+    Atom CreateASObject(const char* className, long count, long long* arguments) override
+    {
+        static_assert(sizeof(long long) == sizeof(QXAtom));
+        return m_player.CreateASObject(className, count, reinterpret_cast<QXAtom*>(arguments));
+    }
+    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
+    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
+    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
+    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
+    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
+    Atom TrueAtom() override { return m_player.TrueAtom(); }
+    Atom FalseAtom() override { return m_player.FalseAtom(); }
+
+private:
+    CStagePlayer& m_player;
+};
+
+} // namespace
+
+FilterScriptPlayer& CStagePlayer::FilterScripts()
+{
+    if (!mFilterScripts)
+        mFilterScripts = std::make_unique<Filters>(*this);
+    return *mFilterScripts;
+}
+
+bool CStagePlayer::ApplyFilters(QXAtom object, const CObList* filters)
+{
+    std::vector<QXAtom> atoms;
+    for (POSITION pos = filters ? filters->GetHeadPosition() : nullptr; pos;)
+        if (auto* effect = dynamic_cast<CGraphicEffect*>(filters->GetNext(pos)); effect && effect->IsEnabled())
+            if (const QXAtom atom = effect->CreateASFilter(&FilterScripts()))
+                atoms.push_back(atom);
+    return ApplyFilters(object, atoms);
 }
 
 void CStagePlayer::ClearFilters(QXAtom object)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,8 @@
 
 class CBitBuffer;
 class CDocumentPage;
+class CObList;
+class FilterScriptPlayer;
 class CPicObj;
 class CStagePlayerView;
 class PlayerManager;
@@ -267,6 +270,11 @@ public:
     // The script objects of the enabled filters (made by the caller); an
     // empty list clears. True when filters were applied.
     bool ApplyFilters(QXAtom object, const std::vector<QXAtom>& filters);
+    // A filter list: its enabled filters' script objects applied, or (none
+    // enabled, none given) the filters cleared.
+    bool ApplyFilters(QXAtom object, const CObList* filters);
+    // The player as the filters make their script objects with it.
+    FilterScriptPlayer& FilterScripts();
     void ClearFilters(QXAtom object);
     // The blend mode of the document (0 and 1 normal) as the stage numbers it.
     static std::int64_t StageBlendMode(int documentMode) { return documentMode <= 1 ? 0 : documentMode - 1; }
@@ -387,6 +395,7 @@ private:
     int mQuality = 4;
     std::int64_t mRefreshSuspendCount = 0;
     StageObjectTree* mTree = nullptr;
+    std::unique_ptr<FilterScriptPlayer> mFilterScripts;
     InsertionSet<CPicObj> mChangedObjects, mTransformChanges, mChangedLayers, mChangedConnections;
     InsertionSet<CDocumentPage> mDirtySymbols;
     bool mObjectsAdded = false;

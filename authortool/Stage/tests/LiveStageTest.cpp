@@ -8,8 +8,11 @@
 
 #include <filesystem>
 
+#include "Geometry/GraphicEffect.h"
 #include "Stage/StageView.h"
+#include "mivrel/Collections.h"
 #include "Stage/tests/LiveStageTestSupport.h"
+#include "Stage/core/StageCore.h"
 #include "Stage/core/StageCoreLibrary.h"
 #include "Stage/testsupport/RecordingPlayer.h"
 #include "TestMovie/PlayerManager.h"
@@ -151,6 +154,32 @@ TEST_F(LiveStageRecorded, DisplayObjectOperationsPassPixelsAndStageValues)
     EXPECT_EQ((std::vector<double>(bounds, bounds + 4)), (std::vector<double>{1, 2, 10, 5}));
 }
 
+TEST_F(LiveStageRecorded, AFilterListAppliesItsEnabledFiltersOrClears)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    const QXAtom object = player.IntToAtom(8);
+    CObList list;
+    CBlurEffect off, on;
+    CDropShadowEffect shadowOff;
+    off.SetEnabled(false);
+    shadowOff.SetEnabled(false);
+    list.AddTail(&off);
+    list.AddTail(&shadowOff);
+    Log().log.clear();
+    EXPECT_FALSE(player.ApplyFilters(object, &list)) << "all off";
+    EXPECT_FALSE(player.ApplyFilters(object, static_cast<const CObList*>(nullptr)));
+    list.AddTail(&on);
+    EXPECT_TRUE(player.ApplyFilters(object, &list));
+    EXPECT_EQ(Log().Lines("InvokeBoundMethod"),
+              (std::vector<std::string>{"InvokeBoundMethod ClearFilters root int 8",
+                                        "InvokeBoundMethod ClearFilters root int 8",
+                                        "InvokeBoundMethod ApplyFilters root int 8 obj Array"}));
+    ASSERT_EQ(Log().Lines("CreateObject kesto.filters.").size(), 1u);
+    EXPECT_EQ(Log().Lines("CreateObject kesto.filters.")[0].rfind("CreateObject kesto.filters.BlurFilter ", 0), 0u);
+    list.RemoveAll();
+}
+
 TEST_F(LiveStageRecorded, InvalidationsBecomeViewRectanglesWithinTheBuffer)
 {
     LivePlayer player(&view, &doc, &manager);
@@ -271,6 +300,33 @@ TEST(LiveStage, ValueConversionsOnTheStageCore)
     EXPECT_EQ(player.AtomToString(player.StringToAtom(CString(u"Grüße"), false)), CString(u"Grüße"));
     EXPECT_NE(player.NullObjectAtom(), 0);
     EXPECT_NE(player.TrueAtom(), player.FalseAtom());
+}
+
+TEST(LiveStage, TheDocumentsFiltersReachTheStageCoresDisplayObjects)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    PlayerManager manager;
+    TestView view;
+    TestDocument doc;
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    QXAtom args[2] = {0, player.IntToAtom(4)};
+    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    ASSERT_NE(shape, 0);
+    CObList list;
+    CBlurEffect blur;
+    CGlowEffect glow;
+    CDropShadowEffect shadow;
+    shadow.SetEnabled(false);
+    list.AddTail(&blur);
+    list.AddTail(&shadow);
+    list.AddTail(&glow);
+    EXPECT_TRUE(player.ApplyFilters(shape, &list));
+    const stagecore::DisplayNode* node = stagecore::Player::Of(player.GetPlayer())->NodeOf(shape);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->filterNames, (std::vector<std::string>{"BlurFilter", "GlowFilter"}));
+    EXPECT_EQ(node->filters.size(), 2u);
+    list.RemoveAll();
 }
 
 struct Identified {
