@@ -5,6 +5,7 @@
 // to the memory manager, and 3D points both ways.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "StageCoreTestHost.h"
@@ -40,6 +41,21 @@ TEST_F(StageCoreMovie, LoadsTheMarkerOnceAndAbortsOnAnyOtherMovie)
     QXAtom a = 0;
     EXPECT_EQ(m_funcs.IntToAtom(&m_handle, 1, &a), kQXNoPlayer);
     EXPECT_FALSE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+}
+
+TEST_F(StageCoreMovie, TheMarkerMovieReadsBackWithAnIndependentReader)
+{
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                (m_folder / kStageMovieFileName).string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(read);
+    // Signature, version, one frame at 24 a second, 550 × 400 pixels, a frame
+    // label and the frame.
+    EXPECT_EQ(std::string(line), "FWS 10 1 6144 11000 8000 43 1\n");
 }
 
 TEST_F(StageCoreMovie, AMovieOfAnotherNameAborts)
