@@ -902,7 +902,7 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
            static_cast<std::int32_t>(std::ceil(static_cast<float>(right - left) * k)),
            static_cast<std::int32_t>(std::ceil(static_cast<float>(bottom - top) * k))};
     Unite(r, mModeDirtyRect);
-    mModeDirtyRect = modeDirtyRect ? modeDirtyRect() : Rect{};
+    mModeDirtyRect = CalculateModeDirtyRect();
     Unite(r, mModeDirtyRect);
     StageDeviceRect pending;
     mActiveView->SPV_GetInvalidRect(pending);
@@ -919,6 +919,63 @@ std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t l
     mActiveView->SPV_InvalidateRect(&out, false);
     mBitBuffer->UnlockBits();
     return 0;
+}
+
+CStagePlayer::Rect CStagePlayer::CalculateModeDirtyRect()
+{
+    if (!mActiveView)
+        return {};
+    int mode = mActiveView->GetMode();
+    if (mode == 0 && mInDrag)
+        mode = 7;
+    if (mode == 7 && mTransformDragType == 2)
+        mode = 8;
+    if (mode == 1 || mode == 2 || mode == 7) {
+        SelectionDecoration d;
+        if (!selectionDecoration || !selectionDecoration(d) || d.bounds.xmin == rectEmptyValue)
+            return {};
+        MATRIX m = mInDrag || mTransformDragType != 0 ? mDragMatrix : d.matrix;
+        MATRIX device;
+        mActiveView->DocToDevice(&device, false, false);
+        MatrixConcat(&m, &device, &m);
+        SRECT r;
+        MatrixTransformRect(&m, &d.bounds, &r);
+        // Twips to view pixels happened in the device matrix: r is pixels.
+        Rect out{r.xmin - 10, r.ymin - 10, r.xmax - r.xmin + 20, r.ymax - r.ymin + 20};
+        if (d.hasPoint) {
+            SPOINT p;
+            MatrixTransformPoint(&m, &d.point, &p);
+            const Rect square{p.x - 5, p.y - 5, 10, 10};
+            if (r.xmax - r.xmin <= 0 || r.ymax - r.ymin <= 0)
+                out = square;
+            else
+                Unite(out, square);
+        }
+        return out;
+    }
+    if (mode == 13 || mode == 14) {
+        SPOINT c;
+        if (!selected3DCenter || !selected3DCenter(c))
+            return {};
+        return Rect{c.x - 61, c.y - 61, 122, 122};
+    }
+    // The distort and envelope drags' proxies come with the tools' drags.
+    return {};
+}
+
+void CStagePlayer::SetInDrag(bool inDrag)
+{
+    if (inDrag) {
+        ++mRefreshSuspendCount;
+        mInDrag = true;
+        mDrawBounds = true;
+    } else {
+        if (mRefreshSuspendCount > 0)
+            --mRefreshSuspendCount;
+        mInDrag = false;
+        mDrawBounds = false;
+    }
+    Step(1);
 }
 
 void CStagePlayer::Trace(const char* text)

@@ -360,8 +360,24 @@ public:
     bool mSuppressInvalidate = false;
     Rect mModeDirtyRect;
     Rect mPendingDirtyRect;
-    // The mode decorations of the active view, view pixels (empty: none).
-    std::function<Rect()> modeDirtyRect;
+    // What the active view's editing mode draws over the stage, as the view
+    // gives it: the selection's bounds (twips) with the matrix they are
+    // mapped by and the transformation point; or the selected 3D object's
+    // centre on the screen (view pixels). False: none.
+    struct SelectionDecoration {
+        SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+        MATRIX matrix{fixed1, 0, 0, fixed1, 0, 0};
+        bool hasPoint = false;
+        SPOINT point{0, 0};
+    };
+    std::function<bool(SelectionDecoration&)> selectionDecoration;
+    std::function<bool(SPOINT&)> selected3DCenter;
+    // The view pixels the mode's decorations cover (empty: none).
+    Rect CalculateModeDirtyRect();
+    // A drag of the selection starts or ends: refreshes are held meanwhile.
+    void SetInDrag(bool inDrag);
+    bool InDrag() const { return mInDrag; }
+    void SetDragMatrix(const MATRIX& m) { mDragMatrix = m; }
     std::vector<std::string> traces;
 
 private:
@@ -404,6 +420,9 @@ private:
     bool mRefreshAll = false;
     bool mRefreshing = false;
     int mTransformDragType = 0;
+    bool mInDrag = false;
+    bool mDrawBounds = false;
+    MATRIX mDragMatrix{fixed1, 0, 0, fixed1, 0, 0};
     int mPlaySteps = 0;
     int mUndoRedoDepth = 0;
     int mRefreshes = 0;

@@ -213,6 +213,63 @@ TEST_F(LiveStageRecorded, InvalidationsBecomeViewRectanglesWithinTheBuffer)
     EXPECT_EQ(player.InvalidateRectResult(0, 0, 10, 10), 1);
 }
 
+TEST_F(LiveStageRecorded, EveryInvalidationRepaintsTheOldAndNewModeDecorations)
+{
+    LivePlayer player(&view, &doc, &manager);
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(400, 400));
+    player.SetBuffer(&buffer, 1.0);
+    auto last = [&] {
+        const StageDeviceRect r = view.invalidated.back();
+        return std::vector<int>{r.x, r.y, r.width, r.height};
+    };
+
+    // 3D rotation: the 122 × 122 square around the projected centre, even
+    // for an empty invalidation.
+    view.mode = 14;
+    SPOINT centre{100, 80};
+    player.selected3DCenter = [&](SPOINT& c) {
+        c = centre;
+        return true;
+    };
+    EXPECT_EQ(player.InvalidateRectResult(0, 0, 0, 0), 0);
+    EXPECT_EQ(last(), (std::vector<int>{39, 19, 122, 122}));
+    // The centre moves: the old square and the new one.
+    centre = SPOINT{200, 80};
+    player.InvalidateRectResult(0, 0, 0, 0);
+    EXPECT_EQ(last(), (std::vector<int>{39, 19, 222, 122}));
+
+    // Selection handles: the bounds in view pixels grown by 10, with the
+    // transformation point's 10 × 10 square.
+    view.mode = 1;
+    player.mModeDirtyRect = {};
+    player.selectionDecoration = [](LivePlayer::SelectionDecoration& d) {
+        d.bounds = SRECT{200, 600, 400, 800};
+        d.hasPoint = true;
+        d.point = SPOINT{1000, 600};
+        return true;
+    };
+    player.InvalidateRectResult(0, 0, 0, 0);
+    EXPECT_EQ(last(), (std::vector<int>{0, 10, 55, 40}));
+    view.mode = 5;
+    player.InvalidateRectResult(0, 0, 0, 0);
+    EXPECT_EQ(last(), (std::vector<int>{0, 10, 55, 40})) << "the old decorations once more";
+    player.InvalidateRectResult(0, 0, 0, 0);
+    EXPECT_EQ(view.invalidated.back().width, 0) << "then none";
+}
+
+TEST_F(LiveStageRecorded, ADragHoldsRefreshesUntilItEnds)
+{
+    LivePlayer player(&view, &doc, &manager);
+    player.SetInDrag(true);
+    EXPECT_TRUE(player.InDrag());
+    EXPECT_EQ(player.RefreshSuspendCount(), 1);
+    player.SetInDrag(false);
+    player.SetInDrag(false);
+    EXPECT_EQ(player.RefreshSuspendCount(), 0) << "ending twice stays at 0";
+    EXPECT_FALSE(player.InDrag());
+}
+
 TEST_F(LiveStageRecorded, CallbackNumbersOutsideTheTableAndStrangeTokensAreRefused)
 {
     LivePlayer player(&view, &doc, &manager);

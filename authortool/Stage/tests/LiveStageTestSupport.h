@@ -27,12 +27,14 @@ public:
     void SPV_ValidateBufferRect() override { ++validations; }
     void RefreshSelectionHandles() override { ++handleRefreshes; }
     bool IsFloatingSymbolView() override { return floating; }
+    int GetMode() override { return mode; }
 
     std::vector<StageDeviceRect> invalidated;
     StageDeviceRect pending;
     int validations = 0;
     int handleRefreshes = 0;
     bool floating = false;
+    int mode = 0;
 };
 
 // A 550 × 400 pixel document of ActionScript 3 (by default) in full preview.
