@@ -156,6 +156,8 @@ CStagePlayer::CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerMan
 
 CStagePlayer::~CStagePlayer()
 {
+    if (mBitBuffer)
+        mBitBuffer->UnlockBits();
     if (m_player) {
         mManager->DeletePlayer(m_player);
         m_player = nullptr;
@@ -336,6 +338,84 @@ void CStagePlayer::SetBuffer(CBitBuffer* buffer, double scale)
     const int s = std::max(1, static_cast<int>(std::lround(mBufferScale)));
     mPixelWidth = buffer ? (buffer->width() + s - 1) / s : 0;
     mPixelHeight = buffer ? (buffer->height() + s - 1) / s : 0;
+}
+
+bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
+{
+    if (buffer == mBitBuffer)
+        return false;
+    if (mBitBuffer) {
+        mPlayerBitmap.bits = nullptr;
+        if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
+            set(m_player, &mPlayerBitmap);
+        if (auto detached = Slot<qxp::BitmapDetached>(kQXP_BitmapDetached))
+            detached(m_player);
+        mBitBuffer->UnlockBits();
+    }
+    mBitBuffer = nullptr;
+    if (!buffer) {
+        DrawingView(view);
+        return true;
+    }
+    const double scale = view ? view->GetScreenScalefactor() : 1.0;
+    QXP_SetContentsScaleFactor(scale);
+    SetBuffer(buffer, scale);
+    mPlayerBitmap = QXBitmap{};
+    mPlayerBitmap.bits = buffer->LockBits();
+    mPlayerBitmap.width = buffer->width();
+    mPlayerBitmap.height = buffer->height();
+    mPlayerBitmap.rowBytes = buffer->rowBytes();
+    mPlayerBitmap.pixelFormat = 8;
+    if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
+        set(m_player, &mPlayerBitmap);
+    DrawingView(view);
+    Step(1);
+    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
+    QXAtom a[3] = {mStagePlayerObject, IntToAtom(buffer->width()), IntToAtom(buffer->height())};
+    InvokeBoundMethod(BoundRootMethod("StageSize"), 2, a);
+    return true;
+}
+
+void CStagePlayer::DrawingView(CStagePlayerView* view)
+{
+    if (view == mDrawingView)
+        return;
+    QXAtom target = 0;
+    if (view) {
+        target = ViewRoot(view);
+    } else {
+        target = NullObjectAtom();
+        view = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
+    }
+    QXAtom a[2] = {mStagePlayerObject, target};
+    InvokeBoundMethod(BoundRootMethod("DrawingView"), 1, a);
+    mDrawingView = view;
+}
+
+std::int32_t CStagePlayer::QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines)
+{
+    auto f = Slot<qxp::BeginShape>(kQXP_BeginShape);
+    return f ? f(m_player, shape, fills, lines) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddSolidFill(void* shape, const QXColorRecord& colour)
+{
+    auto f = Slot<qxp::AddSolidFill>(kQXP_AddSolidFill);
+    return f ? f(m_player, shape, &colour) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour)
+{
+    auto f = Slot<qxp::AddSolidLine>(kQXP_AddSolidLine);
+    return f ? f(m_player, shape, &line, &colour) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start,
+                                       const QXEdgePoint* control, const QXEdgePoint& end, bool straight,
+                                       std::int32_t fill0, std::int32_t fill1, std::int32_t line)
+{
+    auto f = Slot<qxp::AddEdge>(kQXP_AddEdge);
+    return f ? f(m_player, shape, newPath, &start, control, &end, straight, fill0, fill1, line) : kQXNoSlot;
 }
 
 void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)

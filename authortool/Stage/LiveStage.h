@@ -225,6 +225,21 @@ public:
     void SetActiveView(CStagePlayerView* view) { mActiveView = view; }
     // The target buffer and its scale (buffer pixels per view pixel).
     void SetBuffer(CBitBuffer* buffer, double scale);
+    // The view the stage movie draws for, and the buffer it draws into
+    // (its scale the view's screen scale). False when the buffer is the
+    // current one; without a buffer only the drawing view changes.
+    bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer);
+    void DrawingView(CStagePlayerView* view);
+    CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
+    CBitBuffer* Bitmap() const { return mBitBuffer; }
+
+    // ---- external shapes: the builders' calls inside QXA_BuildEdges
+    std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);
+    std::int32_t QXP_AddSolidFill(void* shape, const QXColorRecord& colour);
+    std::int32_t QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour);
+    std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
+                             const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
+                             std::int32_t line);
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode);
     void SetStageVanishPoint(const SPOINT& point);
     void SetStageFieldView(double angle);
@@ -389,6 +404,9 @@ private:
     CStagePlayerView* mActiveView;
     CStagePlayerView* mViewAtLoad;
     CBitBuffer* mBitBuffer = nullptr;
+    QXBitmap mPlayerBitmap{};
+    // The null view: the drawing view before any was set.
+    CStagePlayerView* mDrawingView = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
     double mBufferScale = 1.0;
     std::int32_t mPixelWidth = 0, mPixelHeight = 0;
     bool mMovieLoaded = false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "Geometry/GraphicEffect.h"
+#include "playerengine/BitBuffer.h"
 #include "Stage/StageView.h"
 #include "mivrel/Collections.h"
 #include "Stage/tests/LiveStageTestSupport.h"
@@ -384,6 +385,48 @@ TEST(LiveStage, TheDocumentsFiltersReachTheStageCoresDisplayObjects)
     EXPECT_EQ(node->filterNames, (std::vector<std::string>{"BlurFilter", "GlowFilter"}));
     EXPECT_EQ(node->filters.size(), 2u);
     list.RemoveAll();
+}
+
+TEST(LiveStage, AViewsBufferShowsTheStageCoresPaintingOfTheHostsEdges)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    PlayerManager manager;
+    TestView view;
+    TestDocument doc;
+    LivePlayer player(&view, &doc, &manager);
+    int builds = 0;
+    player.buildEdgesHook = [&](std::int64_t id, std::uint32_t, void* shape) {
+        ++builds;
+        if (id != 9)
+            return;
+        player.QXP_BeginShape(shape, 1, 0);
+        player.QXP_AddSolidFill(shape, QXColorRecord{255, 0, 0, 255});
+        const QXEdgePoint p[5] = {{200, 200}, {600, 200}, {600, 600}, {200, 600}, {200, 200}};
+        for (int i = 0; i < 4; ++i)
+            player.QXP_AddEdge(shape, i == 0, p[i], nullptr, p[i + 1], true, 0, 1, 0);
+    };
+    player.LoadStageMovie(&doc);
+    ASSERT_NE(player.ViewRoot(&view), 0);
+    QXAtom args[2] = {0, player.IntToAtom(9)};
+    const QXAtom shape = player.CreateASObject("authoring.authExternalShape", 1, args);
+    player.AddChildToParentAt(shape, player.ViewRoot(&view), -1);
+
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(64, 64));
+    EXPECT_TRUE(player.SetViewAndBitmap(&view, &buffer));
+    EXPECT_FALSE(player.SetViewAndBitmap(&view, &buffer)) << "the same buffer";
+    EXPECT_EQ(player.DrawingViewOf(), &view);
+    view.invalidated.clear();
+    player.QXP_DoPlay();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(buffer.Pixel(20, 20), 0xFFFF0000u);
+    EXPECT_EQ(buffer.Pixel(40, 40), 0u) << "transparent around it";
+    ASSERT_FALSE(view.invalidated.empty());
+    const StageDeviceRect r = view.invalidated.back();
+    EXPECT_LE(r.x, 10);
+    EXPECT_GE(r.x + r.width, 30);
+    EXPECT_TRUE(player.SetViewAndBitmap(&view, nullptr));
+    EXPECT_EQ(buffer.LockCount(), 0);
 }
 
 struct Identified {
