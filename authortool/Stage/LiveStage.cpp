@@ -392,6 +392,64 @@ void CStagePlayer::DrawingView(CStagePlayerView* view)
     mDrawingView = view;
 }
 
+void CStagePlayer::ActiveView(CStagePlayerView* view, std::int64_t pageId)
+{
+    if (view != mActiveView)
+        mActiveView = view;
+    if (!view)
+        return;
+    QXAtom a[3] = {mStagePlayerObject, ViewRoot(view), IntToAtom(pageId)};
+    InvokeBoundMethod(BoundRootMethod("ActiveView"), 2, a);
+}
+
+void CStagePlayer::World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, std::vector<SPOINT>& out)
+{
+    for (const SPOINT3D& p : points) {
+        QXVector3D world{p.x / 20.0, p.y / 20.0, p.z / 20.0};
+        QXPoint screen{0, 0};
+        QXP_World3DToScreenGlobal(&world, &screen);
+        out.push_back(SPOINT{static_cast<SCOORD>(screen.x), static_cast<SCOORD>(screen.y)});
+    }
+}
+
+void CStagePlayer::ScreenGlobalToWorld3D(const std::vector<SPOINT3D>& points, std::vector<SPOINT3D>& out)
+{
+    auto twips = [](double v) {
+        const double t = std::trunc(v);
+        return static_cast<SCOORD>(std::clamp(t, -107374182.0, 107374182.0) * 20);
+    };
+    for (const SPOINT3D& p : points) {
+        QXPoint screen{double(p.x), double(p.y)};
+        QXVector3D world{0, 0, 0};
+        QXP_ScreenGlobalToWorld3D(&screen, p.z / 20.0, &world);
+        out.push_back(SPOINT3D{twips(world.x), twips(world.y), twips(world.z)});
+    }
+}
+
+void CStagePlayer::Undo(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "Undo", 1, a);
+}
+
+void CStagePlayer::Redo(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "Redo", 1, a);
+}
+
+void CStagePlayer::RetireOperation(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "RetireOperation", 1, a);
+}
+
+std::int64_t CStagePlayer::GetUndoGeneration()
+{
+    QXAtom a[1] = {mStagePlayerObject};
+    return AtomToInt(InvokeMethod(mStagePlayerObject, "GetUndoGeneration", 0, a));
+}
+
 std::int32_t CStagePlayer::QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines)
 {
     auto f = Slot<qxp::BeginShape>(kQXP_BeginShape);

@@ -233,6 +233,21 @@ public:
     CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
     CBitBuffer* Bitmap() const { return mBitBuffer; }
 
+    // The view that edits; its page goes to the stage movie as the integer
+    // of `pageId` ("ActiveView" with the view's stage root).
+    void ActiveView(CStagePlayerView* view, std::int64_t pageId = 0);
+
+    // ---- 3D points: world twips to global stage twips (unscaled), and
+    // screen points with depths back to world twips (truncated, times 20).
+    void World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, std::vector<SPOINT>& out);
+    void ScreenGlobalToWorld3D(const std::vector<SPOINT3D>& points, std::vector<SPOINT3D>& out);
+
+    // ---- the stage movie's undo of rich text operations
+    void Undo(int operation);
+    void Redo(int operation);
+    void RetireOperation(int operation);
+    std::int64_t GetUndoGeneration();
+
     // ---- external shapes: the builders' calls inside QXA_BuildEdges
     std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);
     std::int32_t QXP_AddSolidFill(void* shape, const QXColorRecord& colour);

@@ -259,6 +259,35 @@ TEST_F(LiveStageRecorded, EveryInvalidationRepaintsTheOldAndNewModeDecorations)
     EXPECT_EQ(view.invalidated.back().width, 0) << "then none";
 }
 
+TEST_F(LiveStageRecorded, TheOtherHostCallbacksAnswerForTheBufferOrTheView)
+{
+    LivePlayer player(&view, &doc, &manager);
+    std::int32_t w = 0, h = 0;
+    player.GetWindowSize(w, h);
+    EXPECT_EQ(w, 0) << "an empty client rectangle of the active view";
+    player.SetActiveView(nullptr);
+    player.GetWindowSize(w, h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{1, 1}));
+    void* bits = nullptr;
+    EXPECT_EQ(player.QXA_LockBits(&bits), 1) << "no buffer";
+    CBitBuffer buffer;
+    ASSERT_TRUE(buffer.CreateBits(30, 20));
+    player.SetBuffer(&buffer, 1.0);
+    player.GetWindowSize(w, h);
+    EXPECT_EQ((std::vector<int>{w, h}), (std::vector<int>{30, 20}));
+    EXPECT_EQ(player.QXA_LockBits(&bits), 0);
+    EXPECT_EQ(bits, buffer.Row8(0));
+    player.QXA_UnlockBits();
+    EXPECT_EQ(buffer.LockCount(), 0);
+    EXPECT_TRUE(player.AskToKillScript());
+    player.BltToScreen(1, 2, 3, 4);
+    EXPECT_TRUE(view.invalidated.empty()) << "no active view";
+    player.SetActiveView(&view);
+    player.BltToScreen(1, 2, 3, 4);
+    ASSERT_EQ(view.invalidated.size(), 1u);
+    EXPECT_EQ(view.invalidated[0].width, 3);
+}
+
 TEST_F(LiveStageRecorded, ADragHoldsRefreshesUntilItEnds)
 {
     LivePlayer player(&view, &doc, &manager);
@@ -427,6 +456,41 @@ TEST(LiveStage, AViewsBufferShowsTheStageCoresPaintingOfTheHostsEdges)
     EXPECT_GE(r.x + r.width, 30);
     EXPECT_TRUE(player.SetViewAndBitmap(&view, nullptr));
     EXPECT_EQ(buffer.LockCount(), 0);
+}
+
+TEST_F(LiveStageRecorded, PointsViewsAndUndoCallsCarryTheirUnits)
+{
+    Log().results["bound-AddView"] = Log().Mint("obj view root");
+    LivePlayer player(&view, &doc, &manager);
+    player.LoadStageMovie(&doc);
+    Log().log.clear();
+    std::vector<SPOINT> screen;
+    player.World3DtoScreenGlobal({SPOINT3D{200, 400, 60}}, screen);
+    std::vector<SPOINT3D> world;
+    player.ScreenGlobalToWorld3D({SPOINT3D{210, 410, 60}}, world);
+    player.ActiveView(&view, 5);
+    player.Undo(2);
+    player.Redo(3);
+    player.RetireOperation(4);
+    Log().results["GetUndoGeneration"] = QXIntAtom(12);
+    EXPECT_EQ(player.GetUndoGeneration(), 12);
+    // Pixels to the library; its screen point in twips kept as it is; the
+    // world point truncated, then times 20 (the recording answers x / 20).
+    ASSERT_EQ(screen.size(), 1u);
+    EXPECT_EQ(screen[0].x, 200);
+    EXPECT_EQ(screen[0].y, 400);
+    ASSERT_EQ(world.size(), 1u);
+    EXPECT_EQ(world[0].x, 200);   // 210 / 20 = 10.5 → 10 → 200
+    EXPECT_EQ(world[0].y, 400);
+    EXPECT_EQ(world[0].z, 60);
+    EXPECT_EQ(Log().Lines("World3DToScreenGlobal"), std::vector<std::string>{"World3DToScreenGlobal 10 20 3"});
+    EXPECT_EQ(Log().Lines("ScreenGlobalToWorld3D"), std::vector<std::string>{"ScreenGlobalToWorld3D 210 410 3"});
+    EXPECT_EQ(Log().Lines("InvokeBoundMethod ActiveView"),
+              std::vector<std::string>{"InvokeBoundMethod ActiveView root obj view root int 5"});
+    EXPECT_EQ(Log().Lines("InvokeMethod root"),
+              (std::vector<std::string>{"InvokeMethod root Undo int 2", "InvokeMethod root Redo int 3",
+                                        "InvokeMethod root RetireOperation int 4",
+                                        "InvokeMethod root GetUndoGeneration"}));
 }
 
 struct Identified {
