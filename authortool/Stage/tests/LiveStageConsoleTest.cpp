@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Preferences/KSPreferences.h"
+#include "Stage/LiveStage.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "Stage/tests/LiveStageTestSupport.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
 #include "revozodod/Console.h"
 #include "revozodod/UTF.h"
 
@@ -124,6 +129,32 @@ TEST_F(LiveStageConsole, TimingATimelineWithoutFramesReportsZeroAverages)
     EXPECT_EQ(Run("zuzorarod.timeplay"), "Average SetActiveFrame time 500.00 ms Average frame drawing time 500.00 "
                                          "over 2 frames and totalPlayTime 3500.00 ms\n");
     EXPECT_EQ(doc.frameChanges, 2);
+}
+
+TEST_F(LiveStageConsole, DumpPrintsTheStageCoresTreeAndRunAndSuspendSwitchThePlayer)
+{
+    ASSERT_TRUE(WriteStageMovieMarker(SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+    PlayerManager manager;
+    livestagetest::TestView view;
+    livestagetest::TestDocument document;
+    livestage::CStagePlayer player(&view, &document, &manager);
+    player.LoadStageMovie(&document);
+    QXAtom args[2] = {0, player.IntToAtom(7)};
+    const QXAtom layer = player.CreateASObject("ZuzorArod.display.StageDisplayLayer", 1, args);
+    player.AddChildToParentAt(layer, player.ViewRoot(&view), 0);
+
+    struct WithPlayer : FakeDocument {
+        livestage::CStagePlayer* player = nullptr;
+        livestage::CStagePlayer* Player() override { return player; }
+    } doc;
+    doc.player = &player;
+    livestage::Console().activeDocument = [&] { return &doc; };
+    const std::string dump = Run("zuzorarod.dump");
+    EXPECT_NE(dump.find("ZuzorArod.StagePlayer\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  kesto.display.Sprite\n    ZuzorArod.display.StageDisplayLayer id=7\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(Run("zuzorarod.run").find("In active document, ZuzorArod is:  Running"), std::string::npos);
+    EXPECT_NE(Run("zuzorarod.suspend").find("In active document, ZuzorArod is:  Suspended"), std::string::npos);
 }
 
 TEST_F(LiveStageConsole, TheTenCommandsComeAndGo)
