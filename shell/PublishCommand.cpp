@@ -14,6 +14,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Publish/PubFormatsProperties.h"
 #include "Utility/MasterHandlers.h"
+#include "Stage/LiveStageConsole.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/Console.h"
@@ -114,6 +115,7 @@ void RunConsoleLines(const std::vector<std::string>& lines, std::ostream& err)
     if (lines.empty())
         return;
     SwfTagCache::IdleSweep();
+    livestage::StartupConsole();
     for (const std::string& line : lines) {
         revozodod::oUTF16StringStream out;
         if (!revozodod::console::CommandRegistry::ExecuteCommandLine(CString::FromUtf8(line).Str(), out))

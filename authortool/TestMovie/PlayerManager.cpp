@@ -140,6 +140,8 @@ CString PlayerLibrary::GetDefaultEncoderPresetUUID() const
 
 bool PlayerLibrary::PlayerDLLExists(bool report)
 {
+    if (m_linkedEntry)
+        return true;
     if (!m_id.IsEmpty() && PrivatePlayerDLLExists(kTestMovieFolder, false))
         return true;
     return PrivatePlayerDLLExists(CString(), report);
@@ -224,11 +226,19 @@ QXEntryPoint PlayerLibrary::LoadPlayerLibrary(const revozodod::filesupport::File
 
 QXP* PlayerLibrary::CreateNewPlayer(PlayerInstance* host)
 {
+    if (m_linkedEntry && !m_initialized) {
+        m_playerFunctions = QXPFunctionTable{};
+        if (m_linkedEntry(&m_manager->GetHostFunctions(), &m_playerFunctions) != 0)
+            return nullptr;
+        m_initialized = true;
+    }
     CString sub;
-    if (!m_id.IsEmpty() && PrivatePlayerDLLExists(kTestMovieFolder, false))
-        sub = kTestMovieFolder;
-    if (!PrivatePlayerDLLExists(sub, true))
-        return nullptr;
+    if (!m_linkedEntry) {
+        if (!m_id.IsEmpty() && PrivatePlayerDLLExists(kTestMovieFolder, false))
+            sub = kTestMovieFolder;
+        if (!PrivatePlayerDLLExists(sub, true))
+            return nullptr;
+    }
     if (!m_initialized) {
         QXEntryPoint entry = nullptr;
         if (m_builtIn) {
@@ -545,8 +555,33 @@ CString PlayerManager::CustomPlayerPublishObject2Version(CSketchDoc* doc)
     return library ? library->m_publishObject2Version : CString();
 }
 
+PlayerLibrary* PlayerManager::AddLinkedPlayerLibrary(const CString& id, const CString& name, QXEntryPoint entry)
+{
+    if (id.IsEmpty() || !entry)
+        return nullptr;
+    if (PlayerLibrary* known = GetLinkedPlayerLibrary(id))
+        return known;
+    auto library = std::make_unique<PlayerLibrary>(this);
+    library->m_id = id;
+    library->m_name = name;
+    library->m_linkedEntry = entry;
+    m_linkedLibraries.push_back(std::move(library));
+    return m_linkedLibraries.back().get();
+}
+
+PlayerLibrary* PlayerManager::GetLinkedPlayerLibrary(const CString& id) const
+{
+    for (const auto& library : m_linkedLibraries)
+        if (library->m_id == id)
+            return library.get();
+    return nullptr;
+}
+
 QXP* PlayerManager::CreateNewPlayer(const CString* id, PlayerInstance* host)
 {
+    if (id && !id->IsEmpty())
+        if (PlayerLibrary* linked = GetLinkedPlayerLibrary(*id))
+            return linked->CreateNewPlayer(host);
     EnsureLoaded();
     PlayerLibrary* library = GetPlayerLibraryByID(id);
     const bool named = id && !id->IsEmpty();

@@ -66,6 +66,9 @@ public:
     const CString& GetName() const { return m_name; }
     int GetVersion() const { return m_version; }
     bool IsBuiltIn() const { return m_builtIn; }
+    // A library linked into the program: its entry point is called in
+    // place of a file's (see PlayerManager::AddLinkedPlayerLibrary).
+    bool IsLinked() const { return m_linkedEntry != nullptr; }
 
     std::vector<CEncoderPreset*> m_encoderPresets;
     PlayerManager* m_manager;
@@ -74,6 +77,7 @@ public:
     CString m_path;
     CString m_description;
     bool m_builtIn = false;
+    QXEntryPoint m_linkedEntry = nullptr;
     bool m_builtInVayloPending = false;
     bool m_extTarget = false;
     bool m_forceDeviceSound = false;
@@ -113,6 +117,12 @@ public:
     // that is not, any other at the end (the list owns it).
     void AddPlayerLibrary(std::unique_ptr<PlayerLibrary> library);
 
+    // Enters a player library linked into the program under `id` (no file,
+    // never a publish target: it stays out of the list below and of the
+    // look-ups by name). A second library of an id replaces nothing.
+    PlayerLibrary* AddLinkedPlayerLibrary(const CString& id, const CString& name, QXEntryPoint entry);
+    PlayerLibrary* GetLinkedPlayerLibrary(const CString& id) const;
+
     // Look-ups (the list is loaded first). A null id or name is empty.
     PlayerLibrary* GetPlayerLibraryByID(const CString* id);
     PlayerLibrary* GetPlayerLibraryByID(const CString& id) { return GetPlayerLibraryByID(&id); }
@@ -140,8 +150,8 @@ public:
     CString CustomPlayerPublishObject2Version(CSketchDoc* doc);
 
     // A new player for the host on the library of `id` (null or empty: the
-    // default one); a target that is not installed falls back to the
-    // default library with a message.
+    // default one; a linked library's id: that library); a target that is
+    // not installed falls back to the default library with a message.
     QXP* CreateNewPlayer(const CString* id, PlayerInstance* host);
     void DeletePlayer(QXP* handle);
 
@@ -221,6 +231,7 @@ private:
     CString m_targetExternalPlayer;
     bool m_mobileDebugRequested = false;
     std::vector<PlayerLibrary*> m_libraries;
+    std::vector<std::unique_ptr<PlayerLibrary>> m_linkedLibraries;
     bool m_librariesLoaded = false;
 
     static bool s_inHVEXecute;

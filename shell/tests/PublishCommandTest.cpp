@@ -1009,6 +1009,18 @@ TEST(Examples, ASecondPublishInOneProcessCopiesTheCachedFonts)
     SwfTagCache::Terminate();
 }
 
+TEST(Examples, ThePublishRunsConsoleHasTheLiveStageStatus)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
+    const auto [code, text] =
+        Publish({doc.string(), (scratch.path / "Welcome.swf").string(), "--console", "zuzorarod.status"});
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("ZuzorArod is: ON\nZuzorArod debugging is:  OFF\nShow Redraw Regions is:  OFF\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(Examples, ConsoleLinesOfAPublishRunListThePublishCache)
 {
     Scratch scratch;

@@ -38,6 +38,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
+#include "Stage/LiveStageConsole.h"
 #include "TestMovie/TestMovieRun.h"
 #include "AppFramework/SketchView.h"
 
@@ -172,6 +173,8 @@ ApplicationWindow::~ApplicationWindow()
 
 void ApplicationWindow::Open()
 {
+    // The live stage's console commands.
+    livestage::StartupConsole();
     // A tab per drawing document in the main window.
     m_tabs = std::make_unique<DocumentTabHost>(m_app, m_front.GetMainWindow());
     // The panels around them (Window > Timeline, Tools, ...).
@@ -222,6 +225,7 @@ void ApplicationWindow::Close()
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     m_startPage.reset();
     CSketchView::SetTestMovieRunner({});
+    livestage::ShutdownConsole();
     m_movies.reset();
     m_colorPicker.reset();
     m_tabs.reset();

@@ -160,6 +160,55 @@ TEST(PlayerManagerTest, TwoPlayersCallTheEntryOnceAndTheLastDeleteShutsTheLibrar
     EXPECT_EQ(manager.GetPlayerLibraryByID(id)->m_playerCount, 0);
 }
 
+// A library linked into the program: its entry, counted here.
+struct LinkedCounts {
+    int entries = 0, creates = 0, deletes = 0;
+} g_linked;
+std::int32_t LinkedCreate(QXP*)
+{
+    ++g_linked.creates;
+    return 0;
+}
+void LinkedDelete(QXP*)
+{
+    ++g_linked.deletes;
+}
+std::int32_t LinkedEntry(const QXAFunctionTable*, QXPFunctionTable* table)
+{
+    ++g_linked.entries;
+    table->entries[kQXP_CreatePlayer] = QXSlotOf(&LinkedCreate);
+    table->entries[kQXP_DeletePlayer] = QXSlotOf(&LinkedDelete);
+    return 0;
+}
+
+TEST(PlayerManagerTest, ALinkedLibraryPlaysByItsIdWithoutAFileAndStaysOutOfTheTargets)
+{
+    PlayerManager manager;
+    g_linked = {};
+    const CString id(u"Linked");
+    PlayerLibrary* library = manager.AddLinkedPlayerLibrary(id, CString(u"Linked Player"), &LinkedEntry);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(manager.AddLinkedPlayerLibrary(id, CString(u"Another"), &LinkedEntry), library);
+    EXPECT_FALSE(manager.AddLinkedPlayerLibrary(CString(), CString(u"No id"), &LinkedEntry));
+    EXPECT_TRUE(library->IsLinked());
+    EXPECT_TRUE(library->PlayerDLLExists(false));
+    EXPECT_EQ(manager.GetPlayerLibraryByID(id), nullptr) << "not a publish target";
+    for (PlayerLibrary* each : manager.GetPlayerLibraries())
+        EXPECT_NE(each, library);
+
+    TestPlayerHost one, two;
+    QXP* a = manager.CreateNewPlayer(&id, &one);
+    QXP* b = manager.CreateNewPlayer(&id, &two);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(g_linked.entries, 1);
+    EXPECT_EQ(g_linked.creates, 2);
+    EXPECT_EQ(one.GetPlayerLibrary(), library);
+    manager.DeletePlayer(a);
+    manager.DeletePlayer(b);
+    EXPECT_EQ(g_linked.deletes, 2);
+    EXPECT_FALSE(library->m_initialized);
+}
+
 TEST(PlayerManagerTest, ATargetThatIsNotInstalledIsNamedThenTheDefaultLibraryPlays)
 {
     PlayerManager manager;

@@ -1,0 +1,1158 @@
+// The live stage player: construction on the stage core, the loading and
+// connecting sequence, the camera, the conversions and script calls, the
+// display-object operations, refresh holds, the numbered callbacks, the host
+// callbacks with the dirty rectangles, and the abort.
+#include "Stage/LiveStage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Geometry/GraphicEffect.h"
+#include "Preferences/KSPreferences.h"
+#include "Stage/StageView.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/URI.h"
+#include "mivrel/Collections.h"
+#include "playerengine/BitBuffer.h"
+
+namespace livestage {
+
+namespace {
+
+CString& LibraryIDStore()
+{
+    static CString id(kStageCoreLibraryID);
+    return id;
+}
+
+// The names of the root's methods bound at connection, in order.
+const char* const kRootMethods[] = {
+    "AddView", "RemoveView", "DrawingView", "ActiveView", "ReinitializeExternalShape", "SetFlagsAndBounds",
+    "SetVideoFrameAndBounds", "AddChildToParent", "RemoveFromParent", "ApplyColorTransform", "ApplyOutlineColor",
+    "ClearColorTransform", "ApplyTransform", "TransformAndAdjustPerspective", "ClearTransform", "Apply3DTransform",
+    "ApplyFilters", "ClearFilters", "LoadText", "BeginCachingTextRequests", "EndCachingTextRequests", "StageSize",
+    "ClearLayerFrames", "ValidateFrameCountForLayer", "ValidateFrameSprite",
+};
+
+template <class... T>
+std::int32_t Noop(QXP*, T...)
+{
+    return kQXNoPlayer;
+}
+
+// The callback object's extension: only numbered methods.
+std::int32_t CallbackCreate(QXP*, void*, std::int32_t, QXAtom*, void**)
+{
+    return 1;
+}
+std::int32_t CallbackDisconnect(QXP*, void*, void*)
+{
+    return 1;
+}
+std::int32_t CallbackGet(QXP*, void*, void*, QXAtom, QXAtom*)
+{
+    return 1;
+}
+std::int32_t CallbackSet(QXP*, void*, void*, QXAtom, QXAtom)
+{
+    return 1;
+}
+std::int32_t CallbackInvoke(QXP*, void*, void* host, QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result)
+{
+    auto* player = static_cast<CStagePlayer*>(host);
+    if (!player || !result || argc < 0 || (argc > 0 && !argv))
+        return 1;
+    return player->CallNative(method, argc, argv, result);
+}
+
+double Px(SCOORD twips)
+{
+    return twips / 20.0;
+}
+
+void Unite(CStagePlayer::Rect& r, const CStagePlayer::Rect& other)
+{
+    if (other.Empty())
+        return;
+    if (r.Empty()) {
+        r = other;
+        return;
+    }
+    const std::int32_t x0 = std::min(r.x, other.x), y0 = std::min(r.y, other.y);
+    const std::int32_t x1 = std::max(r.x + r.w, other.x + other.w), y1 = std::max(r.y + r.h, other.y + other.h);
+    r = CStagePlayer::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
+QXScriptingFuncs NoopScripting(std::int32_t version)
+{
+    QXScriptingFuncs t{};
+    t.version = version;
+    t.AddNamespaceExtension = Noop<const QXANamespaceExtension*>;
+    t.GetConstantAtom = Noop<std::int32_t, QXAtom*>;
+    t.GetAtomKind = Noop<QXAtom, std::int32_t*>;
+    t.DoubleToAtom = Noop<double, QXAtom*>;
+    t.AtomToDouble = Noop<QXAtom, double*>;
+    t.StringToAtom = Noop<const char*, QXAtom*, bool>;
+    t.AtomToString = Noop<QXAtom, char**>;
+    t.IntToAtom = Noop<std::int64_t, QXAtom*>;
+    t.AtomToInt = Noop<QXAtom, std::int32_t*>;
+    t.BoolToAtom = Noop<bool, QXAtom*>;
+    t.AtomToBool = Noop<QXAtom, bool*>;
+    t.HostObjectToAtom = Noop<void*, const char*, QXAtom*>;
+    t.AtomToHostObject = Noop<QXAtom, const char*, void**>;
+    t.GetRootObject = Noop<QXAtom*>;
+    t.GetClassObject = Noop<const char*, QXAtom*>;
+    t.CreateObject = Noop<const char*, std::int32_t, QXAtom*, QXAtom*>;
+    t.FlushCache = Noop<>;
+    t.GetProperty = Noop<QXAtom, const char*, QXAtom*>;
+    t.SetProperty = Noop<QXAtom, const char*, QXAtom>;
+    t.InvokeMethod = Noop<QXAtom, const char*, std::int32_t, QXAtom*, QXAtom*>;
+    t.BindToMethod = Noop<QXAtom, const char*, QXAtom*>;
+    t.BindToGetter = Noop<QXAtom, const char*, QXAtom*>;
+    t.BindToSetter = Noop<QXAtom, const char*, QXAtom*>;
+    t.InvokeBoundMethod = Noop<QXAtom, std::int32_t, QXAtom*, QXAtom*>;
+    t.RectToAtom = Noop<double, double, double, double, QXAtom*>;
+    t.AtomToRect = Noop<QXAtom, double*, double*, double*, double*>;
+    return t;
+}
+
+void CStagePlayer::UseLibrary(const CString& id)
+{
+    LibraryIDStore() = id;
+}
+
+const CString& CStagePlayer::LibraryID()
+{
+    return LibraryIDStore();
+}
+
+void CStagePlayer::RegisterStageCore(PlayerManager& manager)
+{
+    manager.AddLinkedPlayerLibrary(CString(kStageCoreLibraryID), CString(u"Stage Core"), &StageCore_Initialize);
+}
+
+std::function<void(std::function<void()>)>& CStagePlayer::IdleTaskQueue()
+{
+    static std::function<void(std::function<void()>)> queue;
+    return queue;
+}
+
+CStagePlayer::CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerManager* manager)
+    : mManager(manager ? manager : PlayerManager::Instance()), mDocument(doc), mActiveView(view), mViewAtLoad(view)
+{
+    mScripting = NoopScripting(0);
+    if (LibraryID() == CString(kStageCoreLibraryID))
+        RegisterStageCore(*mManager);
+    const CString id = LibraryID();
+    m_player = mManager->CreateNewPlayer(&id, this);
+    if (m_player)
+        InitLangCode();
+}
+
+CStagePlayer::~CStagePlayer()
+{
+    if (mBitBuffer)
+        mBitBuffer->UnlockBits();
+    if (m_player) {
+        mManager->DeletePlayer(m_player);
+        m_player = nullptr;
+    }
+}
+
+void CStagePlayer::Step(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ++mPlaySteps;
+        QXP_DoPlay();
+    }
+}
+
+// ---- loading
+
+void CStagePlayer::LoadStageMovie(StageDocument* doc)
+{
+    if (mMovieLoaded || !m_player)
+        return;
+    if (auto option = Slot<qxp::SetOption>(kQXP_SetOption))
+        option(m_player, kQXOptionLoadedFlag, &mMovieLoaded);
+    if (doc)
+        mDocument = doc;
+    const CString path = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig) +
+                         CString::FromUtf8(kStageMovieFileName);
+    CURI uri;
+    uri.LocalPathToURI(path);
+    mMovieURL = uri.ToString(false);
+    QXP_LoadMovie(0, mMovieURL.ToUtf8().c_str(), true);
+    Step(2);
+    QXP_SetScaleMode(2);
+    QXP_SetTransparentBackground(true);
+    QXP_SetPlayerType(1);
+    QXP_EnableRequestUrlBytes(true);
+    if (kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Show Redraw Regions", false))
+        QXP_ShowRedrawRegions();
+    ConnectToASStagePlayer();
+    if (mViewAtLoad)
+        AddView(mViewAtLoad);
+    if (mDocument) {
+        const SRECT paper = mDocument->PaperBounds();
+        QXP_SetMovieBounds(paper.xmax - paper.xmin, paper.ymax - paper.ymin);
+    }
+    MATRIX camera{fixed1, 0, 0, fixed1, 0, 0};
+    if (mViewAtLoad) {
+        mViewAtLoad->DocToDevice(&camera, false, false);
+        const MATRIX twenty{0x140000, 0, 0, 0x140000, 0, 0};
+        MatrixConcat(&camera, &twenty, &camera);
+    }
+    SetScrollMatrix(mViewAtLoad, &camera, mDocument ? mDocument->DrawMode() : 4);
+    if (mDocument) {
+        SetStageFieldView(mDocument->FieldOfView());
+        SetStageVanishPoint(mDocument->VanishingPoint());
+    }
+    mMovieLoaded = true;
+    if (mViewAtLoad)
+        LoadView(mViewAtLoad);
+    QXP_SetPlayerType(3);
+    QXP_Suspend();
+}
+
+void CStagePlayer::ConnectToASStagePlayer()
+{
+    auto get = Slot<qxp::GetScriptingFuncs>(kQXP_GetScriptingFuncs);
+    QXScriptingFuncs table{};
+    table.version = 2;
+    if (!get || get(m_player, &table) != 0) {
+        table = QXScriptingFuncs{};
+        table.version = 1;
+        if (!get || get(m_player, &table) != 0)
+            return;   // the defaults stay: every call fails harmlessly
+    }
+    mScripting = table;
+    if (mScripting.GetRootObject(m_player, &mStagePlayerObject) != 0)
+        mStagePlayerObject = 0;
+    BindRoot();
+    // The prototypes whose bound members serve every display object.
+    QXAtom zero[2] = {0, IntToAtom(0)};
+    if (const QXAtom shape = CreateASObject("ZuzorArod.display.DisplayShape", 1, zero))
+        for (const char* name : {"SetFlagsAndBounds", "SetBoundsDirect", "SetSizing", "DrawFrame"})
+            mBoundShape[name] = BindToMethod(shape, name);
+    QXAtom none[1] = {0};
+    if (const QXAtom sprite = CreateASObject("kesto.display.Sprite", 0, none)) {
+        for (const char* name : {"parent", "numChildren", "visible", "opaqueBackground"}) {
+            QXAtom bound = 0;
+            mScripting.BindToGetter(m_player, sprite, name, &bound);
+            mBoundSprite[std::string("get ") + name] = bound;
+        }
+        for (const char* name : {"visible", "cacheAsBitmap", "opaqueBackground"}) {
+            QXAtom bound = 0;
+            mScripting.BindToSetter(m_player, sprite, name, &bound);
+            mBoundSprite[std::string("set ") + name] = bound;
+        }
+        for (const char* name : {"getChildAt", "removeChildAt", "removeChild", "addChild"})
+            mBoundSprite[name] = BindToMethod(sprite, name);
+    }
+    mCallbackExtension = QXANamespaceExtension{};
+    mCallbackExtension.className = "ZuzorArod.StagePlayerCallback";
+    mCallbackExtension.CreateObject = CallbackCreate;
+    mCallbackExtension.ObjectDisconnect = CallbackDisconnect;
+    mCallbackExtension.GetProperty = CallbackGet;
+    mCallbackExtension.SetProperty = CallbackSet;
+    mCallbackExtension.InvokeMethod = CallbackInvoke;
+    RegisterExtension(&mCallbackExtension);
+    mCallbackObject = HostObjectToAtom(this, "ZuzorArod.StagePlayerCallback");
+    QXAtom callbackArgs[2] = {mStagePlayerObject, mCallbackObject};
+    InvokeMethod(mStagePlayerObject, "SetStagePlayerCallback", 1, callbackArgs);
+    for (const char* cls : {"ZuzorArod.display.StageDisplayObject", "ZuzorArod.display.StageDisplayShape"})
+        if (const QXAtom object = CreateASObject(cls, 1, zero))
+            BindToMethod(object, "Transform");
+    mScripting.BoolToAtom(m_player, true, &mTrueAtom);
+    mScripting.BoolToAtom(m_player, false, &mFalseAtom);
+    mSelectContainer = GetProperty(mStagePlayerObject, "selectContainer");
+    mDrawSnapPointMethod = BindToMethod(mSelectContainer, "DrawSnapPoint");
+    if (mDocument) {
+        QXAtom undo[2] = {mStagePlayerObject, mDocument->UndoModeIsDocLevel() ? mTrueAtom : mFalseAtom};
+        InvokeMethod(mStagePlayerObject, "SetUndoPreference", 1, undo);
+    }
+    FlushCache();
+}
+
+void CStagePlayer::BindRoot()
+{
+    for (const char* name : kRootMethods)
+        mBoundRoot[name] = BindToMethod(mStagePlayerObject, name);
+}
+
+QXAtom CStagePlayer::BoundRootMethod(const char* name) const
+{
+    auto it = mBoundRoot.find(name);
+    return it == mBoundRoot.end() ? 0 : it->second;
+}
+
+// ---- views and camera
+
+void CStagePlayer::AddView(CStagePlayerView* view)
+{
+    if (!view)
+        return;
+    QXAtom self[1] = {mStagePlayerObject};
+    mViewRoots[view] = InvokeBoundMethod(BoundRootMethod("AddView"), 0, self);
+    if (std::find(mViews.begin(), mViews.end(), view) == mViews.end())
+        mViews.push_back(view);
+}
+
+void CStagePlayer::LoadView(CStagePlayerView* view)
+{
+    if (view && (view->IsActiveView() || !mActiveView || mActiveView == view))
+        mActiveView = view;
+}
+
+bool CStagePlayer::RemoveView(CStagePlayerView* view)
+{
+    if (auto it = mViewRoots.find(view); it != mViewRoots.end()) {
+        if (it->second) {
+            QXAtom a[2] = {mStagePlayerObject, it->second};
+            InvokeBoundMethod(BoundRootMethod("RemoveView"), 1, a);
+        }
+        mViewRoots.erase(it);
+    }
+    mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
+    if (mActiveView == view)
+        mActiveView = nullptr;
+    return mViews.empty();
+}
+
+QXAtom CStagePlayer::ViewRoot(CStagePlayerView* view) const
+{
+    auto it = mViewRoots.find(view);
+    return it == mViewRoots.end() ? 0 : it->second;
+}
+
+void CStagePlayer::SetBuffer(CBitBuffer* buffer, double scale)
+{
+    mBitBuffer = buffer;
+    mBufferScale = scale > 0 ? scale : 1.0;
+    const int s = std::max(1, static_cast<int>(std::lround(mBufferScale)));
+    mPixelWidth = buffer ? (buffer->width() + s - 1) / s : 0;
+    mPixelHeight = buffer ? (buffer->height() + s - 1) / s : 0;
+}
+
+bool CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer)
+{
+    if (buffer == mBitBuffer)
+        return false;
+    if (mBitBuffer) {
+        mPlayerBitmap.bits = nullptr;
+        if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
+            set(m_player, &mPlayerBitmap);
+        if (auto detached = Slot<qxp::BitmapDetached>(kQXP_BitmapDetached))
+            detached(m_player);
+        mBitBuffer->UnlockBits();
+    }
+    mBitBuffer = nullptr;
+    if (!buffer) {
+        DrawingView(view);
+        return true;
+    }
+    const double scale = view ? view->GetScreenScalefactor() : 1.0;
+    QXP_SetContentsScaleFactor(scale);
+    SetBuffer(buffer, scale);
+    mPlayerBitmap = QXBitmap{};
+    mPlayerBitmap.bits = buffer->LockBits();
+    mPlayerBitmap.width = buffer->width();
+    mPlayerBitmap.height = buffer->height();
+    mPlayerBitmap.rowBytes = buffer->rowBytes();
+    mPlayerBitmap.pixelFormat = 8;
+    if (auto set = Slot<qxp::SetBitmap>(kQXP_SetBitmap))
+        set(m_player, &mPlayerBitmap);
+    DrawingView(view);
+    Step(1);
+    InvalidateRectResult(0, 0, buffer->height(), buffer->width());
+    QXAtom a[3] = {mStagePlayerObject, IntToAtom(buffer->width()), IntToAtom(buffer->height())};
+    InvokeBoundMethod(BoundRootMethod("StageSize"), 2, a);
+    return true;
+}
+
+void CStagePlayer::DrawingView(CStagePlayerView* view)
+{
+    if (view == mDrawingView)
+        return;
+    QXAtom target = 0;
+    if (view) {
+        target = ViewRoot(view);
+    } else {
+        target = NullObjectAtom();
+        view = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
+    }
+    QXAtom a[2] = {mStagePlayerObject, target};
+    InvokeBoundMethod(BoundRootMethod("DrawingView"), 1, a);
+    mDrawingView = view;
+}
+
+void CStagePlayer::ActiveView(CStagePlayerView* view, std::int64_t pageId)
+{
+    if (view != mActiveView)
+        mActiveView = view;
+    if (!view)
+        return;
+    QXAtom a[3] = {mStagePlayerObject, ViewRoot(view), IntToAtom(pageId)};
+    InvokeBoundMethod(BoundRootMethod("ActiveView"), 2, a);
+}
+
+void CStagePlayer::World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, std::vector<SPOINT>& out)
+{
+    for (const SPOINT3D& p : points) {
+        QXVector3D world{p.x / 20.0, p.y / 20.0, p.z / 20.0};
+        QXPoint screen{0, 0};
+        QXP_World3DToScreenGlobal(&world, &screen);
+        out.push_back(SPOINT{static_cast<SCOORD>(screen.x), static_cast<SCOORD>(screen.y)});
+    }
+}
+
+void CStagePlayer::ScreenGlobalToWorld3D(const std::vector<SPOINT3D>& points, std::vector<SPOINT3D>& out)
+{
+    auto twips = [](double v) {
+        const double t = std::trunc(v);
+        return static_cast<SCOORD>(std::clamp(t, -107374182.0, 107374182.0) * 20);
+    };
+    for (const SPOINT3D& p : points) {
+        QXPoint screen{double(p.x), double(p.y)};
+        QXVector3D world{0, 0, 0};
+        QXP_ScreenGlobalToWorld3D(&screen, p.z / 20.0, &world);
+        out.push_back(SPOINT3D{twips(world.x), twips(world.y), twips(world.z)});
+    }
+}
+
+void CStagePlayer::Undo(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "Undo", 1, a);
+}
+
+void CStagePlayer::Redo(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "Redo", 1, a);
+}
+
+void CStagePlayer::RetireOperation(int operation)
+{
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(operation)};
+    InvokeMethod(mStagePlayerObject, "RetireOperation", 1, a);
+}
+
+std::int64_t CStagePlayer::GetUndoGeneration()
+{
+    QXAtom a[1] = {mStagePlayerObject};
+    return AtomToInt(InvokeMethod(mStagePlayerObject, "GetUndoGeneration", 0, a));
+}
+
+std::int32_t CStagePlayer::QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines)
+{
+    auto f = Slot<qxp::BeginShape>(kQXP_BeginShape);
+    return f ? f(m_player, shape, fills, lines) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddSolidFill(void* shape, const QXColorRecord& colour)
+{
+    auto f = Slot<qxp::AddSolidFill>(kQXP_AddSolidFill);
+    return f ? f(m_player, shape, &colour) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour)
+{
+    auto f = Slot<qxp::AddSolidLine>(kQXP_AddSolidLine);
+    return f ? f(m_player, shape, &line, &colour) : kQXNoSlot;
+}
+
+std::int32_t CStagePlayer::QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start,
+                                       const QXEdgePoint* control, const QXEdgePoint& end, bool straight,
+                                       std::int32_t fill0, std::int32_t fill1, std::int32_t line)
+{
+    auto f = Slot<qxp::AddEdge>(kQXP_AddEdge);
+    return f ? f(m_player, shape, newPath, &start, control, &end, straight, fill0, fill1, line) : kQXNoSlot;
+}
+
+void CStagePlayer::SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode)
+{
+    mScrollChanged = false;
+    if (!matrix)
+        return;
+    const int q = drawMode <= 1 ? 0 : drawMode == 2 ? 1 : 2;
+    if (mScrollSet && std::memcmp(matrix, &mScrollMatrix, sizeof(MATRIX)) == 0 && q == mQuality)
+        return;
+    QXP_CancelCapture(true);
+    mQuality = q;
+    QXP_SetQuality(q);
+    const double s = std::min(2147483647.0, std::round(std::ldexp(1.0, QXP_GetQuality()) / 20.0 * 65536.0));
+    MATRIX scale{static_cast<SFIXED>(s), 0, 0, static_cast<SFIXED>(s), 0, 0};
+    MATRIX camera;
+    MatrixConcat(matrix, &scale, &camera);
+    QXMatrix m{double(camera.a), double(camera.b), double(camera.c), double(camera.d), double(camera.tx),
+               double(camera.ty)};
+    QXP_SetCamera(&m);
+    if (view) {
+        if (mDocument) {
+            SetStageFieldView(mDocument->FieldOfView());
+            SetStageVanishPoint(mDocument->VanishingPoint());
+        }
+        if (mScrollSet && (matrix->a != mScrollMatrix.a || matrix->b != mScrollMatrix.b ||
+                           matrix->c != mScrollMatrix.c || matrix->d != mScrollMatrix.d))
+            view->RefreshSelectionHandles();
+    }
+    mScrollMatrix = *matrix;
+    mScrollSet = true;
+    mScrollChanged = true;
+    Step(3);
+}
+
+void CStagePlayer::SetStageVanishPoint(const SPOINT& point)
+{
+    QXAtom args[3] = {mStagePlayerObject, DoubleToAtom(Px(point.x)), DoubleToAtom(Px(point.y))};
+    QXAtom result = 0;
+    if (mScripting.InvokeMethod(m_player, mStagePlayerObject, "SetStageVanishPoint", 2, args, &result) == 0 &&
+        result == mTrueAtom && mTrueAtom && mActiveView) {
+        Step(1);
+        mActiveView->RefreshSelectionHandles();
+    }
+}
+
+void CStagePlayer::SetStageFieldView(double angle)
+{
+    QXAtom args[2] = {mStagePlayerObject, DoubleToAtom(angle)};
+    InvokeMethod(mStagePlayerObject, "SetStageFieldView", 1, args);
+}
+
+// ---- conversions
+
+QXAtom CStagePlayer::IntToAtom(std::int64_t value)
+{
+    if (QXIntFitsAtom(value))
+        return QXIntAtom(value);
+    return DoubleToAtom(static_cast<double>(value));
+}
+
+std::int64_t CStagePlayer::AtomToInt(QXAtom atom)
+{
+    if (QXAtomIsInt(atom))
+        return QXAtomIntValue(atom);
+    std::int32_t v = 0;
+    return mScripting.AtomToInt(m_player, atom, &v) == 0 ? v : 0;
+}
+
+QXAtom CStagePlayer::DoubleToAtom(double value)
+{
+    QXAtom a = 0;
+    return mScripting.DoubleToAtom(m_player, value, &a) == 0 ? a : 0;
+}
+
+double CStagePlayer::AtomToDouble(QXAtom atom)
+{
+    if (QXAtomIsInt(atom))
+        return static_cast<double>(QXAtomIntValue(atom));
+    double d = 0;
+    return mScripting.AtomToDouble(m_player, atom, &d) == 0 ? d : 0;
+}
+
+QXAtom CStagePlayer::StringToAtom(const CString& text, bool intern)
+{
+    return StringToAtom(text.ToUtf8().c_str(), intern);
+}
+
+QXAtom CStagePlayer::StringToAtom(const char* text, bool intern)
+{
+    QXAtom a = 0;
+    return text && mScripting.StringToAtom(m_player, text, &a, intern) == 0 ? a : 0;
+}
+
+CString CStagePlayer::AtomToString(QXAtom atom)
+{
+    char* text = nullptr;
+    if (mScripting.AtomToString(m_player, atom, &text) != 0 || !text)
+        return CString();
+    CString out = CString::FromUtf8(text);
+    PlayerManager::QXA_MemFree(text);
+    return out;
+}
+
+QXAtom CStagePlayer::ColorToAtom(const SRGB* color)
+{
+    if (!color)
+        return IntToAtom(0);
+    return IntToAtom(color->rgb.red * 65536 + color->rgb.green * 256 + color->rgb.blue);
+}
+
+QXAtom CStagePlayer::TransparencyToAtom(const SRGB* color)
+{
+    return DoubleToAtom(color ? color->rgb.alpha / 255.0 : 1.0);
+}
+
+QXAtom CStagePlayer::RectToAtom(const SRECT& r)
+{
+    QXAtom a = 0;
+    if (mScripting.RectToAtom(m_player, Px(r.xmin), Px(r.ymin), Px(r.xmax - r.xmin), Px(r.ymax - r.ymin), &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::RectToAtom(double x, double y, double width, double height)
+{
+    QXAtom a = 0;
+    return mScripting.RectToAtom(m_player, x / 20.0, y / 20.0, width / 20.0, height / 20.0, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::NullObjectAtom()
+{
+    QXAtom a = 0;
+    return mScripting.GetConstantAtom(m_player, kQXAtomKindNull, &a) == 0 ? a : 0;
+}
+
+// ---- script calls
+
+QXAtom CStagePlayer::CreateASObject(const char* className, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.CreateObject(m_player, className, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::HostObjectToAtom(void* object, const char* className)
+{
+    QXAtom a = 0;
+    return mScripting.HostObjectToAtom(m_player, object, className, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.InvokeMethod(m_player, object, name, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+QXAtom CStagePlayer::GetProperty(QXAtom object, const char* name)
+{
+    QXAtom a = 0;
+    return mScripting.GetProperty(m_player, object, name, &a) == 0 ? a : 0;
+}
+
+std::int32_t CStagePlayer::SetProperty(QXAtom object, const char* name, QXAtom value)
+{
+    return mScripting.SetProperty(m_player, object, name, value);
+}
+
+QXAtom CStagePlayer::BindToMethod(QXAtom object, const char* name)
+{
+    QXAtom a = 0;
+    return mScripting.BindToMethod(m_player, object, name, &a) == 0 ? a : 0;
+}
+
+QXAtom CStagePlayer::InvokeBoundMethod(QXAtom bound, long count, QXAtom* arguments)
+{
+    QXAtom a = 0;
+    if (mScripting.InvokeBoundMethod(m_player, bound, static_cast<std::int32_t>(count), arguments, &a) != 0)
+        return 0;
+    return a;
+}
+
+std::int32_t CStagePlayer::RegisterExtension(QXANamespaceExtension* extension)
+{
+    return mScripting.AddNamespaceExtension(m_player, extension);
+}
+
+void CStagePlayer::FlushCache()
+{
+    mScripting.FlushCache(m_player);
+}
+
+// ---- display-object operations
+
+void CStagePlayer::SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& b)
+{
+    QXAtom a[9] = {mStagePlayerObject, object, IntToAtom(first), IntToAtom(second)};
+    const bool has = b.xmin != rectEmptyValue;
+    a[4] = DoubleToAtom(has ? Px(b.xmin) : 0);
+    a[5] = DoubleToAtom(has ? Px(b.ymin) : 0);
+    a[6] = DoubleToAtom(has ? Px(b.xmax - b.xmin) : 0);
+    a[7] = DoubleToAtom(has ? Px(b.ymax - b.ymin) : 0);
+    a[8] = has ? mTrueAtom : mFalseAtom;
+    InvokeBoundMethod(BoundRootMethod("SetFlagsAndBounds"), 8, a);
+}
+
+void CStagePlayer::AddChildToParentAt(QXAtom child, QXAtom parent, long index)
+{
+    QXAtom a[4] = {mStagePlayerObject, child, parent, IntToAtom(index)};
+    InvokeBoundMethod(BoundRootMethod("AddChildToParent"), 3, a);
+}
+
+void CStagePlayer::RemoveFromParent(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("RemoveFromParent"), 1, a);
+}
+
+void CStagePlayer::ApplyColorTransform(QXAtom object, const ColorTransform& cx)
+{
+    QXAtom a[10] = {mStagePlayerObject,     object,
+                    DoubleToAtom(cx.ra / 256.0), DoubleToAtom(cx.ga / 256.0),
+                    DoubleToAtom(cx.ba / 256.0), DoubleToAtom(cx.aa / 256.0),
+                    IntToAtom(cx.rb),            IntToAtom(cx.gb),
+                    IntToAtom(cx.bb),            IntToAtom(cx.ab)};
+    InvokeBoundMethod(BoundRootMethod("ApplyColorTransform"), 9, a);
+}
+
+void CStagePlayer::ClearColorTransform(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearColorTransform"), 1, a);
+}
+
+void CStagePlayer::ApplyTransform(QXAtom object, const MATRIX& m)
+{
+    QXAtom a[8] = {mStagePlayerObject,      object,
+                   DoubleToAtom(m.a / 65536.0), DoubleToAtom(m.b / 65536.0),
+                   DoubleToAtom(m.c / 65536.0), DoubleToAtom(m.d / 65536.0),
+                   DoubleToAtom(Px(m.tx)),      DoubleToAtom(Px(m.ty))};
+    InvokeBoundMethod(BoundRootMethod("ApplyTransform"), 7, a);
+}
+
+void CStagePlayer::ClearTransform(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearTransform"), 1, a);
+}
+
+bool CStagePlayer::ApplyFilters(QXAtom object, const std::vector<QXAtom>& filters)
+{
+    if (filters.empty()) {
+        ClearFilters(object);
+        return false;
+    }
+    std::vector<QXAtom> elements{0};
+    elements.insert(elements.end(), filters.begin(), filters.end());
+    const QXAtom array = CreateASObject("Array", static_cast<long>(filters.size()), elements.data());
+    QXAtom a[3] = {mStagePlayerObject, object, array};
+    InvokeBoundMethod(BoundRootMethod("ApplyFilters"), 2, a);
+    return true;
+}
+
+namespace {
+
+class Filters : public FilterScriptPlayer {
+public:
+    explicit Filters(CStagePlayer& player) : m_player(player) {}
+    Atom CreateASObject(const char* className, long count, long long* arguments) override
+    {
+        static_assert(sizeof(long long) == sizeof(QXAtom));
+        return m_player.CreateASObject(className, count, reinterpret_cast<QXAtom*>(arguments));
+    }
+    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
+    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
+    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
+    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
+    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
+    Atom TrueAtom() override { return m_player.TrueAtom(); }
+    Atom FalseAtom() override { return m_player.FalseAtom(); }
+
+private:
+    CStagePlayer& m_player;
+};
+
+} // namespace
+
+FilterScriptPlayer& CStagePlayer::FilterScripts()
+{
+    if (!mFilterScripts)
+        mFilterScripts = std::make_unique<Filters>(*this);
+    return *mFilterScripts;
+}
+
+bool CStagePlayer::ApplyFilters(QXAtom object, const CObList* filters)
+{
+    std::vector<QXAtom> atoms;
+    for (POSITION pos = filters ? filters->GetHeadPosition() : nullptr; pos;)
+        if (auto* effect = dynamic_cast<CGraphicEffect*>(filters->GetNext(pos)); effect && effect->IsEnabled())
+            if (const QXAtom atom = effect->CreateASFilter(&FilterScripts()))
+                atoms.push_back(atom);
+    return ApplyFilters(object, atoms);
+}
+
+void CStagePlayer::ClearFilters(QXAtom object)
+{
+    QXAtom a[2] = {mStagePlayerObject, object};
+    InvokeBoundMethod(BoundRootMethod("ClearFilters"), 1, a);
+}
+
+void CStagePlayer::DisplayShapeBounds(const SRECT& b, double out[4])
+{
+    const bool flat = b.xmax == b.xmin || b.ymax == b.ymin;
+    const SCOORD grow = flat ? 1 : 0;
+    out[0] = (b.xmin - grow) / 20.0;
+    out[1] = (b.ymin - grow) / 20.0;
+    out[2] = (b.xmax - b.xmin + 2 * grow) / 20.0;
+    out[3] = (b.ymax - b.ymin + 2 * grow) / 20.0;
+}
+
+// ---- change queues and refreshes
+
+void CStagePlayer::CacheChangedObjects(CPicObj* object)
+{
+    if (!object || (mTree && !mTree->HasStagePresence(object)))
+        return;
+    mChangedObjects.Add(object);
+    mNothingQueued = false;
+}
+
+void CStagePlayer::CacheChangedLayer(CPicObj* layer)
+{
+    if (layer)
+        mChangedLayers.Add(layer);
+}
+
+void CStagePlayer::CacheUpdateTransform(CPicObj* object)
+{
+    if (!object)
+        return;
+    mTransformChanges.Add(object);
+    mNothingQueued = false;
+}
+
+void CStagePlayer::CacheObjectAdded(CPicObj* object)
+{
+    CPicObj* parent = object && mTree ? mTree->Parent(object) : nullptr;
+    if (!parent || !mTree->HasStagePresence(parent))
+        return;
+    mNothingQueued = false;
+    mObjectsAdded = true;
+    if (CDocumentPage* page = mTree->OwnerPage(object))
+        mDirtySymbols.Add(page);
+}
+
+void CStagePlayer::CacheConnectionChanged(CPicObj* object)
+{
+    if (object)
+        mChangedConnections.Add(object);
+}
+
+void CStagePlayer::CacheDirtySymbol(CDocumentPage* page)
+{
+    if (page)
+        mDirtySymbols.Add(page);
+}
+
+long CStagePlayer::DeleteObject(CPicObj* object)
+{
+    if (!object)
+        return 0;
+    if (mTree) {
+        mTree->ForgetIdentifier(object);
+        if (mTree->Parent(object)) {
+            mNothingQueued = false;
+            mChangedObjects.Remove(object);
+            mChangedConnections.Remove(object);
+        }
+        for (CPicObj* child : mTree->Children(object))
+            DeleteObject(child);
+        if (mTree->IsLayer(object))
+            mChangedLayers.Remove(object);
+    }
+    mChangedObjects.Remove(object);
+    mTransformChanges.Remove(object);
+    mChangedConnections.Remove(object);
+    return 0;
+}
+
+void CStagePlayer::AllowRefresh(bool allow, bool refreshNow, bool)
+{
+    if (!allow)
+        ++mRefreshSuspendCount;
+    else if (mRefreshSuspendCount > 0)
+        --mRefreshSuspendCount;
+    if (mRefreshSuspendCount == 0 && refreshNow)
+        RefreshChangedObjects(true, nullptr, false);
+}
+
+void CStagePlayer::RefreshChangedObjects(bool run, CStagePlayerView*, bool force)
+{
+    if (!mActiveView || mRefreshing || (mRefreshSuspendCount > 0 && !force) || mTransformDragType != 0)
+        return;
+    ++mRefreshes;
+    const bool changed = mRefreshAll || !mTransformChanges.Empty() || !mChangedObjects.Empty() ||
+                         !mChangedConnections.Empty() || !mChangedLayers.Empty() || !mDirtySymbols.Empty();
+    mRefreshing = true;
+    mNothingQueued = true;
+    bool played = !mChangedObjects.Empty() || mScrollChanged || mRefreshAll;
+    if (mRefreshAll)
+        mSelectionChanged = true;
+    mTransformChanges.Clear();
+    // Objects that are not done yet stay queued for the next pass.
+    for (CPicObj* object : mChangedObjects.Take()) {
+        if (!mTree || !mTree->Parent(object))
+            continue;
+        if (!mTree->UpdateSelf(object, this))
+            mChangedObjects.Add(object);
+    }
+    if (!mChangedConnections.Empty()) {
+        mChangedConnections.Clear();
+        played = true;
+    }
+    if (changed) {
+        for (CPicObj* layer : mChangedLayers.Take())
+            if (mTree)
+                mTree->RedrawLayer(layer);
+        for (CDocumentPage* page : mDirtySymbols.Take())
+            if (mTree)
+                mTree->RedrawSymbolInstances(page);
+        played = true;
+    }
+    mRefreshAll = false;
+    if (played && run)
+        Step(4);
+    mRefreshing = false;
+}
+
+void CStagePlayer::ForceRefresh(bool quick)
+{
+    if (!quick && mTree)
+        for (CPicObj* object : mChangedObjects)
+            if (mTree->Parent(object))
+                mTree->UpdateSelf(object, this);
+    const bool full = mObjectsAdded || (!mChangedConnections.Empty() && !quick);
+    if (full) {
+        for (CDocumentPage* page : mDirtySymbols.Take())
+            if (mTree)
+                mTree->RedrawSymbolInstances(page);
+        Step(4);
+    } else if (!quick && (!mChangedObjects.Empty() || !mTransformChanges.Empty())) {
+        Step(4);
+    }
+    mObjectsAdded = false;
+}
+
+void CStagePlayer::InUndoRedoTransaction(bool begin)
+{
+    if (begin) {
+        ++mUndoRedoDepth;
+    } else if (mUndoRedoDepth > 0 && --mUndoRedoDepth == 0) {
+        RefreshChangedObjects(true, nullptr, false);
+    }
+}
+
+// ---- numbered callbacks
+
+std::int32_t CStagePlayer::CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result)
+{
+    const std::int64_t number = AtomToInt(method);
+    if (number < 0 || number > 10)
+        return 1;
+    // Each reads only the arguments the count holds.
+    auto arg = [&](int i) -> QXAtom { return i >= 1 && i <= argc ? argv[i] : 0; };
+    switch (number) {
+    case 0:   // DrawStage
+        if (argc < 1 || mDrawToken == 0 || AtomToInt(arg(1)) != mDrawToken)
+            return 1;
+        if (drawStageHook)
+            drawStageHook(mDrawToken);
+        return 0;
+    case 5:   // GetStageType: nothing is known without the object tree
+    case 6:   // GetStageBounds
+        *result = IntToAtom(0);
+        return 0;
+    case 7:   // GetLocalizedString
+        *result = argc >= 1 ? StringToAtom(AtomToString(arg(1)), false) : StringToAtom("", false);
+        return 0;
+    case 8:   // GetFontMappings
+        *result = StringToAtom("", false);
+        return 0;
+    case 10:   // UpdateVeldsparPI: the text is not used
+        if (argc >= 1)
+            AtomToString(arg(1));
+        return 0;
+    default:   // ClearStage, DrawButtonState, LoadComponentCompleted, InitializeVeldspar, resizing
+        return 0;
+    }
+}
+
+std::int32_t CStagePlayer::DrawStageWithToken(std::int64_t token)
+{
+    // The stage movie gets a token, never an address; the callback accepts
+    // only the token of the drawing in progress.
+    mDrawToken = token;
+    QXAtom a[2] = {mStagePlayerObject, IntToAtom(token)};
+    QXAtom r = 0;
+    const std::int32_t status = mScripting.InvokeMethod(m_player, mStagePlayerObject, "DrawStage", 1, a, &r);
+    mDrawToken = 0;
+    return status;
+}
+
+// ---- host callbacks
+
+void CStagePlayer::GetWindowSize(std::int32_t& width, std::int32_t& height)
+{
+    if (mBitBuffer && mBitBuffer->BitsValid()) {
+        width = mBitBuffer->width();
+        height = mBitBuffer->height();
+        return;
+    }
+    if (mActiveView) {
+        StageDeviceRect r;
+        mActiveView->SPV_GetClientRect(r);
+        width = static_cast<std::int32_t>(r.width * mActiveView->GetScreenScalefactor());
+        height = static_cast<std::int32_t>(r.height * mActiveView->GetScreenScalefactor());
+        return;
+    }
+    width = height = 1;
+}
+
+void CStagePlayer::BltToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    if (!mActiveView)
+        return;
+    const StageDeviceRect r{x, y, width, height};
+    mActiveView->SPV_InvalidateRect(&r, false);
+}
+
+void CStagePlayer::InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
+{
+    InvalidateRectResult(top, left, bottom, right);
+}
+
+std::int32_t CStagePlayer::InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom,
+                                                std::int32_t right)
+{
+    mInvalidated = true;
+    if (mSuppressInvalidate)
+        return 0;
+    if (!mActiveView)
+        return 1;
+    if (!mBitBuffer || !mBitBuffer->LockBits()) {
+        if (mBitBuffer)
+            mBitBuffer->UnlockBits();
+        return 0;
+    }
+    const float k = static_cast<float>(1.0 / mBufferScale);
+    Rect r{static_cast<std::int32_t>(std::floor(static_cast<float>(left) * k)),
+           static_cast<std::int32_t>(std::floor(static_cast<float>(top) * k)),
+           static_cast<std::int32_t>(std::ceil(static_cast<float>(right - left) * k)),
+           static_cast<std::int32_t>(std::ceil(static_cast<float>(bottom - top) * k))};
+    Unite(r, mModeDirtyRect);
+    mModeDirtyRect = CalculateModeDirtyRect();
+    Unite(r, mModeDirtyRect);
+    StageDeviceRect pending;
+    mActiveView->SPV_GetInvalidRect(pending);
+    Unite(r, Rect{pending.x, pending.y, pending.width, pending.height});
+    if (r.x < 0)
+        r.x = 0;
+    if (r.y < 0)
+        r.y = 0;
+    r.w = std::min(r.w, mPixelWidth);
+    r.h = std::min(r.h, mPixelHeight);
+    Unite(mPendingDirtyRect, r);
+    mActiveView->SPV_ValidateBufferRect();
+    const StageDeviceRect out{r.x, r.y, r.w, r.h};
+    mActiveView->SPV_InvalidateRect(&out, false);
+    mBitBuffer->UnlockBits();
+    return 0;
+}
+
+CStagePlayer::Rect CStagePlayer::CalculateModeDirtyRect()
+{
+    if (!mActiveView)
+        return {};
+    int mode = mActiveView->GetMode();
+    if (mode == 0 && mInDrag)
+        mode = 7;
+    if (mode == 7 && mTransformDragType == 2)
+        mode = 8;
+    if (mode == 1 || mode == 2 || mode == 7) {
+        SelectionDecoration d;
+        if (!selectionDecoration || !selectionDecoration(d) || d.bounds.xmin == rectEmptyValue)
+            return {};
+        MATRIX m = mInDrag || mTransformDragType != 0 ? mDragMatrix : d.matrix;
+        MATRIX device;
+        mActiveView->DocToDevice(&device, false, false);
+        MatrixConcat(&m, &device, &m);
+        SRECT r;
+        MatrixTransformRect(&m, &d.bounds, &r);
+        // Twips to view pixels happened in the device matrix: r is pixels.
+        Rect out{r.xmin - 10, r.ymin - 10, r.xmax - r.xmin + 20, r.ymax - r.ymin + 20};
+        if (d.hasPoint) {
+            SPOINT p;
+            MatrixTransformPoint(&m, &d.point, &p);
+            const Rect square{p.x - 5, p.y - 5, 10, 10};
+            if (r.xmax - r.xmin <= 0 || r.ymax - r.ymin <= 0)
+                out = square;
+            else
+                Unite(out, square);
+        }
+        return out;
+    }
+    if (mode == 13 || mode == 14) {
+        SPOINT c;
+        if (!selected3DCenter || !selected3DCenter(c))
+            return {};
+        return Rect{c.x - 61, c.y - 61, 122, 122};
+    }
+    // The distort and envelope drags' proxies come with the tools' drags.
+    return {};
+}
+
+void CStagePlayer::SetInDrag(bool inDrag)
+{
+    if (inDrag) {
+        ++mRefreshSuspendCount;
+        mInDrag = true;
+        mDrawBounds = true;
+    } else {
+        if (mRefreshSuspendCount > 0)
+            --mRefreshSuspendCount;
+        mInDrag = false;
+        mDrawBounds = false;
+    }
+    Step(1);
+}
+
+void CStagePlayer::Trace(const char* text)
+{
+    traces.emplace_back(text ? text : "");
+}
+
+QXError CStagePlayer::QXA_LockBits(void** bits)
+{
+    if (!bits || !mBitBuffer || !mBitBuffer->BitsValid())
+        return 1;
+    *bits = mBitBuffer->LockBits();
+    return *bits ? 0 : 1;
+}
+
+void CStagePlayer::QXA_UnlockBits()
+{
+    if (mBitBuffer)
+        mBitBuffer->UnlockBits();
+}
+
+void CStagePlayer::QXA_BuildEdges(void* id, unsigned int flags, void* shape)
+{
+    if (buildEdgesHook)
+        buildEdgesHook(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(id)), flags, shape);
+}
+
+std::int32_t CStagePlayer::QXA_PlayerIsAborting()
+{
+    if (mAborted)
+        return 0;
+    mAborted = true;
+    mScripting = NoopScripting(mScripting.version);
+    if (mDocument) {
+        mDocument->SetPlayerAborted(true);
+        if (IdleTaskQueue() && onReload)
+            IdleTaskQueue()(onReload);
+    }
+    return 0;
+}
+
+} // namespace livestage

@@ -1,0 +1,468 @@
+// The live stage player of a document: an embedded player instance on the
+// stage core (the built-in player library "StageCore") that plays the stage
+// movie, driven by explicit play steps. This holds the player and its
+// connection to the stage movie (loading, the scripting table and its
+// wrappers, the camera, the host callbacks with the dirty rectangles, the
+// numbered callbacks of the stage movie, the abort), the identifiers of the
+// memory manager, the change queues and the refresh suspensions.
+//
+// Until the object tree reaches the live stage through its own interface,
+// these classes live in the namespace livestage beside the tree's old
+// record of what it tells the stage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "TestMovie/PlayerInstance.h"
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+#include "playerengine/QXScripting.h"
+
+class CBitBuffer;
+class CDocumentPage;
+class CObList;
+class FilterScriptPlayer;
+class CPicObj;
+class CStagePlayerView;
+class PlayerManager;
+
+namespace livestage {
+
+// An ordered list without duplicates whose membership test, append and
+// removal take constant time.
+template <class T>
+class InsertionSet {
+public:
+    // False (nothing changes) when already present.
+    bool Add(T* item)
+    {
+        if (m_index.count(item))
+            return false;
+        m_items.push_back(item);
+        m_index[item] = std::prev(m_items.end());
+        return true;
+    }
+    bool Remove(T* item)
+    {
+        auto it = m_index.find(item);
+        if (it == m_index.end())
+            return false;
+        m_items.erase(it->second);
+        m_index.erase(it);
+        return true;
+    }
+    bool Contains(T* item) const { return m_index.count(item) != 0; }
+    bool Empty() const { return m_items.empty(); }
+    std::size_t Size() const { return m_items.size(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_index.clear();
+    }
+    typename std::list<T*>::const_iterator begin() const { return m_items.begin(); }
+    typename std::list<T*>::const_iterator end() const { return m_items.end(); }
+    // Takes the items out, in order.
+    std::list<T*> Take()
+    {
+        m_index.clear();
+        return std::move(m_items);
+    }
+
+private:
+    std::list<T*> m_items;
+    std::unordered_map<T*, typename std::list<T*>::iterator> m_index;
+};
+
+// Stage player identifiers: positive numbers up to 0xFFFFFF by which the
+// stage movie names objects. T has GetStagePlayerId and SetStagePlayerId.
+template <class T>
+class StageIdMap {
+public:
+    static constexpr std::int64_t kLargest = 0xFFFFFF;
+
+    // The object's identifier, assigned when it has none (or a stale one).
+    std::int64_t IdFor(T* object)
+    {
+        Add(object);
+        return object->GetStagePlayerId();
+    }
+    void Add(T* object)
+    {
+        const std::int64_t id = object->GetStagePlayerId();
+        if (id > 0) {
+            auto it = m_map.find(id);
+            if (it != m_map.end() && it->second == object)
+                return;
+            object->SetStagePlayerId(-1);
+        }
+        std::int64_t next = m_map.empty() ? 1 : m_map.rbegin()->first + 1;
+        if (next > kLargest) {
+            // The smallest number not in use.
+            next = 0;
+            std::int64_t want = 1;
+            for (const auto& [used, _] : m_map) {
+                if (used != want)
+                    break;
+                ++want;
+            }
+            if (want <= kLargest)
+                next = want;
+        }
+        if (next == 0)
+            return;   // every identifier in use: the object keeps 0 or -1
+        object->SetStagePlayerId(next);
+        m_map[next] = object;
+    }
+    T* Find(std::int64_t id) const
+    {
+        auto it = m_map.find(id);
+        return id != 0 && it != m_map.end() ? it->second : nullptr;
+    }
+    // Erases a positive identifier's entry; the object keeps its number.
+    void Remove(T* object)
+    {
+        const std::int64_t id = object->GetStagePlayerId();
+        if (id > 0) {
+            auto it = m_map.find(id);
+            if (it != m_map.end() && it->second == object)
+                m_map.erase(it);
+        }
+    }
+    // Every mapped object's identifier becomes -1; the map empties.
+    void Shutdown()
+    {
+        for (auto& [_, object] : m_map)
+            object->SetStagePlayerId(-1);
+        m_map.clear();
+    }
+    std::size_t Size() const { return m_map.size(); }
+    // For tests of exhaustion: enters an object under a given identifier.
+    void Enter(std::int64_t id, T* object)
+    {
+        object->SetStagePlayerId(id);
+        m_map[id] = object;
+    }
+
+private:
+    std::map<std::int64_t, T*> m_map;
+};
+
+// What the live stage asks of its document.
+class StageDocument {
+public:
+    virtual ~StageDocument() = default;
+    // Twips.
+    virtual SRECT PaperBounds() = 0;
+    // 0 outlines, 1 fast, 2 anti-alias, 3 anti-alias text, 4 full preview.
+    virtual int DrawMode() = 0;
+    virtual double FieldOfView() = 0;
+    virtual SPOINT VanishingPoint() = 0;
+    virtual bool UndoModeIsDocLevel() = 0;
+    // The publish profile's "ActionScriptVersion" of section "Vector".
+    virtual int ActionScriptVersion() = 0;
+    virtual void SetPlayerAborted(bool aborted) = 0;
+};
+
+class CStagePlayer;
+
+// What the live stage asks of the document objects it mirrors.
+class StageObjectTree {
+public:
+    virtual ~StageObjectTree() = default;
+    virtual bool HasStagePresence(CPicObj* object) = 0;
+    virtual CPicObj* Parent(CPicObj* object) = 0;
+    virtual std::vector<CPicObj*> Children(CPicObj* object) = 0;
+    virtual bool IsLayer(CPicObj* object) = 0;
+    virtual CDocumentPage* OwnerPage(CPicObj* object) = 0;
+    // The object's display objects are brought up to date; false: not yet
+    // (it stays queued).
+    virtual bool UpdateSelf(CPicObj* object, CStagePlayer* player) = 0;
+    virtual void RedrawLayer(CPicObj* layer) = 0;
+    virtual void RedrawSymbolInstances(CDocumentPage* symbol) = 0;
+    // The memory manager forgets the object's identifier (it becomes -1).
+    virtual void ForgetIdentifier(CPicObj* object) = 0;
+};
+
+// A live stage player.
+class CStagePlayer : public PlayerInstance {
+public:
+    // The library the players are made on ("StageCore"; tests may name
+    // another linked library).
+    static void UseLibrary(const CString& id);
+    static const CString& LibraryID();
+    // Registers the stage core with the player manager.
+    static void RegisterStageCore(PlayerManager& manager);
+
+    CStagePlayer(CStagePlayerView* view, StageDocument* doc, PlayerManager* manager = nullptr);
+    ~CStagePlayer() override;
+
+    // ---- loading and connecting
+    void LoadStageMovie(StageDocument* doc);
+    void ConnectToASStagePlayer();
+    bool IsMovieLoaded() const { return mMovieLoaded; }
+    const CString& MovieURL() const { return mMovieURL; }
+    // The root's bound methods, by name (0 when not bound).
+    QXAtom BoundRootMethod(const char* name) const;
+    std::size_t BoundRootMethodCount() const { return mBoundRoot.size(); }
+
+    // ---- views and camera
+    // A view's stage root ("AddView"); appended to the views once.
+    void AddView(CStagePlayerView* view);
+    // The view becomes the active one when it says so or none is.
+    void LoadView(CStagePlayerView* view);
+    // "RemoveView" of its stage root; true when no view is left.
+    bool RemoveView(CStagePlayerView* view);
+    bool HasView(CStagePlayerView* view) const { return mViewRoots.count(view) != 0; }
+    QXAtom ViewRoot(CStagePlayerView* view) const;
+    CStagePlayerView* ActiveViewOf() const { return mActiveView; }
+    void SetActiveView(CStagePlayerView* view) { mActiveView = view; }
+    // The target buffer and its scale (buffer pixels per view pixel).
+    void SetBuffer(CBitBuffer* buffer, double scale);
+    // The view the stage movie draws for, and the buffer it draws into
+    // (its scale the view's screen scale). False when the buffer is the
+    // current one; without a buffer only the drawing view changes.
+    bool SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* buffer);
+    void DrawingView(CStagePlayerView* view);
+    CStagePlayerView* DrawingViewOf() const { return mDrawingView; }
+    CBitBuffer* Bitmap() const { return mBitBuffer; }
+
+    // The view that edits; its page goes to the stage movie as the integer
+    // of `pageId` ("ActiveView" with the view's stage root).
+    void ActiveView(CStagePlayerView* view, std::int64_t pageId = 0);
+
+    // ---- 3D points: world twips to global stage twips (unscaled), and
+    // screen points with depths back to world twips (truncated, times 20).
+    void World3DtoScreenGlobal(const std::vector<SPOINT3D>& points, std::vector<SPOINT>& out);
+    void ScreenGlobalToWorld3D(const std::vector<SPOINT3D>& points, std::vector<SPOINT3D>& out);
+
+    // ---- the stage movie's undo of rich text operations
+    void Undo(int operation);
+    void Redo(int operation);
+    void RetireOperation(int operation);
+    std::int64_t GetUndoGeneration();
+
+    // ---- external shapes: the builders' calls inside QXA_BuildEdges
+    std::int32_t QXP_BeginShape(void* shape, std::int32_t fills, std::int32_t lines);
+    std::int32_t QXP_AddSolidFill(void* shape, const QXColorRecord& colour);
+    std::int32_t QXP_AddSolidLine(void* shape, const QXLineRecord& line, const QXColorRecord& colour);
+    std::int32_t QXP_AddEdge(void* shape, bool newPath, const QXEdgePoint& start, const QXEdgePoint* control,
+                             const QXEdgePoint& end, bool straight, std::int32_t fill0, std::int32_t fill1,
+                             std::int32_t line);
+    void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode);
+    void SetStageVanishPoint(const SPOINT& point);
+    void SetStageFieldView(double angle);
+    bool ScrollChanged() const { return mScrollChanged; }
+    int Quality() const { return mQuality; }
+
+    // ---- value conversions
+    QXAtom IntToAtom(std::int64_t value);
+    std::int64_t AtomToInt(QXAtom atom);
+    QXAtom DoubleToAtom(double value);
+    double AtomToDouble(QXAtom atom);
+    QXAtom StringToAtom(const CString& text, bool intern);
+    QXAtom StringToAtom(const char* text, bool intern);
+    CString AtomToString(QXAtom atom);
+    QXAtom ColorToAtom(const SRGB* color);
+    QXAtom TransparencyToAtom(const SRGB* color);
+    QXAtom RectToAtom(const SRECT& rect);
+    QXAtom RectToAtom(double x, double y, double width, double height);
+    QXAtom NullObjectAtom();
+    QXAtom TrueAtom() const { return mTrueAtom; }
+    QXAtom FalseAtom() const { return mFalseAtom; }
+
+    // ---- script calls
+    QXAtom CreateASObject(const char* className, long count, QXAtom* arguments);
+    QXAtom HostObjectToAtom(void* object, const char* className);
+    QXAtom InvokeMethod(QXAtom object, const char* name, long count, QXAtom* arguments);
+    QXAtom GetProperty(QXAtom object, const char* name);
+    std::int32_t SetProperty(QXAtom object, const char* name, QXAtom value);
+    QXAtom BindToMethod(QXAtom object, const char* name);
+    QXAtom InvokeBoundMethod(QXAtom bound, long count, QXAtom* arguments);
+    std::int32_t RegisterExtension(QXANamespaceExtension* extension);
+    void FlushCache();
+    QXAtom Root() const { return mStagePlayerObject; }
+
+    // ---- display-object operations (the root's bound methods)
+    void SetFlagsAndBounds(QXAtom object, long first, long second, const SRECT& bounds);
+    void AddChildToParentAt(QXAtom child, QXAtom parent, long index);
+    void RemoveFromParent(QXAtom object);
+    void ApplyColorTransform(QXAtom object, const ColorTransform& cx);
+    void ClearColorTransform(QXAtom object);
+    void ApplyTransform(QXAtom object, const MATRIX& m);
+    void ClearTransform(QXAtom object);
+    // The script objects of the enabled filters (made by the caller); an
+    // empty list clears. True when filters were applied.
+    bool ApplyFilters(QXAtom object, const std::vector<QXAtom>& filters);
+    // A filter list: its enabled filters' script objects applied, or (none
+    // enabled, none given) the filters cleared.
+    bool ApplyFilters(QXAtom object, const CObList* filters);
+    // The player as the filters make their script objects with it.
+    FilterScriptPlayer& FilterScripts();
+    void ClearFilters(QXAtom object);
+    // The blend mode of the document (0 and 1 normal) as the stage numbers it.
+    static std::int64_t StageBlendMode(int documentMode) { return documentMode <= 1 ? 0 : documentMode - 1; }
+    // The bounds a display shape passes to "SetBoundsDirect": exact with
+    // area, grown by one twip on every side when flat.
+    static void DisplayShapeBounds(const SRECT& bounds, double out[4]);
+
+    // ---- change queues and refreshes
+    void SetObjectTree(StageObjectTree* tree) { mTree = tree; }
+    void CacheChangedObjects(CPicObj* object);
+    void CacheChangedLayer(CPicObj* layer);
+    // Appended unless present; something is queued.
+    void CacheUpdateTransform(CPicObj* object);
+    void CacheObjectAdded(CPicObj* object);
+    void CacheConnectionChanged(CPicObj* object);
+    void CacheDirtySymbol(CDocumentPage* page);
+    void DeleteDocumentPage(CDocumentPage* page) { mDirtySymbols.Remove(page); }
+    // Depth first: identifiers forgotten, the object and its children out
+    // of every queue. 0.
+    long DeleteObject(CPicObj* object);
+    void SelectionChanged() { mSelectionChanged = true; }
+    bool NothingQueued() const { return mNothingQueued; }
+    const InsertionSet<CPicObj>& ChangedObjects() const { return mChangedObjects; }
+    const InsertionSet<CPicObj>& TransformChanges() const { return mTransformChanges; }
+    const InsertionSet<CPicObj>& ChangedLayers() const { return mChangedLayers; }
+    const InsertionSet<CPicObj>& ChangedConnections() const { return mChangedConnections; }
+    const InsertionSet<CDocumentPage>& DirtySymbols() const { return mDirtySymbols; }
+    bool ObjectsAdded() const { return mObjectsAdded; }
+    // Holds (false) or releases (true) refreshes; holds nest. A release to
+    // no hold with `refreshNow` refreshes.
+    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
+    std::int64_t RefreshSuspendCount() const { return mRefreshSuspendCount; }
+    // The refresh pass: queued changes applied in order, then play steps.
+    void RefreshChangedObjects(bool run, CStagePlayerView* view, bool force);
+    // Unless quick every changed object updates; a structural change
+    // redraws everything; four play steps when something changed.
+    void ForceRefresh(bool quick);
+    int RefreshCount() const { return mRefreshes; }
+    int PlaySteps() const { return mPlaySteps; }
+    void InUndoRedoTransaction(bool begin);
+    // A transform drag's kind (0 none): no refresh pass runs during one.
+    void SetTransformDragType(int type) { mTransformDragType = type; }
+
+    // ---- the stage movie's numbered callbacks (0 to 10)
+    std::int32_t CallNative(QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result);
+    // "DrawStage" with a token; the drawing in progress answers to it.
+    std::int32_t DrawStageWithToken(std::int64_t token);
+    std::function<void(std::int64_t token)> drawStageHook;
+    std::function<void(std::int64_t id, std::uint32_t flags, void* shape)> buildEdgesHook;
+
+    // ---- host callbacks
+    void GetWindowSize(std::int32_t& width, std::int32_t& height) override;
+    void BltToScreen(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    // Called as (top, left, bottom, right) in buffer pixels; answers 0, or 1
+    // without an active view.
+    void InvalidateRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) override;
+    std::int32_t InvalidateRectResult(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right);
+    void FillBackground(std::int32_t, std::int32_t, std::int32_t) override {}
+    void RequestResize(std::int32_t, std::int32_t) override {}
+    void SetPlayerCursor(QXCursor) override {}
+    void* GetWindowHandle() override { return nullptr; }
+    void* GetBitmapHandle() override { return nullptr; }
+    void Trace(const char* text) override;
+    void SendError(QXPlayerError, const char*) override {}
+    bool AskToKillScript() override { return true; }
+    QXError QXA_LockBits(void** bits) override;
+    void QXA_UnlockBits() override;
+    void QXA_SendDebugInfo(const char*) override {}
+    double QXA_SoundData(const void*, std::int32_t, std::int32_t, std::int32_t, double) override { return 0; }
+    void QXA_BuildEdges(void* id, unsigned int flags, void* shape) override;
+    std::int32_t QXA_PlayerIsAborting() override;
+    bool Aborted() const { return mAborted; }
+    // Run at the next idle time after an abort (the application installs it).
+    static std::function<void(std::function<void()>)>& IdleTaskQueue();
+    std::function<void()> onReload;   // what ReloadStagePlayer does for the document
+
+    // The dirty-rectangle state (view pixels: x, y, width, height).
+    struct Rect {
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+        bool Empty() const { return w <= 0 || h <= 0; }
+    };
+    bool mInvalidated = false;
+    bool mSuppressInvalidate = false;
+    Rect mModeDirtyRect;
+    Rect mPendingDirtyRect;
+    // What the active view's editing mode draws over the stage, as the view
+    // gives it: the selection's bounds (twips) with the matrix they are
+    // mapped by and the transformation point; or the selected 3D object's
+    // centre on the screen (view pixels). False: none.
+    struct SelectionDecoration {
+        SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+        MATRIX matrix{fixed1, 0, 0, fixed1, 0, 0};
+        bool hasPoint = false;
+        SPOINT point{0, 0};
+    };
+    std::function<bool(SelectionDecoration&)> selectionDecoration;
+    std::function<bool(SPOINT&)> selected3DCenter;
+    // The view pixels the mode's decorations cover (empty: none).
+    Rect CalculateModeDirtyRect();
+    // A drag of the selection starts or ends: refreshes are held meanwhile.
+    void SetInDrag(bool inDrag);
+    bool InDrag() const { return mInDrag; }
+    void SetDragMatrix(const MATRIX& m) { mDragMatrix = m; }
+    std::vector<std::string> traces;
+
+private:
+    void Step(int count);
+    void BindRoot();
+
+    PlayerManager* mManager;
+    StageDocument* mDocument;
+    CStagePlayerView* mActiveView;
+    CStagePlayerView* mViewAtLoad;
+    CBitBuffer* mBitBuffer = nullptr;
+    QXBitmap mPlayerBitmap{};
+    // The null view: the drawing view before any was set.
+    CStagePlayerView* mDrawingView = reinterpret_cast<CStagePlayerView*>(&mDrawingView);
+    double mBufferScale = 1.0;
+    std::int32_t mPixelWidth = 0, mPixelHeight = 0;
+    bool mMovieLoaded = false;
+    bool mAborted = false;
+    CString mMovieURL;
+    QXScriptingFuncs mScripting{};
+    QXANamespaceExtension mCallbackExtension{};
+    QXAtom mCallbackObject = 0;
+    QXAtom mTrueAtom = 0, mFalseAtom = 0;
+    QXAtom mStagePlayerObject = 0;
+    std::map<std::string, QXAtom> mBoundRoot;
+    std::vector<CStagePlayerView*> mViews;
+    std::map<CStagePlayerView*, QXAtom> mViewRoots;
+    std::map<std::string, QXAtom> mBoundSprite;
+    std::map<std::string, QXAtom> mBoundShape;
+    QXAtom mSelectContainer = 0, mDrawSnapPointMethod = 0;
+    MATRIX mScrollMatrix{0, 0, 0, 0, 0, 0};
+    bool mScrollSet = false;
+    bool mScrollChanged = false;
+    int mQuality = 4;
+    std::int64_t mRefreshSuspendCount = 0;
+    StageObjectTree* mTree = nullptr;
+    std::unique_ptr<FilterScriptPlayer> mFilterScripts;
+    InsertionSet<CPicObj> mChangedObjects, mTransformChanges, mChangedLayers, mChangedConnections;
+    InsertionSet<CDocumentPage> mDirtySymbols;
+    bool mObjectsAdded = false;
+    bool mNothingQueued = true;
+    bool mSelectionChanged = false;
+    bool mRefreshAll = false;
+    bool mRefreshing = false;
+    int mTransformDragType = 0;
+    bool mInDrag = false;
+    bool mDrawBounds = false;
+    MATRIX mDragMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    int mPlaySteps = 0;
+    int mUndoRedoDepth = 0;
+    int mRefreshes = 0;
+    std::int64_t mDrawToken = 0;
+};
+
+// The scripting table whose every entry answers 3 (no player).
+QXScriptingFuncs NoopScripting(std::int32_t version);
+
+} // namespace livestage

@@ -1,0 +1,186 @@
+// A document's live stage manager.
+#include "Stage/LiveStageManager.h"
+
+#include "Preferences/KSPreferences.h"
+#include "Stage/LiveStageConsole.h"
+#include "Stage/StageView.h"
+#include "Utility/MasterHandlers.h"
+
+namespace livestage {
+
+CStagePlayerManager::CStagePlayerManager(StageDocument* document, StageObjectTree* tree)
+    : mDocument(document), mTree(tree),
+      mEnabled(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"EnableZuzorArod", true)),
+      mDebugging(kestoprocore::KSPreferences::GetProfileBool(u"ZuzorArod", u"Enable Debugging", false))
+{
+}
+
+CStagePlayerManager::~CStagePlayerManager()
+{
+    ReleaseAllPlayers(false);
+}
+
+void CStagePlayerManager::Startup()
+{
+    StartupConsole();
+}
+
+void CStagePlayerManager::Shutdown()
+{
+    ShutdownConsole();
+}
+
+CStagePlayer* CStagePlayerManager::MakePlayer(CStagePlayerView* view)
+{
+    mPlayer = std::make_unique<CStagePlayer>(view, mDocument);
+    mPlayer->SetObjectTree(mTree);
+    std::weak_ptr<bool> alive = mAlive;
+    mPlayer->onReload = [this, alive] {
+        if (!alive.expired())
+            ReloadAfterAbort();
+    };
+    mPlayer->LoadStageMovie(mDocument);
+    return mPlayer.get();
+}
+
+CStagePlayer* CStagePlayerManager::GetPlayer(bool force)
+{
+    if (!force && (!mDocument || mDocument->ActionScriptVersion() < 3))
+        return nullptr;
+    if (!mEnabled)
+        return nullptr;
+    if (mPlayer)
+        return mPlayer.get();
+    return MakePlayer(nullptr);
+}
+
+CStagePlayer* CStagePlayerManager::GetPlayerForView(CStagePlayerView* view)
+{
+    if (!mEnabled || !view || view->IsFloatingSymbolView())
+        return nullptr;
+    if (mPlayer) {
+        mPlayer->AddView(view);
+        mPlayer->LoadView(view);
+        return mPlayer.get();
+    }
+    if (!mRefreshAllowed)
+        return nullptr;
+    return MakePlayer(view);
+}
+
+void CStagePlayerManager::ReleasePlayerForView(CStagePlayerView* view)
+{
+    if (!mPlayer)
+        return;
+    if (mPlayer->ActiveViewOf() == view)
+        mPlayer->SetActiveView(nullptr);
+    if (mPlayer->RemoveView(view))
+        ReleaseAllPlayers(false);
+}
+
+void CStagePlayerManager::ReleaseAllPlayers(bool)
+{
+    if (!mPlayer)
+        return;
+    if (releasePages)
+        releasePages(mPlayer.get());
+    mPlayer.reset();
+}
+
+void CStagePlayerManager::ReloadAfterAbort()
+{
+    if (!mPlayer || !mPlayer->Aborted())
+        return;
+    SketchUtilities::DisplayMessageBox("$$$/IDS_ZUZORAROD_PLAYER_IS_ABORTING=Live Preview has encountered a corrupt "
+                                       "SWF.  Live Preview will be disabled in this document.",
+                                       0, false);
+    ReleaseAllPlayers(false);
+    mEnabled = false;
+    if (invalidateViews)
+        invalidateViews();
+}
+
+bool CStagePlayerManager::CacheChangedObjects(CPicObj* object, bool force)
+{
+    if (!mPlayer)
+        return false;
+    if (!force && mPlayer->NothingQueued())
+        return false;
+    if (object)
+        mPlayer->CacheChangedObjects(object);
+    return true;
+}
+
+void CStagePlayerManager::CacheChangedLayer(CPicObj* layer)
+{
+    if (mPlayer)
+        mPlayer->CacheChangedLayer(layer);
+}
+
+void CStagePlayerManager::CacheUpdateTransform(CPicObj* object)
+{
+    if (mPlayer)
+        mPlayer->CacheUpdateTransform(object);
+}
+
+void CStagePlayerManager::CacheObjectAdded(CPicObj* object)
+{
+    if (mPlayer)
+        mPlayer->CacheObjectAdded(object);
+}
+
+void CStagePlayerManager::CacheConnectionChanged(CPicObj* object)
+{
+    if (mPlayer)
+        mPlayer->CacheConnectionChanged(object);
+}
+
+long CStagePlayerManager::DeleteObject(CPicObj* object)
+{
+    return mPlayer ? mPlayer->DeleteObject(object) : 0;
+}
+
+void CStagePlayerManager::SelectObject(CPicObj*, bool)
+{
+    if (mPlayer)
+        mPlayer->SelectionChanged();
+}
+
+void CStagePlayerManager::RedrawStage()
+{
+    if (mPlayer && mDocument && !(importing && importing()))
+        mPlayer->RefreshChangedObjects(true, nullptr, false);
+}
+
+void CStagePlayerManager::SetMovieBounds(int width, int height)
+{
+    if (!mPlayer)
+        return;
+    mPlayer->QXP_SetMovieBounds(width, height);
+    RedrawStage();
+}
+
+void CStagePlayerManager::SetStageFieldView(double angle)
+{
+    if (mPlayer)
+        mPlayer->SetStageFieldView(angle);
+}
+
+void CStagePlayerManager::AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction)
+{
+    if (!allow)
+        ++mSuspendCount;
+    else if (mSuspendCount > 0)
+        --mSuspendCount;
+    mRefreshAllowed = mSuspendCount == 0;
+    if (mPlayer)
+        mPlayer->AllowRefresh(allow, refreshNow, endTextTransaction);
+}
+
+void CStagePlayerManager::ForceRefresh(bool quick)
+{
+    if (mPlayer)
+        mPlayer->ForceRefresh(quick);
+}
+
+} // namespace livestage

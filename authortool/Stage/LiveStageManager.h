@@ -1,0 +1,82 @@
+// A document's live stage manager: whether the document has a live stage,
+// its one player made on demand (without a view or for a view), the views
+// attached and released, the change reports routed to the player's queues,
+// and the refresh suspensions. Start-up and shut-down of the live stage
+// register and unregister its console commands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Stage/LiveStage.h"
+
+namespace livestage {
+
+class CStagePlayerManager {
+public:
+    CStagePlayerManager(StageDocument* document, StageObjectTree* tree = nullptr);
+    ~CStagePlayerManager();
+    CStagePlayerManager(const CStagePlayerManager&) = delete;
+    CStagePlayerManager& operator=(const CStagePlayerManager&) = delete;
+
+    static void Startup();
+    static void Shutdown();
+
+    // The document's player without a view: unless forced only for an
+    // ActionScript 3 document, never while disabled.
+    CStagePlayer* GetPlayer(bool force);
+    // The player attached to the view; none while disabled, for a floating
+    // symbol view, or (when there is none yet) while refreshes are held.
+    CStagePlayer* GetPlayerForView(CStagePlayerView* view);
+    void ReleasePlayerForView(CStagePlayerView* view);
+    void ReleaseAllPlayers(bool);
+    CStagePlayer* Player() const { return mPlayer.get(); }
+
+    bool Enabled() const { return mEnabled; }
+    void SetEnabled(bool enabled) { mEnabled = enabled; }
+    bool Debugging() const { return mDebugging; }
+    bool RefreshAllowed() const { return mRefreshAllowed; }
+    std::int64_t SuspendCount() const { return mSuspendCount; }
+
+    // ---- change reports (dropped without a player)
+    bool CacheChangedObjects(CPicObj* object, bool force);
+    void CacheChangedLayer(CPicObj* layer);
+    void CacheUpdateTransform(CPicObj* object);
+    void CacheObjectAdded(CPicObj* object);
+    void CacheConnectionChanged(CPicObj* object);
+    long DeleteObject(CPicObj* object);
+    void SelectObject(CPicObj* object, bool selected);
+    void RedrawStage();
+    void SetMovieBounds(int width, int height);
+    void SetStageFieldView(double angle);
+    void AllowRefresh(bool allow, bool refreshNow, bool endTextTransaction);
+    void ForceRefresh(bool quick);
+
+    // After the player aborted (at idle time): the message, once; the
+    // players released and the document's live stage turned off, so its
+    // views draw through the renderer from then on and nothing reloads.
+    void ReloadAfterAbort();
+    // Broadcasts the empty invalidate message on the document.
+    std::function<void()> invalidateViews;
+    // Run before the player goes: the document's pages let go of its
+    // display objects.
+    std::function<void(CStagePlayer*)> releasePages;
+    // Whether an import is running (the stage is not redrawn meanwhile).
+    std::function<bool()> importing;
+
+private:
+    CStagePlayer* MakePlayer(CStagePlayerView* view);
+
+    StageDocument* mDocument;
+    StageObjectTree* mTree;
+    std::unique_ptr<CStagePlayer> mPlayer;
+    bool mRefreshAllowed = true;
+    bool mEnabled;
+    bool mDebugging;
+    std::int64_t mSuspendCount = 0;
+    // Idle tasks queued by a player outlive neither the manager nor it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+} // namespace livestage

@@ -1,0 +1,320 @@
+// The stage core's inside: the script values of one player (atoms), its
+// object model (classes with native methods, getters and setters, plain
+// objects, arrays, bound members, rectangles, host objects), its display
+// list and the player state the player entries drive. Only the library's
+// own files and its tests include this header; hosts use the boundary.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Geometry/ShapeStyle.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Geometry.h"
+#include "playerengine/QXAbi.h"
+#include "playerengine/QXScripting.h"
+#include "playerengine/SurfaceFilters.h"
+
+class CRender;
+
+namespace stagecore {
+
+class Player;
+struct Object;
+struct Class;
+
+// The arguments of a native member: argv[0] is the receiver, argv[1..argc]
+// the arguments. Reading past argc gives the zero atom.
+struct Args {
+    std::int32_t argc = 0;
+    QXAtom* argv = nullptr;
+    QXAtom operator[](int i) const { return i >= 1 && i <= argc && argv ? argv[i] : 0; }
+};
+
+// A native member: 0 for success (with `result` written or left 0).
+using Native = std::int32_t (*)(Player& player, Object& self, const Args& args, QXAtom& result);
+
+struct Class {
+    std::string name;
+    const Class* base = nullptr;
+    Native construct = nullptr;
+    std::map<std::string, Native, std::less<>> methods;
+    std::map<std::string, Native, std::less<>> getters;
+    std::map<std::string, Native, std::less<>> setters;
+    // The pool index of the memory manager's release callbacks (-1: none).
+    int releaseIndex = -1;
+    // Whether objects of the class carry a display node.
+    bool display = false;
+
+    Native FindMethod(std::string_view n) const;
+    Native FindGetter(std::string_view n) const;
+    Native FindSetter(std::string_view n) const;
+    bool IsA(const Class* other) const;
+};
+
+// A recorded external shape: sections of styles and the edges after them.
+struct ShapeEdge {
+    bool newPath = false;
+    bool straight = true;
+    SPOINT start{}, control{}, end{};
+    std::int32_t fill0 = 0, fill1 = 0, line = 0;   // global style indices (0 none)
+};
+struct ExternalShape {
+    std::vector<SHAPE_FILL> fills;          // index i + 1
+    std::vector<SHAPE_LINE> lines;          // index i + 1
+    std::vector<ShapeEdge> edges;
+    std::int32_t fillBase = 0, lineBase = 0;   // of the open section
+    bool built = false;                      // asked of the host once
+    SRECT bounds{};                          // of the edges, twips
+    std::uint32_t flags = 0;                 // the build flags last asked with
+    void Clear();
+};
+
+// The display side of a display object. Lengths are pixels; the matrix
+// maps the node's space into its parent's.
+struct DisplayNode {
+    Object* parent = nullptr;
+    std::vector<Object*> children;
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool has3D = false;
+    std::array<float, 16> m3d{};
+    ColorTransform cx{};
+    bool hasColorTransform = false;
+    bool hasOutlineColor = false;
+    std::uint32_t outlineColor = 0;
+    int blend = 0;                   // the stage's numbering: 0 normal, 2 multiply (the document's less one)
+    std::vector<std::unique_ptr<SurfaceFilter>> filters;
+    std::vector<std::string> filterNames;
+    Object* mask = nullptr;          // the display object masking this one
+    Object* maskOf = nullptr;        // the one this one masks
+    bool visible = true;
+    bool cacheAsBitmap = false;
+    bool hasOpaqueBackground = false;
+    std::uint32_t opaqueBackground = 0;
+    bool hasScale9 = false;
+    double scale9[4] = {0, 0, 0, 0};
+    // The document object's identifier (constructor argument) and what
+    // SetFlagsAndBounds gave.
+    std::int64_t id = 0;
+    std::int64_t flag1 = 0, flag2 = 0;
+    bool hasBounds = false;
+    double bounds[4] = {0, 0, 0, 0};
+    bool selected = false;
+    bool selectionSprite = false;
+    std::unique_ptr<ExternalShape> shape;   // authoring.authExternalShape
+    Object* content = nullptr;               // a leaf's external shape
+    std::string text;                        // LoadText's key
+    // The device rectangle painted last (for dirty regions), or empty.
+    SRECT painted{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+};
+
+struct Object {
+    const Class* cls = nullptr;
+    std::map<std::string, QXAtom, std::less<>> props;
+    std::vector<QXAtom> elements;            // Array
+    // A host object: the pointer and the class it was wrapped as.
+    void* host = nullptr;
+    const QXANamespaceExtension* extension = nullptr;
+    // A bound member: what it calls (kind 1 method, 2 getter, 3 setter).
+    int boundKind = 0;
+    const Class* boundClass = nullptr;
+    Native bound = nullptr;
+    std::string boundName;
+    std::unique_ptr<DisplayNode> node;
+    int locks = 0;
+    QXAtom self = 0;
+};
+
+// The value heap of one player. Atoms: tag 6 integers; tag 1 objects,
+// 2 strings and 3 numbers (an index times 8 plus the tag); 4 booleans;
+// 5 the constants (1 null, 2 undefined). Numbers and interned texts are
+// kept once.
+class Heap {
+public:
+    static constexpr QXAtom kTrue = (1 << 3) | 4;
+    static constexpr QXAtom kFalse = 4;
+    static constexpr QXAtom kNull = (1 << 3) | 5;
+    static constexpr QXAtom kUndefined = (2 << 3) | 5;
+
+    QXAtom Number(double value);
+    QXAtom Integer(std::int64_t value) { return QXIntFitsAtom(value) ? QXIntAtom(value) : Number(double(value)); }
+    QXAtom String(std::string_view text, bool intern = true);
+    QXAtom Bool(bool value) const { return value ? kTrue : kFalse; }
+    Object* New(const Class* cls);
+
+    Object* ObjectOf(QXAtom atom) const;
+    const std::string* StringOf(QXAtom atom) const;
+    bool NumberOf(QXAtom atom, double& out) const;
+    std::int32_t KindOf(QXAtom atom) const;
+    // Conversions as scripts make them (0 for what has no number).
+    double ToNumber(QXAtom atom) const;
+    std::int64_t ToInteger(QXAtom atom) const;
+    bool ToBool(QXAtom atom) const;
+    std::string ToText(QXAtom atom) const;
+    std::size_t ObjectCount() const { return m_objects.size(); }
+
+private:
+    std::vector<std::unique_ptr<Object>> m_objects;
+    std::vector<double> m_numbers;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_numberIndex;
+    std::vector<std::string> m_strings;
+    std::unordered_map<std::string, std::uint32_t> m_stringIndex;
+};
+
+// The classes of the stage movie and the script classes it uses.
+class ClassTable {
+public:
+    ClassTable();
+    const Class* Find(std::string_view name) const;
+    Class& Add(std::string name, const Class* base = nullptr);
+
+private:
+    std::map<std::string, std::unique_ptr<Class>, std::less<>> m_classes;
+};
+
+// The library side of one player (QXP::playerData).
+class Player {
+public:
+    Player(QXP* handle, const QXAFunctionTable* host);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    static Player* Of(QXP* handle) { return handle ? static_cast<Player*>(handle->playerData) : nullptr; }
+
+    QXP* Handle() const { return m_handle; }
+    Heap& heap() { return m_heap; }
+    const ClassTable& classes() const { return m_classTable; }
+
+    // ---- the object model
+    // A new object of the class, its constructor run with args; 0 when the
+    // class is unknown or the constructor fails.
+    QXAtom Create(std::string_view className, const Args& args);
+    QXAtom Create(std::string_view className, std::initializer_list<QXAtom> arguments);
+    std::int32_t Invoke(QXAtom object, std::string_view name, const Args& args, QXAtom& result);
+    std::int32_t GetProperty(QXAtom object, std::string_view name, QXAtom& result);
+    std::int32_t SetProperty(QXAtom object, std::string_view name, QXAtom value);
+    std::int32_t Bind(QXAtom object, std::string_view name, int kind, QXAtom& result);
+    std::int32_t InvokeBound(QXAtom bound, const Args& args, QXAtom& result);
+    std::int32_t AddExtension(const QXANamespaceExtension& extension);
+    const QXANamespaceExtension* Extension(std::string_view className) const;
+    QXAtom HostObject(void* host, std::string_view className);
+    QXAtom Root() const { return m_root; }
+
+    // ---- the movie
+    bool LoadMovie(std::int32_t level, const char* url);
+    bool MovieLoaded() const { return m_movieLoaded; }
+    bool Aborted() const { return m_aborted; }
+    void Abort();
+    void SetLoadedFlag(bool* flag) { m_loadedFlag = flag; }
+    // One play step: external shapes are built, dirty regions painted and
+    // reported (QXA_InvalidateRect).
+    void DoPlay();
+    bool running = false;
+    std::int32_t quality = 2;
+    std::int32_t scaleMode = 0;
+    bool transparent = false;
+    std::int32_t playerType = 0;
+    bool requestBytes = false;
+    bool showRedrawRegions = false;
+    double contentsScale = 1.0;
+    std::int32_t langCode = 0;
+    std::int32_t movieWidth = 550 * 20, movieHeight = 400 * 20;   // twips
+    // The camera: stage twips to device sub-pixels at 2^quality per pixel;
+    // a, b, c, d 16.16, tx and ty sub-pixels.
+    MATRIX camera{fixed1, 0, 0, fixed1, 0, 0};
+    double fieldOfView = 55.0;
+    double vanishX = 275.0, vanishY = 200.0;   // pixels
+    bool SetBitmap(const QXBitmap* bitmap);
+    void BitmapDetached();
+    // The views' roots, and the one the movie draws.
+    std::vector<Object*> views;
+    Object* drawing = nullptr;
+    QXAtom callback = 0;        // the host's callback object
+    QXAtom memoryManager = 0;   // the host's memory manager object
+    std::int64_t undoGeneration = 0;
+    bool inDrawStage = false;
+
+    // ---- the display list
+    DisplayNode* NodeOf(QXAtom atom) const;
+    void AddChild(Object* parent, Object* child, std::int64_t index);
+    void RemoveFromParent(Object* child);
+    // The subtree's device bounds as last painted and as it would paint
+    // now are marked dirty.
+    void Invalidate(Object* object);
+    void InvalidateAll();
+    // Asks the host for an external shape's geometry.
+    void BuildShape(Object* shape, std::uint32_t flags);
+    // Paints the drawing view's tree into `bits` within `clip` (device
+    // pixels) through the camera; used by the play step and by tests.
+    void Paint(CBitBuffer& bits, const SRECT& clip);
+    // The tree as text, one node a line.
+    std::string Dump() const;
+    // 3D points: world pixels to global twips and back.
+    QXPoint Project(const QXVector3D& world) const;
+    QXVector3D Unproject(const QXPoint& screen, double z) const;
+
+    // Calls back into the host table.
+    template <class F>
+    F HostSlot(std::size_t slot) const
+    {
+        return m_host ? QXSlotAs<F>(m_host->entries[slot]) : nullptr;
+    }
+    char* HostText(const std::string& text) const;
+    // The method of a host object by number (the release callbacks).
+    std::int32_t CallHost(QXAtom hostObject, std::int64_t number, std::initializer_list<QXAtom> arguments,
+                          QXAtom& result);
+
+    // The shape of a shape entry's handle, while QXA_BuildEdges builds it.
+    ExternalShape* ShapeBeingBuilt(void* handle) const;
+    // The node's space to device pixels.
+    MATRIX StageMatrix(const Object& object) const;
+    // The device rectangle a subtree covers under `m` (its space to device).
+    SRECT DeviceBounds(Object& object, const MATRIX& m);
+    // The device rectangle the last play step repainted.
+    SRECT lastDirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+
+private:
+    void PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
+                   CBitBuffer& bits, const SRECT& clip, bool inMask);
+    void PaintMask(CRender& render, Object& object, const MATRIX& m);
+    void PaintShape(CRender& render, ExternalShape& shape);
+    static void SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx);
+    void DumpNode(const Object& object, int depth, std::string& out) const;
+    MATRIX ViewMatrix() const;
+
+    QXP* m_handle;
+    const QXAFunctionTable* m_host;
+    Heap m_heap;
+    ClassTable m_classTable;
+    std::map<std::string, QXANamespaceExtension, std::less<>> m_extensions;
+    std::map<std::string, std::string, std::less<>> m_extensionNames;
+    QXAtom m_root = 0;
+    bool m_movieLoaded = false;
+    bool m_aborted = false;
+    bool* m_loadedFlag = nullptr;
+    QXBitmap m_bitmap{};
+    CBitBuffer m_buffer;
+    SRECT m_dirty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    std::vector<Object*> m_pendingShapes;
+    Object* m_building = nullptr;
+    // The device position of the buffer being painted (an offscreen copy
+    // of a filtered subtree lies at its corner).
+    SPOINT m_bitsOrigin{0, 0};
+};
+
+// The scripting table entries.
+void FillScripting(QXScriptingFuncs& table);
+// The stage movie's classes.
+void AddStageMovieClasses(ClassTable& table);
+
+// A matrix of pixels (doubles) as 16.16 with twips translation.
+MATRIX NodeMatrix(const DisplayNode& node);
+
+} // namespace stagecore

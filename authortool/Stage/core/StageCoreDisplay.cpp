@@ -1,0 +1,576 @@
+// The stage core's display list: parenting, dirty regions, external shapes
+// built from the host's edges, and painting through the renderer: matrices
+// through the camera, colour transforms, blend layers, masks as clips and
+// surface filters on an offscreen copy.
+#include "Stage/core/StageCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Renderer/Render.h"
+#include "playerengine/Bitmap.h"
+
+namespace stagecore {
+
+namespace {
+
+SCOORD Clamp32(double v)
+{
+    return static_cast<SCOORD>(std::clamp(std::llround(v), -0x3FFFFFFFLL, 0x3FFFFFFFLL));
+}
+SFIXED Fixed(double v)
+{
+    return static_cast<SFIXED>(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+}
+
+void Unite(SRECT& into, const SRECT& r)
+{
+    if (RectIsEmpty(&r))
+        return;
+    if (RectIsEmpty(&into))
+        into = r;
+    else
+        RectUnion(&into, &r, &into);
+}
+
+// Premultiplied source over destination, pixel by pixel, within `area`.
+void Over(const CBitBuffer& from, SPOINT at, CBitBuffer& to, const SRECT& area)
+{
+    for (SCOORD y = std::max(area.ymin, 0); y < std::min(area.ymax, to.height()); ++y) {
+        const SCOORD sy = y - at.y;
+        if (sy < 0 || sy >= from.height())
+            continue;
+        uint32_t* d = to.Row(y);
+        const uint32_t* s = from.Row(sy);
+        for (SCOORD x = std::max(area.xmin, 0); x < std::min(area.xmax, to.width()); ++x) {
+            const SCOORD sx = x - at.x;
+            if (sx < 0 || sx >= from.width())
+                continue;
+            const uint32_t src = s[sx];
+            const uint32_t inv = 255 - (src >> 24);
+            if (inv == 255)
+                continue;
+            const uint32_t dst = d[x];
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+                const uint32_t v = std::min<uint32_t>(255, sc + (dc * inv + 127) / 255);
+                out |= v << shift;
+            }
+            d[x] = out;
+        }
+    }
+}
+
+} // namespace
+
+MATRIX NodeMatrix(const DisplayNode& n)
+{
+    return MATRIX{Fixed(n.a), Fixed(n.b), Fixed(n.c), Fixed(n.d), Clamp32(n.tx * 20.0), Clamp32(n.ty * 20.0)};
+}
+
+void ExternalShape::Clear()
+{
+    fills.clear();
+    lines.clear();
+    edges.clear();
+    fillBase = lineBase = 0;
+    built = false;
+    RectSetEmpty(&bounds);
+}
+
+DisplayNode* Player::NodeOf(QXAtom atom) const
+{
+    Object* o = m_heap.ObjectOf(atom);
+    return o ? o->node.get() : nullptr;
+}
+
+void Player::AddChild(Object* parent, Object* child, std::int64_t index)
+{
+    if (!parent || !child || !parent->node || !child->node)
+        return;
+    if (child->node->parent)
+        RemoveFromParent(child);
+    auto& list = parent->node->children;
+    const auto at = index < 0 || index > static_cast<std::int64_t>(list.size()) ? list.size()
+                                                                               : static_cast<std::size_t>(index);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
+    child->node->parent = parent;
+    Invalidate(child);
+}
+
+void Player::RemoveFromParent(Object* child)
+{
+    if (!child || !child->node || !child->node->parent)
+        return;
+    Invalidate(child);
+    auto& list = child->node->parent->node->children;
+    list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    child->node->parent = nullptr;
+}
+
+namespace {
+
+// The painted rectangles of a subtree, forgotten as they are taken.
+void TakePainted(Object& o, SRECT& into)
+{
+    if (!o.node)
+        return;
+    Unite(into, o.node->painted);
+    RectSetEmpty(&o.node->painted);
+    for (Object* child : o.node->children)
+        TakePainted(*child, into);
+    if (o.node->mask)
+        TakePainted(*o.node->mask, into);
+}
+
+} // namespace
+
+void Player::Invalidate(Object* object)
+{
+    if (!object || !object->node)
+        return;
+    TakePainted(*object, m_dirty);
+    if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), object) == m_pendingShapes.end())
+        m_pendingShapes.push_back(object);
+}
+
+void Player::InvalidateAll()
+{
+    if (m_bitmap.bits)
+        RectSet(0, 0, m_bitmap.width, m_bitmap.height, &m_dirty);
+}
+
+void Player::BuildShape(Object* object, std::uint32_t flags)
+{
+    DisplayNode* n = object ? object->node.get() : nullptr;
+    if (!n || !n->shape || n->shape->built)
+        return;
+    ExternalShape& shape = *n->shape;
+    shape.Clear();
+    shape.built = true;
+    shape.flags = flags;
+    auto build = HostSlot<qxa::BuildEdges>(kQXA_BuildEdges);
+    if (!build || n->id <= 0)
+        return;
+    // The shape handle is the object's atom: the shape entries accept edges
+    // only for the shape being built.
+    m_building = object;
+    build(m_handle, reinterpret_cast<void*>(static_cast<std::intptr_t>(n->id)), flags,
+          reinterpret_cast<void*>(static_cast<std::intptr_t>(object->self)));
+    m_building = nullptr;
+}
+
+ExternalShape* Player::ShapeBeingBuilt(void* handle) const
+{
+    if (!m_building || reinterpret_cast<std::intptr_t>(handle) != static_cast<std::intptr_t>(m_building->self))
+        return nullptr;
+    return m_building->node->shape.get();
+}
+
+MATRIX Player::ViewMatrix() const
+{
+    // The camera gives sub-pixels at 2^quality a pixel; the renderer wants
+    // device pixels and makes its own sub-pixels.
+    const double f = std::ldexp(1.0, std::clamp(quality, 0, 3));
+    return MATRIX{static_cast<SFIXED>(camera.a / f), static_cast<SFIXED>(camera.b / f),
+                  static_cast<SFIXED>(camera.c / f), static_cast<SFIXED>(camera.d / f),
+                  static_cast<SCOORD>(std::lround(camera.tx / f)), static_cast<SCOORD>(std::lround(camera.ty / f))};
+}
+
+MATRIX Player::StageMatrix(const Object& object) const
+{
+    // The node's space to device pixels: its own matrix, then each parent's.
+    MATRIX m;
+    MatrixIdentity(&m);
+    for (const Object* o = &object; o && o->node; o = o->node->parent) {
+        const MATRIX own = NodeMatrix(*o->node);
+        MatrixConcat(&m, &own, &m);
+    }
+    const MATRIX view = ViewMatrix();
+    MatrixConcat(&m, &view, &m);
+    return m;
+}
+
+SRECT Player::DeviceBounds(Object& object, const MATRIX& m)
+{
+    SRECT out;
+    RectSetEmpty(&out);
+    DisplayNode* n = object.node.get();
+    if (!n || !n->visible || n->maskOf)
+        return out;
+    if (n->shape) {
+        BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
+        if (!RectIsEmpty(&n->shape->bounds)) {
+            SRECT r;
+            MatrixTransformRect(&m, &n->shape->bounds, &r);
+            Unite(out, r);
+        }
+    }
+    for (Object* child : n->children) {
+        const MATRIX own = NodeMatrix(*child->node);
+        MATRIX cm;
+        MatrixConcat(&own, &m, &cm);
+        Unite(out, DeviceBounds(*child, cm));
+    }
+    if (RectIsEmpty(&out))
+        return out;
+    // Antialiasing reaches a pixel further; filters reach their margins.
+    RectInset(-2, &out);
+    for (const auto& filter : n->filters)
+        out = filter->OutputRect(out, 1.0, 1.0);
+    return out;
+}
+
+void Player::PaintShape(CRender& render, ExternalShape& shape)
+{
+    // Fills: runs of edges with the same pair of fills, each begun where a
+    // path starts or the pair changes (fill 0 on the left, fill 1 on the
+    // right of the edge's direction).
+    auto fillOf = [&](std::int32_t i) -> SHAPE_FILL* {
+        return i >= 1 && i <= static_cast<std::int32_t>(shape.fills.size()) ? &shape.fills[static_cast<std::size_t>(i - 1)]
+                                                                              : nullptr;
+    };
+    auto lineOf = [&](std::int32_t i) -> SHAPE_LINE* {
+        return i >= 1 && i <= static_cast<std::int32_t>(shape.lines.size()) ? &shape.lines[static_cast<std::size_t>(i - 1)]
+                                                                              : nullptr;
+    };
+    bool open = false;
+    std::int32_t f0 = -1, f1 = -1;
+    SPOINT pen{0, 0};
+    for (ShapeEdge& e : shape.edges) {
+        if (!e.fill0 && !e.fill1) {
+            open = false;
+            continue;
+        }
+        if (!open || e.fill0 != f0 || e.fill1 != f1 || e.newPath || e.start.x != pen.x || e.start.y != pen.y) {
+            open = render.BeginFill(fillOf(e.fill0), fillOf(e.fill1), &e.start, 0);
+            f0 = e.fill0;
+            f1 = e.fill1;
+        }
+        if (open) {
+            if (e.straight)
+                render.AddFillLine(&e.end);
+            else
+                render.AddFillCurve(&e.control, &e.end);
+        }
+        pen = e.end;
+    }
+    // Strokes: runs of connected edges of one line style.
+    bool stroking = false;
+    std::int32_t line = 0;
+    for (ShapeEdge& e : shape.edges) {
+        SHAPE_LINE* style = lineOf(e.line);
+        const bool joined = stroking && e.line == line && !e.newPath && e.start.x == pen.x && e.start.y == pen.y;
+        if (!joined) {
+            if (stroking)
+                render.EndStroke(false);
+            stroking = style && render.BeginStroke(style, &e.start, false);
+            line = e.line;
+        }
+        if (stroking) {
+            if (e.straight)
+                render.AddStrokeLine(&e.end, joined);
+            else
+                render.AddStrokeCurve(&e.control, &e.end, joined);
+        }
+        pen = e.end;
+    }
+    if (stroking)
+        render.EndStroke(false);
+}
+
+void Player::SetRenderTransform(CRender& render, const MATRIX& m, const ColorTransform& cx)
+{
+    MATRIX view = m, view4 = MATRIX{m.a * 4, m.b * 4, m.c * 4, m.d * 4, m.tx * 4, m.ty * 4};
+    ColorTransform copy = cx;
+    render.SetTransform(&view, &view, &view4, copy.flags ? &copy : nullptr);
+}
+
+void Player::PaintNode(CRender& render, Object& object, const MATRIX& m, const ColorTransform& parentCx,
+                       CBitBuffer& bits, const SRECT& clip, bool inMask)
+{
+    DisplayNode* n = object.node.get();
+    if (!n || !n->visible)
+        return;
+    ColorTransform cx = parentCx;
+    if (n->hasColorTransform && !inMask)
+        cx.Concat(n->cx);
+
+    if (!inMask && !n->filters.empty()) {
+        // Filters work on the pixels: what lies below is painted first, the
+        // subtree goes into an offscreen copy, is filtered and laid over.
+        render.Paint();
+        render.Clear();
+        SRECT area = DeviceBounds(object, m);
+        SRECT within;
+        if (RectIsEmpty(&area) || !RectIntersect(&area, &clip, &within))
+            return;
+        // The filters' input: the subtree's own bounds.
+        SRECT input;
+        RectSetEmpty(&input);
+        {
+            std::vector<std::unique_ptr<SurfaceFilter>> held;
+            held.swap(n->filters);
+            input = DeviceBounds(object, m);
+            held.swap(n->filters);
+        }
+        if (RectIsEmpty(&input))
+            return;
+        CBitBuffer source;
+        if (!source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin))
+            return;
+        {
+            SPOINT origin{input.xmin, input.ymin};
+            CRender inner(&source, nullptr, &origin, quality >= 1 ? 1 : 0, 1);
+            inner.keepExistingPixels = 1;
+            std::vector<std::unique_ptr<SurfaceFilter>> held;
+            held.swap(n->filters);
+            // The clip is in device pixels, as the matrix is; the buffer
+            // lies at the input's corner.
+            const SPOINT outer = m_bitsOrigin;
+            m_bitsOrigin = origin;
+            PaintNode(inner, object, m, cx, source, input, false);
+            m_bitsOrigin = outer;
+            held.swap(n->filters);
+            inner.Paint();
+        }
+        // Each filter in turn, the output of one the input of the next.
+        SRECT at = input;
+        for (const auto& filter : n->filters) {
+            const SRECT out = filter->OutputRect(at, 1.0, 1.0);
+            CBitBuffer next;
+            if (!next.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin))
+                return;
+            SBitmapCore from, to;
+            from.format = to.format = SBitmapCore::format32;
+            from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
+            from.bits = source.LockBits(), from.bitsNotOwned = true;
+            to.width = next.width(), to.height = next.height(), to.rowBytes = next.rowBytes();
+            to.bits = next.LockBits(), to.bitsNotOwned = true;
+            filter->Apply(from, at, to, out);
+            source.UnlockBits();
+            next.UnlockBits();
+            source.CreateBits(next.width(), next.height());
+            for (int32_t y = 0; y < next.height(); ++y)
+                std::memcpy(source.Row(y), next.Row(y), static_cast<std::size_t>(next.width()) * 4);
+            at = out;
+        }
+        SRECT local = within;
+        RectOffset(-m_bitsOrigin.x, -m_bitsOrigin.y, &local);
+        Over(source, SPOINT{at.xmin - m_bitsOrigin.x, at.ymin - m_bitsOrigin.y}, bits, local);
+        RectIntersect(&area, &clip, &n->painted);
+        return;
+    }
+
+    // Beyond the renderer's levels a blended node paints as normal.
+    const bool layer = !inMask && n->blend >= 1 && render.BeginBlendLayer(static_cast<unsigned char>(n->blend + 1));
+    const bool masked = !inMask && n->mask && n->mask->node;
+    if (masked) {
+        render.DefineClip();
+        const MATRIX own = NodeMatrix(*n->mask->node);
+        MATRIX mm;
+        // A mask lies in its own parent's space when it has one, else in
+        // this node's parent's.
+        if (n->mask->node->parent)
+            mm = StageMatrix(*n->mask);
+        else
+            MatrixConcat(&own, &m, &mm);
+        PaintMask(render, *n->mask, mm);
+        render.BeginClip();
+    }
+    SRECT shapeArea;
+    RectSetEmpty(&shapeArea);
+    if (n->shape) {
+        BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
+        if (!RectIsEmpty(&n->shape->bounds)) {
+            MatrixTransformRect(&m, &n->shape->bounds, &shapeArea);
+            RectInset(-2, &shapeArea);
+        }
+        // A shape outside the area painted adds nothing.
+        if (inMask || RectTestIntersect(&shapeArea, &clip)) {
+            SetRenderTransform(render, m, cx);
+            PaintShape(render, *n->shape);
+            render.paintDepth++;
+        }
+    }
+    for (Object* child : n->children) {
+        if (!child->node || child->node->maskOf)
+            continue;
+        const MATRIX own = NodeMatrix(*child->node);
+        MATRIX cm;
+        MatrixConcat(&own, &m, &cm);
+        PaintNode(render, *child, cm, cx, bits, clip, inMask);
+    }
+    if (masked)
+        render.EndClip();
+    if (layer)
+        render.EndBlendLayer();
+    // What the shape covers of the area is what a change must repaint.
+    if (!inMask && !RectIsEmpty(&shapeArea)) {
+        SRECT covered;
+        if (RectIntersect(&shapeArea, &clip, &covered))
+            Unite(n->painted, covered);
+    }
+}
+
+void Player::PaintMask(CRender& render, Object& object, const MATRIX& m)
+{
+    DisplayNode* n = object.node.get();
+    if (!n)
+        return;
+    if (n->shape) {
+        BuildShape(&object, static_cast<std::uint32_t>(n->flag1));
+        ColorTransform none;
+        none.Clear();
+        SetRenderTransform(render, m, none);
+        PaintShape(render, *n->shape);
+    }
+    for (Object* child : n->children) {
+        const MATRIX own = NodeMatrix(*child->node);
+        MATRIX cm;
+        MatrixConcat(&own, &m, &cm);
+        PaintMask(render, *child, cm);
+    }
+}
+
+void Player::Paint(CBitBuffer& bits, const SRECT& area)
+{
+    SRECT clip;
+    const SRECT whole{0, bits.width(), 0, bits.height()};
+    if (!RectIntersect(&area, &whole, &clip))
+        return;
+    const uint32_t background = transparent ? 0 : 0xFFFFFFFFu;
+    for (SCOORD y = clip.ymin; y < clip.ymax; ++y)
+        std::fill(bits.Row(y) + clip.xmin, bits.Row(y) + clip.xmax, background);
+    if (!drawing)
+        return;
+    CRender render(&bits, &clip, nullptr, quality >= 1 ? 1 : 0, 1);
+    render.keepExistingPixels = 1;
+    ColorTransform cx;
+    cx.Clear();
+    PaintNode(render, *drawing, StageMatrix(*drawing), cx, bits, clip, false);
+    render.Paint();
+}
+
+void Player::DoPlay()
+{
+    if (!m_movieLoaded || m_aborted)
+        return;
+    // Changed objects: their new device rectangles join the old ones.
+    std::vector<Object*> changed;
+    changed.swap(m_pendingShapes);
+    for (Object* o : changed) {
+        // Only objects on the drawn tree count.
+        const Object* top = o;
+        while (top->node && top->node->parent)
+            top = top->node->parent;
+        if (top != drawing)
+            continue;
+        Unite(m_dirty, DeviceBounds(*o, StageMatrix(*o)));
+    }
+    m_pendingShapes.clear();
+    if (!m_bitmap.bits || RectIsEmpty(&m_dirty))
+        return;
+    SRECT dirty = m_dirty;
+    RectSetEmpty(&m_dirty);
+    const SRECT whole{0, m_buffer.width(), 0, m_buffer.height()};
+    if (!RectIntersect(&dirty, &whole, &dirty))
+        return;
+    Paint(m_buffer, dirty);
+    auto* out = static_cast<std::uint8_t*>(m_bitmap.bits);
+    for (SCOORD y = dirty.ymin; y < dirty.ymax; ++y)
+        std::memcpy(out + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_bitmap.rowBytes) +
+                        static_cast<std::size_t>(dirty.xmin) * 4,
+                    m_buffer.Row(y) + dirty.xmin, static_cast<std::size_t>(dirty.xmax - dirty.xmin) * 4);
+    if (auto invalidate = HostSlot<qxa::InvalidateRect>(kQXA_InvalidateRect))
+        invalidate(m_handle, dirty.ymin, dirty.xmin, dirty.ymax, dirty.xmax);
+    lastDirty = dirty;
+}
+
+bool Player::SetBitmap(const QXBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->bits) {
+        m_bitmap = QXBitmap{};
+        return true;
+    }
+    if (bitmap->width <= 0 || bitmap->height <= 0 || bitmap->bitsPerPixel != 32 || bitmap->rowBytes < bitmap->width * 4)
+        return false;
+    m_bitmap = *bitmap;
+    if ((m_buffer.width() != bitmap->width || m_buffer.height() != bitmap->height) &&
+        !m_buffer.CreateBits(bitmap->width, bitmap->height)) {
+        m_bitmap = QXBitmap{};
+        return false;
+    }
+    InvalidateAll();
+    return true;
+}
+
+void Player::BitmapDetached()
+{
+    m_bitmap = QXBitmap{};
+}
+
+void Player::DumpNode(const Object& o, int depth, std::string& out) const
+{
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += o.cls ? o.cls->name : "Object";
+    if (const DisplayNode* n = o.node.get()) {
+        if (n->id)
+            out += " id=" + std::to_string(n->id);
+        if (n->a != 1 || n->b != 0 || n->c != 0 || n->d != 1 || n->tx != 0 || n->ty != 0) {
+            char m[128];
+            std::snprintf(m, sizeof m, " matrix=(%g,%g,%g,%g,%g,%g)", n->a, n->b, n->c, n->d, n->tx, n->ty);
+            out += m;
+        }
+        if (!n->visible)
+            out += " hidden";
+        if (n->blend)
+            out += " blend=" + std::to_string(n->blend);
+        if (n->hasColorTransform)
+            out += " colour";
+        for (const std::string& f : n->filterNames)
+            out += " " + f;
+        if (n->mask)
+            out += " masked";
+        if (n->shape)
+            out += " edges=" + std::to_string(n->shape->edges.size());
+        out += '\n';
+        for (const Object* child : n->children)
+            DumpNode(*child, depth + 1, out);
+    } else {
+        out += '\n';
+    }
+}
+
+std::string Player::Dump() const
+{
+    std::string out;
+    if (Object* root = m_heap.ObjectOf(m_root))
+        DumpNode(*root, 0, out);
+    for (const Object* view : views)
+        DumpNode(*view, 1, out);
+    return out;
+}
+
+QXPoint Player::Project(const QXVector3D& w) const
+{
+    // A perspective of the field of view over the movie's width, towards the
+    // vanishing point; the result in twips.
+    const double width = movieWidth / 20.0;
+    const double focal = width / 2.0 / std::tan(fieldOfView * M_PI / 360.0);
+    const double s = focal + w.z > 1e-9 ? focal / (focal + w.z) : 1e9;
+    return QXPoint{std::round((vanishX + (w.x - vanishX) * s) * 20.0), std::round((vanishY + (w.y - vanishY) * s) * 20.0)};
+}
+
+QXVector3D Player::Unproject(const QXPoint& p, double z) const
+{
+    const double width = movieWidth / 20.0;
+    const double focal = width / 2.0 / std::tan(fieldOfView * M_PI / 360.0);
+    const double s = focal + z > 1e-9 ? focal / (focal + z) : 1e9;
+    const double x = p.x / 20.0, y = p.y / 20.0;
+    return QXVector3D{vanishX + (x - vanishX) / s, vanishY + (y - vanishY) / s, z};
+}
+
+} // namespace stagecore

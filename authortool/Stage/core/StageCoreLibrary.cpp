@@ -1,0 +1,634 @@
+// The stage core as a player library: the player's life, the movie it
+// accepts, and the player table's entries.
+#include "Stage/core/StageCoreLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "Stage/core/StageCore.h"
+
+const char16_t kStageCoreLibraryID[] = u"StageCore";
+const char kStageMovieFileName[] = "StagePlayer.swf";
+
+namespace {
+
+const QXAFunctionTable* g_host = nullptr;
+constexpr char kMarkerLabel[] = "KestoStageCore";
+
+// Bits of a movie header's rectangle.
+struct BitWriter {
+    std::string& out;
+    int used = 8;
+    void Put(std::uint32_t value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i) {
+            if (used == 8) {
+                out.push_back(0);
+                used = 0;
+            }
+            if ((value >> i) & 1)
+                out.back() = static_cast<char>(out.back() | (0x80 >> used));
+            ++used;
+        }
+    }
+};
+
+void PutU16(std::string& out, std::uint32_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+int Hex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of a file URL (percent escapes decoded), or empty.
+std::string PathOfFileURL(const char* url)
+{
+    constexpr std::string_view kScheme = "file://";
+    const std::string_view text(url);
+    if (text.substr(0, kScheme.size()) != kScheme)
+        return std::string();
+    std::string path;
+    for (std::size_t i = kScheme.size(); i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && Hex(text[i + 1]) >= 0 && Hex(text[i + 2]) >= 0) {
+            path.push_back(static_cast<char>(Hex(text[i + 1]) * 16 + Hex(text[i + 2])));
+            i += 2;
+        } else {
+            path.push_back(text[i]);
+        }
+    }
+    return path.find('\0') == std::string::npos ? path : std::string();
+}
+
+} // namespace
+
+std::string StageMovieMarkerBytes()
+{
+    std::string body;
+    BitWriter bits{body};
+    bits.Put(15, 5);
+    for (std::uint32_t v : {0u, 11000u, 0u, 8000u})
+        bits.Put(v, 15);
+    PutU16(body, 24 << 8);   // 24 frames a second
+    PutU16(body, 1);         // one frame
+    // A frame label naming the stage core, the frame, the end.
+    const std::string label = std::string(kMarkerLabel) + '\0';
+    PutU16(body, (43u << 6) | static_cast<std::uint32_t>(label.size()));
+    body += label;
+    PutU16(body, 1u << 6);
+    PutU16(body, 0);
+    std::string out = "FWS";
+    out.push_back(10);
+    const std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+    return out + body;
+}
+
+bool WriteStageMovieMarker(const std::string& folder)
+{
+    const std::string path = folder + kStageMovieFileName;
+    if (std::ifstream(path, std::ios::binary).good())
+        return true;
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        const std::string bytes = StageMovieMarkerBytes();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.good()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+namespace stagecore {
+
+Player::Player(QXP* handle, const QXAFunctionTable* host) : m_handle(handle), m_host(host) {}
+
+Player::~Player() = default;
+
+void Player::Abort()
+{
+    if (m_aborted)
+        return;
+    m_aborted = true;
+    if (auto aborting = HostSlot<qxa::PlayerIsAborting>(kQXA_PlayerIsAborting))
+        aborting(m_handle);
+}
+
+bool Player::LoadMovie(std::int32_t level, const char* url)
+{
+    if (m_aborted || !url || level != 0)
+        return false;
+    // The stage movie only: any other movie, or a stage movie that is not
+    // the marker, makes the player abort.
+    const std::string path = PathOfFileURL(url);
+    const std::string_view name(kStageMovieFileName);
+    bool ours = path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+                path[path.size() - name.size() - 1] == '/';
+    if (ours) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes;
+        if (in)
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ours = bytes.size() < 4096 && bytes.compare(0, 3, "FWS") == 0 &&
+               bytes.find(kMarkerLabel) != std::string::npos;
+    }
+    if (!ours) {
+        Abort();
+        return false;
+    }
+    if (!m_root)
+        m_root = Create("ZuzorArod.StagePlayer", {});
+    m_movieLoaded = true;
+    if (m_loadedFlag)
+        *m_loadedFlag = true;
+    return true;
+}
+
+} // namespace stagecore
+
+namespace {
+
+using stagecore::Player;
+
+Player* P(QXP* handle)
+{
+    return Player::Of(handle);
+}
+
+std::int32_t CreatePlayer(QXP* handle)
+{
+    if (!handle)
+        return 1;
+    handle->playerData = new Player(handle, g_host);
+    return 0;
+}
+
+void DeletePlayer(QXP* handle)
+{
+    if (!handle)
+        return;
+    delete P(handle);
+    handle->playerData = nullptr;
+}
+
+void Shutdown() {}
+
+std::int32_t SetBitmap(QXP* handle, const QXBitmap* bitmap)
+{
+    Player* p = P(handle);
+    return p && p->SetBitmap(bitmap) ? 0 : 1;
+}
+
+std::int32_t BitmapDetached(QXP* handle)
+{
+    if (Player* p = P(handle))
+        p->BitmapDetached();
+    return 0;
+}
+
+std::int32_t LoadMovie(QXP* handle, std::int32_t level, const char* url, std::int32_t play)
+{
+    Player* p = P(handle);
+    if (!p || !p->LoadMovie(level, url))
+        return 1;
+    p->running = play != 0;
+    return 0;
+}
+
+std::int32_t IsPlaying(QXP* handle)
+{
+    Player* p = P(handle);
+    return p && p->running ? 1 : 0;
+}
+
+std::int32_t TotalFrames(QXP* handle)
+{
+    Player* p = P(handle);
+    return p && p->MovieLoaded() ? 1 : 0;
+}
+
+std::int32_t CurrentFrame(QXP*)
+{
+    return 0;
+}
+
+bool GetMovieBounds(QXP* handle, std::int32_t* width, std::int32_t* height)
+{
+    Player* p = P(handle);
+    if (!p || !width || !height)
+        return false;
+    *width = p->movieWidth;
+    *height = p->movieHeight;
+    return true;
+}
+
+bool SetMovieBounds(QXP* handle, std::int32_t width, std::int32_t height)
+{
+    Player* p = P(handle);
+    if (!p || width <= 0 || height <= 0)
+        return false;
+    p->movieWidth = width;
+    p->movieHeight = height;
+    return true;
+}
+
+bool SetQuality(QXP* handle, std::int32_t quality)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->quality = std::clamp(quality, 0, 3);
+    p->InvalidateAll();
+    return true;
+}
+
+std::int32_t GetQuality(QXP* handle)
+{
+    Player* p = P(handle);
+    return p ? p->quality : 0;
+}
+
+std::int32_t GetScaleMode(QXP* handle)
+{
+    Player* p = P(handle);
+    return p ? p->scaleMode : 0;
+}
+
+bool SetScaleMode(QXP* handle, std::int32_t mode)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->scaleMode = mode;
+    return true;
+}
+
+bool IsRunning(QXP* handle)
+{
+    Player* p = P(handle);
+    return p && p->running;
+}
+
+bool Run(QXP* handle)
+{
+    Player* p = P(handle);
+    if (!p || p->Aborted())
+        return false;
+    p->running = true;
+    return true;
+}
+
+bool Suspend(QXP* handle)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->running = false;
+    return true;
+}
+
+bool DoPlay(QXP* handle)
+{
+    Player* p = P(handle);
+    if (!p || !p->MovieLoaded() || p->Aborted())
+        return false;
+    p->DoPlay();
+    return true;
+}
+
+bool CancelCapture(QXP* handle, std::int32_t)
+{
+    return P(handle) != nullptr;
+}
+
+// The camera's terms arrive as numbers: a, b, c, d 16.16, tx and ty
+// sub-pixels.
+bool SetCamera(QXP* handle, QXMatrix* m)
+{
+    Player* p = P(handle);
+    if (!p || !m)
+        return false;
+    auto term = [](double v) {
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, -2147483647.0, 2147483647.0)) : 0;
+    };
+    p->camera = MATRIX{term(m->a), term(m->b), term(m->c), term(m->d), term(m->tx), term(m->ty)};
+    p->InvalidateAll();
+    return true;
+}
+
+bool SetPlayerType(QXP* handle, std::int32_t type)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->playerType = type;
+    return true;
+}
+
+void ShowRedrawRegions(QXP* handle)
+{
+    if (Player* p = P(handle))
+        p->showRedrawRegions = true;
+}
+
+bool SetTransparentBackground(QXP* handle, std::int32_t on)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->transparent = on != 0;
+    p->InvalidateAll();
+    return true;
+}
+
+bool EnableRequestUrlBytes(QXP* handle, std::int32_t on)
+{
+    Player* p = P(handle);
+    if (!p)
+        return false;
+    p->requestBytes = on != 0;
+    return true;
+}
+
+bool World3DToScreenGlobal(QXP* handle, QXVector3D* world, QXPoint* screen)
+{
+    Player* p = P(handle);
+    if (!p || !world || !screen)
+        return false;
+    *screen = p->Project(*world);
+    return true;
+}
+
+bool ScreenGlobalToWorld3D(QXP* handle, QXPoint* screen, double z, QXVector3D* world)
+{
+    Player* p = P(handle);
+    if (!p || !screen || !world)
+        return false;
+    *world = p->Unproject(*screen, z);
+    return true;
+}
+
+void SetLangCode(QXP* handle, std::int32_t code)
+{
+    if (Player* p = P(handle))
+        p->langCode = code;
+}
+
+std::int32_t SetContentsScaleFactor(QXP* handle, double factor)
+{
+    Player* p = P(handle);
+    if (!p || !(factor > 0))
+        return 1;
+    p->contentsScale = factor;
+    return 0;
+}
+
+std::int32_t GetScriptingFuncs(QXP* handle, QXScriptingFuncs* table)
+{
+    if (!P(handle) || !table || (table->version != 1 && table->version != 2))
+        return 1;
+    const std::int32_t version = table->version;
+    *table = QXScriptingFuncs{};
+    table->version = version;
+    stagecore::FillScripting(*table);
+    return 0;
+}
+
+std::int32_t SetOption(QXP* handle, std::int32_t option, void* value)
+{
+    Player* p = P(handle);
+    if (!p || option != kQXOptionLoadedFlag)
+        return 1;
+    p->SetLoadedFlag(static_cast<bool*>(value));
+    return 0;
+}
+
+// ---- external shapes
+
+stagecore::ExternalShape* Building(QXP* handle, void* shape)
+{
+    Player* p = P(handle);
+    return p ? p->ShapeBeingBuilt(shape) : nullptr;
+}
+
+std::int32_t BeginShape(QXP* handle, void* shape, std::int32_t fills, std::int32_t lines)
+{
+    auto* s = Building(handle, shape);
+    if (!s || fills < 0 || lines < 0)
+        return 1;
+    s->fillBase = static_cast<std::int32_t>(s->fills.size());
+    s->lineBase = static_cast<std::int32_t>(s->lines.size());
+    return 0;
+}
+
+SRGB Colour(const QXColorRecord& c)
+{
+    SRGB out;
+    out.rgb.red = c.red;
+    out.rgb.green = c.green;
+    out.rgb.blue = c.blue;
+    out.rgb.alpha = c.alpha;
+    return out;
+}
+
+std::int32_t AddSolidFill(QXP* handle, void* shape, const QXColorRecord* colour)
+{
+    auto* s = Building(handle, shape);
+    if (!s || !colour || s->fills.size() >= 0xFFFF)
+        return 1;
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color = Colour(*colour);
+    s->fills.push_back(fill);
+    return 0;
+}
+
+bool Gradient(const QXGradientRecord& g, SHAPE_FILL& fill)
+{
+    if (g.type != 0x10 && g.type != 0x12 && g.type != 0x13)
+        return false;
+    if (g.stopCount < 1 || g.stopCount > SHAPE_FILL::maxGradient)
+        return false;
+    fill.style = g.type == 0x10 ? SHAPE_FILL::fillLinearGradient : SHAPE_FILL::fillRadialGradient;
+    auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    fill.matrix = MATRIX{clamp(g.matrix[0]), clamp(g.matrix[1]), clamp(g.matrix[2]),
+                         clamp(g.matrix[3]), clamp(g.matrix[4]), clamp(g.matrix[5])};
+    fill.gradCount = static_cast<std::uint8_t>(g.stopCount);
+    for (int i = 0; i < g.stopCount; ++i) {
+        fill.posArray[i] = g.stops[i].ratio;
+        fill.colorArray[i] = Colour(g.stops[i].color);
+    }
+    fill.focalPoint = g.type == 0x13 ? g.focalPoint : 0;
+    fill.gradFlags = g.spreadAndInterpolation;
+    return true;
+}
+
+std::int32_t AddGradientFill(QXP* handle, void* shape, const QXGradientRecord* gradient)
+{
+    auto* s = Building(handle, shape);
+    SHAPE_FILL fill{};
+    if (!s || !gradient || s->fills.size() >= 0xFFFF || !Gradient(*gradient, fill))
+        return 1;
+    s->fills.push_back(fill);
+    return 0;
+}
+
+// Bitmap fills are not drawn: the style keeps its place as no fill.
+std::int32_t AddBitmapFill(QXP* handle, void* shape, const void*)
+{
+    auto* s = Building(handle, shape);
+    if (!s || s->fills.size() >= 0xFFFF)
+        return 1;
+    SHAPE_FILL none{};
+    none.style = SHAPE_FILL::fillSolid;
+    s->fills.push_back(none);
+    return 0;
+}
+
+SHAPE_LINE Line(const QXLineRecord& record)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = static_cast<decltype(line.thickness)>(std::clamp(record.width, 0, 0x7FFF));
+    return line;
+}
+
+std::int32_t AddSolidLine(QXP* handle, void* shape, const QXLineRecord* record, const QXColorRecord* colour)
+{
+    auto* s = Building(handle, shape);
+    if (!s || !record || !colour || s->lines.size() >= 0xFFFF)
+        return 1;
+    SHAPE_LINE line = Line(*record);
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color = Colour(*colour);
+    s->lines.push_back(line);
+    return 0;
+}
+
+std::int32_t AddGradientLine(QXP* handle, void* shape, const QXLineRecord* record, const QXGradientRecord* gradient)
+{
+    auto* s = Building(handle, shape);
+    if (!s || !record || !gradient || s->lines.size() >= 0xFFFF)
+        return 1;
+    SHAPE_LINE line = Line(*record);
+    if (!Gradient(*gradient, line.fill))
+        return 1;
+    s->lines.push_back(line);
+    return 0;
+}
+
+std::int32_t AddBitmapLine(QXP* handle, void* shape, const QXLineRecord* record, const void*)
+{
+    auto* s = Building(handle, shape);
+    if (!s || !record || s->lines.size() >= 0xFFFF)
+        return 1;
+    s->lines.push_back(Line(*record));
+    s->lines.back().fill.style = SHAPE_FILL::fillSolid;
+    return 0;
+}
+
+std::int32_t AddEdge(QXP* handle, void* shape, bool newPath, const QXEdgePoint* start, const QXEdgePoint* control,
+                     const QXEdgePoint* end, bool straight, std::int32_t fill0, std::int32_t fill1, std::int32_t line)
+{
+    auto* s = Building(handle, shape);
+    if (!s || !start || !end || (!straight && !control))
+        return 1;
+    // Style indices count in the open section; outside it they are none.
+    auto fill = [&](std::int32_t i) {
+        return i >= 1 && s->fillBase + i <= static_cast<std::int32_t>(s->fills.size()) ? s->fillBase + i : 0;
+    };
+    const std::int32_t l =
+        line >= 1 && s->lineBase + line <= static_cast<std::int32_t>(s->lines.size()) ? s->lineBase + line : 0;
+    auto pt = [](const QXEdgePoint& p) {
+        return SPOINT{std::clamp(p.x, -0x3FFFFFFF, 0x3FFFFFFF), std::clamp(p.y, -0x3FFFFFFF, 0x3FFFFFFF)};
+    };
+    stagecore::ShapeEdge e;
+    e.newPath = newPath;
+    e.straight = straight;
+    e.start = pt(*start);
+    e.end = pt(*end);
+    e.control = straight ? SPOINT{(e.start.x + e.end.x) / 2, (e.start.y + e.end.y) / 2} : pt(*control);
+    e.fill0 = fill(fill0);
+    e.fill1 = fill(fill1);
+    e.line = l;
+    s->edges.push_back(e);
+    SRECT r;
+    RectSetPoint(&e.start, &r);
+    RectUnionPoint(&e.end, &r);
+    RectUnionPoint(&e.control, &r);
+    if (l) {
+        const SCOORD half = s->lines[static_cast<std::size_t>(l - 1)].thickness / 2 + 20;
+        RectInset(-half, &r);
+    }
+    if (RectIsEmpty(&s->bounds))
+        s->bounds = r;
+    else
+        RectUnion(&s->bounds, &r, &s->bounds);
+    return 0;
+}
+
+} // namespace
+
+std::int32_t StageCore_Initialize(const QXAFunctionTable* host, QXPFunctionTable* player)
+{
+    if (!host || !player)
+        return 1;
+    g_host = host;
+    QXSlot* s = player->entries;
+    s[kQXP_Shutdown] = QXSlotOf(&Shutdown);
+    s[kQXP_CreatePlayer] = QXSlotOf(&CreatePlayer);
+    s[kQXP_DeletePlayer] = QXSlotOf(&DeletePlayer);
+    s[kQXP_SetBitmap] = QXSlotOf(&SetBitmap);
+    s[kQXP_IsPlaying] = QXSlotOf(&IsPlaying);
+    s[kQXP_TotalFrames] = QXSlotOf(&TotalFrames);
+    s[kQXP_CurrentFrame] = QXSlotOf(&CurrentFrame);
+    s[kQXP_LoadMovie] = QXSlotOf(&LoadMovie);
+    s[kQXP_GetMovieBounds] = QXSlotOf(&GetMovieBounds);
+    s[kQXP_SetQuality] = QXSlotOf(&SetQuality);
+    s[kQXP_GetQuality] = QXSlotOf(&GetQuality);
+    s[kQXP_GetScaleMode] = QXSlotOf(&GetScaleMode);
+    s[kQXP_SetScaleMode] = QXSlotOf(&SetScaleMode);
+    s[kQXP_IsRunning] = QXSlotOf(&IsRunning);
+    s[kQXP_Run] = QXSlotOf(&Run);
+    s[kQXP_Suspend] = QXSlotOf(&Suspend);
+    s[kQXP_DoPlay] = QXSlotOf(&DoPlay);
+    s[kQXP_CancelCapture] = QXSlotOf(&CancelCapture);
+    s[kQXP_SetCamera] = QXSlotOf(&SetCamera);
+    s[kQXP_SetPlayerType] = QXSlotOf(&SetPlayerType);
+    s[kQXP_SetLangCode] = QXSlotOf(&SetLangCode);
+    s[kQXP_ShowRedrawRegions] = QXSlotOf(&ShowRedrawRegions);
+    s[kQXP_SetTransparentBackground] = QXSlotOf(&SetTransparentBackground);
+    s[kQXP_EnableRequestUrlBytes] = QXSlotOf(&EnableRequestUrlBytes);
+    s[kQXP_SetMovieBounds] = QXSlotOf(&SetMovieBounds);
+    s[kQXP_World3DToScreenGlobal] = QXSlotOf(&World3DToScreenGlobal);
+    s[kQXP_ScreenGlobalToWorld3D] = QXSlotOf(&ScreenGlobalToWorld3D);
+    s[kQXP_SetContentsScaleFactor] = QXSlotOf(&SetContentsScaleFactor);
+    s[kQXP_GetScriptingFuncs] = QXSlotOf(&GetScriptingFuncs);
+    s[kQXP_SetOption] = QXSlotOf(&SetOption);
+    s[kQXP_BitmapDetached] = QXSlotOf(&BitmapDetached);
+    s[kQXP_BeginShape] = QXSlotOf(&BeginShape);
+    s[kQXP_AddSolidFill] = QXSlotOf(&AddSolidFill);
+    s[kQXP_AddGradientFill] = QXSlotOf(&AddGradientFill);
+    s[kQXP_AddBitmapFill] = QXSlotOf(&AddBitmapFill);
+    s[kQXP_AddSolidLine] = QXSlotOf(&AddSolidLine);
+    s[kQXP_AddGradientLine] = QXSlotOf(&AddGradientLine);
+    s[kQXP_AddBitmapLine] = QXSlotOf(&AddBitmapLine);
+    s[kQXP_AddEdge] = QXSlotOf(&AddEdge);
+    return 0;
+}

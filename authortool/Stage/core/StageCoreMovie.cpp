@@ -1,0 +1,834 @@
+// The stage movie's classes, as native code: the root object with the
+// methods the live stage calls, the display classes (sprites, the display
+// shapes and display objects of document objects, external shapes), the
+// filters, rectangles and arrays, and the script side of the host's memory
+// manager and callback classes.
+#include "Stage/core/StageCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stagecore {
+
+namespace {
+
+double Num(Player& p, const Args& a, int i)
+{
+    return p.heap().ToNumber(a[i]);
+}
+std::int64_t Int(Player& p, const Args& a, int i)
+{
+    return p.heap().ToInteger(a[i]);
+}
+DisplayNode* Node(Player& p, const Args& a, int i)
+{
+    return p.NodeOf(a[i]);
+}
+Object* Obj(Player& p, const Args& a, int i)
+{
+    return p.heap().ObjectOf(a[i]);
+}
+std::int16_t Term(double v)
+{
+    return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+}
+
+// ---- plain classes
+
+std::int32_t ArrayConstruct(Player&, Object& self, const Args& a, QXAtom&)
+{
+    self.elements.assign(a.argv + 1, a.argv + 1 + a.argc);
+    return 0;
+}
+
+std::int32_t RectangleConstruct(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    Heap& h = p.heap();
+    self.props["x"] = h.Number(Num(p, a, 1));
+    self.props["y"] = h.Number(Num(p, a, 2));
+    self.props["width"] = h.Number(Num(p, a, 3));
+    self.props["height"] = h.Number(Num(p, a, 4));
+    return 0;
+}
+
+std::int32_t ClassConstruct(Player&, Object& self, const Args& a, QXAtom&)
+{
+    self.props["name"] = a[1];
+    return 0;
+}
+
+// ---- display objects
+
+std::int32_t GetParent(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.node && self.node->parent ? self.node->parent->self : Heap::kNull;
+    return 0;
+}
+std::int32_t GetVisible(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(!self.node || self.node->visible);
+    return 0;
+}
+std::int32_t SetVisible(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const bool v = p.heap().ToBool(a[1]);
+    if (v != self.node->visible) {
+        p.Invalidate(&self);
+        self.node->visible = v;
+        p.Invalidate(&self);
+    }
+    return 0;
+}
+std::int32_t GetCacheAsBitmap(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Bool(self.node && self.node->cacheAsBitmap);
+    return 0;
+}
+std::int32_t SetCacheAsBitmap(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    self.node->cacheAsBitmap = p.heap().ToBool(a[1]);
+    return 0;
+}
+std::int32_t GetOpaqueBackground(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = self.node && self.node->hasOpaqueBackground ? p.heap().Integer(self.node->opaqueBackground) : Heap::kNull;
+    return 0;
+}
+std::int32_t SetOpaqueBackground(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    const QXAtom v = a[1];
+    self.node->hasOpaqueBackground = v != Heap::kNull && v != Heap::kUndefined && v != 0;
+    self.node->opaqueBackground = static_cast<std::uint32_t>(p.heap().ToInteger(v)) & 0xFFFFFF;
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t GetMask(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.node && self.node->mask ? self.node->mask->self : Heap::kNull;
+    return 0;
+}
+std::int32_t SetMask(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    if (!self.node)
+        return 1;
+    Object* mask = Obj(p, a, 1);
+    p.Invalidate(&self);
+    if (self.node->mask)
+        self.node->mask->node->maskOf = nullptr;
+    self.node->mask = mask && mask->node && mask != &self && !mask->node->maskOf ? mask : nullptr;
+    if (self.node->mask) {
+        p.Invalidate(self.node->mask);
+        self.node->mask->node->maskOf = &self;
+    }
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t GetNumChildren(Player& p, Object& self, const Args&, QXAtom& r)
+{
+    r = p.heap().Integer(self.node ? static_cast<std::int64_t>(self.node->children.size()) : 0);
+    return 0;
+}
+std::int32_t GetChildAt(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    const std::int64_t i = Int(p, a, 1);
+    if (!self.node || i < 0 || i >= static_cast<std::int64_t>(self.node->children.size()))
+        return 1;
+    r = self.node->children[static_cast<std::size_t>(i)]->self;
+    return 0;
+}
+std::int32_t AddChild(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    Object* child = Obj(p, a, 1);
+    if (!self.node || !child || !child->node || child == &self)
+        return 1;
+    p.AddChild(&self, child, -1);
+    r = child->self;
+    return 0;
+}
+std::int32_t RemoveChild(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    Object* child = Obj(p, a, 1);
+    if (!child || !child->node || child->node->parent != &self)
+        return 1;
+    p.RemoveFromParent(child);
+    r = child->self;
+    return 0;
+}
+std::int32_t RemoveChildAt(Player& p, Object& self, const Args& a, QXAtom& r)
+{
+    const std::int64_t i = Int(p, a, 1);
+    if (!self.node || i < 0 || i >= static_cast<std::int64_t>(self.node->children.size()))
+        return 1;
+    Object* child = self.node->children[static_cast<std::size_t>(i)];
+    p.RemoveFromParent(child);
+    r = child->self;
+    return 0;
+}
+
+// The identifier of a document object's display object.
+std::int32_t IdConstruct(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->id = Int(p, a, 1);
+    return 0;
+}
+std::int32_t LeafConstruct(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->id = Int(p, a, 1);
+    if (Object* content = Obj(p, a, 2); content && content->node) {
+        self.node->content = content;
+        p.AddChild(&self, content, -1);
+    }
+    return 0;
+}
+std::int32_t Reinitialize(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.Invalidate(&self);
+    self.node->id = Int(p, a, 1);
+    self.node->selected = false;
+    self.node->selectionSprite = false;
+    return 0;
+}
+std::int32_t Destroy(Player& p, Object& self, const Args&, QXAtom&)
+{
+    p.RemoveFromParent(&self);
+    return 0;
+}
+std::int32_t GetContent(Player&, Object& self, const Args&, QXAtom& r)
+{
+    r = self.node && self.node->content ? self.node->content->self : Heap::kNull;
+    return 0;
+}
+std::int32_t SetContent(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    Object* content = Obj(p, a, 1);
+    if (self.node->content)
+        p.RemoveFromParent(self.node->content);
+    self.node->content = content && content->node ? content : nullptr;
+    if (self.node->content)
+        p.AddChild(&self, self.node->content, -1);
+    return 0;
+}
+
+void SetMatrix(Player& p, Object& self, double a, double b, double c, double d, double tx, double ty)
+{
+    DisplayNode& n = *self.node;
+    p.Invalidate(&self);
+    n.a = a, n.b = b, n.c = c, n.d = d, n.tx = tx, n.ty = ty;
+    n.has3D = false;
+    p.Invalidate(&self);
+}
+std::int32_t Transform(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    SetMatrix(p, self, Num(p, a, 1), Num(p, a, 2), Num(p, a, 3), Num(p, a, 4), Num(p, a, 5), Num(p, a, 6));
+    return 0;
+}
+std::int32_t ClearTransformSelf(Player& p, Object& self, const Args&, QXAtom&)
+{
+    SetMatrix(p, self, 1, 0, 0, 1, 0, 0);
+    return 0;
+}
+std::int32_t ApplyBlendMode(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    p.Invalidate(&self);
+    self.node->blend = static_cast<int>(std::clamp<std::int64_t>(Int(p, a, 1), 0, 13));
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t SetFlagsAndBoundsSelf(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    DisplayNode& n = *self.node;
+    n.flag1 = Int(p, a, 1);
+    n.flag2 = Int(p, a, 2);
+    for (int i = 0; i < 4; ++i)
+        n.bounds[i] = Num(p, a, 3 + i);
+    n.hasBounds = p.heap().ToBool(a[7]);
+    return 0;
+}
+std::int32_t SetBoundsDirect(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    for (int i = 0; i < 4; ++i)
+        self.node->bounds[i] = Num(p, a, 1 + i);
+    self.node->hasBounds = true;
+    return 0;
+}
+std::int32_t Select(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->selected = p.heap().ToBool(a[1]);
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t ShowSelectionSprite(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->selectionSprite = p.heap().ToBool(a[1]);
+    p.Invalidate(&self);
+    return 0;
+}
+std::int32_t Ignore(Player&, Object&, const Args&, QXAtom&)
+{
+    return 0;
+}
+
+// ---- external shapes
+
+std::int32_t ExternalShapeConstruct(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.node->id = Int(p, a, 1);
+    self.node->shape = std::make_unique<ExternalShape>();
+    return 0;
+}
+
+// ---- filters: each keeps its arguments as properties; ApplyFilters reads
+// them into surface filters.
+
+std::int32_t FilterConstruct(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    static const char* const kNames[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10", "a11", "a12"};
+    for (int i = 1; i <= std::min(a.argc, 12); ++i)
+        self.props[kNames[i - 1]] = a[i];
+    (void)p;
+    return 0;
+}
+
+// ---- the root
+
+Object* View(Player& p, const Args& a, int i)
+{
+    Object* v = Obj(p, a, i);
+    return v && std::find(p.views.begin(), p.views.end(), v) != p.views.end() ? v : nullptr;
+}
+
+std::int32_t RootAddView(Player& p, Object&, const Args&, QXAtom& r)
+{
+    r = p.Create("kesto.display.Sprite", {});
+    if (Object* v = p.heap().ObjectOf(r))
+        p.views.push_back(v);
+    return r ? 0 : 1;
+}
+
+// The memory manager's objects of a removed view's tree are released to
+// the host (its release callbacks lock them again for reuse).
+void ReleaseTree(Player& p, Object& o)
+{
+    if (!o.node)
+        return;
+    const std::vector<Object*> children = o.node->children;
+    for (Object* child : children)
+        ReleaseTree(p, *child);
+    if (o.cls && o.cls->releaseIndex >= 0 && p.memoryManager) {
+        QXAtom ignored = 0;
+        p.CallHost(p.memoryManager, o.cls->releaseIndex, {o.self}, ignored);
+    }
+}
+
+std::int32_t RootRemoveView(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* v = View(p, a, 1);
+    if (!v)
+        return 1;
+    p.views.erase(std::find(p.views.begin(), p.views.end(), v));
+    if (p.drawing == v) {
+        p.drawing = nullptr;
+        p.InvalidateAll();
+    }
+    ReleaseTree(p, *v);
+    return 0;
+}
+
+std::int32_t RootDrawingView(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* v = View(p, a, 1);
+    if (v != p.drawing) {
+        p.drawing = v;
+        p.InvalidateAll();
+    }
+    return 0;
+}
+
+std::int32_t RootActiveView(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.props["activeView"] = a[1];
+    self.props["activePage"] = a[2];
+    (void)p;
+    return 0;
+}
+
+std::int32_t RootReinitializeExternalShape(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n || !n->shape)
+        return 1;
+    p.Invalidate(Obj(p, a, 1));
+    n->id = Int(p, a, 2);
+    n->shape->Clear();
+    return 0;
+}
+
+// The object's two integers and bounds (x, y, width, height), from argument 2 on.
+DisplayNode* ReadFlagsAndBounds(Player& p, const Args& a)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return nullptr;
+    n->flag1 = Int(p, a, 2);
+    n->flag2 = Int(p, a, 3);
+    for (int i = 0; i < 4; ++i)
+        n->bounds[i] = Num(p, a, 4 + i);
+    return n;
+}
+
+std::int32_t RootSetFlagsAndBounds(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = ReadFlagsAndBounds(p, a);
+    if (!n)
+        return 1;
+    n->hasBounds = p.heap().ToBool(a[8]);
+    // New flags may ask for other geometry (selection, outlines).
+    if (n->shape && n->shape->built && static_cast<std::uint32_t>(n->flag1) != n->shape->flags) {
+        p.Invalidate(Obj(p, a, 1));
+        n->shape->Clear();
+    }
+    return 0;
+}
+
+// The frame shown and the outline colour as the two integers.
+std::int32_t RootSetVideoFrameAndBounds(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = ReadFlagsAndBounds(p, a);
+    if (!n)
+        return 1;
+    n->hasBounds = true;
+    return 0;
+}
+
+std::int32_t RootAddChildToParent(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* child = Obj(p, a, 1);
+    Object* parent = Obj(p, a, 2);
+    if (!child || !parent || !child->node || !parent->node || child == parent)
+        return 1;
+    // A parent inside the child's own tree would make a circle.
+    for (Object* up = parent; up; up = up->node ? up->node->parent : nullptr)
+        if (up == child)
+            return 1;
+    p.AddChild(parent, child, Int(p, a, 3));
+    return 0;
+}
+
+std::int32_t RootRemoveFromParent(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    if (!o || !o->node)
+        return 1;
+    p.RemoveFromParent(o);
+    return 0;
+}
+
+std::int32_t RootApplyColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return 1;
+    ColorTransform& cx = n->cx;
+    cx.ra = Term(Num(p, a, 2) * 256.0);
+    cx.ga = Term(Num(p, a, 3) * 256.0);
+    cx.ba = Term(Num(p, a, 4) * 256.0);
+    cx.aa = Term(Num(p, a, 5) * 256.0);
+    cx.rb = Term(Num(p, a, 6));
+    cx.gb = Term(Num(p, a, 7));
+    cx.bb = Term(Num(p, a, 8));
+    cx.ab = Term(Num(p, a, 9));
+    cx.CalcFlags();
+    n->hasColorTransform = true;
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+std::int32_t RootApplyOutlineColor(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return 1;
+    n->hasOutlineColor = true;
+    n->outlineColor = static_cast<std::uint32_t>(Int(p, a, 2));
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+std::int32_t RootClearColorTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return 1;
+    n->cx.Clear();
+    n->hasColorTransform = false;
+    n->hasOutlineColor = false;
+    p.Invalidate(Obj(p, a, 1));
+    return 0;
+}
+
+std::int32_t RootApplyTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    if (!o || !o->node)
+        return 1;
+    SetMatrix(p, *o, Num(p, a, 2), Num(p, a, 3), Num(p, a, 4), Num(p, a, 5), Num(p, a, 6), Num(p, a, 7));
+    return 0;
+}
+
+std::int32_t RootClearTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    if (!o || !o->node)
+        return 1;
+    SetMatrix(p, *o, 1, 0, 0, 1, 0, 0);
+    return 0;
+}
+
+std::int32_t RootApply3DTransform(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    if (!o || !o->node || a.argc < 17)
+        return 1;
+    p.Invalidate(o);
+    DisplayNode& n = *o->node;
+    for (int i = 0; i < 16; ++i)
+        n.m3d[static_cast<std::size_t>(i)] = static_cast<float>(Num(p, a, 2 + i));
+    n.has3D = true;
+    // Drawn flat through the matrix's plane at z = 0.
+    n.a = n.m3d[0], n.b = n.m3d[1], n.c = n.m3d[4], n.d = n.m3d[5], n.tx = n.m3d[12], n.ty = n.m3d[13];
+    p.Invalidate(o);
+    return 0;
+}
+
+std::unique_ptr<SurfaceFilter> MakeFilter(Player& p, Object& f, std::string& name)
+{
+    auto arg = [&](int i, double def) {
+        auto it = f.props.find("a" + std::to_string(i));
+        return it == f.props.end() ? def : p.heap().ToNumber(it->second);
+    };
+    auto flag = [&](int i) {
+        auto it = f.props.find("a" + std::to_string(i));
+        return it != f.props.end() && p.heap().ToBool(it->second);
+    };
+    const std::string& cls = f.cls->name;
+    name = cls.substr(cls.rfind('.') + 1);
+    const auto quality = [&](int i) { return static_cast<int>(std::clamp(arg(i, 1), 1.0, 15.0)); };
+    const auto strength = [&](int i) { return static_cast<int>(std::lround(std::clamp(arg(i, 1), 0.0, 255.0) * 256)); };
+    const auto colour = [&](int ci, int ai) {
+        const auto rgb = static_cast<std::uint32_t>(static_cast<std::int64_t>(arg(ci, 0))) & 0xFFFFFF;
+        const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(arg(ai, 1), 0.0, 1.0) * 255));
+        return alpha << 24 | rgb;
+    };
+    if (name == "BlurFilter")
+        return std::make_unique<BlurFilter>(arg(1, 4), arg(2, 4), quality(3));
+    if (name == "DropShadowFilter")   // distance, angle (degrees), colour, alpha, blurX, blurY, strength, quality, inner, knockout, hideObject
+        return std::make_unique<DropShadowFilter>(colour(3, 4), arg(5, 4), arg(6, 4), quality(8),
+                                                  arg(2, 45) * M_PI / 180.0, arg(1, 4), strength(7), flag(9),
+                                                  flag(10), !flag(11));
+    if (name == "GlowFilter")   // colour, alpha, blurX, blurY, strength, quality, inner, knockout
+        return std::make_unique<GlowFilter>(colour(1, 2), arg(3, 6), arg(4, 6), quality(6), strength(5), flag(7),
+                                            flag(8), true);
+    return nullptr;
+}
+
+std::int32_t RootApplyFilters(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    Object* list = Obj(p, a, 2);
+    if (!o || !o->node || !list)
+        return 1;
+    p.Invalidate(o);
+    o->node->filters.clear();
+    o->node->filterNames.clear();
+    for (QXAtom e : list->elements)
+        if (Object* f = p.heap().ObjectOf(e); f && f->cls) {
+            std::string name;
+            if (auto filter = MakeFilter(p, *f, name)) {
+                o->node->filters.push_back(std::move(filter));
+                o->node->filterNames.push_back(name);
+            }
+        }
+    p.Invalidate(o);
+    return 0;
+}
+
+std::int32_t RootClearFilters(Player& p, Object&, const Args& a, QXAtom&)
+{
+    Object* o = Obj(p, a, 1);
+    if (!o || !o->node)
+        return 1;
+    p.Invalidate(o);
+    o->node->filters.clear();
+    o->node->filterNames.clear();
+    return 0;
+}
+
+std::int32_t RootLoadText(Player& p, Object&, const Args& a, QXAtom&)
+{
+    DisplayNode* n = Node(p, a, 1);
+    if (!n)
+        return 1;
+    n->text = p.heap().ToText(a[2]);
+    return 0;
+}
+
+std::int32_t RootStageSize(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    self.props["stageWidth"] = a[1];
+    self.props["stageHeight"] = a[2];
+    p.InvalidateAll();
+    return 0;
+}
+
+std::int32_t RootSetStagePlayerCallback(Player& p, Object&, const Args& a, QXAtom&)
+{
+    p.callback = a[1];
+    return 0;
+}
+
+std::int32_t RootSetMemoryManager(Player& p, Object&, const Args& a, QXAtom&)
+{
+    p.memoryManager = a[1];
+    return 0;
+}
+
+std::int32_t RootSetStageFieldView(Player& p, Object&, const Args& a, QXAtom&)
+{
+    const double angle = Num(p, a, 1);
+    if (angle > 0 && angle < 180)
+        p.fieldOfView = angle;
+    return 0;
+}
+
+std::int32_t RootSetStageVanishPoint(Player& p, Object&, const Args& a, QXAtom& r)
+{
+    const double x = Num(p, a, 1), y = Num(p, a, 2);
+    const bool changed = x != p.vanishX || y != p.vanishY;
+    p.vanishX = x;
+    p.vanishY = y;
+    r = p.heap().Bool(changed);
+    return 0;
+}
+
+std::int32_t RootRemember(Player&, Object& self, const Args& a, QXAtom&)
+{
+    // What the root keeps for later questions (undo preference, rich text
+    // base, current page).
+    self.props["last"] = a[1];
+    return 0;
+}
+
+std::int32_t RootUndo(Player& p, Object&, const Args&, QXAtom&)
+{
+    ++p.undoGeneration;
+    return 0;
+}
+
+std::int32_t RootGetUndoGeneration(Player& p, Object&, const Args&, QXAtom& r)
+{
+    r = p.heap().Integer(p.undoGeneration);
+    return 0;
+}
+
+// "DrawStage" with the host's token: the host draws the view stage through
+// the callback object's method 0, with the same token.
+std::int32_t RootDrawStage(Player& p, Object&, const Args& a, QXAtom& r)
+{
+    if (!p.callback || p.inDrawStage)
+        return 1;
+    p.inDrawStage = true;
+    const std::int32_t status = p.CallHost(p.callback, 0, {a[1]}, r);
+    p.inDrawStage = false;
+    return status;
+}
+
+std::int32_t RootDump(Player& p, Object&, const Args&, QXAtom& r)
+{
+    const std::string text = p.Dump();
+    if (auto trace = p.HostSlot<qxa::Trace>(kQXA_Trace))
+        trace(p.Handle(), text.c_str());
+    r = p.heap().String(text, false);
+    return 0;
+}
+
+std::int32_t RootConstruct(Player& p, Object& self, const Args&, QXAtom&)
+{
+    self.props["selectContainer"] = p.Create("ZuzorArod.display.SelectContainer", {});
+    return 0;
+}
+
+std::int32_t DrawSnapPoint(Player& p, Object& self, const Args& a, QXAtom&)
+{
+    Heap& h = p.heap();
+    self.props["snapX"] = h.Number(Num(p, a, 1));
+    self.props["snapY"] = h.Number(Num(p, a, 2));
+    self.props["snapped"] = h.Bool(h.ToBool(a[3]));
+    self.props["snapShown"] = h.Bool(!h.ToBool(a[4]));
+    return 0;
+}
+
+// The script side of the memory manager: locks keep display objects alive.
+std::int32_t LockObject(Player& p, Object&, const Args& a, QXAtom&)
+{
+    if (Object* o = Obj(p, a, 1))
+        ++o->locks;
+    return 0;
+}
+std::int32_t UnlockObject(Player& p, Object&, const Args& a, QXAtom&)
+{
+    if (Object* o = Obj(p, a, 1); o && o->locks > 0)
+        --o->locks;
+    return 0;
+}
+
+void AddDisplayMembers(Class& c)
+{
+    c.display = true;
+    c.getters["parent"] = GetParent;
+    c.getters["visible"] = GetVisible;
+    c.setters["visible"] = SetVisible;
+    c.getters["cacheAsBitmap"] = GetCacheAsBitmap;
+    c.setters["cacheAsBitmap"] = SetCacheAsBitmap;
+    c.getters["opaqueBackground"] = GetOpaqueBackground;
+    c.setters["opaqueBackground"] = SetOpaqueBackground;
+    c.getters["mask"] = GetMask;
+    c.setters["mask"] = SetMask;
+}
+
+void AddProxyMembers(Class& c)
+{
+    c.construct = IdConstruct;
+    c.methods["Transform"] = Transform;
+    c.methods["TransformRaw"] = Transform;
+    c.methods["ClearTransform"] = ClearTransformSelf;
+    c.methods["Reinitialize"] = Reinitialize;
+    c.methods["Destroy"] = Destroy;
+    c.methods["ApplyBlendMode"] = ApplyBlendMode;
+    c.methods["Select"] = Select;
+    c.methods["ShowSelectionSprite"] = ShowSelectionSprite;
+    c.methods["SetFlagsAndBounds"] = SetFlagsAndBoundsSelf;
+    c.methods["SetBoundsDirect"] = SetBoundsDirect;
+    c.methods["SetSizing"] = Ignore;
+    c.methods["DrawFrame"] = Ignore;
+    c.getters["content"] = GetContent;
+    c.setters["content"] = SetContent;
+}
+
+} // namespace
+
+void AddStageMovieClasses(ClassTable& t)
+{
+    Class& object = t.Add("Object");
+    t.Add("Function", &object);
+    t.Add("HostObject", &object);
+    t.Add("Class", &object).construct = ClassConstruct;
+    t.Add("Array", &object).construct = ArrayConstruct;
+    t.Add("kesto.geom.Rectangle", &object).construct = RectangleConstruct;
+
+    Class& displayObject = t.Add("kesto.display.DisplayObject", &object);
+    AddDisplayMembers(displayObject);
+    Class& sprite = t.Add("kesto.display.Sprite", &displayObject);
+    sprite.getters["numChildren"] = GetNumChildren;
+    sprite.methods["getChildAt"] = GetChildAt;
+    sprite.methods["addChild"] = AddChild;
+    sprite.methods["removeChild"] = RemoveChild;
+    sprite.methods["removeChildAt"] = RemoveChildAt;
+
+    Class& select = t.Add("ZuzorArod.display.SelectContainer", &sprite);
+    select.methods["DrawSnapPoint"] = DrawSnapPoint;
+
+    Class& displayShape = t.Add("ZuzorArod.display.DisplayShape", &sprite);
+    AddProxyMembers(displayShape);
+
+    Class& stageObject = t.Add("ZuzorArod.display.StageDisplayObject", &sprite);
+    AddProxyMembers(stageObject);
+    // The memory manager's classes, in the order of its release callbacks.
+    struct Pooled {
+        const char* name;
+        int index;
+        bool leaf;
+    };
+    static const Pooled kPooled[] = {
+        {"ZuzorArod.display.StageDisplayLayer", 0, false},
+        {"ZuzorArod.display.StageDisplayLeaf", 1, true},
+        {"ZuzorArod.display.StageDisplayLeafSelectable", 2, true},
+        {"ZuzorArod.display.StageDisplayShape", 4, false},
+        {"ZuzorArod.display.StageDisplayShapeSelectable", 5, false},
+        {"ZuzorArod.display.StageDisplayText", 6, false},
+        {"ZuzorArod.display.StageDisplayTextSelectable", 7, false},
+        {"ZuzorArod.display.StageDisplayVeldsparText", 8, false},
+        {"ZuzorArod.display.StageDisplayVeldsparTextSelectable", 9, false},
+    };
+    stageObject.releaseIndex = 3;
+    for (const Pooled& pooled : kPooled) {
+        Class& c = t.Add(pooled.name, &stageObject);
+        c.releaseIndex = pooled.index;
+        if (pooled.leaf)
+            c.construct = LeafConstruct;
+    }
+
+    Class& external = t.Add("authoring.authExternalShape", &displayObject);
+    external.construct = ExternalShapeConstruct;
+    external.releaseIndex = 10;
+
+    for (const char* name : {"kesto.filters.BlurFilter", "kesto.filters.DropShadowFilter", "kesto.filters.GlowFilter",
+                             "kesto.filters.BevelFilter", "kesto.filters.GradientGlowFilter",
+                             "kesto.filters.GradientBevelFilter", "kesto.filters.ColorMatrixFilter"})
+        t.Add(name, &object).construct = FilterConstruct;
+
+    Class& memory = t.Add("ZuzorArod.MemoryManager", &object);
+    memory.methods["LockObject"] = LockObject;
+    memory.methods["UnlockObject"] = UnlockObject;
+    Class& callback = t.Add("ZuzorArod.StagePlayerCallback", &object);
+    callback.methods["AbandonComposition"] = Ignore;
+
+    Class& root = t.Add("ZuzorArod.StagePlayer", &sprite);
+    root.construct = RootConstruct;
+    auto& m = root.methods;
+    m["AddView"] = RootAddView;
+    m["RemoveView"] = RootRemoveView;
+    m["DrawingView"] = RootDrawingView;
+    m["ActiveView"] = RootActiveView;
+    m["ReinitializeExternalShape"] = RootReinitializeExternalShape;
+    m["SetFlagsAndBounds"] = RootSetFlagsAndBounds;
+    m["SetVideoFrameAndBounds"] = RootSetVideoFrameAndBounds;
+    m["AddChildToParent"] = RootAddChildToParent;
+    m["RemoveFromParent"] = RootRemoveFromParent;
+    m["ApplyColorTransform"] = RootApplyColorTransform;
+    m["ApplyOutlineColor"] = RootApplyOutlineColor;
+    m["ClearColorTransform"] = RootClearColorTransform;
+    m["ApplyTransform"] = RootApplyTransform;
+    m["TransformAndAdjustPerspective"] = RootApplyTransform;
+    m["ClearTransform"] = RootClearTransform;
+    m["Apply3DTransform"] = RootApply3DTransform;
+    m["ApplyFilters"] = RootApplyFilters;
+    m["ClearFilters"] = RootClearFilters;
+    m["LoadText"] = RootLoadText;
+    m["BeginCachingTextRequests"] = Ignore;
+    m["EndCachingTextRequests"] = Ignore;
+    m["StageSize"] = RootStageSize;
+    m["ClearLayerFrames"] = Ignore;
+    m["ValidateFrameCountForLayer"] = Ignore;
+    m["ValidateFrameSprite"] = Ignore;
+    m["SetStagePlayerCallback"] = RootSetStagePlayerCallback;
+    m["SetMemoryManager"] = RootSetMemoryManager;
+    m["SetStageFieldView"] = RootSetStageFieldView;
+    m["SetStageVanishPoint"] = RootSetStageVanishPoint;
+    m["SetUndoPreference"] = RootRemember;
+    m["InitializeVeldspar"] = RootRemember;
+    m["SetCurrentPage"] = RootRemember;
+    m["Undo"] = RootUndo;
+    m["Redo"] = RootUndo;
+    m["RetireOperation"] = Ignore;
+    m["GetUndoGeneration"] = RootGetUndoGeneration;
+    m["DrawStage"] = RootDrawStage;
+    m["Dump"] = RootDump;
+}
+
+} // namespace stagecore

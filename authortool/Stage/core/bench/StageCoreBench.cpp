@@ -1,0 +1,150 @@
+// Speed of the stage core: N external shapes (small squares of the host's
+// edges on a grid) on one view, painted at 1920 × 1080 whole and within a
+// 64 × 64 dirty region; and a play step after 1,000 of them moved.
+// Frames per second are items per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "Stage/core/StageCore.h"
+#include "Stage/core/StageCoreLibrary.h"
+
+namespace {
+
+QXPFunctionTable g_table{};
+
+void* MemAlloc(int size)
+{
+    return std::malloc(static_cast<std::size_t>(size > 0 ? size : 1));
+}
+int MemFree(void* p)
+{
+    std::free(p);
+    return 0;
+}
+QXError Invalidate(QXP*, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+    return 0;
+}
+// Identifier i: a 10-pixel square at its place on the grid.
+void BuildEdges(QXP* handle, void* id, unsigned long, void* shape)
+{
+    const auto i = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(id));
+    const std::int32_t x = (i * 37 % 1900) * 20, y = (i * 53 % 1060) * 20;
+    auto begin = QXSlotAs<qxp::BeginShape>(g_table.entries[kQXP_BeginShape]);
+    auto fill = QXSlotAs<qxp::AddSolidFill>(g_table.entries[kQXP_AddSolidFill]);
+    auto edge = QXSlotAs<qxp::AddEdge>(g_table.entries[kQXP_AddEdge]);
+    begin(handle, shape, 1, 0);
+    const QXColorRecord c{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13), 200, 255};
+    fill(handle, shape, &c);
+    const QXEdgePoint p[5] = {{x, y}, {x + 200, y}, {x + 200, y + 200}, {x, y + 200}, {x, y}};
+    for (int k = 0; k < 4; ++k)
+        edge(handle, shape, k == 0, &p[k], nullptr, &p[k + 1], true, 0, 1, 0);
+}
+
+struct Stage {
+    QXAFunctionTable host{};
+    QXP handle{nullptr, nullptr};
+    QXScriptingFuncs f{};
+    std::vector<QXAtom> shapes;
+    std::vector<std::uint32_t> pixels;
+    QXAtom view = 0;
+
+    explicit Stage(int count)
+    {
+        host.entries[kQXA_MemAlloc] = QXSlotOf(&MemAlloc);
+        host.entries[kQXA_MemFree] = QXSlotOf(&MemFree);
+        host.entries[kQXA_InvalidateRect] = QXSlotOf(&Invalidate);
+        host.entries[kQXA_BuildEdges] = QXSlotOf(&BuildEdges);
+        StageCore_Initialize(&host, &g_table);
+        QXSlotAs<qxp::CreatePlayer>(g_table.entries[kQXP_CreatePlayer])(&handle);
+        f.version = 2;
+        QXSlotAs<qxp::GetScriptingFuncs>(g_table.entries[kQXP_GetScriptingFuncs])(&handle, &f);
+        const std::string folder = std::filesystem::temp_directory_path().string() + "/stagecore-bench/";
+        std::filesystem::create_directories(folder);
+        WriteStageMovieMarker(folder);
+        const std::string url = "file://" + folder + kStageMovieFileName;
+        QXSlotAs<qxp::LoadMovie>(g_table.entries[kQXP_LoadMovie])(&handle, 0, url.c_str(), 0);
+        QXAtom root = 0;
+        f.GetRootObject(&handle, &root);
+        QXAtom args[4] = {root, 0, 0, 0};
+        f.InvokeMethod(&handle, root, "AddView", 0, args, &view);
+        args[1] = view;
+        QXAtom ignored = 0;
+        f.InvokeMethod(&handle, root, "DrawingView", 1, args, &ignored);
+        for (int i = 1; i <= count; ++i) {
+            QXAtom shape = 0, create[2] = {0, QXIntAtom(i)};
+            f.CreateObject(&handle, "authoring.authExternalShape", 1, create, &shape);
+            QXAtom add[4] = {root, shape, view, QXIntAtom(-1)};
+            f.InvokeMethod(&handle, root, "AddChildToParent", 3, add, &ignored);
+            shapes.push_back(shape);
+        }
+        pixels.assign(1920 * 1080, 0);
+        QXBitmap bitmap;
+        bitmap.bits = pixels.data();
+        bitmap.width = 1920;
+        bitmap.height = 1080;
+        bitmap.rowBytes = 1920 * 4;
+        QXSlotAs<qxp::SetBitmap>(g_table.entries[kQXP_SetBitmap])(&handle, &bitmap);
+        QXMatrix camera{3277 * 4.0, 0, 0, 3277 * 4.0, 0, 0};
+        QXSlotAs<qxp::SetCamera>(g_table.entries[kQXP_SetCamera])(&handle, &camera);
+        Play();   // builds every shape once
+    }
+    ~Stage() { QXSlotAs<qxp::DeletePlayer>(g_table.entries[kQXP_DeletePlayer])(&handle); }
+    void Play() { QXSlotAs<qxp::BoolQuery>(g_table.entries[kQXP_DoPlay])(&handle); }
+    stagecore::Player& Core() { return *stagecore::Player::Of(&handle); }
+};
+
+void BM_PaintWhole(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)));
+    CBitBuffer bits;
+    bits.CreateBits(1920, 1080);
+    const SRECT whole{0, 1920, 0, 1080};
+    for (auto _ : state)
+        stage.Core().Paint(bits, whole);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintDirty64(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)));
+    CBitBuffer bits;
+    bits.CreateBits(1920, 1080);
+    const SRECT dirty{900, 964, 500, 564};
+    for (auto _ : state)
+        stage.Core().Paint(bits, dirty);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintDirty64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// 1,000 shapes move; one play step repaints what they left and reached.
+void BM_RefreshThousandChanged(benchmark::State& state)
+{
+    Stage stage(static_cast<int>(state.range(0)));
+    QXAtom root = stage.Core().Root();
+    double dx = 0;
+    for (auto _ : state) {
+        dx = dx == 0 ? 5 : 0;
+        for (int i = 0; i < 1000; ++i) {
+            QXAtom a[8] = {root, stage.shapes[static_cast<std::size_t>(i)], 0, 0, 0, 0, 0, 0};
+            stage.f.DoubleToAtom(&stage.handle, 1, &a[2]);
+            a[3] = a[4] = QXIntAtom(0);
+            a[5] = a[2];
+            stage.f.DoubleToAtom(&stage.handle, dx, &a[6]);
+            a[7] = QXIntAtom(0);
+            QXAtom ignored = 0;
+            stage.f.InvokeMethod(&stage.handle, root, "ApplyTransform", 7, a, &ignored);
+        }
+        stage.Play();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefreshThousandChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,228 @@
+// The stage movie of the stage core: loading the marker (and aborting on
+// anything else), the object model as the live stage uses it (bound
+// methods, getters and setters with any receiver of their class, host
+// classes and their numbered methods), the display tree's dump, releases
+// to the memory manager, and 3D points both ways.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "StageCoreTestHost.h"
+
+namespace {
+
+using stagecoretest::CoreFixture;
+using stagecoretest::State;
+
+using StageCoreMovie = CoreFixture;
+
+TEST_F(StageCoreMovie, LoadsTheMarkerOnceAndAbortsOnAnyOtherMovie)
+{
+    bool loaded = false;
+    EXPECT_EQ(Slot<qxp::SetOption>(kQXP_SetOption)(&m_handle, kQXOptionLoadedFlag, &loaded), 0);
+    EXPECT_EQ(Slot<qxp::SetOption>(kQXP_SetOption)(&m_handle, 9, &loaded), 1);
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(loaded);
+    EXPECT_NE(Root(), 0);
+    EXPECT_TRUE(Slot<qxp::BoolQuery>(kQXP_IsRunning)(&m_handle));
+    EXPECT_TRUE(Slot<qxp::BoolQuery>(kQXP_Suspend)(&m_handle));
+    EXPECT_FALSE(Slot<qxp::BoolQuery>(kQXP_IsRunning)(&m_handle));
+    EXPECT_EQ(State().aborts, 0);
+
+    // Another movie beside it (a changed marker): the player aborts and its
+    // entries answer no player from then on.
+    const std::filesystem::path other = m_folder / "other" / kStageMovieFileName;
+    std::filesystem::create_directories(other.parent_path());
+    std::ofstream(other, std::ios::binary) << "FWS\x0a not the marker";
+    const std::string url = "file://" + other.string();
+    EXPECT_NE(Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&m_handle, 0, url.c_str(), 1), 0);
+    EXPECT_EQ(State().aborts, 1);
+    QXAtom a = 0;
+    EXPECT_EQ(m_funcs.IntToAtom(&m_handle, 1, &a), kQXNoPlayer);
+    EXPECT_FALSE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle));
+}
+
+TEST_F(StageCoreMovie, TheMarkerMovieReadsBackWithAnIndependentReader)
+{
+    const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
+                                (m_folder / kStageMovieFileName).string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(read);
+    // Signature, version, one frame at 24 a second, 550 × 400 pixels, a frame
+    // label and the frame.
+    EXPECT_EQ(std::string(line), "FWS 10 1 6144 11000 8000 43 1\n");
+}
+
+TEST_F(StageCoreMovie, AMovieOfAnotherNameAborts)
+{
+    const std::string url = "file://" + (m_folder / "Welcome.swf").string();
+    EXPECT_NE(Slot<qxp::LoadMovie>(kQXP_LoadMovie)(&m_handle, 0, url.c_str(), 1), 0);
+    EXPECT_EQ(State().aborts, 1);
+}
+
+TEST_F(StageCoreMovie, BoundMembersTakeAnyReceiverOfTheirClass)
+{
+    ASSERT_TRUE(Load());
+    const QXAtom root = Root();
+    QXAtom view = 0;
+    ASSERT_EQ(Call(root, "AddView", {}, &view), 0);
+    const QXAtom prototype = New("kesto.display.Sprite");
+    QXAtom numChildren = 0, addChild = 0, setVisible = 0, getVisible = 0;
+    ASSERT_EQ(m_funcs.BindToGetter(&m_handle, prototype, "numChildren", &numChildren), 0);
+    ASSERT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "addChild", &addChild), 0);
+    ASSERT_EQ(m_funcs.BindToSetter(&m_handle, prototype, "visible", &setVisible), 0);
+    ASSERT_EQ(m_funcs.BindToGetter(&m_handle, prototype, "visible", &getVisible), 0);
+    QXAtom missing = 0;
+    EXPECT_EQ(m_funcs.BindToMethod(&m_handle, prototype, "noSuchMethod", &missing), kQXFailed);
+
+    // A display shape is a sprite: the bound members work on it and on the
+    // view's root.
+    const QXAtom shape = New("ZuzorArod.display.DisplayShape", {Int(7)});
+    QXAtom args[2] = {view, shape};
+    QXAtom r = 0;
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, addChild, 1, args, &r), 0);
+    EXPECT_EQ(r, shape);
+    QXAtom self[1] = {view};
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, numChildren, 0, self, &r), 0);
+    EXPECT_EQ(r, Int(1));
+    QXAtom f = 0;
+    m_funcs.BoolToAtom(&m_handle, false, &f);
+    QXAtom hide[2] = {shape, f};
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setVisible, 1, hide, &r), 0);
+    QXAtom ask[1] = {shape};
+    ASSERT_EQ(m_funcs.InvokeBoundMethod(&m_handle, getVisible, 0, ask, &r), 0);
+    EXPECT_EQ(r, f);
+    // A receiver of another class, or none, is refused.
+    QXAtom wrong[2] = {Str("text"), shape};
+    EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, addChild, 1, wrong, &r), kQXFailed);
+    QXAtom array[1] = {New("Array")};
+    EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, numChildren, 0, array, &r), kQXFailed);
+    // A setter needs its value.
+    EXPECT_EQ(m_funcs.InvokeBoundMethod(&m_handle, setVisible, 0, hide, &r), kQXFailed);
+}
+
+struct Recorded {
+    std::vector<std::int64_t> methods;
+    std::vector<QXAtom> firstArguments;
+};
+
+std::int32_t Numbered(QXP*, void* user, void*, QXAtom method, std::int32_t argc, QXAtom* argv, QXAtom* result)
+{
+    auto* r = static_cast<Recorded*>(user);
+    r->methods.push_back(QXAtomIsInt(method) ? QXAtomIntValue(method) : -99);
+    r->firstArguments.push_back(argc >= 1 ? argv[1] : 0);
+    *result = QXIntAtom(42);
+    return 0;
+}
+
+TEST_F(StageCoreMovie, HostClassesGiveTheirPointersOnlyForTheClassAsked)
+{
+    ASSERT_TRUE(Load());
+    Recorded calls;
+    int hostThing = 0;
+    QXANamespaceExtension callback;
+    callback.className = "ZuzorArod.StagePlayerCallback";
+    callback.userData = &calls;
+    callback.InvokeMethod = Numbered;
+    ASSERT_EQ(m_funcs.AddNamespaceExtension(&m_handle, &callback), 0);
+    QXANamespaceExtension bad = callback;
+    bad.version = 2;
+    EXPECT_EQ(m_funcs.AddNamespaceExtension(&m_handle, &bad), kQXFailed);
+
+    QXAtom object = 0;
+    ASSERT_EQ(m_funcs.HostObjectToAtom(&m_handle, &hostThing, "ZuzorArod.StagePlayerCallback", &object), 0);
+    EXPECT_EQ(m_funcs.HostObjectToAtom(&m_handle, &hostThing, "Unregistered", &object), kQXFailed);
+    ASSERT_EQ(m_funcs.HostObjectToAtom(&m_handle, &hostThing, "ZuzorArod.StagePlayerCallback", &object), 0);
+    void* back = nullptr;
+    EXPECT_EQ(m_funcs.AtomToHostObject(&m_handle, object, "ZuzorArod.StagePlayerCallback", &back), 0);
+    EXPECT_EQ(back, &hostThing);
+    back = &calls;
+    EXPECT_EQ(m_funcs.AtomToHostObject(&m_handle, object, "ZuzorArod.MemoryManager", &back), kQXFailed);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(m_funcs.AtomToHostObject(&m_handle, Root(), "ZuzorArod.StagePlayerCallback", &back), kQXFailed);
+
+    // The root's "DrawStage" calls the callback's method 0 with the token;
+    // the script side of the class has its own methods by name.
+    ASSERT_EQ(Call(Root(), "SetStagePlayerCallback", {object}), 0);
+    QXAtom r = 0;
+    ASSERT_EQ(Call(Root(), "DrawStage", {Int(17)}, &r), 0);
+    EXPECT_EQ(calls.methods, std::vector<std::int64_t>{0});
+    EXPECT_EQ(calls.firstArguments, std::vector<QXAtom>{Int(17)});
+    EXPECT_EQ(r, Int(42));
+    EXPECT_EQ(Call(object, "AbandonComposition", {}), 0);
+}
+
+TEST_F(StageCoreMovie, RemovingAViewReleasesItsPooledObjectsToTheMemoryManager)
+{
+    ASSERT_TRUE(Load());
+    Recorded releases;
+    QXANamespaceExtension memory;
+    memory.className = "ZuzorArod.MemoryManager";
+    memory.userData = &releases;
+    memory.InvokeMethod = Numbered;
+    ASSERT_EQ(m_funcs.AddNamespaceExtension(&m_handle, &memory), 0);
+    int manager = 0;
+    QXAtom mm = 0;
+    ASSERT_EQ(m_funcs.HostObjectToAtom(&m_handle, &manager, "ZuzorArod.MemoryManager", &mm), 0);
+    ASSERT_EQ(Call(Root(), "SetMemoryManager", {mm}), 0);
+
+    QXAtom view = 0;
+    ASSERT_EQ(Call(Root(), "AddView", {}, &view), 0);
+    const QXAtom layer = New("ZuzorArod.display.StageDisplayLayer", {Int(1)});
+    const QXAtom external = New("authoring.authExternalShape", {Int(3)});
+    const QXAtom leaf = New("ZuzorArod.display.StageDisplayLeafSelectable", {Int(2), external});
+    EXPECT_EQ(Call(mm, "LockObject", {leaf}), 0);
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {layer, view, Int(0)}), 0);
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {leaf, layer, Int(0)}), 0);
+    // A parent inside the child's tree is refused.
+    EXPECT_EQ(Call(Root(), "AddChildToParent", {layer, leaf, Int(0)}), kQXFailed);
+
+    QXAtom dump = 0;
+    ASSERT_EQ(Call(Root(), "Dump", {}, &dump), 0);
+    const std::string text = Text(dump);
+    EXPECT_NE(text.find("    ZuzorArod.display.StageDisplayLayer id=1\n"
+                        "      ZuzorArod.display.StageDisplayLeafSelectable id=2\n"
+                        "        authoring.authExternalShape id=3"),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(State().traces.size(), 1u);
+
+    ASSERT_EQ(Call(Root(), "RemoveView", {view}), 0);
+    // Depth first: the external shape (10), the selectable leaf (2), the layer (0).
+    EXPECT_EQ(releases.methods, (std::vector<std::int64_t>{10, 2, 0}));
+    EXPECT_EQ(releases.firstArguments, (std::vector<QXAtom>{external, leaf, layer}));
+    EXPECT_EQ(Call(Root(), "RemoveView", {view}), kQXFailed);
+}
+
+TEST_F(StageCoreMovie, ThreeDPointsGoToTheScreenAndBack)
+{
+    ASSERT_TRUE(Load());
+    auto toScreen = Slot<qxp::World3DToScreenGlobal>(kQXP_World3DToScreenGlobal);
+    auto toWorld = Slot<qxp::ScreenGlobalToWorld3D>(kQXP_ScreenGlobalToWorld3D);
+    QXVector3D w{100, 50, 0};
+    QXPoint s{};
+    ASSERT_TRUE(toScreen(&m_handle, &w, &s));
+    EXPECT_EQ(s.x, 2000);   // at depth 0 the point stays, in twips
+    EXPECT_EQ(s.y, 1000);
+    w = QXVector3D{100, 50, 300};
+    ASSERT_TRUE(toScreen(&m_handle, &w, &s));
+    EXPECT_GT(s.x, 2000);   // further away: nearer the vanishing point (275, 200)
+    EXPECT_GT(s.y, 1000);
+    QXVector3D back{};
+    ASSERT_TRUE(toWorld(&m_handle, &s, 300, &back));
+    EXPECT_NEAR(back.x, 100, 0.1);
+    EXPECT_NEAR(back.y, 50, 0.1);
+    EXPECT_EQ(back.z, 300);
+    QXAtom r = 0;
+    ASSERT_EQ(Call(Root(), "SetStageVanishPoint", {Num(275), Num(200)}, &r), 0);
+    QXAtom f = 0;
+    m_funcs.BoolToAtom(&m_handle, false, &f);
+    EXPECT_EQ(r, f);   // unchanged
+}
+
+} // namespace

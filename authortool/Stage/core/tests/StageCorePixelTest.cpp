@@ -1,0 +1,225 @@
+// The stage core's pixels: a display list built only through the calls the
+// live stage makes (external shapes from the host's edges, a colour
+// transform, a blend mode, a mask, a blur) painted at 128 × 128 against the
+// renderer and the surface filters drawing the same input directly; and
+// the regions a play step repaints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Geometry/Path.h"
+#include "Renderer/Render.h"
+#include "StageCoreTestHost.h"
+#include "playerengine/Bitmap.h"
+#include "playerengine/Raster.h"
+
+namespace {
+
+using stagecoretest::CoreFixture;
+using stagecoretest::RectShape;
+using stagecoretest::State;
+
+constexpr int kSize = 128;
+// Twips to device pixels, 16.16: about 1/20.
+constexpr SFIXED kView = 3277;
+
+SHAPE_FILL Solid(std::uint32_t argb)
+{
+    SHAPE_FILL f{};
+    f.style = SHAPE_FILL::fillSolid;
+    f.color.all = argb;
+    return f;
+}
+
+void FillRect(CRender& r, const RectShape& s)
+{
+    PATH path;
+    const SPOINT pts[5] = {{s.x0, s.y0}, {s.x1, s.y0}, {s.x1, s.y1}, {s.x0, s.y1}, {s.x0, s.y0}};
+    for (const SPOINT& p : pts)
+        PathAddPoint(&path, &p, 0, 0, 16);
+    SHAPE_FILL fill = Solid(s.argb);
+    r.AddPath(&path, nullptr, &fill, 1);
+    PathFree(&path);
+}
+
+void SetView(CRender& r, ColorTransform* cx = nullptr)
+{
+    MATRIX view{kView, 0, 0, kView, 0, 0}, view4{kView * 4, 0, 0, kView * 4, 0, 0};
+    r.SetTransform(&view, &view, &view4, cx);
+}
+
+class StageCorePixels : public CoreFixture {
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        ASSERT_TRUE(Load());
+        ASSERT_EQ(Call(Root(), "AddView", {}, &m_view), 0);
+        ASSERT_EQ(Call(Root(), "DrawingView", {m_view}), 0);
+        ASSERT_TRUE(m_pixels.CreateBits(kSize, kSize));
+        QXBitmap bitmap;
+        bitmap.bits = m_pixels.LockBits();
+        bitmap.width = bitmap.height = kSize;
+        bitmap.rowBytes = m_pixels.rowBytes();
+        ASSERT_EQ(Slot<qxp::SetBitmap>(kQXP_SetBitmap)(&m_handle, &bitmap), 0);
+        m_pixels.UnlockBits();
+        QXMatrix camera{kView * 4.0, 0, 0, kView * 4.0, 0, 0};   // quality 2: four sub-pixels a pixel
+        ASSERT_TRUE(Slot<qxp::SetCamera>(kQXP_SetCamera)(&m_handle, &camera));
+    }
+    // An external shape of rectangles on the view (or in `parent`).
+    QXAtom Shape(std::int64_t id, std::vector<RectShape> rects, QXAtom parent = 0)
+    {
+        State().shapes[id] = std::move(rects);
+        const QXAtom shape = New("authoring.authExternalShape", {Int(id)});
+        EXPECT_EQ(Call(Root(), "AddChildToParent", {shape, parent ? parent : m_view, Int(-1)}), 0);
+        return shape;
+    }
+    void Play() { ASSERT_TRUE(Slot<qxp::BoolQuery>(kQXP_DoPlay)(&m_handle)); }
+
+    QXAtom m_view = 0;
+    CBitBuffer m_pixels;
+};
+
+// Premultiplied source over destination, in doubles.
+void Over(const CBitBuffer& top, SPOINT at, CBitBuffer& below)
+{
+    for (int y = 0; y < top.height(); ++y)
+        for (int x = 0; x < top.width(); ++x) {
+            const int dx = x + at.x, dy = y + at.y;
+            if (dx < 0 || dy < 0 || dx >= below.width() || dy >= below.height())
+                continue;
+            const std::uint32_t s = top.Pixel(x, y), d = below.Pixel(dx, dy);
+            const double k = 1.0 - (s >> 24) / 255.0;
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double v = ((s >> shift) & 0xFF) + ((d >> shift) & 0xFF) * k;
+                out |= static_cast<std::uint32_t>(std::min(255.0, std::round(v))) << shift;
+            }
+            below.Row(dy)[dx] = out;
+        }
+}
+
+TEST_F(StageCorePixels, AListBuiltThroughTheCallsPaintsAsTheRendererAndFilters)
+{
+    const RectShape red{400, 400, 1600, 1600, 0xFFFF0000u};
+    const RectShape blue{1000, 200, 2200, 1200, 0xFF0000FFu};
+    const RectShape green{200, 1200, 1400, 2200, 0xFF40C040u};
+    const RectShape mask{1400, 1400, 2000, 2000, 0xFF000000u};
+    const RectShape yellow{1200, 1200, 2400, 2400, 0xFFFFFF00u};
+    const RectShape black{400, 1800, 1000, 2400, 0xFF000000u};
+
+    Shape(1, {red});
+    const QXAtom half = Shape(2, {blue});
+    ASSERT_EQ(Call(Root(), "ApplyColorTransform",
+                   {half, Num(1), Num(1), Num(1), Num(0.5), Int(0), Int(0), Int(0), Int(0)}),
+              0);
+    const QXAtom multiplied = New("ZuzorArod.display.StageDisplayObject", {Int(30)});
+    ASSERT_EQ(Call(Root(), "AddChildToParent", {multiplied, m_view, Int(-1)}), 0);
+    Shape(3, {green}, multiplied);
+    ASSERT_EQ(Call(multiplied, "ApplyBlendMode", {Int(2)}), 0);   // the document's multiply, less one
+    const QXAtom maskShape = Shape(4, {mask});
+    const QXAtom masked = Shape(5, {yellow});
+    ASSERT_EQ(m_funcs.SetProperty(&m_handle, masked, "mask", maskShape), 0);
+    const QXAtom blurred = Shape(6, {black});
+    const QXAtom blur = New("kesto.filters.BlurFilter", {Num(4), Num(4), Int(1)});
+    ASSERT_EQ(Call(Root(), "ApplyFilters", {blurred, New("Array", {blur})}), 0);
+    Play();
+    EXPECT_EQ(State().builds, 6);   // each shape asked once
+
+    // The same through the renderer and the blur filter directly.
+    CBitBuffer expected;
+    ASSERT_TRUE(expected.CreateBits(kSize, kSize));
+    for (int y = 0; y < kSize; ++y)
+        std::fill(expected.Row(y), expected.Row(y) + kSize, 0xFFFFFFFFu);
+    {
+        CRender r(&expected, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, red);
+        ColorTransform halfAlpha;
+        halfAlpha.Clear();
+        halfAlpha.aa = 128;
+        halfAlpha.CalcFlags();
+        SetView(r, &halfAlpha);
+        FillRect(r, blue);
+        SetView(r);
+        ASSERT_TRUE(r.BeginBlendLayer(blendMultiply));
+        FillRect(r, green);
+        r.EndBlendLayer();
+        r.DefineClip();
+        FillRect(r, mask);
+        r.BeginClip();
+        FillRect(r, yellow);
+        r.EndClip();
+        r.Paint();
+    }
+    {
+        // The black square (20..50 × 90..120 pixels) with a margin, blurred.
+        const SRECT input{14, 56, 84, 126};
+        CBitBuffer source;
+        ASSERT_TRUE(source.CreateBits(input.xmax - input.xmin, input.ymax - input.ymin));
+        SPOINT origin{input.xmin, input.ymin};
+        CRender r(&source, nullptr, &origin, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        FillRect(r, black);
+        r.Paint();
+        BlurFilter filter(4, 4, 1);
+        const SRECT out = filter.OutputRect(input, 1, 1);
+        CBitBuffer blurredBits;
+        ASSERT_TRUE(blurredBits.CreateBits(out.xmax - out.xmin, out.ymax - out.ymin));
+        SBitmapCore from, to;
+        from.format = to.format = SBitmapCore::format32;
+        from.width = source.width(), from.height = source.height(), from.rowBytes = source.rowBytes();
+        from.bits = source.LockBits(), from.bitsNotOwned = true;
+        to.width = blurredBits.width(), to.height = blurredBits.height(), to.rowBytes = blurredBits.rowBytes();
+        to.bits = blurredBits.LockBits(), to.bitsNotOwned = true;
+        ASSERT_TRUE(filter.Apply(from, input, to, out));
+        source.UnlockBits();
+        blurredBits.UnlockBits();
+        Over(blurredBits, SPOINT{out.xmin, out.ymin}, expected);
+    }
+
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = std::abs(static_cast<int>((m_pixels.Pixel(x, y) >> shift) & 0xFF) -
+                                       static_cast<int>((expected.Pixel(x, y) >> shift) & 0xFF));
+                if (d > worst)
+                    worst = d, wx = x, wy = y;
+            }
+    EXPECT_LE(worst, 2) << "at " << wx << ", " << wy << ": " << std::hex << m_pixels.Pixel(wx, wy) << " against "
+                        << expected.Pixel(wx, wy);
+    // Spot checks: the red square, the half blue over it, the masked yellow.
+    EXPECT_EQ(m_pixels.Pixel(25, 50), 0xFFFF0000u);
+    EXPECT_EQ(m_pixels.Pixel(85, 90), 0xFFFFFF00u);
+    EXPECT_EQ(m_pixels.Pixel(115, 115), 0xFFFFFFFFu);   // yellow outside its mask
+}
+
+TEST_F(StageCorePixels, MovingOneChildRepaintsItsOldAndNewBoundsOnly)
+{
+    Shape(1, {{0, 0, 2400, 2400, 0xFF808080u}});
+    const QXAtom moved = Shape(2, {{200, 200, 600, 600, 0xFFFF0000u}});
+    Play();
+    State().invalidations.clear();
+    Play();
+    EXPECT_TRUE(State().invalidations.empty());   // nothing changed: nothing repainted
+
+    ASSERT_EQ(Call(Root(), "ApplyTransform", {moved, Num(1), Num(0), Num(0), Num(1), Num(40), Num(0)}), 0);
+    Play();
+    ASSERT_EQ(State().invalidations.size(), 1u);
+    const SRECT r = State().invalidations[0];
+    // The square spans pixels 10..30 before and 50..70 after; antialiasing
+    // reaches two pixels further (the far edges end on a pixel).
+    EXPECT_EQ(r.xmin, 8);
+    EXPECT_EQ(r.xmax, 72);
+    EXPECT_EQ(r.ymin, 8);
+    EXPECT_EQ(r.ymax, 32);
+    EXPECT_EQ(m_pixels.Pixel(20, 20), 0xFF808080u);
+    EXPECT_EQ(m_pixels.Pixel(60, 20), 0xFFFF0000u);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The live stage's memory manager on the stage core: display objects of the
+// pool's class, reused from their pools; external shapes reused last in
+// first out; the stage movie's releases by index, refused outside 0 to 10;
+// identifiers after a shut-down starting again at 1.
+#include "Stage/LiveStageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include "Stage/StageView.h"
+#include "Stage/core/StageCore.h"
+#include "Stage/core/StageCoreLibrary.h"
+#include "TestMovie/PlayerManager.h"
+#include "Utility/ConfigurationFolders.h"
+
+namespace {
+
+struct Thing {
+    std::int64_t id = 0;
+    std::int64_t GetStagePlayerId() const { return id; }
+    void SetStagePlayerId(std::int64_t v) { id = v; }
+};
+
+class LiveStageMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteStageMovieMarker(
+            SketchUtilities::GetConfigurationPath(true, SketchUtilities::kAppConfig).ToUtf8()));
+        player = std::make_unique<livestage::CStagePlayer>(nullptr, nullptr, &manager);
+        player->LoadStageMovie(nullptr);
+        ASSERT_TRUE(player->IsMovieLoaded());
+        memory = std::make_unique<livestage::StageMemoryManager<Thing>>(player.get());
+        memory->ConnectToStagePlayer();
+        ASSERT_NE(memory->ManagerObject(), 0);
+    }
+    stagecore::Player& Core() { return *stagecore::Player::Of(player->GetPlayer()); }
+    std::string ClassOf(QXAtom atom)
+    {
+        stagecore::Object* o = Core().heap().ObjectOf(atom);
+        return o && o->cls ? o->cls->name : "none";
+    }
+    int Locks(QXAtom atom)
+    {
+        stagecore::Object* o = Core().heap().ObjectOf(atom);
+        return o ? o->locks : -1;
+    }
+
+    PlayerManager manager;
+    std::unique_ptr<livestage::CStagePlayer> player;
+    std::unique_ptr<livestage::StageMemoryManager<Thing>> memory;
+};
+
+TEST_F(LiveStageMemory, DisplayObjectsComeFromTheirOwnPools)
+{
+    Thing a, b;
+    livestage::StageDisplayProxy* plain = memory->CreateStageDisplayShape(&a, false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(ClassOf(plain->Atom()), "ZuzorArod.display.StageDisplayShape");
+    EXPECT_EQ(Locks(plain->Atom()), 1);
+    EXPECT_EQ(a.id, 1);
+    memory->Release(plain);
+    // Only a plain shape is pooled: a selectable one is made new.
+    livestage::StageDisplayProxy* selectable = memory->CreateStageDisplayShape(&b, true);
+    EXPECT_EQ(ClassOf(selectable->Atom()), "ZuzorArod.display.StageDisplayShapeSelectable");
+    EXPECT_EQ(memory->PoolSize(livestage::kPoolShapes), 1u);
+    // A plain one comes from the pool, renamed for its object.
+    livestage::StageDisplayProxy* again = memory->CreateStageDisplayShape(&b, false);
+    EXPECT_EQ(again, plain);
+    EXPECT_EQ(Core().NodeOf(again->Atom())->id, b.id);
+    EXPECT_EQ(memory->PoolSize(livestage::kPoolShapes), 0u);
+}
+
+TEST_F(LiveStageMemory, ReleasedExternalShapesComeBackLastInFirstOut)
+{
+    Thing a, b, c;
+    const QXAtom first = memory->CreateExternalShapeFor(&a);
+    const QXAtom second = memory->CreateExternalShapeFor(&b);
+    EXPECT_EQ(ClassOf(first), "authoring.authExternalShape");
+    // The stage movie releases both (callback 10), in order.
+    QXAtom args[2] = {memory->ManagerObject(), first};
+    EXPECT_EQ(memory->Released(10, 1, args), 0);
+    args[1] = second;
+    EXPECT_EQ(memory->Released(10, 1, args), 0);
+    EXPECT_EQ(Locks(first), 2) << "locked again by the release";
+    EXPECT_EQ(memory->CreateExternalShapeFor(&c), second);
+    EXPECT_EQ(Core().NodeOf(second)->id, c.id);
+    EXPECT_EQ(memory->CreateExternalShapeFor(&c), first);
+    EXPECT_EQ(memory->FreeShapes(), 0u);
+    for (std::int64_t bad : {-1, 11, 99})
+        EXPECT_EQ(memory->Released(bad, 1, args), 1) << bad;
+    EXPECT_EQ(memory->Released(3, 0, args), 1) << "no released object";
+}
+
+TEST_F(LiveStageMemory, AShutDownForgetsIdentifiersAndUnlocksThePools)
+{
+    Thing a, b;
+    livestage::StageDisplayProxy* layer = memory->CreateStageDisplayLayer(&a);
+    const QXAtom atom = layer->Atom();
+    memory->CreateStageDisplayObject(&b);
+    memory->Release(layer);
+    EXPECT_EQ(memory->GetPicObjForStagePlayerID(2), &b);
+    memory->Shutdown();
+    EXPECT_EQ(a.id, -1);
+    EXPECT_EQ(b.id, -1);
+    EXPECT_EQ(Locks(atom), 0);
+    EXPECT_EQ(memory->GetStagePlayerIDForPicObj(&b), 1) << "from 1 again";
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// A stage view and a document as the live stage player sees them, for the
+// live stage's tests: the view records its invalidations.
+#pragma once
+
+#include <vector>
+
+#include "Stage/LiveStage.h"
+#include "Stage/StageView.h"
+
+namespace livestagetest {
+
+class TestView : public CStagePlayerView {
+public:
+    CPicPage* PageObj() override { return nullptr; }
+    CSketchDoc* GetDocument() override { return nullptr; }
+    int ActiveFrame() override { return 0; }
+    SFIXED GetScale() override { return fixed1; }
+    void DocToDevice(MATRIX* out, bool, bool) override { *out = MATRIX{3277, 0, 0, 3277, 0, 0}; }
+    void SetStagePlayer(::CStagePlayer*) override {}
+    ::CStagePlayer* GetStagePlayer(bool) override { return nullptr; }
+    void DrawUnderOverLay(CBitBuffer*, const StageDeviceRect&, bool) override {}
+    void SPV_InvalidateRect(const StageDeviceRect* rect, bool) override
+    {
+        invalidated.push_back(rect ? *rect : StageDeviceRect{-1, -1, -1, -1});
+    }
+    void SPV_GetInvalidRect(StageDeviceRect& out) override { out = pending; }
+    void SPV_ValidateBufferRect() override { ++validations; }
+    void RefreshSelectionHandles() override { ++handleRefreshes; }
+    bool IsFloatingSymbolView() override { return floating; }
+    int GetMode() override { return mode; }
+
+    std::vector<StageDeviceRect> invalidated;
+    StageDeviceRect pending;
+    int validations = 0;
+    int handleRefreshes = 0;
+    bool floating = false;
+    int mode = 0;
+};
+
+// A 550 × 400 pixel document of ActionScript 3 (by default) in full preview.
+class TestDocument : public livestage::StageDocument {
+public:
+    SRECT PaperBounds() override { return SRECT{0, 11000, 0, 8000}; }
+    int DrawMode() override { return 4; }
+    double FieldOfView() override { return 55; }
+    SPOINT VanishingPoint() override { return SPOINT{5500, 4000}; }
+    bool UndoModeIsDocLevel() override { return true; }
+    int ActionScriptVersion() override { return version; }
+    void SetPlayerAborted(bool aborted) override { this->aborted = aborted; }
+    bool aborted = false;
+    int version = 3;
+};
+
+} // namespace livestagetest

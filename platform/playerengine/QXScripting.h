@@ -1,0 +1,182 @@
+// The scripting side of a player library: script values (atoms), the
+// scripting table a library fills for one player (QXP_GetScriptingFuncs),
+// the host classes a host registers with it, and the external shapes whose
+// geometry the host gives on request (QXA_BuildEdges, answered with the
+// shape entries below). Plain C layouts only, as in QXAbi.h.
+//
+// Every scripting entry takes the player handle first and answers 0 for
+// success; results come back through the last argument. An argument array
+// holds the receiver in element 0 and the arguments in elements 1 to n; the
+// count passed is n.
+#pragma once
+
+#include <cstdint>
+
+#include "playerengine/QXAbi.h"
+
+// A script value. The low three bits are a tag; tag 6 is an integer held in
+// the other bits (value × 8 + 6). Every other atom is opaque to the host.
+// The zero atom is no value: a failed call's result, read as false, 0, an
+// empty text or no object.
+using QXAtom = std::int64_t;
+
+constexpr QXAtom kQXAtomTagMask = 7;
+constexpr QXAtom kQXAtomIntTag = 6;
+
+inline bool QXAtomIsInt(QXAtom atom)
+{
+    return (atom & kQXAtomTagMask) == kQXAtomIntTag;
+}
+inline std::int64_t QXAtomIntValue(QXAtom atom)
+{
+    return atom >> 3;
+}
+// Whether the integer survives the shift into an atom (61 signed bits).
+inline bool QXIntFitsAtom(std::int64_t value)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) << 3) >> 3 == value;
+}
+inline QXAtom QXIntAtom(std::int64_t value)
+{
+    return static_cast<QXAtom>((static_cast<std::uint64_t>(value) << 3) | kQXAtomIntTag);
+}
+
+// The kinds QXP_GetAtomKind answers, and the constants QXP_GetConstantAtom
+// gives.
+enum : std::int32_t {
+    kQXAtomKindNone = 0,        // the zero atom
+    kQXAtomKindObject = 1,
+    kQXAtomKindString = 2,
+    kQXAtomKindNumber = 3,
+    kQXAtomKindBoolean = 4,
+    kQXAtomKindInteger = 6,
+    kQXAtomKindUndefined = 258,
+    kQXAtomKindNull = 259,      // the null object
+};
+
+struct QXScriptingFuncs;
+
+// A host class: script objects of `className` whose host side is a pointer
+// of the host (QXP_HostObjectToAtom). The library calls the callbacks when
+// the movie creates such an object, drops one, reads or sets a property
+// the script side does not have, or calls a method by number.
+struct QXANamespaceExtension {
+    std::int32_t version = 1;
+    const char* className = nullptr;
+    void* userData = nullptr;
+    std::int32_t (*CreateObject)(QXP*, void* userData, std::int32_t argc, QXAtom* argv, void** hostObject) = nullptr;
+    std::int32_t (*ObjectDisconnect)(QXP*, void* userData, void* hostObject) = nullptr;
+    std::int32_t (*GetProperty)(QXP*, void* userData, void* hostObject, QXAtom name, QXAtom* value) = nullptr;
+    std::int32_t (*SetProperty)(QXP*, void* userData, void* hostObject, QXAtom name, QXAtom value) = nullptr;
+    std::int32_t (*InvokeMethod)(QXP*, void* userData, void* hostObject, QXAtom method, std::int32_t argc,
+                                 QXAtom* argv, QXAtom* result) = nullptr;
+};
+
+// The scripting table: the version the host asks for (2, else 1), then the
+// 26 entries. The texts an entry hands back (AtomToString) are blocks of the
+// host allocator, freed with QXA_MemFree.
+struct QXScriptingFuncs {
+    std::int32_t version = 0;
+    std::int32_t (*AddNamespaceExtension)(QXP*, const QXANamespaceExtension*) = nullptr;
+    std::int32_t (*GetConstantAtom)(QXP*, std::int32_t kind, QXAtom*) = nullptr;
+    std::int32_t (*GetAtomKind)(QXP*, QXAtom, std::int32_t*) = nullptr;
+    std::int32_t (*DoubleToAtom)(QXP*, double, QXAtom*) = nullptr;
+    std::int32_t (*AtomToDouble)(QXP*, QXAtom, double*) = nullptr;
+    std::int32_t (*StringToAtom)(QXP*, const char* utf8, QXAtom*, bool intern) = nullptr;
+    std::int32_t (*AtomToString)(QXP*, QXAtom, char** utf8) = nullptr;
+    std::int32_t (*IntToAtom)(QXP*, std::int64_t, QXAtom*) = nullptr;
+    std::int32_t (*AtomToInt)(QXP*, QXAtom, std::int32_t*) = nullptr;
+    std::int32_t (*BoolToAtom)(QXP*, bool, QXAtom*) = nullptr;
+    std::int32_t (*AtomToBool)(QXP*, QXAtom, bool*) = nullptr;
+    std::int32_t (*HostObjectToAtom)(QXP*, void* host, const char* className, QXAtom*) = nullptr;
+    // Only an atom of a host object of `className` gives its pointer.
+    std::int32_t (*AtomToHostObject)(QXP*, QXAtom, const char* className, void** host) = nullptr;
+    std::int32_t (*GetRootObject)(QXP*, QXAtom*) = nullptr;
+    std::int32_t (*GetClassObject)(QXP*, const char* className, QXAtom*) = nullptr;
+    std::int32_t (*CreateObject)(QXP*, const char* className, std::int32_t argc, QXAtom* argv, QXAtom*) = nullptr;
+    std::int32_t (*FlushCache)(QXP*) = nullptr;
+    std::int32_t (*GetProperty)(QXP*, QXAtom object, const char* name, QXAtom*) = nullptr;
+    std::int32_t (*SetProperty)(QXP*, QXAtom object, const char* name, QXAtom value) = nullptr;
+    std::int32_t (*InvokeMethod)(QXP*, QXAtom object, const char* name, std::int32_t argc, QXAtom* argv,
+                                 QXAtom* result) = nullptr;
+    std::int32_t (*BindToMethod)(QXP*, QXAtom object, const char* name, QXAtom*) = nullptr;
+    std::int32_t (*BindToGetter)(QXP*, QXAtom object, const char* name, QXAtom*) = nullptr;
+    std::int32_t (*BindToSetter)(QXP*, QXAtom object, const char* name, QXAtom*) = nullptr;
+    // argv[0] is the receiver: any object of the bound member's class.
+    std::int32_t (*InvokeBoundMethod)(QXP*, QXAtom bound, std::int32_t argc, QXAtom* argv, QXAtom* result) = nullptr;
+    std::int32_t (*RectToAtom)(QXP*, double x, double y, double width, double height, QXAtom*) = nullptr;
+    std::int32_t (*AtomToRect)(QXP*, QXAtom, double* x, double* y, double* width, double* height) = nullptr;
+};
+constexpr int kQXScriptingEntries = 26;
+static_assert(sizeof(QXScriptingFuncs) == 8 + kQXScriptingEntries * sizeof(void*));
+
+// External shapes: a colour as stored (red, green, blue, alpha), a line's
+// flags, width (twips) and miter limit, a gradient, and an edge's points
+// (twips).
+struct QXColorRecord {
+    std::uint8_t red, green, blue, alpha;
+};
+struct QXLineRecord {
+    std::int32_t flags;
+    std::int32_t width;
+    std::int32_t miterLimit;
+};
+struct QXGradientRecord {
+    std::uint8_t type;          // 0x10 linear, 0x12 radial, 0x13 focal radial
+    std::uint8_t spreadAndInterpolation;
+    std::int64_t matrix[6];     // a, b, c, d (16.16), tx, ty (twips)
+    std::int32_t stopCount;     // at most 15
+    struct Stop {
+        std::uint8_t ratio;
+        QXColorRecord color;
+    } stops[15];
+    std::int16_t focalPoint;
+};
+struct QXEdgePoint {
+    std::int32_t x, y;
+};
+
+// The slots of the player table that the scripting side adds (QXAbi.h has
+// the others).
+enum QXPScriptingSlot : std::size_t {
+    // (QXScriptingFuncs*): fills the table for the version it holds; 0, or
+    // non-zero for a version the library does not give.
+    kQXP_GetScriptingFuncs = 140,
+    // (int32 option, void* value): option 4 hands the host's loaded flag
+    // (bool*), which the library sets once a movie is in level 0.
+    kQXP_SetOption = 141,
+    // (): the bitmap was taken away (QXP_SetBitmap with no pixels before).
+    kQXP_BitmapDetached = 142,
+    // External shapes, inside QXA_BuildEdges(id, flags, shape): the host
+    // gives the shape's sections (BeginShape: fill and line counts; styles
+    // number from 1 in each section), then its edges.
+    kQXP_BeginShape = 143,          // (void* shape, int32 fills, int32 lines)
+    kQXP_AddSolidFill = 144,        // (void* shape, const QXColorRecord*)
+    kQXP_AddGradientFill = 145,     // (void* shape, const QXGradientRecord*)
+    kQXP_AddBitmapFill = 146,       // (void* shape, const void* record)
+    kQXP_AddSolidLine = 147,        // (void* shape, const QXLineRecord*, const QXColorRecord*)
+    kQXP_AddGradientLine = 148,     // (void* shape, const QXLineRecord*, const QXGradientRecord*)
+    kQXP_AddBitmapLine = 149,       // (void* shape, const QXLineRecord*, const void* record)
+    kQXP_AddEdge = 150,             // see qxp::AddEdge
+};
+
+namespace qxp {
+using GetScriptingFuncs = std::int32_t (*)(QXP*, QXScriptingFuncs*);
+using SetOption = std::int32_t (*)(QXP*, std::int32_t option, void* value);
+using BitmapDetached = std::int32_t (*)(QXP*);
+using BeginShape = std::int32_t (*)(QXP*, void* shape, std::int32_t fills, std::int32_t lines);
+using AddSolidFill = std::int32_t (*)(QXP*, void* shape, const QXColorRecord*);
+using AddGradientFill = std::int32_t (*)(QXP*, void* shape, const QXGradientRecord*);
+using AddBitmapFill = std::int32_t (*)(QXP*, void* shape, const void*);
+using AddSolidLine = std::int32_t (*)(QXP*, void* shape, const QXLineRecord*, const QXColorRecord*);
+using AddGradientLine = std::int32_t (*)(QXP*, void* shape, const QXLineRecord*, const QXGradientRecord*);
+using AddBitmapLine = std::int32_t (*)(QXP*, void* shape, const QXLineRecord*, const void*);
+// A quadratic edge; a straight one carries its midpoint as control point.
+// Style indices count from 1 in the current section; 0 is none.
+using AddEdge = std::int32_t (*)(QXP*, void* shape, bool newPath, const QXEdgePoint* start,
+                                 const QXEdgePoint* control, const QXEdgePoint* end, bool straight,
+                                 std::int32_t fill0, std::int32_t fill1, std::int32_t line);
+} // namespace qxp
+
+// The option of kQXP_SetOption that hands the loaded flag.
+constexpr std::int32_t kQXOptionLoadedFlag = 4;
