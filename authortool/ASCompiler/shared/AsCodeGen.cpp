@@ -195,7 +195,7 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
         warningsOnly = true;
     }
     if ((GetParseFlags() & kAsParseArchive) && !m_archiveSource.IsEmpty()) {
-        // No class archive is written here.
+        StoreASArchives(m_archiveSource, m_archivePath, m_classPathRoot, root);
         SetParseFlags(GetParseFlags() & ~kAsParseArchive);
         m_options &= ~kAsParseArchive;
         m_archiveSource.Empty();
