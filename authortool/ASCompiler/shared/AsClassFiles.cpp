@@ -130,9 +130,19 @@ bool Walk(const Dir& folder, const CString& prefix, int mode, void* data, Iterat
 int AsPackageManager::LoadObjectFile(const CString& objectPath, const CString& name, int folderLevel, bool markInUse)
 {
     if (!FileExists(objectPath, true)) {
-        // A file of another letter case sits where the object file belongs.
+        // A file of another letter case where the object file belongs goes
+        // (A.B.C.aso for a.b.C.aso), whether or not the file system tells
+        // the two names apart.
         if (FileExists(objectPath, false))
             DeleteObjectFile(objectPath);
+        const int slash = objectPath.ReverseFind(u'/');
+        const CString fileName = objectPath.Mid(slash + 1);
+        const Dir folder(objectPath.Left(slash + 1).Str());
+        for (auto file = folder.BeginFiles(false); file != folder.EndFiles(); ++file) {
+            const CString listed(file->GetName());
+            if (listed != fileName && listed.CompareNoCase(fileName.GetString()) == 0)
+                DeleteObjectFile(CString(file->FullPath()));
+        }
         return 1;
     }
     auto archive = std::make_unique<AscArchive>(objectPath.GetString(), AscArchive::load);
