@@ -300,6 +300,12 @@ void CAuthASCompiler::DumpErrors(const char16_t* location, CompilerErrorInfo* in
         const AsError& report = *m_reports[static_cast<size_t>(i)];
         data.SetErrorDescription(report.GetMessage() ? report.GetMessage() : u"");
         data.SetIsWarning(report.IsWarning());
+        // The panel shows where the report is: its file and line in the
+        // shared info, as the warning flag.
+        if (info) {
+            info->line = report.GetLine();
+            info->filePath = report.GetFile() ? report.GetFile() : u"";
+        }
         ksacompiler::messaging::CompilerErrorMessage message{GetDocument(), data};
         ksacompiler::messaging::GetCompilerErrorMessageBroadcaster().BroadcastMessage(message);
     }

@@ -76,7 +76,8 @@ public:
     // flag.
     bool ErrorsExist() const;
     // Broadcasts the stored reports, in order, as compiler error messages
-    // with the location and the shared info. While the process-wide counter
+    // with the location and the shared info, which carries each report's
+    // warning flag, line and file while it is sent. While the process-wide counter
     // is 0 or more, it counts every report and at most 100 are sent in all.
     void DumpErrors(const char16_t* location, CompilerErrorInfo* info);
     // Broadcasts the counter as the error total (no warnings).
