@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "ASCompiler/AuthASCompiler.h"
+#include "ASCompiler/AuthPackageManager.h"
+#include "ASCompiler/shared/AsNode.h"
 #include "MovieTestSupport.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "ObjectStore/PicFrame.h"
@@ -123,6 +125,27 @@ TEST(CompilerHost, ACompileErrorReadsInOurMessageText) {
   EXPECT_EQ(compiler.GetReport(0).GetLine(), 2);
   unsetenv("KESTO_APP_DIR");
   fs::remove_all(app);
+}
+
+// The conversion of stored actions: player 4, action type 0, flags 0xA53,
+// parse only, with a class path manager.
+TEST(CompilerHost, StoredActionsParseAsExpressions) {
+  CAuthASCompiler compiler(nullptr, nullptr, nullptr, 4, nullptr, kActionFragment, kAsCompileStoredActions, 0, true,
+                           nullptr);
+  EXPECT_NE(compiler.GetAuthPackageManager(), nullptr);
+  CString good(u"_root.ball._x + 10");
+  AsNode* root = nullptr;
+  EXPECT_TRUE(compiler.ParseString(kActionFragment, good, kAsCompileStoredActions & 0xFF, &root, 4, 0));
+  ASSERT_NE(root, nullptr);
+  root->Release();
+  EXPECT_FALSE(compiler.ErrorsExist());
+  CString bad(u"_root.ball._x + ");
+  root = nullptr;
+  compiler.ParseString(kActionFragment, bad, kAsCompileStoredActions & 0xFF, &root, 4, 0);
+  if (root)
+    root->Release();
+  EXPECT_TRUE(compiler.ErrorsExist());
+  EXPECT_GT(compiler.GetReportCount(), 0);
 }
 
 TEST(CompilerHost, TheEditorsScannerAndTextFunctions) {
