@@ -247,6 +247,12 @@ TEST_F(ClassFilesTest, ACompiledClassIsWrittenInTheVersionSixLayoutAndReused)
     EXPECT_EQ(second->compiles, 0);
     EXPECT_EQ(asctest::ReadFile(object), bytes);
 
+    // A source of the very second of its object file is in sync.
+    fs::last_write_time(folder / "r1/com/kp/Greeter.as", fs::last_write_time(object));
+    auto equal = Manager();
+    EXPECT_NE(Load(*equal, u"com.kp.Greeter", status), nullptr);
+    EXPECT_EQ(equal->compiles, 0);
+
     // A touched source rebuilds it.
     Touch("r1/com/kp/Greeter.as", 5);
     auto third = Manager();
