@@ -256,6 +256,11 @@ void CAuthASCompiler::ShowWarning(int id)
         m_builder->ShowWarning(id, m_object);
 }
 
+bool CAuthASCompiler::AllowEvalOnLeftSide()
+{
+    return GetPlayerVersion() < 6 || DocumentPlayerVersion(GetDocument()) < 6;
+}
+
 void CAuthASCompiler::ReportError(AsError* error)
 {
     if (error)

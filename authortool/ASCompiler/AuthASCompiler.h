@@ -66,6 +66,8 @@ public:
     // without a page or timeline.
     int ResolveFrame(const char16_t* label) override;
     void ShowWarning(int id) override;
+    // Below player 6, or for a document whose target player is below 6.
+    bool AllowEvalOnLeftSide() override;
     // Keeps a copy.
     void ReportError(AsError* error) override;
 

@@ -1151,6 +1151,11 @@ CString AsCodeGen::ResolveInclude(const char16_t* path, const char16_t* baseFold
     return m_host ? m_host->ResolveInclude(path, baseFolder) : CString();
 }
 
+bool AsCodeGen::AllowEvalOnLeftSide()
+{
+    return m_host ? m_host->AllowEvalOnLeftSide() : AsCompiler::AllowEvalOnLeftSide();
+}
+
 void AsCodeGen::ReportError(AsError* error)
 {
     if (m_host)

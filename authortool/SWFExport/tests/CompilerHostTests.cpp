@@ -127,6 +127,27 @@ TEST(CompilerHost, ACompileErrorReadsInOurMessageText) {
   fs::remove_all(app);
 }
 
+// eval(...) on the left of an assignment: below player 6, or when the
+// document targets a player below 6.
+TEST(CompilerHost, EvalOnTheLeftFollowsTheDocumentsPlayer) {
+  struct Case {
+    int player;
+    int documentPlayer;
+    bool allowed;
+  };
+  const Case cases[] = {{5, 10, true}, {8, 5, true}, {8, 10, false}};
+  for (const Case& c : cases) {
+    MovieDocument d;
+    if (d.doc.GetTotalProfiles() == 0)
+      d.doc.AddProfile(u"Default");
+    d.doc.WritePublishProfileInt(u"Vector", u"Version", c.documentPlayer);
+    CAuthASCompiler compiler(c.player, nullptr, kActionFrame, 0, 1, &d.doc);
+    EXPECT_EQ(compiler.AllowEvalOnLeftSide(), c.allowed) << c.player << " " << c.documentPlayer;
+    compiler.CompileScript(u"eval(\"x\") = 1;", kEncodingUTF16, true);
+    EXPECT_EQ(compiler.ErrorsExist(), !c.allowed) << c.player << " " << c.documentPlayer;
+  }
+}
+
 // The conversion of stored actions: player 4, action type 0, flags 0xA53,
 // parse only, with a class path manager.
 TEST(CompilerHost, StoredActionsParseAsExpressions) {
