@@ -6,7 +6,7 @@
 
 #include "ASCompiler/shared/AsKeywords.h"
 #include "ASCompiler/shared/AscAutoFormat.h"
-#include "ActionsPanel/standin/AsMessages.h"
+#include "ASCompiler/ActionScriptScan.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
 #include "Utility/StringUtilities.h"

@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "ASCompiler/shared/AsKeywords.h"
-#include "ActionsPanel/standin/AsMessages.h"
+#include "ASCompiler/ActionScriptScan.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"
@@ -1513,9 +1513,11 @@ void CheckParam(UIActionParam& param, int emptyState, int asExpression)
         param.Validate(asExpression < 0 ? param.m_isExpression : asExpression);
 }
 
+// A name the statement may carry: an identifier that is no reserved word.
 bool IsIdentifier(const CString& text)
 {
-    return CActionScriptScan::IsValidIdentifier(text);
+    int id = 0;
+    return CActionScriptScan::IsValidIdentifier(text) && !AsKeywords::GetInstance()->LookupKeyword(text, id);
 }
 
 }  // namespace

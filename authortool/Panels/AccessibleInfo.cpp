@@ -366,7 +366,9 @@ void CAccessibleInfo::DumpInfo(IAccessibilityMovieOutput* output, const CString&
             const std::u16string* values[10] = {&name};
             compiler->DumpErrors(CString(ReplacePlaceholders(pattern, values).c_str()));
         }
-        if (length > 0 && compiler->GetBytes())
+        // A record that did not compile gets no bytes: a half-made block
+        // would run as something else.
+        else if (length > 0 && compiler->GetBytes())
             output->PutBytes(compiler->GetBytes(), length);
     }
     output->FinishTag();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ASCompiler/AuthASCompiler.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -50,7 +51,33 @@ class AccessibilityOutput : public IAccessibilityMovieOutput {
   CMovieContext* context;
 };
 
-AccessibilityCompilerFactory g_accessibilityCompiler = nullptr;
+// The accessibility script through the document-bound compiler: no page,
+// object, builder or document, with a class path manager. A compile with
+// errors gives no bytes.
+class As2AccessibilityCompiler : public IAccessibilityScriptCompiler {
+ public:
+  As2AccessibilityCompiler(int playerVersion, int actionType)
+      : compiler(nullptr, nullptr, nullptr, playerVersion, nullptr, static_cast<ACTIONTYPE>(actionType),
+                 kAsCompileAccessibility, 0, true, nullptr) {}
+  bool CompileScript(const CString& text, int encoding, bool generate) override {
+    compiler.CompileScript(text.GetString(), static_cast<ASENCODING>(encoding), generate);
+    return !compiler.ErrorsExist();
+  }
+  int GetLength() const override {
+    return compiler.ErrorsExist() ? -1 : static_cast<int>(compiler.GetOutputLength());
+  }
+  const uint8_t* GetBytes() const override { return compiler.GetOutputBytes(); }
+  void DumpErrors(const CString& message) override { compiler.DumpErrors(message.GetString(), nullptr); }
+
+ private:
+  CAuthASCompiler compiler;
+};
+
+std::unique_ptr<IAccessibilityScriptCompiler> MakeAs2AccessibilityCompiler(int playerVersion, int actionType) {
+  return std::make_unique<As2AccessibilityCompiler>(playerVersion, actionType);
+}
+
+AccessibilityCompilerFactory g_accessibilityCompiler = MakeAs2AccessibilityCompiler;
 
 }  // namespace
 

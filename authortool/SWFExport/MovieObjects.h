@@ -111,8 +111,8 @@ MovieObjects& GetMovieObjects();
 MovieObjects* InstallMovieObjects(MovieObjects* objects);
 
 // The compiler that turns accessibility scripts into action bytes (player
-// version, action block type); none until the script compiler installs
-// one, and then the records' tags are written empty.
+// version, action block type): the document-bound compiler unless another
+// is installed; with none, the records' tags are written empty.
 using AccessibilityCompilerFactory = std::unique_ptr<IAccessibilityScriptCompiler> (*)(int, int);
 AccessibilityCompilerFactory GetAccessibilityCompilerFactory();
 // Returns the previous factory.

@@ -835,6 +835,35 @@ void BuildText(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
+// Accessibility: a menu clip instance named menu with its accessible name
+// and description, the movie's own accessible name, and beside the
+// document an ActionScript 2 class file (com/kp/Greeter.as) of the kind a
+// class path holds.
+void BuildAccess(CSketchDoc& doc)
+{
+    CDocumentPage* menu = AddSymbol(doc, u"Menu", CDocumentPage::kMovieClip);
+    const SHAPE_FILL blue = Solid(0xFF2255CC);
+    AddRect(Drawing(menu->GetContent()->GetLayerFromIndex(0), 0), Px(0, 0, 160, 40), &blue);
+    CPicLayer* layer = FirstLayer(doc.GetFirstPage(), u"Layer 1", {1});
+    CPicSymbol* instance = PlaceSymbol(layer, 0, menu, 2, u"menu", 195, 180);
+    instance->GetCAccessibleInfo()->SetAccessibiltyInfoDirect(false, u"Intro", u"The introduction menu", u"", u"",
+                                                              false, false);
+    doc.GetAccessibleInfo().SetAccessibiltyInfoDirect(false, u"Access example", u"", u"", u"", false, false);
+    TargetPlayer10(doc);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
+void WriteAccessClass(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "com" / "kp");
+    std::ofstream(folder / "com" / "kp" / "Greeter.as", std::ios::binary)
+        << "class com.kp.Greeter {\n"
+           "    var who:String;\n"
+           "    function Greeter(name:String) { who = name; }\n"
+           "    function greet():String { return \"Hello, \" + who; }\n"
+           "}\n";
+}
+
 // An ActionScript 3 movie of one frame: its script, and a rectangle of
 // one colour; the hosted compiler makes its timeline's class.
 void BuildOneFrameAS3(CSketchDoc& doc, const char16_t* script, uint32_t color, const SRECT& rect)
@@ -888,6 +917,7 @@ const std::vector<Example>& Examples()
         {"Media", BuildMedia},
         {"Text", BuildText},
         {"Import", BuildImport, MoveImportSources},
+        {"Access", BuildAccess, WriteAccessClass},
         {"HelloAS3", BuildHelloAS3},
         {"Hello", BuildHello},
     };

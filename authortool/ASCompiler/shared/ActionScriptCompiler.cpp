@@ -79,6 +79,11 @@ int ActionScriptCompiler::ResolveScene(const char16_t*)
     return 0;
 }
 
+bool ActionScriptCompiler::AllowEvalOnLeftSide()
+{
+    return m_playerVersion < 6;
+}
+
 void ActionScriptCompiler::ShowWarning(int) {}
 
 void ActionScriptCompiler::ReportError(AsError*) {}

@@ -65,6 +65,9 @@ public:
     // Every report the compile context accepts; it stays the context's, so
     // a host that keeps it copies it.
     virtual void ReportError(AsError* error);
+    // Whether eval(...) may stand on the left of an assignment: below
+    // player 6 here.
+    virtual bool AllowEvalOnLeftSide();
 
     // ----- Compiling
 

@@ -195,7 +195,7 @@ int AsCodeGen::ParseScript(const char16_t* text, bool& warningsOnly, bool genera
         warningsOnly = true;
     }
     if ((GetParseFlags() & kAsParseArchive) && !m_archiveSource.IsEmpty()) {
-        // No class archive is written here.
+        StoreASArchives(m_archiveSource, m_archivePath, m_classPathRoot, root);
         SetParseFlags(GetParseFlags() & ~kAsParseArchive);
         m_options &= ~kAsParseArchive;
         m_archiveSource.Empty();
@@ -1149,6 +1149,11 @@ void AsCodeGen::ShowWarning(int id)
 CString AsCodeGen::ResolveInclude(const char16_t* path, const char16_t* baseFolder)
 {
     return m_host ? m_host->ResolveInclude(path, baseFolder) : CString();
+}
+
+bool AsCodeGen::AllowEvalOnLeftSide()
+{
+    return m_host ? m_host->AllowEvalOnLeftSide() : AsCompiler::AllowEvalOnLeftSide();
 }
 
 void AsCodeGen::ReportError(AsError* error)

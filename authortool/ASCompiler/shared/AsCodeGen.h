@@ -191,6 +191,7 @@ public:
     int ResolvePrevScene();
     void ShowWarning(int id);
     CString ResolveInclude(const char16_t* path, const char16_t* baseFolder) override;
+    bool AllowEvalOnLeftSide() override;
     using AsCompiler::ReportError;
     void ReportError(AsError* error) override;
     void ReportString(const char16_t* text) override;

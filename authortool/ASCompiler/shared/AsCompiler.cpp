@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "ASCompiler/shared/AsDeclNodes.h"
 #include "ASCompiler/shared/AsExprNodes.h"
 #include "ASCompiler/shared/AsMsgsInternal.h"
+#include "ASCompiler/shared/AsObjectFile.h"
 #include "ASCompiler/shared/AsPackageManager.h"
 #include "ASCompiler/shared/AsParse.h"
 #include "ASCompiler/shared/AsScan.h"
@@ -389,6 +391,38 @@ int AsCompiler::LoadSymbolTable(const CString& className)
     if (status == 2)
         symbols->GetTypeTable()->RegisterType(className);
     return status;
+}
+
+void AsCompiler::StoreASArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
+                                 AsNode* root)
+{
+    auto* list = dynamic_cast<AsList*>(root);
+    if (!list || !m_parser)
+        return;
+    AsPackageNode* classNode = nullptr;
+    for (int i = 0; i < list->GetCount() && !classNode; ++i)
+        classNode = dynamic_cast<AsPackageNode*>(list->GetElement(i));
+    AsSymbolTable* symbols = m_parser->GetSymbolTable();
+    if (!classNode || !symbols)
+        return;
+    AsTypeTable* types = symbols->GetTypeTable();
+    const int typeId = classNode->GetTypeId();
+    classNode->StoreTypeNamesAS(types);
+    if (AsScope* scope = symbols->GetClassScopeMap()->LookupClassScope(typeId))
+        scope->StoreTypeNamesAS(types);
+    AsObjectFileHeader header;
+    GetRelativePackagePath(sourcePath, classPathRoot, header.relativeSourcePath);
+    header.sourcePath = sourcePath;
+    header.playerVersion = m_playerVersion;
+    header.asVersion = m_asVersion;
+    header.intrinsic = classNode->GetIntrinsicFlag();
+    for (int i = 0; i < m_includedFiles.GetCount(); ++i)
+        header.includedFiles.push_back(m_includedFiles[i]);
+    FArray<CString> importedNames;
+    if (AsImportTable* imports = m_parser->GetImportTable())
+        imports->GetNames(importedNames);
+    AscArchive archive(archivePath.GetString(), AscArchive::store);
+    WriteObjectFile(archive, header, symbols, typeId, importedNames, classNode, m_moduleId, m_scripts);
 }
 
 AsSymbolTable* AsCompiler::GetSymbolTable() const

@@ -129,6 +129,13 @@ public:
     // class is being compiled, which leaves its name registered as a type;
     // 3 it has errors) or 1 (not found, or no parser or manager).
     int LoadSymbolTable(const CString& className);
+    // Writes the class object file of a parse of a class file: the first
+    // class or interface of the root list with the parser's symbol table
+    // and import table, this context's versions, included files, module id
+    // and debug scripts. Nothing without such a node; a file that cannot be
+    // written is simply not saved.
+    void StoreASArchives(const CString& sourcePath, const CString& archivePath, const CString& classPathRoot,
+                         AsNode* root);
     // The reports accepted since the context was made: all, and errors.
     int GetReportCount() const { return m_reportCount; }
     int GetErrorCount() const { return m_errorCount; }

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "ASCompiler/shared/AsCompiler.h"
 #include "ASCompiler/shared/AsParse.h"
@@ -88,7 +90,19 @@ private:
 
 void AsMsgsInternal::SetErrorFilePath(const CString& path)
 {
-    Table().path = path;
+    MessageTable& table = Table();
+    if (path == table.path)
+        return;
+    table.path = path;
+    // A table read before its file was known is read again from a file
+    // that is there; a missing file leaves it as it was.
+    std::error_code error;
+    if (table.loaded && !path.IsEmpty() && std::filesystem::is_regular_file(path.ToUtf8(), error)) {
+        table.messages.clear();
+        table.fields.clear();
+        table.objects.clear();
+        table.loaded = false;
+    }
 }
 
 void AsMsgsInternal::LoadMessages(const char16_t* text)

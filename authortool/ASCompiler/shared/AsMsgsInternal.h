@@ -24,7 +24,8 @@ class AsParse;
 
 class AsMsgsInternal {
 public:
-    // The file that the first look-up reads; an empty path clears it.
+    // The file that the first look-up reads; an empty path clears it. A
+    // table read already is read again from a new path whose file is there.
     static void SetErrorFilePath(const CString& path);
     // Reads the message file once per process; `text`, when given, is read
     // instead of the file.

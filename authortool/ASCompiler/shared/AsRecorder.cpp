@@ -124,6 +124,24 @@ AscAsScript::AscAsScript(int moduleId, const char16_t* name, const char16_t* tex
 {
 }
 
+void AscAsScript::Serialize(AscArchive& archive)
+{
+    if (archive.IsStoring()) {
+        archive.Output().PutByte(0);
+        archive.Output().PutDWord(static_cast<unsigned>(moduleId));
+        archive << name << text;
+        archive.Output().PutDWord(tag);
+        return;
+    }
+    unsigned char version = 0;
+    unsigned id = 0;
+    archive.Input().GetByte(version);
+    archive.Input().GetDWord(id);
+    archive >> name >> text;
+    archive.Input().GetDWord(tag);
+    moduleId = static_cast<int>(id);
+}
+
 void AscActionScriptDebug::Release()
 {
     if (--m_references <= 0)

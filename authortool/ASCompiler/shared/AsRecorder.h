@@ -123,6 +123,10 @@ class AscAsScript {
 public:
     AscAsScript(int moduleId, const char16_t* name, const char16_t* text, unsigned tag);
 
+    // The record of a class object file: a version byte (0; ignored when
+    // read), the module id, the name, the text and the tag.
+    void Serialize(AscArchive& archive);
+
     int moduleId;
     CString name;
     CString text;

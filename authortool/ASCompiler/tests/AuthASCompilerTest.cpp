@@ -10,13 +10,19 @@
 
 #include "ASCompiler/AuthASCompiler.h"
 #include "ASCompiler/CompilerErrorData.h"
+#include "AppFramework/SketchDoc.h"
 #include "ksacompiler/messaging/CompilerMessages.h"
 
 namespace {
 
 using namespace ksacompiler::messaging;
 
-CSketchDoc* const kDocument = reinterpret_cast<CSketchDoc*>(0x1000);
+// A document of the process, for the compilers that ask it their settings.
+CSketchDoc* Document()
+{
+    static CSketchDoc* document = new CSketchDoc;
+    return document;
+}
 
 // The compiler error messages heard, with the warning flag each had while
 // it was broadcast.
@@ -60,8 +66,8 @@ struct Counter {
 
 TEST(AuthASCompiler, KeepsEveryReportUntilCleaned)
 {
-    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, kDocument);
-    EXPECT_EQ(compiler.GetDocument(), kDocument);
+    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 1, Document());
+    EXPECT_EQ(compiler.GetDocument(), Document());
     compiler.CompileScript(u"stop();\nx = ;\nx = ;", kEncodingUTF16, true);
     ASSERT_EQ(compiler.GetReportCount(), 2);
     EXPECT_EQ(compiler.GetReport(1).GetLine(), 3);
@@ -81,7 +87,7 @@ TEST(AuthASCompiler, DumpErrorsSendsTheReportsInOrder)
 {
     Heard heard;
     CompilerErrorInfo info;
-    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, kDocument);
+    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 1, Document());
     compiler.DumpErrors(u"nowhere", &info);
     EXPECT_TRUE(heard.documents.empty()) << "no reports, no messages";
 
@@ -98,7 +104,7 @@ TEST(AuthASCompiler, DumpErrorsSendsTheReportsInOrder)
     EXPECT_EQ(heard.warnings, (std::vector<bool>{false, true})) << "the shared info carries each report's flag";
     EXPECT_TRUE(info.isWarning) << "the last one sent";
     EXPECT_EQ(heard.locations[1], "Error writing accessibility information for Scene 1.");
-    EXPECT_EQ(heard.documents, (std::vector<CSketchDoc*>{kDocument, kDocument}));
+    EXPECT_EQ(heard.documents, (std::vector<CSketchDoc*>{Document(), Document()}));
 
     // Without info every report reads as an error.
     compiler.DumpErrors(u"", nullptr);
@@ -118,7 +124,7 @@ TEST(AuthASCompiler, TheCounterLetsAHundredThrough)
         SCOPED_TRACE(c.counter);
         Counter counter(c.counter);
         Heard heard;
-        CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, kDocument);
+        CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 1, Document());
         compiler.CompileScript(BadLines(c.reports).c_str(), kEncodingUTF16, false);
         ASSERT_EQ(compiler.GetReportCount(), c.reports);
         compiler.DumpErrors(u"", nullptr);
@@ -128,7 +134,7 @@ TEST(AuthASCompiler, TheCounterLetsAHundredThrough)
     // Counter at 95: 5 of 10 go, and a later call sends none.
     Counter counter(95);
     Heard heard;
-    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 0, kDocument);
+    CAuthASCompiler compiler(6, nullptr, kActionFrame, kAsCompileAccessibility, 1, Document());
     compiler.CompileScript(BadLines(10).c_str(), kEncodingUTF16, false);
     compiler.DumpErrors(u"", nullptr);
     compiler.DumpErrors(u"", nullptr);
@@ -144,7 +150,7 @@ TEST(AuthASCompiler, TheMessageFileIsTheApplicationsOwn)
     const std::filesystem::path app =
         std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) / "app";
     setenv("KESTO_APP_DIR", app.string().c_str(), 1);
-    CAuthASCompiler compiler(6, nullptr, kActionFrame, 0, 0, kDocument);
+    CAuthASCompiler compiler(6, nullptr, kActionFrame, 0, 1, Document());
     EXPECT_TRUE(compiler.ResolveErrorFilePath().IsEmpty()) << "no file, no path";
     const std::filesystem::path folder = app / "Common" / "Configuration" / "ActionScript";
     std::filesystem::create_directories(folder);

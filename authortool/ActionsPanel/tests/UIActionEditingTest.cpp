@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ActionsPanel/UIActionRecords.h"
-#include "ActionsPanel/standin/AsMessages.h"
+#include "ASCompiler/ActionScriptScan.h"
 #include "ASCompiler/shared/AsMsgsInternal.h"
 #include "ActionsPanel/tests/ActionListTestSupport.h"
 #include "XMLParser/LibXML2ParseHandler.h"
@@ -124,9 +124,9 @@ TEST_F(UIActionEditingTest, IdentifiersAndDottedNames)
     const Case cases[] = {
         {u"a", true, true},          {u"_x1", true, true},       {u"$y", true, true},
         {u"a.b.c", false, true},     {u"a . b", false, true},    {u"1a", false, false},
-        {u"", false, false},         {u"if", false, false},      {u"a.class", false, false},
+        {u"", false, false},         {u"if", true, false},      {u"a.class", false, false},
         {u"a..b", false, false},     {u"a.*", false, false},     {u"a.", false, false},
-        {u"a b", false, false},      {u"\u00e9t\u00e9", false, false}, {u"\u0436\u0443\u043a", true, true},
+        {u"a b", false, false},      {u"\u00e9t\u00e9", true, true}, {u"\u0436\u0443\u043a", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(CString(c.text)));

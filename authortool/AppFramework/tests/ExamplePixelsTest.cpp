@@ -42,6 +42,7 @@ uint64_t Checksum(CBitBuffer& bits)
 // Example name: the checksum of each frame of its first page, fitted into
 // 640 x 480.
 const std::map<std::string, std::vector<uint64_t>> kRecorded = {
+    {"Access", {0x3765e41393698383ull}},
     {"Bitmap", {0xae135e17f2d520a2ull}},
     {"Filters", {0x62b91b5282df10baull}},
     {"Hello", {0x33d1ba254f87e383ull}},

@@ -16,7 +16,9 @@
 #include "SWFExport/FrameScriptMap.h"
 #include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
+#include "ASCompiler/shared/ActionScriptCompiler.h"
 #include "ObjectStore/MediaSound.h"
+#include "ksacompiler/messaging/CompilerMessages.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
@@ -1048,6 +1050,48 @@ TEST(MovieAccessibility, ATextsRecordIsCompiledIntoTheMovie) {
   EXPECT_NE(g_accessibilityScripts[0].find("field._accProps"), std::string::npos) << g_accessibilityScripts[0];
   EXPECT_NE(g_accessibilityScripts[0].find("Type your name"), std::string::npos);
   EXPECT_EQ(Count(lines, "doaction 07"), 1);
+}
+
+// Through the document-bound compiler (the factory the export has of its
+// own), in an ActionScript 2 movie (an ActionScript 3 movie publishes no
+// accessibility records): a clip named menu gets one DoAction whose bytes are those of its
+// script compiled for player 6 as a frame block, ending with End; a clip
+// whose name makes the script fail gets an empty DoAction and the export's
+// message with the compiler's own.
+TEST(MovieAccessibility, TheScriptIsCompiledByTheDocumentBoundCompiler) {
+  struct Heard : orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorMessage&> {
+    Heard() { ListenTo(ksacompiler::messaging::GetCompilerErrorMessageBroadcaster()); }
+    void ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& m) override {
+      locations.push_back(CString(m.data.GetErrorLocation()).ToUtf8());
+      descriptions.push_back(CString(m.data.GetErrorDescription()).ToUtf8());
+    }
+    std::vector<std::string> locations;
+    std::vector<std::string> descriptions;
+  } heard;
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  d.Put(d.AddLayer(clip, {1}), 0, Still());
+  CPicLayer* layer = d.AddLayer(scene, {1});
+  for (const char16_t* name : {u"menu", u"1menu"})
+    d.Put(layer, 0, Instance(clip, 2, name))
+        ->GetCAccessibleInfo()
+        ->SetAccessibiltyInfoDirect(false, u"Intro", u"", u"", u"", false, false);
+  MovieSettings settings;
+  settings.version = 8;
+  const Lines lines = Describe(BuildMovie(d, {scene}, settings));
+
+  const char16_t* script = u"menu._accProps = new Object();\nmenu._accProps.name = \"Intro\";\n";
+  ActionScriptCompiler reference(6, nullptr, kActionFrame, kAsCompileAccessibility, 2);
+  reference.CompileScript(script, kEncodingUTF16, true);
+  ASSERT_GT(reference.GetOutputLength(), 1);
+  const std::string bytes = ToHex(reference.GetOutputBytes(), static_cast<size_t>(reference.GetOutputLength()));
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "00") << "ends with End";
+  EXPECT_EQ(Count(lines, "doaction " + bytes), 1) << ::testing::PrintToString(lines) << bytes;
+  EXPECT_EQ(Count(lines, "doaction"), 2) << "the failed record's tag is there, empty";
+  ASSERT_FALSE(heard.locations.empty());
+  EXPECT_EQ(heard.locations[0], "Error writing accessibility information for 1menu.");
+  EXPECT_FALSE(heard.descriptions[0].empty());
 }
 
 // A named clip's and a named button's accessibility records reach the

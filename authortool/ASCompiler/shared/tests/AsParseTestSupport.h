@@ -191,6 +191,19 @@ public:
         Add(u"Math", u"intrinsic class Math { static var PI:Number; static function floor(x:Number):Number; }");
     }
 
+    // Host operations: this class path compiles in memory, never through
+    // a compiler of its own.
+    int GetCurrentPlayerVersion() override { return playerVersion; }
+    int GetCurrentASVersion() override { return 2; }
+    ActionScriptCompiler* GetNewActionScriptCompiler(int, AsActionsContainerInfo*, ACTIONTYPE, bool, bool) override
+    {
+        return nullptr;
+    }
+    AsPackageManager* GetNewAsPackageManager() override { return nullptr; }
+    bool DumpErrors(ActionScriptCompiler*, const CString&) override { return false; }
+    int GetDebuggerBitmap() override { return 1; }
+    void OutputStatus(const CString&) override {}
+
     void Add(const CString& name, const CString& text) { sources[name] = text; }
     static CString PathOf(const CString& name)
     {

@@ -294,4 +294,19 @@ TEST(Messages, ReportsReadTheShippedTexts)
     EXPECT_EQ(U8(CString(context.reports[0].GetMessage())), "The operator '+' is missing its operand.");
 }
 
+// A look-up before the file was known (a stored statement asking a text)
+// does not keep the compile's reports from the shipped texts.
+TEST(Messages, AFileKnownLateIsStillRead)
+{
+    asctest::UseXmlParser();
+    AsMsgsInternal::SetErrorFilePath(CString());
+    CString text;
+    EXPECT_FALSE(AsMsgsInternal::GetErrorMessage(1000, text));
+    AsMsgsInternal::SetErrorFilePath(CString(u"/nonexistent/ActionScriptErrors.xml"));
+    EXPECT_FALSE(AsMsgsInternal::GetErrorMessage(1000, text)) << "a missing file changes nothing";
+    AsMsgsInternal::SetErrorFilePath(CString(KESTO_ACTIONSCRIPT_ERRORS));
+    EXPECT_TRUE(AsMsgsInternal::GetErrorMessage(1000, text));
+    EXPECT_EQ(U8(text), "Syntax error.");
+}
+
 } // namespace messages_test

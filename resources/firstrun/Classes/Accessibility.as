@@ -1,0 +1,5 @@
+intrinsic class Accessibility
+{
+	static function isActive():Boolean;
+	static function updateProperties():Void;
+}

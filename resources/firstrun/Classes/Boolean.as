@@ -1,0 +1,6 @@
+intrinsic class Boolean
+{
+	function Boolean(value);
+	function toString():String;
+	function valueOf():Boolean;
+}
