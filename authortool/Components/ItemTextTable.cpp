@@ -1,15 +1,12 @@
 #include "Components/ItemTextTable.h"
 
-#include <limits>
 #include <stdexcept>
 
 namespace components {
 
-uint32_t ItemTextTable::Checked(size_t value)
+void ItemTextTable::TooLong()
 {
-    if (value > std::numeric_limits<uint32_t>::max())
-        throw std::length_error("collection item texts beyond 4 G characters");
-    return static_cast<uint32_t>(value);
+    throw std::length_error("collection item texts beyond 4 G characters");
 }
 
 void ItemTextTable::Reserve(size_t items, size_t texts, size_t units)
@@ -19,27 +16,11 @@ void ItemTextTable::Reserve(size_t items, size_t texts, size_t units)
     m_block.reserve(m_block.size() + units);
 }
 
-void ItemTextTable::StartItem()
-{
-    m_itemFirst.push_back(Checked(m_spans.size()));
-}
-
 void ItemTextTable::AppendText(std::u16string_view value)
 {
     const size_t start = m_block.size();
     m_block.append(value);
     EndText(start, value.size());
-}
-
-void ItemTextTable::EndText(size_t start, size_t length)
-{
-    // A text shorter than what was written leaves the rest unused; an empty
-    // one keeps no characters.
-    m_unused += m_block.size() - start - length;
-    if (length == 0)
-        start = 0;
-    m_spans.push_back(Span{Checked(start), Checked(length)});
-    Checked(m_block.size());
 }
 
 void ItemTextTable::SetText(int item, int text, std::u16string_view value)

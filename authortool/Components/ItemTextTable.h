@@ -43,14 +43,23 @@ public:
     // characters, so that a reader fills the table without moving it.
     void Reserve(size_t items, size_t texts, size_t units);
     // Starts a new item; the texts appended next are its texts.
-    void StartItem();
+    void StartItem() { m_itemFirst.push_back(Checked(m_spans.size())); }
     // Appends a text to the last item.
     void AppendText(std::u16string_view value);
     // The block itself, for readers that write a text straight into its end:
     // they append the characters, then call EndText with where the text
     // started and the characters it is to keep from there.
     std::u16string& Block() { return m_block; }
-    void EndText(size_t start, size_t length);
+    void EndText(size_t start, size_t length)
+    {
+        // A text shorter than what was written leaves the rest unused; an
+        // empty one keeps no characters.
+        m_unused += m_block.size() - start - length;
+        if (length == 0)
+            start = 0;
+        m_spans.push_back(Span{Checked(start), Checked(length)});
+        Checked(m_block.size());
+    }
 
     void Clear();
     bool operator==(const ItemTextTable& other) const;
@@ -70,7 +79,13 @@ private:
         const size_t next = static_cast<size_t>(item) + 1;
         return next < m_itemFirst.size() ? m_itemFirst[next] : m_spans.size();
     }
-    static uint32_t Checked(size_t value);
+    static uint32_t Checked(size_t value)
+    {
+        if (value > UINT32_MAX) [[unlikely]]
+            TooLong();
+        return static_cast<uint32_t>(value);
+    }
+    [[noreturn]] static void TooLong();
     // Writes every text again in order into a new block of just their size.
     void Pack();
 

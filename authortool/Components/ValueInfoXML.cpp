@@ -658,6 +658,13 @@ int BoundedCount(int count, size_t piecesLeft, int piecesEach)
     return static_cast<int>(std::min<size_t>(static_cast<size_t>(count), most));
 }
 
+// The blanks below U+0080 that CString::Trim takes off: the space and
+// U+0009 to U+000D.
+bool IsAsciiBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 // The entities of a Collection's escaping as views, for its reader.
 const std::array<std::pair<std::u16string_view, char16_t>, std::size(kCollectionEntities)>& CollectionEntities()
 {
@@ -701,10 +708,9 @@ public:
         std::u16string& block = table.Block();
         const size_t start = block.size();
         Take(block);
-        // Trimmed as CString::Trim does: its blanks below U+0080 are the
-        // space and U+0009 to U+000D; a piece that ends in a character from
-        // U+0080 goes through CString::Trim itself.
-        const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+        // Trimmed as CString::Trim does (a piece that ends in a character
+        // from U+0080 goes through CString::Trim itself).
+        const auto blank = IsAsciiBlank;
         size_t first = start;
         size_t end = block.size();
         while (first < end && blank(block[first]))
@@ -735,6 +741,10 @@ private:
         --m_left;
         const std::u16string_view comma = std::u16string_view(readCommaFromXML).substr(1);
         const size_t size = m_text.size();
+        // Blanks before the piece are blanks after its unescaping too: the
+        // trimming that follows would take them off.
+        while (m_from < size && IsAsciiBlank(m_text[m_from]))
+            ++m_from;
         size_t run = m_from;
         for (size_t at = FindCommaOrAmpersand(m_text, m_from);; at = FindCommaOrAmpersand(m_text, run)) {
             out.append(m_text.substr(run, at - run));
