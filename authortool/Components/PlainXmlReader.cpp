@@ -13,10 +13,11 @@ namespace {
 
 // Well below the general parser's own bounds (nesting of 256, texts and
 // values of 10 MB, names of 50,000 characters, documents of 2 GB): near
-// them, it decides.
+// them, it decides. (A value's references never make it longer than it is
+// written.)
 constexpr size_t kMostOpen = 200;
-constexpr size_t kLongestValue = 1000000;
-constexpr size_t kLongestText = 1000000;
+constexpr size_t kLongestValue = 5000000;
+constexpr size_t kLongestText = 5000000;
 constexpr size_t kLongestName = 1000;
 constexpr size_t kLongestContent = size_t{1} << 30;
 
