@@ -278,10 +278,13 @@ void ValueInfo::Serialize(CArchive& ar)
         }
         const int32_t items = ReadComponentCount(ar, 1);
         CheckComponentCount(ar, static_cast<int64_t>(items) * attributes, 1);
-        // Room for what the record can hold, not for what it claims.
-        const uint64_t bytes = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+        // Room made ahead for a large collection, but never more than a
+        // modest amount for what a damaged record only claims: past that
+        // the table grows as the texts are read.
+        constexpr size_t kAhead = size_t{1} << 17;
         const auto texts = static_cast<size_t>(static_cast<int64_t>(items) * attributes);
-        m_items.Reserve(static_cast<size_t>(items), texts, std::min<uint64_t>(bytes / 2, texts * 16));
+        m_items.Reserve(std::min<size_t>(static_cast<size_t>(items), kAhead), std::min(texts, kAhead),
+                        std::min(texts * 16, kAhead * 16));
         // The schemas that hold Collections keep their texts in UTF-16.
         static_assert(m_UnicodeKSAVersion <= 4);
         for (int i = 0; i < items; ++i) {
