@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Components/CommaText_p.h"
 #include "Components/ComponentRecordText.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Archive.h"
@@ -20,36 +21,6 @@ CString AttributeText(const CString& text)
     CString out = text;
     encode_XML_helper(out, false);
     return out;
-}
-
-// The text in UTF-8 after what `out` holds: 7-bit characters are copied
-// one by one, each stretch of the others goes through the core library's
-// conversion (a stretch ends only at a 7-bit character, so no pair of
-// surrogates is split).
-void AppendUTF8(std::string& out, std::u16string_view text, std::string& scratch)
-{
-    const size_t size = text.size();
-    size_t at = out.size();
-    // Room for the text were it all 7-bit; a stretch of others makes more.
-    out.resize(at + size);
-    size_t i = 0;
-    while (i < size) {
-        char* to = out.data() + at;
-        while (i < size && text[i] < 0x80)
-            *to++ = static_cast<char>(text[i++]);
-        at = static_cast<size_t>(to - out.data());
-        if (i == size)
-            break;
-        size_t end = i;
-        while (end < size && text[end] >= 0x80)
-            ++end;
-        revozodod::utility::UTF16to8(text.substr(i, end - i), scratch);
-        out.resize(std::max(out.size(), at + scratch.size() + (size - end)));
-        std::copy(scratch.begin(), scratch.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-        at += scratch.size();
-        i = end;
-    }
-    out.resize(at);
 }
 
 } // namespace
@@ -131,6 +102,14 @@ bool NameValueInfo::IsEqual(const NameValueInfo& other, signed char compareIds) 
 
 bool NameValueInfo::ExportXML(CString& out, bool encode)
 {
+    ExportXMLStart(out);
+    m_value.ExportXML(out, encode);
+    out += u"/>\n";
+    return true;
+}
+
+void NameValueInfo::ExportXMLStart(CString& out) const
+{
     CString verbose;
     verbose.Format(u"%i", m_verbose);
     out += u"      <Inspectable name=\"";
@@ -143,9 +122,6 @@ bool NameValueInfo::ExportXML(CString& out, bool encode)
     out += u"\" verbose=\"";
     out += verbose;
     out += u"\" ";
-    m_value.ExportXML(out, encode);
-    out += u"/>\n";
-    return true;
 }
 
 void NameValueInfo::SerializeCString(CArchive& ar, int schema, CString& text)
@@ -278,16 +254,27 @@ std::string CUserProps::Get(bool encode)
     std::string out;
     CString text;
     std::string scratch;
+    // A Collection's text, by far the longest, is written straight into
+    // the UTF-8 (each piece of a parameter's text begins and ends with
+    // plain text, so the bytes are those of the whole text turned at once).
     for (NameValueInfo& parameter : m_params) {
+        const ValueInfo& value = parameter.m_value;
         text.Empty();
         text += u"   <property id=\"";
         text += AttributeText(parameter.GetVariableOrName());
         text += u"\">\n";
-        parameter.ExportXML(text, encode);
-        text += u"   </property>\n";
-        if (out.empty())
-            out.reserve(static_cast<size_t>(text.GetLength()) * static_cast<size_t>(m_params.m_count) + 4096);
+        parameter.ExportXMLStart(text);
+        text += u"defaultValue=\"";
         AppendUTF8(out, text.Str(), scratch);
+        value.AppendXMLString(out, encode);
+        text.Empty();
+        text += u"\" type=\"";
+        text += ValueInfo::GetTypeName(value.m_valueType);
+        text += u"\"/>\n   </property>\n";
+        AppendUTF8(out, text.Str(), scratch);
+        // Room for as many more of the first one's size.
+        if (&parameter == &m_params[0])
+            out.reserve(out.size() * static_cast<size_t>(m_params.m_count) + 4096);
     }
     return out;
 }

@@ -81,6 +81,10 @@ public:
     // long as the parameter lives.
     ValueInfo_ArrayElement* GetValueInfo_ArrayElement(int index);
 
+    // The element's opening up to its value: name, variable, category and
+    // verbose attributes.
+    void ExportXMLStart(CString& out) const;
+
     static const KsaSchemaTable verArray;
     static constexpr uint8_t m_UnicodeKSAVersion = 2;
 

@@ -8,11 +8,6 @@
 
 namespace {
 
-CString Attribute(const xmlparser::Attributes& attributes, const char16_t* name, const CString& def)
-{
-    return CString(xmlparser::GetStringAttribute(attributes, name, def.Str()));
-}
-
 // Whether the text may hold a bare line break or tab inside an attribute
 // value, as lists written before line breaks went out as references do. A
 // bare tab or carriage return is never written otherwise, and every line
@@ -20,7 +15,7 @@ CString Attribute(const xmlparser::Attributes& attributes, const char16_t* name,
 // always escaped.
 bool MayHoldBareLineBreaks(const std::string& text)
 {
-    if (text.find_first_of("\t\r") != std::string::npos)
+    if (text.find('\t') != std::string::npos || text.find('\r') != std::string::npos)
         return true;
     for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
         if (i == 0 || text[i - 1] != '>')
@@ -95,6 +90,52 @@ std::string KeepLineBreaksInAttributes(const std::string& text)
 
 } // namespace
 
+// ----- ParameterAttributes
+
+const std::u16string_view* ParameterAttributes::Find(std::u16string_view name) const
+{
+    for (const components::PlainXmlReader::Attribute& attribute : *m_list) {
+        if (attribute.name == name)
+            return &attribute.value;
+    }
+    return nullptr;
+}
+
+CString ParameterAttributes::String(const char16_t* name, const CString& def) const
+{
+    if (m_map)
+        return CString(xmlparser::GetStringAttribute(*m_map, name, def.Str()));
+    const std::u16string_view* value = Find(name);
+    return value ? CString(*value) : def;
+}
+
+int ParameterAttributes::Int(const char16_t* name, int def) const
+{
+    if (m_map)
+        return xmlparser::GetIntAttribute(*m_map, name, def);
+    const std::u16string_view* value = Find(name);
+    if (!value)
+        return def;
+    // Read by the general reader's own rule.
+    const xmlparser::Attributes one{{name, std::u16string(*value)}};
+    return xmlparser::GetIntAttribute(one, name, def);
+}
+
+std::vector<std::u16string> ParameterAttributes::Values() const
+{
+    std::vector<std::u16string> values;
+    if (m_map) {
+        for (const auto& [key, value] : *m_map)
+            values.push_back(value);
+    } else {
+        for (const components::PlainXmlReader::Attribute& attribute : *m_list)
+            values.emplace_back(attribute.value);
+    }
+    return values;
+}
+
+// ----- CUserPropsParser
+
 CUserPropsParser::CUserPropsParser(CUserProps* props, bool escapedCommas)
     : m_targetProps(props), m_escapedCommas(escapedCommas)
 {
@@ -102,33 +143,44 @@ CUserPropsParser::CUserPropsParser(CUserProps* props, bool escapedCommas)
 
 void CUserPropsParser::StartElement(const std::u16string& name, const xmlparser::Attributes& attributes)
 {
-    if (name == u"class") {
+    Start(name, ParameterAttributes(attributes));
+}
+
+void CUserPropsParser::StartElement(std::u16string_view name,
+                                    const std::vector<components::PlainXmlReader::Attribute>& attributes)
+{
+    Start(name, ParameterAttributes(attributes));
+}
+
+void CUserPropsParser::Start(std::u16string_view name, const ParameterAttributes& attributes)
+{
+    if (name == std::u16string_view(u"class")) {
         ++m_classCount;
-    } else if (name == u"InspectableList") {
+    } else if (name == std::u16string_view(u"InspectableList")) {
         if (m_classCount == 1) {
             m_listedVariables.clear();
-            for (const auto& [key, value] : attributes)
-                m_listedVariables.insert(value);
+            for (std::u16string& value : attributes.Values())
+                m_listedVariables.insert(std::move(value));
         }
-    } else if (name == u"property") {
-        m_currentName = m_currentVariable = Attribute(attributes, u"id", CString());
-        m_currentType = Attribute(attributes, u"type", CString());
-        m_currentDefaultValue = Attribute(attributes, u"defaultValue", CString());
+    } else if (name == std::u16string_view(u"property")) {
+        m_currentName = m_currentVariable = attributes.String(u"id", CString());
+        m_currentType = attributes.String(u"type", CString());
+        m_currentDefaultValue = attributes.String(u"defaultValue", CString());
         m_currentEnumeration.Empty();
         m_currentCategory.Empty();
         m_currentVerbose = 0;
         m_currentListOffset = 0;
-    } else if (name == u"method") {
-        m_currentName = m_currentVariable = Attribute(attributes, u"id", CString());
-        m_currentType = Attribute(attributes, u"returnType", CString());
+    } else if (name == std::u16string_view(u"method")) {
+        m_currentName = m_currentVariable = attributes.String(u"id", CString());
+        m_currentType = attributes.String(u"returnType", CString());
         m_currentDefaultValue.Empty();
         m_currentEnumeration.Empty();
         m_currentCategory.Empty();
         m_currentVerbose = 0;
         m_currentListOffset = 0;
-    } else if (name == u"Inspectable") {
+    } else if (name == std::u16string_view(u"Inspectable")) {
         StartInspectable(attributes);
-    } else if (name == u"Collection") {
+    } else if (name == std::u16string_view(u"Collection")) {
         StartCollection(attributes);
     }
 }
@@ -142,18 +194,18 @@ bool CUserPropsParser::HoldsVariable(const CString& variable) const
     return false;
 }
 
-void CUserPropsParser::StartInspectable(const xmlparser::Attributes& attributes)
+void CUserPropsParser::StartInspectable(const ParameterAttributes& attributes)
 {
-    if (xmlparser::GetStringAttribute(attributes, u"environment", u"") == u"none")
+    if (attributes.String(u"environment", CString()) == CString(u"none"))
         return;
-    m_currentName = Attribute(attributes, u"name", m_currentName);
-    m_currentVariable = Attribute(attributes, u"variable", m_currentVariable);
-    m_currentType = Attribute(attributes, u"type", m_currentType);
-    m_currentDefaultValue = Attribute(attributes, u"defaultValue", m_currentDefaultValue);
-    m_currentEnumeration = Attribute(attributes, u"enumeration", m_currentEnumeration);
-    m_currentVerbose = xmlparser::GetIntAttribute(attributes, u"verbose", 0);
-    m_currentCategory = Attribute(attributes, u"category", m_currentCategory);
-    m_currentListOffset = xmlparser::GetIntAttribute(attributes, u"listOffset", 0);
+    m_currentName = attributes.String(u"name", m_currentName);
+    m_currentVariable = attributes.String(u"variable", m_currentVariable);
+    m_currentType = attributes.String(u"type", m_currentType);
+    m_currentDefaultValue = attributes.String(u"defaultValue", m_currentDefaultValue);
+    m_currentEnumeration = attributes.String(u"enumeration", m_currentEnumeration);
+    m_currentVerbose = attributes.Int(u"verbose", 0);
+    m_currentCategory = attributes.String(u"category", m_currentCategory);
+    m_currentListOffset = attributes.Int(u"listOffset", 0);
 
     ValueInfo::ValueType type = ValueInfo::GetValueType(m_currentType);
     if (type == ValueInfo::kValueTypeUnknown)
@@ -184,16 +236,16 @@ void CUserPropsParser::StartInspectable(const xmlparser::Attributes& attributes)
     m_targetProps->m_params.Push(std::move(parameter));
 }
 
-void CUserPropsParser::StartCollection(const xmlparser::Attributes& attributes)
+void CUserPropsParser::StartCollection(const ParameterAttributes& attributes)
 {
     NameValueInfo parameter;
     parameter.Clear();
-    if (!attributes.empty()) {
-        parameter.m_value.m_collectionClass = Attribute(attributes, u"collectionClass", CString());
-        parameter.m_value.m_collectionItem = Attribute(attributes, u"collectionItem", CString());
-        parameter.m_value.m_identifier = Attribute(attributes, u"identifier", CString());
-        m_currentName = Attribute(attributes, u"name", m_currentName);
-        m_currentVariable = Attribute(attributes, u"variable", m_currentVariable);
+    if (!attributes.Empty()) {
+        parameter.m_value.m_collectionClass = attributes.String(u"collectionClass", CString());
+        parameter.m_value.m_collectionItem = attributes.String(u"collectionItem", CString());
+        parameter.m_value.m_identifier = attributes.String(u"identifier", CString());
+        m_currentName = attributes.String(u"name", m_currentName);
+        m_currentVariable = attributes.String(u"variable", m_currentVariable);
     }
     if (HoldsVariable(m_currentVariable))
         return;
@@ -206,6 +258,40 @@ void CUserPropsParser::StartCollection(const xmlparser::Attributes& attributes)
     m_targetProps->m_params.Push(std::move(parameter));
 }
 
+bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesReader reader, CUserProps& into,
+                       CString* error, bool* quickRead)
+{
+    // Lists written before line breaks went out as references hold them
+    // bare: kept as written, not as blanks.
+    std::string kept;
+    const bool rewrite = MayHoldBareLineBreaks(utf8);
+    if (rewrite)
+        kept = KeepLineBreaksInAttributes(utf8);
+    const std::string& text = rewrite ? kept : utf8;
+    if (quickRead)
+        *quickRead = false;
+    if (reader == PropertiesReader::kQuickFirst) {
+        CUserPropsParser parser(&into, escapedCommas);
+        components::PlainXmlReader quick;
+        if (quick.Read(u"properties", text, parser)) {
+            if (quickRead)
+                *quickRead = true;
+            return true;
+        }
+        // Read again from the start by the general parser.
+        into.m_params.Clear();
+    }
+    CUserPropsParser parser(&into, escapedCommas);
+    const std::string wrapped = "<properties>" + text + "</properties>";
+    std::u16string message;
+    if (!xmlparser::ParseXMLBuffer(wrapped.data(), wrapped.size(), parser, &message)) {
+        if (error)
+            *error = CString(message);
+        return false;
+    }
+    return true;
+}
+
 bool CUserProps::Set(const std::string& utf8, bool escapedCommas, bool sort, CString* error)
 {
     if (utf8.empty())
@@ -214,20 +300,8 @@ bool CUserProps::Set(const std::string& utf8, bool escapedCommas, bool sort, CSt
     // as it was.
     CUserProps read;
     read.m_params.Clear();
-    {
-        CUserPropsParser parser(&read, escapedCommas);
-        // Lists written before line breaks went out as references hold them
-        // bare: kept as written, not as blanks.
-        const std::string wrapped = "<properties>" +
-                                    (MayHoldBareLineBreaks(utf8) ? KeepLineBreaksInAttributes(utf8) : utf8) +
-                                    "</properties>";
-        std::u16string message;
-        if (!xmlparser::ParseXMLBuffer(wrapped.data(), wrapped.size(), parser, &message)) {
-            if (error)
-                *error = CString(message);
-            return false;
-        }
-    }
+    if (!ReadPropertiesXml(utf8, escapedCommas, PropertiesReader::kQuickFirst, read, error))
+        return false;
     if (sort && read.m_params.m_count > 1)
         read.m_params.Sort(0, read.m_params.m_count - 1);
     m_params = std::move(read.m_params);

@@ -13,22 +13,51 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Components/PlainXmlReader.h"
 #include "Utility/XmlParsing.h"
 #include "mivrel/String.h"
 
 class CUserProps;
 
-class CUserPropsParser : public GenericXMLParseHandler
+// The attributes of an element as either reader hands them over.
+class ParameterAttributes
+{
+public:
+    explicit ParameterAttributes(const xmlparser::Attributes& map) : m_map(&map) {}
+    explicit ParameterAttributes(const std::vector<components::PlainXmlReader::Attribute>& list) : m_list(&list) {}
+
+    bool Empty() const { return m_map ? m_map->empty() : m_list->empty(); }
+    // The value of the attribute of exactly that name, else `def`.
+    CString String(const char16_t* name, const CString& def) const;
+    // The value read as a decimal integer, else `def` (also when it is no
+    // number), as xmlparser::GetIntAttribute reads it.
+    int Int(const char16_t* name, int def) const;
+    std::vector<std::u16string> Values() const;
+
+private:
+    const std::u16string_view* Find(std::u16string_view name) const;
+
+    const xmlparser::Attributes* m_map = nullptr;
+    const std::vector<components::PlainXmlReader::Attribute>* m_list = nullptr;
+};
+
+class CUserPropsParser : public GenericXMLParseHandler, public components::PlainXmlReader::Handler
 {
 public:
     CUserPropsParser(CUserProps* props, bool escapedCommas);
 
+    // From the general parser.
     void StartElement(const std::u16string& name, const xmlparser::Attributes& attributes) override;
+    // From the quick reader.
+    void StartElement(std::u16string_view name,
+                      const std::vector<components::PlainXmlReader::Attribute>& attributes) override;
 
 private:
-    void StartInspectable(const xmlparser::Attributes& attributes);
-    void StartCollection(const xmlparser::Attributes& attributes);
+    void Start(std::u16string_view name, const ParameterAttributes& attributes);
+    void StartInspectable(const ParameterAttributes& attributes);
+    void StartCollection(const ParameterAttributes& attributes);
     // Whether the target list holds a parameter of the variable.
     bool HoldsVariable(const CString& variable) const;
 
@@ -45,3 +74,14 @@ private:
     int m_currentVerbose = 0;
     int m_currentListOffset = 0;
 };
+
+// Which reader Set uses: the quick one, and the general parser when the
+// quick one cannot read the text; or the general parser alone.
+enum class PropertiesReader { kQuickFirst, kGeneralOnly };
+
+// Reads properties XML into `into` (which the caller gives empty) as
+// CUserProps::Set does, without sorting; false, with the parser's message in
+// `error` when given, for text that is not well-formed XML. `quickRead`,
+// when given, tells whether the quick reader read the whole text.
+bool ReadPropertiesXml(const std::string& utf8, bool escapedCommas, PropertiesReader reader, CUserProps& into,
+                       CString* error, bool* quickRead = nullptr);

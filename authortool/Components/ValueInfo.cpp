@@ -364,21 +364,19 @@ ValueInfo::StringArray ValueInfo::GetCollectionItemAttributeEnumeration(int attr
 
 void ValueInfo::AddCollectionItem()
 {
-    ItemTexts item;
-    item.SetCapacity(m_itemAttributes.m_count);
+    m_items.StartItem();
     for (const SubValue& attribute : m_itemAttributes)
-        item.Push(attribute.value);
-    m_items.Push(std::move(item));
+        m_items.AppendText(attribute.value.View());
 }
 
 bool ValueInfo::ValidItemText(int item, int attribute) const
 {
-    return item >= 0 && item < m_items.m_count && attribute >= 0 && attribute < m_items[item].m_count;
+    return item >= 0 && item < m_items.Count() && attribute >= 0 && attribute < m_items.TextCount(item);
 }
 
 CString ValueInfo::GetCollectionItemValue(int item, int attribute) const
 {
-    return ValidItemText(item, attribute) ? m_items[item][attribute] : CString();
+    return ValidItemText(item, attribute) ? CString(m_items.Text(item, attribute)) : CString();
 }
 
 CString ValueInfo::GetCollectionItemAttributeValue(int item, int attribute) const
@@ -389,7 +387,7 @@ CString ValueInfo::GetCollectionItemAttributeValue(int item, int attribute) cons
 void ValueInfo::SetCollectionItemValue(int item, int attribute, const CString& text)
 {
     if (ValidItemText(item, attribute))
-        m_items[item][attribute] = text;
+        m_items.SetText(item, attribute, text.View());
 }
 
 // ----- Comparison and type names
@@ -404,19 +402,7 @@ bool ValueInfo::IsEqual(const ValueInfo& other) const
         if (m_values[i].name != other.m_values[i].name || m_values[i].value != other.m_values[i].value)
             return false;
     }
-    if (m_items.m_count != other.m_items.m_count || m_itemAttributes.m_count != other.m_itemAttributes.m_count)
-        return false;
-    for (int i = 0; i < m_items.m_count; ++i) {
-        const ItemTexts& a = m_items[i];
-        const ItemTexts& b = other.m_items[i];
-        if (a.m_count != b.m_count)
-            return false;
-        for (int j = 0; j < a.m_count; ++j) {
-            if (a[j] != b[j])
-                return false;
-        }
-    }
-    return true;
+    return m_itemAttributes.m_count == other.m_itemAttributes.m_count && m_items == other.m_items;
 }
 
 CString ValueInfo::GetTypeName(ValueType type)

@@ -18,9 +18,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "Components/FArray.h"
+#include "Components/ItemTextTable.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/String.h"
 
@@ -75,12 +77,9 @@ public:
     };
     using SubValueArray = components::FArray<SubValue>;
     using StringArray = components::FArray<CString>;
-    // One item of a Collection: a text per item attribute. Items are made
-    // at their size and never grow one text at a time, so they keep no
-    // spare slots (64 each would make a collection of 1,000 items of two
-    // attributes take 2 MB).
-    using ItemTexts = components::FArray<CString, components::FArrayLessThanFunction<CString>, 0>;
-    using ItemArray = components::FArray<ItemTexts>;
+    // The items of a Collection: a text per item attribute, all in one
+    // block.
+    using ItemArray = components::ItemTextTable;
 
     // The preview image of a Video Preview value, shared by its copies; freed
     // with the temporary file written from it when the last one lets go.
@@ -163,7 +162,7 @@ public:
     StringArray GetCollectionItemAttributeEnumeration(int attribute) const;
     // An item holding every attribute's default value.
     void AddCollectionItem();
-    int GetCollectionItemCount() const { return m_items.m_count; }
+    int GetCollectionItemCount() const { return m_items.Count(); }
     CString GetCollectionItemValue(int item, int attribute) const;
     CString GetCollectionItemAttributeValue(int item, int attribute) const;
     void SetCollectionItemValue(int item, int attribute, const CString& text);
@@ -183,6 +182,9 @@ public:
     // ----- Text inside parameter XML (ValueInfoXML.cpp)
     // The "defaultValue" text (a List's also opens its "enumeration").
     CString ToXMLString(bool encode) const;
+    // ToXMLString's text in UTF-8, appended (a Collection's written
+    // straight into it).
+    void AppendXMLString(std::string& utf8, bool encode) const;
     // Appends defaultValue="..." type="..."; returns true.
     bool ExportXML(CString& xml, bool encode);
     // Fills the value from text of the type; `index` becomes its index.

@@ -1,6 +1,7 @@
 // The binary record of a parameter value, and the text rule and count check
 // the component records share.
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <vector>
 
@@ -55,6 +56,58 @@ bool UnknownToSchema(ValueInfo::ValueType type, int schema)
     default:
         return false;
     }
+}
+
+// An item text in the archive's UTF-16 text form (as `ar << CString` writes
+// it), from the table without a copy.
+void WriteItemText(CArchive& ar, std::u16string_view text)
+{
+    ar.WriteStringLength(text.size(), true);
+    if constexpr (std::endian::native == std::endian::little) {
+        ar.Write(text.data(), text.size() * 2);
+    } else {
+        for (const char16_t c : text) {
+            const uint8_t unit[2] = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)};
+            ar.Write(unit, 2);
+        }
+    }
+}
+
+// An archive text (either of its forms, as `ar >> CString` reads them)
+// appended to the table's block as a text of its last item. A damaged
+// length costs no more memory than the data there: the characters are read
+// in slices.
+void ReadItemText(CArchive& ar, components::ItemTextTable& table)
+{
+    constexpr size_t kSlice = 32 * 1024;
+    bool wide = false;
+    const size_t length = ar.ReadStringLength(wide);
+    std::u16string& block = table.Block();
+    const size_t start = block.size();
+    size_t remaining = length;
+    uint8_t narrow[1024];
+    while (remaining > 0) {
+        const size_t units = std::min(remaining, wide ? kSlice : sizeof narrow);
+        const size_t at = block.size();
+        block.resize(at + units);
+        char16_t* out = block.data() + at;
+        if (!wide) {
+            // The 8-bit form is taken as Latin-1.
+            ar.ReadExact(narrow, units);
+            for (size_t i = 0; i < units; ++i)
+                out[i] = static_cast<char16_t>(narrow[i]);
+        } else if constexpr (std::endian::native == std::endian::little) {
+            ar.ReadExact(out, units * 2);
+        } else {
+            for (size_t i = 0; i < units; ++i) {
+                uint8_t unit[2];
+                ar.ReadExact(unit, 2);
+                out[i] = static_cast<char16_t>(unit[0] | (unit[1] << 8));
+            }
+        }
+        remaining -= units;
+    }
+    table.EndText(start, length);
 }
 
 } // namespace
@@ -148,12 +201,13 @@ void ValueInfo::Serialize(CArchive& ar)
             }
             // An item is its attributes' texts: without attributes there
             // is nothing to store (and nothing a reader could tell apart).
-            ar << static_cast<int32_t>(attributes > 0 ? m_items.m_count : 0);
-            for (ItemTexts& item : m_items) {
-                for (int j = 0; j < attributes; ++j) {
-                    CString missing;
-                    SerializeCString(ar, s, j < item.m_count ? item[j] : missing);
-                }
+            const int items = attributes > 0 ? m_items.Count() : 0;
+            ar << static_cast<int32_t>(items);
+            // Collections are stored only by schemas whose texts are UTF-16.
+            for (int i = 0; i < items; ++i) {
+                const int texts = m_items.TextCount(i);
+                for (int j = 0; j < attributes; ++j)
+                    WriteItemText(ar, j < texts ? m_items.Text(i, j) : std::u16string_view());
             }
         }
         if (s >= ValueSchemaFor(9)) {
@@ -224,16 +278,19 @@ void ValueInfo::Serialize(CArchive& ar)
         }
         const int32_t items = ReadComponentCount(ar, 1);
         CheckComponentCount(ar, static_cast<int64_t>(items) * attributes, 1);
+        // Room made ahead for a large collection, but never more than a
+        // modest amount for what a damaged record only claims: past that
+        // the table grows as the texts are read.
+        constexpr size_t kAhead = size_t{1} << 17;
+        const auto texts = static_cast<size_t>(static_cast<int64_t>(items) * attributes);
+        m_items.Reserve(std::min<size_t>(static_cast<size_t>(items), kAhead), std::min(texts, kAhead),
+                        std::min(texts * 16, kAhead * 16));
+        // The schemas that hold Collections keep their texts in UTF-16.
+        static_assert(m_UnicodeKSAVersion <= 4);
         for (int i = 0; i < items; ++i) {
-            ItemTexts item;
-            item.SetCapacity(attributes);
-            for (int j = 0; j < attributes; ++j) {
-                CString text;
-                SerializeCString(ar, s, text);
-                item.Push(std::move(text));
-            }
-            RoomForNextRead(m_items, items);
-            m_items.Push(std::move(item));
+            m_items.StartItem();
+            for (int j = 0; j < attributes; ++j)
+                ReadItemText(ar, m_items);
         }
     }
     if (s >= 8) {

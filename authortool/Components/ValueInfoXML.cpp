@@ -9,14 +9,24 @@
 // once more for the attribute.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iterator>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <type_traits>
 #include <vector>
 
 #include "Components/CommaText_p.h"
 #include "Components/ValueInfo.h"
 #include "revozodod/NumberText.h"
+#include "revozodod/UTF.h"
 #include "revozodod/XmlUtils.h"
 
 const char16_t writeCommaToXML[] = u"&amp;#2C";
@@ -119,17 +129,16 @@ CString EscapeWith(const CString& text, const EntityText* table, size_t count, b
 // Every entity of the table (and readCommaFromXML as a comma, when asked)
 // back as its character, in one pass from the left, so that a character
 // given back is never read as part of another entity.
-CString Unescape(const CString& text, const EntityText* table, size_t count, bool decodeComma)
+// Every entity of the table (and readCommaFromXML as a comma, when asked)
+// back as its character, in one pass from the left, so that a character
+// given back is never read as part of another entity; appended to `out`.
+void UnescapeInto(std::u16string_view in, const EntityText* table, size_t count, bool decodeComma,
+                  std::u16string& out)
 {
-    const std::u16string& in = text.Str();
-    if (in.find(u'&') == std::u16string::npos)
-        return text;
     const std::u16string_view comma(readCommaFromXML);
-    std::u16string out;
-    out.reserve(in.size());
     size_t run = 0;
-    for (size_t i = in.find(u'&'); i != std::u16string::npos; i = in.find(u'&', i + 1)) {
-        const std::u16string_view rest = std::u16string_view(in).substr(i);
+    for (size_t i = in.find(u'&'); i != std::u16string_view::npos; i = in.find(u'&', i + 1)) {
+        const std::u16string_view rest = in.substr(i);
         char16_t character = 0;
         size_t length = 0;
         for (size_t e = 0; e < count && !length; ++e) {
@@ -145,12 +154,22 @@ CString Unescape(const CString& text, const EntityText* table, size_t count, boo
         }
         if (!length)
             continue;
-        out.append(in, run, i - run);
+        out.append(in.substr(run, i - run));
         out += character;
         run = i + length;
         i = run - 1;
     }
-    out.append(in, run, std::u16string::npos);
+    out.append(in.substr(run));
+}
+
+CString Unescape(const CString& text, const EntityText* table, size_t count, bool decodeComma)
+{
+    const std::u16string& in = text.Str();
+    if (in.find(u'&') == std::u16string::npos)
+        return text;
+    std::u16string out;
+    out.reserve(in.size());
+    UnescapeInto(in, table, count, decodeComma, out);
     return CString(std::move(out));
 }
 
@@ -234,28 +253,270 @@ CString Decimal(int value)
     return out;
 }
 
+// The UTF-16 text a Collection writer makes.
+class TextOut
+{
+public:
+    explicit TextOut(size_t expected) { m_text.reserve(expected); }
+    void Append(std::u16string_view text) { m_text.append(text); }
+    std::u16string Take() { return std::move(m_text); }
+
+private:
+    std::u16string m_text;
+};
+
+// Eight characters at a time: how many of them, from the first, are
+// printable 7-bit characters other than & < > " ' (and the comma, when
+// `comma`), the ones both escapings of a Collection keep as they stand.
+// Those are written to `to` as bytes (and up to eight bytes more may be
+// written after them: `to` has room for eight).
+constexpr size_t kBlock = 8;
+
+bool PlainBlockCharacter(char16_t c, bool comma)
+{
+    return c >= 0x20 && c <= 0x7E && c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'' &&
+           !(comma && c == u',');
+}
+
+// The same for the characters from `skip` of the block at `from` (a text's
+// last eight, `skip` of which are done): how many, written to `to`.
+size_t PlainBlock(const char16_t* from, size_t skip, bool comma, char* to)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    // 0x20 to 0x7E: v - 0x20 at most 0x5E (unsigned, saturating).
+    const __m128i printable =
+        _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x5E)),
+                        _mm_setzero_si128());
+    __m128i reserved = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+    reserved = _mm_or_si128(reserved, _mm_cmpeq_epi16(v, _mm_set1_epi16('\'')));
+    if (comma)
+        reserved = _mm_or_si128(reserved, _mm_cmpeq_epi16(v, _mm_set1_epi16(',')));
+    // Two mask bits a character.
+    const auto kept = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(reserved, printable))) >> (2 * skip);
+    uint64_t bytes = 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bytes), _mm_packus_epi16(v, v));
+    // Little-endian: the first character in the lowest byte.
+    bytes >>= 8 * skip;
+    std::memcpy(to, &bytes, 8);
+    return std::min<size_t>(static_cast<size_t>(std::countr_one(kept)) / 2, kBlock - skip);
+#else
+    size_t i = skip;
+    for (; i < kBlock && PlainBlockCharacter(from[i], comma); ++i)
+        to[i - skip] = static_cast<char>(from[i]);
+    return i - skip;
+#endif
+}
+
+// A replacement as bytes, with room to be copied whole.
+struct Narrow
+{
+    char bytes[16] = {};
+    size_t length = 0;
+};
+
+Narrow MadeNarrow(const std::u16string& text)
+{
+    Narrow narrow;
+    // Every replacement is short 7-bit text.
+    if (text.size() > sizeof narrow.bytes)
+        std::abort();
+    for (const char16_t c : text) {
+        if (c >= 0x80)
+            std::abort();
+        narrow.bytes[narrow.length++] = static_cast<char>(c);
+    }
+    return narrow;
+}
+
+// Whether a table keeps exactly the 7-bit characters PlainBlock takes (with
+// `comma` for the table of encoded items): only then are blocks used.
+bool BlocksAgree(const std::array<bool, 0xA0>& plain, bool comma)
+{
+    for (char16_t c = 0; c < 0x80; ++c) {
+        if (plain[c] != PlainBlockCharacter(c, comma))
+            return false;
+    }
+    return true;
+}
+
+// The UTF-8 bytes of that text appended to a string, as AppendUTF8 makes of
+// the whole text: 7-bit characters copied one by one, each stretch of the
+// others (held until a 7-bit character or the end) through the core
+// library's conversion.
+class Utf8Out
+{
+public:
+    Utf8Out(std::string& out, size_t expected) : m_out(out), m_used(out.size()) { Room(expected); }
+    ~Utf8Out() { Finish(); }
+
+    void Append(std::u16string_view text)
+    {
+        const size_t size = text.size();
+        size_t i = 0;
+        while (i < size) {
+            if (!m_held.empty() && text[i] < 0x80)
+                Release();
+            Room(size - i);
+            char* to = m_out.data() + m_used;
+            const char* const from = to;
+            while (i < size && text[i] < 0x80)
+                *to++ = static_cast<char>(text[i++]);
+            m_used += static_cast<size_t>(to - from);
+            while (i < size && text[i] >= 0x80)
+                m_held += text[i++];
+        }
+    }
+
+    // The text escaped by the table as CollectionWriter does it, character
+    // by character straight into the bytes: a character the table keeps is
+    // copied (a 7-bit one at once, the others held), one it replaces is
+    // written as its (7-bit) replacement, one it drops leaves nothing (and
+    // so does not end a held stretch). Where the processor allows, eight
+    // characters at a time that the table keeps and that are 7-bit are
+    // copied together.
+    void Escaped(std::u16string_view text, const std::array<std::u16string, 0xA0>& table,
+                 const std::array<bool, 0xA0>& plain, bool encoded, bool blocks,
+                 const std::array<Narrow, 0xA0>& narrowTable)
+    {
+        // No replacement is longer than this.
+        constexpr size_t kLongest = 16;
+        const size_t size = text.size();
+        Room(size * kLongest);
+        char* to = m_out.data() + m_used;
+        size_t i = 0;
+        while (i < size) {
+            // One character by the table after each block (or all of a
+            // text too short for one).
+            size_t stop = size;
+            if (blocks && m_held.empty() && size >= kBlock) {
+                // The last block of a text is its last eight characters.
+                const size_t at = std::min(i, size - kBlock);
+                const size_t skip = i - at;
+                const size_t kept = PlainBlock(text.data() + at, skip, encoded, to);
+                to += kept;
+                i += kept;
+                if (kept == kBlock - skip)
+                    continue;
+                stop = i + 1;
+            }
+            for (; i < stop; ++i) {
+                const char16_t c = text[i];
+                if (c < 0x80) {
+                    const std::u16string* replacement = nullptr;
+                    if (!plain[c]) {
+                        // Encoding drops a carriage return before a line feed.
+                        if (encoded && c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+                            continue;
+                        replacement = &table[c];
+                        if (replacement->empty())
+                            continue;
+                    }
+                    if (!m_held.empty()) {
+                        m_used = static_cast<size_t>(to - m_out.data());
+                        Release();
+                        Room((size - i) * kLongest);
+                        to = m_out.data() + m_used;
+                    }
+                    if (!replacement) {
+                        *to++ = static_cast<char>(c);
+                        continue;
+                    }
+                    const Narrow& narrow = narrowTable[c];
+                    std::memcpy(to, narrow.bytes, sizeof narrow.bytes);
+                    to += narrow.length;
+                } else if (c < 0xA0 ? plain[c] : (c != 0xFFFE && c != 0xFFFF)) {
+                    m_held += c;
+                } else if (c < 0xA0 && !table[c].empty()) {
+                    // Not reached with the tables made here (the controls
+                    // from U+0080 are dropped), kept for their sake.
+                    m_used = static_cast<size_t>(to - m_out.data());
+                    Append(table[c]);
+                    to = m_out.data() + m_used;
+                }
+            }
+        }
+        m_used = static_cast<size_t>(to - m_out.data());
+    }
+
+    // ", ".
+    void Separator()
+    {
+        Release();
+        Room(2);
+        m_out[m_used] = ',';
+        m_out[m_used + 1] = ' ';
+        m_used += 2;
+    }
+
+    void Finish()
+    {
+        Release();
+        m_out.resize(m_used);
+    }
+
+private:
+    // Room for `more` bytes after those in use (the string is cut to them at
+    // the end); it grows by at least 64 KB, so that it is seldom resized,
+    // and by little more than asked, so that little is filled twice.
+    void Room(size_t more)
+    {
+        if (m_used + more > m_out.size())
+            m_out.resize(m_used + std::max<size_t>(more, 64 * 1024));
+    }
+
+    void Release()
+    {
+        if (m_held.empty()) [[likely]]
+            return;
+        ReleaseHeld();
+    }
+
+    void ReleaseHeld()
+    {
+        revozodod::utility::UTF16to8(m_held, m_scratch);
+        Room(m_scratch.size());
+        std::copy(m_scratch.begin(), m_scratch.end(), m_out.begin() + static_cast<std::ptrdiff_t>(m_used));
+        m_used += m_scratch.size();
+        m_held.clear();
+    }
+
+    std::string& m_out;
+    size_t m_used;
+    std::u16string m_held;
+    std::string m_scratch;
+};
+
 // The texts of a Collection, escaped in one pass straight into the whole
 // text: each character below U+00A0 has its replacement worked out once
 // from the two escapings themselves (an item's with encoding, then the
 // Collection's), so the bytes are the same as escaping piece by piece.
+template <class Out>
 class CollectionWriter
 {
 public:
-    explicit CollectionWriter(size_t expected) { m_out.reserve(expected); }
+    explicit CollectionWriter(Out& out) : m_out(out) {}
 
     // A piece the Collection's escaping alone goes over.
-    void Piece(const std::u16string& text) { Append(text, Tables().escaped, false); }
+    void Piece(std::u16string_view text) { Append(text, Tables().escaped, false); }
     // An item text, with encoding first when asked.
-    void Item(const std::u16string& text, bool encode)
+    void Item(std::u16string_view text, bool encode)
     {
         if (encode)
             Append(text, Tables().encoded, true);
         else
             Piece(text);
     }
-    void Separator() { m_out += u", "; }
+    void Separator()
+    {
+        if constexpr (std::is_same_v<Out, Utf8Out>)
+            m_out.Separator();
+        else
+            m_out.Append(u", ");
+    }
     void Number(int value) { Piece(Decimal(value).Str()); }
-    std::u16string Take() { return std::move(m_out); }
 
 private:
     struct Replacements
@@ -264,6 +525,12 @@ private:
         std::array<std::u16string, 0xA0> encoded;
         std::array<bool, 0xA0> plainEscaped{};
         std::array<bool, 0xA0> plainEncoded{};
+        // The replacements of the 7-bit characters as bytes (all 7-bit).
+        std::array<Narrow, 0xA0> escapedNarrow{};
+        std::array<Narrow, 0xA0> encodedNarrow{};
+        // Whether PlainBlock takes what the tables keep.
+        bool blocksEscaped = false;
+        bool blocksEncoded = false;
     };
 
     static const Replacements& Tables()
@@ -278,35 +545,91 @@ private:
                 made.plainEscaped[c] = made.escaped[c] == one.Str();
                 made.plainEncoded[c] = made.encoded[c] == one.Str() && c != u'\r';
             }
+            for (char16_t c = 0; c < 0x80; ++c) {
+                made.escapedNarrow[c] = MadeNarrow(made.escaped[c]);
+                made.encodedNarrow[c] = MadeNarrow(made.encoded[c]);
+            }
+            made.blocksEscaped = BlocksAgree(made.plainEscaped, false);
+            made.blocksEncoded = BlocksAgree(made.plainEncoded, true);
             return made;
         }();
         return tables;
     }
 
-    void Append(const std::u16string& text, const std::array<std::u16string, 0xA0>& table, bool encoded)
+    void Append(std::u16string_view text, const std::array<std::u16string, 0xA0>& table, bool encoded)
     {
         const Replacements& tables = Tables();
         const std::array<bool, 0xA0>& plain = encoded ? tables.plainEncoded : tables.plainEscaped;
+        if constexpr (std::is_same_v<Out, Utf8Out>) {
+            m_out.Escaped(text, table, plain, encoded, encoded ? tables.blocksEncoded : tables.blocksEscaped,
+                          encoded ? tables.encodedNarrow : tables.escapedNarrow);
+            return;
+        }
         const size_t size = text.size();
         size_t run = 0;
         for (size_t i = 0; i < size; ++i) {
             const char16_t c = text[i];
             if (c < 0xA0 ? plain[c] : (c != 0xFFFE && c != 0xFFFF))
                 continue;
-            m_out.append(text, run, i - run);
+            m_out.Append(text.substr(run, i - run));
             run = i + 1;
             if (c >= 0xA0)
                 continue;
             // Encoding drops a carriage return before a line feed.
             if (encoded && c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
                 continue;
-            m_out += table[c];
+            m_out.Append(table[c]);
         }
-        m_out.append(text, run, std::u16string::npos);
+        m_out.Append(text.substr(run));
     }
 
-    std::u16string m_out;
+    Out& m_out;
 };
+
+// About the size of a Collection's text: its item texts with their
+// separators.
+size_t ExpectedCollectionText(const ValueInfo& value)
+{
+    return 64 + value.m_items.Characters() + value.m_items.TextTotal() * 8;
+}
+
+// A Collection's text: class, item class, identifier, the attributes and
+// the items, each escaped, with their separators.
+template <class Out>
+void WriteCollectionText(const ValueInfo& value, bool encode, Out& out)
+{
+    CollectionWriter<Out> writer(out);
+    writer.Piece(value.m_collectionClass.Str());
+    writer.Separator();
+    writer.Piece(value.m_collectionItem.Str());
+    writer.Separator();
+    writer.Piece(value.m_identifier.Str());
+    writer.Separator();
+    writer.Number(value.m_itemAttributes.m_count);
+    for (const ValueInfo::SubValue& attribute : value.m_itemAttributes) {
+        CString choices = attribute.enumeration;
+        choices.Replace(u',', u'|');
+        writer.Separator();
+        writer.Piece(attribute.name.Str());
+        writer.Separator();
+        writer.Number(attribute.type);
+        writer.Separator();
+        writer.Piece(attribute.value.Str());
+        writer.Separator();
+        writer.Piece(choices.Str());
+    }
+    writer.Separator();
+    const ValueInfo::ItemArray& items = value.m_items;
+    writer.Number(items.Count());
+    for (int i = 0; i < items.Count(); ++i) {
+        const int texts = items.TextCount(i);
+        for (int j = 0; j < value.m_itemAttributes.m_count; ++j) {
+            writer.Separator();
+            if (j < texts)
+                writer.Item(items.Text(i, j), encode);
+        }
+    }
+}
 
 // A count or type number of a Collection text: a decimal number (blanks
 // allowed) cut to an integer; 0 for an empty piece or any other text.
@@ -335,13 +658,34 @@ int BoundedCount(int count, size_t piecesLeft, int piecesEach)
     return static_cast<int>(std::min<size_t>(static_cast<size_t>(count), most));
 }
 
+// The blanks below U+0080 that CString::Trim takes off: the space and
+// U+0009 to U+000D.
+bool IsAsciiBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The entities of a Collection's escaping as views, for its reader.
+const std::array<std::pair<std::u16string_view, char16_t>, std::size(kCollectionEntities)>& CollectionEntities()
+{
+    static const auto entities = [] {
+        std::array<std::pair<std::u16string_view, char16_t>, std::size(kCollectionEntities)> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = {kCollectionEntities[i].entity, kCollectionEntities[i].character};
+        return made;
+    }();
+    return entities;
+}
+
 // The comma-separated pieces of a Collection text taken from the left, as
-// SplitAtCommas with trimming and DecodeComma would give them, without
-// holding them all at once. An exhausted reader gives empty pieces.
+// the Collection's unescaping of the whole text, then SplitAtCommas with
+// trimming and DecodeComma would give them, without holding them all at
+// once (no entity holds a comma, so the text is cut at the same commas
+// before its unescaping as after). An exhausted reader gives empty pieces.
 class PieceReader
 {
 public:
-    PieceReader(const std::u16string& text, bool decodeComma)
+    PieceReader(std::u16string_view text, bool decodeComma)
         : m_text(text), m_left(text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), u',')) + 1),
           m_decodeComma(decodeComma)
     {
@@ -351,35 +695,107 @@ public:
 
     CString Next()
     {
-        if (m_left == 0)
-            return CString();
-        --m_left;
-        size_t end = m_left == 0 ? m_text.size() : m_text.find(u',', m_from);
         std::u16string piece;
-        const std::u16string_view raw = std::u16string_view(m_text).substr(m_from, end - m_from);
-        m_from = end + 1;
-        const std::u16string_view comma(readCommaFromXML);
-        if (m_decodeComma && raw.find(comma) != std::u16string_view::npos) {
-            // Every encoded comma from the left, as Replace does; trimming
-            // after or before gives the same, since neither form is a blank.
-            piece.reserve(raw.size());
-            size_t run = 0;
-            for (size_t at = raw.find(comma); at != std::u16string_view::npos; at = raw.find(comma, run)) {
-                piece.append(raw.substr(run, at - run));
-                piece += u',';
-                run = at + comma.size();
-            }
-            piece.append(raw.substr(run));
-        } else {
-            piece.assign(raw);
-        }
+        Take(piece);
         CString out(std::move(piece));
         out.Trim();
         return out;
     }
 
+    // The next piece as a text of the table's last item.
+    void NextInto(components::ItemTextTable& table)
+    {
+        std::u16string& block = table.Block();
+        const size_t start = block.size();
+        Take(block);
+        // Trimmed as CString::Trim does (a piece that ends in a character
+        // from U+0080 goes through CString::Trim itself).
+        const auto blank = IsAsciiBlank;
+        size_t first = start;
+        size_t end = block.size();
+        while (first < end && blank(block[first]))
+            ++first;
+        while (end > first && blank(block[end - 1]))
+            --end;
+        if (first < end && (block[first] >= 0x80 || block[end - 1] >= 0x80)) {
+            CString piece(std::u16string_view(block).substr(first, end - first));
+            piece.Trim();
+            block.replace(first, end - first, piece.Str());
+            end = first + static_cast<size_t>(piece.GetLength());
+        }
+        if (first > start)
+            std::char_traits<char16_t>::move(block.data() + start, block.data() + first, end - first);
+        block.resize(start + (end - first));
+        table.EndText(start, block.size() - start);
+    }
+
 private:
-    const std::u16string& m_text;
+    // The raw piece unescaped, its encoded commas decoded, appended to
+    // `out`, in one pass. Unescaped, a "&" (written as it stands, or as
+    // "&amp;") followed by "#2C" makes an encoded comma: no entity gives "#",
+    // "2" or "C", so those come as they stand.
+    void Take(std::u16string& out)
+    {
+        if (m_left == 0)
+            return;
+        --m_left;
+        const std::u16string_view comma = std::u16string_view(readCommaFromXML).substr(1);
+        const size_t size = m_text.size();
+        // Blanks before the piece are blanks after its unescaping too: the
+        // trimming that follows would take them off.
+        while (m_from < size && IsAsciiBlank(m_text[m_from]))
+            ++m_from;
+        size_t run = m_from;
+        for (size_t at = FindCommaOrAmpersand(m_text, m_from);; at = FindCommaOrAmpersand(m_text, run)) {
+            out.append(m_text.substr(run, at - run));
+            if (at == size || m_text[at] == u',') {
+                m_from = at + 1;
+                return;
+            }
+            // An entity of the Collection's escaping, else the "&" itself
+            // (no entity begins another, so the first that fits is the one).
+            const std::u16string_view rest = m_text.substr(at);
+            char16_t character = u'&';
+            size_t length = 1;
+            for (const auto& [entity, stands] : CollectionEntities()) {
+                if (rest.size() >= entity.size() && rest[1] == entity[1] && rest.starts_with(entity)) {
+                    character = stands;
+                    length = entity.size();
+                    break;
+                }
+            }
+            run = at + length;
+            if (character == u'&' && m_decodeComma && m_text.substr(run).starts_with(comma)) {
+                character = u',';
+                run += comma.size();
+            }
+            out += character;
+        }
+    }
+
+    // The first "," or "&" from `from`; the text's size when there is none.
+    static size_t FindCommaOrAmpersand(std::u16string_view text, size_t from)
+    {
+        const size_t size = text.size();
+#if defined(__SSE2__)
+        while (size - from >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+            const __m128i found =
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(',')), _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+            if (mask != 0)
+                return from + static_cast<size_t>(std::countr_zero(mask)) / 2;
+            from += 8;
+        }
+#endif
+        for (; from < size; ++from) {
+            if (text[from] == u',' || text[from] == u'&')
+                return from;
+        }
+        return size;
+    }
+
+    std::u16string_view m_text;
     size_t m_from = 0;
     size_t m_left;
     bool m_decodeComma;
@@ -445,41 +861,9 @@ CString ValueInfo::ToXMLString(bool encode) const
         return Encoded(m_values[m_listIndex].value, encode) + separator + Joined(pieces);
     }
     case kValueTypeCollection: {
-        // About the size of its item texts with their separators.
-        size_t expected = 64;
-        for (const ItemTexts& item : m_items)
-            for (const CString& piece : item)
-                expected += static_cast<size_t>(piece.GetLength()) + 8;
-        CollectionWriter writer(expected);
-        writer.Piece(m_collectionClass.Str());
-        writer.Separator();
-        writer.Piece(m_collectionItem.Str());
-        writer.Separator();
-        writer.Piece(m_identifier.Str());
-        writer.Separator();
-        writer.Number(m_itemAttributes.m_count);
-        for (const SubValue& attribute : m_itemAttributes) {
-            CString choices = attribute.enumeration;
-            choices.Replace(u',', u'|');
-            writer.Separator();
-            writer.Piece(attribute.name.Str());
-            writer.Separator();
-            writer.Number(attribute.type);
-            writer.Separator();
-            writer.Piece(attribute.value.Str());
-            writer.Separator();
-            writer.Piece(choices.Str());
-        }
-        writer.Separator();
-        writer.Number(m_items.m_count);
-        for (const ItemTexts& item : m_items) {
-            for (int j = 0; j < m_itemAttributes.m_count; ++j) {
-                writer.Separator();
-                if (j < item.m_count)
-                    writer.Item(item[j].Str(), encode);
-            }
-        }
-        return CString(writer.Take());
+        TextOut out(ExpectedCollectionText(*this));
+        WriteCollectionText(*this, encode, out);
+        return CString(out.Take());
     }
     case kValueTypeVideoCuePoints:
         for (const SubValue& element : m_values) {
@@ -495,6 +879,43 @@ CString ValueInfo::ToXMLString(bool encode) const
         return text;
     }
     }
+}
+
+void ValueInfo::AppendXMLString(std::string& utf8, bool encode) const
+{
+    if (m_valueType == kValueTypeCollection) {
+        Utf8Out out(utf8, ExpectedCollectionText(*this));
+        WriteCollectionText(*this, encode, out);
+        return;
+    }
+    std::string scratch;
+    AppendUTF8(utf8, ToXMLString(encode).Str(), scratch);
+}
+
+void AppendUTF8(std::string& out, std::u16string_view text, std::string& scratch)
+{
+    const size_t size = text.size();
+    size_t at = out.size();
+    // Room for the text were it all 7-bit; a stretch of others makes more.
+    out.resize(at + size);
+    size_t i = 0;
+    while (i < size) {
+        char* to = out.data() + at;
+        while (i < size && text[i] < 0x80)
+            *to++ = static_cast<char>(text[i++]);
+        at = static_cast<size_t>(to - out.data());
+        if (i == size)
+            break;
+        size_t end = i;
+        while (end < size && text[end] >= 0x80)
+            ++end;
+        revozodod::utility::UTF16to8(text.substr(i, end - i), scratch);
+        out.resize(std::max(out.size(), at + scratch.size() + (size - end)));
+        std::copy(scratch.begin(), scratch.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        at += scratch.size();
+        i = end;
+    }
+    out.resize(at);
 }
 
 bool ValueInfo::ExportXML(CString& xml, bool encode)
@@ -514,9 +935,19 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         m_listIndex = index;
         if (textIn.IsEmpty())
             return;
-        // Its own copy before anything of this value changes.
-        const CString plain = Unescape(textIn, kCollectionEntities, std::size(kCollectionEntities), false);
-        PieceReader queue(plain.Str(), decodeComma);
+        // A text of this value is copied before anything of the value
+        // changes (a direct field, or an item attribute's, which the
+        // attributes' growth may move).
+        const auto within = [&textIn](const void* begin, const void* end) {
+            const std::less<const void*> before;
+            return !before(&textIn, begin) && before(&textIn, end);
+        };
+        const bool own = within(this, this + 1) ||
+                         (m_itemAttributes.m_data &&
+                          within(m_itemAttributes.m_data, m_itemAttributes.m_data + m_itemAttributes.m_capacity));
+        const std::u16string copy = own ? textIn.Str() : std::u16string();
+        const std::u16string_view text = own ? std::u16string_view(copy) : textIn.View();
+        PieceReader queue(text, decodeComma);
         m_collectionClass = queue.Next();
         m_collectionItem = queue.Next();
         m_identifier = queue.Next();
@@ -536,13 +967,12 @@ void ValueInfo::FromXMLString(const CString& textIn, ValueType type, int index, 
         // An item is its attributes' texts: without attributes there are
         // none to read.
         const int items = attributes > 0 ? BoundedCount(stated, queue.Left(), attributes) : 0;
-        m_items.SetCapacity(m_items.m_count + items);
+        m_items.Reserve(static_cast<size_t>(items), static_cast<size_t>(items) * static_cast<size_t>(attributes),
+                        text.size());
         for (int i = 0; i < items; ++i) {
-            ItemTexts item;
-            item.SetCapacity(attributes);
+            m_items.StartItem();
             for (int j = 0; j < attributes; ++j)
-                item.Push(queue.Next());
-            m_items.Push(std::move(item));
+                queue.NextInto(m_items);
         }
         return;
     }

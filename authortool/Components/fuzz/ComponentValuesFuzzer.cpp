@@ -1,7 +1,9 @@
 // Component parameters from untrusted bytes. The first byte picks the form:
 //   0  a value's binary record
 //   1  a parameter list's binary record
-//   2  properties XML (the second byte: bit 0 escaped commas, bit 1 sorted)
+//   2  properties XML (the second byte: bit 0 escaped commas, bit 1 sorted),
+//      read by the quick reader and by the general parser alone, which must
+//      agree
 //   3  a value's text in parameter XML (the second byte: its type, bit 7
 //      comma decoding)
 // Whatever was read is written again in its other forms and for every
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "Components/UserProps.h"
+#include "Components/UserPropsParser.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "mivrel/Exceptions.h"
 #include "testing/FuzzTarget.h"
@@ -57,6 +60,25 @@ void WriteAndReadBack(Record& record)
     }
 }
 
+// Item texts changed in place, beyond their room and from the table itself.
+void ChangeItems(ValueInfo& value)
+{
+    const int items = value.GetCollectionItemCount();
+    const int attributes = value.GetCollectionItemAttributeCount();
+    if (items == 0 || attributes == 0)
+        return;
+    ValueInfo copy = value;
+    for (int i = 0; i < items && i < 16; ++i) {
+        const CString text = value.GetCollectionItemValue(i, 0);
+        value.SetCollectionItemValue(i, 0, text + text);
+        value.SetCollectionItemValue(i, 0, text);
+        value.m_items.SetText(i, 0, value.m_items.Text((i * 7) % items, 0));
+        value.m_items.SetText(i, 0, text.View());
+    }
+    if (!value.IsEqual(copy))
+        std::abort();
+}
+
 void ValueForms(ValueInfo& value)
 {
     for (const bool encode : {true, false}) {
@@ -73,7 +95,23 @@ void ValueForms(ValueInfo& value)
     ValueInfo copy = value;
     copy.CleanArrayItems();
     copy = value;
+    ChangeItems(copy);
     WriteAndReadBack(value);
+}
+
+// What a reader made of properties XML: its answer, message and fields.
+std::string Outcome(const std::string& xml, bool escapedCommas, PropertiesReader reader)
+{
+    CUserProps list;
+    list.m_params.Clear();
+    CString error;
+    std::string out = ReadPropertiesXml(xml, escapedCommas, reader, list, &error) ? "read\n" : "refused\n";
+    out += error.ToUtf8();
+    for (const NameValueInfo& parameter : list.m_params) {
+        out += parameter.m_name.ToUtf8() + "|" + parameter.m_variable.ToUtf8() + "|" + parameter.m_category.ToUtf8() +
+               "|" + std::to_string(parameter.m_verbose) + "\n";
+    }
+    return out + list.Get(true) + list.Get(false);
 }
 
 void ListForms(CUserProps& list)
@@ -113,6 +151,10 @@ KESTO_FUZZ_TARGET(kesto_Components_fuzz_component_values)(const uint8_t* data, s
         break;
     }
     case 2: {
+        const std::string xml(rest.begin(), rest.end());
+        if (Outcome(xml, (option & 1) != 0, PropertiesReader::kQuickFirst) !=
+            Outcome(xml, (option & 1) != 0, PropertiesReader::kGeneralOnly))
+            std::abort();
         CUserProps list;
         if (list.Set(std::string(rest.begin(), rest.end()), (option & 1) != 0, (option & 2) != 0))
             ListForms(list);

@@ -10,6 +10,7 @@
 #include "ObjectStore/tests/RecordBytes.h"
 #include "Utility/tests/TestText.h"
 #include "mivrel/Collections.h"
+#include "revozodod/UTF.h"
 
 namespace userpropstest {
 
@@ -232,6 +233,45 @@ TEST(UserProps, PropertiesXmlHasOnePropertyElementPerParameter)
     const std::string prefix = "   <property id=\"v\">\n"
                                "      <Inspectable name=\"n\" variable=\"v\" category=\"\" verbose=\"-2\" ";
     EXPECT_EQ(list.Get(false).rfind(prefix, 0), 0u) << list.Get(false);
+}
+
+// Get writes a Collection's text straight into UTF-8: the bytes are those of
+// the whole text in UTF-16, turned at once.
+TEST(UserProps, PropertiesXmlIsTheUtf8OfTheWholeText)
+{
+    const std::u16string texts[] = {u"plain, comma", u"<&\"'>", u"&amp;#2C", u"l1\nl2\r\n\t", u"x\x01\x7f\x85y",
+                                    u"\u00e9\u4e2d\U0001F600", u"lone\xd83d!", u"pair\xd83d\xfffe\xde00",
+                                    u"pair\xd83d\x01\xde00", u"\xde00" u"first", u"\u3000 ideo \u3000", u""};
+    CUserProps list;
+    for (const std::u16string& text : texts) {
+        NameValueInfo parameter;
+        parameter.m_name = CString(text);
+        ValueInfo& value = parameter.m_value;
+        value.SetType(ValueInfo::kValueTypeCollection);
+        value.m_collectionClass = CString(text);
+        value.AddCollectionItemAttribute(CString(text), CString(text), ValueInfo::kValueTypeString, CString(text),
+                                         false);
+        for (const std::u16string& item : texts) {
+            value.AddCollectionItem();
+            value.SetCollectionItemValue(value.GetCollectionItemCount() - 1, 0, CString(text + item + text));
+        }
+        list.Push(&parameter);
+        const NameValueInfo single = Parameter(text.c_str(), text.c_str(), text.c_str(), ValueInfo::kValueTypeString);
+        list.Push(&single);
+    }
+    for (const bool encode : {true, false}) {
+        CString whole;
+        for (NameValueInfo& parameter : list.m_params) {
+            CString id = parameter.GetVariableOrName();
+            encode_XML_helper(id, false);
+            whole += u"   <property id=\"";
+            whole += id;
+            whole += u"\">\n";
+            parameter.ExportXML(whole, encode);
+            whole += u"   </property>\n";
+        }
+        EXPECT_EQ(list.Get(encode), revozodod::utility::UTF16to8(whole.Str())) << encode;
+    }
 }
 
 TEST(UserProps, ListsSurviveTheirPropertiesXml)

@@ -1,0 +1,73 @@
+// PlainXmlReader: a quick reader of the plain XML the parameter lists write,
+// for the lists of large components (the general parser spends most of a
+// large list's reading on building a map of UTF-16 texts for each element).
+//
+// It reads the content of one element (the root, whose name the caller
+// gives: the text itself holds only what lies inside it) and reports each
+// element start with its attributes, in document order. It knows elements,
+// attributes in either quote, end tags, character data and the predefined
+// and character references, with names of 7-bit letters, digits, "_", "-"
+// and ".". Anything else (comments, processing instructions, character data
+// sections, declarations, other entities, names with a colon or other
+// characters, "xmlns", sizes near the general parser's limits) and anything
+// not well-formed makes it stop and answer false: the caller then reads the
+// whole text again with the general parser, which gives its answer and its
+// message. A text it reads to the end is one the general parser reads with
+// the same element starts and attribute values.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace components {
+
+class PlainXmlReader
+{
+public:
+    struct Attribute
+    {
+        std::u16string_view name;
+        // As the general parser gives it: references replaced, a line break or
+        // tab written bare read as a blank.
+        std::u16string_view value;
+    };
+
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        // Names and values are valid during the call.
+        virtual void StartElement(std::u16string_view name, const std::vector<Attribute>& attributes) = 0;
+    };
+
+    // Reads `content` as the content of an element `rootName` (reported
+    // first, without attributes). False when the text is not all plain XML;
+    // the handler may have heard some of it by then. An exception of the
+    // handler passes on.
+    bool Read(std::u16string_view rootName, std::string_view content, Handler& handler);
+
+private:
+    bool ReadStartTag();
+    bool ReadEndTag();
+    bool ReadReference(char32_t& character);
+    bool ReadName(std::string_view& name);
+    bool ReadAttributeValue(std::u16string& value);
+    bool SkipText();
+    size_t SkipBlanks();
+    // One character of 7 bits or more taken from the text (UTF-8, a
+    // character XML allows); false for anything else.
+    bool ReadCharacter(char32_t& character);
+
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+    Handler* m_handler = nullptr;
+    std::vector<std::string_view> m_open;
+    std::vector<std::string_view> m_attributeNames;
+    std::u16string m_name;
+    std::vector<std::u16string> m_names;
+    std::vector<std::u16string> m_values;
+    std::vector<Attribute> m_attributes;
+};
+
+} // namespace components

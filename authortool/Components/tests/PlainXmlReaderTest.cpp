@@ -1,0 +1,157 @@
+#include "Components/PlainXmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/UserProps.h"
+#include "Components/UserPropsParser.h"
+
+namespace plainxmlreadertest {
+
+// What a reader made of a text: its answer, message and the list's fields.
+std::string Outcome(const std::string& xml, bool escapedCommas, PropertiesReader reader, bool* quick = nullptr)
+{
+    CUserProps list;
+    list.m_params.Clear();
+    CString error;
+    const bool ok = ReadPropertiesXml(xml, escapedCommas, reader, list, &error, quick);
+    std::string out = ok ? "read\n" : "refused " + error.ToUtf8() + "\n";
+    for (const NameValueInfo& parameter : list.m_params) {
+        out += parameter.m_name.ToUtf8() + "|" + parameter.m_variable.ToUtf8() + "|" + parameter.m_category.ToUtf8() +
+               "|" + std::to_string(parameter.m_verbose) + "\n";
+    }
+    return out + list.Get(true);
+}
+
+struct Case
+{
+    const char* xml;
+    bool quick; // read to the end by the quick reader
+};
+
+// Each text gives the same with the quick reader first as with the general
+// parser alone; the quick reader reads the plain ones itself.
+TEST(PlainXmlReader, ReadsAsTheGeneralParserDoes)
+{
+    const Case cases[] = {
+        {"<property id=\"a\"><Inspectable name=\"a\" defaultValue=\"x&amp;y&#10;z&#x9;&lt;&gt;&apos;&quot;\" "
+         "type=\"String\"/></property>",
+         true},
+        {"<property id='a'><Inspectable name='a' defaultValue='say \"hi\"' type='String'/></property>", true},
+        {"<property id = \"a\" ><Inspectable\n name\t=\r\n'a' verbose=\" 12x\" listOffset=\"-3\" /></property >", true},
+        {"<property id=\"a\"><Inspectable name=\"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80&#x1F600;&#65;\"/></property>", true},
+        {"<class><InspectableList a=\"x\" b=\"y\"/><property id=\"x\"><Inspectable/></property>"
+         "<property id=\"z\"><Inspectable/></property></class><class><InspectableList a=\"z\"/></class>",
+         true},
+        {"<property id=\"e\"><Inspectable enumeration=\"a, b ,c\" defaultValue=\"b\"/></property>"
+         "<property id=\"e\"><Inspectable/></property> text ] > more",
+         true},
+        {"<Collection collectionClass=\"C\" collectionItem=\"I\" identifier=\"i\" name=\"n\" variable=\"v\"/>", true},
+        {"<property id=\"a\"><Inspectable name=\"a\" defaultValue=\"C, I, l, 1, l, 5, , , 2, x&amp;amp;#2Cy, "
+         "&amp;#10;z\" type=\"Collection\"/></property>",
+         true},
+        {"<a-b.c_d id=\"1\"/><property id=\"a\" type=\"Number\" defaultValue=\"12ab\"><Inspectable "
+         "environment=\"none\"/><Inspectable environment=\"NONE\"/></property>",
+         true},
+        {"plain text only", true},
+        // Left to the general parser, which reads or refuses them.
+        {"<!-- c --><property id=\"a\"><Inspectable name=\"a\"/></property>", false},
+        {"<property id=\"a\"><![CDATA[x]]><Inspectable name=\"a\"/></property>", false},
+        {"<?pi x?><property id=\"a\"><Inspectable name=\"a\"/></property>", false},
+        {"<p:property id=\"a\"><Inspectable name=\"a\"/></p:property>", false},
+        {"<property xmlns=\"urn:x\" id=\"a\"><Inspectable name=\"a\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"&unknown;\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"&#0;\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"&#X41;\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"\xc3\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"\xed\xa0\x80\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"\xef\xbf\xbe\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"\xe0\x80\xaf\"/></property>", false},
+        {"<property id=\"a\" id=\"b\"><Inspectable name=\"a\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"a\"b=\"c\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"<\"/></property>", false},
+        {"<property id=\"a\"><Inspectable name=\"a\"></property>", false},
+        {"<property id=\"a\"/></property>", false},
+        {"<property id=\"a\"/> text ]]> more", false},
+        {"<property id=\"a\"/> text & more", false},
+        {"<property id=\"a\"/> \x01", false},
+        {"<property id=\"a\"/><", false},
+        {"<1a/>", false},
+        {"<?xml version=\"1.0\"?><property id=\"a\"/>", false},
+        {"<!DOCTYPE x><property id=\"a\"/>", false},
+        {"</properties><properties>", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool escapedCommas : {false, true}) {
+            bool quick = false;
+            EXPECT_EQ(Outcome(c.xml, escapedCommas, PropertiesReader::kQuickFirst, &quick),
+                      Outcome(c.xml, escapedCommas, PropertiesReader::kGeneralOnly))
+                << c.xml;
+            EXPECT_EQ(quick, c.quick) << c.xml;
+        }
+    }
+}
+
+// A large list as Get writes it is read by the quick reader alone, to the
+// same list.
+TEST(PlainXmlReader, ReadsALargeListItself)
+{
+    CUserProps list;
+    for (int p = 0; p < 20; ++p) {
+        NameValueInfo parameter;
+        parameter.m_name.Format(u"items%i \"quoted\" <%i>", p, p);
+        ValueInfo& value = parameter.m_value;
+        value.SetType(ValueInfo::kValueTypeCollection);
+        value.AddCollectionItemAttribute(CString(u"label"), CString(), ValueInfo::kValueTypeString, CString(), false);
+        for (int i = 0; i < 200; ++i) {
+            value.AddCollectionItem();
+            CString label;
+            label.Format(u"Item %i, & \u00e9\U0001F600\n\t'x'", i);
+            value.SetCollectionItemValue(i, 0, label);
+        }
+        list.Push(&parameter);
+    }
+    const std::string xml = list.Get(true);
+    bool quick = false;
+    EXPECT_EQ(Outcome(xml, true, PropertiesReader::kQuickFirst, &quick),
+              Outcome(xml, true, PropertiesReader::kGeneralOnly));
+    EXPECT_TRUE(quick);
+    CUserProps back;
+    ASSERT_TRUE(back.Set(xml, true, false));
+    EXPECT_TRUE(back.IsEqual(list, 0));
+}
+
+class Recorder : public components::PlainXmlReader::Handler
+{
+public:
+    void StartElement(std::u16string_view name,
+                      const std::vector<components::PlainXmlReader::Attribute>& attributes) override
+    {
+        std::u16string line(name);
+        for (const auto& attribute : attributes)
+            line += u" " + std::u16string(attribute.name) + u"=[" + std::u16string(attribute.value) + u"]";
+        lines.push_back(line);
+    }
+    std::vector<std::u16string> lines;
+};
+
+// Bare line breaks and tabs in a value are blanks (a carriage return and
+// line feed one blank); the references keep them.
+TEST(PlainXmlReader, ValuesAreNormalisedAsXmlSays)
+{
+    Recorder recorder;
+    components::PlainXmlReader reader;
+    ASSERT_TRUE(reader.Read(u"root", "<e a=\"1\t2\n3\r\n4\r5\" b='&#10;&#13;&#9;'/>", recorder));
+    ASSERT_EQ(recorder.lines.size(), 2u);
+    EXPECT_EQ(recorder.lines[0], u"root");
+    EXPECT_EQ(recorder.lines[1], u"e a=[1 2 3 4 5] b=[\n\r\t]");
+    Recorder deep;
+    std::string nested;
+    for (int i = 0; i < 300; ++i)
+        nested += "<e>";
+    EXPECT_FALSE(reader.Read(u"root", nested, deep));
+}
+
+} // namespace plainxmlreadertest
