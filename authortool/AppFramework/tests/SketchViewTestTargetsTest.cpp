@@ -16,7 +16,7 @@
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
@@ -381,16 +381,27 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
 {
     struct Scope : JsksDoc {
         explicit Scope(int* opened) : opened(opened) {}
-        void OpenJsksDoc() override { ++*opened; }
+        bool OpenJsksDoc() override { return ++*opened > 0; }
         int* opened;
     };
     int made = 0, opened = 0;
     CSketchDoc* boundTo = reinterpret_cast<CSketchDoc*>(1);
-    const JsksDoc::Factory previous = JsksDoc::SetFactory([&](CSketchDoc* doc) -> JsksDoc* {
-        ++made;
-        boundTo = doc;
-        return new Scope(&opened);
-    });
+    struct Factory : JsksDocFactory {
+        int* made;
+        int* opened;
+        CSketchDoc** boundTo;
+        JsksDoc* GetJsksDoc(CSketchDoc* doc) override
+        {
+            ++*made;
+            *boundTo = doc;
+            return new Scope(opened);
+        }
+    };
+    auto factory = std::make_unique<Factory>();
+    factory->made = &made;
+    factory->opened = &opened;
+    factory->boundTo = &boundTo;
+    JsksDoc::SetJsksDocFactory(std::move(factory));
     {
         Targets t(u"CorvaneVaylo_3.7");
         t.view.OnControlTestMovie();
@@ -401,5 +412,5 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
         EXPECT_EQ(boundTo, nullptr) << "bound to no document";
         EXPECT_TRUE(t.view.GetScriptScope());
     }
-    JsksDoc::SetFactory(previous);
+    JsksDoc::SetJsksDocFactory(nullptr);
 }

@@ -1,0 +1,46 @@
+// A script file's bytes, decoded as the host decodes files and run in a
+// scope of their own, quietly, with a short limit on its run time.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "JavaScript/Interp/JSInterp.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+
+namespace {
+
+class Silent : public kestoprocore::trace::TraceHandler {
+public:
+    void HandleAppendString(const std::u16string&) override {}
+};
+
+struct Host {
+    Host()
+    {
+        kestoprocore::trace::InstallMasterTraceHandler(&silent);
+        JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+        JSInterp::CreateInstance();
+        JSInterp::SetWatchdogPeriod(20);
+        JSInterp::GetInstance()->SetQuietMode(true);
+        JSInterp::GetInstance()->SetQuietHardLimit(200);
+    }
+    Silent silent;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Host host;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const CString text = JSInterp::DecodeScriptBytes(bytes, true);
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    if (!scope || !scope->OpenJsksDoc())
+        return 0;
+    CString result;
+    JSInterp::ExecuteScript(scope.get(), text.Str(), CString(u"fuzz.jsks"), 1, CString(), &result);
+    scope->CloseJsksDoc();
+    return 0;
+}
