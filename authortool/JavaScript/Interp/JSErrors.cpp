@@ -141,10 +141,12 @@ struct Watchdog {
     int periodMs = 250;
 };
 
+// Never destroyed: the engine's own exit handler stops the thread, after
+// the destructors of function-local statics have run.
 Watchdog& TheWatchdog()
 {
-    static Watchdog watchdog;
-    return watchdog;
+    static Watchdog* watchdog = new Watchdog;
+    return *watchdog;
 }
 
 bool s_inQuestion = false;

@@ -76,6 +76,8 @@ JSInterp::MessageEcho& EchoSlot()
 
 const JSClass kHostGlobalClass = {"KestoHost", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
 
+void ShutEngineDown();
+
 bool InitEngine()
 {
     Engine& engine = TheEngine();
@@ -85,7 +87,14 @@ bool InitEngine()
         if (!JS_Init())
             return false;
         engine.libraryReady = true;
-        std::atexit([] { JS_ShutDown(); });
+        std::atexit([] {
+            // A context still alive at exit (its scopes' owners are gone)
+            // ends without tracing them.
+            Engine& ending = TheEngine();
+            ending.openScopes.clear();
+            ShutEngineDown();
+            JS_ShutDown();
+        });
     }
     JSContext* cx = JS_NewContext(0x6000000);
     if (!cx)
@@ -624,6 +633,8 @@ JsksDoc* JSInterp::GetDocumentScope(CSketchDoc* doc)
 
 void JSInterp::ReleaseDocumentScope(CSketchDoc* doc)
 {
+    if (m_activeDoc == doc)
+        m_activeDoc = nullptr;
     auto found = m_documentScopes.find(doc);
     if (found == m_documentScopes.end())
         return;
@@ -632,8 +643,6 @@ void JSInterp::ReleaseDocumentScope(CSketchDoc* doc)
     if (m_currentScope == scope.get())
         m_currentScope = nullptr;
     scope->CloseJsksDoc();
-    if (m_activeDoc == doc)
-        m_activeDoc = nullptr;
 }
 
 namespace {
