@@ -968,10 +968,10 @@ void App::SetActiveDocument(BaseDocument* document)
         return;
     if (document != m_activeDocument) {
         m_activeDocument = document;
-        if (JSInterp* host = JSInterp::GetInstance()) {
-            auto* drawing = document && document->IsKsDocument() ? static_cast<KsDocument*>(document) : nullptr;
-            host->SetActiveDocument(drawing ? drawing->GetSketchDoc() : nullptr);
-        }
+        // A drawing's view tells the script host; other tabs leave its
+        // active document as it was.
+        if (JSInterp* host = JSInterp::GetInstance(); host && document && document->IsKsDocument())
+            host->DocumentActivated(static_cast<KsDocument*>(document)->GetSketchDoc());
         DocumentView* view = nullptr;
         if (document)
             view = m_panelHost ? m_panelHost->ViewOf(document) : nullptr;

@@ -154,10 +154,6 @@ int App::RunScriptFile(const std::u16string& path)
     JSInterp* host = JSInterp::GetInstance();
     if (!host)
         return scriptoutcome::kNoScope;
-    if (m_activeDocument && m_activeDocument->IsKsDocument())
-        host->SetActiveDocument(static_cast<KsDocument*>(m_activeDocument)->GetSketchDoc());
-    else
-        host->SetActiveDocument(nullptr);
     const int outcome = host->RunCommand(CString(path), nullptr, true);
     if (outcome != scriptoutcome::kSuccess)
         m_exitStatus = 1;

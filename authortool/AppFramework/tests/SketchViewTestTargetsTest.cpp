@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
@@ -50,7 +50,7 @@ struct Targets {
             aborts.push_back(abort != 0);
             return true;
         });
-        previousText = JSInterp::SetTextRunner([this](const CString& text, const CString& name, CString*, bool) {
+        previousText = scripttest::SetTextRunner([this](const CString& text, const CString& name, CString*, bool) {
             scripts.push_back({text.ToUtf8(), name.ToUtf8()});
             return true;
         });
@@ -75,7 +75,7 @@ struct Targets {
     ~Targets()
     {
         CSketchView::SetTestMovieRunner(nullptr);
-        JSInterp::SetTextRunner(previousText);
+        scripttest::SetTextRunner(previousText);
         CVrexDebugManager::Instance()->SetInUse(false);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -98,7 +98,7 @@ struct Targets {
     std::vector<std::string> runs;
     std::vector<bool> aborts;
     std::vector<Script> scripts;
-    JSInterp::TextRunner previousText;
+    scripttest::TextRunner previousText;
 };
 
 const std::vector<std::string> kMovie{"movie"};

@@ -68,6 +68,13 @@ void StopWatchdog();
 // Asks the watchdog to interrupt the run periodically (true) or not.
 void SetRunActive(bool active);
 
+// The event listeners' function values, traced as roots; all of them go
+// when the engine ends.
+void TraceEventListeners(JSTracer* trc);
+void DropEventListeners();
+// True while a listener runs (the runaway check watches it too).
+bool ListenerRunning();
+
 // Shows a message of a run (and echoes it where the host was told).
 int ShowRunMessage(const CString& text, unsigned flags);
 

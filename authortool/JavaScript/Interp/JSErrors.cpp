@@ -178,7 +178,7 @@ bool StopWith(JSContext* cx, const char* key, std::initializer_list<std::u16stri
 bool InterruptCallback(JSContext* cx)
 {
     JSInterp* host = JSInterp::GetInstance();
-    if (!host || Run().depth == 0 || s_inQuestion)
+    if (!host || (Run().depth == 0 && !ListenerRunning()) || s_inQuestion)
         return true;
     const uint32_t elapsed = JSInterp::GetTickCount() - Run().tickStart;
     if (host->GetQuietMode()) {

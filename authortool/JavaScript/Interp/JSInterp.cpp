@@ -24,6 +24,7 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
@@ -60,6 +61,7 @@ void TraceScopeRoots(JSTracer* trc, void*)
 {
     for (JsksDoc* scope : TheEngine().openScopes)
         JS::TraceRoot(trc, scope->GetJavaScriptRootPtr(), "script scope window");
+    TraceEventListeners(trc);
 }
 
 JSInterp::TickSource& TickSourceSlot()
@@ -128,6 +130,7 @@ void ShutEngineDown()
     if (!engine.cx)
         return;
     StopWatchdog();
+    DropEventListeners();
     scriptclasses::EngineEnding(engine.cx);
     JS_RemoveExtraGCRootsTracer(engine.cx, TraceScopeRoots, nullptr);
     delete engine.hostGlobal;
@@ -335,12 +338,26 @@ JSInterp::JSInterp()
 {
     OpenFirstJSDoc();
     kestoprocore::hvexecute::InstallMasterHVExecuteHandler(&m_hvExecute);
+    m_previousScriptCommands = kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(&m_scriptCommands);
+    // The stage view's frame and layer changes of playback and scenes.
+    if (!CSketchView::s_scriptEvents) {
+        CSketchView::s_scriptEvents = [](CSketchView*, const char* event) {
+            int type = 0;
+            if (GetEventTypeForString(CString::FromUtf8(event).Str(), type))
+                RunJSEventListener(type);
+        };
+        m_installedViewEvents = true;
+    }
 }
 
 JSInterp::~JSInterp()
 {
     if (kestoprocore::hvexecute::GetMasterHVExecuteHandler() == &m_hvExecute)
         kestoprocore::hvexecute::InstallMasterHVExecuteHandler(nullptr);
+    if (m_installedViewEvents)
+        CSketchView::s_scriptEvents = nullptr;
+    if (&kestoprocore::scriptcommands::GetMasterScriptCommandHandler() == &m_scriptCommands)
+        kestoprocore::scriptcommands::InstallMasterScriptCommandHandler(m_previousScriptCommands);
     for (auto& [doc, scope] : m_documentScopes)
         scope->CloseJsksDoc();
     m_documentScopes.clear();
@@ -891,4 +908,31 @@ std::u16string JSAPIHVExecuteHandler::HandleHVExecute(const std::u16string& scri
     CString result;
     JSInterp::ExecuteScript(scope, script, CString(), 0, CString(), &result);
     return result.Str();
+}
+
+// Commands of the model and the views.
+
+bool JSScriptCommandHandler::RunCommandFile(const std::u16string& file, std::u16string* result, bool asStep)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    if (!host)
+        return false;
+    CString text;
+    const int outcome = host->RunCommand(CString(file), &text, asStep);
+    if (result)
+        *result = outcome == scriptoutcome::kSuccess ? text.Str() : std::u16string();
+    return outcome == scriptoutcome::kSuccess;
+}
+
+bool JSScriptCommandHandler::RunCommandText(const std::u16string& script, const std::u16string& fileName,
+                                            std::u16string* result, bool asStep)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    if (!host)
+        return false;
+    CString text;
+    const int outcome = host->RunCommand(script, fileName, &text, asStep);
+    if (result)
+        *result = outcome == scriptoutcome::kSuccess ? text.Str() : std::u16string();
+    return outcome == scriptoutcome::kSuccess;
 }

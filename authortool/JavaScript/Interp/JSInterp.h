@@ -66,6 +66,15 @@ public:
     std::u16string HandleHVExecute(const std::u16string& script, JsksDoc* scope) override;
 };
 
+// The host's runs for the commands of the model and the views.
+class JSScriptCommandHandler : public kestoprocore::scriptcommands::ScriptCommandHandler {
+public:
+    bool CanRunScripts() override { return true; }
+    bool RunCommandFile(const std::u16string& file, std::u16string* result, bool asStep) override;
+    bool RunCommandText(const std::u16string& script, const std::u16string& fileName, std::u16string* result,
+                        bool asStep) override;
+};
+
 class JSInterp {
 public:
     enum ScriptMode { kScriptModeDefault = 0 };
@@ -126,6 +135,27 @@ public:
     static CString DecodeScriptBytes(const std::string& bytes, bool stopAtZero);
     // The file URI of the innermost script under way ("" when none).
     CString GetLastJsksURI() const;
+
+    // Script events: the 18 event names and their listeners.
+    static constexpr int kEventTypeCount = 18;
+    enum EventType {
+        kDocumentNew = 0, kDocumentOpened, kDocumentClosed, kDocumentSaved, kMouseMove, kDocumentChanged,
+        kTimelineChanged, kLayerChanged, kFrameChanged, kLibraryChanged, kSelectionChanged,
+        kDocumentContentChanged, kPrePublish, kPostPublish, kDocumentUndo, kDocumentRedo, kThemeChanged, kDpiChanged,
+    };
+    static bool GetEventTypeForString(const std::u16string& name, int& type);
+    // The listener's id, 0 for a type outside the table.
+    static unsigned AddJSEventListener(int type, const JS::Value& function);
+    static bool RemoveJSEventListener(int type, unsigned id);
+    // Calls the type's listeners (with `argument` as their one argument
+    // when given); documentChanged brings timelineChanged, layerChanged,
+    // frameChanged and selectionChanged after it.
+    static int RunJSEventListener(int type, const CString* argument = nullptr);
+    // How many listeners the type has (removed ones aside).
+    static int CountJSEventListeners(int type);
+    // The view of `doc` became active: documentChanged when it is another
+    // document than the active one.
+    void DocumentActivated(CSketchDoc* doc);
 
     // Errors and warnings of a run, for the script classes.
     static void ReportError(JSContext* cx, const CString& text);
@@ -191,4 +221,7 @@ private:
     uint32_t m_runawayLimit = 15000;
     uint32_t m_quietHardLimit = 300000;
     JSAPIHVExecuteHandler m_hvExecute;
+    JSScriptCommandHandler m_scriptCommands;
+    bool m_installedViewEvents = false;
+    kestoprocore::scriptcommands::ScriptCommandHandler* m_previousScriptCommands = nullptr;
 };

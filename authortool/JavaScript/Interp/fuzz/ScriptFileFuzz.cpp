@@ -8,16 +8,17 @@
 #include "JavaScript/Interp/JSInterp.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
+#include "testing/FuzzTarget.h"
 
 namespace {
 
-class Silent : public kestoprocore::trace::TraceHandler {
+class SilentScriptTrace : public kestoprocore::trace::TraceHandler {
 public:
     void HandleAppendString(const std::u16string&) override {}
 };
 
-struct Host {
-    Host()
+struct ScriptFuzzHost {
+    ScriptFuzzHost()
     {
         kestoprocore::trace::InstallMasterTraceHandler(&silent);
         JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
@@ -26,14 +27,14 @@ struct Host {
         JSInterp::GetInstance()->SetQuietMode(true);
         JSInterp::GetInstance()->SetQuietHardLimit(200);
     }
-    Silent silent;
+    SilentScriptTrace silent;
 };
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+KESTO_FUZZ_TARGET(fuzz_script_file)(const uint8_t* data, size_t size)
 {
-    static Host host;
+    static ScriptFuzzHost host;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const CString text = JSInterp::DecodeScriptBytes(bytes, true);
     std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <js/Conversions.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
@@ -148,7 +149,51 @@ bool KestoVersion(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// The event of a name argument; false (reported) when it names none.
+bool EventArgument(JSContext* cx, const JS::CallArgs& args, const char16_t* function, int& type)
+{
+    if (args.length() < 2) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
+                                      "$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.", {function})));
+        return false;
+    }
+    bool ok = false;
+    const CString name = jsinterp::ValueToText(cx, args[0], &ok);
+    if (!ok || !args[0].isString() || !JSInterp::GetEventTypeForString(name.Str(), type)) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
+                                                              {function, u"1"})));
+        return false;
+    }
+    return true;
+}
+
+bool KestoAddEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int type = 0;
+    if (!EventArgument(cx, args, u"addEventListener", type))
+        return false;
+    args.rval().setNumber(JSInterp::AddJSEventListener(type, args[1]));
+    return true;
+}
+
+bool KestoRemoveEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int type = 0;
+    if (!EventArgument(cx, args, u"removeEventListener", type))
+        return false;
+    double id = 0;
+    if (!JS::ToNumber(cx, args[1], &id))
+        return false;
+    const bool removed = id >= 1 && id <= 4294967295.0 && JSInterp::RemoveJSEventListener(type, static_cast<unsigned>(id));
+    args.rval().setBoolean(removed);
+    return true;
+}
+
 const JSFunctionSpec kKestoMethods[] = {
+    JS_FN("addEventListener", KestoAddEventListener, 2, 0),
+    JS_FN("removeEventListener", KestoRemoveEventListener, 2, 0),
     JS_FN("trace", KestoTrace, 1, 0),
     JS_FN("getDocumentDOM", KestoGetDocumentDOM, 0, 0),
     JS_FS_END,
