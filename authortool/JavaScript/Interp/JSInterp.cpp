@@ -513,6 +513,37 @@ int JSInterp::ExecuteScript(JsksDoc* scope, std::u16string_view script, const CS
     return outcome;
 }
 
+namespace {
+
+// Calls a function value on the window (entered) as a run's call: the
+// runaway clock restarts, the errors are cleared, the permissions narrow
+// for the call and come back after it.
+bool CallInWindow(JSContext* cx, JS::HandleObject window, JS::HandleValue function, int argc, JS::Value* argv,
+                  const ScriptPermissions& permissions, JS::MutableHandleValue value)
+{
+    JSInterp::RestartRunawayClock();
+    ClearErrors(cx);
+    const SavedPermissions saved = SetPermissions(permissions);
+    const bool outermost = Run().depth == 0;
+    bool ok = false;
+    {
+        RunDepth depth;
+        JS::RootedValueVector args(cx);
+        bool appended = true;
+        for (int i = 0; i < argc && appended; ++i)
+            appended = args.append(argv[i]);
+        ok = appended && JS_CallFunctionValue(cx, window, function, args, value);
+        if (!ok)
+            TakePendingException(cx);
+        RestorePermissions(saved);
+        if (outermost)
+            scriptclasses::ReleaseRunDocuments();
+    }
+    return ok;
+}
+
+}  // namespace
+
 int JSInterp::CallFunctionCommon(JsksDoc* scope, const CString& name, int argc, JS::Value* argv, JS::Value& valueOut,
                                  ScriptPermissions permissions)
 {
@@ -528,25 +559,8 @@ int JSInterp::CallFunctionCommon(JsksDoc* scope, const CString& name, int argc, 
         JS_ClearPendingException(cx);
         return scriptoutcome::kNoFunction;
     }
-    RestartRunawayClock();
-    ClearErrors(cx);
-    const SavedPermissions saved = SetPermissions(permissions);
-    const bool outermost = Run().depth == 0;
-    bool ok;
     JS::RootedValue value(cx);
-    {
-        RunDepth depth;
-        JS::RootedValueVector args(cx);
-        for (int i = 0; i < argc; ++i)
-            if (!args.append(argv[i]))
-                return scriptoutcome::kFailed;
-        ok = JS_CallFunctionValue(cx, window, function, args, &value);
-        if (!ok)
-            TakePendingException(cx);
-        RestorePermissions(saved);
-        if (outermost)
-            scriptclasses::ReleaseRunDocuments();
-    }
+    const bool ok = CallInWindow(cx, window, function, argc, argv, permissions, &value);
     valueOut = value;
     return ok ? scriptoutcome::kSuccess : scriptoutcome::kFailed;
 }
@@ -596,25 +610,15 @@ int JSInterp::CallFunction2(JsksDoc* scope, const CString& name, int argc, JS::V
         return scriptoutcome::kNoScope;
     JS::RootedObject window(cx, scope->GetJavaScriptRoot());
     JSAutoRealm realm(cx, window);
-    RestartRunawayClock();
-    ClearErrors(cx);
-    const SavedPermissions saved = SetPermissions(permissions);
-    const bool outermost = Run().depth == 0;
-    bool ok;
+    // The name is not looked up first: a name that is no function is the
+    // engine's error.
+    JS::RootedValue function(cx);
     JS::RootedValue value(cx);
-    {
-        RunDepth depth;
-        JS::RootedValueVector args(cx);
-        for (int i = 0; i < argc; ++i)
-            if (!args.append(argv[i]))
-                return scriptoutcome::kFailed;
-        ok = JS_CallFunctionName(cx, window, name.ToUtf8().c_str(), args, &value);
-        if (!ok)
-            TakePendingException(cx);
-        RestorePermissions(saved);
-        if (outermost)
-            scriptclasses::ReleaseRunDocuments();
-    }
+    bool ok = JS_GetProperty(cx, window, name.ToUtf8().c_str(), &function);
+    if (ok)
+        ok = CallInWindow(cx, window, function, argc, argv, permissions, &value);
+    else
+        TakePendingException(cx);
     if (result) {
         result->Empty();
         if (ok && !value.isUndefined()) {

@@ -2,6 +2,7 @@
 // scope of their own, quietly, with a short limit on its run time.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ struct ScriptFuzzHost {
         JSInterp::SetWatchdogPeriod(20);
         JSInterp::GetInstance()->SetQuietMode(true);
         JSInterp::GetInstance()->SetQuietHardLimit(200);
+        // The engine ends before the process does, so that what it holds is
+        // freed (the leak check runs last).
+        std::atexit([] {
+            JSInterp::DestroyInstance();
+            JsksDoc::SetJsksDocFactory(nullptr);
+        });
     }
     SilentScriptTrace silent;
 };

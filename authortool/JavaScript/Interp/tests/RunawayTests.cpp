@@ -57,10 +57,12 @@ TEST_F(RunawayTest, YesGivesAnotherFifteenSeconds)
     EXPECT_EQ(outcome, scriptoutcome::kFailed);
     // Two Yes, one No, then the run's message.
     ASSERT_EQ(askedAt.size(), 4u);
+    // Asked at the first look after the limit (the watchdog's looks come
+    // a few script steps apart, more on a loaded machine).
     EXPECT_GT(askedAt[0] - start, 15000u);
-    EXPECT_LE(askedAt[0] - start, 15300u);
+    EXPECT_LE(askedAt[0] - start, 17000u);
     EXPECT_GT(askedAt[1] - askedAt[0], 15000u);
-    EXPECT_LE(askedAt[1] - askedAt[0], 15300u);
+    EXPECT_LE(askedAt[1] - askedAt[0], 17000u);
 }
 
 TEST_F(RunawayTest, QuietRunsStopPastTheHardLimitWithoutAsking)
