@@ -75,6 +75,13 @@ public:
                         bool asStep) override;
 };
 
+namespace JSUtility {
+// The box with OK, Cancel and a check box, titled with the application's
+// name: 1 for OK (with `checked` from the box), 2 for Cancel. In quiet mode,
+// unless `showAlways`, the text goes to the Output panel and the answer is 0.
+int DisplayMessageBoxWithCheckbox(const CString& text, int buttons, bool& checked, bool showAlways);
+}  // namespace JSUtility
+
 class JSInterp {
 public:
     enum ScriptMode { kScriptModeDefault = 0 };

@@ -2,6 +2,7 @@
 // realm in the host's compartment, with the language's standard classes,
 // the application object under its global names, the script classes and
 // the functions that talk to the user.
+#include <js/Array.h>
 #include <js/CallArgs.h>
 #include <js/Conversions.h>
 #include <js/Object.h>
@@ -12,7 +13,9 @@
 #include "JavaScript/Interp/JSEngine_p.h"
 #include "JavaScript/Interp/JSInterp.h"
 #include "JavaScript/Interp/standin/ScriptClasses.h"
+#include "Utility/DialogHandler.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
 
 namespace jsinterp {
 
@@ -73,9 +76,29 @@ bool WinConfirm(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// [OK pressed, check box ticked]; Cancel gives [false, false].
+bool WinConfirmWithOption(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    CString text;
+    if (!MessageArgument(cx, args, u"confirmWithOption", text))
+        return false;
+    bool checked = false;
+    const int answer = JSUtility::DisplayMessageBoxWithCheckbox(text, alertstyle::kOkCancel, checked, true);
+    JS::RootedValueArray<2> values(cx);
+    values[0].setBoolean(answer == alertstyle::kAnswerOk);
+    values[1].setBoolean(answer == alertstyle::kAnswerOk && checked);
+    JSObject* array = JS::NewArrayObject(cx, values);
+    if (!array)
+        return false;
+    args.rval().setObject(*array);
+    return true;
+}
+
 const JSFunctionSpec kWindowMethods[] = {
     JS_FN("alert", WinAlert, 0, 0),
     JS_FN("confirm", WinConfirm, 1, 0),
+    JS_FN("confirmWithOption", WinConfirmWithOption, 1, 0),
     JS_FS_END,
 };
 
@@ -134,3 +157,21 @@ JSObject* WindowOf(JSObject* obj)
 }
 
 }  // namespace jsinterp
+
+int JSUtility::DisplayMessageBoxWithCheckbox(const CString& text, int, bool& checked, bool showAlways)
+{
+    checked = false;
+    JSInterp* host = JSInterp::GetInstance();
+    if (host && host->GetQuietMode() && !showAlways) {
+        kestoprocore::trace::TraceHost::Get().AppendLine(text.Str());
+        return 0;
+    }
+    bool ticked = false;
+    const int answer = kestoprocore::ui::GetMasterKestoDialogHandler()->DoMessageBoxWithCheckbox(
+        CString(u"Kesto Pro"), text, ticked);
+    if (answer == alertstyle::kAnswerOk) {
+        checked = ticked;
+        return alertstyle::kAnswerOk;
+    }
+    return alertstyle::kAnswerCancel;
+}

@@ -1,6 +1,8 @@
 // The errors of a run: entries, headers and the one message a run shows.
 #include "JavaScript/Interp/tests/JSInterpTestSupport.h"
 
+#include "Utility/DialogHandler.h"
+
 namespace jstest {
 namespace {
 
@@ -69,6 +71,45 @@ TEST_F(ErrorTest, AlertShowsTheFirstArgument)
     EXPECT_EQ(Eval(u"confirm('sure?')"), CString(u"true"));
     m_alerts.answer = alertstyle::kAnswerCancel;
     EXPECT_EQ(Eval(u"confirm('sure?')"), CString(u"false"));
+}
+
+struct CheckboxAnswers : kestoprocore::ui::KestoDialogHandler {
+    int answer = alertstyle::kAnswerOk;
+    bool tick = true;
+    std::vector<std::pair<CString, CString>> shown;  // title, text
+    int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override
+    {
+        shown.emplace_back(title, text);
+        checked = tick;
+        return answer;
+    }
+};
+
+TEST_F(ErrorTest, ConfirmWithOptionAnswersTheButtonAndTheBox)
+{
+    CheckboxAnswers answers;
+    kestoprocore::ui::KestoDialogHandler* previous = kestoprocore::ui::InstallMasterKestoDialogHandler(&answers);
+    EXPECT_EQ(Eval(u"confirmWithOption('Go on?').join()"), CString(u"true,true"));
+    answers.tick = false;
+    EXPECT_EQ(Eval(u"confirmWithOption('Go on?').join()"), CString(u"true,false"));
+    answers.answer = alertstyle::kAnswerCancel;
+    answers.tick = true;
+    EXPECT_EQ(Eval(u"confirmWithOption('Go on?').join()"), CString(u"false,false")) << "a ticked box cancelled";
+    ASSERT_EQ(answers.shown.size(), 3u);
+    EXPECT_EQ(answers.shown[0].first, CString(u"Kesto Pro"));
+    EXPECT_EQ(answers.shown[0].second, CString(u"Go on?"));
+    // Quiet runs write the text to Output unless the box must show.
+    Host().SetQuietMode(true);
+    bool checked = true;
+    EXPECT_EQ(JSUtility::DisplayMessageBoxWithCheckbox(CString(u"quietly"), 1, checked, false), 0);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(m_output.text_, u"quietly\n");
+    EXPECT_EQ(JSUtility::DisplayMessageBoxWithCheckbox(CString(u"shown"), 1, checked, true), alertstyle::kAnswerCancel);
+    Host().SetQuietMode(false);
+    EXPECT_EQ(answers.shown.size(), 4u);
+    int outcome = 0;
+    EXPECT_NE(Eval(u"confirmWithOption()", &outcome).Find(u"function \"confirmWithOption\""), -1);
+    kestoprocore::ui::InstallMasterKestoDialogHandler(previous);
 }
 
 }  // namespace
