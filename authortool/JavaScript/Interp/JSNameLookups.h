@@ -1,7 +1,7 @@
 // Name and id look-ups in the tables of the script classes: a class's
 // extended property table (name and small signed id an entry, ending with
 // an entry without name) and its method table (the engine's function
-// specifications). Linear searches; names compare exactly.
+// entries). Linear searches; names compare exactly.
 #pragma once
 
 #include <cstdint>
