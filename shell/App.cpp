@@ -901,6 +901,9 @@ BaseDocument* App::OpenDocument(File* file, bool)
     BaseDocument* added = document.get();
     AddDocument(std::move(document));
     SetActiveDocument(added);
+    // Scripts hear of new and opened drawings.
+    if (added->IsKsDocument())
+        JSInterp::RunJSEventListener(file ? JSInterp::kDocumentOpened : JSInterp::kDocumentNew);
     return added;
 }
 
@@ -1145,6 +1148,7 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     base->OnCloseDocument();
     GetDocStatusNotifier().BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, base));
     const bool wasActive = base == m_activeDocument;
+    const bool wasDrawing = base->IsKsDocument();
     if (wasActive)
         m_activeDocument = nullptr;
     RemoveDocument(base); // destroyed here
@@ -1154,6 +1158,13 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
             NotifyDocumentViewActivationChanged(nullptr);
         else
             SetActiveDocument(static_cast<BaseDocument*>(GetDocuments().back().get()));
+    }
+    // Scripts hear of a closed drawing, after a change of document when
+    // none is left to be active.
+    if (wasDrawing) {
+        if (GetDocuments().empty())
+            JSInterp::RunJSEventListener(JSInterp::kDocumentChanged);
+        JSInterp::RunJSEventListener(JSInterp::kDocumentClosed);
     }
     UpdateMenusForActiveDoc();
     return true;

@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "JavaScript/Interp/JSInterp.h"
+
 #include "ShellTestSupport.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -521,6 +523,28 @@ TEST_F(AppTest, LaunchScriptsRunOnlyWhenAskedAndAFailedOneFailsTheRun)
     EXPECT_NE(openReport.str().find("Opened " + (folder / "hello.jsks").string()), std::string::npos);
     EXPECT_EQ(opening.GetExitStatus(), 0);
     opening.TerminateApplication();
+}
+
+// Scripts' listeners hear of drawings made, opened and closed.
+TEST_F(AppTest, DocumentEventsReachScriptListeners)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    JsksDoc* scope = host->GetFirstScope();
+    JSInterp::ExecuteScript(scope,
+                            u"var heard = [];\n"
+                            u"['documentNew', 'documentOpened', 'documentClosed'].forEach(function (name) {"
+                            u" ks.addEventListener(name, function () { heard.push(name); }); });",
+                            CString(u"listen.jsks"), 1, CString(), nullptr);
+    const auto folder = kestotest::ScratchFolder("documentevents");
+    kestotest::MakeDrawingDocument(folder / "a.ksa");
+    ASSERT_TRUE(RunCommand("File.New"));
+    revozodod::filesupport::File file(U16(folder / "a.ksa"));
+    app->OpenDocument(&file);
+    app->CloseAllOpenDocuments(false);
+    CString heard;
+    JSInterp::ExecuteScript(scope, u"heard.join()", CString(u"listen.jsks"), 1, CString(), &heard);
+    EXPECT_EQ(heard, CString(u"documentNew,documentOpened,documentClosed,documentClosed"));
 }
 
 TEST_F(AppTest, RelativePathsOnTheCommandLineOpenAsAbsolutePaths)
