@@ -1,6 +1,7 @@
 #include "shell/AlertHandlers.h"
 
 #include "Dialogs/Alerts.h"
+#include "Utility/CStringZ.h"
 #include "Publish/PublishHtml.h"
 #include "shell/App.h"
 
@@ -25,6 +26,20 @@ int KsKestoDialogHandler::DoTarvelWarningDialog(const CString& title, const CStr
 {
     return tarvel::alerts::DoTarvelWarningDialog(title, text, okText, cancelText, style, flag, rememberCancel,
                                                  noDontShowBox, extraText, extraTicked);
+}
+
+int KsKestoDialogHandler::DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked)
+{
+    CStringZ checkText;
+    checkText.LoadString("$$$/IDS_DONT_SHOW_AGAIN=Don't show again.");
+    bool ticked = false, extra = false;
+    const int answer = tarvel::alerts::ShowTarvelMessageBoxWithCheckbox(
+        title.Str(), text.Str(), std::u16string(), std::u16string(), checkText.Str(), std::u16string(), ticked, extra,
+        tarvel::sketch_controller::GetPlatformWindow(), alertstyle::kOkCancel,
+        tarvel::alerts::UI_MessageBox::kButtonOK, tarvel::alerts::UI_MessageBox::kIconCaution);
+    if (answer == alertstyle::kAnswerOk)
+        checked = ticked;
+    return answer == alertstyle::kAnswerOk ? alertstyle::kAnswerOk : alertstyle::kAnswerCancel;
 }
 
 bool KsKestoDialogHandler::GetDontShowMeAgainState(const char* key)

@@ -35,6 +35,7 @@ public:
     // The PNG sequence options: accepted with the stored settings (there is
     // no options dialog of its own yet).
     bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
+    int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) override;
 };
 
 class InteractiveHandlers {

@@ -8,6 +8,8 @@
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "Utility/TraceHost.h"
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
@@ -106,6 +108,7 @@ App::~App()
     m_announcedView = nullptr;
     while (!GetDocuments().empty())
         RemoveDocument(GetDocuments().back().get());
+    RemoveScriptHost();
     if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
         CommandRouter::Get().SetApplicationHandler(nullptr);
     if (s_app == this)
@@ -191,6 +194,7 @@ void App::RegisterOwnHooks()
             throw std::runtime_error("a preference section could not be written");
     });
     m_termHooks.Register("JavaVirtualMachine", [] { JavaVMSupport::Shutdown(); });
+    InstallScriptHost();
 }
 
 // The recent files: keys "File1" (the most recent) to "File10" of the
@@ -234,6 +238,8 @@ void App::Initialize()
         return;
     m_initHooks.Run(true);
     LoadMenus();
+    // The scripts of the Commands folder follow the menu resource's items.
+    RefreshCommandsMenu();
     m_initialized = true;
     UpdateMenusForActiveDoc();
     if (GetUIFront())
@@ -348,6 +354,32 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
             files.push_back(argument);
         }
     }
+    // A run without a window writes the Output panel's lines and the
+    // scripts' messages to standard error too; its questions are answered
+    // No by the headless alert handler.
+    std::unique_ptr<kestoprocore::trace::TraceHandler> errorEcho;
+    if (m_quitAfterLoad) {
+        struct ErrorEcho : kestoprocore::trace::TraceHandler {
+            kestoprocore::trace::TraceHandler* next = nullptr;
+            void HandleAppendString(const std::u16string& text) override
+            {
+                std::cerr << UTF16to8(text);
+                if (next)
+                    next->HandleAppendString(text);
+            }
+            void HandleClear() override
+            {
+                if (next)
+                    next->HandleClear();
+            }
+        };
+        auto echo = std::make_unique<ErrorEcho>();
+        kestoprocore::trace::TraceHandler& current = kestoprocore::trace::GetMasterTraceHandler();
+        echo->next = &current;
+        kestoprocore::trace::InstallMasterTraceHandler(echo.get());
+        errorEcho = std::move(echo);
+        JSInterp::SetMessageEcho([](const std::u16string& text) { std::cerr << UTF16to8(text) << "\n"; });
+    }
     for (const std::u16string& path : files)
         PostToEventLoop([this, path] { OpenFromCommandLine(path); });
     if (m_quitAfterLoad) {
@@ -357,6 +389,12 @@ void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16stri
         });
     }
     RunEventLoop();
+    if (errorEcho) {
+        auto* echo = static_cast<kestoprocore::trace::TraceHandler*>(errorEcho.get());
+        if (&kestoprocore::trace::GetMasterTraceHandler() == echo)
+            kestoprocore::trace::InstallMasterTraceHandler(nullptr);
+        JSInterp::SetMessageEcho({});
+    }
 }
 
 void App::OpenFromCommandLine(const std::u16string& path)
@@ -366,6 +404,12 @@ void App::OpenFromCommandLine(const std::u16string& path)
     if (error)
         absolute = std::filesystem::path(UTF16to8(path));
     File file(UTF8to16(absolute.lexically_normal().string()));
+    // Script files given at launch run, in their order, when asked to;
+    // otherwise they open in a tab like any other file.
+    if (m_launchMode == kLaunchModeAlwaysRunJSKS && absolute.extension() == ".jsks") {
+        RunScriptFile(file.FullPath());
+        return;
+    }
     try {
         OpenDocument(&file);
         if (m_quitAfterLoad)
@@ -786,6 +830,7 @@ void App::SetupCommandHandlers()
             parms.checked = parms.enabled && documents[index] == m_activeDocument;
             return true;
         });
+    SetupScriptCommandHandlers();
 }
 
 std::shared_ptr<Menu> App::GetMenu(const std::u16string& id) const
@@ -856,6 +901,9 @@ BaseDocument* App::OpenDocument(File* file, bool)
     BaseDocument* added = document.get();
     AddDocument(std::move(document));
     SetActiveDocument(added);
+    // Scripts hear of new and opened drawings.
+    if (added->IsKsDocument())
+        JSInterp::RunJSEventListener(file ? JSInterp::kDocumentOpened : JSInterp::kDocumentNew);
     return added;
 }
 
@@ -923,6 +971,10 @@ void App::SetActiveDocument(BaseDocument* document)
         return;
     if (document != m_activeDocument) {
         m_activeDocument = document;
+        // A drawing's view tells the script host; other tabs leave its
+        // active document as it was.
+        if (JSInterp* host = JSInterp::GetInstance(); host && document && document->IsKsDocument())
+            host->DocumentActivated(static_cast<KsDocument*>(document)->GetSketchDoc());
         DocumentView* view = nullptr;
         if (document)
             view = m_panelHost ? m_panelHost->ViewOf(document) : nullptr;
@@ -1096,6 +1148,7 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     base->OnCloseDocument();
     GetDocStatusNotifier().BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, base));
     const bool wasActive = base == m_activeDocument;
+    const bool wasDrawing = base->IsKsDocument();
     if (wasActive)
         m_activeDocument = nullptr;
     RemoveDocument(base); // destroyed here
@@ -1105,6 +1158,13 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
             NotifyDocumentViewActivationChanged(nullptr);
         else
             SetActiveDocument(static_cast<BaseDocument*>(GetDocuments().back().get()));
+    }
+    // Scripts hear of a closed drawing, after a change of document when
+    // none is left to be active.
+    if (wasDrawing) {
+        if (GetDocuments().empty())
+            JSInterp::RunJSEventListener(JSInterp::kDocumentChanged);
+        JSInterp::RunJSEventListener(JSInterp::kDocumentClosed);
     }
     UpdateMenusForActiveDoc();
     return true;

@@ -225,6 +225,18 @@ public:
     void SetOpenFileChooser(OpenFileChooser chooser) { m_openChooser = std::move(chooser); }
     DocumentKindRegistry& GetDocumentKinds() { return m_documentKinds; }
 
+    // ---- scripts (the Commands menu)
+    // Runs a script file as a command of the active document (one undo
+    // step); the script host's outcome code (3 without a host).
+    int RunScriptFile(const std::u16string& path);
+    // The scripts of the Commands folder, by title, as the menu lists them.
+    const std::vector<std::u16string>& GetSavedCommands() const { return m_savedCommands; }
+    // Lists the Commands folder's scripts in the Commands menu again.
+    void RefreshCommandsMenu();
+    // Asks for a script to run (Commands > Run Command...): the open dialog
+    // for script files.
+    std::vector<std::u16string> ChooseScriptToRun();
+
     // ---- the panel workspace (ui/pellow lies above the shell, so main
     // installs how it is made)
     using WorkspaceFactory = std::function<std::shared_ptr<pellowhost::PellowWorkspace>(App&)>;
@@ -299,6 +311,9 @@ private:
     void RegisterOwnHooks();
     void RegisterApplicationCommands();
     void SetupCommandHandlers();
+    void SetupScriptCommandHandlers();
+    void InstallScriptHost();
+    void RemoveScriptHost();
     void LoadMenus();
     void ApplyShortcutsToMenus();
     void StartTimers();
@@ -360,6 +375,10 @@ private:
     int m_untitledCount = 0;
     SaveFileChooser m_saveChooser;
     OpenFileChooser m_openChooser;
+    std::vector<std::u16string> m_savedCommands;
+    std::int32_t m_savedCommandsFirst = 0;
+    int m_commandsMenuFixedItems = -1;
+    bool m_ownsScriptHost = false;
     orrin::messaging::Broadcaster<DocumentViewActivationChangedMessage const&> m_viewActivation;
 };
 

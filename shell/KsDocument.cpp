@@ -1,5 +1,7 @@
 #include "shell/KsDocument.h"
 
+#include "JavaScript/Interp/JSInterp.h"
+
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
@@ -101,6 +103,9 @@ KsDocument::~KsDocument()
         app->StopAutoRecover(this);
     if (m_doc)
         StopListeningTo(m_doc->GetTitleChangedBroadcaster());
+    // The document's script scope goes before the document.
+    if (JSInterp* host = JSInterp::GetInstance())
+        host->ReleaseDocumentScope(m_doc.get());
     m_doc.reset();
 }
 

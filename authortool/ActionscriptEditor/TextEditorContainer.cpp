@@ -11,8 +11,8 @@
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
-#include "AppFramework/standin/ScriptCommands.h"
 #include "Dialogs/standin/ScriptDialogs.h"
+#include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
@@ -686,13 +686,13 @@ std::u16string TextEditorContainer::GetHelpId()
 bool TextEditorContainer::CanRunScript()
 {
     // Without a script host nothing can run.
-    return m_editor->GetEditorType() == kTextEditorTypeScript && HasText() && JSInterp::CanRunScriptText();
+    return m_editor->GetEditorType() == kTextEditorTypeScript && HasText() && kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CanRunScripts();
 }
 
 void TextEditorContainer::RunScript()
 {
     const CString script(ScriptText(m_editor->GetText()).c_str());
-    JSInterp::RunCommand(script, CString(GetFileNameForRunScript().c_str()), nullptr, true);
+    kestoprocore::scriptcommands::GetMasterScriptCommandHandler().RunCommandText(script.Str(), GetFileNameForRunScript(), nullptr, true);
 }
 
 // ----- Text, selection and markers.

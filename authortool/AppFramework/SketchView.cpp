@@ -34,7 +34,7 @@
 #include "orrin/AppBase.h"
 #include "playerengine/AuthorSound.h"
 #include "orrin/Commands.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "AnimationCore/src/kesto_authoring/KestoAnimationCore.h"
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/ScriptCommands.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/BezierCurveEdit.h"
 #include "DrawingTools/ThreeDTools.h"
@@ -287,10 +286,12 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
     if (!page || !CSketchView::CanRunMotionScript(name))
         return false;
     const CString file = CSketchView::GetConfigJavaScriptDir() + name;
-    CString result;
+    std::u16string result;
     bool ran = false;
-    AsStep(page, type, [&] { ran = JSInterp::RunCommand(file, &result, asCommand); });
-    return ran && !result.IsEmpty();
+    AsStep(page, type, [&] {
+        ran = kestoprocore::scriptcommands::GetMasterScriptCommandHandler().RunCommandFile(file.Str(), &result, asCommand);
+    });
+    return ran && !result.empty();
 }
 
 } // namespace viewmotion
@@ -298,7 +299,7 @@ bool RunMotionScript(CSketchView* view, const char16_t* name, EDIT_TYPE type, bo
 bool CSketchView::CanRunMotionScript(const char16_t* name)
 {
     const CString folder = GetConfigJavaScriptDir();
-    if (folder.IsEmpty() || !JSInterp::CanRunCommand())
+    if (folder.IsEmpty() || !kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CanRunScripts())
         return false;
     const CString file = folder + name;
     return SketchUtilities::FileExists(file) && viewmotion::InsideConfiguration(file);

@@ -6,7 +6,6 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/ScriptCommands.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
@@ -16,7 +15,7 @@
 #include "SWFExport/VectorExport.h"
 #include "TestMovie/PlayerManager.h"
 #include "TestMovie/VayloLaunchInfo.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"
@@ -286,7 +285,7 @@ bool CSketchView::DoTestMovie(unsigned code, signed char abortIfErrors, signed c
             // Every code plays in the own window (the browser test too,
             // until publishing opens the page itself).
             ran = TheTestMovieRunner() && TheTestMovieRunner()(this, nullptr, abortIfErrors, clearOutput);
-        } else if (doc && JSInterp::CanRunScriptText()) {
+        } else if (doc && kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CanRunScripts()) {
             Debugger().SetVayloTarget(this);
             ran = TestVayloMovie(id, players->CustomPlayerPublishObject2Version(doc), code);
         }
@@ -510,7 +509,7 @@ void CSketchView::RunJSScript(const CString& text, const CString& scriptName)
         }
     }
     // The script host reports its own errors.
-    JSInterp::RunCommand(text, scriptName, nullptr, true);
+    kestoprocore::scriptcommands::GetMasterScriptCommandHandler().RunCommandText(text.Str(), scriptName.Str(), nullptr, true);
 }
 
 bool CSketchView::TestVayloMovie(const CString& id, const CString& version, unsigned code)

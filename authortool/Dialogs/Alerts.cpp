@@ -5,7 +5,6 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Dialogs/standin/ScriptHostState.h"
 #include "Utility/PlayerDisableWarning.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"

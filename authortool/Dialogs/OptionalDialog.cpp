@@ -1,7 +1,7 @@
 #include "Dialogs/OptionalDialog.h"
+#include "Utility/MasterHandlers.h"
 
 #include "Dialogs/Alerts.h"
-#include "Dialogs/standin/ScriptHostState.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
@@ -68,7 +68,9 @@ int TarvelOptionalDialog::DoModal()
     OptionalDialogModel& model = *m_model;
     if (model.dontShowAgain)
         return model.storedAnswer ? 1 : 2;
-    if (JSInterp::GetNoInteraction()) {
+    // Scripts that run without anyone to ask (the script host's quiet mode)
+    // get the stored answer.
+    if (kestoprocore::alerts::AlertsGoToOutput()) {
         kestoprocore::trace::TraceHost::Get().AppendLine(model.text.Str(), true);
         return model.storedAnswer ? 1 : 2;
     }

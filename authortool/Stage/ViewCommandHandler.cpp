@@ -7,7 +7,6 @@
 #include "AppFramework/SketchDocPlayers.h"
 #include "AppFramework/SketchDocStage.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/standin/ScriptCommands.h"
 #include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
@@ -634,7 +633,7 @@ bool MovieCanRun(CSketchView& view)
     if (!doc || !view.CanFileOperation(CSketchView::FileOperation::kPublish))
         return false;
     if (!PlayerManager::Instance()->CustomPlayerPublishObject2ID(doc).IsEmpty())
-        return JSInterp::CanRunScriptText();
+        return kestoprocore::scriptcommands::GetMasterScriptCommandHandler().CanRunScripts();
     return CSketchView::HasTestMovieRunner();
 }
 

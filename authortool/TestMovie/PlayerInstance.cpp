@@ -2,7 +2,7 @@
 
 #include "TestMovie/CallFunctionParser.h"
 #include "TestMovie/PlayerManager.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/Language.h"
 #include "mivrel/StringFold.h"
 #include "playerengine/Geometry.h"

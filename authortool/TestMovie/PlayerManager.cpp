@@ -4,7 +4,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "TestMovie/PlayerInstance.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"

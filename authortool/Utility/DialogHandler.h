@@ -58,6 +58,10 @@ public:
     virtual bool DoExportJPEGDialog(CSketchDoc*, JPEGExport*) { return false; }
     virtual bool DoExportPNGDialog(CSketchDoc*, PNGExport*) { return false; }
     virtual void DoMissingFontCheckAndShow(CSketchDoc*) {}
+    // A box titled `title` with the text, OK, Cancel and the check box
+    // "Don't show again.": 1 for OK (`checked` then tells the box), 2 for
+    // Cancel. The default answers Cancel.
+    virtual int DoMessageBoxWithCheckbox(const CString& title, const CString& text, bool& checked) { return 2; }
 };
 
 // Installs the master dialog handler (not owned; null restores the default).

@@ -329,3 +329,21 @@ HVExecuteHandler* GetMasterHVExecuteHandler()
 }
 
 }  // namespace kestoprocore::hvexecute
+
+namespace kestoprocore::scriptcommands {
+
+namespace {
+MasterHandlerSlot<ScriptCommandHandler> g_scriptCommands;
+}  // namespace
+
+ScriptCommandHandler* InstallMasterScriptCommandHandler(ScriptCommandHandler* handler)
+{
+    return g_scriptCommands.Install(handler);
+}
+
+ScriptCommandHandler& GetMasterScriptCommandHandler()
+{
+    return *g_scriptCommands.Get();
+}
+
+}  // namespace kestoprocore::scriptcommands

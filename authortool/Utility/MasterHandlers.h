@@ -180,3 +180,32 @@ void InstallMasterHVExecuteHandler(HVExecuteHandler* handler);
 HVExecuteHandler* GetMasterHVExecuteHandler();  // never null
 
 }  // namespace kestoprocore::hvexecute
+
+namespace kestoprocore::scriptcommands {
+
+// How the stage view's commands, the code editor and the tools run a script
+// as a command of the active document: the script host installs its own at
+// start-up; the default runs nothing.
+class ScriptCommandHandler {
+public:
+    virtual ~ScriptCommandHandler() = default;
+    // True while a host can run scripts.
+    virtual bool CanRunScripts() { return false; }
+    // Runs the script file `file` (a full path); with `asStep` its document
+    // edits are one undoable step. `result` (may be null) receives its value
+    // as text. True when it ran without an error.
+    virtual bool RunCommandFile(const std::u16string& file, std::u16string* result, bool asStep) { return false; }
+    // Runs script text named `fileName` in its messages, as above.
+    virtual bool RunCommandText(const std::u16string& script, const std::u16string& fileName, std::u16string* result,
+                                bool asStep)
+    {
+        return false;
+    }
+};
+
+// Installs the handler (not owned; null: the default); answers the previous
+// one (null for the default).
+ScriptCommandHandler* InstallMasterScriptCommandHandler(ScriptCommandHandler* handler);
+ScriptCommandHandler& GetMasterScriptCommandHandler();
+
+}  // namespace kestoprocore::scriptcommands

@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "JavaScript/Interp/JSInterp.h"
+
 #include "ShellTestSupport.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -14,6 +16,10 @@
 #include "shell/SketchViewPanelHost.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 using namespace kestopro;
 using kestotest::AppFixture;
@@ -479,6 +485,66 @@ TEST_F(AppTest, QuitAfterLoadReportsTheWindowMenuAndQuitsInOrder)
     app->TerminateApplication();
     app->TerminateApplication(); // once only
     EXPECT_EQ(log, (std::vector<std::string>{"timers stopped", "FontManager", "ScriptHost", "JavaVirtualMachine"}));
+}
+
+// Script files at launch run in their order with -AlwaysRunJSKS (a run
+// without a window writes their output and messages to standard error and
+// fails the exit status when one fails); otherwise they open in tabs.
+TEST_F(AppTest, LaunchScriptsRunOnlyWhenAskedAndAFailedOneFailsTheRun)
+{
+    const auto folder = kestotest::ScratchFolder("launchscripts");
+    {
+        std::ofstream(folder / "hello.jsks") << "ks.trace(\"sum \" + (1+1))\n";
+        std::ofstream(folder / "err.jsks") << "var a=1;\nvar b=2;\nvar c=;\n";
+    }
+    std::ostringstream errors;
+    std::streambuf* previous = std::cerr.rdbuf(errors.rdbuf());
+    app->ProcessCommandLineParamsAndRunEventLoop(
+        {u"kestopro", u"-AlwaysRunJSKS", u"--quit-after-load", U16(folder / "hello.jsks"), U16(folder / "err.jsks")});
+    std::cerr.rdbuf(previous);
+    const std::string text = errors.str();
+    const std::size_t sum = text.find("sum 2\n");
+    const std::size_t failure = text.find("A JavaScript error occurred.\nAt line 3 of file \"err.jsks\":\nvar c=;\n");
+    ASSERT_NE(sum, std::string::npos) << text;
+    ASSERT_NE(failure, std::string::npos) << text;
+    EXPECT_LT(sum, failure);
+    EXPECT_EQ(app->GetExitStatus(), 1);
+    EXPECT_EQ(report.str().find("Opened"), std::string::npos) << "run, not opened";
+
+    kestopro::App opening;
+    opening.SetUIFront(&front);
+    std::ostringstream openReport, openErrors;
+    opening.SetReportStream(&openReport);
+    opening.Initialize();
+    previous = std::cerr.rdbuf(openErrors.rdbuf());
+    opening.ProcessCommandLineParamsAndRunEventLoop({u"kestopro", u"--quit-after-load", U16(folder / "hello.jsks")});
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(openErrors.str().find("sum 2"), std::string::npos);
+    EXPECT_NE(openReport.str().find("Opened " + (folder / "hello.jsks").string()), std::string::npos);
+    EXPECT_EQ(opening.GetExitStatus(), 0);
+    opening.TerminateApplication();
+}
+
+// Scripts' listeners hear of drawings made, opened and closed.
+TEST_F(AppTest, DocumentEventsReachScriptListeners)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    ASSERT_TRUE(host);
+    JsksDoc* scope = host->GetFirstScope();
+    JSInterp::ExecuteScript(scope,
+                            u"var heard = [];\n"
+                            u"['documentNew', 'documentOpened', 'documentClosed'].forEach(function (name) {"
+                            u" ks.addEventListener(name, function () { heard.push(name); }); });",
+                            CString(u"listen.jsks"), 1, CString(), nullptr);
+    const auto folder = kestotest::ScratchFolder("documentevents");
+    kestotest::MakeDrawingDocument(folder / "a.ksa");
+    ASSERT_TRUE(RunCommand("File.New"));
+    revozodod::filesupport::File file(U16(folder / "a.ksa"));
+    app->OpenDocument(&file);
+    app->CloseAllOpenDocuments(false);
+    CString heard;
+    JSInterp::ExecuteScript(scope, u"heard.join()", CString(u"listen.jsks"), 1, CString(), &heard);
+    EXPECT_EQ(heard, CString(u"documentNew,documentOpened,documentClosed,documentClosed"));
 }
 
 TEST_F(AppTest, RelativePathsOnTheCommandLineOpenAsAbsolutePaths)

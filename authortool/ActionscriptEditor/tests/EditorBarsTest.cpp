@@ -16,7 +16,7 @@
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/ActionscriptFileTargetSelector.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "Dialogs/standin/ScriptDialogs.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -382,7 +382,7 @@ TEST_F(EditorBarsTest, TheContextMenuAddsSixItemsEnabledByTheirCommands)
 TEST_F(EditorBarsTest, RunScriptFromTheMenuIsOffForActionScriptAndEmptyScripts)
 {
     std::vector<std::u16string> runs;
-    const auto previous = JSInterp::SetTextRunner([&runs](const CString& script, const CString&, CString*, bool) {
+    const auto previous = scripttest::SetTextRunner([&runs](const CString& script, const CString&, CString*, bool) {
         runs.push_back(script.Str());
         return true;
     });
@@ -407,7 +407,7 @@ TEST_F(EditorBarsTest, RunScriptFromTheMenuIsOffForActionScriptAndEmptyScripts)
         c.GetEditor()->GetContextMenuHandler()->HandleMenuResult(TextEditorContextMenu_Kesto::kRunScript);
     }
     EXPECT_EQ(runs, std::vector<std::u16string>{u"alert(1);"});
-    JSInterp::SetTextRunner(previous);
+    scripttest::SetTextRunner(previous);
 }
 
 // ----- Help look-up.

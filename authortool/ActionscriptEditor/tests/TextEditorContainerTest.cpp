@@ -17,7 +17,7 @@
 #include "ActionscriptEditor/UI_TextEditorFindToolbar.h"
 #include "ActionscriptEditor/UI_TextEditorStatusBar.h"
 #include "ActionscriptEditor/tests/CodeEditorTestSupport.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/texteditor/QtTextEditor.h"
@@ -431,7 +431,7 @@ TEST_F(TextEditorContainerTest, AWarningOfLevelOneReachesOnlyTheActiveContainerA
 TEST_F(TextEditorContainerTest, RunScriptNeedsAnAutomationScriptWithTextAndAHost)
 {
     std::vector<std::pair<std::u16string, bool>> runs;
-    const auto previous = JSInterp::SetTextRunner([&runs](const CString& script, const CString&, CString*, bool step) {
+    const auto previous = scripttest::SetTextRunner([&runs](const CString& script, const CString&, CString*, bool step) {
         runs.push_back({script.Str(), step});
         return true;
     });
@@ -450,9 +450,9 @@ TEST_F(TextEditorContainerTest, RunScriptNeedsAnAutomationScriptWithTextAndAHost
     as.InitializeText("trace(1);");
     EXPECT_FALSE(as.CanRunScript());
     // Without a host nothing can run.
-    JSInterp::SetTextRunner(nullptr);
+    scripttest::SetTextRunner(nullptr);
     EXPECT_FALSE(c.CanRunScript());
-    JSInterp::SetTextRunner(previous);
+    scripttest::SetTextRunner(previous);
 }
 
 // A language's help: a page for "stop".

@@ -28,7 +28,7 @@
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Utility/tests/PlayerWarningRecorder.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "ObjectStore/standin/MotionScriptExport.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "SketchViewFixture.h"
@@ -848,7 +848,7 @@ TEST(SketchViewMotion, ClassicTweenMotionCommandsRunTheConfigurationScripts)
                 std::ofstream(file) << "// motion\n";
             std::vector<std::string> ran;
             if (c.host)
-                JSInterp::SetCommandRunner([&](const CString& path, CString* result, bool asCommand) {
+                scripttest::SetCommandRunner([&](const CString& path, CString* result, bool asCommand) {
                     // The script runs inside the command's step.
                     CUndoTransaction* open = CUndoTransaction::theUndo;
                     const int type = open ? int(open->m_descriptor.GetEditType()) : -1;
@@ -857,7 +857,7 @@ TEST(SketchViewMotion, ClassicTweenMotionCommandsRunTheConfigurationScripts)
                     return true;
                 });
             EXPECT_EQ((s.view.*command.run)(), c.answer);
-            JSInterp::SetCommandRunner(nullptr);
+            scripttest::SetCommandRunner(nullptr);
             ASSERT_EQ(ran.size(), size_t(c.runs));
             if (c.runs) {
                 EXPECT_EQ(ran[0], file.string() + (command.asCommand ? " command " : " plain ") +
@@ -886,13 +886,13 @@ TEST(SketchViewMotion, MotionFilesBehindALinkOutOfTheConfigurationAreRefused)
 
     PresetScene s;
     bool ran = false;
-    JSInterp::SetCommandRunner([&](const CString&, CString* result, bool) {
+    scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
         ran = true;
         *result = u"done";
         return true;
     });
     EXPECT_FALSE(s.view.PasteMotion());
-    JSInterp::SetCommandRunner(nullptr);
+    scripttest::SetCommandRunner(nullptr);
     EXPECT_FALSE(ran);
     EXPECT_FALSE(s.d.key->IsMotionObject(true));
 
@@ -930,7 +930,7 @@ TEST(SketchViewMotion, CopyMotionAsActionScriptPutsTheTweensCodeOnTheClipboard)
         s.view.selection.ResetList();
         s.view.selection.AddItem(CFrameSelection(s.layer, 0, s.d.key->GetDuration()));
         bool ran = false;
-        JSInterp::SetCommandRunner([&](const CString&, CString* result, bool) {
+        scripttest::SetCommandRunner([&](const CString&, CString* result, bool) {
             ran = true;
             *result = u"done";
             return true;
@@ -940,7 +940,7 @@ TEST(SketchViewMotion, CopyMotionAsActionScriptPutsTheTweensCodeOnTheClipboard)
             MotionExporterFactory::s_singleton.make = [] { return std::make_unique<NamingMotionExporter>(); };
         EXPECT_FALSE(s.view.CopyAsActionScript());
         MotionExporterFactory::s_singleton.make = nullptr;
-        JSInterp::SetCommandRunner(nullptr);
+        scripttest::SetCommandRunner(nullptr);
         EXPECT_FALSE(ran);
         std::u16string text;
         ASSERT_TRUE(nubraui::clipboard::GetText(text));

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Debugger/standin/VrexDebugManager.h"
 #include "ObjectStore/PersistentData.h"
 #include "TestMovie/PlayerManager.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/URI.h"
 #include "Utility/standin/Harrowby.h"
@@ -50,7 +50,7 @@ struct Targets {
             aborts.push_back(abort != 0);
             return true;
         });
-        previousText = JSInterp::SetTextRunner([this](const CString& text, const CString& name, CString*, bool) {
+        previousText = scripttest::SetTextRunner([this](const CString& text, const CString& name, CString*, bool) {
             scripts.push_back({text.ToUtf8(), name.ToUtf8()});
             return true;
         });
@@ -75,7 +75,7 @@ struct Targets {
     ~Targets()
     {
         CSketchView::SetTestMovieRunner(nullptr);
-        JSInterp::SetTextRunner(previousText);
+        scripttest::SetTextRunner(previousText);
         CVrexDebugManager::Instance()->SetInUse(false);
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -98,7 +98,7 @@ struct Targets {
     std::vector<std::string> runs;
     std::vector<bool> aborts;
     std::vector<Script> scripts;
-    JSInterp::TextRunner previousText;
+    scripttest::TextRunner previousText;
 };
 
 const std::vector<std::string> kMovie{"movie"};
@@ -381,16 +381,27 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
 {
     struct Scope : JsksDoc {
         explicit Scope(int* opened) : opened(opened) {}
-        void OpenJsksDoc() override { ++*opened; }
+        bool OpenJsksDoc() override { return ++*opened > 0; }
         int* opened;
     };
     int made = 0, opened = 0;
     CSketchDoc* boundTo = reinterpret_cast<CSketchDoc*>(1);
-    const JsksDoc::Factory previous = JsksDoc::SetFactory([&](CSketchDoc* doc) -> JsksDoc* {
-        ++made;
-        boundTo = doc;
-        return new Scope(&opened);
-    });
+    struct Factory : JsksDocFactory {
+        int* made;
+        int* opened;
+        CSketchDoc** boundTo;
+        JsksDoc* GetJsksDoc(CSketchDoc* doc) override
+        {
+            ++*made;
+            *boundTo = doc;
+            return new Scope(opened);
+        }
+    };
+    auto factory = std::make_unique<Factory>();
+    factory->made = &made;
+    factory->opened = &opened;
+    factory->boundTo = &boundTo;
+    JsksDoc::SetJsksDocFactory(std::move(factory));
     {
         Targets t(u"CorvaneVaylo_3.7");
         t.view.OnControlTestMovie();
@@ -401,5 +412,5 @@ TEST(SketchViewTestTargets, TheLauncherCallsRunInTheViewsOwnScope)
         EXPECT_EQ(boundTo, nullptr) << "bound to no document";
         EXPECT_TRUE(t.view.GetScriptScope());
     }
-    JsksDoc::SetFactory(previous);
+    JsksDoc::SetJsksDocFactory(nullptr);
 }

@@ -8,7 +8,7 @@
 
 #include "Dialogs/Alerts.h"
 #include "Dialogs/OptionalDialog.h"
-#include "Dialogs/standin/ScriptHostState.h"
+#include "Utility/MasterHandlers.h"
 #include "Dialogs/tests/AlertTestSupport.h"
 #include "Preferences/KSPreferences.h"
 
@@ -104,9 +104,10 @@ TEST_F(OptionalDialogTest, ScriptsWithoutInteractionGetTheStoredAnswerAndAnOutpu
     const std::u16string title = Title(u"scripted");
     BoxDriver driver(alerttest::Press(kPressCancel));
     alerttest::OutputRecorder output;
-    const bool before = JSInterp::SetNoInteraction(true);
+    const bool before = kestoprocore::alerts::AlertsGoToOutput();
+    kestoprocore::alerts::SetAlertsToOutput(true);
     EXPECT_EQ(Warn(title, true, false, u"Scripted warning"), 1);
-    JSInterp::SetNoInteraction(before);
+    kestoprocore::alerts::SetAlertsToOutput(before);
     EXPECT_TRUE(driver.seen.empty());
     EXPECT_EQ(output.lines, std::vector<std::u16string>{u"Scripted warning\n"});
     EXPECT_EQ(tarvel::alerts::ShowWarning(nullptr), 2);

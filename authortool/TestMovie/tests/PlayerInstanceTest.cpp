@@ -11,7 +11,7 @@
 
 #include "TestMovie/CallFunctionParser.h"
 #include "TestMovie/PlayerManager.h"
-#include "TestMovie/standin/JsksDoc.h"
+#include "JavaScript/Interp/JsksDoc.h"
 #include "TestMovie/tests/TestPlayers.h"
 #include "Utility/MasterHandlers.h"
 
@@ -174,9 +174,13 @@ TEST(PlayerInstanceTest, AMoviesCallGoesToTheHandlerWithItsArguments)
 
 // A script scope, and a script host that runs a movie's call-out in it.
 struct Scope : JsksDoc {
-    void OpenJsksDoc() override { ++opened; }
+    bool OpenJsksDoc() override { return ++opened > 0; }
     void CloseJsksDoc() override { ++closed; }
     static inline int opened = 0, closed = 0;
+};
+
+struct ScopeFactory : JsksDocFactory {
+    JsksDoc* GetJsksDoc(CSketchDoc*) override { return new Scope; }
 };
 
 struct ScriptHost : kestoprocore::hvexecute::HVExecuteHandler {
@@ -207,7 +211,7 @@ TEST(PlayerInstanceTest, CallOutsRunOnlyWhereTheHostAllowsThemAndANestedOneKeeps
 {
     ScriptHost scripts;
     kestoprocore::hvexecute::InstallMasterHVExecuteHandler(&scripts);
-    JsksDoc::SetFactory([](CSketchDoc*) -> JsksDoc* { return new Scope; });
+    JsksDoc::SetJsksDocFactory(std::make_unique<ScopeFactory>());
     {
         TestPlayerHost refused, panel, dialog;
         panel.SetAllowHVExecute(true);
@@ -240,7 +244,7 @@ TEST(PlayerInstanceTest, CallOutsRunOnlyWhereTheHostAllowsThemAndANestedOneKeeps
         EXPECT_EQ(Scope::opened, 2);
     }
     EXPECT_EQ(Scope::closed, 2) << "each host closes its scope";
-    JsksDoc::SetFactory({});
+    JsksDoc::SetJsksDocFactory(nullptr);
     kestoprocore::hvexecute::InstallMasterHVExecuteHandler(nullptr);
 }
 

@@ -12,7 +12,7 @@
 
 #include "AppFramework/SketchDocHistory.h"
 #include "AppFramework/SketchDocVersions.h"
-#include "AppFramework/standin/ScriptCommands.h"
+#include "Utility/tests/ScriptCommandRunners.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -283,11 +283,11 @@ TEST_F(TweenCommandsTest, ClassicMotionCommandsNeedTheirScripts)
                 std::ofstream(scripts / name) << "// motion\n";
         }
         if (c.host)
-            JSInterp::SetCommandRunner([](const CString&, CString*, bool) { return true; });
+            scripttest::SetCommandRunner([](const CString&, CString*, bool) { return true; });
         EXPECT_EQ(Model().OnUpdateCopyMotion(&classic, false), c.enabled);
         EXPECT_EQ(Model().OnUpdatePasteMotion(&classic, object, true), c.enabled);
         EXPECT_EQ(Model().OnUpdatePasteMotionSpecial(&classic, object, true, false), c.enabled);
-        JSInterp::SetCommandRunner(nullptr);
+        scripttest::SetCommandRunner(nullptr);
     }
 }
 

@@ -263,11 +263,15 @@ TEST(ApplicationWindow, NothingEnabledDoesNothing)
         ASSERT_TRUE(item) << empty;
         EXPECT_EQ(item->isEnabled(), item->isChecked()) << empty;
     }
-    // The Commands menu has nothing in it yet.
+    // The Commands menu runs scripts; managing the saved ones has no dialog yet.
     QMenu* commands = h.Menu("Commands");
     ASSERT_TRUE(commands);
-    EXPECT_TRUE(commands->actions().isEmpty());
-    EXPECT_FALSE(commands->menuAction()->isEnabled());
+    QAction* manage = h.MenuItem({"Commands", "Manage Saved Commands..."});
+    ASSERT_TRUE(manage);
+    EXPECT_FALSE(manage->isEnabled());
+    QAction* runCommand = h.MenuItem({"Commands", "Run Command..."});
+    ASSERT_TRUE(runCommand);
+    EXPECT_TRUE(runCommand->isEnabled());
 
     // The Color Picker's OK gives its colour to the fill.
     // (The dialog is driven as a script, off screen.)

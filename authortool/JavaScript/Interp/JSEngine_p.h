@@ -1,0 +1,98 @@
+// The host's process-wide engine and run state, shared by the host's own
+// files (the engine set-up, the runs, the errors and the window object).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include <jsapi.h>
+
+#include "mivrel/String.h"
+
+class JsksDoc;
+
+namespace jsinterp {
+
+// Reserved slots of the host's script objects: the model object (or the
+// scope, for a window) and the window the object belongs to.
+constexpr uint32_t kPrivateSlot = 0;
+constexpr uint32_t kWindowSlot = 1;
+
+// The collected errors of the current run.
+struct ErrorState {
+    CString text;
+    CString firstFile;
+    int firstLine = 0;
+    CString firstMessage;
+    void Clear()
+    {
+        text.Empty();
+        firstFile.Empty();
+        firstLine = 0;
+        firstMessage.Empty();
+    }
+};
+ErrorState& Errors();
+
+// Run state.
+struct RunState {
+    int depth = 0;
+    uint32_t tickStart = 0;
+    CString origFilename;
+    bool allowAlerts = true;
+    bool allowCreateDocuments = false;
+    bool allowPopups = false;
+    bool messageOfLinkScriptsShown = false;
+    bool lastRunFailed = false;
+};
+RunState& Run();
+
+// The engine context (null while none lives).
+JSContext* Context();
+// The realm whose global holds the host's own values.
+JSObject* HostGlobal();
+
+// Adds one formatted entry to the error text (a report of the engine, or
+// one of ours with file, line, source line and message).
+void AddErrorEntry(const CString& file, int line, const CString& sourceLine, const CString& message, bool haveFile);
+// Turns the pending exception into an entry and clears it.
+void TakePendingException(JSContext* cx);
+// The warning reporter installed in the context.
+void WarningReporter(JSContext* cx, JSErrorReport* report);
+// The runaway check, called when the watchdog interrupts a run.
+bool InterruptCallback(JSContext* cx);
+// The watchdog thread: starts with the context, ends before it.
+void StartWatchdog(JSContext* cx);
+void StopWatchdog();
+// Asks the watchdog to interrupt the run periodically (true) or not.
+void SetRunActive(bool active);
+
+// The event listeners' function values, traced as roots; all of them go
+// when the engine ends.
+void TraceEventListeners(JSTracer* trc);
+void DropEventListeners();
+// True while a listener runs (the runaway check watches it too).
+bool ListenerRunning();
+
+// Shows a message of a run (and echoes it where the host was told).
+int ShowRunMessage(const CString& text, unsigned flags);
+
+// The window object (a global of its own realm in the host's compartment).
+const JSClass* WindowClass();
+JSObject* CreateWindow(JSContext* cx, JsksDoc* scope);
+JsksDoc* WindowScope(JSObject* window);
+void ClearWindowScope(JSObject* window);
+
+// The window of an object made by the host (its own window for a window).
+JSObject* WindowOf(JSObject* obj);
+
+// A localised text with its placeholders "@0".. replaced by the values.
+std::u16string FormatKey(const char* key, std::initializer_list<std::u16string> values);
+
+// Text conversions.
+CString ValueToText(JSContext* cx, JS::HandleValue value, bool* ok = nullptr);
+JSString* NewString(JSContext* cx, const CString& text);
+CString StringToText(JSContext* cx, JSString* str);
+
+}  // namespace jsinterp

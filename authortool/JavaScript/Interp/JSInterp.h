@@ -1,0 +1,234 @@
+// The script host: the one object through which the application runs
+// automation scripts. It owns the single engine context (created lazily,
+// ended when the last scope closes), keeps the script scopes (each a global
+// "Window" object, bound to a drawing document or to none), runs script
+// files and script text as commands (one undo step of the active document),
+// calls named functions of a scope, answers script-execute requests, and
+// collects the errors of a run into one message. Main thread only; runs
+// nest re-entrantly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JavaScript/Interp/JsksDoc.h"
+#include "Utility/MasterHandlers.h"
+#include "mivrel/String.h"
+
+class CSketchDoc;
+struct JSContext;
+class JSObject;
+namespace JS {
+class Value;
+}
+
+// Outcome codes of runs and calls.
+namespace scriptoutcome {
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;
+constexpr int kNoFunction = 2;
+constexpr int kNoScope = 3;
+}  // namespace scriptoutcome
+
+// What a run may do. A nested run can only narrow what the enclosing run
+// allows.
+struct ScriptPermissions {
+    bool allowCreateDocuments = true;
+    bool allowAlerts = true;
+    bool allowPopups = true;
+};
+
+// A scope that opens and closes through the script host.
+class SpiderMonkeyJsksDoc : public JsksDoc {
+public:
+    using JsksDoc::JsksDoc;
+    // An owner that forgot to close the scope must not leave the engine a
+    // root in freed memory: the scope closes here when still open.
+    ~SpiderMonkeyJsksDoc() override;
+    bool OpenJsksDoc() override;
+    bool OpenJsksDoc(const CString& path) override;
+    void CloseJsksDoc() override;
+    bool ScriptIsExecuting() const override;
+};
+
+class SpiderMonkeyJsksDocFactory : public JsksDocFactory {
+public:
+    JsksDoc* GetJsksDoc(CSketchDoc* doc) override { return new SpiderMonkeyJsksDoc(doc); }
+};
+
+// The host's script-execute request handler (installed as the master one).
+class JSAPIHVExecuteHandler : public kestoprocore::hvexecute::HVExecuteHandler {
+public:
+    std::u16string HandleHVExecute(const std::u16string& script, JsksDoc* scope) override;
+};
+
+// The host's runs for the commands of the model and the views.
+class JSScriptCommandHandler : public kestoprocore::scriptcommands::ScriptCommandHandler {
+public:
+    bool CanRunScripts() override { return true; }
+    bool RunCommandFile(const std::u16string& file, std::u16string* result, bool asStep) override;
+    bool RunCommandText(const std::u16string& script, const std::u16string& fileName, std::u16string* result,
+                        bool asStep) override;
+};
+
+namespace JSUtility {
+// The box with OK, Cancel and a check box, titled with the application's
+// name: 1 for OK (with `checked` from the box), 2 for Cancel. In quiet mode,
+// unless `showAlways`, the text goes to the Output panel and the answer is 0.
+int DisplayMessageBoxWithCheckbox(const CString& text, int buttons, bool& checked, bool showAlways);
+}  // namespace JSUtility
+
+class JSInterp {
+public:
+    enum ScriptMode { kScriptModeDefault = 0 };
+
+    // The host: created once during start-up (after the scope factory is
+    // installed), destroyed during shutdown.
+    static void CreateInstance();
+    static void DestroyInstance();
+    static JSInterp* GetInstance() { return s_instance; }
+
+    // The engine context, started when there is none; null when it cannot
+    // start.
+    static JSContext* GetJSContext();
+    static bool ScriptIsExecuting();
+    // True while an engine context lives.
+    static bool EngineIsRunning();
+    // How many engine contexts were made in this process (each close of the
+    // last scope ends one).
+    static int EngineGeneration();
+
+    // Scopes.
+    static bool Open(JsksDoc* scope, CString* errors);
+    static bool Close(JsksDoc* scope);
+    static bool CompileScripts(JsksDoc* scope, CString* errors);
+    static bool CompileAdditionalScript(JsksDoc* scope, const CString& path, CString* errors);
+    // The scope of a window object (null when it is none, or closed).
+    static JsksDoc* ScopeOfWindow(JSObject* window);
+
+    // Runs script text in the scope's window; the outcome code. `result`
+    // receives the value as text, or the error message when it failed.
+    static int ExecuteScript(JsksDoc* scope, std::u16string_view script, const CString& fileName, int firstLine,
+                             const CString& runName, CString* result, ScriptPermissions permissions = {});
+    // Calls a function of the scope's window with string arguments (at most
+    // 11); its value as text in `result`. Shows nothing.
+    static int CallFunction(JsksDoc* scope, const CString& fileName, const CString& name,
+                            const std::vector<CString>& args, CString* result, ScriptPermissions permissions = {});
+    // Calls with engine values: 0 success, 1 failure, 3 no open scope.
+    static int CallFunction(JsksDoc* scope, const CString& name, int argc, JS::Value* argv,
+                            ScriptPermissions permissions = {});
+    static int CallFunction2(JsksDoc* scope, const CString& name, int argc, JS::Value* argv, CString* result,
+                             ScriptPermissions permissions = {});
+    // Looks the name up first (2 when it is no function); `value` receives
+    // the function's value.
+    static int CallFunctionCommon(JsksDoc* scope, const CString& name, int argc, JS::Value* argv, JS::Value& value,
+                                  ScriptPermissions permissions = {});
+
+    // Runs script text as a command of the active document (one undo step
+    // with `oneUndoStep`); `path` names it. The outcome code.
+    int RunCommand(const std::u16string& script, const std::u16string& path, CString* result, bool oneUndoStep);
+    // Reads a script file and runs it as a command; kFailed (after a
+    // message) when it cannot be read.
+    int RunCommand(const CString& file, CString* result, bool oneUndoStep);
+    // Reads a script file into text; false after showing a message.
+    static bool ReadScriptFile(const CString& path, CString& text);
+    // Decodes script file bytes: the byte-order mark skipped, UTF-8 (up to
+    // the first zero byte with `stopAtZero`), or one character a byte when
+    // the bytes are no valid UTF-8.
+    static CString DecodeScriptBytes(const std::string& bytes, bool stopAtZero);
+    // The file URI of the innermost script under way ("" when none).
+    CString GetLastJsksURI() const;
+
+    // Script events: the 18 event names and their listeners.
+    static constexpr int kEventTypeCount = 18;
+    enum EventType {
+        kDocumentNew = 0, kDocumentOpened, kDocumentClosed, kDocumentSaved, kMouseMove, kDocumentChanged,
+        kTimelineChanged, kLayerChanged, kFrameChanged, kLibraryChanged, kSelectionChanged,
+        kDocumentContentChanged, kPrePublish, kPostPublish, kDocumentUndo, kDocumentRedo, kThemeChanged, kDpiChanged,
+    };
+    static bool GetEventTypeForString(const std::u16string& name, int& type);
+    // The listener's id, 0 for a type outside the table.
+    static unsigned AddJSEventListener(int type, const JS::Value& function);
+    static bool RemoveJSEventListener(int type, unsigned id);
+    // Calls the type's listeners (with `argument` as their one argument
+    // when given); documentChanged brings timelineChanged, layerChanged,
+    // frameChanged and selectionChanged after it.
+    static int RunJSEventListener(int type, const CString* argument = nullptr);
+    // How many listeners the type has (removed ones aside).
+    static int CountJSEventListeners(int type);
+    // The view of `doc` became active: documentChanged when it is another
+    // document than the active one.
+    void DocumentActivated(CSketchDoc* doc);
+
+    // Errors and warnings of a run, for the script classes.
+    static void ReportError(JSContext* cx, const CString& text);
+    static bool ReportWarning(JSContext* cx, const CString& text);
+    // Builds the message of a failed run and clears the error state.
+    static void GetErrorString(JsksDoc* scope, const CString& fileName, const CString& runName, CString* message);
+    // The error text collected so far in this run.
+    static CString GetCollectedErrors();
+
+    // Quiet mode: no runaway question, alerts to the Output panel.
+    bool GetQuietMode() const { return m_quietMode; }
+    void SetQuietMode(bool on);
+    // Milliseconds a run may go on before the user is asked.
+    uint32_t GetRunawayTimeLimit() const { return m_runawayLimit; }
+    void SetRunawayTimeLimit(uint32_t ms) { m_runawayLimit = ms; }
+    // Milliseconds after which a quiet run is stopped without a question.
+    uint32_t GetQuietHardLimit() const { return m_quietHardLimit; }
+    void SetQuietHardLimit(uint32_t ms) { m_quietHardLimit = ms; }
+
+    // The document of the stage view last activated, or null.
+    CSketchDoc* GetActiveDocument() const { return m_activeDoc; }
+    void SetActiveDocument(CSketchDoc* doc) { m_activeDoc = doc; }
+    // The scope of a drawing document, made and opened on first request;
+    // the host keeps it until the document goes (ReleaseDocumentScope).
+    JsksDoc* GetDocumentScope(CSketchDoc* doc);
+    void ReleaseDocumentScope(CSketchDoc* doc);
+    JsksDoc* GetCurrentScope() const { return m_currentScope; }
+    void SetCurrentScope(JsksDoc* scope) { m_currentScope = scope; }
+    JsksDoc* GetFirstScope() const { return m_firstScope.get(); }
+
+    // The clock of the runaway check (milliseconds; the system's steady
+    // clock by default) and how often the watchdog asks the engine to look
+    // at it. For tests.
+    using TickSource = std::function<uint32_t()>;
+    static void SetTickSource(TickSource source);
+    static uint32_t GetTickCount();
+    static void SetWatchdogPeriod(int milliseconds);
+    // Restarts the runaway clock of the current run (listeners do).
+    static void RestartRunawayClock();
+
+    // Where the runs' messages go besides the message boxes (the command
+    // line's standard error); empty: nowhere.
+    using MessageEcho = std::function<void(const std::u16string&)>;
+    static void SetMessageEcho(MessageEcho echo);
+    // Whether the last outermost run failed.
+    static bool LastRunFailed();
+    static void ClearLastRunFailed();
+
+private:
+    JSInterp();
+    ~JSInterp();
+    void OpenFirstJSDoc();
+
+    static JSInterp* s_instance;
+
+    std::unique_ptr<JsksDoc> m_firstScope;
+    std::vector<CString> m_uriStack;
+    JsksDoc* m_currentScope = nullptr;
+    CSketchDoc* m_activeDoc = nullptr;
+    std::map<CSketchDoc*, std::unique_ptr<JsksDoc>> m_documentScopes;
+    bool m_quietMode = false;
+    bool m_debuggerInstalled = false;
+    uint32_t m_runawayLimit = 15000;
+    uint32_t m_quietHardLimit = 300000;
+    JSAPIHVExecuteHandler m_hvExecute;
+    JSScriptCommandHandler m_scriptCommands;
+    bool m_installedViewEvents = false;
+    kestoprocore::scriptcommands::ScriptCommandHandler* m_previousScriptCommands = nullptr;
+};

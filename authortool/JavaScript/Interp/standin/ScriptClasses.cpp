@@ -1,0 +1,293 @@
+#include "JavaScript/Interp/standin/ScriptClasses.h"
+
+#include <cstring>
+
+#include <js/Conversions.h>
+#include <js/Object.h>
+#include <js/PropertyAndElement.h>
+#include <js/PropertySpec.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "JavaScript/Interp/JSEngine_p.h"
+#include "JavaScript/Interp/JSInterp.h"
+#include "Utility/TraceHost.h"
+
+namespace scriptclasses {
+
+namespace {
+
+constexpr ClassRow kClasses[] = {
+    {"Kesto", nullptr},
+    {"Document", nullptr},
+    {"OutputPanel", nullptr},
+    {"ActionsPanel", nullptr},
+    {"ComponentPanel", nullptr},
+    {"XMLUI", nullptr},
+    {"Timeline", nullptr},
+    {"Layer", nullptr},
+    {"Frame", nullptr},
+    {"Element", nullptr},
+    {"Shape", "Element"},
+    {"Text", "Element"},
+    {"ASElement", "Element"},
+    {"Instance", "Element"},
+    {"Bitmap", "Instance"},
+    {"Video", "Instance"},
+    {"CompiledClipInstance", "Instance"},
+    {"SymbolInstance", "Instance"},
+    {"ComponentInstance", "SymbolInstance"},
+    {"Library", nullptr},
+    {"LibraryItem", nullptr},
+    {"BitmapItem", "LibraryItem"},
+    {"SymbolItem", "LibraryItem"},
+    {"SoundItem", "LibraryItem"},
+    {"VideoItem", "LibraryItem"},
+    {"FolderItem", "LibraryItem"},
+    {"FontItem", "LibraryItem"},
+    {"Tools", nullptr},
+    {"ToolObj", nullptr},
+    {"drawingLayer", nullptr},
+    {"mathObject", nullptr},
+    {"Point", nullptr},
+    {"Path", nullptr},
+    {"Edge", nullptr},
+    {"HalfEdge", nullptr},
+    {"Vertex", nullptr},
+    {"Contour", nullptr},
+    {"TextRun", nullptr},
+    {"TextAttrs", nullptr},
+    {"Parameter", nullptr},
+    {"SwfPanel", nullptr},
+    {"CompilerErrors", nullptr},
+    {"PresetPanel", nullptr},
+    {"PresetItem", nullptr},
+    {"SpriteSheetExporter", nullptr},
+    {"SpriteSheetPackedFrame", nullptr},
+    {"ElementFindAndSelect", nullptr},
+};
+constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
+static_assert(kClassCount == 47);
+
+constexpr uint32_t kClassFlags = JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE;
+
+// One engine class record a row (the engine keeps the pointers).
+JSClass s_classes[kClassCount];
+bool s_classesMade = false;
+
+void MakeClassRecords()
+{
+    if (s_classesMade)
+        return;
+    for (int i = 0; i < kClassCount; ++i)
+        s_classes[i] = JSClass{kClasses[i].name, kClassFlags, nullptr};
+    s_classesMade = true;
+}
+
+int IndexOf(const char* name)
+{
+    for (int i = 0; i < kClassCount; ++i)
+        if (std::strcmp(kClasses[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+// The application object's members.
+bool KestoTrace(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() < 1) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
+                                      "$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.", {u"trace"})));
+        return false;
+    }
+    bool ok = false;
+    const CString text = jsinterp::ValueToText(cx, args[0], &ok);
+    if (!ok) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
+                                                              {u"trace", u"1"})));
+        return false;
+    }
+    kestoprocore::trace::TraceHost::Get().AppendLine(text.Str());
+    args.rval().setUndefined();
+    return true;
+}
+
+bool KestoGetDocumentDOM(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    args.rval().setNull();
+    JSInterp* host = JSInterp::GetInstance();
+    CSketchDoc* doc = host ? host->GetActiveDocument() : nullptr;
+    JsksDoc* scope = doc ? host->GetDocumentScope(doc) : nullptr;
+    if (!scope || !scope->GetJavaScriptRoot())
+        return true;
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JS::RootedValue document(cx);
+    if (!JS_GetProperty(cx, window, "document", &document))
+        return false;
+    args.rval().set(document);
+    return true;
+}
+
+bool KestoName(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSString* str = JS_NewStringCopyZ(cx, "Kesto Pro");
+    if (!str)
+        return false;
+    args.rval().setString(str);
+    return true;
+}
+
+bool KestoVersion(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    JSString* str = JS_NewStringCopyZ(cx, "LNX 1,0,0,0");
+    if (!str)
+        return false;
+    args.rval().setString(str);
+    return true;
+}
+
+// The event of a name argument; false (reported) when it names none.
+bool EventArgument(JSContext* cx, const JS::CallArgs& args, const char16_t* function, int& type)
+{
+    if (args.length() < 2) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey(
+                                      "$$$/IDS_JS_NUM_ARGS=Wrong number of arguments passed to function ^Q@0^Q.", {function})));
+        return false;
+    }
+    bool ok = false;
+    const CString name = jsinterp::ValueToText(cx, args[0], &ok);
+    if (!ok || !args[0].isString() || !JSInterp::GetEventTypeForString(name.Str(), type)) {
+        JSInterp::ReportError(cx, CString(jsinterp::FormatKey("$$$/IDS_JS_ARG_INVALID=@0: Argument number @1 is invalid.",
+                                                              {function, u"1"})));
+        return false;
+    }
+    return true;
+}
+
+bool KestoAddEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int type = 0;
+    if (!EventArgument(cx, args, u"addEventListener", type))
+        return false;
+    args.rval().setNumber(JSInterp::AddJSEventListener(type, args[1]));
+    return true;
+}
+
+bool KestoRemoveEventListener(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int type = 0;
+    if (!EventArgument(cx, args, u"removeEventListener", type))
+        return false;
+    double id = 0;
+    if (!JS::ToNumber(cx, args[1], &id))
+        return false;
+    const bool removed = id >= 1 && id <= 4294967295.0 && JSInterp::RemoveJSEventListener(type, static_cast<unsigned>(id));
+    args.rval().setBoolean(removed);
+    return true;
+}
+
+const JSFunctionSpec kKestoMethods[] = {
+    JS_FN("addEventListener", KestoAddEventListener, 2, 0),
+    JS_FN("removeEventListener", KestoRemoveEventListener, 2, 0),
+    JS_FN("trace", KestoTrace, 1, 0),
+    JS_FN("getDocumentDOM", KestoGetDocumentDOM, 0, 0),
+    JS_FS_END,
+};
+
+const JSPropertySpec kKestoProperties[] = {
+    JS_PSG("appName", KestoName, JSPROP_ENUMERATE),
+    JS_PSG("appVersion", KestoVersion, JSPROP_ENUMERATE),
+    JS_PS_END,
+};
+
+bool NoConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS_ReportErrorUTF8(cx, "%s", "This object cannot be made with new.");
+    return false;
+}
+
+bool PrototypeOf(JSContext* cx, JS::HandleObject window, const char* name, JS::MutableHandleObject proto)
+{
+    JS::RootedValue ctor(cx);
+    if (!JS_GetProperty(cx, window, name, &ctor) || !ctor.isObject())
+        return false;
+    JS::RootedObject ctorObj(cx, &ctor.toObject());
+    JS::RootedValue protoValue(cx);
+    if (!JS_GetProperty(cx, ctorObj, "prototype", &protoValue) || !protoValue.isObject())
+        return false;
+    proto.set(&protoValue.toObject());
+    return true;
+}
+
+}  // namespace
+
+const ClassRow* Classes(int* count)
+{
+    if (count)
+        *count = kClassCount;
+    return kClasses;
+}
+
+bool InitClasses(JSContext* cx, JS::HandleObject window)
+{
+    MakeClassRecords();
+    for (int i = 0; i < kClassCount; ++i) {
+        JS::RootedObject parentProto(cx);
+        if (kClasses[i].parent && !PrototypeOf(cx, window, kClasses[i].parent, &parentProto))
+            return false;
+        const bool kesto = i == 0;
+        if (!JS_InitClass(cx, window, parentProto, &s_classes[i], NoConstructor, 0,
+                          kesto ? kKestoProperties : nullptr, kesto ? kKestoMethods : nullptr, nullptr, nullptr))
+            return false;
+    }
+    JS::RootedObject app(cx, CreateInstance(cx, "Kesto", window));
+    if (!app)
+        return false;
+    for (const char* name : {"kesto", "ks", "App", "app"})
+        if (!JS_DefineProperty(cx, window, name, app, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+            return false;
+    for (const char* child : {"Tools", "drawingLayer", "mathObject"}) {
+        JS::RootedObject obj(cx, CreateInstance(cx, child, window));
+        if (!obj)
+            return false;
+        const char* name = std::strcmp(child, "Tools") == 0 ? "tools" : std::strcmp(child, "mathObject") == 0 ? "Math" : child;
+        if (!JS_DefineProperty(cx, app, name, obj, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+            return false;
+    }
+    JS::RootedObject document(cx, CreateInstance(cx, "Document", window));
+    if (!document)
+        return false;
+    return JS_DefineProperty(cx, window, "document", document, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT);
+}
+
+JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model)
+{
+    const int index = IndexOf(className);
+    if (index < 0)
+        return nullptr;
+    JS::RootedObject proto(cx);
+    if (!PrototypeOf(cx, window, className, &proto))
+        return nullptr;
+    JS::RootedObject obj(cx, JS_NewObjectWithGivenProto(cx, &s_classes[index], proto));
+    if (!obj)
+        return nullptr;
+    JS::SetReservedSlot(obj, jsinterp::kPrivateSlot, model ? JS::PrivateValue(model) : JS::UndefinedValue());
+    JS::SetReservedSlot(obj, jsinterp::kWindowSlot, JS::ObjectValue(*window));
+    return obj;
+}
+
+void ReleaseRunDocuments() {}
+
+void EngineEnding(JSContext*) {}
+
+bool IsHostClass(const JSClass* cls)
+{
+    return cls >= &s_classes[0] && cls < &s_classes[kClassCount];
+}
+
+}  // namespace scriptclasses

@@ -1,0 +1,38 @@
+// Stand-in for the script classes of the automation interface that are not
+// built yet: each class is registered on every window under its name and
+// with its parent class, carries the host's two reserved slots and can make
+// an instance, but has no members. "Kesto" (the application object) has its
+// name, version, trace and the document of the active view. A class's own
+// implementation replaces its row of the table.
+#pragma once
+
+#include <jsapi.h>
+
+namespace scriptclasses {
+
+struct ClassRow {
+    const char* name;
+    const char* parent;  // null: none
+};
+
+// The 47 classes in their order of registration.
+const ClassRow* Classes(int* count);
+
+// Registers the classes on the window (entered) and makes its children:
+// the application object under "kesto", "ks", "App" and "app", and the
+// window's "document".
+bool InitClasses(JSContext* cx, JS::HandleObject window);
+
+// A new object of the named class for the window (null when the class is
+// unknown or the engine fails); `model` goes into its private slot.
+JSObject* CreateInstance(JSContext* cx, const char* className, JS::HandleObject window, void* model = nullptr);
+
+// True for the class of an object made here.
+bool IsHostClass(const JSClass* cls);
+
+// Documents that scripts held during a run are let go at its end.
+void ReleaseRunDocuments();
+// The engine context is about to end.
+void EngineEnding(JSContext* cx);
+
+}  // namespace scriptclasses

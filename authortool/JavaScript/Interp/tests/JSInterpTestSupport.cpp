@@ -1,0 +1,113 @@
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+
+#include <fstream>
+
+#include <jsapi.h>
+#include <js/Conversions.h>
+#include <js/PropertyAndElement.h>
+
+#include "JavaScript/Interp/JSEngine_p.h"
+
+namespace jstest {
+
+uint32_t HostTest::s_now = 0;
+
+RecordingAlerts::RecordingAlerts()
+{
+    m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this);
+}
+
+RecordingAlerts::~RecordingAlerts()
+{
+    kestoprocore::alerts::InstallMasterAlertHandler(m_previous);
+}
+
+int RecordingAlerts::ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags)
+{
+    boxes.push_back({text, flags});
+    if (!answers.empty()) {
+        const int next = answers.front();
+        answers.erase(answers.begin());
+        return next;
+    }
+    return answer;
+}
+
+RecordingOutput::RecordingOutput()
+{
+    m_previous = kestoprocore::trace::InstallMasterTraceHandler(this);
+}
+
+RecordingOutput::~RecordingOutput()
+{
+    kestoprocore::trace::InstallMasterTraceHandler(m_previous);
+}
+
+void HostTest::SetUp()
+{
+    s_now = 1000;
+    JSInterp::SetTickSource([] { return s_now; });
+    JSInterp::SetWatchdogPeriod(2);
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_folder = std::filesystem::temp_directory_path() /
+               ("kesto_jsinterp_" + std::string(info->test_suite_name()) + "_" + info->name());
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder);
+}
+
+void HostTest::TearDown()
+{
+    JSInterp::DestroyInstance();
+    JsksDoc::SetJsksDocFactory(nullptr);
+    JSInterp::SetTickSource({});
+    JSInterp::SetWatchdogPeriod(250);
+    JSInterp::ClearLastRunFailed();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+CString HostTest::Eval(const std::u16string& script, int* outcome)
+{
+    CString result;
+    const int code = JSInterp::ExecuteScript(Host().GetFirstScope(), script, CString(u"test.jsks"), 1, CString(), &result);
+    if (outcome)
+        *outcome = code;
+    return result;
+}
+
+CString HostTest::WriteFile(const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path path = m_folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return CString(path.u16string());
+}
+
+namespace {
+bool Advance(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    double ms = 0;
+    if (args.length() > 0 && !JS::ToNumber(cx, args[0], &ms))
+        return false;
+    HostTestClock() += static_cast<uint32_t>(ms);
+    args.rval().setUndefined();
+    return true;
+}
+}  // namespace
+
+uint32_t& HostTestClock()
+{
+    return HostTest::s_now;
+}
+
+void HostTest::DefineAdvance(JsksDoc* scope)
+{
+    JSContext* cx = JSInterp::GetJSContext();
+    JS::RootedObject window(cx, scope->GetJavaScriptRoot());
+    JSAutoRealm realm(cx, window);
+    ASSERT_TRUE(JS_DefineFunction(cx, window, "advance", Advance, 1, 0));
+}
+
+}  // namespace jstest

@@ -1,0 +1,73 @@
+// A script host for tests: the engine's scope factory installed, the host
+// made, the message boxes recorded and answered, the Output panel
+// recorded, and a clock the scripts advance.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "JavaScript/Interp/JSInterp.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+
+namespace jstest {
+
+struct Box {
+    std::u16string text;
+    unsigned flags = 0;
+};
+
+class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
+public:
+    RecordingAlerts();
+    ~RecordingAlerts() override;
+    std::vector<Box> boxes;
+    // The answers, in order; afterwards `answer`.
+    std::vector<int> answers;
+    int answer = 0;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override;
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+class RecordingOutput : public kestoprocore::trace::TraceHandler {
+public:
+    RecordingOutput();
+    ~RecordingOutput() override;
+    void HandleAppendString(const std::u16string& text) override { text_ += text; }
+    std::u16string text_;
+
+private:
+    kestoprocore::trace::TraceHandler* m_previous = nullptr;
+};
+
+// The clock the host reads in tests.
+uint32_t& HostTestClock();
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    JSInterp& Host() { return *JSInterp::GetInstance(); }
+    // Runs the text in the host's first scope; the result text.
+    CString Eval(const std::u16string& script, int* outcome = nullptr);
+    // Writes a file into the test's folder; its full path.
+    CString WriteFile(const std::string& name, const std::string& bytes);
+    // Defines "advance(ms)" (moves the clock on) on a scope's window.
+    void DefineAdvance(JsksDoc* scope);
+
+    friend uint32_t& HostTestClock();
+    static uint32_t s_now;
+    std::filesystem::path m_folder;
+    RecordingAlerts m_alerts;
+    RecordingOutput m_output;
+};
+
+}  // namespace jstest

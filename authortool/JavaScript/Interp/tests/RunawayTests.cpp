@@ -1,0 +1,84 @@
+// The runaway check, on a clock the scripts move on.
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+
+namespace jstest {
+namespace {
+
+class RunawayTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        DefineAdvance(Host().GetFirstScope());
+    }
+    // Busy-waits a few milliseconds of real time so that the watchdog
+    // interrupts between steps.
+    static constexpr const char16_t* kSpin = u"function spin() { var t = Date.now(); while (Date.now() - t < 3) {} }\n";
+};
+
+TEST_F(RunawayTest, FourteenSecondsAreNeverAsked)
+{
+    int outcome = -1;
+    Eval(std::u16string(kSpin) + u"for (var i = 0; i < 140; i++) { advance(100); spin(); } 'done'", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kSuccess);
+    EXPECT_TRUE(m_alerts.boxes.empty());
+}
+
+TEST_F(RunawayTest, PastTheLimitTheUserIsAskedAndNoStopsTheScript)
+{
+    m_alerts.answers = {alertstyle::kAnswerYes};
+    m_alerts.answer = alertstyle::kAnswerNo;
+    int outcome = -1;
+    const CString result = Eval(std::u16string(kSpin) + u"var asked = [];\ntry { for (;;) { advance(250); spin(); } } catch (e) {}", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    ASSERT_GE(m_alerts.boxes.size(), 2u);
+    EXPECT_EQ(m_alerts.boxes[0].text,
+              u"A script in file test.jsks has been running for a long time.  Do you want to continue?");
+    EXPECT_EQ(m_alerts.boxes[0].flags, alertstyle::kYesNo | alertstyle::kIconQuestion);
+    EXPECT_NE(result.Find(u"The user chose to stop the script."), -1) << result.ToUtf8();
+    EXPECT_EQ(result.Find(u"A JavaScript error occurred.\nAt line "), 0) << result.ToUtf8();
+}
+
+TEST_F(RunawayTest, YesGivesAnotherFifteenSeconds)
+{
+    std::vector<uint32_t> askedAt;
+    struct Clocked : RecordingAlerts {
+        std::vector<uint32_t>* at;
+        int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override
+        {
+            at->push_back(HostTestClock());
+            return at->size() < 3 ? alertstyle::kAnswerYes : alertstyle::kAnswerNo;
+        }
+    } alerts;
+    alerts.at = &askedAt;
+    const uint32_t start = HostTestClock();
+    int outcome = -1;
+    Eval(std::u16string(kSpin) + u"for (;;) { advance(100); spin(); }", &outcome);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    // Two Yes, one No, then the run's message.
+    ASSERT_EQ(askedAt.size(), 4u);
+    // Asked at the first look after the limit (the watchdog's looks come
+    // a few script steps apart, more on a loaded machine).
+    EXPECT_GT(askedAt[0] - start, 15000u);
+    EXPECT_LE(askedAt[0] - start, 17000u);
+    EXPECT_GT(askedAt[1] - askedAt[0], 15000u);
+    EXPECT_LE(askedAt[1] - askedAt[0], 17000u);
+}
+
+TEST_F(RunawayTest, QuietRunsStopPastTheHardLimitWithoutAsking)
+{
+    Host().SetQuietMode(true);
+    Host().SetQuietHardLimit(60000);
+    int outcome = -1;
+    const CString result = Eval(std::u16string(kSpin) + u"for (;;) { advance(1000); spin(); }", &outcome);
+    Host().SetQuietMode(false);
+    EXPECT_EQ(outcome, scriptoutcome::kFailed);
+    EXPECT_NE(result.Find(u"ran longer than 60 seconds"), -1) << result.ToUtf8();
+    // The only box is the run's own message (quiet runs write it to Output
+    // where the alert service is told to).
+    for (const Box& box : m_alerts.boxes)
+        EXPECT_EQ(box.text.find(u"Do you want to continue?"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace jstest

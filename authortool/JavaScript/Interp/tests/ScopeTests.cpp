@@ -1,0 +1,133 @@
+// Scopes, the engine's life and the window global.
+#include "JavaScript/Interp/tests/JSInterpTestSupport.h"
+
+#include <jsapi.h>
+
+namespace jstest {
+namespace {
+
+using ScopeTest = HostTest;
+
+TEST_F(ScopeTest, ResultOfTrailingBlanksIsTheValue)
+{
+    int outcome = -1;
+    EXPECT_EQ(Eval(u"1+1   ", &outcome), CString(u"2"));
+    EXPECT_EQ(outcome, scriptoutcome::kSuccess);
+    EXPECT_EQ(Eval(u"   "), CString(u"undefined"));
+}
+
+TEST_F(ScopeTest, ScopeCompilesItsScriptOnceAndOpenWithoutPathCompilesNothing)
+{
+    const CString path = WriteFile("count.jsks", "ks.trace('compiled');\nvar here = 1;\n");
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    ASSERT_TRUE(scope->OpenJsksDoc(path));
+    EXPECT_TRUE(scope->OpenJsksDoc(path));
+    EXPECT_EQ(m_output.text_, u"compiled\n");
+    CString result;
+    JSInterp::ExecuteScript(scope.get(), u"typeof here", CString(), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"number"));
+    scope->CloseJsksDoc();
+
+    std::unique_ptr<JsksDoc> other(JsksDoc::GetJsksDoc(nullptr));
+    ASSERT_TRUE(other->OpenJsksDoc(path));
+    other->CloseJsksDoc();
+    m_output.text_.clear();
+    // A scope opened without a path forgets the one it had.
+    ASSERT_TRUE(other->OpenJsksDoc());
+    EXPECT_TRUE(other->GetScriptPath().IsEmpty());
+    EXPECT_EQ(m_output.text_, u"");
+    other->CloseJsksDoc();
+}
+
+TEST_F(ScopeTest, ClosingTheLastScopeEndsTheEngineAndTheNextRequestStartsAnew)
+{
+    const int generation = JSInterp::EngineGeneration();
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    ASSERT_TRUE(scope->OpenJsksDoc());
+    JSInterp::ExecuteScript(scope.get(), u"var kept = 5", CString(), 1, CString(), nullptr);
+    scope->CloseJsksDoc();
+    EXPECT_TRUE(JSInterp::EngineIsRunning());  // the first scope is still open
+    EXPECT_EQ(scope->GetJavaScriptRoot(), nullptr);
+
+    JSInterp::DestroyInstance();
+    EXPECT_FALSE(JSInterp::EngineIsRunning());
+    ASSERT_NE(JSInterp::GetJSContext(), nullptr);
+    EXPECT_EQ(JSInterp::EngineGeneration(), generation + 1);
+
+    // Reopened, the scope has a new window: the old globals are gone.
+    ASSERT_TRUE(scope->OpenJsksDoc());
+    CString result;
+    JSInterp::ExecuteScript(scope.get(), u"typeof kept", CString(), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"undefined"));
+    scope->CloseJsksDoc();
+    EXPECT_FALSE(JSInterp::EngineIsRunning());
+    JSInterp::CreateInstance();
+}
+
+TEST_F(ScopeTest, WindowCarriesTheApplicationObjectAndTheClassesInTheirOrder)
+{
+    const struct {
+        const char16_t* script;
+        const char16_t* expected;
+    } cases[] = {
+        {u"kesto === ks && ks === App && App === app", u"true"},
+        {u"window === this && this.window === window", u"true"},
+        {u"ks.appName", u"Kesto Pro"},
+        {u"typeof ks.trace + typeof ks.getDocumentDOM", u"functionfunction"},
+        {u"ks.getDocumentDOM()", u"null"},
+        {u"Object.getPrototypeOf(Bitmap.prototype) === Instance.prototype", u"true"},
+        {u"Object.getPrototypeOf(SymbolInstance.prototype) === Instance.prototype", u"true"},
+        {u"Object.getPrototypeOf(ComponentInstance.prototype) === SymbolInstance.prototype", u"true"},
+        {u"Object.getPrototypeOf(Instance.prototype) === Element.prototype", u"true"},
+        {u"Object.getPrototypeOf(FontItem.prototype) === LibraryItem.prototype", u"true"},
+        {u"document instanceof Document", u"true"},
+        {u"ks.tools instanceof Tools && ks.Math instanceof mathObject && ks.Math !== Math", u"true"},
+        {u"typeof JSON.stringify + typeof Math.max", u"functionfunction"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.script), CString(c.expected)) << CString(c.script).ToUtf8();
+}
+
+TEST_F(ScopeTest, EachScopeHasItsOwnGlobals)
+{
+    std::unique_ptr<JsksDoc> a(JsksDoc::GetJsksDoc(nullptr));
+    std::unique_ptr<JsksDoc> b(JsksDoc::GetJsksDoc(nullptr));
+    ASSERT_TRUE(a->OpenJsksDoc());
+    ASSERT_TRUE(b->OpenJsksDoc());
+    JSInterp::ExecuteScript(a.get(), u"var only = 'a'", CString(), 1, CString(), nullptr);
+    CString result;
+    JSInterp::ExecuteScript(b.get(), u"typeof only", CString(), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"undefined"));
+    EXPECT_EQ(JSInterp::ScopeOfWindow(a->GetJavaScriptRoot()), a.get());
+    a->CloseJsksDoc();
+    b->CloseJsksDoc();
+}
+
+TEST_F(ScopeTest, ScopesLiveThroughCollections)
+{
+    std::unique_ptr<JsksDoc> scope(JsksDoc::GetJsksDoc(nullptr));
+    ASSERT_TRUE(scope->OpenJsksDoc());
+    JSInterp::ExecuteScript(scope.get(), u"var big = []; for (var i = 0; i < 20000; i++) big.push({i: i});", CString(), 1,
+                            CString(), nullptr);
+    JS_GC(JSInterp::GetJSContext());
+    CString result;
+    JSInterp::ExecuteScript(scope.get(), u"big[19999].i + ks.appName.length", CString(), 1, CString(), &result);
+    EXPECT_EQ(result, CString(u"20008"));
+    scope->CloseJsksDoc();
+}
+
+TEST_F(ScopeTest, NoFactoryMeansNoScope)
+{
+    JSInterp::DestroyInstance();
+    JsksDoc::SetJsksDocFactory(nullptr);
+    EXPECT_EQ(JsksDoc::GetJsksDoc(nullptr), nullptr);
+    JsksDoc plain;
+    EXPECT_TRUE(plain.OpenJsksDoc(CString(u"x.jsks")));
+    EXPECT_EQ(plain.GetScriptPath(), CString(u"x.jsks"));
+    EXPECT_EQ(JSInterp::ExecuteScript(&plain, u"1", CString(), 1, CString(), nullptr), scriptoutcome::kNoScope);
+    JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    JSInterp::CreateInstance();
+}
+
+}  // namespace
+}  // namespace jstest

@@ -1,0 +1,166 @@
+// The script host in the application: its installation at start-up and
+// removal at shutdown, the Commands menu (Run Command... and the scripts of
+// the Commands folder) and the runs of script files given on the command
+// line.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "JavaScript/Interp/JSInterp.h"
+#include "Utility/CStringZ.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/TraceHost.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "orrin/Commands.h"
+#include "orrin/Menus.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+
+namespace kestopro {
+
+namespace {
+
+constexpr std::int32_t kSavedCommandsLimit = 200;
+
+std::u16string ScriptMenuText(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text.Str();
+}
+
+std::filesystem::path SavedCommandsFolder()
+{
+    const std::u16string folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig).Str();
+    if (folder.empty())
+        return {};
+    return std::filesystem::path(revozodod::utility::UTF16to8(folder + ScriptMenuText("$$$/private/IDS_COMMANDS_DIR=Commands")));
+}
+
+// The scripts of the Commands folder, sorted by title.
+std::vector<std::filesystem::path> SavedCommandScripts()
+{
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = SavedCommandsFolder();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && entry.path().extension() == ".jsks")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.stem() < b.stem(); });
+    if (files.size() > static_cast<std::size_t>(kSavedCommandsLimit))
+        files.resize(kSavedCommandsLimit);
+    return files;
+}
+
+}  // namespace
+
+void App::InstallScriptHost()
+{
+    m_initAppHooks.Register("ScriptDocumentFactory", [] {
+        JsksDoc::SetJsksDocFactory(std::make_unique<SpiderMonkeyJsksDocFactory>());
+    });
+    m_initAppHooks.Register("ScriptHost", [this] {
+        m_ownsScriptHost = !JSInterp::GetInstance();
+        JSInterp::CreateInstance();
+    });
+    m_initAppHooks.Register("CommandsMenu", [this] { RefreshCommandsMenu(); });
+    m_termHooks.Register("ScriptHost", [this] { RemoveScriptHost(); });
+}
+
+void App::RemoveScriptHost()
+{
+    if (!m_ownsScriptHost)
+        return;
+    m_ownsScriptHost = false;
+    JSInterp::DestroyInstance();
+    JsksDoc::SetJsksDocFactory(nullptr);
+}
+
+void App::SetupScriptCommandHandlers()
+{
+    AppCommandHandler& commands = *m_commands;
+    if (const std::int32_t id = CommandID("Commands.RunCommand")) {
+        commands.RegisterCommandFunctions(
+            id,
+            [this](std::int32_t) {
+                for (const std::u16string& path : ChooseScriptToRun())
+                    RunScriptFile(path);
+                return true;
+            },
+            [](EnablementParms& parms) {
+                parms.enabled = JSInterp::GetInstance() != nullptr;
+                return true;
+            });
+    }
+    m_savedCommandsFirst = orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(kSavedCommandsLimit);
+    commands.RegisterCommandRangeFunctions(
+        m_savedCommandsFirst, m_savedCommandsFirst + kSavedCommandsLimit - 1,
+        [this](std::int32_t id) {
+            const std::size_t index = static_cast<std::size_t>(id - m_savedCommandsFirst);
+            const std::vector<std::filesystem::path> files = SavedCommandScripts();
+            if (index < files.size())
+                RunScriptFile(revozodod::utility::UTF8to16(files[index].string()));
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            const std::size_t index = static_cast<std::size_t>(parms.commandID - m_savedCommandsFirst);
+            parms.enabled = JSInterp::GetInstance() && index < m_savedCommands.size();
+            return true;
+        });
+}
+
+void App::RefreshCommandsMenu()
+{
+    m_savedCommands.clear();
+    for (const std::filesystem::path& file : SavedCommandScripts())
+        m_savedCommands.push_back(revozodod::utility::UTF8to16(file.stem().string()));
+    auto menu = GetMenu(u"CommandsMenu");
+    if (!menu)
+        return;
+    // The items of the menu resource stay; the scripts follow them.
+    if (m_commandsMenuFixedItems < 0)
+        m_commandsMenuFixedItems = menu->GetItemCount();
+    menu->RemoveItemsFrom(m_commandsMenuFixedItems);
+    if (m_savedCommands.empty())
+        return;
+    menu->AppendSeparator();
+    for (std::size_t i = 0; i < m_savedCommands.size(); ++i)
+        menu->AppendItem(m_savedCommands[i], m_savedCommandsFirst + static_cast<std::int32_t>(i));
+}
+
+std::vector<std::u16string> App::ChooseScriptToRun()
+{
+    nubraui::dialogs::FileDialogRequest request;
+    request.title = ScriptMenuText("$$$/IDS_RUN_COMMAND_TITLE=Run Command");
+    request.filters = {
+        {ScriptMenuText("$$$/FileDialogFilter/JSKSDocument=Kesto JavaScript File (*.jsks)"), u"jsks"},
+    };
+    std::error_code error;
+    const std::filesystem::path folder = SavedCommandsFolder();
+    if (!folder.empty() && std::filesystem::is_directory(folder, error))
+        request.initialFolder = revozodod::utility::UTF8to16(folder.string());
+    const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
+    return result.chosen ? result.paths : std::vector<std::u16string>{};
+}
+
+int App::RunScriptFile(const std::u16string& path)
+{
+    JSInterp* host = JSInterp::GetInstance();
+    if (!host)
+        return scriptoutcome::kNoScope;
+    const int outcome = host->RunCommand(CString(path), nullptr, true);
+    if (outcome != scriptoutcome::kSuccess)
+        m_exitStatus = 1;
+    if (m_quitAfterLoad)
+        std::cerr.flush();
+    RefreshCommandsMenu();
+    return outcome;
+}
+
+}  // namespace kestopro
