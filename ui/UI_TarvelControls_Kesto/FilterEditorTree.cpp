@@ -155,6 +155,15 @@ UI_View* FilterEditor_MultiColumnTree::ControlCellAt(PointF point, UI_MultiColum
     return nullptr;
 }
 
+bool FilterEditor_MultiColumnTree::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key)
+{
+    auto* view = dynamic_cast<ui::UI_SubView*>(node);
+    if (focusMode && view && view->UI_HasKeyboardFocus() && key.GetAction() == ui::KeyboardEvent::kPress &&
+        ui::UI_DoAdvanceKeyboardFocus(node, key))
+        return true;
+    return UI_MultiColumnTree_Kesto::UI_DoKeyboardEvent(node, key);
+}
+
 bool FilterEditor_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse)
 {
     const int action = mouse.GetAction();

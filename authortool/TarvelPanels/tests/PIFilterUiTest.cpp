@@ -319,6 +319,28 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         EXPECT_FALSE(typed->IsEnabled());
         EXPECT_EQ(stepCount(), atStart + 1);
 
+        // A click on a filter's name gives the tree the keyboard focus; Tab
+        // moves it on to a value control in the tree's rows.
+        {
+            const nubraui::controls::RectF name = shown.GetTopLevelRows()[0]->GetCellRect(0);
+            const nubraui::controls::RectF tree = nubraui::controls::GetGlobalRect(shown);
+            h.Click(surface->viewport(), surface->viewport()->mapFromGlobal(QPoint(
+                                             static_cast<int>(tree.x + name.x + name.width / 2),
+                                             static_cast<int>(tree.y + name.y + name.height / 2))));
+            settle();
+            EXPECT_TRUE(shown.UI_HasKeyboardFocus());
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            QApplication::sendEvent(surface, &tab);
+            settle();
+            nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
+            EXPECT_NE(focus, static_cast<nubraui::ui::UI_SubView*>(&shown));
+            bool inTree = false;
+            for (nubraui::ui::UI_SubView* v = focus; v; v = v->UI_GetParent())
+                inTree = inTree || v == static_cast<nubraui::ui::UI_SubView*>(shown.GetContentView());
+            EXPECT_TRUE(inTree) << "the focus went to a control in the tree's rows";
+            grab("filters_focus.png");
+        }
+
         // A gradient glow below the other two: its gradient row, past the
         // tree's layout height, takes the click, and its swatch opens the
         // popup on screen.

@@ -238,6 +238,39 @@ TEST_F(FeTreeFixture, ControlsInCellsTakeTheMouseAndSelectTheirRows)
     EXPECT_EQ(cell->GetParentView(), nullptr);
 }
 
+// In focus mode Tab in the tree moves the focus on to the value controls
+// in its rows, and Shift+Tab back; without it the tree keeps Tab.
+TEST_F(FeTreeFixture, TabInFocusModeMovesOnToTheRowsControls)
+{
+    auto first = std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    auto second = std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    for (auto* box : {first.get(), second.get()}) {
+        box->SetFrame({5, 2, 14, 14});
+        box->SetVisible(true);
+        box->SetWantsKeyboardFocus(true);
+    }
+    filters[0]->GetCellView(1)->AppendChild(first);
+    filters[1]->GetCellView(1)->AppendChild(second);
+    tree.LayoutRows();
+    const ui::KeyboardEvent tab(ui::KeyboardEvent::kPress, u'\t', ui::kKeyTab, false);
+    const ui::KeyboardEvent backTab(ui::KeyboardEvent::kPress, u'\t', ui::kKeyTab, false, false, ui::kModShift);
+
+    EXPECT_FALSE(tree.UI_TakesTabKey());
+    tree.focusMode = true;
+    EXPECT_TRUE(tree.UI_TakesTabKey());
+    tree.UI_GainKeyboardFocus(0);
+    EXPECT_FALSE(tree.UI_HasKeyboardFocus()) << "focus mode refuses reason 0";
+    tree.UI_GainKeyboardFocus(2);
+    ASSERT_TRUE(tree.UI_HasKeyboardFocus());
+    EXPECT_TRUE(tree.UI_DoKeyboardEvent(&tree, tab));
+    EXPECT_TRUE(first->UI_HasKeyboardFocus());
+    EXPECT_TRUE(ui::UI_DoAdvanceKeyboardFocus(first.get(), tab));
+    EXPECT_TRUE(second->UI_HasKeyboardFocus());
+    EXPECT_TRUE(ui::UI_DoAdvanceKeyboardFocus(second.get(), backTab));
+    EXPECT_TRUE(first->UI_HasKeyboardFocus());
+    first->UI_LoseKeyboardFocus();
+}
+
 // A click on a row's disclosure triangle opens it and tells the owner.
 TEST_F(FeTreeFixture, ADisclosureClickTellsTheOwner)
 {
