@@ -99,6 +99,9 @@ public:
     // tree); other keys are the tree's.
     bool UI_TakesTabKey() const override { return focusMode; }
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // A dragged filter shows the closed hand of the application's icons
+    // (twice the size on a high-density screen); none without them.
+    drawbot::BufferImageP DragReorderGetImageForRow(UI_MultiColumnTreeRow* row) override;
 
     void InitForSelectionChange();
     void OnSelectionChange();

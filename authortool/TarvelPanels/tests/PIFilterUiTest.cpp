@@ -46,6 +46,7 @@
 #include "shell/WelcomeExample.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -339,6 +340,17 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
                 inTree = inTree || v == static_cast<nubraui::ui::UI_SubView*>(shown.GetContentView());
             EXPECT_TRUE(inTree) << "the focus went to a control in the tree's rows";
             grab("filters_focus.png");
+
+            // A dragged filter shows the closed hand, read from the icons.
+            const nubraui::drawbot::BufferImageP hand = shown.DragReorderGetImageForRow(shown.GetTopLevelRows()[0].get());
+            ASSERT_TRUE(hand);
+            EXPECT_EQ(hand->Width(), 22);
+            EXPECT_EQ(hand->Height(), 22);
+            if (const QImage* pixels = nubraui::drawbot::ImageOf(*hand)) {
+                EXPECT_EQ(qAlpha(pixels->pixel(0, 0)), 0);
+                EXPECT_EQ(pixels->pixel(11, 14), qRgba(255, 255, 255, 255)) << "the palm";
+                pixels->save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_drag_hand.png").string()));
+            }
         }
 
         // A gradient glow below the other two: its gradient row, past the

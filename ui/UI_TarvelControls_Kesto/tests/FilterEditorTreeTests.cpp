@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +272,28 @@ TEST_F(FeTreeFixture, TabInFocusModeMovesOnToTheRowsControls)
     EXPECT_TRUE(ui::UI_DoAdvanceKeyboardFocus(second.get(), backTab));
     EXPECT_TRUE(first->UI_HasKeyboardFocus());
     first->UI_LoseKeyboardFocus();
+}
+
+// The closed hand a dragged filter shows: PNGs among the icons, 22 pixels
+// square and 44 for high-density screens (the names carry the hot spot).
+TEST(FeTreeDragImage, TheShippedFistsAreSquarePngsAtBothScales)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    for (const auto& [name, size] : {std::pair{"Cur_Fist_11_11", 22u}, std::pair{"Cur_x2_Fist_22_22", 44u}}) {
+        SCOPED_TRACE(name);
+        const auto icon = icons.GetIcon(name, kestopro::IconOptions(kestopro::kIconNone));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->fileName, std::string(name) + ".png");
+        ASSERT_GT(icon->bytes.size(), 24u);
+        EXPECT_EQ(std::string(icon->bytes.begin() + 1, icon->bytes.begin() + 4), "PNG");
+        const auto be32 = [&](size_t at) {
+            return (uint32_t{icon->bytes[at]} << 24) | (uint32_t{icon->bytes[at + 1]} << 16) |
+                   (uint32_t{icon->bytes[at + 2]} << 8) | icon->bytes[at + 3];
+        };
+        EXPECT_EQ(be32(16), size);
+        EXPECT_EQ(be32(20), size);
+    }
 }
 
 // A click on a row's disclosure triangle opens it and tells the owner.
