@@ -323,6 +323,11 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         // A click on a filter's name gives the tree the keyboard focus; Tab
         // moves it on to a value control in the tree's rows.
         {
+            // Keys reach the widget with Qt's focus (a window without a
+            // window manager is not made active by a click).
+            surface->window()->activateWindow();
+            surface->setFocus(Qt::MouseFocusReason);
+            settle();
             const nubraui::controls::RectF name = shown.GetTopLevelRows()[0]->GetCellRect(0);
             const nubraui::controls::RectF tree = nubraui::controls::GetGlobalRect(shown);
             h.Click(surface->viewport(), surface->viewport()->mapFromGlobal(QPoint(
