@@ -185,6 +185,9 @@ public:
     // GetUndoItem), else the state now. An item not taken stays the
     // caller's.
     void SaveUndo(CPicFrameUndoItem* item = nullptr);
+    // Forgets that the frame has recorded itself in this transaction: the
+    // next SaveUndo records a fresh item.
+    void ClearUndoSaved() { m_undoSaved = false; }
     // The frame's state now, for an edit that must record the state from
     // before it started (a drag): hand it to SaveUndo when the edit ends,
     // or to FreeUndoItem when it is abandoned or was not taken.

@@ -576,8 +576,11 @@ void FilterSectionController::SaveUndo()
         if (!object)
             continue;
         if (object->BelongsToMotionObject()) {
-            if (CPicFrame* frame = object->GetFrameFromPicObj())
+            if (CPicFrame* frame = object->GetFrameFromPicObj()) {
+                // A fresh record, also when an earlier step left the mark.
+                frame->ClearUndoSaved();
                 frame->SaveUndo(nullptr);
+            }
         } else if (GraphicEffectInstance* effects = object->GetGraphicEffect()) {
             effects->DoSaveUndo();
         }

@@ -4,6 +4,7 @@
 #include "nubraui/controls/Slider.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/Locale.h"
+#include "ui/UI_TarvelControls_Kesto/FilterEditorTree.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
@@ -161,6 +162,9 @@ nubraui::controls::UI_View* PIPanel::FocusedField() const
         field = dynamic_cast<nubraui::controls::UI_Slider*>(focus);
     if (auto* text = dynamic_cast<nubraui::controls::UI_TextEdit*>(focus); !field && text && !text->GetViewPeer())
         field = text;
+    // The filter tree clicked last: its Tab moves on to its value controls.
+    if (!field)
+        field = dynamic_cast<nubraui::controls::FilterEditor_MultiColumnTree*>(focus);
     if (!field || !GetInspector() || !field->IsVisibleInTree())
         return nullptr;
     return field;
@@ -170,6 +174,12 @@ bool PIPanel::UI_WantsKeyBeforeShortcuts(const nubraui::ui::KeyboardEvent& event
 {
     nubraui::controls::UI_View* field = FocusedField();
     return field && field->UI_WantsKeyBeforeShortcuts(event);
+}
+
+bool PIPanel::UI_TakesTabKey() const
+{
+    nubraui::controls::UI_View* field = FocusedField();
+    return field && field->UI_TakesTabKey();
 }
 
 bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)

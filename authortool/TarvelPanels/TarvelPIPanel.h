@@ -75,9 +75,10 @@ public:
 
 private:
     // The inspector's shown field with the keyboard focus that the panel
-    // hands keys to (a number field, a slider or a drawn text field); null
-    // when there is none.
+    // hands keys to (a number field, a slider, a drawn text field or the
+    // filter tree); null when there is none.
     nubraui::controls::UI_View* FocusedField() const;
+    bool UI_TakesTabKey() const override;
 
     std::shared_ptr<PIManager> m_manager;
     orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&> m_request;

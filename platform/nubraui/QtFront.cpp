@@ -1,6 +1,7 @@
 #include "nubraui/QtFront.h"
 
 #include "nubraui/clipboard/QtClipboard.h"
+#include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/ContextMenuPresenter.h"
 
 #include "orrin/Commands.h"
@@ -248,6 +249,7 @@ struct QtFront::Impl {
     QtTimerBackend timers;
     QtContextMenuPresenter contextMenus;
     nubraui::clipboard::QtBackend clipboard;
+    drawbot::QtDrawSupplier images;
     std::unique_ptr<MainWindow> window;
     std::vector<std::shared_ptr<Menu>> menuBar;
     QObject context; // receiver of posted calls
@@ -366,6 +368,7 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
     orrin::uisupport::InstallTimerBackend(&m_impl->timers);
     nubraui::clipboard::SetBackend(&m_impl->clipboard);
     ui::SetContextMenuPresenter(&m_impl->contextMenus);
+    drawbot::SetDrawSupplier(&m_impl->images);
     ui::SetBeepFunction([] { QApplication::beep(); });
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -388,6 +391,8 @@ QtFront::~QtFront()
         nubraui::clipboard::SetBackend(nullptr);
     if (ui::GetContextMenuPresenter() == &m_impl->contextMenus)
         ui::SetContextMenuPresenter(nullptr);
+    if (drawbot::GetDrawSupplier() == &m_impl->images)
+        drawbot::SetDrawSupplier(nullptr);
     ui::SetBeepFunction(nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "nubraui/ui/Theme.h"
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
 
 namespace nubraui::controls {
 
@@ -153,6 +155,27 @@ UI_View* FilterEditor_MultiColumnTree::ControlCellAt(PointF point, UI_MultiColum
             return cell.get();
         }
     return nullptr;
+}
+
+drawbot::BufferImageP FilterEditor_MultiColumnTree::DragReorderGetImageForRow(UI_MultiColumnTreeRow*)
+{
+    drawbot::DrawSupplier* supplier = drawbot::GetDrawSupplier();
+    if (!supplier || !kestopro::GetAppResourceManager())
+        return nullptr;
+    const char* name = GetViewScaleFactor() < 1.5 ? "Cur_Fist_11_11" : "Cur_x2_Fist_22_22";
+    const auto icon = kestopro::IconProvider::Get().GetIcon(name, kestopro::IconOptions(kestopro::kIconNone));
+    if (!icon || icon->bytes.empty())
+        return nullptr;
+    return supplier->DecodeImage(icon->bytes.data(), icon->bytes.size());
+}
+
+bool FilterEditor_MultiColumnTree::UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key)
+{
+    auto* view = dynamic_cast<ui::UI_SubView*>(node);
+    if (focusMode && view && view->UI_HasKeyboardFocus() && key.GetAction() == ui::KeyboardEvent::kPress &&
+        ui::UI_DoAdvanceKeyboardFocus(node, key))
+        return true;
+    return UI_MultiColumnTree_Kesto::UI_DoKeyboardEvent(node, key);
 }
 
 bool FilterEditor_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse)

@@ -94,6 +94,14 @@ public:
     {
         return !(focusMode && reason == 0) && UI_MultiColumnTree_Kesto::UI_TakesKeyboardFocus(reason);
     }
+    // With the focus mode on, Tab and Shift+Tab move the keyboard focus on
+    // to the next control (the value controls in the rows come after the
+    // tree); other keys are the tree's.
+    bool UI_TakesTabKey() const override { return focusMode; }
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // A dragged filter shows the closed hand of the application's icons
+    // (twice the size on a high-density screen); none without them.
+    drawbot::BufferImageP DragReorderGetImageForRow(UI_MultiColumnTreeRow* row) override;
 
     void InitForSelectionChange();
     void OnSelectionChange();

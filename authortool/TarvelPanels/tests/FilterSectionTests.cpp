@@ -15,6 +15,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/GraphicEffectObjects.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "TarvelPanels/FilterSection.h"
@@ -292,6 +293,51 @@ TEST_F(FsFixture, EachStructuralEditIsOneStepWithItsType)
     // Undo takes the steps back one by one.
     d.doc.Undo();
     EXPECT_EQ(Kinds(clip), (std::vector<int>{kDropShadowEffectID, kBlurEffectID}));
+}
+
+// A clip in a motion span records its keyframe in every step, also when
+// the keyframe still holds the mark of an earlier record (a value edit's
+// opening step leaves it), so each Undo takes back exactly its own edit.
+TEST_F(FsFixture, MotionClipsRecordTheirKeyframeInEveryStep)
+{
+    CPicSymbol* clip = Clip({FsBlur(4, 4)});
+    d.key->SetDuration(10);
+    int last = 0;
+    CFrameSelection frames;
+    ASSERT_TRUE(d.key->CreateNewMotionObject(nullptr, last, frames));
+    d.doc.FreeTransactions(0);
+    ASSERT_TRUE(clip->BelongsToMotionObject());
+    Select({clip});
+    const auto keyframeRecords = [this] {
+        int n = 0;
+        if (CUndoTransaction* u = d.doc.GetCurrentUndo())
+            for (CUndoItem* item = u->m_items; item; item = item->m_next)
+                n += dynamic_cast<CPicFrameUndoItem*>(item) != nullptr;
+        return n;
+    };
+
+    // A value edit's opening step records the keyframe, and nothing in it
+    // changes the frame, so no update clears its mark.
+    const int64_t row = SettingRow(0, u"Blur X");
+    Controller().PreSetPropertyValue(row);
+    EXPECT_EQ(keyframeRecords(), 1);
+    Controller().PostSetPropertyValue(row);
+    Controller().PreSetPropertyValue(row);
+    EXPECT_EQ(keyframeRecords(), 1);
+    Controller().PostSetPropertyValue(row);
+
+    Controller().AddCategoryItemAtIndex(0, 0);
+    EXPECT_EQ(keyframeRecords(), 1);
+    Controller().AddCategoryItemAtIndex(0, 2);
+    EXPECT_EQ(keyframeRecords(), 1);
+    EXPECT_EQ(TopNames(), (std::vector<std::u16string>{u"Blur", u"Drop Shadow", u"Glow"}));
+
+    d.doc.Undo();
+    Controller().SynchronizeToCurrentSelection();
+    EXPECT_EQ(TopNames(), (std::vector<std::u16string>{u"Blur", u"Drop Shadow"}));
+    d.doc.Undo();
+    Controller().SynchronizeToCurrentSelection();
+    EXPECT_EQ(TopNames(), (std::vector<std::u16string>{u"Blur"}));
 }
 
 TEST_F(FsFixture, ReorderIsOneFilterOrderStep)

@@ -46,6 +46,7 @@
 #include "shell/WelcomeExample.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtSubView.h"
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -318,6 +319,44 @@ TEST(PIFilterUi, AMovieClipShowsFiltersAndEachFilterEditIsOneStep)
         ASSERT_TRUE(typed);
         EXPECT_FALSE(typed->IsEnabled());
         EXPECT_EQ(stepCount(), atStart + 1);
+
+        // A click on a filter's name gives the tree the keyboard focus; Tab
+        // moves it on to a value control in the tree's rows.
+        {
+            // Keys reach the widget with Qt's focus (a window without a
+            // window manager is not made active by a click).
+            surface->window()->activateWindow();
+            surface->setFocus(Qt::MouseFocusReason);
+            settle();
+            const nubraui::controls::RectF name = shown.GetTopLevelRows()[0]->GetCellRect(0);
+            const nubraui::controls::RectF tree = nubraui::controls::GetGlobalRect(shown);
+            h.Click(surface->viewport(), surface->viewport()->mapFromGlobal(QPoint(
+                                             static_cast<int>(tree.x + name.x + name.width / 2),
+                                             static_cast<int>(tree.y + name.y + name.height / 2))));
+            settle();
+            EXPECT_TRUE(shown.UI_HasKeyboardFocus());
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            QApplication::sendEvent(surface, &tab);
+            settle();
+            nubraui::ui::UI_SubView* focus = nubraui::ui::UI_SubView::UI_GetKeyboardFocus();
+            EXPECT_NE(focus, static_cast<nubraui::ui::UI_SubView*>(&shown));
+            bool inTree = false;
+            for (nubraui::ui::UI_SubView* v = focus; v; v = v->UI_GetParent())
+                inTree = inTree || v == static_cast<nubraui::ui::UI_SubView*>(shown.GetContentView());
+            EXPECT_TRUE(inTree) << "the focus went to a control in the tree's rows";
+            grab("filters_focus.png");
+
+            // A dragged filter shows the closed hand, read from the icons.
+            const nubraui::drawbot::BufferImageP hand = shown.DragReorderGetImageForRow(shown.GetTopLevelRows()[0].get());
+            ASSERT_TRUE(hand);
+            EXPECT_EQ(hand->Width(), 22);
+            EXPECT_EQ(hand->Height(), 22);
+            if (const QImage* pixels = nubraui::drawbot::ImageOf(*hand)) {
+                EXPECT_EQ(qAlpha(pixels->pixel(0, 0)), 0);
+                EXPECT_EQ(pixels->pixel(11, 14), qRgba(255, 255, 255, 255)) << "the palm";
+                pixels->save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "filters_drag_hand.png").string()));
+            }
+        }
 
         // A gradient glow below the other two: its gradient row, past the
         // tree's layout height, takes the click, and its swatch opens the

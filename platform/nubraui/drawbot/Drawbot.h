@@ -212,6 +212,10 @@ public:
     virtual ~DrawSupplier() = default;
     virtual BufferImageP NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout, uint8_t* data,
                                         DataDeleter deleter) = 0;
+    // A picture read from encoded bytes (PNG or JPEG) as a premultiplied
+    // ARGB32 image; null when the bytes hold no picture or the supplier
+    // reads none.
+    virtual BufferImageP DecodeImage(const uint8_t* /*bytes*/, size_t /*size*/) { return nullptr; }
     // The supplier's flag: cells of tables and grids are drawn with
     // one-pixel highlight and shadow edges (raised) when set, flat when clear.
     bool GetRaisedCells() const { return m_raisedCells; }

@@ -1,6 +1,8 @@
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include <QImage>
 #include <QColor>
@@ -255,6 +257,22 @@ BufferImageP QtDrawSupplier::NewBufferImage(int32_t width, int32_t height, int32
         return nullptr;
     }
     return std::make_shared<QtBufferImage>(width, height, rowBytes, data, std::move(deleter));
+}
+
+BufferImageP QtDrawSupplier::DecodeImage(const uint8_t* bytes, size_t size)
+{
+    if (!bytes || size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return nullptr;
+    const QImage read = QImage::fromData(bytes, static_cast<int>(size));
+    if (read.isNull())
+        return nullptr;
+    const QImage pixels = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto rowBytes = static_cast<int32_t>(pixels.bytesPerLine());
+    const auto total = static_cast<size_t>(rowBytes) * static_cast<size_t>(pixels.height());
+    auto* data = new uint8_t[total];
+    std::memcpy(data, pixels.constBits(), total);
+    return NewBufferImage(pixels.width(), pixels.height(), rowBytes, kLayoutPremultipliedARGB32, data,
+                          [](uint8_t* d) { delete[] d; });
 }
 
 const QImage* ImageOf(const BufferImage& image)

@@ -61,6 +61,7 @@ class QtDrawSupplier : public DrawSupplier {
 public:
     BufferImageP NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout, uint8_t* data,
                                 DataDeleter deleter) override;
+    BufferImageP DecodeImage(const uint8_t* bytes, size_t size) override;
 };
 
 // The QImage of a buffer image made by QtDrawSupplier (null for others).

@@ -2,6 +2,7 @@
 // buffer images wrap their pixels without converting them.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -82,6 +83,37 @@ TEST(QtDrawbot, BufferImagesWrapTheirPixelsAndFreeThemOnce)
     auto* other = new uint8_t[16]();
     EXPECT_FALSE(supplier.NewBufferImage(4, 1, 8, 1, other, [&](uint8_t* p) { ++freed; delete[] p; }));
     EXPECT_EQ(freed, 2);
+}
+
+// PNG bytes become a premultiplied image of their size and pixels; bytes
+// that hold no picture (cut short, or none) give none.
+TEST(QtDrawbot, EncodedPicturesAreReadIntoPremultipliedImages)
+{
+    QImage drawn(5, 3, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    drawn.setPixel(1, 2, qRgba(255, 0, 0, 128));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(drawn.save(&buffer, "PNG"));
+    }
+    QtDrawSupplier supplier;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(png.constData());
+    BufferImageP image = supplier.DecodeImage(bytes, static_cast<size_t>(png.size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 5);
+    EXPECT_EQ(image->Height(), 3);
+    const QImage* q = ImageOf(*image);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(q->pixel(1, 2), qPremultiply(qRgba(255, 0, 0, 128)));
+    EXPECT_EQ(qAlpha(q->pixel(0, 0)), 0);
+
+    EXPECT_FALSE(supplier.DecodeImage(bytes, 20));
+    const uint8_t text[] = "not a picture";
+    EXPECT_FALSE(supplier.DecodeImage(text, sizeof text));
+    EXPECT_FALSE(supplier.DecodeImage(nullptr, 0));
 }
 
 TEST(QtDrawbot, ImagesTakeAnOpacityAndEllipsesAreOutlines)

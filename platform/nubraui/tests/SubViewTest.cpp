@@ -191,3 +191,51 @@ TEST_F(SubViewTest, InvalidAreaGrowsUntilPaintedAndScrollViewsClamp)
 }
 
 } // namespace
+
+namespace {
+// A sub-view that takes the focus from Tab unless told not to.
+class FocusView : public UI_SubView {
+public:
+    bool UI_WantsKeyboardFocus() override { return wants; }
+    bool UI_TakesKeyboardFocus(int reason) override { return takes && reason != 0; }
+    bool wants = true;
+    bool takes = true;
+};
+} // namespace
+
+TEST(SubViewFocusAdvance, TabMovesTheFocusInTheOrderTheViewsWereMade)
+{
+    FocusView root, a, skipped, refusing, b, elsewhere;
+    for (FocusView* v : {&a, &skipped, &refusing, &b})
+        v->UI_SetParent(&root);
+    root.wants = false;
+    skipped.wants = false;
+    refusing.takes = false;
+    const KeyboardEvent tab(KeyboardEvent::kPress, u'\t', kKeyTab, false);
+    const KeyboardEvent backTab(KeyboardEvent::kPress, u'\t', kKeyTab, false, false, kModShift);
+
+    a.UI_GainKeyboardFocus(2);
+    // Only Tab presses, and only from the sub-view that has the focus.
+    EXPECT_FALSE(UI_DoAdvanceKeyboardFocus(&b, tab));
+    EXPECT_FALSE(UI_DoAdvanceKeyboardFocus(&a, KeyboardEvent(KeyboardEvent::kRelease, u'\t', kKeyTab, false)));
+    EXPECT_FALSE(UI_DoAdvanceKeyboardFocus(&a, KeyboardEvent(KeyboardEvent::kPress, u'a', 0, true)));
+    EXPECT_TRUE(a.UI_HasKeyboardFocus());
+
+    // Passes over what does not want or refuses the focus, and what lies
+    // under another outermost view; wraps round at the end.
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&a, tab));
+    EXPECT_TRUE(b.UI_HasKeyboardFocus());
+    EXPECT_EQ(UI_SubView::UI_GetFocusReason(), 1);
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&b, tab));
+    EXPECT_TRUE(a.UI_HasKeyboardFocus());
+    EXPECT_TRUE(UI_DoAdvanceKeyboardFocus(&a, backTab));
+    EXPECT_TRUE(b.UI_HasKeyboardFocus());
+
+    // Nothing else to go to: the focus stays, the key is not taken.
+    b.wants = false;
+    a.wants = false;
+    EXPECT_FALSE(UI_DoAdvanceKeyboardFocus(&b, tab));
+    EXPECT_TRUE(b.UI_HasKeyboardFocus());
+    b.UI_LoseKeyboardFocus();
+    EXPECT_FALSE(elsewhere.UI_HasKeyboardFocus());
+}

@@ -1,6 +1,9 @@
 #include "nubraui/ui/SubView.h"
 
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <algorithm>
 
@@ -48,16 +51,19 @@ RectF Union(const RectF& a, const RectF& b)
 } // namespace
 
 namespace {
-std::unordered_set<const UI_SubView*>& LiveSubViews()
+// Every sub-view alive, with the order it was made in (the order Tab
+// moves the keyboard focus in).
+std::unordered_map<const UI_SubView*, uint64_t>& LiveSubViews()
 {
-    static std::unordered_set<const UI_SubView*> live;
+    static std::unordered_map<const UI_SubView*, uint64_t> live;
     return live;
 }
+uint64_t s_madeCount = 0;
 } // namespace
 
 UI_SubView::UI_SubView()
 {
-    LiveSubViews().insert(this);
+    LiveSubViews().emplace(this, ++s_madeCount);
 }
 
 bool UI_SubView::UI_Exists(const UI_SubView* view)
@@ -136,6 +142,47 @@ void UI_SubView::UI_GainKeyboardFocus(int reason)
     if (m_peer)
         m_peer->PeerGainKeyboardFocus();
     UI_FocusChanged(true);
+}
+
+namespace {
+const UI_SubView* RootOf(const UI_SubView* view)
+{
+    while (view->UI_GetParent())
+        view = view->UI_GetParent();
+    return view;
+}
+} // namespace
+
+bool UI_DoAdvanceKeyboardFocus(UI_Node* node, const KeyboardEvent& event)
+{
+    auto* from = dynamic_cast<UI_SubView*>(node);
+    if (!from || !from->UI_HasKeyboardFocus() || event.GetAction() != KeyboardEvent::kPress ||
+        event.GetKeyCode() != kKeyTab || (event.GetModifiers() & ~kModShift) != 0)
+        return false;
+    // The sub-views beside `from` under the same outermost one that take
+    // the focus from Tab, in the order they were made.
+    const UI_SubView* root = RootOf(from);
+    std::vector<std::pair<uint64_t, UI_SubView*>> chain;
+    for (const auto& [view, made] : LiveSubViews()) {
+        auto* candidate = const_cast<UI_SubView*>(view);
+        if (candidate == from || (candidate->UI_IsShown() && RootOf(candidate) == root &&
+                                  (candidate->UI_WantsKeyboardFocusFromAdvance() ||
+                                   candidate->UI_WantsKeyboardFocus())))
+            chain.emplace_back(made, candidate);
+    }
+    std::sort(chain.begin(), chain.end());
+    const size_t count = chain.size();
+    size_t at = 0;
+    while (chain[at].second != from)
+        ++at;
+    const bool back = (event.GetModifiers() & kModShift) != 0;
+    for (size_t step = 1; step < count; ++step) {
+        UI_SubView* next = chain[(back ? at + count - step : at + step) % count].second;
+        next->UI_GainKeyboardFocus(1);
+        if (!from->UI_HasKeyboardFocus())
+            return true;
+    }
+    return false;
 }
 
 void UI_SubView::UI_LoseKeyboardFocus()

@@ -264,4 +264,10 @@ private:
     UI_SubView* m_content = nullptr;
 };
 
+// Tab (Shift+Tab: backwards) pressed in `node` while it has the keyboard
+// focus moves the focus to the next sub-view, in the order they were made,
+// under the same outermost sub-view that is shown and wants the focus; the
+// focus is asked for with reason 1. True when the focus moved.
+bool UI_DoAdvanceKeyboardFocus(UI_Node* node, const KeyboardEvent& event);
+
 } // namespace nubraui::ui

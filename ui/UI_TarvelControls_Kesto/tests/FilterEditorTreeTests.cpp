@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +239,61 @@ TEST_F(FeTreeFixture, ControlsInCellsTakeTheMouseAndSelectTheirRows)
     tree.RemoveRow(filters[1].get());
     tree.LayoutRows();
     EXPECT_EQ(cell->GetParentView(), nullptr);
+}
+
+// In focus mode Tab in the tree moves the focus on to the value controls
+// in its rows, and Shift+Tab back; without it the tree keeps Tab.
+TEST_F(FeTreeFixture, TabInFocusModeMovesOnToTheRowsControls)
+{
+    auto first = std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    auto second = std::make_shared<tarvel::UI_Checkbox_Kesto>();
+    for (auto* box : {first.get(), second.get()}) {
+        box->SetFrame({5, 2, 14, 14});
+        box->SetVisible(true);
+        box->SetWantsKeyboardFocus(true);
+    }
+    filters[0]->GetCellView(1)->AppendChild(first);
+    filters[1]->GetCellView(1)->AppendChild(second);
+    tree.LayoutRows();
+    const ui::KeyboardEvent tab(ui::KeyboardEvent::kPress, u'\t', ui::kKeyTab, false);
+    const ui::KeyboardEvent backTab(ui::KeyboardEvent::kPress, u'\t', ui::kKeyTab, false, false, ui::kModShift);
+
+    EXPECT_FALSE(tree.UI_TakesTabKey());
+    tree.focusMode = true;
+    EXPECT_TRUE(tree.UI_TakesTabKey());
+    tree.UI_GainKeyboardFocus(0);
+    EXPECT_FALSE(tree.UI_HasKeyboardFocus()) << "focus mode refuses reason 0";
+    tree.UI_GainKeyboardFocus(2);
+    ASSERT_TRUE(tree.UI_HasKeyboardFocus());
+    EXPECT_TRUE(tree.UI_DoKeyboardEvent(&tree, tab));
+    EXPECT_TRUE(first->UI_HasKeyboardFocus());
+    EXPECT_TRUE(ui::UI_DoAdvanceKeyboardFocus(first.get(), tab));
+    EXPECT_TRUE(second->UI_HasKeyboardFocus());
+    EXPECT_TRUE(ui::UI_DoAdvanceKeyboardFocus(second.get(), backTab));
+    EXPECT_TRUE(first->UI_HasKeyboardFocus());
+    first->UI_LoseKeyboardFocus();
+}
+
+// The closed hand a dragged filter shows: PNGs among the icons, 22 pixels
+// square and 44 for high-density screens (the names carry the hot spot).
+TEST(FeTreeDragImage, TheShippedFistsAreSquarePngsAtBothScales)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    for (const auto& [name, size] : {std::pair{"Cur_Fist_11_11", 22u}, std::pair{"Cur_x2_Fist_22_22", 44u}}) {
+        SCOPED_TRACE(name);
+        const auto icon = icons.GetIcon(name, kestopro::IconOptions(kestopro::kIconNone));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->fileName, std::string(name) + ".png");
+        ASSERT_GT(icon->bytes.size(), 24u);
+        EXPECT_EQ(std::string(icon->bytes.begin() + 1, icon->bytes.begin() + 4), "PNG");
+        const auto be32 = [&](size_t at) {
+            return (uint32_t{icon->bytes[at]} << 24) | (uint32_t{icon->bytes[at + 1]} << 16) |
+                   (uint32_t{icon->bytes[at + 2]} << 8) | icon->bytes[at + 3];
+        };
+        EXPECT_EQ(be32(16), size);
+        EXPECT_EQ(be32(20), size);
+    }
 }
 
 // A click on a row's disclosure triangle opens it and tells the owner.
