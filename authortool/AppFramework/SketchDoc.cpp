@@ -215,6 +215,7 @@ CSketchDoc::CSketchDoc(int type)
     SetArchiveModelProc(+[](CDocument* document) -> CDocumentModel* {
         return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(document));
     });
+    InstallXKSMediaHooks();
     PublishProfilesClassInit();
     CDocumentModel* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;

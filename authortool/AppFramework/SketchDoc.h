@@ -123,6 +123,7 @@ public:
     // The document model the object tree reaches (DocumentModel.h): the
     // members below that the tree uses are its overrides.
     CSketchDoc* GetSketchDoc() override { return this; }
+    CDocument* GetArchiveDocument() override { return this; }
     const CString& GetPathName() const override { return CDocument::GetPathName(); }
     bool IsModified() const override { return CDocument::IsModified(); }
     int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }
@@ -251,8 +252,9 @@ public:
     // Deletions queued for the next own save of a document folder: binary
     // asset names, library item paths and library folders (each folder path
     // ending in "/", a folder before its parent).
-    void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath, CLibraryItem* item);
-    void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath);
+    void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
+                                   CLibraryItem* item) override;
+    void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) override;
     const std::vector<CString>& GetAssetsToDelete() const { return m_assetsToDelete; }
     const std::vector<CString>& GetItemsToDelete() const { return m_itemsToDelete; }
     const std::vector<CString>& GetFoldersToDelete() const { return m_foldersToDelete; }
@@ -315,8 +317,8 @@ public:
     // The document's cache of component files, made empty on first use.
     CSwcCache* GetSwcCache() override;
     CSwcCache* GetSwcCacheIfAny() const override { return m_swcCache.get(); }
-    CLibraryDocumentState& LibraryState() { return *m_library; }
-    CMediaDocumentState& MediaState() { return *m_media; }
+    CLibraryDocumentState& LibraryState() override { return *m_library; }
+    CMediaDocumentState& MediaState() override { return *m_media; }
     void RefreshLibraryWindoid() override;
     void EnableLibraryRefresh(bool on) override;
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
@@ -530,7 +532,7 @@ public:
     // library refresh is enabled it then marks the document modified,
     // rebuilds the bitmap fill list and tells the document model; otherwise
     // it marks a refresh pending.
-    void UpdateMedia();
+    void UpdateMedia() override;
     // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
     // bitmap item outside the trash, in media list order.
     void BuildBitmapFillList();

@@ -10,7 +10,7 @@
 #include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
@@ -62,24 +62,23 @@ CLibraryController::CLibraryController() = default;
 CLibraryController::~CLibraryController()
 {
     // The document may have gone first: its state is looked up, never made.
-    CLibraryDocumentState* state = FindLibraryDocumentState(m_doc);
+    CLibraryDocumentState* state = FindLibraryDocumentState(m_model);
     if (state && state->controller == this)
         state->controller = nullptr;
 }
 
 void CLibraryController::SetDocument(CDocumentModel* model)
 {
-    CSketchDoc* doc = SketchDocOf(model);
-    m_model = model;
-    if (m_doc && m_doc != doc) {
-        CLibraryDocumentState* old = FindLibraryDocumentState(m_doc);
+    if (m_model && m_model != model) {
+        CLibraryDocumentState* old = FindLibraryDocumentState(m_model);
         if (old && old->controller == this)
             old->controller = nullptr;
     }
-    m_doc = doc;
-    if (!doc)
+    m_model = model;
+    m_doc = SketchDocOf(model);
+    if (!model)
         return;
-    GetLibraryDocumentState(doc)->controller = this;
+    GetLibraryDocumentState(model)->controller = this;
     m_items.clear();
     BuildFolderList(m_items);
 }
@@ -210,7 +209,7 @@ int CLibraryController::GetItemType(const CString& path, CString& name) const
 
 TVectorOfLibraryItems* CLibraryController::GetFolders() const
 {
-    CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
+    CLibraryDocumentState* state = GetLibraryDocumentState(m_model);
     return state ? &state->folders : nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/LibraryUndo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
@@ -135,7 +135,7 @@ void CLibraryItem::SetParentID(const TLibraryItemID& parent)
     m_parentId = parent;
     if (!m_doc)
         return;
-    CLibraryController* controller = GetLibraryController(m_doc);
+    CLibraryController* controller = GetLibraryController(m_model);
     if (!controller)
         return;
     const bool inTrash = parent == kTrashFolderID;
@@ -192,7 +192,7 @@ bool CLibraryItem::GetLibraryPath(CString& out) const
     if (!m_doc)
         return false;
     out.Empty();
-    if (CLibraryController* controller = GetLibraryController(m_doc))
+    if (CLibraryController* controller = GetLibraryController(m_model))
         controller->GetItems().GetPath(this, out, 0);
     else
         GetNameForLibrary(out);
@@ -301,7 +301,7 @@ void CLibraryItem::AssumeNewIdentity()
         return;
     TLibraryItemID fresh;
     fresh.GenerateUniqueID();
-    if (CLibraryController* controller = GetLibraryController(m_doc)) {
+    if (CLibraryController* controller = GetLibraryController(m_model)) {
         const TVectorOfLibraryItems items = controller->GetItems();
         for (CLibraryItem* item : items) {
             if (item->GetParentID() == m_id)
@@ -345,7 +345,7 @@ CLibraryUndoItem::~CLibraryUndoItem()
 {
     if (m_mode != kDeleted || !m_item->GetDocument() || m_item->GetParentID() != kTrashFolderID)
         return;
-    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocument())) {
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocModel())) {
         if (!state->awaitingDestruction.Contains(m_item))
             state->awaitingDestruction.push_back(m_item);
     }
@@ -359,7 +359,7 @@ void CLibraryUndoItem::Apply()
         return;
     }
     if (m_mode == kDeleted && m_item->CanBeParent()) {
-        if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocument())) {
+        if (CLibraryDocumentState* state = GetLibraryDocumentState(m_item->GetDocModel())) {
             if (!state->folders.Contains(m_item))
                 state->folders.push_back(m_item);
         }

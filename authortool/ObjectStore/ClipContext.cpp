@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/Undo.h"

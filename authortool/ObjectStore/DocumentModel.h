@@ -26,6 +26,8 @@ class CDocument;
 class CDocumentPage;
 class CFontElem;
 class CLibraryItem;
+struct CMediaDocumentState;
+struct CLibraryDocumentState;
 class CSketchDoc;
 class CSwcCache;
 class IXKSFixedDoubleCache;
@@ -41,6 +43,9 @@ public:
     // The application's document this model belongs to, for code above the
     // tree that holds the application's class.
     virtual CSketchDoc* GetSketchDoc() = 0;
+    // The document object the archives of this document carry
+    // (CArchive::SetDocument); null for a document that is no such object.
+    virtual CDocument* GetArchiveDocument() = 0;
 
     // ---- Kind, path, modified state ------------------------------------------
     virtual int GetType() const = 0;
@@ -58,6 +63,18 @@ public:
     virtual void FlushPages() = 0;
     virtual void FlushSymbols() = 0;
     virtual void FlushMedia() = 0;
+
+    // ---- Media and library parts -------------------------------------------------
+    // The parts' state (ObjectStore/MediaDocument.h, ObjectStore/LibraryDocument.h).
+    virtual CMediaDocumentState& MediaState() = 0;
+    virtual CLibraryDocumentState& LibraryState() = 0;
+    // The media list changed.
+    virtual void UpdateMedia() = 0;
+    // Deletions queued for the next own save of a document folder: binary
+    // asset names and library item paths, and library folders.
+    virtual void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
+                                           CLibraryItem* item) = 0;
+    virtual void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath) = 0;
 
     // ---- Fonts -----------------------------------------------------------------
     virtual CFontElem* GetFirstFont() const = 0;

@@ -11,7 +11,7 @@
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -182,8 +182,8 @@ void CDocumentPage::SetLabel(const char16_t* name)
     if (m_name.Compare(name) == 0)
         return;
     if (m_doc) {
-        if (CLibraryDocumentState* state = FindLibraryDocumentState(m_doc); state && state->controller)
-            state->controller->RenameInCache(this, CString(name));
+        if (CLibraryController* controller = GetLibraryController(m_model))
+            controller->RenameInCache(this, CString(name));
         // Symbols that refer to this one by its path are written again.
         if (IsSymbol())
             m_doc->DirtySymbolReferencesFromSymDependCache(this);
@@ -729,7 +729,7 @@ void CDocumentPage::EndDocTransaction()
         deferred->BeginTransaction(kTransEdit, descriptor);
     } else {
         ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
-        if (CLibraryController* controller = GetLibraryController(m_doc))
+        if (CLibraryController* controller = GetLibraryController(m_model))
             controller->ItemChanged(this, true, false);
     }
 }

@@ -9,8 +9,8 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/LibraryDocument.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/LibraryDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -188,8 +188,7 @@ private:
 
 CString DocumentPath(CDocumentModel* doc)
 {
-    CLibraryDocumentState* state = FindLibraryDocumentState(SketchDocOf(doc));
-    return state ? state->documentPath : CString();
+    return GetLibraryDocumentPath(doc);
 }
 
 // The folder part of a library file path, up to its last "/"; empty for a
@@ -373,10 +372,10 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
         }
         // A file this save keeps or writes is not deleted at its end.
         if (ownSave) {
-            MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, false, CString(), newPath, this);
+            MediaDocument::DeleteXKSAssetsOnNextSave(m_model, false, CString(), newPath, this);
             const CString folder = FolderOf(newPath);
             if (!folder.IsEmpty())
-                DeleteXKSFolderOnNextSave(m_doc, false, folder);
+                DeleteXKSFolderOnNextSave(m_model, false, folder);
         }
         return result;
     } catch (...) {
@@ -516,7 +515,7 @@ void CDocumentPage::SetParentID(const TLibraryItemID& parent)
     // save while it lies in the trash.
     auto queue = [this](bool add) {
         const CString path = m_includeHref.IsEmpty() ? GetSavedXksLibraryPath() : m_includeHref;
-        MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, add, CString(), path, this);
+        MediaDocument::DeleteXKSAssetsOnNextSave(m_model, add, CString(), path, this);
         if (m_pageType == kMovieClip && m_propertySymbol.IsSmart())
             m_propertySymbol.DeleteXKSComponentAssetsOnNextSave(add ? 1 : 0, m_doc);
     };

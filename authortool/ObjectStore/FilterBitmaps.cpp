@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "Geometry/GraphicEffect.h"
@@ -126,7 +126,7 @@ bool TooLarge(int32_t w, int32_t h)
 bool InMediaList(CMediaElem* item)
 {
     CDocumentModel* doc = item ? item->GetDocModel() : nullptr;
-    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(SketchDocOf(doc)) : nullptr; m; m = m->nextMedia)
+    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(doc) : nullptr; m; m = m->nextMedia)
         if (m == item)
             return true;
     return false;

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicShape.h"
 #include "History/Undo.h"
 #include "ObjectStore/ClipContext.h"
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/MediaText_p.h"
@@ -814,7 +814,7 @@ void CMediaBits::Delete()
     CLibraryItem::Delete();
     Update(kUpdateGone);
     if (GetDocument())
-        MediaDocument::UpdateMedia(GetDocument());
+        MediaDocument::UpdateMedia(GetDocModel());
 }
 
 CPicObj* CMediaBits::MakePicObj()

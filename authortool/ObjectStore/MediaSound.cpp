@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
 #include "History/EditType.h"

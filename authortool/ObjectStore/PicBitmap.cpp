@@ -8,7 +8,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GeometryArchive.h"

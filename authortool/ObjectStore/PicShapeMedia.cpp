@@ -6,7 +6,7 @@
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaElem.h"
@@ -39,18 +39,18 @@ void ForEachMediaFill(SHAPE& shape, Visit visit)
 
 // Adds the folders that hold `item`, innermost first, up to the library
 // root or the folder `id`, each once.
-void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+void PackFoldersForCopy(CDocumentModel* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
                         const TLibraryItemID& id)
 {
-    CLibraryDocumentState* state = FindLibraryDocumentState(doc);
-    if (!state)
+    const std::vector<CLibraryItem*>* libraryFolders = GetLibraryFolders(doc);
+    if (!libraryFolders)
         return;
     TLibraryItemID parent = item->GetParentID();
     // A damaged library may hold a cycle of folders: no walk is longer than
     // the folder list.
-    for (size_t steps = 0; steps < state->folders.size() && parent != kNoParentID && parent != id; ++steps) {
+    for (size_t steps = 0; steps < libraryFolders->size() && parent != kNoParentID && parent != id; ++steps) {
         CLibraryItem* found = nullptr;
-        for (CLibraryItem* folder : state->folders)
+        for (CLibraryItem* folder : *libraryFolders)
             if (folder->GetID() == parent && folder->IsLibraryFolder())
                 found = folder;
         if (!found)
@@ -143,9 +143,8 @@ void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke
                                             TVectorOfLibraryFolders* folders, const TLibraryItemID& id)
 {
     CDocumentPage* page = OwnerPage();
-    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
-    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
-    if (!page || page->IsTemporary() || !state || !state->controller || !items)
+    CDocumentModel* doc = page ? page->GetDocModel() : nullptr;
+    if (!page || page->IsTemporary() || !GetLibraryController(doc) || !items)
         return;
     for (SHAPE_FILL* paint : {&fill, &stroke.fill}) {
         if (!IsMediaBitmapFill(*paint))
@@ -187,9 +186,8 @@ void CPicShape::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVect
                                              const TLibraryItemID& id)
 {
     CDocumentPage* page = OwnerPage();
-    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
-    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
-    if (page && !page->IsTemporary() && state && state->controller && items) {
+    CDocumentModel* doc = page ? page->GetDocModel() : nullptr;
+    if (page && !page->IsTemporary() && GetLibraryController(doc) && items) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
             CLibraryItem* item = static_cast<CLibraryItem*>(fill.media);
             if (item && !item->IsSelected()) {

@@ -7,7 +7,7 @@
 #include "Geometry/ChangeClock.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/ClipContext.h"
 #include "ObjectStore/GeometryArchive.h"

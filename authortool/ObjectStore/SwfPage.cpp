@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentModel.h"
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"

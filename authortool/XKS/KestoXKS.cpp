@@ -3,10 +3,10 @@
 // the other event groups use.
 #include "XKS/KestoXKS.h"
 
-#include "AppFramework/SwcCache.h"
+#include "ObjectStore/SwcCache.h"
 
 #include "Library/LibraryController.h"
-#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/XKSGraphicEffects.h"

@@ -411,7 +411,7 @@ int LibraryPanelModel::EditBitmapProperties(CSketchDoc* doc, CMediaBits* bits, c
     bool stored = false;
     try {
         bits->SaveUndo();
-        MediaDocument::WriteMedia(doc, bits);
+        MediaDocument::WriteMedia(ModelOf(doc), bits);
         stored = true;
     } catch (const CException&) {
     }

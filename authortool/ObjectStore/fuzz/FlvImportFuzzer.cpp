@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDocStage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/fuzz/VideoFrames_p.h"
@@ -40,7 +40,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size
     if (item->UsedSize(CMediaVideoStream::kAudioList) < (1u << 20))
         item->ExportFLV(out.c_str());
     delete item;
-    ForgetMediaDocument(&doc);
+    ForgetMediaDocument(ModelOf(&doc));
     std::remove((base + ".flv").c_str());
     std::remove((base + "-out.flv").c_str());
     return 0;

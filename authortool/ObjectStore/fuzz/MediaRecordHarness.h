@@ -9,7 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
+#include "AppFramework/SketchDocModel.h"
 #include "AppFramework/DocumentBase.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -57,6 +58,6 @@ int FuzzMediaRecord(const uint8_t* data, size_t size, std::initializer_list<int>
         after(item);
     }
     item.SetDocument(nullptr);
-    ForgetMediaDocument(&doc);
+    ForgetMediaDocument(ModelOf(&doc));
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaDocument.h"
 #include "AppFramework/SketchDocVersions.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/ObjectStoreInit.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "History/Undo.h"
+#include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
+#include "ObjectStore/MediaDocument.h"
 
 class TestDocumentModel final : public CDocumentModel
 {
@@ -16,6 +18,7 @@ public:
     ~TestDocumentModel() { MarkLive(false); }
 
     CSketchDoc* GetSketchDoc() override { return nullptr; }
+    CDocument* GetArchiveDocument() override { return nullptr; }
 
     int GetType() const override { return 0; }
     const CString& GetPathName() const override { return path; }
@@ -31,6 +34,12 @@ public:
     void FlushPages() override {}
     void FlushSymbols() override {}
     void FlushMedia() override {}
+
+    CMediaDocumentState& MediaState() override { return media; }
+    CLibraryDocumentState& LibraryState() override { return library; }
+    void UpdateMedia() override { modified = true; }
+    void DeleteXKSAssetsOnNextSave(bool, const char16_t*, const char16_t*, CLibraryItem*) override {}
+    void DeleteXKSFolderOnNextSave(bool, const char16_t*) override {}
 
     CFontElem* GetFirstFont() const override { return firstFont; }
     void SetFirstFont(CFontElem* item) override { firstFont = item; }
@@ -130,4 +139,6 @@ public:
     std::vector<CDocumentPage*> pages;
     int asVersion = 3;
     CString exportURL;
+    CMediaDocumentState media;
+    CLibraryDocumentState library;
 };
