@@ -878,6 +878,4 @@ bool IsLiveSketchDoc(const CSketchDoc* doc);
 bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Reserved_Files kind);
 inline constexpr size_t kReservedFileLimit = 64u * 1024u * 1024u;
 
-// The sub-folders of a document folder (check_for_read_only_file_in_exploded_XKS_package).
-enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
 

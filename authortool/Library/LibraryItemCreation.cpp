@@ -181,7 +181,7 @@ CMediaVideoStream* CLibraryController::MakeVideo(CString& path, bool create, boo
         step = std::make_unique<CLibraryTransaction>(m_doc, kEditCreateVideo);
     auto* video = new CMediaVideoStream(CMediaVideoStream::kScriptVideo);
     video->SetLibraryItemName(name);
-    video->CreateVideoStream(m_doc);
+    video->CreateVideoStream(m_model);
     video->SetParentID(parent);
     return video;
 }

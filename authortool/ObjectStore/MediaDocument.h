@@ -164,5 +164,7 @@ void SetXKSMediaHooks(const XKSMediaHooks& hooks);
 // list when it exists and cannot be written; the kind (eXksSubFolderType)
 // 1 is "bin", 2 "LIBRARY", 3 "META-INF". Names that would leave the
 // sub-folder are not looked at.
+// The sub-folders of a document folder.
+enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
 void check_for_read_only_file_in_exploded_XKS_package(const CString& folder, int kind, const CString& name,
                                                        std::vector<CString>* list);

@@ -26,7 +26,7 @@
 #include "ObjectStore/MediaDocument.h"
 #include "ImportExport/PNGImport.h"
 #include "ImportExport/LibraryFiles.h"
-#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
@@ -398,7 +398,7 @@ bool CMediaElem::CacheSourceFileForXKS(const char16_t* sourceText)
         if (Loaded())
             MediaDocument::WriteMedia(doc, this);
         try {
-            MediaDocument::XKSDocumentFile document(SketchDocOf(doc));
+            MediaDocument::XKSDocumentFile document(doc);
             ReadCachedXksMediaFileFromXKS(document.get());
         } catch (xqelt::QELTError*) {
             // The copy above stands.

@@ -32,7 +32,7 @@ KESTO_FUZZ_TARGET(kesto_ObjectStore_flv_import_fuzzer)(const uint8_t* data, size
     auto* item = new CMediaVideoStream;
     item->Create(ModelOf(&doc), true);
     int codec = 0;
-    item->ImportFLV(&doc, in.c_str(), &codec, false, true, false);
+    item->ImportFLV(ModelOf(&doc), in.c_str(), &codec, false, true, false);
     unsigned width = 0;
     unsigned height = 0;
     item->GetFLVFrameDimensions(in.c_str(), width, height);

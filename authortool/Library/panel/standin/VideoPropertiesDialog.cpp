@@ -1,4 +1,5 @@
 #include "Library/panel/standin/VideoPropertiesDialog.h"
+#include "AppFramework/SketchDocModel.h"
 
 #include <memory>
 
@@ -69,7 +70,7 @@ bool VideoPropertiesModel::ValidateAndApply()
     {
         CLibraryTransaction step(m_document, kEditCreateVideo);
         m_video->SetLabel(name);
-        m_video->CreateVideoStream(m_document);
+        m_video->CreateVideoStream(ModelOf(m_document));
         m_video->SetParentID(kNoParentID);
         controller->Add(m_video);
     }
