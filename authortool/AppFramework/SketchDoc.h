@@ -124,6 +124,8 @@ public:
     // members below that the tree uses are its overrides.
     CSketchDoc* GetSketchDoc() override { return this; }
     CDocument* GetArchiveDocument() override { return this; }
+    uint16_t GetAccessibilityCounter() const override { return GetStoredCounter(); }
+    void SetAccessibilityCounter(uint16_t value) override { SetStoredCounter(value); }
     const CString& GetPathName() const override { return CDocument::GetPathName(); }
     bool IsModified() const override { return CDocument::IsModified(); }
     int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }

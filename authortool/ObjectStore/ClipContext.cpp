@@ -45,7 +45,7 @@ std::vector<CLibraryItem*> ItemsOf(CSketchDoc* doc)
 CClipContext::CClipContext() = default;
 
 CClipContext::CClipContext(CSketchDoc* destDoc, CDocumentPage* destPage)
-    : m_pDestDoc(destDoc), m_pDestPage(destPage), m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
+    : m_pDestDoc(destDoc), m_pDestModel(destDoc), m_pDestPage(destPage), m_sourceRefs(std::make_unique<TVectorOfLibraryItemRefs>())
 {
     theClipContext = this;
 }
@@ -417,7 +417,7 @@ void WriteRecordMediaReference(CArchive& ar, CMediaElem* media)
 }
 
 CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
-                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number))
+                                     CMediaElem* (*find)(CDocumentModel* doc, uint16_t number))
 {
     if (theClipContext) {
         CMediaElem* media = theClipContext->ReadMediaReference(ar);
@@ -429,8 +429,7 @@ CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* me
     }
     uint16_t number = 0;
     ar >> number;
-    auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-    CMediaElem* item = find(doc, number);
+    CMediaElem* item = find(DocumentModelOf(ar), number);
     if (item)
         item->AddRef();
     return item;

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CArchive;
+class CDocumentModel;
 class CDocumentPage;
 class CFontElem;
 class CLibraryDragContainer;
@@ -114,6 +115,7 @@ public:
     virtual CFontElem* ReadFont(CArchive& ar) { return nullptr; }
 
     CSketchDoc* GetDestDocument() const { return m_pDestDoc; }
+    CDocumentModel* GetDestModel() const { return m_pDestModel; }
     CDocumentPage* GetDestPage() const { return m_pDestPage; }
     int GetConflictMode() const { return m_conflictMode; }
 
@@ -143,6 +145,7 @@ private:
 
     std::map<Key, CLibraryItem*> m_itemMap;
     CSketchDoc* m_pDestDoc = nullptr;
+    CDocumentModel* m_pDestModel = nullptr;  // m_pDestDoc's model
     CDocumentPage* m_pDestPage = nullptr;
     CSketchDoc* m_pSourceDoc = nullptr;
     bool m_bAnswerPreset = false;
@@ -166,4 +169,4 @@ void WriteRecordMediaReference(CArchive& ar, CMediaElem* media);
 // gives for the number in the archive's document, with a use added. Null
 // when there is no such item.
 CMediaElem* ReadRecordMediaReference(CArchive& ar, bool (*isKind)(CMediaElem* media),
-                                     CMediaElem* (*find)(CSketchDoc* doc, uint16_t number));
+                                     CMediaElem* (*find)(CDocumentModel* doc, uint16_t number));

@@ -103,6 +103,9 @@ public:
     virtual int GetPlayerVersion() const = 0;
     virtual int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
                                      signed char* found = nullptr) const = 0;
+    // The counter that numbers the instance names given for accessibility.
+    virtual uint16_t GetAccessibilityCounter() const = 0;
+    virtual void SetAccessibilityCounter(uint16_t value) = 0;
 
     // ---- Caches a save fills -----------------------------------------------------
     virtual void AddSymbolReferenceToSymDependCache(CLibraryItem* item) = 0;

@@ -60,7 +60,7 @@ void MoveLayersInto(CDocumentModel* scratch, CPicPage* content)
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                frame->SwapMedia(SketchDocOf(scratch), false);
+                frame->SwapMedia(scratch, false);
             }
             layer->AddChild(frame, CPicObj::kLast);
         }

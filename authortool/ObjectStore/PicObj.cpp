@@ -397,7 +397,7 @@ bool CPicObj::GetSerializeWarning(int version, CStringArray& warnings)
     return any;
 }
 
-bool CPicObj::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicObj::SwapMedia(CDocumentModel* doc, bool flag)
 {
     bool result = false;
     for (CPicObj* child = m_firstChild; child; child = child->m_next)

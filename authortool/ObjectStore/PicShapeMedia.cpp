@@ -74,7 +74,7 @@ void CacheSourceFileOf(CMediaElem* item, CMediaElem* from)
 
 }  // namespace
 
-bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag)
+bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CDocumentModel* doc, bool flag)
 {
     CClipContext* clip = theClipContext;
     if (!clip || !fill || !IsMediaBitmapFill(*fill))
@@ -100,7 +100,7 @@ bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool fl
     return true;
 }
 
-bool CPicShape::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicShape::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (doc && theClipContext) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
@@ -159,7 +159,7 @@ void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke
     }
 }
 
-bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag)
+bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CDocumentModel* doc, bool flag)
 {
     // The primitive's own styles are copies that hold no reference of their
     // media items (the built edges' tables do): they only follow the paste.

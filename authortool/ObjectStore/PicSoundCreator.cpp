@@ -126,7 +126,7 @@ bool CPicSoundCreator::ReadXKS(CMediaElem* item)
     return true;
 }
 
-bool CPicSoundCreator::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicSoundCreator::SwapMedia(CDocumentModel* doc, bool flag)
 {
     if (!doc || !theClipContext || !m_sound)
         return CPicObj::SwapMedia(doc, flag);

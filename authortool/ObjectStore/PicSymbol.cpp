@@ -513,7 +513,7 @@ void CPicSymbolUndoItem::Apply()
 // ---------------------------------------------------------------------------
 // Clipboard
 
-bool CPicSymbol::SwapMedia(CSketchDoc* doc, bool flag)
+bool CPicSymbol::SwapMedia(CDocumentModel* doc, bool flag)
 {
     CDocumentPage* old = m_page;
     if (!old)

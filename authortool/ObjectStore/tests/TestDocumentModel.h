@@ -66,6 +66,8 @@ public:
     int32_t GetFrameRate() const override { return 24 << 16; }
     int32_t GetFrameDelay44() const override { return 0; }
     int GetPlayerVersion() const override { return 10; }
+    uint16_t GetAccessibilityCounter() const override { return accessibilityCounter; }
+    void SetAccessibilityCounter(uint16_t value) override { accessibilityCounter = value; }
     int GetPublishProfileInt(const char16_t*, const char16_t*, int def, signed char* found) const override
     {
         if (found)
@@ -136,6 +138,7 @@ public:
     uint16_t nextFont = 1;
     TVectorOfPicObj pending;
     int breakpoints = 0;
+    uint16_t accessibilityCounter = 1;
     std::vector<CDocumentPage*> pages;
     int asVersion = 3;
     CString exportURL;
