@@ -570,12 +570,12 @@ public:
     static CString GetXKSTemporaryFilePath();
     bool WriteXKSClipboardDocument(int fileType, const TVectorOfPicObj& elements,
                                    const TVectorOfLibraryFolders& folders, const TVectorOfLibraryItemRefs& refs,
-                                   const char*& bytes, uint64_t& length, bool forceExport, int symbolArgument);
+                                   const char*& bytes, uint64_t& length, bool forceExport, int symbolArgument) override;
     // Reads a fragment into `target` (a temporary document): type 2 from the
     // package bytes, type 0 from the temporary package whose path the bytes
     // give (or, without bytes, the last launch-edit document), type 1 from
     // the custom container.
-    bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length);
+    bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length) override;
     // Layers (only the keyframes of `selection` when given) and a scene's
     // timeline, each as a package in memory.
     bool WriteXKSLayersDocument(const TVectorOfPicObj& layers, const TVectorOfLibraryFolders& folders,

@@ -16,8 +16,6 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
-#include "AppFramework/SketchDocHistory.h"
-#include "AppFramework/SketchDocPages.h"
 #include "History/Undo.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -340,7 +338,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
 {
     TVectorOfLibraryItems list;
     ExtractSelection(list, true);
-    const bool docLevel = m_doc ? HistoryOf(*m_doc).UndoModeIsDocLevel() : true;
+    const bool docLevel = m_model ? m_model->UndoModeIsDocLevel() : true;
     if (!noPrompt) {
         if (!docLevel) {
             const int answer = SketchUtilities::DisplayMessageBox(
@@ -368,7 +366,7 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
         }
     }
     {
-        CLibraryTransaction transaction(m_doc, kEditDeleteLibraryItem);
+        CLibraryTransaction transaction(m_model, kEditDeleteLibraryItem);
         const bool broadcast = m_broadcast;
         m_broadcast = false;
         try {
@@ -379,8 +377,8 @@ bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
         m_broadcast = broadcast;
     }
     const bool freed = !keepUndo || !docLevel;
-    if (freed && m_doc)
-        HistoryOf(*m_doc).FreeTransactions(0);
+    if (freed && m_model)
+        m_model->FreeTransactions(0);
     if (m_broadcast)
         m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{freed});
     return true;
@@ -425,15 +423,15 @@ void CLibraryController::ItemChanged(CLibraryItem* item, bool contentChanged, bo
 
 namespace {
 
-bool IsScenePage(const CSketchDoc* doc, const CDocumentPage* page)
+bool IsScenePage(const CDocumentModel* doc, const CDocumentPage* page)
 {
-    for (const CDocumentPage* scene = PagesOf(*doc).GetFirstPage(); scene; scene = scene->GetNextPage())
+    for (const CDocumentPage* scene = doc->GetFirstPage(); scene; scene = scene->GetNextPage())
         if (scene == page)
             return true;
     return false;
 }
 
-bool InUse(const CSketchDoc* doc, CLibraryItem* item, std::unordered_set<const CDocumentPage*>& visited)
+bool InUse(const CDocumentModel* doc, CLibraryItem* item, std::unordered_set<const CDocumentPage*>& visited)
 {
     if (!item)
         return false;
@@ -468,7 +466,7 @@ bool CLibraryController::ItemIsInUse(CLibraryItem* item) const
     if (!m_doc)
         return false;
     std::unordered_set<const CDocumentPage*> visited;
-    return InUse(m_doc, item, visited);
+    return InUse(m_model, item, visited);
 }
 
 void CLibraryController::GetUnusedItems(TVectorOfLibraryItems& out) const
@@ -514,7 +512,7 @@ CLibraryFolder* CLibraryController::MakeFolder(const CString& name)
 {
     if (!m_doc || !GetFolders())
         return nullptr;
-    CLibraryTransaction transaction(m_doc, kEditCreateFolder);
+    CLibraryTransaction transaction(m_model, kEditCreateFolder);
     return MakeFolderXKS(name);
 }
 
@@ -616,7 +614,7 @@ bool CLibraryController::CutSelectedItems()
 {
     if (!HasSelection() || !m_doc)
         return false;
-    CLibraryTransaction transaction(m_doc, kEditCut);
+    CLibraryTransaction transaction(m_model, kEditCut);
     try {
         CopyToClipboard();
         DeleteSelectedItems(true, true);

@@ -5,7 +5,6 @@
 #include "Library/LibraryDocumentState.h"
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/DocumentBase.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSAttributeRecords.h"
@@ -310,7 +309,7 @@ void TVectorOfLibraryFolders::Serialize(CArchive& ar)
     int32_t version = 0;
     int32_t count = 0;
     ar >> version >> count;
-    CDocumentModel* doc = dynamic_cast<CDocumentModel*>(ar.GetDocument());
+    CDocumentModel* doc = DocumentModelOf(ar);
     // The count is not trusted: records are read until it is reached, each
     // of them at least a few bytes, so a damaged count ends at the data's end.
     for (int32_t i = 0; i < count; ++i) {

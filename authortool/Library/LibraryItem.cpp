@@ -10,7 +10,6 @@
 #include "ObjectStore/DocumentModel.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
-#include "AppFramework/SketchDocHistory.h"
 #include "Utility/HexDigit.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Archive.h"
@@ -270,7 +269,7 @@ void CLibraryItem::SetSavedXksLibraryPathAsHref(const char* href)
 
 void CLibraryItem::Delete()
 {
-    CLibraryTransaction transaction(m_doc);
+    CLibraryTransaction transaction(m_model);
     try {
         SaveUndo(CLibraryUndoItem::kDeleted);
         SetParentID(kTrashFolderID);
@@ -284,7 +283,7 @@ void CLibraryItem::SaveUndo(int mode)
     CUndoTransaction* open = CUndoTransaction::theUndo;
     if (!open || CUndoTransaction::m_undoDisabled)
         return;
-    if (open->GetDocument() && !HistoryOf(*open->GetDocument()).UndoModeIsDocLevel())
+    if (open->GetDocModel() && !open->GetDocModel()->UndoModeIsDocLevel())
         return;
     if (m_doc && open->GetDocument() && m_doc != open->GetDocument())
         return;

@@ -30,6 +30,8 @@ struct CMediaDocumentState;
 struct CLibraryDocumentState;
 class CSketchDoc;
 class CSwcCache;
+class TVectorOfLibraryFolders;
+class TVectorOfLibraryItemRefs;
 class IXKSFixedDoubleCache;
 
 class CDocumentModel : public CSketchDocPages,
@@ -121,6 +123,17 @@ public:
     // The decimals of 16.16 values read from the folder format, kept so that
     // a save writes them back unchanged.
     virtual IXKSFixedDoubleCache* GetXKSFixedDoubleCache() = 0;
+
+    // ---- Clipboard documents -----------------------------------------------------
+    // Writes the objects with the library folders and items they use as a
+    // clipboard document (transport form `fileType`): `bytes` receives a
+    // new[] array the caller frees, `length` its size.
+    virtual bool WriteXKSClipboardDocument(int fileType, const TVectorOfPicObj& elements,
+                                           const TVectorOfLibraryFolders& folders,
+                                           const TVectorOfLibraryItemRefs& refs, const char*& bytes,
+                                           uint64_t& length, bool forceExport, int symbolArgument) = 0;
+    // Reads a clipboard document into `target`.
+    virtual bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length) = 0;
 
     // ---- Script breakpoints ------------------------------------------------------
     virtual void AddBreakpoint(int count) = 0;

@@ -188,7 +188,7 @@ void CPicBitmap::Serialize(CArchive& ar)
     ar >> schema;
     CKsaVersion::CheckSchema(verArray, schema);
     ar >> matrix;
-    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
+    CDocumentModel* doc = DocumentModelOf(ar);
     if (schema == 0) {
         auto* item = new CMediaBits;
         item->CreateBits(doc, nullptr, true);
@@ -411,7 +411,7 @@ void CPicBitmap::CalcUpdateSelf()
 {
     if (m_bits && !ItemInTrash() && !m_bits->GetDocument()) {
         if (CDocumentModel* doc = OwnerModel())
-            m_bits->CreateBits(SketchDocOf(doc), nullptr, true);
+            m_bits->CreateBits(doc, nullptr, true);
     }
     CPicObj::CalcUpdateSelf();
 }

@@ -82,7 +82,7 @@ void CPicSoundCreator::Serialize(CArchive& ar)
     }
     uint16_t number = 0;
     ar >> number;
-    CSketchDoc* doc = SketchDocOf(DocumentModelOf(ar));
+    CDocumentModel* doc = DocumentModelOf(ar);
     m_mediaNumber = number;
     if (CMediaSound* sound = CMediaSound::FindSound(doc, number)) {
         m_sound = sound;

@@ -288,7 +288,7 @@ void CPicVideoStream::CalcUpdateSelf()
 {
     if (m_item && !m_item->GetDocument()) {
         if (CDocumentModel* doc = OwnerModel())
-            m_item->CreateVideoStream(SketchDocOf(doc));
+            m_item->CreateVideoStream(doc);
     }
     CPicObj::CalcUpdateSelf();
 }

@@ -74,7 +74,7 @@ void LibraryDoc::End()
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     ASSERT_NE(transaction, nullptr);
     CUndoTransaction::theUndo = nullptr;
-    FileLibraryTransaction(&doc, transaction);
+    FileLibraryTransaction(ModelOf(&doc), transaction);
 }
 
 void LibraryDoc::Undo()

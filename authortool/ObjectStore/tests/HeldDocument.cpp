@@ -11,3 +11,8 @@ HeldDocument MakeHeldDocument(int type)
 {
     return HeldDocument(new CSketchDoc(type));
 }
+
+CDocumentModel* HeldModel(CSketchDoc& doc)
+{
+    return &doc;
+}

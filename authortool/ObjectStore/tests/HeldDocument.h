@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CDocumentModel;
 class CSketchDoc;
 
 struct HeldDocumentDelete {
@@ -16,3 +17,7 @@ using HeldDocument = std::unique_ptr<CSketchDoc, HeldDocumentDelete>;
 // A new document of the kind (CSketchDocKinds, SketchDocKinds.h), as
 // `CSketchDoc doc(type);` makes it; kind 0 as `CSketchDoc doc;` does.
 HeldDocument MakeHeldDocument(int type = 0);
+
+// The document's model (ObjectStore/DocumentModel.h), for helpers that reach
+// the document only through it.
+CDocumentModel* HeldModel(CSketchDoc& doc);

@@ -85,6 +85,13 @@ public:
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
     IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return nullptr; }
 
+    bool WriteXKSClipboardDocument(int, const TVectorOfPicObj&, const TVectorOfLibraryFolders&,
+                                   const TVectorOfLibraryItemRefs&, const char*&, uint64_t&, bool, int) override
+    {
+        return false;
+    }
+    bool ReadXKSClipboardDocument(int, CSketchDoc*, const char*, uint64_t) override { return false; }
+
     void AddBreakpoint(int count) override { breakpoints += count; }
     int RemoveBreakpoint(int count) override
     {

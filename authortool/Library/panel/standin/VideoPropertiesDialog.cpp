@@ -68,7 +68,7 @@ bool VideoPropertiesModel::ValidateAndApply()
     if (!TVectorOfLibraryItems::NewNameIsOK(name, kNoParentID, controller->GetItems(), true, nullptr))
         return false;
     {
-        CLibraryTransaction step(m_document, kEditCreateVideo);
+        CLibraryTransaction step(ModelOf(m_document), kEditCreateVideo);
         m_video->SetLabel(name);
         m_video->CreateVideoStream(ModelOf(m_document));
         m_video->SetParentID(kNoParentID);
