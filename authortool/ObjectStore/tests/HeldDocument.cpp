@@ -16,3 +16,13 @@ CDocumentModel* HeldModel(CSketchDoc& doc)
 {
     return &doc;
 }
+
+void SetHeldFolderFormat(CSketchDoc& doc, bool on)
+{
+    doc.SetFolderFormat(on);
+}
+
+void SetHeldFrameRate(CSketchDoc& doc, int32_t rate)
+{
+    doc.SetFrameRate(rate);
+}

@@ -4,6 +4,7 @@
 // VersionsOf, HistoryOf, ...).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class CDocumentModel;
@@ -21,3 +22,6 @@ HeldDocument MakeHeldDocument(int type = 0);
 // The document's model (ObjectStore/DocumentModel.h), for helpers that reach
 // the document only through it.
 CDocumentModel* HeldModel(CSketchDoc& doc);
+// The settings that helpers set and the model does not.
+void SetHeldFolderFormat(CSketchDoc& doc, bool on);
+void SetHeldFrameRate(CSketchDoc& doc, int32_t rate);
