@@ -26,3 +26,8 @@ void SetHeldFrameRate(CSketchDoc& doc, int32_t rate)
 {
     doc.SetFrameRate(rate);
 }
+
+void DeleteHeldContents(CSketchDoc& doc)
+{
+    doc.DeleteContents();
+}

@@ -25,3 +25,5 @@ CDocumentModel* HeldModel(CSketchDoc& doc);
 // The settings that helpers set and the model does not.
 void SetHeldFolderFormat(CSketchDoc& doc, bool on);
 void SetHeldFrameRate(CSketchDoc& doc, int32_t rate);
+// Empties the document (its DeleteContents).
+void DeleteHeldContents(CSketchDoc& doc);
