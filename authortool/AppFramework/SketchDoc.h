@@ -126,6 +126,10 @@ public:
     CDocument* GetArchiveDocument() override { return this; }
     uint16_t GetAccessibilityCounter() const override { return GetStoredCounter(); }
     void SetAccessibilityCounter(uint16_t value) override { SetStoredCounter(value); }
+    CColorList* GetSwatchList(bool specialFills) const override
+    {
+        return specialFills ? GetSpecialFillList() : GetColorList();
+    }
     const CString& GetPathName() const override { return CDocument::GetPathName(); }
     bool IsModified() const override { return CDocument::IsModified(); }
     int32_t GetFrameRate() const override { return CSketchDocStage::GetFrameRate(); }

@@ -22,6 +22,7 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class CColorList;
 class CDocument;
 class CDocumentPage;
 class CFontElem;
@@ -120,6 +121,9 @@ public:
     virtual CSwcCache* GetSwcCacheIfAny() const = 0;
 
     // ---- Folder format -------------------------------------------------------------
+    // The document's swatches (the special fills, or the colours), which the
+    // folder reader fills.
+    virtual CColorList* GetSwatchList(bool specialFills) const = 0;
     // The decimals of 16.16 values read from the folder format, kept so that
     // a save writes them back unchanged.
     virtual IXKSFixedDoubleCache* GetXKSFixedDoubleCache() = 0;

@@ -83,6 +83,7 @@ public:
     void SetMustRebuildSymDependCache(bool) override {}
     CSwcCache* GetSwcCache() override { return nullptr; }
     CSwcCache* GetSwcCacheIfAny() const override { return nullptr; }
+    CColorList* GetSwatchList(bool) const override { return nullptr; }
     IXKSFixedDoubleCache* GetXKSFixedDoubleCache() override { return nullptr; }
 
     bool WriteXKSClipboardDocument(int, const TVectorOfPicObj&, const TVectorOfLibraryFolders&,
